@@ -1,0 +1,44 @@
+# Two commands do all the set-up on a fresh machine:
+#   make demo   builds and runs the host on the bundled example
+#   make test   builds and runs every test
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+PACKAGES = cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libgmock-dev \
+           libbenchmark-dev zlib1g-dev nlohmann-json3-dev libcairo2-dev libgsf-1-dev \
+           python3-olefile fonts-dejavu-core
+
+.PHONY: all deps configure build test demo bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	./examples/run-demo.sh $(BUILD)
+
+bench: deps
+	cmake -S . -B $(BUILD) -G Ninja -DQUORIN_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	./bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,57 @@
+# Helpers shared by every folder.
+#
+# Shapes of what we build:
+#   quorin_static_library(name SOURCES ... [LIBS ...])
+#       A static, position-independent library. Every plug-in links its own copy
+#       of the runtime and framework, so each has its own singletons.
+#   quorin_shared_library(name OUTPUT "File.dll" SOURCES ... [LIBS ...] [DIR dir])
+#       A shared object named exactly as the original file, put into the System
+#       folder (or DIR). Only the exported entry points are visible.
+#   quorin_test(name SOURCES ... [LIBS ...])
+#       A GoogleTest executable registered with CTest.
+
+function(quorin_static_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+function(quorin_shared_library name)
+  cmake_parse_arguments(A "" "OUTPUT;DIR" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  if(NOT A_DIR)
+    set(A_DIR ${QUORIN_SYSTEM_DIR})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${A_OUTPUT}"
+    NO_SONAME OFF
+    LIBRARY_OUTPUT_DIRECTORY ${A_DIR})
+  # The soname is the file name, so that a module can be found among the
+  # loaded ones by its bare name.
+  target_link_options(${name} PRIVATE "-Wl,-soname,${A_OUTPUT}" "-Wl,--no-undefined")
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+endfunction()
+
+function(quorin_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUORIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUORIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    QUORIN_REALDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/realdata"
+    QUORIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    QUORIN_SYSTEM_DIR="${QUORIN_SYSTEM_DIR}")
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)

@@ -1,0 +1,211 @@
+// The host's client and server interfaces, as the plug-ins see them.
+//
+// Methods are declared in the host's slot order; slots that no code of the
+// system calls are left out. Every method answers S_OK or a failing result
+// and gives its results through reference out-parameters; callers turn a
+// failure into an exception with OleCheck.
+#pragma once
+
+#include <cstdint>
+
+#include "ComBase.h"
+#include "WinStrings.h"
+
+using HWND = uintptr_t;
+using HMODULE_T = void*;
+
+struct IServerModule;
+struct IServerDocument;
+struct IServerView;
+struct IServerDocumentView;
+struct ICommandLauncher;
+struct IProcessControl;
+
+// The host's status bar.
+struct IStatusBar : IUnknown {
+    static constexpr GUID IID{0x6A1F3C21, 0x52B0, 0x4F0C, {0x9E, 0x11, 0x3D, 0x7C, 0x4B, 0x20, 0x8A, 0x01}};
+    // slot 12 of the host's table: the text of pane n (an empty text clears it)
+    virtual HRESULT SetPaneText(int32_t pane, const WideString& text) = 0;
+    virtual HRESULT GetPaneText(int32_t pane, WideString& text) = 0;
+};
+
+// The host's user-interface manager: numbered status-bar states.
+// Positive indices are text panes; negative ones are commands (-1 context
+// help, -3 push, -4 pop, -5 start progress with a caption, -6 stop progress,
+// -7 advance progress by one percent).
+struct IGUIManager : IUnknown {
+    static constexpr GUID IID{0x2D9B6E40, 0x1C3A, 0x4B7E, {0x8F, 0x52, 0x6A, 0x0D, 0x91, 0x3E, 0x77, 0x02}};
+    virtual HRESULT StatusBar_SetState(int32_t index, const WideString& text) = 0;
+    virtual HRESULT StatusBar_GetState(int32_t index, WideString& text) = 0;
+};
+
+// The host's option store: named values under a section of a server.
+struct IOptionsReader : IUnknown {
+    static constexpr GUID IID{0x5E0C7A13, 0x6F21, 0x4D3B, {0xA4, 0x0E, 0x12, 0x9C, 0x55, 0x6B, 0x31, 0x03}};
+    virtual HRESULT ReadString(const WideString& section, const WideString& name, const WideString& defaultValue,
+                               WideString& value) = 0;
+    virtual HRESULT ValueExists(const WideString& section, const WideString& name, bool& exists) = 0;
+};
+
+struct IOptionsWriter : IUnknown {
+    static constexpr GUID IID{0x5E0C7A14, 0x6F21, 0x4D3B, {0xA4, 0x0E, 0x12, 0x9C, 0x55, 0x6B, 0x31, 0x04}};
+    virtual HRESULT WriteString(const WideString& section, const WideString& name, const WideString& value) = 0;
+    virtual HRESULT EraseSection(const WideString& section) = 0;
+};
+
+struct IOptionsManager : IUnknown {
+    static constexpr GUID IID{0x5E0C7A15, 0x6F21, 0x4D3B, {0xA4, 0x0E, 0x12, 0x9C, 0x55, 0x6B, 0x31, 0x05}};
+    virtual HRESULT GetOptionsReader(const WideString& serverName, const WideString& unused,
+                                     IOptionsReader*& reader) = 0;
+    virtual HRESULT GetOptionsWriter(const WideString& serverName, IOptionsWriter*& writer) = 0;
+};
+
+// The host's address resolver and browser (help links, documents, tasks).
+struct INavigationSystem : IUnknown {
+    static constexpr GUID IID{0x7B3E2F90, 0x0A4C, 0x4E61, {0x9D, 0x27, 0x48, 0x1F, 0xC2, 0x6E, 0x05, 0x06}};
+    virtual HRESULT NavigateTo(const WideString& address) = 0;
+};
+
+// Runs "Server:Process" with a parameter buffer that the process may rewrite
+// within bufferSize bytes (the terminator included).
+struct IProcessLauncher : IUnknown {
+    static constexpr GUID IID{0x8452C443, 0x703F, 0x4881, {0xB7, 0xAC, 0xC3, 0x35, 0x50, 0x79, 0x4A, 0xA6}};
+    virtual HRESULT PostMessage(const char* processName, char* parameters, int32_t bufferSize,
+                                IUnknown* context) = 0;
+};
+
+struct IClient : IUnknown {
+    static constexpr GUID IID{0x4C11EF71, 0x6297, 0x4E2B, {0x90, 0xD1, 0x7F, 0x5F, 0x1A, 0x9E, 0x2A, 0xDE}};
+    virtual HRESULT StartServer(const WideString& serverName, bool& started) = 0;                       // 4
+    virtual HRESULT CloseDocument(IServerDocument* document) = 0;                                     // 5
+    virtual HRESULT GetApplicationHandle(HWND& handle) = 0;                                           // 9
+    virtual HRESULT GetCount(int32_t& count) = 0;                                                     // 11
+    virtual HRESULT GetCurrentView(IServerDocumentView*& view) = 0;                                   // 13
+    virtual HRESULT GetDocumentByPath(const WideString& path, IServerDocument*& document) = 0;        // 14
+    virtual HRESULT GetMainWindowHandle(HWND& handle) = 0;                                            // 15
+    virtual HRESULT GetStatusBar(IStatusBar*& statusBar) = 0;                                         // 17
+    virtual HRESULT GetServerModule(int32_t index, IServerModule*& module) = 0;                       // 18
+    virtual HRESULT GetServerModuleByName(const WideString& name, IServerModule*& module) = 0;        // 19
+    virtual HRESULT GetFreeFormsAtOnce(bool& freeAtOnce) = 0;                                         // 27
+    virtual HRESULT OpenDocument(const WideString& kind, const WideString& path,
+                                 IServerDocument*& document) = 0;                                     // 29
+    virtual HRESULT GetDocumentKindOfFile(const WideString& path, WideString& kind) = 0;              // 32
+    virtual HRESULT GetDefaultExtension(const WideString& kind, WideString& extension) = 0;           // 33
+    virtual HRESULT ShowDocument(IServerDocument* document) = 0;                                      // 38
+    virtual HRESULT HideDocument(IServerDocument* document) = 0;                                      // 39
+    virtual HRESULT GetHelpFileFromKeyword(const WideString& keyword, WideString& fileName) = 0;      // 47
+    virtual HRESULT GetNavigationSystem(INavigationSystem*& navigation) = 0;                          // 49
+    virtual HRESULT GetGUIManager(IGUIManager*& manager) = 0;                                         // 52
+    virtual HRESULT GetOptionsManager(IOptionsManager*& options) = 0;                                 // 56
+    virtual HRESULT CreateNewDocument(const WideString& kind, const WideString& name,
+                                      const WideString& caption, int32_t reserved,
+                                      IServerDocument*& document) = 0;                                // 61
+};
+
+struct IExternalFormHolder : IUnknown {
+    static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x96, 0xB1, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
+    virtual HRESULT GetWindowHandle(HWND& handle) = 0;  // 3
+};
+
+struct IExternalForm : IUnknown {
+    static constexpr GUID IID{0x85961389, 0x4EF1, 0x4825, {0x83, 0x7C, 0xAC, 0xB0, 0x84, 0xEA, 0xD2, 0x6D}};
+    virtual HRESULT SetHolder(IExternalFormHolder* holder) = 0;                                     // 3
+    virtual HRESULT Attach() = 0;                                                                   // 4
+    virtual HRESULT Detach() = 0;                                                                   // 5
+    virtual HRESULT GetBounds(int32_t& left, int32_t& top, int32_t& width, int32_t& height) = 0;   // 6
+    virtual HRESULT GetCaption(WideString& caption) = 0;                                            // 7
+    virtual HRESULT GetWindowHandle(HWND& handle) = 0;                                              // 8
+    virtual HRESULT Hide() = 0;                                                                     // 9
+    virtual HRESULT SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;       // 10
+    virtual HRESULT SetFocus() = 0;                                                                 // 11
+    virtual HRESULT Show() = 0;                                                                     // 12
+    virtual HRESULT FocusFirstTabStop() = 0;                                                        // 13
+};
+
+struct IServerView : IExternalForm {
+    static constexpr GUID IID{0xE41CD335, 0x2DA9, 0x45DA, {0x84, 0xBB, 0x7A, 0x20, 0x65, 0xF0, 0xE1, 0x07}};
+    virtual HRESULT GetViewName(WideString& name) = 0;                                              // 15
+    virtual HRESULT GetViewParameters(WideString& parameters) = 0;                                  // 16
+};
+
+struct IServerDocumentView : IServerView {
+    static constexpr GUID IID{0xCBB0773D, 0x2DA9, 0x45E6, {0x84, 0x79, 0x0C, 0x6B, 0xB1, 0x3D, 0xC8, 0xD3}};
+    virtual HRESULT GetOwnerDocument(IServerDocument*& document) = 0;                               // 21
+    virtual HRESULT UpdateView() = 0;                                                               // 23
+};
+
+struct IServerDocument : IUnknown {
+    static constexpr GUID IID{0xAFC2251E, 0xCC50, 0x4C65, {0xB5, 0x8F, 0x4C, 0x87, 0xF5, 0xF1, 0x95, 0x84}};
+    virtual HRESULT SetModified(int32_t flag) = 0;                                                  // 4
+    virtual HRESULT GetModified(bool& modified) = 0;                                                // 5
+    virtual HRESULT Focus() = 0;                                                                    // 7
+    virtual HRESULT GetFileName(WideString& path) = 0;                                              // 8
+    virtual HRESULT GetKind(WideString& kind) = 0;                                                  // 9
+    virtual HRESULT GetCount(int32_t& viewCount) = 0;                                               // 12
+    virtual HRESULT SetFileName(const WideString& path) = 0;                                        // 14
+    virtual HRESULT GetServerModule(IServerModule*& module) = 0;                                    // 21
+    virtual HRESULT GetView(int32_t index, IServerDocumentView*& view) = 0;                         // 22
+    virtual HRESULT NotifyViewsDestroyed() = 0;                                                     // 30
+    virtual HRESULT BeforeExternalSave() = 0;                                                       // 31
+    virtual HRESULT AfterExternalSave() = 0;                                                        // 32
+};
+
+// Each registered process: name, launch and state routine (1.104 of the
+// runtime). The host launches by name through this.
+struct ICommandLauncher : IUnknown {
+    static constexpr GUID IID{0xB3F5F50A, 0xC728, 0x462B, {0x8C, 0x35, 0x0A, 0xF0, 0x7A, 0xEF, 0xE6, 0xD5}};
+    // parameters: the caller's zero-terminated buffer of bufferSize bytes,
+    // which a process may rewrite to return results (never beyond the size).
+    virtual HRESULT LaunchCommand(const char* processName, char* parameters, int32_t bufferSize,
+                                  IUnknown* context) = 0;
+    virtual HRESULT GetCommandState(const char* processName, const char* parameters, IUnknown* context,
+                                    int32_t& enabled, int32_t& checked, int32_t& visible, char* firstText,
+                                    char* secondText) = 0;
+};
+
+struct IProcessControl : IUnknown {
+    static constexpr GUID IID{0xBAF46BDA, 0x19A1, 0x4848, {0xBF, 0xAC, 0x2B, 0xEC, 0x07, 0x8C, 0x89, 0x11}};
+    virtual HRESULT GetProcessDepth(int32_t& depth) = 0;
+    virtual HRESULT PostProcess(IUnknown* context, const char* parameters) = 0;
+    virtual HRESULT PreProcess(const char* parameters) = 0;
+    virtual HRESULT SetProcessDepth(int32_t depth) = 0;
+};
+
+struct IServerModule : IUnknown {
+    static constexpr GUID IID{0xCF7702C4, 0x5044, 0x49E3, {0xBE, 0x46, 0x37, 0xB9, 0xF8, 0xFB, 0x82, 0x03}};
+    virtual HRESULT ApplicationIdle() = 0;                                                          // 3
+    virtual HRESULT ReceiveNotification(IUnknown* notification) = 0;                                // 4
+    virtual HRESULT CreateDocument(const WideString& kind, const WideString& fileName,
+                                   IServerDocument*& document) = 0;                                 // 5
+    virtual HRESULT DestroyDocument(IServerDocument* document) = 0;                                 // 6
+    virtual HRESULT GetClient(IClient*& client) = 0;                                                // 7
+    virtual HRESULT GetCommandLauncher(ICommandLauncher*& launcher) = 0;                            // 8
+    virtual HRESULT GetDocumentCount(int32_t& count) = 0;                                           // 9
+    virtual HRESULT GetDocument(int32_t index, IServerDocument*& document) = 0;                     // 10
+    virtual HRESULT GetModuleHandle(HMODULE_T& handle) = 0;                                         // 11
+    virtual HRESULT GetModuleName(WideString& name) = 0;                                            // 12
+    virtual HRESULT GetProcessControl(IProcessControl*& control) = 0;                               // 13
+    virtual HRESULT GetViewCount(int32_t& count) = 0;                                               // 14
+    virtual HRESULT GetView(int32_t index, IServerView*& view) = 0;                                 // 15
+    virtual HRESULT CreateOptionsView(const WideString& name, IExternalForm*& view) = 0;            // 16
+    virtual HRESULT CreateServerView(IUnknown* input, IServerView*& view) = 0;                      // 17
+    virtual HRESULT CreateServerDocView(IUnknown* first, IUnknown* second, IServerView*& view) = 0; // 18
+    virtual HRESULT RemoveServerView(IServerView* view) = 0;                                        // 19
+    virtual HRESULT AddServerView(IServerView* view) = 0;                                           // 20
+    virtual HRESULT CreateDocumentShowOrHide(const WideString& kind, const WideString& fileName,
+                                             bool show, IServerDocument*& document) = 0;            // 21
+};
+
+// Raw out-values (T*&) hand over one counted reference: wrap them with
+// ComPtr<T>::attach, or use this helper:
+//   ComPtr<IServerModule> m = ComFetch<IServerModule>([&](IServerModule*& p) { return client->GetServerModuleByName(n, p); });
+template <class T, class F>
+ComPtr<T> ComFetch(F&& call) {
+    T* raw = nullptr;
+    HRESULT hr = call(raw);
+    if (FAILED(hr)) {
+        if (raw) raw->Release();
+        OleCheck(hr);
+    }
+    return ComPtr<T>::attach(raw);
+}

@@ -9,10 +9,11 @@
 #include <cstdint>
 
 #include "ComBase.h"
+#include "DynLib.h"
 #include "WinStrings.h"
 
 using HWND = uintptr_t;
-using HMODULE_T = void*;
+using HMODULE_T = HMODULE;
 
 struct IServerModule;
 struct IServerDocument;
@@ -103,7 +104,7 @@ struct IClient : IUnknown {
 };
 
 struct IExternalFormHolder : IUnknown {
-    static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x96, 0xB1, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
+    static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x9A, 0x43, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
     virtual HRESULT GetWindowHandle(HWND& handle) = 0;  // 3
 };
 
@@ -129,7 +130,7 @@ struct IServerView : IExternalForm {
 };
 
 struct IServerDocumentView : IServerView {
-    static constexpr GUID IID{0xCBB0773D, 0x2DA9, 0x45E6, {0x84, 0x79, 0x0C, 0x6B, 0xB1, 0x3D, 0xC8, 0xD3}};
+    static constexpr GUID IID{0xCBB0773D, 0xD227, 0x45E6, {0x84, 0x79, 0x0C, 0x6B, 0xB1, 0x3D, 0xC8, 0xD3}};
     virtual HRESULT GetOwnerDocument(IServerDocument*& document) = 0;                               // 21
     virtual HRESULT UpdateView() = 0;                                                               // 23
 };
@@ -150,8 +151,7 @@ struct IServerDocument : IUnknown {
     virtual HRESULT AfterExternalSave() = 0;                                                        // 32
 };
 
-// Each registered process: name, launch and state routine (1.104 of the
-// runtime). The host launches by name through this.
+// A server module's processes by name; the host launches them through this.
 struct ICommandLauncher : IUnknown {
     static constexpr GUID IID{0xB3F5F50A, 0xC728, 0x462B, {0x8C, 0x35, 0x0A, 0xF0, 0x7A, 0xEF, 0xE6, 0xD5}};
     // parameters: the caller's zero-terminated buffer of bufferSize bytes,
@@ -195,6 +195,49 @@ struct IServerModule : IUnknown {
     virtual HRESULT CreateDocumentShowOrHide(const WideString& kind, const WideString& fileName,
                                              bool show, IServerDocument*& document) = 0;            // 21
 };
+
+// The options side of a server module: pages for the host's preferences
+// dialog (the meaning of each slot is the host's).
+struct IOptionsPage : IUnknown {
+    static constexpr GUID IID{0xA3485CBA, 0x742A, 0x4E23, {0xA4, 0xFC, 0xDD, 0xE1, 0x92, 0x3F, 0x70, 0x69}};
+    virtual HRESULT GetModified(bool& modified) = 0;           // 3
+    virtual HRESULT SetModified(bool modified) = 0;            // 4
+    virtual HRESULT GetStateFromServer() = 0;                  // 5
+    virtual HRESULT SetStateToServer() = 0;                    // 6
+    virtual HRESULT GetNotificationCode(int32_t& code) = 0;    // 7
+    virtual HRESULT PostEditNotification() = 0;                // 8
+    virtual HRESULT SetDefaultState() = 0;                     // 9
+};
+
+// An options form shown as a document view; its own slots (14 on) are called
+// by nobody in the system and are left out.
+struct IDocumentOptionsView : IExternalForm {
+    static constexpr GUID IID{0x7786EE64, 0xCE9F, 0x4D1B, {0x8C, 0xFB, 0x69, 0xD0, 0x4D, 0x52, 0x98, 0x48}};
+};
+
+struct IServerModuleOptions : IUnknown {
+    static constexpr GUID IID{0x37898B64, 0x0BA4, 0x498D, {0x8C, 0x2F, 0x93, 0x55, 0xA9, 0x8B, 0xAA, 0x40}};
+    virtual HRESULT GetOptionsPage(const WideString& name, IOptionsPage*& page) = 0;  // 3
+    virtual HRESULT OptionsNotification(IUnknown* notification) = 0;                 // 4
+    virtual HRESULT OptionsNotificationSecond(IUnknown* notification) = 0;           // 5
+};
+
+// An object registered with the host for synchronisation; removed at unload.
+struct ISynchronizeObject : IUnknown {
+    static constexpr GUID IID{0xAB8ABE6D, 0x3AFB, 0x43AA, {0x80, 0x3D, 0x1A, 0x9B, 0x18, 0x38, 0xD7, 0x8D}};
+};
+
+// An interfaced object without reference counting: AddRef and Release answer
+// 0 and never free it; its owner does. Use with QUORIN_IUNKNOWN_IMPL.
+class TInterfacedObjectNoRef {
+public:
+    virtual ~TInterfacedObjectNoRef() = default;
+    ULONG DoAddRef() { return 0; }
+    ULONG DoRelease() { return 0; }
+};
+
+// Unit start-up: fetches the host's client into the library's client reference.
+void InitClientServerInterfaceUnit();
 
 // Raw out-values (T*&) hand over one counted reference: wrap them with
 // ComPtr<T>::attach, or use this helper:

@@ -20,3 +20,12 @@ void OleCheck(HRESULT hr) {
         throw EOleException(buf, hr);
     }
 }
+
+void Assert(bool condition, std::string_view message, std::source_location where) {
+    if (condition) return;
+    std::string_view file = where.file_name();
+    size_t slash = file.find_last_of('/');
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    AnsiString text = message.empty() ? AnsiString("Assertion failed") : AnsiString(message);
+    throw EAssertionFailed(text + " (" + AnsiString(file) + ", line " + std::to_string(where.line()) + ")");
+}

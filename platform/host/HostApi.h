@@ -1,0 +1,138 @@
+// The host stand-in as a library: what a test, the command line and the
+// other stand-ins use to start a host, give it servers and look at it.
+//
+// One host per process (plug-ins find it by the exported ClientAPI_* names).
+// Typical test:
+//   host::HostConfig cfg;
+//   cfg.installFolder = tmp;            // holds System/ with the plug-ins to load
+//   cfg.settingsFolder = tmp + "/home"; // registry store, options, preferences
+//   host::Host& h = host::StartHost(cfg);
+//   h.RegisterServerModule(myModule);
+//   char params[4096] = "Name=World";
+//   h.RunProcess("Hello:SayHello", params, sizeof params);
+//   EXPECT_EQ(h.StatusPane(1), u"...");
+//   host::StopHost();
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HostExport.h"
+#include "RT_ClientServerInterface.h"
+
+namespace host {
+
+class HostClient;
+
+struct HostConfig {
+    std::string installFolder;   // empty: the folder of libquorinhost.so
+    std::string settingsFolder;  // empty: $QUORIN_HOME, else ~/.quorin
+    bool loadServerPlugins = true;
+};
+
+// One call of the user-interface manager's set-state (or of the status bar's
+// pane setter, recorded with the pane as index), in the order received.
+struct StatusEvent {
+    int32_t index;
+    WideString text;
+};
+
+enum class LibraryOutcome {
+    Platform,  // a platform library loaded first (QelPcb.dll, Hearth.DLL)
+    Server,    // its ServerFactory gave a module that is now registered
+    Skipped,   // not a shared object, or no ServerFactory: left alone
+    Failed     // would not load, or its ServerFactory failed
+};
+
+struct LibraryRecord {
+    std::string fileName;
+    LibraryOutcome outcome;
+    std::string note;  // the module name, or why it was skipped or failed
+};
+
+// What ClientAPI_SetErrorInfo / ClientAPI_HandleException reported.
+struct ReportedError {
+    WideString text;
+    WideString details;
+    bool handled = false;
+};
+
+// A document kind: its default extension (without the dot), other extensions
+// that map to it, and the server module that creates its documents.
+struct DocumentKind {
+    WideString kind;
+    WideString defaultExtension;
+    std::vector<WideString> otherExtensions;
+    WideString server;
+};
+
+class QUORIN_HOST_API Host {
+public:
+    explicit Host(HostClient* client) : client_(client) {}
+
+    // Folders, all ending in "/".
+    const std::string& InstallFolder() const;
+    const std::string& SystemFolder() const;
+    const std::string& SettingsFolder() const;
+
+    IClient* Client() const;  // not counted; lives while the host runs
+
+    // Server modules. Registration takes the name the module gives (GetModuleName);
+    // false when that name (any case) is already registered.
+    bool RegisterServerModule(IServerModule* module);
+    IServerModule* FindServerModule(const WideString& name) const;  // not counted
+    const std::vector<LibraryRecord>& Libraries() const;
+
+    // Document kinds: one table for every server. Adding a kind that exists
+    // replaces its extensions; ServeKinds names the server that creates them.
+    void RegisterDocumentKind(const DocumentKind& kind);
+    void ServeKinds(const WideString& server, const std::vector<WideString>& kinds);
+    std::vector<DocumentKind> DocumentKinds() const;
+
+    // Runs "Server:Process" as a plug-in's RunProcess would.
+    HRESULT RunProcess(const char* process, char* parameters, int32_t bufferSize, IUnknown* context = nullptr);
+
+    // Status bar and progress as the plug-ins left them.
+    WideString StatusPane(int32_t pane) const;
+    const std::vector<StatusEvent>& StatusEvents() const;
+    void ClearStatusEvents();
+    bool ProgressActive() const;
+    WideString ProgressCaption() const;
+    int32_t ProgressAdvances() const;  // advances since the progress started
+
+    // Documents and views.
+    void SetCurrentView(IServerDocumentView* view);
+    bool IsDocumentShown(IServerDocument* document) const;
+    void SetFreeFormsAtOnce(bool freeAtOnce);
+
+    // Preferences the ClientAPI_* exports answer ("UseLuna",
+    // "HideFloatingPanels", "UseExternalWebBrowser", "IntegratedHelpSystem",
+    // "UseSystemLocaleLanguage", "UseLocalizedDialogs").
+    bool Preference(const std::string& name) const;
+    void SetPreference(const std::string& name, bool value);
+
+    // What plug-ins asked of the host.
+    const std::vector<WideString>& NavigatedAddresses() const;
+    const std::vector<int16_t>& CursorStack() const;
+    const std::vector<ReportedError>& ReportedErrors() const;
+    int32_t RemovedSynchronizeObjects() const;
+
+    // The host's own messages (libraries skipped, documents not opened, ...).
+    const std::vector<std::string>& Messages() const;
+
+    // The client object itself, for the host's own command line.
+    HostClient& Impl() const { return *client_; }
+
+private:
+    HostClient* client_;
+};
+
+// Starts the process's host (throws std::logic_error when one runs already)
+// and loads the server plug-ins of its System folder.
+QUORIN_HOST_API Host& StartHost(const HostConfig& config = {});
+QUORIN_HOST_API Host* CurrentHost();
+// Releases every server module and document, unloads the plug-ins.
+QUORIN_HOST_API void StopHost();
+
+}  // namespace host

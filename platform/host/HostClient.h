@@ -1,0 +1,130 @@
+// The host's client object: what a plug-in reaches through IClient, and the
+// state the Host facade shows to tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostApi.h"
+#include "HostDocumentKinds.h"
+#include "HostOptions.h"
+#include "HostStatusBar.h"
+
+namespace host {
+
+struct HostFolders {
+    std::string install;   // ends in "/"
+    std::string system;    // install + "System/"
+    std::string settings;  // ends in "/"
+};
+
+// Records the addresses plug-ins ask the host to open.
+class HostNavigation : public INavigationSystem, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(INavigationSystem)
+    HRESULT NavigateTo(const WideString& address) override;
+    const std::vector<WideString>& Addresses() const { return addresses_; }
+
+private:
+    std::vector<WideString> addresses_;
+};
+
+class HostClient : public IClient, public IProcessLauncher, public ComRefCount {
+public:
+    explicit HostClient(HostFolders folders);
+    ~HostClient() override;
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher)
+
+    // IClient
+    HRESULT StartServer(const WideString& serverName, bool& started) override;
+    HRESULT CloseDocument(IServerDocument* document) override;
+    HRESULT GetApplicationHandle(HWND& handle) override;
+    HRESULT GetCount(int32_t& count) override;
+    HRESULT GetCurrentView(IServerDocumentView*& view) override;
+    HRESULT GetDocumentByPath(const WideString& path, IServerDocument*& document) override;
+    HRESULT GetMainWindowHandle(HWND& handle) override;
+    HRESULT GetStatusBar(IStatusBar*& statusBar) override;
+    HRESULT GetServerModule(int32_t index, IServerModule*& module) override;
+    HRESULT GetServerModuleByName(const WideString& name, IServerModule*& module) override;
+    HRESULT GetFreeFormsAtOnce(bool& freeAtOnce) override;
+    HRESULT OpenDocument(const WideString& kind, const WideString& path, IServerDocument*& document) override;
+    HRESULT GetDocumentKindOfFile(const WideString& path, WideString& kind) override;
+    HRESULT GetDefaultExtension(const WideString& kind, WideString& extension) override;
+    HRESULT ShowDocument(IServerDocument* document) override;
+    HRESULT HideDocument(IServerDocument* document) override;
+    HRESULT GetHelpFileFromKeyword(const WideString& keyword, WideString& fileName) override;
+    HRESULT GetNavigationSystem(INavigationSystem*& navigation) override;
+    HRESULT GetGUIManager(IGUIManager*& manager) override;
+    HRESULT GetOptionsManager(IOptionsManager*& options) override;
+    HRESULT CreateNewDocument(const WideString& kind, const WideString& name, const WideString& caption,
+                              int32_t reserved, IServerDocument*& document) override;
+    // IProcessLauncher
+    HRESULT PostMessage(const char* processName, char* parameters, int32_t bufferSize, IUnknown* context) override;
+
+    // Start-up and shut-down.
+    void LoadServerPlugins();
+    void Shutdown();  // releases servers, documents and views, unloads the plug-ins
+
+    bool RegisterServerModule(IServerModule* module, std::string* why = nullptr);
+    IServerModule* FindServer(const WideString& name) const;
+
+    const HostFolders& Folders() const { return folders_; }
+    DocumentKindTable& Kinds() { return kinds_; }
+    HostStatusBar& StatusBar() { return *statusBar_; }
+    HostNavigation& Navigation() { return *navigation_; }
+    OptionsStore& Options() { return *options_; }
+
+    void SetCurrentView(IServerDocumentView* view) { currentView_ = view; }
+    bool IsShown(IServerDocument* document) const;
+    void SetFreeFormsAtOnce(bool value) { freeFormsAtOnce_ = value; }
+
+    bool Preference(const std::string& name) const;
+    void SetPreference(const std::string& name, bool value);
+
+    // What the ClientAPI_* exports were asked.
+    std::vector<int16_t> cursors;
+    std::vector<ReportedError> reportedErrors;
+    bool errorPending = false;  // the last reported error is neither cleared nor handled
+    int32_t removedSynchronizeObjects = 0;
+
+    void Note(std::string message);
+    const std::vector<std::string>& Messages() const { return messages_; }
+    const std::vector<LibraryRecord>& Libraries() const { return records_; }
+
+private:
+    struct Server {
+        WideString name;
+        ComPtr<IServerModule> module;
+    };
+    struct Library {
+        std::string path;
+        void* handle;
+    };
+
+    void Record(const std::string& fileName, LibraryOutcome outcome, std::string note);
+    void* LoadLibraryFile(const std::string& path, std::string& error);
+    // True when the library gave a module that is now registered.
+    bool CallServerFactory(void* handle, const std::string& fileName);
+    void Forget(IServerDocument* document);
+    IServerModule* ServerForKind(const WideString& kind, const WideString& fileName, WideString& resolvedKind);
+
+    HostFolders folders_;
+    std::shared_ptr<OptionsStore> options_;
+    ComPtr<HostStatusBar> statusBar_;
+    ComPtr<HostOptionsManager> optionsManager_;
+    ComPtr<HostNavigation> navigation_;
+    DocumentKindTable kinds_;
+    std::vector<Server> servers_;
+    std::vector<Library> libraries_;
+    std::vector<LibraryRecord> records_;
+    ComPtr<IServerDocumentView> currentView_;
+    std::vector<ComPtr<IServerDocument>> shown_;
+    bool freeFormsAtOnce_ = true;  // no message loop here to free a form later
+    std::vector<std::string> messages_;
+};
+
+// The running host's client, or nullptr.
+HostClient* CurrentClient();
+
+}  // namespace host

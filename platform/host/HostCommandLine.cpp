@@ -1,0 +1,190 @@
+#include "HostCommandLine.h"
+
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "HostClient.h"
+#include "HostErrors.h"
+
+namespace host {
+namespace {
+
+// Processes get a buffer of this size for their parameters and answers.
+constexpr int32_t kProcessBufferSize = 4096;
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct CommandContext {
+    const HostConfig& config;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Command {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    size_t minArgs;
+    size_t maxArgs;
+    int (*run)(const std::vector<std::string>& args, const CommandContext& ctx);
+};
+
+int RunProcessCommand(const std::vector<std::string>& args, const CommandContext& ctx);
+
+// Every command of the host; usage and dispatch come from this table.
+const Command kCommands[] = {
+    {"run", "\"Server:Process\" [\"Name=Value|...\"]",
+     "Runs one process of a server with a parameter text and prints what it changed.", 1, 2, RunProcessCommand},
+};
+
+void PrintUsage(std::ostream& s) {
+    s << "Usage: quorin <command> [arguments]\n\nCommands:\n";
+    for (const Command& c : kCommands) s << "  " << c.name << ' ' << c.arguments << "\n      " << c.summary << '\n';
+    s << "  --help\n      Shows this text.\n\n"
+         "Server plug-ins are loaded from the System folder beside quorin; settings\n"
+         "live in $QUORIN_HOME (default ~/.quorin).\n";
+}
+
+std::string Hex(HRESULT hr) {
+    char code[16];
+    snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return code;
+}
+
+// One line per progress bar the process showed: its caption and how far it got.
+void PrintProgress(const std::vector<StatusEvent>& events, size_t from, std::ostream& out) {
+    bool active = false;
+    WideString caption;
+    int32_t steps = 0;
+    auto flush = [&] {
+        if (active) out << "Progress \"" << WideToUtf8(caption) << "\": " << steps << "%\n";
+        active = false;
+    };
+    for (size_t i = from; i < events.size(); ++i) {
+        switch (events[i].index) {
+            case StatusProgressStart:
+                flush();
+                active = true;
+                caption = events[i].text;
+                steps = 0;
+                break;
+            case StatusProgressStep:
+                if (active) ++steps;
+                break;
+            case StatusProgressStop:
+                flush();
+                break;
+            default:
+                break;
+        }
+    }
+    flush();
+}
+
+int RunProcessCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
+    // Texts are 8-bit texts inside the system; the terminal's are UTF-8.
+    const std::string process = Utf8ToAnsi(args[0]);
+    const std::string parameters = args.size() > 1 ? Utf8ToAnsi(args[1]) : std::string();
+    if (parameters.size() >= static_cast<size_t>(kProcessBufferSize)) {
+        ctx.err << "quorin: the parameter text is " << parameters.size() << " bytes; at most "
+                << kProcessBufferSize - 1 << " fit the process buffer.\n";
+        return kExitUsage;
+    }
+
+    Host* h = nullptr;
+    try {
+        h = &StartHost(ctx.config);
+    } catch (const std::exception& e) {
+        ctx.err << "quorin: cannot start the host: " << e.what() << '\n';
+        return kExitFailed;
+    }
+    for (const LibraryRecord& r : h->Libraries())
+        if (r.outcome == LibraryOutcome::Failed) ctx.err << "quorin: " << r.fileName << " was not loaded: " << r.note << '\n';
+
+    HostClient& client = h->Impl();
+    const std::map<int32_t, WideString> panesBefore = client.StatusBar().Panes();
+    const size_t messagesBefore = h->Messages().size();
+    const size_t eventsBefore = client.StatusBar().Events().size();
+    const size_t errorsBefore = h->ReportedErrors().size();
+
+    std::vector<char> buffer(kProcessBufferSize, 0);
+    std::memcpy(buffer.data(), parameters.c_str(), parameters.size() + 1);
+    ClearThreadError();
+    const HRESULT hr = h->RunProcess(process.c_str(), buffer.data(), kProcessBufferSize);
+    WideString source, description;
+    const bool hasError = FAILED(hr) && TakeThreadError(source, description);
+
+    const std::string after(buffer.data());
+    if (SUCCEEDED(hr)) ctx.out << "Ran " << args[0] << '\n';
+    if (after != parameters) ctx.out << "Parameters: " << AnsiToUtf8(after) << '\n';
+
+    const std::map<int32_t, WideString> panesAfter = client.StatusBar().Panes();
+    std::map<int32_t, bool> panes;
+    for (const auto& [p, t] : panesBefore) panes[p] = true;
+    for (const auto& [p, t] : panesAfter) panes[p] = true;
+    for (const auto& [p, unused] : panes) {
+        auto b = panesBefore.find(p);
+        auto a = panesAfter.find(p);
+        WideString was = b == panesBefore.end() ? WideString() : b->second;
+        WideString now = a == panesAfter.end() ? WideString() : a->second;
+        if (was != now) ctx.out << "Status bar pane " << p << ": " << WideToUtf8(now) << '\n';
+    }
+    PrintProgress(client.StatusBar().Events(), eventsBefore, ctx.out);
+    for (size_t i = messagesBefore; i < h->Messages().size(); ++i) ctx.out << "Host: " << h->Messages()[i] << '\n';
+
+    int exitCode = kExitDone;
+    if (FAILED(hr)) {
+        ctx.err << "quorin: " << args[0] << " failed (" << Hex(hr) << ")\n";
+        if (hasError)
+            ctx.err << "Error" << (source.empty() ? "" : " in " + WideToUtf8(source)) << ": " << WideToUtf8(description)
+                    << '\n';
+        for (size_t i = errorsBefore; i < h->ReportedErrors().size(); ++i) {
+            const ReportedError& e = h->ReportedErrors()[i];
+            ctx.err << "Reported: " << WideToUtf8(e.text) << (e.details.empty() ? "" : ": " + WideToUtf8(e.details))
+                    << '\n';
+        }
+        exitCode = kExitFailed;
+    }
+    StopHost();
+    return exitCode;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv, const HostConfig& config, std::ostream& out, std::ostream& err) {
+    try {
+        if (argc < 2) {
+            PrintUsage(err);
+            return kExitUsage;
+        }
+        const std::string name = argv[1];
+        if (name == "--help" || name == "-h" || name == "help") {
+            PrintUsage(out);
+            return kExitDone;
+        }
+        for (const Command& c : kCommands) {
+            if (name != c.name) continue;
+            std::vector<std::string> args(argv + 2, argv + argc);
+            if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+                err << "quorin " << c.name << ": expected " << c.arguments << "\n\n";
+                PrintUsage(err);
+                return kExitUsage;
+            }
+            return c.run(args, CommandContext{config, out, err});
+        }
+        err << "quorin: unknown command \"" << name << "\"\n\n";
+        PrintUsage(err);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        err << "quorin: " << e.what() << '\n';
+        if (CurrentHost()) StopHost();
+        return kExitFailed;
+    }
+}
+
+}  // namespace host

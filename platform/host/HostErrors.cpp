@@ -1,0 +1,53 @@
+#include "HostErrors.h"
+
+#include <cstdio>
+
+#include "ErrorInfo.h"
+
+namespace host {
+
+void SetThreadError(const std::string& description) {
+    ICreateErrorInfo* raw = nullptr;
+    if (FAILED(CreateErrorInfo(&raw)) || !raw) return;
+    ComPtr<ICreateErrorInfo> info = ComPtr<ICreateErrorInfo>::attach(raw);
+    info->SetSource(u"quorin");
+    info->SetDescription(Utf8ToWide(description));
+    if (auto e = info.as<IErrorInfo>()) ::SetErrorInfo(0, e.get());
+}
+
+bool TakeThreadError(WideString& source, WideString& description) {
+    IErrorInfo* raw = nullptr;
+    if (::GetErrorInfo(0, &raw) != S_OK || !raw) return false;
+    ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
+    source.clear();
+    description.clear();
+    info->GetSource(source);
+    info->GetDescription(description);
+    return true;
+}
+
+bool PeekThreadError(WideString& source, WideString& description) {
+    IErrorInfo* raw = nullptr;
+    if (::GetErrorInfo(0, &raw) != S_OK || !raw) return false;
+    ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
+    source.clear();
+    description.clear();
+    info->GetSource(source);
+    info->GetDescription(description);
+    ::SetErrorInfo(0, info.get());  // reading takes it; put it back for the caller
+    return true;
+}
+
+void ClearThreadError() { ::SetErrorInfo(0, nullptr); }
+
+void OleCheckHost(HRESULT hr, const std::string& what) {
+    if (SUCCEEDED(hr)) return;
+    WideString source, description;
+    if (PeekThreadError(source, description) && !description.empty())
+        throw HostFailure(what + ": " + WideToUtf8(description));
+    char code[16];
+    snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    throw HostFailure(what + " (" + code + ")");
+}
+
+}  // namespace host

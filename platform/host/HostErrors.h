@@ -1,0 +1,58 @@
+// Failures inside the host: every interface method and export catches
+// everything, and a failure the host itself detects is left as the thread's
+// error information, as the plug-ins leave theirs.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "WinStrings.h"
+
+namespace host {
+
+// Replaces the thread's error information (source "quorin").
+void SetThreadError(const std::string& description);
+// Takes the thread's error information (clearing it); false when there is none.
+bool TakeThreadError(WideString& source, WideString& description);
+// Looks at it without clearing it.
+bool PeekThreadError(WideString& source, WideString& description);
+void ClearThreadError();
+
+// Raised inside HostCall to answer the failing result with a message.
+class HostFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws HostFailure for a failing result: what, followed by the thread's
+// error information when the callee left some.
+void OleCheckHost(HRESULT hr, const std::string& what);
+
+template <class F>
+HRESULT HostCall(const char* where, F&& f) noexcept {
+    try {
+        f();
+        return S_OK;
+    } catch (const HostFailure& e) {
+        try {
+            SetThreadError(e.what());
+        } catch (...) {
+        }
+        return E_UNEXPECTED;
+    } catch (const std::exception& e) {
+        try {
+            SetThreadError(std::string(where) + ": " + e.what());
+        } catch (...) {
+        }
+        return E_UNEXPECTED;
+    } catch (...) {
+        try {
+            SetThreadError(std::string(where) + ": unexpected failure");
+        } catch (...) {
+        }
+        return E_UNEXPECTED;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,159 @@
+#include "HostOptions.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "HostErrors.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kOptionsFormat = "QuorinHostOptions";
+constexpr int kOptionsVersion = 1;
+
+// Reads and writes the options of one server; the store outlives it.
+class HostOptionsAccess : public IOptionsReader, public IOptionsWriter, public ComRefCount {
+public:
+    HostOptionsAccess(std::shared_ptr<OptionsStore> store, WideString server)
+        : store_(std::move(store)), server_(std::move(server)) {}
+    QUORIN_IUNKNOWN_IMPL(IOptionsReader, IOptionsWriter)
+
+    HRESULT ReadString(const WideString& section, const WideString& name, const WideString& defaultValue,
+                       WideString& value) override {
+        return HostCall("IOptionsReader.ReadString", [&] {
+            WideString found;
+            value = store_->Read(server_, section, name, found) ? found : defaultValue;
+        });
+    }
+    HRESULT ValueExists(const WideString& section, const WideString& name, bool& exists) override {
+        return HostCall("IOptionsReader.ValueExists", [&] {
+            WideString ignored;
+            exists = store_->Read(server_, section, name, ignored);
+        });
+    }
+    HRESULT WriteString(const WideString& section, const WideString& name, const WideString& value) override {
+        return HostCall("IOptionsWriter.WriteString", [&] { store_->Write(server_, section, name, value); });
+    }
+    HRESULT EraseSection(const WideString& section) override {
+        return HostCall("IOptionsWriter.EraseSection", [&] { store_->EraseSection(server_, section); });
+    }
+
+private:
+    std::shared_ptr<OptionsStore> store_;
+    WideString server_;
+};
+
+}  // namespace
+
+OptionsStore::OptionsStore(std::string fileName) : fileName_(std::move(fileName)) { Load(); }
+
+std::vector<std::string> OptionsStore::TakeMessages() { return std::exchange(messages_, {}); }
+
+void OptionsStore::Load() {
+    std::ifstream in(fileName_, std::ios::binary);
+    if (!in) return;  // no options written yet
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    try {
+        nlohmann::json doc = nlohmann::json::parse(text.str());
+        if (!doc.is_object() || doc.value("format", "") != kOptionsFormat)
+            throw std::runtime_error("not an options file");
+        if (doc.value("version", 0) > kOptionsVersion) throw std::runtime_error("written by a newer host");
+        const auto& servers = doc.at("servers");
+        for (const auto& [server, sections] : servers.items())
+            for (const auto& [section, values] : sections.items())
+                for (const auto& [name, value] : values.items())
+                    servers_[Utf8ToWide(server)][Utf8ToWide(section)][Utf8ToWide(name)] =
+                        Utf8ToWide(value.get<std::string>());
+    } catch (const std::exception& e) {
+        servers_.clear();
+        std::string aside = fileName_ + ".bad";
+        std::rename(fileName_.c_str(), aside.c_str());
+        messages_.push_back("The options file " + fileName_ + " could not be read (" + e.what() +
+                            "); it was moved to " + aside + " and the options start empty.");
+    }
+}
+
+void OptionsStore::Save() const {
+    // Keys are written in the store's order (names without case), so the
+    // file stays the same for the same options.
+    nlohmann::ordered_json doc;
+    doc["format"] = kOptionsFormat;
+    doc["version"] = kOptionsVersion;
+    nlohmann::ordered_json servers = nlohmann::ordered_json::object();
+    for (const auto& [server, sections] : servers_) {
+        nlohmann::ordered_json s = nlohmann::ordered_json::object();
+        for (const auto& [section, values] : sections) {
+            nlohmann::ordered_json v = nlohmann::ordered_json::object();
+            for (const auto& [name, value] : values) v[WideToUtf8(name)] = WideToUtf8(value);
+            s[WideToUtf8(section)] = std::move(v);
+        }
+        servers[WideToUtf8(server)] = std::move(s);
+    }
+    doc["servers"] = std::move(servers);
+
+    // Written beside the file and renamed over it, so it is never half-written.
+    const std::string temp = fileName_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << doc.dump(2) << '\n';
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            throw HostFailure("Cannot write the options file " + temp);
+        }
+    }
+    if (std::rename(temp.c_str(), fileName_.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw HostFailure("Cannot replace the options file " + fileName_);
+    }
+}
+
+bool OptionsStore::Read(const WideString& server, const WideString& section, const WideString& name,
+                        WideString& value) const {
+    auto s = servers_.find(server);
+    if (s == servers_.end()) return false;
+    auto sec = s->second.find(section);
+    if (sec == s->second.end()) return false;
+    auto v = sec->second.find(name);
+    if (v == sec->second.end()) return false;
+    value = v->second;
+    return true;
+}
+
+bool OptionsStore::HasServer(const WideString& server) const { return servers_.count(server) != 0; }
+
+void OptionsStore::Write(const WideString& server, const WideString& section, const WideString& name,
+                         const WideString& value) {
+    if (server.empty() || section.empty() || name.empty())
+        throw HostFailure("An option needs a server, a section and a name");
+    servers_[server][section][name] = value;
+    Save();
+}
+
+void OptionsStore::EraseSection(const WideString& server, const WideString& section) {
+    auto s = servers_.find(server);
+    if (s == servers_.end() || s->second.erase(section) == 0) return;
+    if (s->second.empty()) servers_.erase(s);
+    Save();
+}
+
+HRESULT HostOptionsManager::GetOptionsReader(const WideString& serverName, const WideString& unused,
+                                             IOptionsReader*& reader) {
+    reader = nullptr;
+    return HostCall("IOptionsManager.GetOptionsReader", [&] {
+        ComOut(&reader, static_cast<IOptionsReader*>(new HostOptionsAccess(store_, serverName)));
+    });
+}
+
+HRESULT HostOptionsManager::GetOptionsWriter(const WideString& serverName, IOptionsWriter*& writer) {
+    writer = nullptr;
+    return HostCall("IOptionsManager.GetOptionsWriter", [&] {
+        ComOut(&writer, static_cast<IOptionsWriter*>(new HostOptionsAccess(store_, serverName)));
+    });
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+// quorin: the host executable.
+#include <unistd.h>
+
+#include <climits>
+#include <iostream>
+
+#include "HostCommandLine.h"
+
+int main(int argc, char** argv) {
+    host::HostConfig config;
+    // The install folder is the executable's, wherever it was started from.
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, static_cast<size_t>(n));
+        config.installFolder = path.substr(0, path.rfind('/') + 1);
+    }
+    return host::RunCommandLine(argc, argv, config, std::cout, std::cerr);
+}

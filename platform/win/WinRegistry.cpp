@@ -1,0 +1,624 @@
+#include "WinRegistry.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "WinFiles.h"
+#include "WinStrings.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kStoreName = "registry.json";
+constexpr const char* kFormat = "quorin-registry";
+constexpr int kVersion = 1;
+
+// Names compare without case: ASCII and the letters of Windows-1252.
+unsigned char FoldChar(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+    switch (c) {
+        case 0x9A: return 0x8A;
+        case 0x9C: return 0x8C;
+        case 0x9E: return 0x8E;
+        case 0xFF: return 0x9F;
+        default: return c;
+    }
+}
+
+std::string Fold(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(FoldChar(static_cast<unsigned char>(c)));
+    return r;
+}
+
+struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+struct Node {
+    std::string name;
+    std::map<std::string, std::unique_ptr<Node>> keys;  // by folded name
+    std::vector<Value> values;                           // in creation order
+
+    Value* FindValue(std::string_view n) {
+        std::string f = Fold(n);
+        for (Value& v : values)
+            if (Fold(v.name) == f) return &v;
+        return nullptr;
+    }
+};
+
+struct Root {
+    uintptr_t id;
+    const char* name;
+};
+constexpr Root kRoots[] = {
+    {0x80000000, "HKEY_CLASSES_ROOT"},
+    {0x80000001, "HKEY_CURRENT_USER"},
+    {0x80000002, "HKEY_LOCAL_MACHINE"},
+    {0x80000003, "HKEY_USERS"},
+};
+
+struct OpenKey {
+    uintptr_t root = 0;
+    std::vector<std::string> path;  // as given, resolved without case on each call
+    REGSAM access = 0;
+};
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtimeNs = 0;
+    int64_t size = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+class Store {
+public:
+    std::recursive_mutex mutex;
+
+    std::string FileName() {
+        std::string folder = folder_.empty() ? QuorinSettingsFolder() : folder_;
+        return folder + "/" + kStoreName;
+    }
+
+    void SetFolder(const std::string& folder) {
+        folder_ = folder;
+        while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+        Forget();
+    }
+
+    void Forget() {
+        loaded_ = false;
+        roots_.clear();
+    }
+
+    // Makes sure memory holds the file's current content.
+    void Refresh() {
+        std::string file = FileName();
+        FileIdentity id = Identify(file);
+        if (loaded_ && file == loadedFile_ && id == identity_) return;
+        Load(file, id);
+    }
+
+    Node* RootNode(uintptr_t root) {
+        auto it = roots_.find(root);
+        if (it == roots_.end()) {
+            auto node = std::make_unique<Node>();
+            node->name = RootName(root);
+            it = roots_.emplace(root, std::move(node)).first;
+        }
+        return it->second.get();
+    }
+
+    static Node* Child(Node* n, std::string_view name) {
+        auto it = n->keys.find(Fold(name));
+        return it == n->keys.end() ? nullptr : it->second.get();
+    }
+
+    // Saves the tree; on failure memory goes back to the file's content, so
+    // the caller's change is not kept half-done.
+    bool Save() {
+        std::string file = FileName();
+        std::string folder = file.substr(0, file.find_last_of('/'));
+        bool ok = ForceDirectories(folder) && WriteFileAtomically(file, Serialize());
+        if (!ok) {
+            fprintf(stderr, "registry: cannot write %s; the change is not kept\n", file.c_str());
+            loaded_ = false;
+            Refresh();
+            return false;
+        }
+        loadedFile_ = file;
+        identity_ = Identify(file);
+        return true;
+    }
+
+    static const char* RootName(uintptr_t root) {
+        for (const Root& r : kRoots)
+            if (r.id == root) return r.name;
+        return "";
+    }
+
+    static bool IsRoot(uintptr_t h) {
+        for (const Root& r : kRoots)
+            if (r.id == h) return true;
+        return false;
+    }
+
+    HKEY AddHandle(OpenKey k) {
+        uintptr_t h = nextHandle_;
+        nextHandle_ += 4;
+        handles_.emplace(h, std::move(k));
+        return reinterpret_cast<HKEY>(h);
+    }
+
+    OpenKey* Handle(HKEY key) {
+        auto it = handles_.find(reinterpret_cast<uintptr_t>(key));
+        return it == handles_.end() ? nullptr : &it->second;
+    }
+
+    bool CloseHandle(HKEY key) { return handles_.erase(reinterpret_cast<uintptr_t>(key)) > 0; }
+
+private:
+    static FileIdentity Identify(const std::string& file) {
+        FileIdentity id;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return id;
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        id.size = static_cast<int64_t>(st.st_size);
+        return id;
+    }
+
+    void Load(const std::string& file, const FileIdentity& id) {
+        roots_.clear();
+        loaded_ = true;
+        loadedFile_ = file;
+        identity_ = id;
+        if (!id.exists) return;
+        std::string text;
+        if (!ReadWholeFile(file, text)) {
+            fprintf(stderr, "registry: cannot read %s; using an empty registry\n", file.c_str());
+            return;
+        }
+        try {
+            Json doc = Json::parse(text);
+            if (!doc.is_object()) throw std::runtime_error("the document is not an object");
+            for (const Root& r : kRoots) {
+                auto it = doc.find(r.name);
+                if (it != doc.end()) ReadNode(*it, *RootNode(r.id));
+            }
+        } catch (const std::exception& e) {
+            // Keep the unreadable file for inspection instead of overwriting
+            // it with the next change.
+            std::string bad = file + ".bad";
+            ::rename(file.c_str(), bad.c_str());
+            fprintf(stderr, "registry: %s is unreadable (%s); moved to %s, using an empty registry\n",
+                    file.c_str(), e.what(), bad.c_str());
+            roots_.clear();
+            identity_ = Identify(file);
+        }
+    }
+
+    static std::string ToHex(const std::string& bytes) {
+        static const char* digits = "0123456789ABCDEF";
+        std::string r;
+        r.reserve(bytes.size() * 2);
+        for (unsigned char c : bytes) {
+            r += digits[c >> 4];
+            r += digits[c & 15];
+        }
+        return r;
+    }
+
+    static std::string FromHex(const std::string& hex) {
+        auto nibble = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            throw std::runtime_error("bad hexadecimal data");
+        };
+        if (hex.size() % 2) throw std::runtime_error("odd hexadecimal data");
+        std::string r;
+        for (size_t i = 0; i < hex.size(); i += 2)
+            r += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
+        return r;
+    }
+
+    static const char* TypeName(DWORD type) {
+        switch (type) {
+            case REG_NONE: return "REG_NONE";
+            case REG_SZ: return "REG_SZ";
+            case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+            case REG_BINARY: return "REG_BINARY";
+            case REG_DWORD: return "REG_DWORD";
+            case REG_MULTI_SZ: return "REG_MULTI_SZ";
+            default: return nullptr;
+        }
+    }
+
+    static DWORD TypeFromJson(const Json& t) {
+        if (t.is_number_unsigned()) return t.get<DWORD>();
+        std::string s = t.get<std::string>();
+        for (DWORD k : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ})
+            if (s == TypeName(k)) return k;
+        throw std::runtime_error("unknown value type " + s);
+    }
+
+    static Json WriteNode(const Node& n) {
+        Json j = Json::object();
+        if (!n.values.empty()) {
+            Json values = Json::object();
+            for (const Value& v : n.values) {
+                Json e = Json::object();
+                const char* tn = TypeName(v.type);
+                if (tn) e["type"] = tn; else e["type"] = v.type;
+                if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
+                    e["data"] = AnsiToUtf8(v.data);
+                } else if (v.type == REG_DWORD && v.data.size() == 4) {
+                    DWORD d = 0;
+                    for (int i = 3; i >= 0; --i) d = (d << 8) | static_cast<unsigned char>(v.data[i]);
+                    e["data"] = d;
+                } else {
+                    e["data"] = ToHex(v.data);
+                }
+                values[AnsiToUtf8(v.name)] = std::move(e);
+            }
+            j["values"] = std::move(values);
+        }
+        if (!n.keys.empty()) {
+            Json keys = Json::object();
+            for (const auto& [folded, child] : n.keys) keys[AnsiToUtf8(child->name)] = WriteNode(*child);
+            j["keys"] = std::move(keys);
+        }
+        return j;
+    }
+
+    static void ReadNode(const Json& j, Node& n) {
+        if (!j.is_object()) throw std::runtime_error("key " + n.name + " is not an object");
+        if (auto vs = j.find("values"); vs != j.end()) {
+            for (auto it = vs->begin(); it != vs->end(); ++it) {
+                Value v;
+                v.name = Utf8ToAnsi(it.key());
+                const Json& e = it.value();
+                v.type = TypeFromJson(e.at("type"));
+                const Json& d = e.at("data");
+                if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
+                    v.data = Utf8ToAnsi(d.get<std::string>());
+                } else if (v.type == REG_DWORD && d.is_number()) {
+                    DWORD x = d.get<DWORD>();
+                    for (int i = 0; i < 4; ++i) v.data += static_cast<char>((x >> (8 * i)) & 0xFF);
+                } else {
+                    v.data = FromHex(d.get<std::string>());
+                }
+                if (Value* old = n.FindValue(v.name)) *old = std::move(v);
+                else n.values.push_back(std::move(v));
+            }
+        }
+        if (auto ks = j.find("keys"); ks != j.end()) {
+            for (auto it = ks->begin(); it != ks->end(); ++it) {
+                auto child = std::make_unique<Node>();
+                child->name = Utf8ToAnsi(it.key());
+                ReadNode(it.value(), *child);
+                n.keys[Fold(child->name)] = std::move(child);
+            }
+        }
+    }
+
+    std::string Serialize() {
+        Json doc = Json::object();
+        doc["format"] = kFormat;
+        doc["version"] = kVersion;
+        for (const Root& r : kRoots) {
+            auto it = roots_.find(r.id);
+            if (it != roots_.end() && (!it->second->keys.empty() || !it->second->values.empty()))
+                doc[r.name] = WriteNode(*it->second);
+        }
+        return doc.dump(2) + "\n";
+    }
+
+    std::string folder_;
+    bool loaded_ = false;
+    std::string loadedFile_;
+    FileIdentity identity_;
+    std::map<uintptr_t, std::unique_ptr<Node>> roots_;
+    std::unordered_map<uintptr_t, OpenKey> handles_;
+    uintptr_t nextHandle_ = 0x1000;
+};
+
+Store& TheStore() {
+    static Store* store = new Store;  // lives as long as the process
+    return *store;
+}
+
+std::vector<std::string> SplitPath(std::string_view p) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= p.size()) {
+        size_t next = p.find('\\', pos);
+        if (next == std::string_view::npos) next = p.size();
+        if (next > pos) parts.emplace_back(p.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return parts;
+}
+
+// The root and path a handle stands for; false for an unknown handle.
+bool Resolve(Store& s, HKEY key, OpenKey& out) {
+    uintptr_t h = reinterpret_cast<uintptr_t>(key);
+    if (Store::IsRoot(h)) {
+        out.root = h;
+        out.path.clear();
+        out.access = KEY_ALL_ACCESS;
+        return true;
+    }
+    OpenKey* k = s.Handle(key);
+    if (!k) return false;
+    out = *k;
+    return true;
+}
+
+Node* Walk(Store& s, const OpenKey& k) {
+    Node* n = s.RootNode(k.root);
+    for (const std::string& part : k.path) {
+        n = Store::Child(n, part);
+        if (!n) return nullptr;
+    }
+    return n;
+}
+
+// Finds the node of an opened key: ERROR_SUCCESS, ERROR_INVALID_HANDLE or
+// ERROR_KEY_DELETED.
+LONG NodeOf(Store& s, HKEY key, OpenKey& k, Node*& node) {
+    if (!Resolve(s, key, k)) return ERROR_INVALID_HANDLE;
+    node = Walk(s, k);
+    return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+}  // namespace
+
+LONG RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD, REGSAM access, HKEY& result) {
+    result = nullptr;
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    for (const std::string& part : SplitPath(subKey)) {
+        node = Store::Child(node, part);
+        if (!node) return ERROR_FILE_NOT_FOUND;
+        k.path.push_back(part);
+    }
+    k.access = access;
+    result = s.AddHandle(std::move(k));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& result, DWORD* disposition) {
+    result = nullptr;
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    bool created = false;
+    std::vector<std::string> parts = SplitPath(subKey);
+    for (const std::string& part : parts) {
+        if (!Store::Child(node, part)) {
+            if (!created && !(k.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+            created = true;
+            break;
+        }
+        node = Store::Child(node, part);
+    }
+    if (created) {
+        // Build from the parent again so the new keys are made in one go.
+        node = Walk(s, k);
+        for (const std::string& part : parts) {
+            Node* child = Store::Child(node, part);
+            if (!child) {
+                auto n = std::make_unique<Node>();
+                n->name = part;
+                child = n.get();
+                node->keys[Fold(part)] = std::move(n);
+            }
+            node = child;
+        }
+        if (!s.Save()) return ERROR_ACCESS_DENIED;
+    }
+    for (const std::string& part : parts) k.path.push_back(part);
+    k.access = access;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    result = s.AddHandle(std::move(k));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (Store::IsRoot(reinterpret_cast<uintptr_t>(key))) return ERROR_SUCCESS;
+    return s.CloseHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegFlushKey(HKEY key) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    OpenKey k;
+    return Resolve(s, key, k) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, std::string* data) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Value* v = node->FindValue(valueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    if (data) *data = v->data;
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const void* data, DWORD size) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (size && !data) return ERROR_INVALID_PARAMETER;
+    std::string bytes(static_cast<const char*>(data), size);
+    if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        // Callers may count the terminator, as the platform allows.
+        size_t z = bytes.find('\0');
+        if (z != std::string::npos) bytes.resize(z);
+    }
+    if (Value* v = node->FindValue(valueName)) {
+        v->type = type;
+        v->data = std::move(bytes);
+    } else {
+        node->values.push_back(Value{std::string(valueName), type, std::move(bytes)});
+    }
+    return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG RegSetStringValue(HKEY key, std::string_view valueName, std::string_view text) {
+    return RegSetValueEx(key, valueName, REG_SZ, text.data(), static_cast<DWORD>(text.size()));
+}
+
+LONG RegSetDWordValue(HKEY key, std::string_view valueName, DWORD value) {
+    unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                          static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    return RegSetValueEx(key, valueName, REG_DWORD, b, 4);
+}
+
+LONG RegDeleteValue(HKEY key, std::string_view valueName) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    std::string f = Fold(valueName);
+    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+        if (Fold(it->name) == f) {
+            node->values.erase(it);
+            return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegDeleteKey(HKEY key, std::string_view subKey) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    std::vector<std::string> parts = SplitPath(subKey);
+    if (parts.empty()) return ERROR_INVALID_PARAMETER;
+    Node* parent = node;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        parent = Store::Child(parent, parts[i]);
+        if (!parent) return ERROR_FILE_NOT_FOUND;
+    }
+    auto it = parent->keys.find(Fold(parts.back()));
+    if (it == parent->keys.end()) return ERROR_FILE_NOT_FOUND;
+    if (!it->second->keys.empty()) return ERROR_ACCESS_DENIED;
+    parent->keys.erase(it);
+    return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, std::string& name) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (!(k.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    if (index >= node->keys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = node->keys.begin();
+    std::advance(it, index);
+    name = it->second->name;
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, std::string& name, DWORD* type, std::string* data) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = node->values[index];
+    name = v.name;
+    if (type) *type = v.type;
+    if (data) *data = v.data;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
+                     DWORD* maxValueLen) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    OpenKey k;
+    Node* node = nullptr;
+    if (LONG e = NodeOf(s, key, k, node)) return e;
+    DWORD maxKey = 0, maxName = 0, maxData = 0;
+    for (const auto& [f, child] : node->keys) maxKey = std::max<DWORD>(maxKey, static_cast<DWORD>(child->name.size()));
+    for (const Value& v : node->values) {
+        maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
+        maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
+    }
+    if (subKeys) *subKeys = static_cast<DWORD>(node->keys.size());
+    if (maxSubKeyLen) *maxSubKeyLen = maxKey;
+    if (values) *values = static_cast<DWORD>(node->values.size());
+    if (maxValueNameLen) *maxValueNameLen = maxName;
+    if (maxValueLen) *maxValueLen = maxData;
+    return ERROR_SUCCESS;
+}
+
+void RegSetStoreFolder(const std::string& folder) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.SetFolder(folder);
+}
+
+std::string RegStoreFileName() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.FileName();
+}
+
+void RegReloadStore() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.Forget();
+}

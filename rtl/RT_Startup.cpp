@@ -1,0 +1,74 @@
+#include "RT_Startup.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "ExternalForm.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_CodeRedirect.h"
+#include "RT_Runtime.h"
+#include "RT_Workspace.h"
+#include "Rt_Param.h"
+
+namespace {
+
+bool gStarted = false;
+
+void Report(const char* when, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", when, what);
+}
+
+}  // namespace
+
+void RtlInitialize() {
+    if (gStarted) return;
+    gStarted = true;
+    InitClientAPIUnit();
+    InitClientServerInterfaceUnit();
+    InitParamUnit();
+    InitRuntimeUnit();
+    InitCodeRedirectUnit();
+    InitExternalFormUnit();
+}
+
+void RtlFinalize() {
+    if (!gStarted) return;
+    gStarted = false;
+    FinalizeExternalFormUnit();
+    FinalizeCodeRedirectUnit();
+    FinalizeRuntimeUnit();
+    FinalizeWorkspaceUnit();
+    FinalizeParamUnit();
+    FinalizeClientAPIUnit();
+}
+
+bool RtlStarted() { return gStarted; }
+
+void RunLibraryStartup(TLibraryStep start) noexcept {
+    try {
+        RtlInitialize();
+        if (start) start();
+    } catch (const std::exception& e) {
+        Report("Library start-up failed", e.what());
+    } catch (...) {
+        Report("Library start-up failed", "unknown exception");
+    }
+}
+
+void RunLibraryShutdown(TLibraryStep stop) noexcept {
+    try {
+        if (stop) stop();
+    } catch (const std::exception& e) {
+        Report("Library shut-down failed", e.what());
+    } catch (...) {
+        Report("Library shut-down failed", "unknown exception");
+    }
+    try {
+        RtlFinalize();
+    } catch (const std::exception& e) {
+        Report("Library shut-down failed", e.what());
+    } catch (...) {
+        Report("Library shut-down failed", "unknown exception");
+    }
+}

@@ -1,0 +1,238 @@
+// The exports are looked up by name, as the plug-ins find them.
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include "HostTestHelper.h"
+
+using namespace hosttest;
+
+namespace {
+
+template <class F>
+F Export(const char* name) {
+    void* p = ::dlsym(RTLD_DEFAULT, name);
+    EXPECT_NE(p, nullptr) << name;
+    return reinterpret_cast<F>(p);
+}
+
+using PathToText = void (*)(const char*, char*);
+using PathExtToText = void (*)(const char*, const char*, char*);
+using GetBool = bool (*)();
+
+constexpr size_t kBuffer = 4096;
+
+// A 4096-byte result buffer followed by a guard that must stay untouched.
+struct GuardedBuffer {
+    char bytes[kBuffer + 64];
+    GuardedBuffer() { std::memset(bytes, '#', sizeof bytes); }
+    bool GuardIntact() const {
+        for (size_t i = kBuffer; i < sizeof bytes; ++i)
+            if (bytes[i] != '#') return false;
+        return true;
+    }
+};
+
+TEST(ClientApi, EveryExportTheSystemCallsIsThere) {
+    for (const char* name : {"ClientAPI_GetClientInterface", "ClientAPI_GetPrefUseLuna",
+                             "ClientAPI_GetPrefHideFloatingPanels", "ClientAPI_SetPrefHideFloatingPanels",
+                             "ClientAPI_GetUseExternalWebBrowser", "ClientAPI_RemoveSynchronize",
+                             "ClientAPI_GetIntegratedHelpSystem", "ClientAPI_GetUseSystemLocaleLanguage",
+                             "ClientAPI_GetUseLocalizedDialogs", "ClientAPI_ExistSpecific",
+                             "ClientAPI_ExtractWholeFileNameFromPath", "ClientAPI_ForceFileNameExtension",
+                             "ClientAPI_ConvertFileNameToExeFileName", "ClientAPI_GetTranslationManager",
+                             "ClientAPI_UpdateFont", "ClientAPI_SetErrorInfo", "ClientAPI_ClearErrorInfo",
+                             "ClientAPI_HandleException", "ClientAPI_BeginCursor", "ClientAPI_EndCursor",
+                             "VFSAPI_VFS_FileExists"})
+        EXPECT_NE(::dlsym(RTLD_DEFAULT, name), nullptr) << name;
+    // The rest of the host's table stays absent, and callers cope.
+    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "ClientAPI_GetPrefAnimatedPanels"), nullptr);
+}
+
+TEST(ClientApi, NoClientWithoutARunningHost) {
+    auto get = Export<void (*)(IClient**)>("ClientAPI_GetClientInterface");
+    IClient* client = nullptr;
+    get(&client);
+    EXPECT_EQ(client, nullptr);
+    EXPECT_TRUE(Export<GetBool>("ClientAPI_GetUseExternalWebBrowser")());
+    EXPECT_FALSE(Export<GetBool>("ClientAPI_GetPrefUseLuna")());
+}
+
+TEST(ClientApi, TextResultsOfUpTo4095BytesComeBackWhole) {
+    auto extract = Export<PathToText>("ClientAPI_ExtractWholeFileNameFromPath");
+    const std::string longest(4095, 'n');
+    GuardedBuffer b;
+    extract(("/some/folder/" + longest).c_str(), b.bytes);
+    EXPECT_EQ(std::string(b.bytes), longest);
+    EXPECT_TRUE(b.GuardIntact());
+}
+
+TEST(ClientApi, TextResultsThatDoNotFitAreEmptyAndStayInTheBuffer) {
+    auto extract = Export<PathToText>("ClientAPI_ExtractWholeFileNameFromPath");
+    auto force = Export<PathExtToText>("ClientAPI_ForceFileNameExtension");
+    auto exe = Export<PathToText>("ClientAPI_ConvertFileNameToExeFileName");
+    const std::string tooLong(4096, 'n');
+    {
+        GuardedBuffer b;
+        extract(("/f/" + tooLong).c_str(), b.bytes);
+        EXPECT_STREQ(b.bytes, "");
+        EXPECT_TRUE(b.GuardIntact());
+    }
+    {
+        GuardedBuffer b;
+        force(std::string(4090, 'p').c_str(), "PrjPcb", b.bytes);
+        EXPECT_STREQ(b.bytes, "");
+        EXPECT_TRUE(b.GuardIntact());
+    }
+    {
+        GuardedBuffer b;
+        exe(tooLong.c_str(), b.bytes);
+        EXPECT_STREQ(b.bytes, "");
+        EXPECT_TRUE(b.GuardIntact());
+    }
+}
+
+TEST(ClientApi, FileNameHelpers) {
+    auto extract = Export<PathToText>("ClientAPI_ExtractWholeFileNameFromPath");
+    auto force = Export<PathExtToText>("ClientAPI_ForceFileNameExtension");
+    struct {
+        const char* path;
+        const char* name;
+    } names[] = {{"/a/b/board.PcbDoc", "board.PcbDoc"}, {"board", "board"}, {"/a/b/", ""}, {"", ""}};
+    for (const auto& c : names) {
+        GuardedBuffer b;
+        extract(c.path, b.bytes);
+        EXPECT_STREQ(b.bytes, c.name) << c.path;
+    }
+    struct {
+        const char* path;
+        const char* ext;
+        const char* result;
+    } forced[] = {
+        {"/w/Imported Top/top.dsn", "PrjPcb", "/w/Imported Top/top.PrjPcb"},
+        {"/w/top", "PrjPcb", "/w/top.PrjPcb"},
+        {"/w/top.sch.bak", ".SchDoc", "/w/top.sch.SchDoc"},
+        {"/w.d/top", "txt", "/w.d/top.txt"},
+        {"/w/top.dsn", "", "/w/top"},
+    };
+    for (const auto& c : forced) {
+        GuardedBuffer b;
+        force(c.path, c.ext, b.bytes);
+        EXPECT_STREQ(b.bytes, c.result) << c.path;
+    }
+}
+
+class ClientApiWithHost : public HostTest {};
+
+TEST_F(ClientApiWithHost, ClientIsHandedOutCounted) {
+    host::Host& h = StartWith();
+    auto get = Export<void (*)(IClient**)>("ClientAPI_GetClientInterface");
+    IClient* client = nullptr;
+    get(&client);
+    ASSERT_EQ(client, h.Client());
+    client->Release();
+}
+
+TEST_F(ClientApiWithHost, PreferencesHaveDefaultsAndCanBeSetAndKept) {
+    host::Host& h = StartWith();
+    struct {
+        const char* name;
+        const char* exportName;
+        bool byDefault;
+    } prefs[] = {
+        {"UseLuna", "ClientAPI_GetPrefUseLuna", false},
+        {"HideFloatingPanels", "ClientAPI_GetPrefHideFloatingPanels", false},
+        {"UseExternalWebBrowser", "ClientAPI_GetUseExternalWebBrowser", true},
+        {"IntegratedHelpSystem", "ClientAPI_GetIntegratedHelpSystem", false},
+        {"UseLocalizedDialogs", "ClientAPI_GetUseLocalizedDialogs", false},
+    };
+    for (const auto& p : prefs) {
+        EXPECT_EQ(Export<GetBool>(p.exportName)(), p.byDefault) << p.name;
+        h.SetPreference(p.name, !p.byDefault);
+        EXPECT_EQ(Export<GetBool>(p.exportName)(), !p.byDefault) << p.name;
+    }
+    auto locale = Export<uint32_t (*)()>("ClientAPI_GetUseSystemLocaleLanguage");
+    EXPECT_EQ(locale(), 0u);
+    h.SetPreference("UseSystemLocaleLanguage", true);
+    EXPECT_EQ(locale() & 0xFF, 1u);
+
+    Export<void (*)(bool)>("ClientAPI_SetPrefHideFloatingPanels")(false);
+    EXPECT_FALSE(h.Preference("HideFloatingPanels"));
+
+    // A host started later in the same settings folder sees them.
+    host::StopHost();
+    host::HostConfig config;
+    config.installFolder = folder_.path() + "install";
+    config.settingsFolder = SettingsFolder();
+    host::Host& again = host::StartHost(config);
+    EXPECT_TRUE(again.Preference("UseLuna"));
+    EXPECT_FALSE(again.Preference("UseExternalWebBrowser"));
+    EXPECT_FALSE(again.Preference("HideFloatingPanels"));
+}
+
+TEST_F(ClientApiWithHost, FileExistenceTests) {
+    StartWith();
+    WriteFile(folder_.path() + "present.txt", "x");
+    auto exists = Export<bool (*)(const char*)>("ClientAPI_ExistSpecific");
+    auto vfs = Export<bool (*)(const char*)>("VFSAPI_VFS_FileExists");
+    for (auto f : {exists, vfs}) {
+        EXPECT_TRUE(f((folder_.path() + "present.txt").c_str()));
+        EXPECT_FALSE(f((folder_.path() + "absent.txt").c_str()));
+        EXPECT_FALSE(f(folder_.path().c_str()));  // a folder is no file
+        EXPECT_FALSE(f(""));
+        EXPECT_FALSE(f(nullptr));
+    }
+}
+
+TEST_F(ClientApiWithHost, ExeFileNameIsBesideTheHost) {
+    host::Host& h = StartWith();
+    auto exe = Export<PathToText>("ClientAPI_ConvertFileNameToExeFileName");
+    GuardedBuffer b;
+    exe("/elsewhere/extracta.exe", b.bytes);
+    EXPECT_EQ(std::string(b.bytes), h.InstallFolder() + "extracta.exe");
+}
+
+TEST_F(ClientApiWithHost, CursorsStackAndRestore) {
+    host::Host& h = StartWith();
+    auto begin = Export<void (*)(uint16_t)>("ClientAPI_BeginCursor");
+    auto end = Export<void (*)()>("ClientAPI_EndCursor");
+    begin(static_cast<uint16_t>(-11));
+    begin(static_cast<uint16_t>(-2));
+    ASSERT_EQ(h.CursorStack().size(), 2u);
+    EXPECT_EQ(h.CursorStack()[0], -11);
+    end();
+    end();
+    end();  // one too many: nothing to restore
+    EXPECT_TRUE(h.CursorStack().empty());
+}
+
+TEST_F(ClientApiWithHost, ErrorsReportedToTheHostAreKept) {
+    host::Host& h = StartWith();
+    auto setError = Export<void (*)(const WideChar*, const WideChar*, void*)>("ClientAPI_SetErrorInfo");
+    auto clear = Export<void (*)()>("ClientAPI_ClearErrorInfo");
+    auto handle = Export<void (*)(void*)>("ClientAPI_HandleException");
+    setError(u"List index out of bounds (3)", u"report text", nullptr);
+    clear();
+    setError(u"Disk full", u"", nullptr);
+    handle(nullptr);
+    ASSERT_EQ(h.ReportedErrors().size(), 2u);
+    EXPECT_EQ(h.ReportedErrors()[0].text, u"List index out of bounds (3)");
+    EXPECT_EQ(h.ReportedErrors()[0].details, u"report text");
+    EXPECT_FALSE(h.ReportedErrors()[0].handled);
+    EXPECT_EQ(h.ReportedErrors()[1].text, u"Disk full");
+    EXPECT_TRUE(h.ReportedErrors()[1].handled);
+}
+
+TEST_F(ClientApiWithHost, NeutralServices) {
+    host::Host& h = StartWith();
+    IUnknown* manager = reinterpret_cast<IUnknown*>(1);
+    Export<void (*)(IUnknown**)>("ClientAPI_GetTranslationManager")(&manager);
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(Export<int32_t (*)(void*)>("ClientAPI_UpdateFont")(nullptr), 0);
+    auto remove = Export<void (*)(IUnknown*)>("ClientAPI_RemoveSynchronize");
+    remove(h.Client());
+    remove(nullptr);
+    EXPECT_EQ(h.RemovedSynchronizeObjects(), 1);
+}
+
+}  // namespace

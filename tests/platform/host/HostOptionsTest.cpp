@@ -1,0 +1,103 @@
+#include "HostTestHelper.h"
+
+using namespace hosttest;
+
+namespace {
+
+class HostOptions : public HostTest {
+protected:
+    ComPtr<IOptionsManager> Manager(host::Host& h) {
+        IOptionsManager* raw = nullptr;
+        EXPECT_EQ(h.Client()->GetOptionsManager(raw), S_OK);
+        return ComPtr<IOptionsManager>::attach(raw);
+    }
+    ComPtr<IOptionsReader> Reader(host::Host& h, const WideString& server) {
+        IOptionsReader* raw = nullptr;
+        EXPECT_EQ(Manager(h)->GetOptionsReader(server, u"history.ini", raw), S_OK);
+        return ComPtr<IOptionsReader>::attach(raw);
+    }
+    ComPtr<IOptionsWriter> Writer(host::Host& h, const WideString& server) {
+        IOptionsWriter* raw = nullptr;
+        EXPECT_EQ(Manager(h)->GetOptionsWriter(server, raw), S_OK);
+        return ComPtr<IOptionsWriter>::attach(raw);
+    }
+    void Restart() {
+        host::StopHost();
+        host::HostConfig config;
+        config.installFolder = folder_.path() + "install";
+        config.settingsFolder = SettingsFolder();
+        host::StartHost(config);
+    }
+};
+
+TEST_F(HostOptions, ValuesReadBackWithoutCaseAndDefaultsWhenAbsent) {
+    host::Host& h = StartWith();
+    ASSERT_EQ(Writer(h, u"LoadYZANPCB")->WriteString(u"PCB Filter Expressions", u"PCBExpressionCount", u"2"), S_OK);
+    auto reader = Reader(h, u"loadyzanpcb");
+    WideString value;
+    EXPECT_EQ(reader->ReadString(u"pcb filter EXPRESSIONS", u"pcbexpressioncount", u"0", value), S_OK);
+    EXPECT_EQ(value, u"2");
+    EXPECT_EQ(reader->ReadString(u"PCB Filter Expressions", u"Missing", u"fallback", value), S_OK);
+    EXPECT_EQ(value, u"fallback");
+    bool exists = true;
+    reader->ValueExists(u"Other", u"PCBExpressionCount", exists);
+    EXPECT_FALSE(exists);
+    reader->ValueExists(u"PCB Filter Expressions", u"PCBExpressionCount", exists);
+    EXPECT_TRUE(exists);
+    // Servers keep their own options.
+    Reader(h, u"Atrium")->ValueExists(u"PCB Filter Expressions", u"PCBExpressionCount", exists);
+    EXPECT_FALSE(exists);
+}
+
+TEST_F(HostOptions, OptionsSurviveTheHostAndErasedSectionsStayErased) {
+    host::Host& h = StartWith();
+    auto w = Writer(h, u"Atrium");
+    w->WriteString(u"Keep", u"Name", u"Ä value|with=signs");
+    w->WriteString(u"Drop", u"Name", u"x");
+    w->EraseSection(u"drop");
+    w = nullptr;
+    Restart();
+    host::Host& again = *host::CurrentHost();
+    WideString value;
+    Reader(again, u"Atrium")->ReadString(u"Keep", u"Name", u"", value);
+    EXPECT_EQ(value, u"Ä value|with=signs");
+    bool exists = true;
+    Reader(again, u"Atrium")->ValueExists(u"Drop", u"Name", exists);
+    EXPECT_FALSE(exists);
+}
+
+TEST_F(HostOptions, FileIsJsonWithAStableKeyOrder) {
+    host::Host& h = StartWith();
+    auto w = Writer(h, u"Zeta");
+    w->WriteString(u"S", u"b", u"2");
+    w->WriteString(u"S", u"A", u"1");
+    Writer(h, u"alpha")->WriteString(u"S", u"k", u"v");
+    const std::string text = ReadFile(SettingsFolder() + "options.json");
+    EXPECT_NE(text.find("\"format\": \"QuorinHostOptions\""), std::string::npos);
+    EXPECT_NE(text.find("\"version\": 1"), std::string::npos);
+    EXPECT_LT(text.find("\"alpha\""), text.find("\"Zeta\""));
+    EXPECT_LT(text.find("\"A\""), text.find("\"b\""));
+    EXPECT_FALSE(FileExists(SettingsFolder() + "options.json.tmp"));
+}
+
+TEST_F(HostOptions, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+    MakeFolder(SettingsFolder());
+    WriteFile(SettingsFolder() + "options.json", "{ not json");
+    host::Host& h = StartWith();
+    EXPECT_TRUE(FileExists(SettingsFolder() + "options.json.bad"));
+    EXPECT_EQ(ReadFile(SettingsFolder() + "options.json.bad"), "{ not json");
+    bool mentioned = false;
+    for (const auto& m : h.Messages()) mentioned |= m.find("options.json") != std::string::npos;
+    EXPECT_TRUE(mentioned);
+    EXPECT_EQ(Writer(h, u"Atrium")->WriteString(u"S", u"N", u"V"), S_OK);
+    EXPECT_NE(ReadFile(SettingsFolder() + "options.json").find("\"Atrium\""), std::string::npos);
+}
+
+TEST_F(HostOptions, AnOptionNeedsSectionAndName) {
+    host::Host& h = StartWith();
+    auto w = Writer(h, u"Atrium");
+    EXPECT_EQ(w->WriteString(u"", u"N", u"V"), E_UNEXPECTED);
+    EXPECT_EQ(w->WriteString(u"S", u"", u"V"), E_UNEXPECTED);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "WinFiles.h"
+#include "WinRegistry.h"
+
+namespace {
+
+// Each test gets a store of its own in a fresh folder.
+class WinRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = TempFolder();
+        RegSetStoreFolder(folder_);
+    }
+    void TearDown() override { RegSetStoreFolder(""); }
+
+    HKEY Create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(root, path, access, k), ERROR_SUCCESS) << path;
+        return k;
+    }
+    static std::string QueryString(HKEY k, const char* name) {
+        DWORD type = 0;
+        std::string data;
+        EXPECT_EQ(RegQueryValueEx(k, name, &type, &data), ERROR_SUCCESS) << name;
+        EXPECT_EQ(type, REG_SZ);
+        return data;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(WinRegistry, StoreLivesInTheSettingsFolderUnlessMoved) {
+    RegSetStoreFolder("");
+    EXPECT_EQ(RegStoreFileName(), SettingsFolder() + "/registry.json");
+    RegSetStoreFolder(folder_);
+    EXPECT_EQ(RegStoreFileName(), folder_ + "/registry.json");
+}
+
+TEST_F(WinRegistry, ValuesSurviveANewLoadOfTheStore) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Quorin2004\\Options");
+    ASSERT_EQ(RegSetStringValue(k, "Name", "Caf\xE9 board"), ERROR_SUCCESS);  // Windows-1252 e acute
+    ASSERT_EQ(RegSetDWordValue(k, "Width", 640), ERROR_SUCCESS);
+    const unsigned char blob[] = {0x00, 0xFF, 0x10, 0x7F};
+    ASSERT_EQ(RegSetValueEx(k, "Blob", REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
+    RegCloseKey(k);
+
+    RegReloadStore();  // what a second process does: read the file afresh
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\quorin2004\\options", 0, KEY_READ, again), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(again, "name"), "Caf\xE9 board");
+    DWORD type = 0;
+    std::string data;
+    ASSERT_EQ(RegQueryValueEx(again, "WIDTH", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(data, std::string("\x80\x02\x00\x00", 4));
+    ASSERT_EQ(RegQueryValueEx(again, "Blob", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(blob), sizeof blob));
+    RegCloseKey(again);
+}
+
+TEST_F(WinRegistry, FileIsReadableJsonWithTheSpellingKept) {
+    HKEY k = Create(HKEY_LOCAL_MACHINE, "Software\\Quorin\\TestMode");
+    RegSetStringValue(k, "Text", "Caf\xE9");
+    RegSetDWordValue(k, "Count", 7);
+    RegCloseKey(k);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(folder_ + "/registry.json", text));
+    nlohmann::json doc = nlohmann::json::parse(text);
+    EXPECT_EQ(doc["format"], "quorin-registry");
+    EXPECT_EQ(doc["version"], 1);
+    const auto& key = doc["HKEY_LOCAL_MACHINE"]["keys"]["Software"]["keys"]["Quorin"]["keys"]["TestMode"];
+    EXPECT_EQ(key["values"]["Text"]["type"], "REG_SZ");
+    EXPECT_EQ(key["values"]["Text"]["data"], "Caf\xC3\xA9");  // UTF-8 in the file
+    EXPECT_EQ(key["values"]["Count"]["data"], 7);
+    EXPECT_FALSE(FileExists(folder_ + "/registry.json.tmp"));
+}
+
+TEST_F(WinRegistry, ChangesWrittenByAnotherProcessAreSeen) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\A");
+    RegSetStringValue(k, "V", "old");
+    // Another process replaces the file (as the store itself does: new file,
+    // rename).
+    nlohmann::ordered_json doc = {
+        {"format", "quorin-registry"},
+        {"version", 1},
+        {"HKEY_CURRENT_USER",
+         {{"keys", {{"Software", {{"keys", {{"A", {{"values", {{"V", {{"type", "REG_SZ"}, {"data", "new"}}}}}}}}}}}}}}}};
+    ASSERT_TRUE(WriteFileAtomically(folder_ + "/registry.json", doc.dump()));
+    EXPECT_EQ(QueryString(k, "V"), "new");
+    RegCloseKey(k);
+}
+
+TEST_F(WinRegistry, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    ASSERT_TRUE(WriteFileAtomically(folder_ + "/registry.json", "{ not json"));
+    RegReloadStore();
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, k), ERROR_FILE_NOT_FOUND);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(folder_ + "/registry.json.bad", kept));
+    EXPECT_EQ(kept, "{ not json");
+    // The store works on.
+    HKEY c = Create(HKEY_CURRENT_USER, "Software\\B");
+    EXPECT_EQ(RegSetDWordValue(c, "X", 1), ERROR_SUCCESS);
+    RegCloseKey(c);
+}
+
+TEST_F(WinRegistry, SubKeysEnumerateByNameWithoutCaseValuesInCreationOrder) {
+    HKEY root = Create(HKEY_CURRENT_USER, "Software\\Enum");
+    for (const char* name : {"beta", "Alpha", "gamma", "ALPHA2"}) {
+        HKEY c = Create(root, name);
+        RegCloseKey(c);
+    }
+    for (const char* name : {"z", "a", "m"}) RegSetDWordValue(root, name, 1);
+    std::vector<std::string> keys, values;
+    std::string name;
+    for (DWORD i = 0; RegEnumKeyEx(root, i, name) == ERROR_SUCCESS; ++i) keys.push_back(name);
+    for (DWORD i = 0; RegEnumValue(root, i, name) == ERROR_SUCCESS; ++i) values.push_back(name);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "ALPHA2", "beta", "gamma"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"z", "a", "m"}));
+    EXPECT_EQ(RegEnumKeyEx(root, 4, name), ERROR_NO_MORE_ITEMS);
+    DWORD subKeys = 0, maxLen = 0, nValues = 0;
+    ASSERT_EQ(RegQueryInfoKey(root, &subKeys, &maxLen, &nValues, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 4u);
+    EXPECT_EQ(maxLen, 6u);
+    EXPECT_EQ(nValues, 3u);
+    RegCloseKey(root);
+}
+
+TEST_F(WinRegistry, CreatingAnExistingKeyOpensItAndKeepsItsSpelling) {
+    DWORD disposition = 0;
+    HKEY a = nullptr, b = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\MixedCase", KEY_ALL_ACCESS, a, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\MIXEDCASE", KEY_ALL_ACCESS, b, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    HKEY software = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, software), ERROR_SUCCESS);
+    std::string name;
+    ASSERT_EQ(RegEnumKeyEx(software, 0, name), ERROR_SUCCESS);
+    EXPECT_EQ(name, "MixedCase");
+    RegSetStringValue(a, "Value", "1");
+    RegSetStringValue(b, "VALUE", "2");  // the same value
+    DWORD values = 0;
+    RegQueryInfoKey(a, nullptr, nullptr, &values, nullptr, nullptr);
+    EXPECT_EQ(values, 1u);
+    EXPECT_EQ(QueryString(a, "value"), "2");
+    for (HKEY k : {a, b, software}) RegCloseKey(k);
+}
+
+TEST_F(WinRegistry, ReadOnlyHandlesCannotWrite) {
+    HKEY w = Create(HKEY_CURRENT_USER, "Software\\RO");
+    RegCloseKey(w);
+    HKEY r = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\RO", 0, KEY_READ, r), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetDWordValue(r, "X", 1), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValue(r, "X"), ERROR_ACCESS_DENIED);
+    HKEY child = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(r, "Child", KEY_ALL_ACCESS, child), ERROR_ACCESS_DENIED);
+    RegCloseKey(r);
+}
+
+TEST_F(WinRegistry, DeletingKeysAndValues) {
+    HKEY parent = Create(HKEY_CURRENT_USER, "Software\\Del");
+    HKEY child = Create(parent, "Child\\Grandchild");
+    RegSetDWordValue(parent, "V", 1);
+    EXPECT_EQ(RegDeleteValue(parent, "v"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(parent, "v"), ERROR_FILE_NOT_FOUND);
+    // A key with sub-keys stays.
+    EXPECT_EQ(RegDeleteKey(parent, "Child"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKey(parent, "child\\grandchild"), ERROR_SUCCESS);
+    // A handle of a deleted key answers so.
+    EXPECT_EQ(RegSetDWordValue(child, "X", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKey(parent, "Child"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(parent, "Child"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(child);
+    RegCloseKey(parent);
+}
+
+TEST_F(WinRegistry, BadHandlesAndMissingValues) {
+    HKEY bogus = reinterpret_cast<HKEY>(uintptr_t{0x1234567});
+    std::string data;
+    EXPECT_EQ(RegQueryValueEx(bogus, "x", nullptr, &data), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(bogus), ERROR_INVALID_HANDLE);
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Missing");
+    EXPECT_EQ(RegQueryValueEx(k, "nothing", nullptr, &data), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegSetValueEx(k, "short", REG_DWORD, "ab", 2), ERROR_INVALID_PARAMETER);
+    HKEY none = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Missing\\Deeper", 0, KEY_READ, none), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(none, nullptr);
+    RegCloseKey(k);
+}
+
+TEST_F(WinRegistry, StringsStopAtATerminatorTheCallerCounted) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Z");
+    ASSERT_EQ(RegSetValueEx(k, "S", REG_SZ, "abc\0", 4), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(k, "S"), "abc");
+    RegCloseKey(k);
+}
+
+}  // namespace

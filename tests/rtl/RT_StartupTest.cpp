@@ -1,0 +1,46 @@
+// The runtime starts with the library that carries it, before main, and in
+// its fixed order; everything it sets up is there when the first test runs.
+#include <gtest/gtest.h>
+
+#include "ExternalForm.h"
+#include "RT_ClientAPI.h"
+#include "RT_Startup.h"
+
+namespace {
+
+int gOwnStarts = 0;
+bool gRuntimeReadyForOwnStart = false;
+
+void StartOwnUnits() {
+    ++gOwnStarts;
+    gRuntimeReadyForOwnStart = RtlStarted() && RaiseExceptionProc == &ExceptionToErrorInfo;
+}
+
+}  // namespace
+
+QUORIN_LIBRARY_STARTUP(StartOwnUnits, nullptr)
+
+TEST(Startup, TheRuntimeStartsBeforeTheLibrarysOwnUnits) {
+    EXPECT_TRUE(RtlStarted());
+    EXPECT_EQ(gOwnStarts, 1);
+    EXPECT_TRUE(gRuntimeReadyForOwnStart);
+    EXPECT_TRUE(ClientEntryPointsBound());
+}
+
+TEST(Startup, TheHostsClientAndTheRaiseHookAreInPlace) {
+    EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
+    // No host here: the binding ran and found no client.
+    EXPECT_FALSE(GetClient());
+}
+
+TEST(Startup, StartingTwiceDoesNothingAndStoppingUndoesIt) {
+    RtlInitialize();
+    EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
+    RtlFinalize();
+    EXPECT_FALSE(RtlStarted());
+    EXPECT_NE(RaiseExceptionProc, &ExceptionToErrorInfo);
+    RtlFinalize();
+    RtlInitialize();
+    EXPECT_TRUE(RtlStarted());
+    EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
+}

@@ -52,6 +52,9 @@ function(quorin_test name)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  # Each test keeps its settings (registry store, options) in a folder of
+  # its own, never in the user's home.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QUORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${name}")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)

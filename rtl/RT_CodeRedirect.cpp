@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
-AnsiString DreamRegistryKey;
-AnsiString DreamReportKey;
-
 namespace {
+
+// Made by the unit's start-up and freed by its shut-down: start-up can run
+// before this file's global objects are constructed.
+AnsiString* gDreamRegistryKey = nullptr;
+AnsiString* gDreamReportKey = nullptr;
+
+const AnsiString& KeyOrEmpty(const AnsiString* key) {
+    static const AnsiString empty;
+    return key ? *key : empty;
+}
 
 const char* const cDreamSuffix = " (Dream VCL)\\";
 const char* const cDreamReportSuffix = "Instant Report\\Version 4.11";
@@ -178,14 +185,21 @@ void PopClipRect(HDC dc, HRGN saved) {
 
 // ---------------------------------------------------------------------------
 
+const AnsiString& DreamRegistryKey() { return KeyOrEmpty(gDreamRegistryKey); }
+const AnsiString& DreamReportKey() { return KeyOrEmpty(gDreamReportKey); }
+
 void SetDreamRegistryKeys(const AnsiString& settingsRootKey) {
-    DreamRegistryKey = settingsRootKey + cDreamSuffix;
-    DreamReportKey = DreamRegistryKey + cDreamReportSuffix;
+    if (!gDreamRegistryKey) gDreamRegistryKey = new AnsiString;
+    if (!gDreamReportKey) gDreamReportKey = new AnsiString;
+    *gDreamRegistryKey = settingsRootKey + cDreamSuffix;
+    *gDreamReportKey = *gDreamRegistryKey + cDreamReportSuffix;
 }
 
 void InitCodeRedirectUnit() { SetDreamRegistryKeys("Software\\Quorin2004"); }
 
 void FinalizeCodeRedirectUnit() {
-    DreamRegistryKey.clear();
-    DreamReportKey.clear();
+    delete gDreamRegistryKey;
+    delete gDreamReportKey;
+    gDreamRegistryKey = nullptr;
+    gDreamReportKey = nullptr;
 }

@@ -69,8 +69,9 @@ void PopClipRect(HDC dc, HRGN saved);
 // The registry keys under which the Dream components keep their settings
 // (registry paths, "\" separated). At load: "Software\Quorin2004 (Dream
 // VCL)\" and that + "Instant Report\Version 4.11".
-extern AnsiString DreamRegistryKey;
-extern AnsiString DreamReportKey;
+// Both are empty before the unit's start-up and after its shut-down.
+const AnsiString& DreamRegistryKey();
+const AnsiString& DreamReportKey();
 // Rebuilds both from the settings root key: root + " (Dream VCL)\" and the
 // same report suffix.
 void SetDreamRegistryKeys(const AnsiString& settingsRootKey);

@@ -145,6 +145,16 @@ void GetHearthServer(ComPtr<IHearthServer>& server) {
 
 // ---------------------------------------------------------------------------
 
+AnsiString IncludeTrailingBackslash(const AnsiString& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + '/';
+}
+
+AnsiString ExcludeTrailingBackslash(const AnsiString& path) {
+    if (!path.empty() && path.back() == '/') return path.substr(0, path.size() - 1);
+    return path;
+}
+
 void SplitAtSeparator(AnsiString& text, std::string_view separator, AnsiString& head) {
     size_t p = separator.empty() ? AnsiString::npos : text.find(separator);
     if (p == AnsiString::npos) {

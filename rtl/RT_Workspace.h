@@ -80,8 +80,11 @@ void GetHearthServer(ComPtr<IHearthServer>& server);
 // ---------------------------------------------------------------------------
 // String helpers.
 
-// IncludeTrailingBackslash and ExcludeTrailingBackslash (the platform's path
-// separator "/") come with SysUtils.
+// The path separator is the platform's ("/"). An empty path stays empty, so
+// that an unknown folder never turns into the root folder.
+AnsiString IncludeTrailingBackslash(const AnsiString& path);
+// Removes one final separator when there is one.
+AnsiString ExcludeTrailingBackslash(const AnsiString& path);
 // head := the text before the first separator, text := the rest after it;
 // without a separator head := the whole text and text becomes empty.
 void SplitAtSeparator(AnsiString& text, std::string_view separator, AnsiString& head);

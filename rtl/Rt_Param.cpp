@@ -44,13 +44,15 @@ AnsiString ReplaceAll(const AnsiString& text, const char* from, const char* to) 
     return out;
 }
 
-// The shared parse cache of GetParameterFromString.
+// The shared parse cache of GetParameterFromString. Plain pointers: the
+// unit's shut-down frees them, and it may run after this file's global
+// objects are destroyed.
 struct ParameterCache {
-    std::unique_ptr<TParameterList> List;
-    std::unique_ptr<AnsiString> Text;  // the last text parsed into List
+    TParameterList* List = nullptr;
+    AnsiString* Text = nullptr;  // the last text parsed into List
     uint32_t Parses = 0;
 };
-ParameterCache gCache;
+constinit ParameterCache gCache;
 
 }  // namespace
 
@@ -181,9 +183,10 @@ bool TParameterList::GetState_ToPChar(char* buffer, size_t size) const {
 bool GetParameterFromString(const char* text, const AnsiString& name, AnsiString& value) {
     value.clear();
     if (!text || !*text) return false;
-    if (!gCache.List) gCache.List = std::make_unique<TParameterList>();
+    if (!gCache.List) gCache.List = new TParameterList;
     if (!gCache.Text || *gCache.Text != text) {
-        gCache.Text = std::make_unique<AnsiString>(text);
+        delete gCache.Text;
+        gCache.Text = new AnsiString(text);
         gCache.List->SetState_FromPChar(gCache.Text->c_str());
         ++gCache.Parses;
     }
@@ -239,6 +242,8 @@ uint32_t ParameterCacheParseCount() { return gCache.Parses; }
 void InitParamUnit() {}
 
 void FinalizeParamUnit() {
-    gCache.List.reset();
-    gCache.Text.reset();
+    delete gCache.List;
+    delete gCache.Text;
+    gCache.List = nullptr;
+    gCache.Text = nullptr;
 }

@@ -53,6 +53,10 @@ Host& StartHost(const HostConfig& config) {
     // The platform's registry store lives in the same settings folder.
     std::string home = folders.settings.substr(0, folders.settings.size() - 1);
     ::setenv("QUORIN_HOME", home.c_str(), 1);
+    // Plug-ins find the host's folders from its executable; a host started
+    // in another install folder (as tests do) tells them where it is.
+    std::string install = folders.install.substr(0, folders.install.size() - 1);
+    ::setenv("QUORIN_INSTALL_DIR", install.c_str(), 1);
 
     auto* client = new HostClient(folders);
     client->AddRef();

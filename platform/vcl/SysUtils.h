@@ -331,8 +331,6 @@ constexpr char PathSep = ':';
 
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s);
-inline AnsiString IncludeTrailingBackslash(const AnsiString& s) { return IncludeTrailingPathDelimiter(s); }
-inline AnsiString ExcludeTrailingBackslash(const AnsiString& s) { return ExcludeTrailingPathDelimiter(s); }
 // "a/b/c.txt": path "a/b/", dir "a/b", name "c.txt", ext ".txt".
 AnsiString ExtractFilePath(const AnsiString& fileName);
 AnsiString ExtractFileDir(const AnsiString& fileName);

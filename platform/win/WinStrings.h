@@ -53,6 +53,7 @@ public:
     char operator[](size_t i) const { return s_[i]; }
     bool operator==(const ShortString& o) const { return s_ == o.s_; }
     bool operator==(std::string_view o) const { return s_ == o; }
+    bool operator==(const char* o) const { return s_ == std::string_view(o ? o : ""); }
 
 private:
     AnsiString s_;

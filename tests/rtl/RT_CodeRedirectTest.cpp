@@ -221,14 +221,14 @@ TEST(ClipRect, NestedPushesRestoreInPairs) {
 
 TEST(DreamKeys, LoadValuesRebuildAndClear) {
     InitCodeRedirectUnit();
-    EXPECT_EQ(DreamRegistryKey, "Software\\Quorin2004 (Dream VCL)\\");
-    EXPECT_EQ(DreamReportKey, "Software\\Quorin2004 (Dream VCL)\\Instant Report\\Version 4.11");
+    EXPECT_EQ(DreamRegistryKey(), "Software\\Quorin2004 (Dream VCL)\\");
+    EXPECT_EQ(DreamReportKey(), "Software\\Quorin2004 (Dream VCL)\\Instant Report\\Version 4.11");
     SetDreamRegistryKeys("Software\\Quorin\\Designer");
-    EXPECT_EQ(DreamRegistryKey, "Software\\Quorin\\Designer (Dream VCL)\\");
-    EXPECT_EQ(DreamReportKey, "Software\\Quorin\\Designer (Dream VCL)\\Instant Report\\Version 4.11");
+    EXPECT_EQ(DreamRegistryKey(), "Software\\Quorin\\Designer (Dream VCL)\\");
+    EXPECT_EQ(DreamReportKey(), "Software\\Quorin\\Designer (Dream VCL)\\Instant Report\\Version 4.11");
     FinalizeCodeRedirectUnit();
-    EXPECT_EQ(DreamRegistryKey, "");
-    EXPECT_EQ(DreamReportKey, "");
+    EXPECT_EQ(DreamRegistryKey(), "");
+    EXPECT_EQ(DreamReportKey(), "");
 }
 
 }  // namespace

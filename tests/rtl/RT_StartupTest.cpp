@@ -4,6 +4,7 @@
 
 #include "ExternalForm.h"
 #include "RT_ClientAPI.h"
+#include "RT_CodeRedirect.h"
 #include "RT_Startup.h"
 
 namespace {
@@ -25,6 +26,12 @@ TEST(Startup, TheRuntimeStartsBeforeTheLibrarysOwnUnits) {
     EXPECT_EQ(gOwnStarts, 1);
     EXPECT_TRUE(gRuntimeReadyForOwnStart);
     EXPECT_TRUE(ClientEntryPointsBound());
+}
+
+// What the start-up sets survives the construction of the runtime's own
+// global objects, which may come after it.
+TEST(Startup, ValuesSetAtStartUpAreStillThereAfterStaticInitialisation) {
+    EXPECT_EQ(DreamRegistryKey(), "Software\\Quorin2004 (Dream VCL)\\");
 }
 
 TEST(Startup, TheHostsClientAndTheRaiseHookAreInPlace) {

@@ -55,6 +55,8 @@ TEST(StringHelpers, SplitAtSeparatorTakesTheHeadBeforeTheFirstOne) {
 }
 
 TEST(StringHelpers, TrailingSeparatorsUseThePlatformSeparator) {
+    EXPECT_EQ(IncludeTrailingBackslash(""), "");
+    EXPECT_EQ(ExcludeTrailingBackslash(""), "");
     EXPECT_EQ(IncludeTrailingBackslash("/"), "/");
     EXPECT_EQ(IncludeTrailingBackslash("/a/b"), "/a/b/");
     EXPECT_EQ(IncludeTrailingBackslash("/a/b/"), "/a/b/");

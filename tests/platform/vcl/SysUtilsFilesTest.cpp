@@ -41,9 +41,9 @@ TEST(SysUtilsFiles, ExtensionsAndDelimiters) {
     EXPECT_EQ(ChangeFileExt("BOARD.PCB", ".LOG"), "BOARD.LOG");
     EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
     EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
-    EXPECT_EQ(IncludeTrailingBackslash(""), "/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(""), "/");
     EXPECT_EQ(ExcludeTrailingPathDelimiter("a/"), "a");
-    EXPECT_EQ(ExcludeTrailingBackslash("a"), "a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("a"), "a");
 }
 
 TEST(SysUtilsFiles, ExpandAndRelativePaths) {

@@ -1,0 +1,37 @@
+#include "FontTableManager.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+TDefaultSchFontProc gDefaultFont = nullptr;
+std::unique_ptr<TFontTableManager> gManager;
+
+}  // namespace
+
+int TFontTableManager::AddFont(int32_t hostFontId) {
+    auto it = std::find(FFonts.begin(), FFonts.end(), hostFontId);
+    if (it != FFonts.end()) return static_cast<int>(it - FFonts.begin()) + 1;
+    FFonts.push_back(hostFontId);
+    return static_cast<int>(FFonts.size());
+}
+
+void TFontTableManager::Reset() {
+    if (!gDefaultFont) return;
+    std::optional<int32_t> id = gDefaultFont("Times New Roman", 10, 0);
+    if (id) AddFont(*id);
+}
+
+void SetDefaultSchFontProc(TDefaultSchFontProc proc) { gDefaultFont = proc; }
+
+void InitFontTableManager() {
+    if (!gManager) gManager = std::make_unique<TFontTableManager>();
+}
+
+void FinalizeFontTableManager() { gManager.reset(); }
+
+TFontTableManager& FontTableManager() {
+    InitFontTableManager();
+    return *gManager;
+}

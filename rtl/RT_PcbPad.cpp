@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <cmath>
+
+#include "RT_PcbBinding.h"
+#include "RT_PcbPrimitives.h"
+
+namespace {
+
+constexpr double cDegToRad = 0.017453292519943295;
+
+int32_t Nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+bool IsLegacy(uint8_t layer) { return layer < cPcbLegacyLayerCount; }
+
+}  // namespace
+
+TPcbPad::TPcbPad(PcbHandle handle) : TPCBObject(handle) { ObjectKind = ePadObject; }
+
+int32_t TPcbPad::Exchange(uint8_t d) {
+    ExchangeBitFields(d);
+    int32_t result = Pcb_QueryPad(d, Handle, &StateFlags, &ObjectWord, &Layer.Value, &Net, &Moveable, &ObjectLink, &X, &Y,
+                                  &TopXSize, &TopYSize, &MidXSize, &MidYSize, &BotXSize, &BotYSize, &HoleSize,
+                                  &TopShape, &MidShape, &BotShape, PcbText(Name, NameLength), &PadByte1, &PadByte2,
+                                  &Rotation, PcbText(PadText1, NameLength), PcbText(PadText2, NameLength), &PadValue1,
+                                  PcbText(PadText3, NameLength), &PadByte3, &PadByte4, &PadValue2, &PadValue5,
+                                  &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
+    if (result != 0) return result;
+    Pcb_QueryPadStackMode(d, Handle, &StackMode);
+    for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
+        if (d == cPcbFetch) {
+            Pcb_QueryPadOrViaShapeOnLayer(Handle, i, &ShapeOnLayer[i]);
+            Pcb_QueryPadOrViaSizeOnLayer(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
+            Pcb_QueryPadCornerRadiusOnLayer(Handle, i, &CornerRadiusOnLayer[i]);
+            Pcb_QueryPadCRPercentageOnLayer(Handle, i, &CRPercentOnLayer[i]);
+            if (i == eTopLayer)
+                TopCRPercent = CRPercentOnLayer[i];
+            else if (i >= eMidLayer1 && i <= eMidLayer30)
+                MidCRPercent = CRPercentOnLayer[i];
+            else if (i == eBottomLayer)
+                BotCRPercent = CRPercentOnLayer[i];
+        } else if (StackMode == cPadStackFull) {
+            Pcb_SetPadShapeOnLayer(Handle, i, ShapeOnLayer[i]);
+            Pcb_SetPadSizeOnLayer(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
+            Pcb_SetCRPctOnLayer(Handle, i, CRPercentOnLayer[i]);
+        } else if (ShapeOnLayer[i] == cPadShapeRoundedRectangle) {
+            // The host takes the three corner percentages again for every
+            // rounded-rectangle layer of a simple stack.
+            Pcb_SetCRPctOnLayer(Handle, eTopLayer, TopCRPercent);
+            Pcb_SetCRPctOnLayer(Handle, eBottomLayer, BotCRPercent);
+            Pcb_SetCRPctOnLayer(Handle, eMidLayer1, MidCRPercent);
+        }
+    }
+    return 0;
+}
+
+bool TPcbPad::GetFlagA() { return PadFlagA != 0; }
+void TPcbPad::SetFlagA(bool on) { PadFlagA = on; }
+bool TPcbPad::GetFlagB() { return PadFlagB != 0; }
+void TPcbPad::SetFlagB(bool on) { PadFlagB = on; }
+int32_t TPcbPad::GetTopXSize() { return TopXSize; }
+int32_t TPcbPad::GetTopYSize() { return TopYSize; }
+int32_t TPcbPad::GetMidXSize() { return MidXSize; }
+int32_t TPcbPad::GetMidYSize() { return MidYSize; }
+int32_t TPcbPad::GetBotXSize() { return BotXSize; }
+int32_t TPcbPad::GetBotYSize() { return BotYSize; }
+int32_t TPcbPad::GetHoleSize() { return HoleSize; }
+uint8_t TPcbPad::GetTopShape() { return TopShape; }
+uint8_t TPcbPad::GetMidShape() { return MidShape; }
+uint8_t TPcbPad::GetBotShape() { return BotShape; }
+ShortString TPcbPad::GetName() { return Name; }
+double TPcbPad::GetRotation() { return Rotation; }
+void TPcbPad::SetTopXSize(int32_t v) { TopXSize = v; }
+void TPcbPad::SetTopYSize(int32_t v) { TopYSize = v; }
+void TPcbPad::SetMidXSize(int32_t v) { MidXSize = v; }
+void TPcbPad::SetMidYSize(int32_t v) { MidYSize = v; }
+void TPcbPad::SetBotXSize(int32_t v) { BotXSize = v; }
+void TPcbPad::SetBotYSize(int32_t v) { BotYSize = v; }
+void TPcbPad::SetHoleSize(int32_t v) { HoleSize = v; }
+void TPcbPad::SetTopShape(uint8_t v) { TopShape = v; }
+void TPcbPad::SetMidShape(uint8_t v) { MidShape = v; }
+void TPcbPad::SetBotShape(uint8_t v) { BotShape = v; }
+void TPcbPad::SetName(const ShortString& name) { Name = CutShortString(name, NameLength); }
+void TPcbPad::SetRotation(double degrees) { Rotation = degrees; }
+
+// The per-layer tables are read at the given layer, whatever the pad's own
+// layer; numbers beyond the legacy range read 0.
+int32_t TPcbPad::GetXSizeOnLayer(uint8_t l) { return IsLegacy(l) ? XSizeOnLayer[l] : 0; }
+int32_t TPcbPad::GetYSizeOnLayer(uint8_t l) { return IsLegacy(l) ? YSizeOnLayer[l] : 0; }
+int32_t TPcbPad::GetShapeOnLayer(uint8_t l) { return IsLegacy(l) ? ShapeOnLayer[l] : 0; }
+int32_t TPcbPad::GetWidthOnLayer(uint8_t l) { return std::min(GetXSizeOnLayer(l), GetYSizeOnLayer(l)); }
+int32_t TPcbPad::GetCornerRadiusOnLayer(uint8_t l) { return IsLegacy(l) ? CornerRadiusOnLayer[l] : 0; }
+
+TPcbCorners TPcbPad::CornersOnLayer(uint8_t l, int32_t margin) {
+    int32_t sx = GetXSizeOnLayer(l) + 2 * margin;
+    int32_t sy = GetYSizeOnLayer(l) + 2 * margin;
+    return RotatedBoxCorners(X, Y, sx, sy, Rotation);
+}
+
+int32_t TPcbPad::GetCorner1XOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).X[0]; }
+int32_t TPcbPad::GetCorner1YOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).Y[0]; }
+int32_t TPcbPad::GetCorner2XOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).X[1]; }
+int32_t TPcbPad::GetCorner2YOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).Y[1]; }
+int32_t TPcbPad::GetCorner3XOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).X[2]; }
+int32_t TPcbPad::GetCorner3YOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).Y[2]; }
+int32_t TPcbPad::GetCorner4XOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).X[3]; }
+int32_t TPcbPad::GetCorner4YOnLayer(uint8_t l, int32_t m) { return CornersOnLayer(l, m).Y[3]; }
+
+void TPcbPad::AxisOnLayer(uint8_t l, int32_t end[4]) {
+    int32_t b = GetXSizeOnLayer(l) / 2;
+    int32_t c = GetYSizeOnLayer(l) / 2;
+    if (b == c) {
+        end[0] = end[2] = X;
+        end[1] = end[3] = Y;
+    } else if (c < b) {
+        double a = Rotation * cDegToRad;
+        double k = b - c;
+        end[0] = Nearest(X - std::cos(a) * k);
+        end[1] = Nearest(Y - std::sin(a) * k);
+        end[2] = Nearest(X + std::cos(a) * k);
+        end[3] = Nearest(Y + std::sin(a) * k);
+    } else {
+        double a = (90 - Rotation) * cDegToRad;
+        double k = c - b;
+        end[0] = Nearest(X - std::cos(a) * k);
+        end[1] = Nearest(Y + std::sin(a) * k);
+        end[2] = Nearest(X + std::cos(a) * k);
+        end[3] = Nearest(Y - std::sin(a) * k);
+    }
+}
+
+int32_t TPcbPad::GetXOnLayer(uint8_t l) {
+    int32_t e[4];
+    AxisOnLayer(l, e);
+    return e[0];
+}
+int32_t TPcbPad::GetYOnLayer(uint8_t l) {
+    int32_t e[4];
+    AxisOnLayer(l, e);
+    return e[1];
+}
+int32_t TPcbPad::GetX2OnLayer(uint8_t l) {
+    int32_t e[4];
+    AxisOnLayer(l, e);
+    return e[2];
+}
+int32_t TPcbPad::GetY2OnLayer(uint8_t l) {
+    int32_t e[4];
+    AxisOnLayer(l, e);
+    return e[3];
+}

@@ -1,4 +1,5 @@
 #include "DynLib.h"
+#include "WinHeadless.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -50,10 +51,48 @@ std::string MainProgramPath() {
     return buf;
 }
 
+// The system libraries whose routines callers bind by name at run time
+// (blending and gradients, theme services) are parts of this library here.
+const char* const kSystemLibraries[] = {"msimg32.dll", "uxtheme.dll"};
+
+bool& SystemLibraryHidden(size_t i) {
+    static bool hidden[sizeof kSystemLibraries / sizeof kSystemLibraries[0]] = {};
+    return hidden[i];
+}
+
+int SystemLibraryIndex(const std::string& path) {
+    const std::string name = BaseName(path);
+    for (size_t i = 0; i < sizeof kSystemLibraries / sizeof kSystemLibraries[0]; ++i)
+        if (strcasecmp(name.c_str(), kSystemLibraries[i]) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+std::string OwnPath() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&LastDynLibError), &info) || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
 }  // namespace
+
+namespace headless {
+bool HideSystemLibrary(const std::string& name, bool hidden) {
+    const int i = SystemLibraryIndex(name);
+    if (i < 0) return false;
+    SystemLibraryHidden(static_cast<size_t>(i)) = hidden;
+    return true;
+}
+}  // namespace headless
 
 HMODULE LoadLibrary(const std::string& path) {
     if (path.empty()) return nullptr;
+    if (const int i = SystemLibraryIndex(path); i >= 0 && path.find('/') == std::string::npos) {
+        if (SystemLibraryHidden(static_cast<size_t>(i))) {
+            tLastError = path + ": cannot open shared object file: No such file or directory";
+            return nullptr;
+        }
+        return dlopen(OwnPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* e = dlerror();
@@ -77,6 +116,9 @@ HMODULE GetModuleHandle(const char* name) {
         return mainProgram;
     }
     if (!*name) return nullptr;
+    if (const int i = SystemLibraryIndex(name); i >= 0 && !std::string(name).empty() &&
+                                                std::string(name).find('/') == std::string::npos)
+        return SystemLibraryHidden(static_cast<size_t>(i)) ? nullptr : LookUpLoaded(OwnPath().c_str());
     if (HMODULE h = LookUpLoaded(name)) return h;
     // Module names were written for a file system that ignores case:
     // "Hearth.DLL" must find hearth.dll.

@@ -15,7 +15,9 @@ using FARPROC = void*;
 
 // Loads a shared object by path (resolving every symbol now, keeping its
 // symbols to itself); nullptr when it cannot be loaded. LastDynLibError tells
-// why.
+// why. The system libraries "msimg32.dll" and "uxtheme.dll" (by bare name,
+// without regard to case) are this library, which exports their routines
+// under their plain names (WinGdi.h, WinTheme.h).
 QUORIN_API HMODULE LoadLibrary(const std::string& path);
 // Gives back one reference of LoadLibrary; true on success.
 QUORIN_API bool FreeLibrary(HMODULE module);

@@ -1,8 +1,10 @@
 #include "WinGdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "WinGdiObjects.h"
@@ -81,7 +83,37 @@ GdiObjectBase* LookupObject(HGDIOBJ handle, GdiKind kind) {
     return it->second.Object;
 }
 
+bool LookupKind(HGDIOBJ handle, GdiKind& kind) {
+    if (!handle) return false;
+    std::lock_guard<std::mutex> g(TableLock());
+    auto it = Objects().find(reinterpret_cast<uintptr_t>(handle));
+    if (it == Objects().end()) return false;
+    kind = it->second.Kind;
+    return true;
+}
+
 GdiRegion* LookupRegion(HGDIOBJ handle) { return static_cast<GdiRegion*>(LookupObject(handle, GdiKind::Region)); }
+GdiBitmap* LookupBitmap(HGDIOBJ handle) { return static_cast<GdiBitmap*>(LookupObject(handle, GdiKind::Bitmap)); }
+GdiPen* LookupPen(HGDIOBJ handle) { return static_cast<GdiPen*>(LookupObject(handle, GdiKind::Pen)); }
+GdiBrush* LookupBrush(HGDIOBJ handle) { return static_cast<GdiBrush*>(LookupObject(handle, GdiKind::Brush)); }
+GdiFont* LookupFont(HGDIOBJ handle) { return static_cast<GdiFont*>(LookupObject(handle, GdiKind::Font)); }
+
+namespace {
+std::unordered_set<uintptr_t>& StockSet() {
+    static auto* set = new std::unordered_set<uintptr_t>;
+    return *set;
+}
+}  // namespace
+
+bool IsStockObject(HGDIOBJ handle) {
+    std::lock_guard<std::mutex> g(TableLock());
+    return StockSet().count(reinterpret_cast<uintptr_t>(handle)) != 0;
+}
+
+void MarkStock(HGDIOBJ handle) {
+    std::lock_guard<std::mutex> g(TableLock());
+    StockSet().insert(reinterpret_cast<uintptr_t>(handle));
+}
 
 bool UnregisterObject(HGDIOBJ handle) {
     GdiObjectBase* object = nullptr;
@@ -119,7 +151,8 @@ bool UnregisterDC(HDC handle) {
         dc = it->second;
         DCs().erase(it);
     }
-    delete dc->ClipRegion;
+    if (GdiBitmap* bmp = LookupBitmap(dc->S.Bitmap))
+        if (bmp->SelectedIn == dc) bmp->SelectedIn = nullptr;
     delete dc;
     return true;
 }
@@ -188,16 +221,11 @@ int Complexity(const RectList& rects) {
     return rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-}  // namespace qwin_gdi
 
-using namespace qwin_gdi;
-
-namespace {
-
-HRGN NewRegion(RectList rects) {
-    auto* region = new GdiRegion;
-    region->Rects = std::move(rects);
-    return static_cast<HRGN>(RegisterObject(region, GdiKind::Region));
+RectList OffsetRects(const RectList& rects, int dx, int dy) {
+    RectList out = rects;
+    for (TRect& r : out) r = TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    return out;
 }
 
 TRect BoundsOf(const RectList& rects) {
@@ -218,13 +246,154 @@ bool InRects(const RectList& rects, int32_t x, int32_t y) {
     return false;
 }
 
-// The DC's current clipping as rectangles: its clip region, or its surface.
-RectList CurrentClip(const GdiDC* dc) { return dc->ClipRegion ? dc->ClipRegion->Rects : RectsOf(dc->Surface); }
+// Consecutive rows with equal spans become one band.
+RectList RectsFromRows(int top, const std::vector<std::vector<std::pair<int, int>>>& rows) {
+    RectList out;
+    size_t i = 0;
+    while (i < rows.size()) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[i]) ++j;
+        for (const auto& span : rows[i])
+            if (span.first < span.second)
+                out.push_back(TRect{span.first, top + static_cast<int>(i), span.second, top + static_cast<int>(j)});
+        i = j;
+    }
+    // Normalise (sorted bands, merged spans).
+    return CombineRects(out, {}, RegionOp::Or);
+}
+
+bool HasRotation(const GdiDC* dc) {
+    if (dc->S.GraphicsMode != GM_ADVANCED) return false;
+    const XFORM& x = dc->S.Xform;
+    return x.eM12 != 0 || x.eM21 != 0 || x.eM11 != 1 || x.eM22 != 1;
+}
+
+XFORM DeviceTransform(const GdiDC* dc) {
+    XFORM m{1, 0, 0, 1, 0, 0};
+    if (dc->S.GraphicsMode == GM_ADVANCED) m = dc->S.Xform;
+    m.eDx += static_cast<float>(dc->S.ViewportOrg.X - dc->S.WindowOrg.X);
+    m.eDy += static_cast<float>(dc->S.ViewportOrg.Y - dc->S.WindowOrg.Y);
+    return m;
+}
+
+void ToDevice(const GdiDC* dc, double x, double y, double& dx, double& dy) {
+    const XFORM m = DeviceTransform(dc);
+    dx = x * m.eM11 + y * m.eM21 + m.eDx;
+    dy = x * m.eM12 + y * m.eM22 + m.eDy;
+}
+
+TPoint ToDevicePoint(const GdiDC* dc, int x, int y) {
+    double dx, dy;
+    ToDevice(dc, x, y, dx, dy);
+    return TPoint{static_cast<int32_t>(std::lround(dx)), static_cast<int32_t>(std::lround(dy))};
+}
+
+void ResetVisibleToBitmap(GdiDC* dc) {
+    GdiBitmap* bmp = LookupBitmap(dc->S.Bitmap);
+    dc->Origin = TPoint{};
+    dc->Vis = bmp ? RectsOf(TRect{0, 0, bmp->Width, bmp->Height}) : RectList{};
+}
+
+bool GetTarget(GdiDC* dc, Target& t) {
+    t.Dc = dc;
+    t.Bmp = LookupBitmap(dc->S.Bitmap);
+    if (!t.Bmp || t.Bmp->Width <= 0 || t.Bmp->Height <= 0 || t.Bmp->Memory.empty()) return false;
+    t.Ox = dc->Origin.X;
+    t.Oy = dc->Origin.Y;
+    RectList clip = CombineRects(dc->Vis, RectsOf(TRect{-t.Ox, -t.Oy, t.Bmp->Width - t.Ox, t.Bmp->Height - t.Oy}),
+                                 RegionOp::And);
+    if (dc->S.Clip) clip = CombineRects(clip, *dc->S.Clip, RegionOp::And);
+    t.Clip = std::move(clip);
+    t.ClipBox = BoundsOf(t.Clip);
+    return !t.Clip.empty();
+}
+
+}  // namespace qwin_gdi
+
+using namespace qwin_gdi;
+
+namespace {
+
+HRGN NewRegion(RectList rects) {
+    auto* region = new GdiRegion;
+    region->Rects = std::move(rects);
+    return static_cast<HRGN>(RegisterObject(region, GdiKind::Region));
+}
+
+// The DC's current clipping as rectangles: its clip region, or its visible area.
+RectList CurrentClip(const GdiDC* dc) { return dc->S.Clip ? *dc->S.Clip : dc->Vis; }
 
 int SetClip(GdiDC* dc, RectList rects) {
-    if (!dc->ClipRegion) dc->ClipRegion = new GdiRegion;
-    dc->ClipRegion->Rects = std::move(rects);
-    return Complexity(dc->ClipRegion->Rects);
+    dc->S.Clip = std::move(rects);
+    return Complexity(*dc->S.Clip);
+}
+
+// A logical rectangle in device coordinates (translation only, as clipping
+// rectangles are axis-aligned).
+TRect DeviceRect(const GdiDC* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const TPoint a = ToDevicePoint(dc, left, top);
+    const TPoint b = ToDevicePoint(dc, right, bottom);
+    return TRect{a.X, a.Y, b.X, b.Y};
+}
+
+// Spans of a polygon on pixel rows (sampled at pixel centres).
+std::vector<std::vector<std::pair<int, int>>> PolygonRows(const std::vector<std::vector<TPoint>>& polys, int fillMode,
+                                                          int& top) {
+    int y0 = INT32_MAX, y1 = INT32_MIN;
+    for (const auto& poly : polys)
+        for (const TPoint& p : poly) {
+            y0 = std::min(y0, p.Y);
+            y1 = std::max(y1, p.Y);
+        }
+    top = y0;
+    std::vector<std::vector<std::pair<int, int>>> rows;
+    if (y0 > y1) return rows;
+    for (int y = y0; y < y1; ++y) {
+        const double yc = y + 0.5;
+        std::vector<std::pair<double, int>> xs;  // crossing, direction
+        for (const auto& poly : polys) {
+            const size_t n = poly.size();
+            for (size_t i = 0; i < n; ++i) {
+                const TPoint& a = poly[i];
+                const TPoint& b = poly[(i + 1) % n];
+                if (a.Y == b.Y) continue;
+                const bool up = a.Y < b.Y;
+                const double ya = up ? a.Y : b.Y, yb = up ? b.Y : a.Y;
+                if (yc < ya || yc >= yb) continue;
+                const double x = a.X + (yc - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y);
+                xs.emplace_back(x, up ? 1 : -1);
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<std::pair<int, int>> spans;
+        int winding = 0;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            winding += xs[i].second;
+            const bool inside = fillMode == WINDING ? winding != 0 : (i % 2 == 0);
+            if (!inside) continue;
+            const int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
+            const int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+            if (x0 >= x1) continue;
+            if (!spans.empty() && spans.back().second >= x0)
+                spans.back().second = std::max(spans.back().second, x1);
+            else
+                spans.emplace_back(x0, x1);
+        }
+        rows.push_back(std::move(spans));
+    }
+    return rows;
+}
+
+// Rows of an ellipse inscribed in [left, right) x [top, bottom).
+std::vector<std::pair<int, int>> EllipseRow(double cx, double cy, double rx, double ry, double yc) {
+    if (rx <= 0 || ry <= 0) return {};
+    const double d = (yc - cy) / ry;
+    if (d <= -1 || d >= 1) return {};
+    const double half = rx * std::sqrt(1 - d * d);
+    const int x0 = static_cast<int>(std::lround(cx - half));
+    const int x1 = static_cast<int>(std::lround(cx + half));
+    if (x0 >= x1) return {};
+    return {{x0, x1}};
 }
 
 }  // namespace
@@ -234,6 +403,52 @@ HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 
 HRGN CreateRectRgnIndirect(const TRect& rect) { return NewRegion(RectsOf(rect)); }
+
+HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    std::vector<std::vector<std::pair<int, int>>> rows;
+    for (int y = top; y < bottom; ++y) rows.push_back(EllipseRow(cx, cy, rx, ry, y + 0.5));
+    return NewRegion(RectsFromRows(top, rows));
+}
+
+HRGN CreateEllipticRgnIndirect(const TRect& rect) {
+    return CreateEllipticRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t widthEllipse,
+                        int32_t heightEllipse) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    const double rx = std::min(std::abs(widthEllipse), right - left) / 2.0;
+    const double ry = std::min(std::abs(heightEllipse), bottom - top) / 2.0;
+    std::vector<std::vector<std::pair<int, int>>> rows;
+    for (int y = top; y < bottom; ++y) {
+        const double yc = y + 0.5;
+        double inset = 0;
+        if (ry > 0 && rx > 0) {
+            double d = 0;
+            if (yc < top + ry)
+                d = (top + ry - yc) / ry;
+            else if (yc > bottom - ry)
+                d = (yc - (bottom - ry)) / ry;
+            if (d > 0) inset = rx - rx * std::sqrt(std::max(0.0, 1 - d * d));
+        }
+        const int x0 = static_cast<int>(std::lround(left + inset));
+        const int x1 = static_cast<int>(std::lround(right - inset));
+        rows.push_back(x0 < x1 ? std::vector<std::pair<int, int>>{{x0, x1}} : std::vector<std::pair<int, int>>{});
+    }
+    return NewRegion(RectsFromRows(top, rows));
+}
+
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
+    if (!points || count < 3) return NewRegion({});
+    int top = 0;
+    const auto rows = PolygonRows({std::vector<TPoint>(points, points + count)}, fillMode, top);
+    return NewRegion(RectsFromRows(top, rows));
+}
 
 bool SetRectRgn(HRGN region, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GdiRegion* r = LookupRegion(region);
@@ -267,7 +482,7 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
 int OffsetRgn(HRGN region, int32_t dx, int32_t dy) {
     GdiRegion* r = LookupRegion(region);
     if (!r) return ERROR;
-    for (TRect& rc : r->Rects) rc = TRect{rc.Left + dx, rc.Top + dy, rc.Right + dx, rc.Bottom + dy};
+    r->Rects = OffsetRects(r->Rects, dx, dy);
     return Complexity(r->Rects);
 }
 
@@ -304,21 +519,12 @@ int GetRegionRects(HRGN region, TRect* rects, int capacity) {
     return n;
 }
 
-bool DeleteObject(HGDIOBJ object) { return object && UnregisterObject(object); }
-
-HDC CreateCompatibleDC(HDC dc) {
-    if (dc && !LookupDC(dc)) return nullptr;
-    return RegisterDC(new GdiDC);
-}
-
-bool DeleteDC(HDC dc) { return dc && UnregisterDC(dc); }
-
 int GetClipRgn(HDC dc, HRGN region) {
     GdiDC* d = LookupDC(dc);
     GdiRegion* r = LookupRegion(region);
     if (!d || !r) return -1;
-    if (!d->ClipRegion) return 0;
-    r->Rects = d->ClipRegion->Rects;
+    if (!d->S.Clip) return 0;
+    r->Rects = *d->S.Clip;
     return 1;
 }
 
@@ -326,8 +532,7 @@ int SelectClipRgn(HDC dc, HRGN region) {
     GdiDC* d = LookupDC(dc);
     if (!d) return ERROR;
     if (!region) {
-        delete d->ClipRegion;
-        d->ClipRegion = nullptr;
+        d->S.Clip.reset();
         return SIMPLEREGION;
     }
     GdiRegion* r = LookupRegion(region);
@@ -335,28 +540,70 @@ int SelectClipRgn(HDC dc, HRGN region) {
     return SetClip(d, r->Rects);
 }
 
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+    GdiDC* d = LookupDC(dc);
+    if (!d) return ERROR;
+    if (mode == RGN_COPY) return SelectClipRgn(dc, region);
+    GdiRegion* r = LookupRegion(region);
+    if (!r) return ERROR;
+    RegionOp op;
+    switch (mode) {
+    case RGN_AND: op = RegionOp::And; break;
+    case RGN_OR: op = RegionOp::Or; break;
+    case RGN_XOR: op = RegionOp::Xor; break;
+    case RGN_DIFF: op = RegionOp::Diff; break;
+    default: return ERROR;
+    }
+    return SetClip(d, CombineRects(CurrentClip(d), r->Rects, op));
+}
+
 int ExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GdiDC* d = LookupDC(dc);
     if (!d) return ERROR;
-    return SetClip(d, CombineRects(CurrentClip(d), RectsOf(TRect{left, top, right, bottom}), RegionOp::Diff));
+    return SetClip(d, CombineRects(CurrentClip(d), RectsOf(DeviceRect(d, left, top, right, bottom)), RegionOp::Diff));
 }
 
 int IntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     GdiDC* d = LookupDC(dc);
     if (!d) return ERROR;
-    return SetClip(d, CombineRects(CurrentClip(d), RectsOf(TRect{left, top, right, bottom}), RegionOp::And));
+    return SetClip(d, CombineRects(CurrentClip(d), RectsOf(DeviceRect(d, left, top, right, bottom)), RegionOp::And));
+}
+
+int OffsetClipRgn(HDC dc, int32_t dx, int32_t dy) {
+    GdiDC* d = LookupDC(dc);
+    if (!d) return ERROR;
+    if (!d->S.Clip) return SIMPLEREGION;
+    return SetClip(d, OffsetRects(*d->S.Clip, dx, dy));
 }
 
 int GetClipBox(HDC dc, TRect* box) {
     GdiDC* d = LookupDC(dc);
     if (!d) return ERROR;
-    const RectList visible = CombineRects(CurrentClip(d), RectsOf(d->Surface), RegionOp::And);
-    if (box) *box = BoundsOf(visible);
+    RectList visible = d->Vis;
+    if (d->S.Clip) visible = CombineRects(visible, *d->S.Clip, RegionOp::And);
+    if (box) {
+        TRect b = BoundsOf(visible);
+        // Back to logical coordinates (translation part of the transform).
+        const XFORM m = DeviceTransform(d);
+        const int ox = static_cast<int>(std::lround(m.eDx)), oy = static_cast<int>(std::lround(m.eDy));
+        if (!visible.empty()) b = TRect{b.Left - ox, b.Top - oy, b.Right - ox, b.Bottom - oy};
+        *box = b;
+    }
     return Complexity(visible);
 }
 
 bool PtVisible(HDC dc, int32_t x, int32_t y) {
     GdiDC* d = LookupDC(dc);
     if (!d) return false;
-    return InRects(RectsOf(d->Surface), x, y) && InRects(CurrentClip(d), x, y);
+    const TPoint p = ToDevicePoint(d, x, y);
+    return InRects(d->Vis, p.X, p.Y) && (!d->S.Clip || InRects(*d->S.Clip, p.X, p.Y));
+}
+
+bool RectVisible(HDC dc, const TRect* rect) {
+    GdiDC* d = LookupDC(dc);
+    if (!d || !rect) return false;
+    RectList visible = CombineRects(d->Vis, RectsOf(DeviceRect(d, rect->Left, rect->Top, rect->Right, rect->Bottom)),
+                                    RegionOp::And);
+    if (d->S.Clip) visible = CombineRects(visible, *d->S.Clip, RegionOp::And);
+    return !visible.empty();
 }

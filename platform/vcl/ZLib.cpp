@@ -11,9 +11,9 @@ constexpr int kBufferSize = 0x10000;
 
 int LevelOf(TCompressionLevel level) {
     switch (level) {
-        case clNone: return Z_NO_COMPRESSION;
-        case clFastest: return Z_BEST_SPEED;
-        case clMax: return Z_BEST_COMPRESSION;
+        case TCompressionLevel::clNone: return Z_NO_COMPRESSION;
+        case TCompressionLevel::clFastest: return Z_BEST_SPEED;
+        case TCompressionLevel::clMax: return Z_BEST_COMPRESSION;
         default: return Z_DEFAULT_COMPRESSION;
     }
 }

@@ -12,7 +12,9 @@ QUORIN_EXCEPTION_CLASS(EZlibError, Exception);
 QUORIN_EXCEPTION_CLASS(ECompressionError, EZlibError);
 QUORIN_EXCEPTION_CLASS(EDecompressionError, EZlibError);
 
-enum TCompressionLevel { clNone, clFastest, clDefault, clMax };
+// Scoped: the colour constants clNone and clDefault (Graphics.h) share the
+// names of two of these levels.
+enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 
 class TCustomZlibStream : public TStream {
 public:
@@ -72,6 +74,6 @@ private:
 };
 
 // Whole buffers at once.
-std::string ZCompressString(const std::string& data, TCompressionLevel level = clDefault);
+std::string ZCompressString(const std::string& data, TCompressionLevel level = TCompressionLevel::clDefault);
 // EDecompressionError for corrupt or truncated data.
 std::string ZDecompressString(const std::string& data);

@@ -23,7 +23,7 @@ std::string Compress(const std::string& data, TCompressionLevel level) {
         }
         z.Finish();
         EXPECT_EQ(z.Seek(0, soCurrent), static_cast<int64_t>(data.size()));
-        if (level != clNone) {
+        if (level != TCompressionLevel::clNone) {
             EXPECT_GT(z.CompressionRate(), 50.0);
         }
     }
@@ -32,22 +32,23 @@ std::string Compress(const std::string& data, TCompressionLevel level) {
 
 TEST(ZLib, RoundTripAtEveryLevel) {
     const std::string data = Sample();
-    for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+    for (TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clFastest,
+                                    TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
         std::string packed = Compress(data, level);
-        if (level == clNone) {
+        if (level == TCompressionLevel::clNone) {
             EXPECT_GT(packed.size(), data.size());
         } else {
             EXPECT_LT(packed.size(), data.size() / 2);
         }
-        EXPECT_EQ(ZDecompressString(packed), data) << level;
+        EXPECT_EQ(ZDecompressString(packed), data) << static_cast<int>(level);
     }
-    EXPECT_EQ(ZDecompressString(ZCompressString(data, clMax)), data);
+    EXPECT_EQ(ZDecompressString(ZCompressString(data, TCompressionLevel::clMax)), data);
     EXPECT_EQ(ZDecompressString(ZCompressString("")), "");
 }
 
 TEST(ZLib, DecompressionStopsAtTheEndOfTheCompressedData) {
     const std::string data = Sample();
-    std::string packed = Compress(data, clDefault);
+    std::string packed = Compress(data, TCompressionLevel::clDefault);
     TStringStream source("HEAD" + packed + "TAIL");
     source.SetPosition(4);
     TDecompressionStream z(source);
@@ -63,7 +64,7 @@ TEST(ZLib, DecompressionStopsAtTheEndOfTheCompressedData) {
 
 TEST(ZLib, DecompressionSeeksForwardAndBackToTheStart) {
     const std::string data = Sample();
-    TStringStream source(Compress(data, clFastest));
+    TStringStream source(Compress(data, TCompressionLevel::clFastest));
     TDecompressionStream z(source);
     EXPECT_EQ(z.Seek(100, soCurrent), 100);
     char buf[10];
@@ -95,7 +96,7 @@ TEST(ZLib, CorruptOrTruncatedDataRaise) {
 
 TEST(ZLib, CompressionStreamsCannotBeRead) {
     TMemoryStream out;
-    TCompressionStream z(clDefault, out);
+    TCompressionStream z(TCompressionLevel::clDefault, out);
     char buf[4];
     try {
         z.Read(buf, 4);

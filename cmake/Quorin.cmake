@@ -38,16 +38,21 @@ function(quorin_shared_library name)
   endif()
 endfunction()
 
-function(quorin_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
+# The folders a test finds its inputs and the built plug-ins in.
+function(quorin_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
     QUORIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUORIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     QUORIN_REALDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/realdata"
     QUORIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QUORIN_SYSTEM_DIR="${QUORIN_SYSTEM_DIR}")
+endfunction()
+
+function(quorin_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  quorin_test_definitions(${name})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

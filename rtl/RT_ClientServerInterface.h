@@ -149,6 +149,8 @@ struct IServerDocument : IUnknown {
     virtual HRESULT NotifyViewsDestroyed() = 0;                                                     // 30
     virtual HRESULT BeforeExternalSave() = 0;                                                       // 31
     virtual HRESULT AfterExternalSave() = 0;                                                        // 32
+    // The format the next save writes ("BINARY", "ASCII", ...); result is not used.
+    virtual HRESULT SetFileFormat(const WideString& format, int32_t& result) = 0;                  // 34
 };
 
 // A server module's processes by name; the host launches them through this.

@@ -7,9 +7,11 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_CodeRedirect.h"
+#include "RT_DocumentUtils.h"
 #include "RT_Runtime.h"
 #include "RT_Workspace.h"
 #include "Rt_Param.h"
+#include "Rt_RecentExpressions.h"
 
 namespace {
 
@@ -30,11 +32,14 @@ void RtlInitialize() {
     InitRuntimeUnit();
     InitCodeRedirectUnit();
     InitExternalFormUnit();
+    InitRecentExpressionsUnit();
 }
 
 void RtlFinalize() {
     if (!gStarted) return;
     gStarted = false;
+    FinalizeRecentExpressionsUnit();
+    FinalizeDocumentUtilsUnit();
     FinalizeExternalFormUnit();
     FinalizeCodeRedirectUnit();
     FinalizeRuntimeUnit();

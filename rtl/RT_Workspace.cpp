@@ -240,4 +240,8 @@ TFileImageIndexList& GetFileImageIndexList() {
 void FinalizeWorkspaceUnit() {
     delete gFileImageIndexList;
     gFileImageIndexList = nullptr;
+    // A later start looks the workspace library up again: the one found
+    // before may have been unloaded with its host.
+    gHearthModule = nullptr;
+    gGetWorkspaceEntry = nullptr;
 }

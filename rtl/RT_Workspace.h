@@ -15,7 +15,8 @@
 
 // ---------------------------------------------------------------------------
 // Workspace interfaces (served by the workspace library). Slots that no code
-// of the system calls are left out.
+// of the system calls are left out; operations that the callers use by role
+// (their host position is not fixed) follow the numbered ones.
 
 // The host's message list, as the workspace hands it out.
 struct IMessagesManager : IUnknown {
@@ -31,24 +32,145 @@ struct IDMObject : IUnknown {
     static constexpr GUID IID{0xB0678561, 0xEB03, 0x488D, {0xAC, 0x60, 0x7E, 0xA1, 0xD5, 0x3A, 0x06, 0xA2}};
 };
 
-struct IProject : IDMObject {
-    static constexpr GUID IID{0x546EC3DE, 0x1B49, 0x44BB, {0xB9, 0x01, 0x34, 0x48, 0x60, 0xCB, 0xEA, 0x13}};
-    virtual HRESULT GetProjectFileName(WideString& fileName) = 0;
-};
-
+// One file of a project.
 struct IDocument : IDMObject {
     static constexpr GUID IID{0x3AEB6DFE, 0x49E0, 0x4FD1, {0xA0, 0xDD, 0x2D, 0xAD, 0x0B, 0x83, 0x25, 0x26}};
+    // By role:
+    virtual HRESULT GetDocumentKind(WideString& kind) = 0;  // "SCH", "PCB", ...; empty when unknown
+    virtual HRESULT GetFullPath(WideString& path) = 0;
+    virtual HRESULT GetFileName(WideString& name) = 0;      // without its folder
+};
+
+struct IProject : IDMObject {
+    static constexpr GUID IID{0x546EC3DE, 0x1B49, 0x44BB, {0xB9, 0x01, 0x34, 0x48, 0x60, 0xCB, 0xEA, 0x13}};
+    // Adds a file that the project does not build from (logs, reports).
+    virtual HRESULT AddGeneratedDocument(const WideString& path) = 0;                   // 55
+    // Adds a source document of the project.
+    virtual HRESULT AddSourceDocument(const WideString& path) = 0;                      // 56
+    // The project file's full path; empty for the free-documents project.
+    virtual HRESULT GetProjectFileName(WideString& path) = 0;                           // 61
+    // The project file's name without its folder.
+    virtual HRESULT GetProjectName(WideString& name) = 0;                               // 62
+    // Compiles the project; a library package becomes an integrated library.
+    virtual HRESULT Compile(int32_t& unused) = 0;                                       // 86
+    // Readies the project for the workspace's save: "Hearth:SaveObject" with
+    // ObjectKind=Project saves the project readied last.
+    virtual HRESULT PrepareForSave() = 0;                                               // 93
+    // By role:
+    // Source documents in project order.
+    virtual HRESULT GetDocumentCount(int32_t& count) = 0;
+    virtual HRESULT GetDocument(int32_t index, IDocument*& document) = 0;
+    // Generated files in the order added.
+    virtual HRESULT GetGeneratedDocumentCount(int32_t& count) = 0;
+    virtual HRESULT GetGeneratedDocument(int32_t index, IDocument*& document) = 0;
+    // Removes a source document or generated file by path (any case); no
+    // such file does nothing.
+    virtual HRESULT RemoveDocument(const WideString& path) = 0;
+    // "PCBPROJECT", "INTEGRATEDLIBRARY", or empty for the free-documents project.
+    virtual HRESULT GetProjectKind(WideString& kind) = 0;
 };
 
 struct IWorkspace : IDMObject {
     static constexpr GUID IID{0x77970BFD, 0x325E, 0x49CE, {0xBB, 0xFE, 0x2E, 0x23, 0x25, 0x68, 0xD6, 0x0A}};
-    // The open project with that file path, nil when none is open.
+    // The open project with that file path, or the open project that holds a
+    // document of that path; nil when none. An empty path asks for the
+    // focused project.
     virtual HRESULT GetProjectByPath(const WideString& path, IProject*& project) = 0;                  // 49
-    // Opens a project by file path.
+    // Opens a project by file path (or finds it open) and makes it the
+    // focused project; mode 1 also shows it.
     virtual HRESULT OpenProjectByPath(const WideString& path, int32_t mode, IProject*& project) = 0;   // 52
+    // The project that holds the documents of no project.
+    virtual HRESULT GetFreeDocumentsProject(IProject*& project) = 0;                                  // 53
     // The path of a special document of the workspace, empty when it has none.
     virtual HRESULT GetSpecialDocumentPath(const WideString& name, WideString& path) = 0;             // 54
     virtual HRESULT GetMessagesManager(IMessagesManager*& manager) = 0;                                // 65
+    // By role: the focused project, nil when no project has the focus.
+    virtual HRESULT GetFocusedProject(IProject*& project) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Output jobs: the print outputs of a job document, reached through the
+// workspace server (IHearthServer::GetOutputJob).
+
+// A printout layer: how each of the 19 kinds of primitive prints on it.
+struct IPrintoutLayer : IUnknown {
+    static constexpr GUID IID{0x3D1A6E52, 0x8B47, 0x4C09, {0xA1, 0x3E, 0x70, 0x5C, 0x29, 0xB4, 0x6D, 0x81}};
+    static constexpr int32_t cPrimitiveKinds = 19;
+    // position 1..19 in the host's order of primitive kinds; code 0 full,
+    // 1 draft, 2 hidden.
+    virtual HRESULT SetPrimitiveMode(int32_t position, int32_t code) = 0;            // 24..42
+    virtual HRESULT SetDrillSymbolSize(int32_t size) = 0;                            // 43
+    // By role:
+    virtual HRESULT GetLayer(uint32_t& layer) = 0;
+    virtual HRESULT GetPrimitiveMode(int32_t position, int32_t& code) = 0;
+    virtual HRESULT GetDrillSymbolSize(int32_t& size) = 0;
+};
+
+struct IPrintout : IUnknown {
+    static constexpr GUID IID{0x3D1A6E53, 0x8B47, 0x4C09, {0xA1, 0x3E, 0x70, 0x5C, 0x29, 0xB4, 0x6D, 0x82}};
+    virtual HRESULT SetMirror(bool mirror) = 0;                                       // 8
+    virtual HRESULT SetShowHoles(bool showHoles) = 0;                                 // 9
+    virtual HRESULT AddPrintoutLayer(uint32_t layer, IPrintoutLayer*& printoutLayer) = 0;  // 10
+    // By role:
+    virtual HRESULT GetName(WideString& name) = 0;
+    virtual HRESULT GetMirror(bool& mirror) = 0;
+    virtual HRESULT GetShowHoles(bool& showHoles) = 0;
+    virtual HRESULT GetPrintoutLayerCount(int32_t& count) = 0;
+    virtual HRESULT GetPrintoutLayer(int32_t index, IPrintoutLayer*& printoutLayer) = 0;
+};
+
+// The print settings of an output.
+struct IPrintSettings : IUnknown {
+    static constexpr GUID IID{0x9925F2C4, 0xB82E, 0x43A3, {0x8F, 0xD9, 0x9B, 0xAA, 0x67, 0x0B, 0x2B, 0xB3}};
+    virtual HRESULT SetScale(double scale) = 0;                                       // 41
+    virtual HRESULT SetFitToPage(bool fit) = 0;                                       // 42
+    virtual HRESULT GetPrintout(int32_t index, IPrintout*& printout) = 0;             // 49
+    virtual HRESULT GetPrintoutCount(int32_t& count) = 0;                             // 50
+    // 0 the whole design, 1 the region between the two corners.
+    virtual HRESULT SetAreaKind(int32_t kind) = 0;                                    // 54
+    virtual HRESULT SetFirstCorner(int32_t x, int32_t y) = 0;                         // 55
+    virtual HRESULT SetSecondCorner(int32_t x, int32_t y) = 0;                        // 56
+    virtual HRESULT AddPrintout(const WideString& name, IPrintout*& printout) = 0;   // 57
+    virtual HRESULT RemovePrintout(IPrintout* printout) = 0;                          // 58
+    // By role:
+    virtual HRESULT GetScale(double& scale) = 0;
+    virtual HRESULT GetFitToPage(bool& fit) = 0;
+    virtual HRESULT GetAreaKind(int32_t& kind) = 0;
+    virtual HRESULT GetFirstCorner(int32_t& x, int32_t& y) = 0;
+    virtual HRESULT GetSecondCorner(int32_t& x, int32_t& y) = 0;
+};
+
+// One output of a job; outputs of kind "PCB Print" also answer IPrintSettings.
+struct IOutputJobOutput : IUnknown {
+    static constexpr GUID IID{0x3D1A6E54, 0x8B47, 0x4C09, {0xA1, 0x3E, 0x70, 0x5C, 0x29, 0xB4, 0x6D, 0x83}};
+    // The name of the document the output is made from.
+    virtual HRESULT SetDocumentName(const WideString& name) = 0;                      // 43
+    // By role:
+    virtual HRESULT GetDocumentName(WideString& name) = 0;
+    virtual HRESULT GetCategory(WideString& category) = 0;
+    virtual HRESULT GetKind(WideString& kind) = 0;
+    virtual HRESULT GetName(WideString& name) = 0;
+};
+
+struct IOutputJob : IUnknown {
+    static constexpr GUID IID{0x3D1A6E55, 0x8B47, 0x4C09, {0xA1, 0x3E, 0x70, 0x5C, 0x29, 0xB4, 0x6D, 0x84}};
+    virtual HRESULT GetOutputCount(int32_t& count) = 0;                               // 4
+    virtual HRESULT GetOutput(int32_t index, IOutputJobOutput*& output) = 0;          // 5
+    virtual HRESULT AddOutput(const WideString& category, const WideString& kind, const WideString& name,
+                              IOutputJobOutput*& output) = 0;                         // 9
+    // Opens an output of this job for changes; false when it is not one of them
+    // or another output is being edited.
+    virtual HRESULT BeginEditOutput(IOutputJobOutput* output, bool& editing) = 0;    // 10
+    virtual HRESULT EndEditOutput() = 0;                                              // 11
+};
+
+// The database-library document ("DATABASELIB"): where its tables are.
+struct IDatabaseLibDocument : IUnknown {
+    static constexpr GUID IID{0x3D1A6E56, 0x8B47, 0x4C09, {0xA1, 0x3E, 0x70, 0x5C, 0x29, 0xB4, 0x6D, 0x85}};
+    // Drops the connection to the data (before a new connection is given).
+    virtual HRESULT Disconnect() = 0;
+    virtual HRESULT SetConnectionString(const WideString& connection) = 0;
+    virtual HRESULT GetConnectionString(WideString& connection) = 0;
 };
 
 // The host's message service, reached through the workspace server.
@@ -61,7 +183,10 @@ struct IHearthMessageService : IUnknown {
 // The interface of the host's workspace server module ("Hearth").
 struct IHearthServer : IUnknown {
     static constexpr GUID IID{0x96DE8840, 0xDBF6, 0x4CB3, {0xB8, 0x77, 0xCC, 0x95, 0x03, 0x30, 0xDA, 0x04}};
-    virtual HRESULT GetMessageService(IHearthMessageService*& service) = 0;  // 4
+    // The output job of the open "OUTPUTJOB" document of a path; nil when
+    // there is no such document.
+    virtual HRESULT GetOutputJob(const WideString& path, IOutputJob*& job) = 0;   // 3
+    virtual HRESULT GetMessageService(IHearthMessageService*& service) = 0;     // 4
 };
 
 // The workspace library's export.

@@ -119,5 +119,6 @@ const std::vector<int16_t>& Host::CursorStack() const { return client_->cursors;
 const std::vector<ReportedError>& Host::ReportedErrors() const { return client_->reportedErrors; }
 int32_t Host::RemovedSynchronizeObjects() const { return client_->removedSynchronizeObjects; }
 const std::vector<std::string>& Host::Messages() const { return client_->Messages(); }
+void Host::Note(const std::string& message) { client_->Note(message); }
 
 }  // namespace host

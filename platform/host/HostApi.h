@@ -120,6 +120,8 @@ public:
 
     // The host's own messages (libraries skipped, documents not opened, ...).
     const std::vector<std::string>& Messages() const;
+    // Adds one (the stand-in servers report what they skipped reading a file).
+    void Note(const std::string& message);
 
     // The client object itself, for the host's own command line.
     HostClient& Impl() const { return *client_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostClient.h"
+#include "HostDocument.h"
 #include "HostErrors.h"
 
 namespace host {
@@ -35,11 +36,13 @@ struct Command {
 };
 
 int RunProcessCommand(const std::vector<std::string>& args, const CommandContext& ctx);
+int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx);
 
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
     {"run", "\"Server:Process\" [\"Name=Value|...\"]",
      "Runs one process of a server with a parameter text and prints what it changed.", 1, 2, RunProcessCommand},
+    {"dump", "DOC", "Prints a saved document in readable form.", 1, 1, DumpCommand},
 };
 
 void PrintUsage(std::ostream& s) {
@@ -150,6 +153,56 @@ int RunProcessCommand(const std::vector<std::string>& args, const CommandContext
         }
         exitCode = kExitFailed;
     }
+    StopHost();
+    return exitCode;
+}
+
+// Opens the document through the server of its kind and prints what that
+// server makes of it.
+int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
+    Host* h = nullptr;
+    try {
+        h = &StartHost(ctx.config);
+    } catch (const std::exception& e) {
+        ctx.err << "quorin: cannot start the host: " << e.what() << '\n';
+        return kExitFailed;
+    }
+    for (const LibraryRecord& r : h->Libraries())
+        if (r.outcome == LibraryOutcome::Failed) ctx.err << "quorin: " << r.fileName << " was not loaded: " << r.note << '\n';
+    const size_t messagesBefore = h->Messages().size();
+
+    // Paths are 8-bit texts inside the system; the terminal's are UTF-8.
+    const WideString path = AnsiToWide(Utf8ToAnsi(args[0]));
+    int exitCode = kExitDone;
+    ClearThreadError();
+    IServerDocument* raw = nullptr;
+    const HRESULT opened = h->Client()->OpenDocument(WideString(), path, raw);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    WideString source, description;
+    if (FAILED(opened) || !document) {
+        ctx.err << "quorin: cannot open " << args[0];
+        if (FAILED(opened) && TakeThreadError(source, description)) ctx.err << ": " << WideToUtf8(description);
+        ctx.err << '\n';
+        exitCode = kExitFailed;
+    } else if (ComPtr<IHostDocumentDump> dump = document.as<IHostDocumentDump>()) {
+        std::string text;
+        if (SUCCEEDED(dump->DumpToText(text))) {
+            ctx.out << text;
+        } else {
+            ctx.err << "quorin: cannot print " << args[0];
+            if (TakeThreadError(source, description)) ctx.err << ": " << WideToUtf8(description);
+            ctx.err << '\n';
+            exitCode = kExitFailed;
+        }
+    } else {
+        WideString kind;
+        document->GetKind(kind);
+        ctx.err << "quorin: documents of the kind " << WideToUtf8(kind) << " cannot be printed\n";
+        exitCode = kExitFailed;
+    }
+    for (size_t i = messagesBefore; i < h->Messages().size(); ++i) ctx.err << "Host: " << h->Messages()[i] << '\n';
+    if (document) h->Client()->CloseDocument(document.get());
+    document = nullptr;
     StopHost();
     return exitCode;
 }

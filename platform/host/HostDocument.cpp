@@ -1,5 +1,6 @@
 #include "HostDocument.h"
 
+#include "HostDocumentLock.h"
 #include "HostErrors.h"
 
 namespace host {
@@ -73,10 +74,29 @@ HRESULT HostDocumentView::UpdateView() {
 // HostDocument
 
 HostDocument::HostDocument(IServerModule* module, WideString kind, WideString fileName)
-    : module_(module), kind_(std::move(kind)), fileName_(std::move(fileName)) {}
+    : module_(module), kind_(std::move(kind)), fileName_(std::move(fileName)) {
+    HoldLock();
+}
 
 HostDocument::~HostDocument() {
+    ReleaseLock();
     for (auto& v : views_) v->DetachOwner();
+}
+
+void HostDocument::HoldLock() {
+    const std::string path = WideToAnsiString(fileName_);
+    if (path == lockedPath_ && !path.empty()) {
+        TakeDocumentLock(path);  // written again when it was removed meanwhile
+        return;
+    }
+    ReleaseLock();
+    if (TakeDocumentLock(path)) lockedPath_ = path;
+}
+
+void HostDocument::ReleaseLock() {
+    if (lockedPath_.empty()) return;
+    ReleaseDocumentLock(lockedPath_);
+    lockedPath_.clear();
 }
 
 HRESULT HostDocument::QueryInterface(REFIID iid, void** out) {
@@ -114,7 +134,10 @@ HRESULT HostDocument::GetCount(int32_t& viewCount) {
     return HostCall("IServerDocument.GetCount", [&] { viewCount = static_cast<int32_t>(views_.size()); });
 }
 HRESULT HostDocument::SetFileName(const WideString& path) {
-    return HostCall("IServerDocument.SetFileName", [&] { fileName_ = path; });
+    return HostCall("IServerDocument.SetFileName", [&] {
+        fileName_ = path;
+        HoldLock();
+    });
 }
 HRESULT HostDocument::GetServerModule(IServerModule*& module) {
     module = nullptr;
@@ -131,6 +154,7 @@ HRESULT HostDocument::GetView(int32_t index, IServerDocumentView*& view) {
 HRESULT HostDocument::NotifyViewsDestroyed() {
     return HostCall("IServerDocument.NotifyViewsDestroyed", [&] {
         ++viewsDestroyed_;
+        ReleaseLock();  // the views go when the document is closed
         for (auto& v : views_) v->DetachOwner();
         views_.clear();
     });
@@ -140,6 +164,10 @@ HRESULT HostDocument::BeforeExternalSave() {
 }
 HRESULT HostDocument::AfterExternalSave() {
     return HostCall("IServerDocument.AfterExternalSave", [&] { ++afterSave_; });
+}
+HRESULT HostDocument::SetFileFormat(const WideString& format, int32_t& result) {
+    result = 0;
+    return HostCall("IServerDocument.SetFileFormat", [&] { fileFormat_ = format; });
 }
 HRESULT HostDocument::LoadFromFile(const WideString&) { return S_OK; }
 HRESULT HostDocument::SaveToFile(const WideString&) { return S_OK; }

@@ -19,6 +19,13 @@ struct IHostDocumentFile : IUnknown {
     virtual HRESULT SaveToFile(const WideString& path) = 0;
 };
 
+// A document the host can print for `quorin dump`: its content as readable
+// text, one object a line, ending in a line feed.
+struct IHostDocumentDump : IUnknown {
+    static constexpr GUID IID{0x4F6A2C18, 0x91D3, 0x4B07, {0x8E, 0x5C, 0x33, 0x70, 0xA9, 0x1D, 0x62, 0xB4}};
+    virtual HRESULT DumpToText(std::string& text) = 0;
+};
+
 class QUORIN_HOST_API HostDocumentView : public IServerDocumentView, public ComRefCount {
 public:
     HostDocumentView(HostDocument* owner, WideString name, WideString parameters = {});
@@ -84,6 +91,7 @@ public:
     HRESULT NotifyViewsDestroyed() override;
     HRESULT BeforeExternalSave() override;
     HRESULT AfterExternalSave() override;
+    HRESULT SetFileFormat(const WideString& format, int32_t& result) override;
     // IHostDocumentFile: the base keeps no content, so both only succeed.
     HRESULT LoadFromFile(const WideString& path) override;
     HRESULT SaveToFile(const WideString& path) override;
@@ -97,7 +105,14 @@ public:
     int32_t BeforeSaveCount() const { return beforeSave_; }
     int32_t AfterSaveCount() const { return afterSave_; }
     int32_t ViewsDestroyedCount() const { return viewsDestroyed_; }
+    const WideString& FileFormat() const { return fileFormat_; }
     void DetachModule() { module_ = nullptr; }
+
+    // While a document has a full path it holds that file's lock (see
+    // HostDocumentLock.h); the lock goes when the document is closed or
+    // renamed. HoldLock takes it again, for a file whose folder was made later.
+    void HoldLock();
+    bool HoldsLock() const { return !lockedPath_.empty(); }
 
 private:
     IServerModule* module_;
@@ -109,6 +124,10 @@ private:
     int32_t beforeSave_ = 0;
     int32_t afterSave_ = 0;
     int32_t viewsDestroyed_ = 0;
+    WideString fileFormat_;
+    std::string lockedPath_;  // the path whose lock this document wrote
+
+    void ReleaseLock();
 };
 
 }  // namespace host

@@ -7,27 +7,28 @@
 #include <stdexcept>
 #include <string>
 
+#include "HostExport.h"
 #include "WinStrings.h"
 
 namespace host {
 
 // Replaces the thread's error information (source "quorin").
-void SetThreadError(const std::string& description);
+QUORIN_HOST_API void SetThreadError(const std::string& description);
 // Takes the thread's error information (clearing it); false when there is none.
-bool TakeThreadError(WideString& source, WideString& description);
+QUORIN_HOST_API bool TakeThreadError(WideString& source, WideString& description);
 // Looks at it without clearing it.
-bool PeekThreadError(WideString& source, WideString& description);
-void ClearThreadError();
+QUORIN_HOST_API bool PeekThreadError(WideString& source, WideString& description);
+QUORIN_HOST_API void ClearThreadError();
 
 // Raised inside HostCall to answer the failing result with a message.
-class HostFailure : public std::runtime_error {
+class QUORIN_HOST_API HostFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Throws HostFailure for a failing result: what, followed by the thread's
 // error information when the callee left some.
-void OleCheckHost(HRESULT hr, const std::string& what);
+QUORIN_HOST_API void OleCheckHost(HRESULT hr, const std::string& what);
 
 template <class F>
 HRESULT HostCall(const char* where, F&& f) noexcept {

@@ -14,8 +14,9 @@ namespace host {
 namespace {
 
 // The platform libraries, loaded before the server plug-ins so that those
-// find them among the loaded modules.
-const char* const kPlatformLibraries[] = {"QelPcb.dll", "Hearth.DLL"};
+// find them among the loaded modules (and unloaded after them, so that the
+// objects plug-ins hold of theirs are still theirs to release).
+const char* const kPlatformLibraries[] = {"QelPcb.dll", "Hearth.DLL", "Sch.dll"};
 
 using ServerFactoryProc = HRESULT (*)(IClient* client, IServerModule** module);
 

@@ -88,7 +88,8 @@ public:
     HRESULT NotifyViewsDestroyed() override { ++viewsDestroyedNotes; return S_OK; }
     HRESULT BeforeExternalSave() override { return S_OK; }
     HRESULT AfterExternalSave() override { return S_OK; }
-    WideString path, kind = u"TEXT";
+    HRESULT SetFileFormat(const WideString& f, int32_t& r) override { format = f; r = 0; return S_OK; }
+    WideString path, kind = u"TEXT", format;
     ComPtr<IServerModule> server;
     std::vector<ComPtr<IServerDocumentView>> views;
     int viewsDestroyedNotes = 0;

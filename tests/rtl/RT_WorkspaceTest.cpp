@@ -24,6 +24,10 @@ public:
     }
     ULONG AddRef() override { return DoAddRef(); }
     ULONG Release() override { return DoRelease(); }
+    HRESULT GetOutputJob(const WideString&, IOutputJob*& job) override {
+        job = nullptr;
+        return S_OK;
+    }
     HRESULT GetMessageService(IHearthMessageService*& service) override {
         service = nullptr;
         return S_OK;

@@ -16,6 +16,14 @@ public:
         project = nullptr;
         return S_OK;
     }
+    HRESULT GetFreeDocumentsProject(IProject*& project) override {
+        project = nullptr;
+        return S_OK;
+    }
+    HRESULT GetFocusedProject(IProject*& project) override {
+        project = nullptr;
+        return S_OK;
+    }
     HRESULT GetSpecialDocumentPath(const WideString& name, WideString& path) override {
         path = u"/workspace/" + name;
         return S_OK;

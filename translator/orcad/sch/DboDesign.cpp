@@ -140,7 +140,7 @@ TDboDesign::TDboDesign(const AnsiString& fileName, ILogSection* parentLog, int p
     GetLib()->SetIdentifier(DboSameText(ext, ".OLB") ? kDboLibraryIdentifier : kDboDesignIdentifier);
     if (parentLog) {
         ILogSection* sub = nullptr;
-        if (parentLog->CreateSubSection(W("Load Messages"), sub) == S_OK) FLog = ComPtr<ILogSection>::attach(sub);
+        if (parentLog->AddSection(W("Load Messages"), sub) == S_OK) FLog = ComPtr<ILogSection>::attach(sub);
     }
 }
 
@@ -265,14 +265,14 @@ bool TDboDesign::Load(bool quick) {
     int steps = 0;
     bool result = false;
     if (FStatus) {
-        OleCheck(FStatus->PushStatus());
-        OleCheck(FStatus->SetStatusCaption(W("Parsing Orcad Design File : " + FFileName)));
-        OleCheck(FStatus->SetStatusText(W("Parsing Library Content")));
+        OleCheck(FStatus->PushTexts());
+        OleCheck(FStatus->SetText1(W("Parsing Orcad Design File : " + FFileName)));
+        OleCheck(FStatus->SetText2(W("Parsing Library Content")));
     }
     auto finish = [&] {
         if (FStatus) {
             FStatus->StepProgress(RoundEven(FProgressRange * (5 - steps) / 5.0));
-            FStatus->PopStatus();
+            FStatus->PopTexts();
         }
         CloseStorage();
     };
@@ -295,25 +295,25 @@ bool TDboDesign::Load(bool quick) {
             TakeCache(cache);
         }
         if (!quick && GetLib()->IsValid()) {
-            if (FStatus) OleCheck(FStatus->SetStatusText(W("Parsing Library Packages")));
+            if (FStatus) OleCheck(FStatus->SetText2(W("Parsing Library Packages")));
             {
                 auto s = root.OpenStream("Packages Directory");
                 FPackageDir.Read(*s);
             }
             StepProgress(steps);
-            if (FStatus) OleCheck(FStatus->SetStatusText(W("Parsing Library Symbols")));
+            if (FStatus) OleCheck(FStatus->SetText2(W("Parsing Library Symbols")));
             {
                 auto s = root.OpenStream("Symbols Directory");
                 FSymbolDir.Read(*s);
             }
             StepProgress(steps);
-            if (FStatus) OleCheck(FStatus->SetStatusText(W("Parsing Views and Pages")));
+            if (FStatus) OleCheck(FStatus->SetText2(W("Parsing Views and Pages")));
             {
                 auto s = root.OpenStream("Views Directory");
                 FViews.Read(*s);
             }
             StepProgress(steps);
-            if (FStatus) OleCheck(FStatus->SetStatusText(W("Building Objects")));
+            if (FStatus) OleCheck(FStatus->SetText2(W("Building Objects")));
             ReadPackages();
             ReadSymbols();
             StepProgress(steps);

@@ -19,21 +19,21 @@ constexpr int32_t kClock = 1700000000;
 class RecordingStatus : public IHandler_Status, public ComRefCount {
 public:
     QUORIN_IUNKNOWN_IMPL(IHandler_Status)
-    HRESULT GetStatusCaption(WideString& t) override { t = caption; return S_OK; }
-    HRESULT GetStatusText(WideString& t) override { t = text; return S_OK; }
-    HRESULT GetStatusDetail(WideString& t) override { t.clear(); return S_OK; }
-    HRESULT SetStatusCaption(const WideString& t) override { caption = t; return S_OK; }
-    HRESULT SetStatusText(const WideString& t) override {
+    HRESULT GetText1(WideString& t) override { t = caption; return S_OK; }
+    HRESULT GetText2(WideString& t) override { t = text; return S_OK; }
+    HRESULT GetText3(WideString& t) override { t.clear(); return S_OK; }
+    HRESULT SetText1(const WideString& t) override { caption = t; return S_OK; }
+    HRESULT SetText2(const WideString& t) override {
         text = t;
         texts.push_back(WideToAnsiString(t));
         return S_OK;
     }
-    HRESULT SetStatusDetail(const WideString&) override { return S_OK; }
-    HRESULT PushStatus() override { ++pushes; return S_OK; }
-    HRESULT PopStatus() override { ++pops; return S_OK; }
-    HRESULT BeginProgress(int32_t) override { return S_OK; }
+    HRESULT SetText3(const WideString&) override { return S_OK; }
+    HRESULT PushTexts() override { ++pushes; return S_OK; }
+    HRESULT PopTexts() override { ++pops; return S_OK; }
+    HRESULT StartProgress(int32_t) override { return S_OK; }
     HRESULT StepProgress(int32_t count) override { steps.push_back(count); return S_OK; }
-    HRESULT EndProgress() override { return S_OK; }
+    HRESULT FinishProgress() override { return S_OK; }
 
     WideString caption, text;
     std::vector<std::string> texts;
@@ -45,7 +45,7 @@ class RecordingLog : public ILogSection, public ComRefCount {
 public:
     QUORIN_IUNKNOWN_IMPL(ILogSection)
     HRESULT GetLogReport(ILogReport*& report) override { report = nullptr; return S_OK; }
-    HRESULT CreateSubSection(const WideString& name, ILogSection*& section) override {
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override {
         auto* sub = new RecordingLog;
         sub->name = WideToAnsiString(name);
         children.push_back(ComPtr<RecordingLog>(sub));
@@ -53,11 +53,11 @@ public:
         sub->AddRef();
         return S_OK;
     }
-    HRESULT AddText(int32_t kind, const WideString& text) override {
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
         lines.push_back(std::to_string(kind) + " " + WideToAnsiString(text));
         return S_OK;
     }
-    HRESULT AddDescription(const WideString&) override { return S_OK; }
+    HRESULT AddNote(const WideString&) override { return S_OK; }
 
     std::string name;
     std::vector<std::string> lines;

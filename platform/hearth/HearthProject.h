@@ -1,0 +1,80 @@
+// Projects: a host document of the kind "PCBPROJECT" (or "INTEGRATEDLIBRARY"
+// for a library package) that is also the workspace's IProject. It lists its
+// source documents and generated files by full path and saves them as paths
+// relative to its own folder.
+#pragma once
+
+#include <vector>
+
+#include "HearthCommon.h"
+#include "HostDocument.h"
+#include "RT_Workspace.h"
+
+namespace hearth {
+
+class ProjectItem : public IDocument, public ComRefCount {
+public:
+    ProjectItem(WideString path, WideString kind) : path_(std::move(path)), kind_(std::move(kind)) {}
+    QUORIN_IUNKNOWN_IMPL(IDocument, IDMObject)
+
+    HRESULT GetDocumentKind(WideString& kind) override;
+    HRESULT GetFullPath(WideString& path) override;
+    HRESULT GetFileName(WideString& name) override;
+
+    const WideString& Path() const { return path_; }
+    const WideString& Kind() const { return kind_; }
+
+private:
+    WideString path_;
+    WideString kind_;
+};
+
+class ProjectDocument : public host::HostDocument, public IProject, public host::IHostDocumentDump {
+public:
+    // module: nullptr for the free-documents project, which has no file.
+    ProjectDocument(IServerModule* module, WideString kind, WideString fileName);
+    ~ProjectDocument() override;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return DoAddRef(); }
+    ULONG Release() override { return DoRelease(); }
+
+    // IProject
+    HRESULT AddGeneratedDocument(const WideString& path) override;
+    HRESULT AddSourceDocument(const WideString& path) override;
+    HRESULT GetProjectFileName(WideString& path) override;
+    HRESULT GetProjectName(WideString& name) override;
+    HRESULT Compile(int32_t& unused) override;
+    HRESULT PrepareForSave() override;
+    HRESULT GetDocumentCount(int32_t& count) override;
+    HRESULT GetDocument(int32_t index, IDocument*& document) override;
+    HRESULT GetGeneratedDocumentCount(int32_t& count) override;
+    HRESULT GetGeneratedDocument(int32_t index, IDocument*& document) override;
+    HRESULT RemoveDocument(const WideString& path) override;
+    HRESULT GetProjectKind(WideString& kind) override;
+
+    // The host document
+    HRESULT NotifyViewsDestroyed() override;
+    HRESULT LoadFromFile(const WideString& path) override;
+    HRESULT SaveToFile(const WideString& path) override;
+    HRESULT DumpToText(std::string& text) override;
+
+    // True when a source document or generated file has that path (any case).
+    bool Holds(const WideString& path) const;
+    const std::vector<ComPtr<ProjectItem>>& Sources() const { return sources_; }
+    const std::vector<ComPtr<ProjectItem>>& Generated() const { return generated_; }
+    // The last integrated library a compile wrote; empty when none.
+    const WideString& IntegratedLibrary() const { return integratedLibrary_; }
+    int32_t CompileCount() const { return compileCount_; }
+
+private:
+    void Add(std::vector<ComPtr<ProjectItem>>& list, const WideString& path, WideString kind);
+    void WriteIntegratedLibrary();
+
+    std::vector<ComPtr<ProjectItem>> sources_;
+    std::vector<ComPtr<ProjectItem>> generated_;
+    WideString integratedLibrary_;
+    int32_t compileCount_ = 0;
+};
+
+}  // namespace hearth

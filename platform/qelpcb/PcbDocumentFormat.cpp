@@ -1,0 +1,540 @@
+#include "PcbDocumentFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "PcbSchema.h"
+#include "PcbStore.h"
+#include "RT_PCB.h"
+#include "WinStrings.h"
+
+namespace qelpcb {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Layer names
+
+std::string LayerIdName(int64_t value) {
+    if (value < 0 || value > 0xFFFFFFFFll) return {};
+    try {
+        const TV7_Layer layer(static_cast<uint32_t>(value));
+        const std::string name = LayerToStringById(layer);
+        if (!name.empty() && StringToLayerById(name) == layer) return name;
+    } catch (...) {
+    }
+    return {};
+}
+
+bool LayerFromIdName(const std::string& name, int64_t& value) {
+    try {
+        const TV7_Layer layer = StringToLayerById(name);
+        if (layer.Value == 0 && name != "NoLayer") return false;
+        value = layer.Value;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string LegacyKey(int32_t index) {
+    if (index >= 0 && index <= 82) {
+        const std::string n =
+            index == 0 ? std::string("NoLayer") : LayerIdName(LegacyLayerToLayer(static_cast<uint8_t>(index)).Value);
+        if (!n.empty()) return n;
+    }
+    return std::to_string(index);
+}
+
+bool IndexFromKey(const std::string& key, bool byLayer, int32_t& index) {
+    if (byLayer && key == "NoLayer") {
+        index = 0;
+        return true;
+    }
+    if (byLayer) {
+        int64_t v = 0;
+        if (LayerFromIdName(key, v)) {
+            try {
+                index = LayerToLegacy(TV7_Layer(static_cast<uint32_t>(v)));
+                return true;
+            } catch (...) {
+            }
+        }
+    }
+    try {
+        size_t used = 0;
+        const long long n = std::stoll(key, &used);
+        if (used != key.size() || n < INT32_MIN || n > INT32_MAX) return false;
+        index = static_cast<int32_t>(n);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool FromHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2) return false;
+    bytes.clear();
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int a = nibble(hex[i]), b = nibble(hex[i + 1]);
+        if (a < 0 || b < 0) return false;
+        bytes += static_cast<char>(a * 16 + b);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+class Writer {
+public:
+    explicit Writer(const PcbBoard& board) : board_(board) {
+        Number(board);
+        PcbStore::ForEach(board, [&](PcbObject& o) { Number(o); });
+    }
+
+    Json Document() {
+        Json doc;
+        doc["format"] = board_.IsLibrary() ? kLibraryFormat : kBoardFormat;
+        doc["version"] = kDocumentVersion;
+        Json b;
+        b["id"] = Id(&board_);
+        Sections(board_, b);
+        Json layers = Json::array();
+        for (int n = 1; n <= 82; ++n) {
+            Json l;
+            l["layer"] = LegacyKey(n);
+            l["fields"] = Fields(*board_.Layer(n));
+            layers.push_back(std::move(l));
+        }
+        b["layers"] = std::move(layers);
+        doc["board"] = std::move(b);
+        if (board_.IsLibrary())
+            doc["currentFootprint"] = board_.CurrentFootprint() ? Json(Id(board_.CurrentFootprint())) : Json(nullptr);
+        doc["objects"] = Children(board_);
+        return doc;
+    }
+
+private:
+    void Number(const PcbObject& o) { ids_[&o] = static_cast<int64_t>(ids_.size()) + 1; }
+    int64_t Id(const PcbObject* o) const {
+        auto it = ids_.find(o);
+        return it == ids_.end() ? 0 : it->second;
+    }
+
+    Json ValueJson(FieldId id, const Value& v) const {
+        switch (v.type()) {
+            case Value::Type::Int:
+                if (FieldFormOf(id) == FieldForm::Layer) {
+                    const std::string name = LayerIdName(v.AsInt());
+                    if (!name.empty()) return name;
+                }
+                return v.AsInt();
+            case Value::Type::Real: {
+                const double r = v.AsReal();
+                if (std::isfinite(r)) return r;
+                return Json{{"real", std::isnan(r) ? "NaN" : (r > 0 ? "Infinity" : "-Infinity")}};
+            }
+            case Value::Type::Text:
+                return AnsiToUtf8(v.Bytes());
+            case Value::Type::Ref: {
+                // A reference to an object outside the document is kept as none.
+                const PcbObject* target = PcbStore::Instance().FindById(v.AsRef());
+                return Json{{"ref", target ? Id(target) : 0}};
+            }
+            case Value::Type::Blob:
+                return Json{{"bytes", Hex(v.Bytes())}};
+            case Value::Type::None:
+                break;
+        }
+        return nullptr;
+    }
+
+    Json Fields(const FieldMap& map) const {
+        Json out = Json::object();
+        for (const auto& [id, v] : map.Items()) out[FieldName(id)] = ValueJson(id, v);
+        return out;
+    }
+
+    void Sections(const PcbObject& o, Json& out) const {
+        out["fields"] = Fields(o.Fields());
+        Json indexed = Json::object();
+        for (const auto& f : o.IndexedFields()) {
+            if (f.values.empty()) continue;
+            const bool byLayer = FieldFormOf(f.field) == FieldForm::LayerIndex;
+            Json values = Json::object();
+            for (const auto& [index, v] : f.values)
+                values[byLayer ? LegacyKey(index) : std::to_string(index)] = ValueJson(f.field, v);
+            indexed[FieldName(f.field)] = std::move(values);
+        }
+        if (!indexed.empty()) out["perIndex"] = std::move(indexed);
+        Json lists = Json::object();
+        for (const auto& l : o.Lists()) {
+            if (l.records.empty()) continue;
+            Json records = Json::array();
+            for (const FieldMap& r : l.records) records.push_back(Fields(r));
+            lists[FieldName(l.field)] = std::move(records);
+        }
+        if (!lists.empty()) out["lists"] = std::move(lists);
+        if (!o.Segments().empty()) {
+            Json outline = Json::array();
+            for (const SegmentRecord& s : o.Segments()) {
+                int32_t x, y;
+                std::memcpy(&x, &s[1], 4);
+                std::memcpy(&y, &s[5], 4);
+                Json rec = Json::array({s[0], x, y});
+                const std::string rest(reinterpret_cast<const char*>(&s[9]), kSegmentRecordSize - 9);
+                if (rest.find_first_not_of('\0') != std::string::npos) rec.push_back(Hex(rest));
+                outline.push_back(std::move(rec));
+            }
+            out["outline"] = std::move(outline);
+        }
+    }
+
+    Json Object(const PcbObject& o) const {
+        Json out;
+        out["id"] = Id(&o);
+        out["kind"] = KindName(o.Kind());
+        if (o.IsFootprint()) out["footprint"] = true;
+        Sections(o, out);
+        if (o.HasChildren()) out["objects"] = Children(o);
+        return out;
+    }
+
+    Json Children(const PcbObject& container) const {
+        Json list = Json::array();
+        for (int k = 0; k < kKindSlots; ++k)
+            for (const auto& c : container.Children(k)) list.push_back(Object(*c));
+        return list;
+    }
+
+    const PcbBoard& board_;
+    std::unordered_map<const PcbObject*, int64_t> ids_;
+};
+
+// ---------------------------------------------------------------------------
+// Loading
+
+class Reader {
+public:
+    Reader(std::vector<std::string>& notes) : notes_(notes) {}
+
+    std::unique_ptr<PcbBoard> Read(const Json& doc) {
+        if (!doc.is_object()) throw EPcbDocumentFormat("The file holds no JSON object");
+        const std::string format = doc.value("format", std::string());
+        bool library;
+        if (format == kBoardFormat)
+            library = false;
+        else if (format == kLibraryFormat)
+            library = true;
+        else
+            throw EPcbDocumentFormat(format.empty() ? "The file names no format"
+                                                    : "The format \"" + format + "\" is not a PCB document");
+        const Json* version = Find(doc, "version");
+        if (!version || !version->is_number_integer())
+            throw EPcbDocumentFormat("The file gives no version");
+        if (version->get<int64_t>() > kDocumentVersion || version->get<int64_t>() < 1)
+            throw EPcbDocumentFormat("Version " + std::to_string(version->get<int64_t>()) +
+                                     " is not one this editor reads (at most " + std::to_string(kDocumentVersion) +
+                                     ")");
+
+        std::unique_ptr<PcbBoard> board = PcbStore::Instance().CreateBoard(library);
+        board_ = board.get();
+        if (const Json* b = Find(doc, "board"); b && b->is_object()) {
+            Remember(*b, board_);
+            ReadSections(*b, *board_, "board");
+            if (const Json* layers = Find(*b, "layers"); layers && layers->is_array()) {
+                for (const Json& l : *layers) ReadLayer(l);
+            }
+        } else {
+            Note("The file has no board record; the board keeps its defaults.");
+        }
+        if (const Json* objects = Find(doc, "objects"); objects && objects->is_array()) {
+            for (const Json& o : *objects) ReadObject(o, *board_, "objects");
+        }
+        ResolveReferences();
+        if (library) {
+            const Json* current = Find(doc, "currentFootprint");
+            PcbObject* footprint = nullptr;
+            if (current && current->is_number_integer()) {
+                auto it = byFileId_.find(current->get<int64_t>());
+                if (it != byFileId_.end() && it->second->IsFootprint()) footprint = it->second;
+            }
+            if (!footprint)
+                for (const auto& c : board_->Children(kComponent))
+                    if (c->IsFootprint()) footprint = c.get();
+            board_->SetCurrentFootprint(footprint);
+        }
+        return board;
+    }
+
+private:
+    static const Json* Find(const Json& j, const char* key) {
+        if (!j.is_object()) return nullptr;
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    }
+
+    void Note(std::string text) {
+        if (notes_.size() < 200) notes_.push_back(std::move(text));
+    }
+
+    void Remember(const Json& j, PcbObject* o) {
+        const Json* id = Find(j, "id");
+        if (!id || !id->is_number_integer()) return;
+        if (!byFileId_.emplace(id->get<int64_t>(), o).second)
+            Note("Object id " + std::to_string(id->get<int64_t>()) + " is given twice; references go to the first.");
+    }
+
+    bool ReadValue(FieldId id, const Json& j, Value& v, const std::string& where) {
+        if (j.is_number_integer()) {
+            v = Value::Int(j.is_number_unsigned() ? static_cast<int64_t>(j.get<uint64_t>()) : j.get<int64_t>());
+            return true;
+        }
+        if (j.is_number_float()) {
+            v = Value::Real(j.get<double>());
+            return true;
+        }
+        if (j.is_string()) {
+            const std::string s = j.get<std::string>();
+            if (FieldFormOf(id) == FieldForm::Layer) {
+                int64_t layer = 0;
+                if (LayerFromIdName(s, layer)) {
+                    v = Value::Int(layer);
+                    return true;
+                }
+                Note(where + ": \"" + s + "\" names no layer; the value is left out.");
+                return false;
+            }
+            v = Value::Text(Utf8ToAnsi(s));
+            return true;
+        }
+        if (j.is_object()) {
+            if (const Json* r = Find(j, "ref"); r && r->is_number_integer()) {
+                // A file id for now; made a store id once every object is read.
+                v = Value::Ref(static_cast<ObjectId>(std::max<int64_t>(0, r->get<int64_t>())));
+                return true;
+            }
+            if (const Json* b = Find(j, "bytes"); b && b->is_string()) {
+                std::string bytes;
+                if (FromHex(b->get<std::string>(), bytes)) {
+                    v = Value::Blob(bytes);
+                    return true;
+                }
+            }
+            if (const Json* r = Find(j, "real"); r && r->is_string()) {
+                const std::string s = r->get<std::string>();
+                v = Value::Real(s == "NaN" ? std::nan("") : s == "-Infinity" ? -INFINITY : INFINITY);
+                return true;
+            }
+        }
+        Note(where + ": a value the editor cannot read is left out.");
+        return false;
+    }
+
+    void ReadFields(const Json& j, FieldMap& map, const std::string& where) {
+        if (!j.is_object()) {
+            Note(where + ": the fields are no JSON object and are left out.");
+            return;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const FieldId id = InternField(it.key());
+            if (id == kNoField) continue;
+            Value v;
+            if (ReadValue(id, it.value(), v, where + "." + it.key())) map.Set(id, std::move(v));
+        }
+    }
+
+    void ReadSections(const Json& j, PcbObject& o, const std::string& where) {
+        if (const Json* f = Find(j, "fields")) ReadFields(*f, o.Fields(), where);
+        if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
+            for (auto it = per->begin(); it != per->end(); ++it) {
+                const FieldId id = InternField(it.key());
+                if (id == kNoField || !it.value().is_object()) continue;
+                const bool byLayer = FieldFormOf(id) == FieldForm::LayerIndex;
+                for (auto e = it.value().begin(); e != it.value().end(); ++e) {
+                    int32_t index = 0;
+                    if (!IndexFromKey(e.key(), byLayer, index)) {
+                        Note(where + "." + it.key() + ": \"" + e.key() + "\" is no index; left out.");
+                        continue;
+                    }
+                    Value v;
+                    if (ReadValue(id, e.value(), v, where + "." + it.key())) o.SetIndexed(id, index, std::move(v));
+                }
+            }
+        }
+        if (const Json* lists = Find(j, "lists"); lists && lists->is_object()) {
+            for (auto it = lists->begin(); it != lists->end(); ++it) {
+                const FieldId id = InternField(it.key());
+                if (id == kNoField || !it.value().is_array()) continue;
+                std::vector<FieldMap>& records = o.List(id);
+                for (const Json& r : it.value()) {
+                    FieldMap record;
+                    ReadFields(r, record, where + "." + it.key());
+                    records.push_back(std::move(record));
+                }
+            }
+        }
+        if (const Json* outline = Find(j, "outline"); outline && outline->is_array()) {
+            std::vector<SegmentRecord>& segments = o.Segments();
+            segments.clear();
+            for (const Json& r : *outline) {
+                if (segments.size() > static_cast<size_t>(kMaxOutlineVertices)) {
+                    Note(where + ": the outline has more than " + std::to_string(kMaxOutlineVertices + 1) +
+                         " records; the rest is left out.");
+                    break;
+                }
+                if (!r.is_array() || r.size() < 3 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
+                    !r[2].is_number_integer()) {
+                    Note(where + ": an outline record is not [kind, x, y]; left out.");
+                    continue;
+                }
+                SegmentRecord s{};
+                s[0] = static_cast<uint8_t>(r[0].get<int64_t>());
+                const int32_t x = static_cast<int32_t>(r[1].get<int64_t>());
+                const int32_t y = static_cast<int32_t>(r[2].get<int64_t>());
+                std::memcpy(&s[1], &x, 4);
+                std::memcpy(&s[5], &y, 4);
+                if (r.size() > 3 && r[3].is_string()) {
+                    std::string rest;
+                    if (FromHex(r[3].get<std::string>(), rest))
+                        std::memcpy(&s[9], rest.data(), std::min(rest.size(), kSegmentRecordSize - 9));
+                }
+                segments.push_back(s);
+            }
+        }
+    }
+
+    void ReadLayer(const Json& l) {
+        const Json* name = Find(l, "layer");
+        int32_t n = 0;
+        if (!name || !name->is_string() || !IndexFromKey(name->get<std::string>(), true, n) || !board_->Layer(n)) {
+            Note("A layer record names no legacy layer; left out.");
+            return;
+        }
+        // What the file does not say keeps the new board's value.
+        if (const Json* f = Find(l, "fields")) ReadFields(*f, *board_->Layer(n), "layer " + name->get<std::string>());
+    }
+
+    void ReadObject(const Json& j, PcbObject& container, const std::string& where) {
+        if (!j.is_object()) {
+            Note(where + ": an entry is no object; left out.");
+            return;
+        }
+        const std::string kindName = j.value("kind", std::string());
+        const ObjectKind kind = KindFromName(kindName);
+        if (kind == kNoObject || kind == kBoard) {
+            Note(where + ": \"" + kindName + "\" is no kind of object; left out.");
+            return;
+        }
+        PcbStore& store = PcbStore::Instance();
+        PcbObject* o = nullptr;
+        if (kind == kBoardOutline && &container == board_ && board_->Outline() && !outlineTaken_) {
+            o = board_->Outline();  // the board's own outline takes the saved one's values
+            outlineTaken_ = true;
+        } else {
+            o = store.CreateObject(kind);
+            if (!o) return;
+            const bool footprint = j.value("footprint", false) && kind == kComponent;
+            // Footprints belong to the library board itself, whatever is current.
+            if (footprint && board_->IsLibrary()) {
+                o->SetFootprint(true);
+                board_->SetCurrentFootprint(nullptr);
+            } else if (board_->IsLibrary() && &container == board_ && kind != kNet && kind != kRule &&
+                       kind != kObjectClass && kind != kBoardOutline) {
+                // A primitive of a library lives in a footprint; give it the last one.
+                PcbObject* last = board_->Children(kComponent).empty() ? nullptr
+                                                                       : board_->Children(kComponent).back().get();
+                board_->SetCurrentFootprint(last);
+            }
+            if (!store.AddToContainer(&container, o)) {
+                Note(where + ": a " + kindName + " cannot be held there; left out.");
+                store.DestroyObject(o);
+                return;
+            }
+        }
+        Remember(j, o);
+        const std::string here = where + "." + kindName;
+        ReadSections(j, *o, here);
+        if (const Json* children = Find(j, "objects"); children && children->is_array()) {
+            for (const Json& c : *children) ReadObject(c, *o, here);
+        }
+    }
+
+    // References were read as file ids; now that every object exists they
+    // become the objects' own.
+    void Resolve(Value& v) {
+        if (v.type() != Value::Type::Ref || v.AsRef() == 0) return;
+        const int64_t fileId = static_cast<int64_t>(v.AsRef());
+        auto it = byFileId_.find(fileId);
+        if (it == byFileId_.end()) {
+            Note("A reference to object " + std::to_string(fileId) + " names no object; it is left empty.");
+            v = Value::Ref(0);
+        } else {
+            v = Value::Ref(it->second->Id());
+        }
+    }
+    void Resolve(FieldMap& map) {
+        for (const auto& item : map.Items())
+            if (item.second.type() == Value::Type::Ref) Resolve(*map.Find(item.first));
+    }
+    void ResolveIn(PcbObject& o) {
+        Resolve(o.Fields());
+        for (auto& f : o.MutableIndexedFields())
+            for (auto& e : f.values) Resolve(e.second);
+        for (auto& l : o.MutableLists())
+            for (FieldMap& r : l.records) Resolve(r);
+    }
+    void ResolveReferences() {
+        ResolveIn(*board_);
+        for (int n = 1; n <= 82; ++n) Resolve(*board_->Layer(n));
+        PcbStore::ForEach(*board_, [&](PcbObject& o) { ResolveIn(o); });
+    }
+
+    std::vector<std::string>& notes_;
+    PcbBoard* board_ = nullptr;
+    bool outlineTaken_ = false;
+    std::unordered_map<int64_t, PcbObject*> byFileId_;
+};
+
+}  // namespace
+
+std::string SaveBoardText(const PcbBoard& board) {
+    Writer w(board);
+    return w.Document().dump(2) + "\n";
+}
+
+std::unique_ptr<PcbBoard> LoadBoardText(const std::string& text, std::vector<std::string>& notes) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const std::exception& e) {
+        throw EPcbDocumentFormat(std::string("The file is not JSON: ") + e.what());
+    }
+    Reader r(notes);
+    return r.Read(doc);
+}
+
+}  // namespace qelpcb

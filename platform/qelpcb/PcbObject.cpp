@@ -1,0 +1,316 @@
+#include "PcbObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "PcbSchema.h"
+
+namespace qelpcb {
+
+namespace {
+
+struct KindInfo {
+    int kind;
+    const char* name;
+    const char* heading;
+};
+
+constexpr KindInfo kKinds[] = {
+    {kArc, "Arc", "Arcs"},
+    {kPad, "Pad", "Pads"},
+    {kVia, "Via", "Vias"},
+    {kTrack, "Track", "Tracks"},
+    {kText, "Text", "Texts"},
+    {kFill, "Fill", "Fills"},
+    {kFromTo, "FromTo", "From-tos"},
+    {kNet, "Net", "Nets"},
+    {kComponent, "Component", "Components"},
+    {kPolygon, "Polygon", "Polygons"},
+    {kRegion, "Region", "Regions"},
+    {kComponentBody, "ComponentBody", "Component bodies"},
+    {kDimension, "Dimension", "Dimensions"},
+    {kCoordinate, "Coordinate", "Coordinates"},
+    {kObjectClass, "Class", "Classes"},
+    {kRule, "Rule", "Rules"},
+    {kManualFromTo, "ManualFromTo", "Manual from-tos"},
+    {kDifferentialPair, "DifferentialPair", "Differential pairs"},
+    {kViolation, "Violation", "Violations"},
+    {kEmbedded, "Embedded", "Embedded objects"},
+    {kEmbeddedBoard, "EmbeddedBoard", "Embedded boards"},
+    {kSplitPlane, "SplitPlane", "Split planes"},
+    {kBoard, "Board", "Boards"},
+    {kBoardOutline, "BoardOutline", "Board outline"},
+};
+
+const KindInfo* Info(int kind) {
+    for (const KindInfo& k : kKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+bool SameNoCaseAscii(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The top and bottom side layers of a flip, as legacy numbers.
+int FlippedLegacy(int n) {
+    switch (n) {
+        case 1: return 32;
+        case 32: return 1;
+        case 33: return 34;
+        case 34: return 33;
+        case 35: return 36;
+        case 36: return 35;
+        case 37: return 38;
+        case 38: return 37;
+        default: return n;
+    }
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+void RotatePoint(int64_t& x, int64_t& y, int32_t cx, int32_t cy, double angle) {
+    const double a = angle * kPi / 180.0;
+    const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
+    x = cx + std::llround(dx * std::cos(a) - dy * std::sin(a));
+    y = cy + std::llround(dx * std::sin(a) + dy * std::cos(a));
+}
+
+double NormalisedAngle(double a) {
+    a = std::fmod(a, 360.0);
+    if (a < 0) a += 360.0;
+    return a;
+}
+
+}  // namespace
+
+bool IsCreatableKind(int kind) { return kind != kBoard && Info(kind) != nullptr; }
+
+const char* KindName(int kind) {
+    const KindInfo* i = Info(kind);
+    return i ? i->name : "";
+}
+
+const char* KindHeading(int kind) {
+    const KindInfo* i = Info(kind);
+    return i ? i->heading : "";
+}
+
+ObjectKind KindFromName(const std::string& name) {
+    for (const KindInfo& k : kKinds)
+        if (SameNoCaseAscii(name, k.name)) return static_cast<ObjectKind>(k.kind);
+    return kNoObject;
+}
+
+// ---------------------------------------------------------------------------
+// PcbObject
+
+PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), kind_(kind) {}
+
+PcbObject::~PcbObject() {
+    if (interface_) interface_->DetachObject();
+}
+
+PcbObject::Extras& PcbObject::MutableExtras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
+    if (!extras_) return nullptr;
+    for (const IndexedField& f : extras_->indexed) {
+        if (f.field != id) continue;
+        auto it = std::lower_bound(f.values.begin(), f.values.end(), index,
+                                   [](const std::pair<int32_t, Value>& p, int32_t i) { return p.first < i; });
+        return it != f.values.end() && it->first == index ? &it->second : nullptr;
+    }
+    return nullptr;
+}
+
+void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
+    auto& fields = MutableExtras().indexed;
+    auto f = std::lower_bound(fields.begin(), fields.end(), id,
+                              [](const IndexedField& x, FieldId key) { return x.field < key; });
+    if (f == fields.end() || f->field != id) f = fields.insert(f, IndexedField{id, {}});
+    auto& values = f->values;
+    auto it = std::lower_bound(values.begin(), values.end(), index,
+                               [](const std::pair<int32_t, Value>& p, int32_t i) { return p.first < i; });
+    if (it != values.end() && it->first == index)
+        it->second = std::move(v);
+    else
+        values.insert(it, {index, std::move(v)});
+}
+
+const std::vector<PcbObject::IndexedField>& PcbObject::IndexedFields() const {
+    static const std::vector<IndexedField>* none = new std::vector<IndexedField>;
+    return extras_ ? extras_->indexed : *none;
+}
+
+std::vector<PcbObject::IndexedField>& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
+
+std::vector<FieldMap>& PcbObject::List(FieldId id) {
+    auto& lists = MutableExtras().lists;
+    auto it = std::lower_bound(lists.begin(), lists.end(), id,
+                               [](const NamedList& x, FieldId key) { return x.field < key; });
+    if (it == lists.end() || it->field != id) it = lists.insert(it, NamedList{id, {}});
+    return it->records;
+}
+
+const std::vector<FieldMap>* PcbObject::FindList(FieldId id) const {
+    if (!extras_) return nullptr;
+    for (const NamedList& l : extras_->lists)
+        if (l.field == id) return &l.records;
+    return nullptr;
+}
+
+const std::vector<PcbObject::NamedList>& PcbObject::Lists() const {
+    static const std::vector<NamedList>* none = new std::vector<NamedList>;
+    return extras_ ? extras_->lists : *none;
+}
+
+std::vector<PcbObject::NamedList>& PcbObject::MutableLists() { return MutableExtras().lists; }
+
+std::vector<SegmentRecord>& PcbObject::Segments() { return MutableExtras().segments; }
+
+const std::vector<SegmentRecord>& PcbObject::Segments() const {
+    static const std::vector<SegmentRecord>* none = new std::vector<SegmentRecord>;
+    return extras_ ? extras_->segments : *none;
+}
+
+bool PcbObject::HasChildren() const {
+    for (const auto& c : children_)
+        if (!c.empty()) return true;
+    return false;
+}
+
+void PcbObject::AdoptChild(std::unique_ptr<PcbObject> child) {
+    if (!child) return;
+    child->parent_ = this;
+    child->SetBoardRecursive(board_);
+    const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
+    children_[k].push_back(std::move(child));
+}
+
+std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
+    if (!child) return nullptr;
+    const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
+    auto& list = children_[k];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != child) continue;
+        std::unique_ptr<PcbObject> out = std::move(*it);
+        list.erase(it);
+        out->parent_ = nullptr;
+        out->SetBoardRecursive(nullptr);
+        return out;
+    }
+    return nullptr;
+}
+
+void PcbObject::SetBoardRecursive(PcbBoard* board) {
+    if (!IsBoard()) board_ = board;
+    for (auto& list : children_)
+        for (auto& c : list) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
+}
+
+void PcbObject::MoveBy(int32_t dx, int32_t dy) {
+    const fld::Ids& f = fld::Get();
+    for (FieldId x : {f.X, f.X2}) {
+        if (Value* v = fields_.Find(x)) *v = Value::Int(v->AsInt() + dx);
+    }
+    for (FieldId y : {f.Y, f.Y2}) {
+        if (Value* v = fields_.Find(y)) *v = Value::Int(v->AsInt() + dy);
+    }
+    for (SegmentRecord& s : Segments()) {
+        int32_t x, y;
+        std::memcpy(&x, &s[1], 4);
+        std::memcpy(&y, &s[5], 4);
+        x += dx;
+        y += dy;
+        std::memcpy(&s[1], &x, 4);
+        std::memcpy(&s[5], &y, 4);
+    }
+    for (auto& list : children_)
+        for (auto& c : list) c->MoveBy(dx, dy);
+}
+
+void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
+    if (angle == 0) return;
+    const fld::Ids& f = fld::Get();
+    auto turn = [&](FieldId fx, FieldId fy) {
+        Value* vx = fields_.Find(fx);
+        Value* vy = fields_.Find(fy);
+        if (!vx && !vy) return;
+        int64_t x = vx ? vx->AsInt() : 0, y = vy ? vy->AsInt() : 0;
+        RotatePoint(x, y, cx, cy, angle);
+        fields_.Set(fx, Value::Int(x));
+        fields_.Set(fy, Value::Int(y));
+    };
+    turn(f.X, f.Y);
+    if (kind_ != kArc) turn(f.X2, f.Y2);
+    if (Value* r = fields_.Find(f.Rotation)) *r = Value::Real(NormalisedAngle(r->AsReal() + angle));
+    if (kind_ == kArc) {
+        for (FieldId a : {f.StartAngle, f.EndAngle})
+            if (Value* v = fields_.Find(a)) *v = Value::Real(NormalisedAngle(v->AsReal() + angle));
+    }
+    for (auto& list : children_)
+        for (auto& c : list) c->RotateAbout(cx, cy, angle);
+}
+
+void PcbObject::FlipAbout(int32_t cx) {
+    const fld::Ids& f = fld::Get();
+    if (Value* l = fields_.Find(f.Layer)) {
+        const int64_t v = l->AsInt();
+        if (v >= 1 && v <= 82) *l = Value::Int(FlippedLegacy(static_cast<int>(v)));
+    }
+    for (FieldId x : {f.X, f.X2})
+        if (Value* v = fields_.Find(x)) *v = Value::Int(2 * int64_t(cx) - v->AsInt());
+    if (kind_ == kText) {
+        if (Value* m = fields_.Find(f.Mirrored)) *m = Value::Int(m->AsInt() ? 0 : 1);
+    }
+    for (auto& list : children_)
+        for (auto& c : list) c->FlipAbout(cx);
+}
+
+// ---------------------------------------------------------------------------
+// PcbBoard
+
+PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) { board_ = this; }
+
+PcbBoard::~PcbBoard() {
+    // Children go first: their destructors may still look at the board.
+    for (auto& list : children_) list.clear();
+}
+
+FieldMap* PcbBoard::Layer(int number) { return number >= 1 && number <= 82 ? &layers_[number] : nullptr; }
+const FieldMap* PcbBoard::Layer(int number) const {
+    return number >= 1 && number <= 82 ? &layers_[number] : nullptr;
+}
+
+PcbObject* PcbBoard::FindFootprint(const std::string& name) const {
+    const fld::Ids& f = fld::Get();
+    for (const auto& c : children_[kComponent]) {
+        if (!c->IsFootprint()) continue;
+        const std::string n = c->Fields().GetText(f.Pattern);
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size() && same; ++i) {
+            char a = n[i], b = name[i];
+            if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+            if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+            same = a == b;
+        }
+        if (same) return c.get();
+    }
+    return nullptr;
+}
+
+}  // namespace qelpcb

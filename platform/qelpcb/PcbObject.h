@@ -1,0 +1,201 @@
+// The objects of the PCB editor: every design object of a board or a PCB
+// library, the board itself with its layers, and the containers that hold
+// them. A handle that crosses the entry points is the object's address;
+// the store (PcbStore.h) tells live handles from stale ones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PcbValue.h"
+
+namespace qelpcb {
+
+// The host's object identifiers.
+enum ObjectKind : uint8_t {
+    kNoObject = 0,
+    kArc = 1,
+    kPad = 2,
+    kVia = 3,
+    kTrack = 4,
+    kText = 5,
+    kFill = 6,
+    kFromTo = 7,
+    kNet = 8,
+    kComponent = 9,
+    kPolygon = 10,
+    kRegion = 11,
+    kComponentBody = 12,
+    kDimension = 13,
+    kCoordinate = 14,
+    kObjectClass = 15,
+    kRule = 16,
+    kManualFromTo = 17,
+    kDifferentialPair = 18,
+    kViolation = 19,
+    kEmbedded = 20,
+    kEmbeddedBoard = 21,
+    kSplitPlane = 22,
+    kBoard = 25,
+    kBoardOutline = 26,
+};
+constexpr int kKindSlots = 27;
+
+// Kinds that the object factory makes (every kind but the board).
+bool IsCreatableKind(int kind);
+// "Track", "Pad", ...; "" for a number that names no kind.
+const char* KindName(int kind);
+// The kind of a name (case ignored); kNoObject when none.
+ObjectKind KindFromName(const std::string& name);
+// The plural heading of a kind in a dump ("Tracks").
+const char* KindHeading(int kind);
+
+// One vertex record of an outline, as the entry points pass it: a segment
+// kind byte, the vertex X and Y, and 28 bytes of arc values (centre X and Y,
+// radius, start and end angle) for segments that are not straight.
+constexpr size_t kSegmentRecordSize = 37;
+using SegmentRecord = std::array<uint8_t, kSegmentRecordSize>;
+// An outline holds at most this many vertices plus its closing record.
+constexpr int32_t kMaxOutlineVertices = 5000;
+
+class PcbBoard;
+class ObjectInterface;
+
+class PcbObject {
+public:
+    PcbObject(ObjectId id, uint8_t kind);
+    virtual ~PcbObject();
+    PcbObject(const PcbObject&) = delete;
+    PcbObject& operator=(const PcbObject&) = delete;
+
+    ObjectId Id() const { return id_; }
+    uint8_t Kind() const { return kind_; }
+    bool IsBoard() const { return kind_ == kBoard; }
+
+    // The board the object is on (itself for a board); nullptr while free.
+    PcbBoard* Board() const { return board_; }
+    // The container that holds it (the board, a component, a footprint, a
+    // polygon); nullptr while free.
+    PcbObject* Parent() const { return parent_; }
+    // Library footprints are components held by a library board.
+    bool IsFootprint() const { return footprint_; }
+    void SetFootprint(bool f) { footprint_ = f; }
+
+    FieldMap& Fields() { return fields_; }
+    const FieldMap& Fields() const { return fields_; }
+
+    // Values stored per index (per legacy layer, per plot layer ...).
+    const Value* Indexed(FieldId id, int32_t index) const;
+    void SetIndexed(FieldId id, int32_t index, Value v);
+    // Every index of every indexed field, in field order then index order.
+    struct IndexedField {
+        FieldId field;
+        std::vector<std::pair<int32_t, Value>> values;  // sorted by index
+    };
+    const std::vector<IndexedField>& IndexedFields() const;
+    std::vector<IndexedField>& MutableIndexedFields();
+
+    // Lists of records (rule sub-scopes, references, class members ...).
+    std::vector<FieldMap>& List(FieldId id);
+    const std::vector<FieldMap>* FindList(FieldId id) const;
+    struct NamedList {
+        FieldId field;
+        std::vector<FieldMap> records;
+    };
+    const std::vector<NamedList>& Lists() const;
+    std::vector<NamedList>& MutableLists();
+
+    // The outline of polygons, split planes and board outlines.
+    std::vector<SegmentRecord>& Segments();
+    const std::vector<SegmentRecord>& Segments() const;
+
+    // Objects held by this container, by kind, each kind in the order added.
+    const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const { return children_[kind]; }
+    bool HasChildren() const;
+    void AdoptChild(std::unique_ptr<PcbObject> child);
+    std::unique_ptr<PcbObject> ReleaseChild(PcbObject* child);
+
+    // The interface object handed out for this object, if any (not counted).
+    ObjectInterface* Interface() const { return interface_; }
+    void SetInterface(ObjectInterface* i) { interface_ = i; }
+
+    // Moves the object and what it holds by (dx, dy); texts, pads and
+    // components also turn by angle degrees about (cx, cy) when angle != 0.
+    void MoveBy(int32_t dx, int32_t dy);
+    void RotateAbout(int32_t cx, int32_t cy, double angle);
+    // Swaps the object's top and bottom side layers and mirrors X about cx.
+    void FlipAbout(int32_t cx);
+
+protected:
+    friend class PcbStore;
+    void SetBoardRecursive(PcbBoard* board);
+
+    ObjectId id_;
+    uint8_t kind_;
+    bool footprint_ = false;
+    PcbBoard* board_ = nullptr;
+    PcbObject* parent_ = nullptr;
+    FieldMap fields_;
+
+    struct Extras {
+        std::vector<IndexedField> indexed;
+        std::vector<NamedList> lists;
+        std::vector<SegmentRecord> segments;
+    };
+    Extras& MutableExtras();
+    std::unique_ptr<Extras> extras_;
+    std::array<std::vector<std::unique_ptr<PcbObject>>, kKindSlots> children_;
+    ObjectInterface* interface_ = nullptr;
+};
+
+// The board of a PCB document or of a PCB library: its own record (kept in
+// Fields()), the 82 legacy layers with their stack links and dielectrics,
+// the board outline, and the objects placed on it. A library board holds
+// footprints (components) and one of them is current.
+class PcbBoard : public PcbObject {
+public:
+    PcbBoard(ObjectId id, bool library);
+    ~PcbBoard() override;
+
+    bool IsLibrary() const { return library_; }
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& name) { fileName_ = name; }
+
+    // Layer records 1..82; other numbers give nullptr.
+    FieldMap* Layer(int number);
+    const FieldMap* Layer(int number) const;
+
+    PcbObject* Outline() const { return outline_; }
+    void SetOutline(PcbObject* outline) { outline_ = outline; }
+
+    // Library boards: the current footprint (nullptr when there is none).
+    PcbObject* CurrentFootprint() const { return currentFootprint_; }
+    void SetCurrentFootprint(PcbObject* f) { currentFootprint_ = f; }
+    PcbObject* FindFootprint(const std::string& name) const;
+
+    // The default record of a new board: layer names, copper and dielectric
+    // values, a stack from the top to the bottom layer.
+    void InitialiseDefaults();
+
+private:
+    bool library_;
+    std::string fileName_;
+    std::array<FieldMap, 83> layers_;
+    PcbObject* outline_ = nullptr;  // one of the children
+    PcbObject* currentFootprint_ = nullptr;
+};
+
+// The interface side of an object: told when the object goes away, so that
+// an interface still held by a caller no longer reaches it.
+class ObjectInterface {
+public:
+    virtual void DetachObject() = 0;
+
+protected:
+    ~ObjectInterface() = default;
+};
+
+}  // namespace qelpcb

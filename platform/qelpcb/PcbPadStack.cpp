@@ -1,0 +1,122 @@
+#include "PcbPadStack.h"
+
+#include <algorithm>
+
+#include "PcbSchema.h"
+
+namespace qelpcb::padstack {
+
+namespace {
+
+enum class Side { None, Top, Mid, Bottom };
+
+Side SideOf(int layer) {
+    if (layer == 1) return Side::Top;
+    if (layer >= 2 && layer <= 31) return Side::Mid;
+    if (layer == 32) return Side::Bottom;
+    return Side::None;
+}
+
+// The representative layer of the side in the simple modes.
+int SideLayer(Side s) { return s == Side::Top ? 1 : s == Side::Mid ? 2 : 32; }
+
+struct SideFields {
+    FieldId x, y, shape;
+};
+
+SideFields FieldsOf(Side s) {
+    const fld::Ids& f = fld::Get();
+    switch (s) {
+        case Side::Top: return {f.TopXSize, f.TopYSize, f.TopShape};
+        case Side::Mid: return {f.MidXSize, f.MidYSize, f.MidShape};
+        default: return {f.BotXSize, f.BotYSize, f.BotShape};
+    }
+}
+
+// Outside full-stack mode a value set on a signal layer is the side's value.
+void MirrorToSide(PcbObject& pad, int layer, FieldId which, int64_t value) {
+    const Side s = SideOf(layer);
+    if (FullStack(pad) || s == Side::None || pad.Kind() != kPad) return;
+    const SideFields sf = FieldsOf(s);
+    const fld::Ids& f = fld::Get();
+    const FieldId target = which == f.XSizeOnLayer ? sf.x : which == f.YSizeOnLayer ? sf.y : sf.shape;
+    pad.Fields().Set(target, Value::Int(value));
+}
+
+}  // namespace
+
+bool FullStack(const PcbObject& o) { return o.Fields().GetInt(fld::Get().StackMode) == kFullStack; }
+
+int64_t Shape(const PcbObject& o, int layer) {
+    const Side s = SideOf(layer);
+    if (o.Kind() == kVia) return s != Side::None ? 1 : 0;
+    if (FullStack(o) || s == Side::None) {
+        if (const Value* v = o.Indexed(fld::Get().ShapeOnLayer, layer)) return v->AsInt();
+        if (s == Side::None) return 0;
+    }
+    return o.Fields().GetInt(FieldsOf(s).shape);
+}
+
+void Size(const PcbObject& o, int layer, int64_t& x, int64_t& y) {
+    const fld::Ids& f = fld::Get();
+    const Side s = SideOf(layer);
+    if (FullStack(o) || s == Side::None) {
+        const Value* vx = o.Indexed(f.XSizeOnLayer, layer);
+        const Value* vy = o.Indexed(f.YSizeOnLayer, layer);
+        if (vx || vy || (s == Side::None && o.Kind() == kPad)) {
+            x = vx ? vx->AsInt() : 0;
+            y = vy ? vy->AsInt() : 0;
+            return;
+        }
+    }
+    if (o.Kind() == kVia) {
+        x = y = s != Side::None ? o.Fields().GetInt(f.Size) : 0;
+        return;
+    }
+    x = o.Fields().GetInt(FieldsOf(s).x);
+    y = o.Fields().GetInt(FieldsOf(s).y);
+}
+
+int64_t CornerPercent(const PcbObject& o, int layer) {
+    const Side s = SideOf(layer);
+    const int from = FullStack(o) || s == Side::None ? layer : SideLayer(s);
+    const Value* v = o.Indexed(fld::Get().CRPercentOnLayer, from);
+    return v ? v->AsInt() : 0;
+}
+
+int64_t CornerRadius(const PcbObject& o, int layer) {
+    int64_t x = 0, y = 0;
+    Size(o, layer, x, y);
+    // The corner radius follows from the percentage of half the shorter side.
+    return std::min(x, y) / 2 * CornerPercent(o, layer) / 100;
+}
+
+void SetShape(PcbObject& o, int layer, int64_t shape) {
+    o.SetIndexed(fld::Get().ShapeOnLayer, layer, Value::Int(shape));
+    MirrorToSide(o, layer, fld::Get().ShapeOnLayer, shape);
+}
+
+void SetSize(PcbObject& o, int layer, int64_t x, int64_t y) {
+    const fld::Ids& f = fld::Get();
+    o.SetIndexed(f.XSizeOnLayer, layer, Value::Int(x));
+    o.SetIndexed(f.YSizeOnLayer, layer, Value::Int(y));
+    MirrorToSide(o, layer, f.XSizeOnLayer, x);
+    MirrorToSide(o, layer, f.YSizeOnLayer, y);
+}
+
+void SetCornerPercent(PcbObject& o, int layer, int64_t percent) {
+    o.SetIndexed(fld::Get().CRPercentOnLayer, layer, Value::Int(percent));
+}
+
+void Reset(PcbObject& o) {
+    const fld::Ids& f = fld::Get();
+    auto& fields = o.MutableIndexedFields();
+    fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                [&](const PcbObject::IndexedField& x) {
+                                    return x.field == f.XSizeOnLayer || x.field == f.YSizeOnLayer ||
+                                           x.field == f.ShapeOnLayer || x.field == f.CRPercentOnLayer;
+                                }),
+                 fields.end());
+}
+
+}  // namespace qelpcb::padstack

@@ -1,0 +1,260 @@
+// One schematic object of the server's store: a kind, its properties and
+// the objects it holds. One class answers every schematic interface; which
+// of them an object offers depends on its kind (SchKinds).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "HostErrors.h"
+#include "SchContext.h"
+#include "SchKinds.h"
+#include "SchProperties.h"
+
+namespace sch {
+
+class TSchObject final : public ISch_BusEntry,
+                         public ISch_RoundRectangle,
+                         public ISch_Image,
+                         public ISch_TextFrame,
+                         public ISch_EllipticalArc,
+                         public ISch_Pie,
+                         public ISch_Ellipse,
+                         public ISch_Bezier,
+                         public ISch_Bus,
+                         public ISch_Junction,
+                         public ISch_Symbol,
+                         public ISch_NoERC,
+                         public ISch_Designator,
+                         public ISch_SheetName,
+                         public ISch_SheetFileName,
+                         public ISch_NetLabel,
+                         public ISch_CrossSheetConnector,
+                         public ISch_Pin,
+                         public ISch_Port,
+                         public ISch_SheetEntry,
+                         public ISch_SheetSymbol,
+                         public ISch_Template,
+                         public ISch_Component,
+                         public ISch_Implementation,
+                         public ISch_Sheet,
+                         public ISch_Lib,
+                         public ComRefCount {
+public:
+    // A new free object of a known kind with its defaults and built-in
+    // children (a component's designator and comment, a sheet symbol's
+    // texts); nullptr for a kind the server does not make.
+    static ComPtr<TSchObject> Create(const std::shared_ptr<SchContext>& context, int32_t kind);
+    // The same without the built-in children (files bring their own).
+    static ComPtr<TSchObject> CreateBare(const std::shared_ptr<SchContext>& context, int32_t kind);
+    // The store's object behind an interface of one of its objects; nullptr
+    // for anything else (another implementation, a destroyed object).
+    static TSchObject* FromInterface(ISch_BasicContainer* object);
+    // The live object of a handle; nullptr for anything else.
+    static TSchObject* FromHandle(void* handle);
+    ~TSchObject() override;
+
+    // --- the store's own access
+    int32_t Kind() const { return kind_; }
+    const SchKindInfo& Info() const { return *info_; }
+    bool Has(SchFace f) const { return info_->Has(f); }
+    bool Destroyed() const { return destroyed_; }
+    const std::shared_ptr<SchContext>& Context() const { return context_; }
+    SchProps& Props() { return props_; }
+    const SchProps& Props() const { return props_; }
+    const std::vector<ComPtr<TSchObject>>& Children() const { return children_; }
+    TSchObject* Parent() const { return parent_; }
+    void* Handle() { return static_cast<void*>(this); }
+    // The object as one of its interfaces (it must offer it).
+    void* FacePointer(SchFace face);
+    ISch_BasicContainer* AsBasic() { return static_cast<ISch_BasicContainer*>(FacePointer(SchFace::BasicContainer)); }
+
+    template <class T>
+    T Get(SchProp prop) const {
+        auto it = props_.find(prop);
+        if (it != props_.end())
+            if (const T* v = std::get_if<T>(&it->second)) return *v;
+        return T{};
+    }
+    int32_t Int(SchProp prop) const { return Get<int32_t>(prop); }
+    TLocation Point(SchProp prop) const { return Get<TLocation>(prop); }
+
+    // Appends (or inserts before index) a free child; throws when it cannot be held here.
+    void AddChild(const ComPtr<TSchObject>& child);
+    // Makes a child free again.
+    void RemoveChild(TSchObject* child);
+    // Takes the object out of its container, frees what it holds and marks it gone.
+    void Destroy();
+    // Empties a document for a fresh load.
+    void ClearContent();
+    ComPtr<TSchObject> Clone() const;
+
+    // Documents.
+    bool IsDocument() const { return kind_ == eSchSheet || kind_ == eSchLibrary; }
+    TSchObject* Document();
+    void SetDocumentName(const WideString& name) { documentName_ = name; }
+    const WideString& DocumentName() const { return documentName_; }
+    TSchObject* CurrentComponent() const { return current_; }
+    // The sheet in use: the custom values, or those of the sheet style.
+    int32_t SheetWidth() const;
+    int32_t SheetHeight() const;
+    int32_t SheetXZones() const;
+    int32_t SheetYZones() const;
+    int32_t SheetMargin() const;
+    void SetCurrentComponent(TSchObject* component);
+    // Components: the designator and comment children (nullptr when gone).
+    TSchObject* DesignatorObject() const;
+    TSchObject* CommentObject() const;
+    // Sheet symbols: their name and file-name children.
+    TSchObject* ChildOfKind(int32_t kind) const;
+    // Adds the built-in children a file left out.
+    void CompleteBuiltInChildren();
+
+    // Geometry, without the interface's checks.
+    void MoveBy(int32_t dx, int32_t dy);
+    void RotateAbout(TLocation center, int32_t quarterTurns);
+    void MirrorAbout(TLocation center);
+    TCoordRect Bounds() const;
+    bool HasBounds() const;
+
+    // --- IUnknown
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return DoAddRef(); }
+    ULONG Release() override { return DoRelease(); }
+
+    // --- ISch_BasicContainer
+    HRESULT GetState_ObjectId(int32_t& value) override;
+    HRESULT GetState_OwnerDocument(ISch_Document*& value) override;
+    HRESULT GetState_Container(ISch_BasicContainer*& value) override;
+    HRESULT AddSchObject(ISch_BasicContainer* object) override;
+    HRESULT RemoveSchObject(ISch_BasicContainer* object) override;
+    HRESULT SchIterator_Create(ISch_Iterator*& iterator) override;
+    HRESULT SchIterator_Destroy(ISch_Iterator* iterator) override;
+    HRESULT ObjectReference(TSchObjectHandle& handle) override;
+    HRESULT Replicate(ISch_BasicContainer*& copy) override;
+
+    // --- ISch_GraphicalObject
+    HRESULT GetState_Location(TLocation& value) override;
+    HRESULT SetState_Location(TLocation value) override;
+    HRESULT MoveByXY(int32_t dx, int32_t dy) override;
+    HRESULT MoveToXY(int32_t x, int32_t y) override;
+    HRESULT RotateBy90(TLocation center, int32_t quarterTurns) override;
+    HRESULT Mirror(TLocation center) override;
+    HRESULT GetState_BoundingRectangle(TCoordRect& value) override;
+    HRESULT GraphicallyInvalidate() override;
+
+    // --- vertices
+    HRESULT GetState_VerticesCount(int32_t& value) override;
+    HRESULT SetState_VerticesCount(int32_t value) override;
+    HRESULT GetState_Vertex(int32_t index, TLocation& vertex) override;
+    HRESULT SetState_Vertex(int32_t index, TLocation vertex) override;
+
+    // --- sheet symbols
+    HRESULT GetState_SheetName(ISch_SheetName*& value) override;
+    HRESULT GetState_SheetFileName(ISch_SheetFileName*& value) override;
+
+    // --- components
+    HRESULT GetState_SchDesignator(ISch_Designator*& value) override;
+    HRESULT GetState_SchComment(ISch_Parameter*& value) override;
+    HRESULT AddAlias(const WideString& alias) override;
+    HRESULT GetState_AliasCount(int32_t& value) override;
+    HRESULT GetState_Alias(int32_t index, WideString& alias) override;
+    HRESULT UpdatePart() override;
+
+    // --- documents
+    HRESULT DocumentIterator_Create(ISch_Iterator*& iterator) override;
+    HRESULT GetState_DocumentName(WideString& value) override;
+    HRESULT GetState_SheetSizeX(int32_t& value) override;
+    HRESULT GetState_SheetSizeY(int32_t& value) override;
+    HRESULT GetState_SheetZonesX(int32_t& value) override;
+    HRESULT GetState_SheetZonesY(int32_t& value) override;
+    HRESULT GetState_SheetMarginWidth(int32_t& value) override;
+    HRESULT UpdateDocumentProperties() override;
+
+    // --- sheets
+    HRESULT UpdateConnectivity() override;
+    HRESULT GetState_WireConnections(IConnectionsArray*& value) override;
+    HRESULT GetState_BusConnections(IConnectionsArray*& value) override;
+
+    // --- libraries
+    HRESULT AddSchComponent(ISch_Component* component) override;
+    HRESULT RemoveSchComponent(ISch_Component* component) override;
+    HRESULT GetState_Current_SchComponent(ISch_Component*& value) override;
+    HRESULT SetState_Current_SchComponent(ISch_Component* value) override;
+    HRESULT SchLibIterator_Create(ISch_Iterator*& iterator) override;
+    HRESULT GetState_SchComponentByLibRef(const WideString& libReference, ISch_Component*& component) override;
+    HRESULT GetState_ComponentCount(int32_t& value) override;
+    HRESULT TransactionBegin() override;
+    HRESULT TransactionEnd() override;
+
+    // --- the properties that only keep their value
+#define SCH_ACCESSORS_Special(Name, Cat)
+#define SCH_ACCESSORS_Plain(Name, Cat)                                                    \
+    HRESULT GetState_##Name(SchCpp<SchCat::Cat>& value) override {                       \
+        return ReadProp(#Name, SchProp::Name, value);                                    \
+    }                                                                                    \
+    HRESULT SetState_##Name(SchArg<SchCpp<SchCat::Cat>> value) override {                \
+        return WriteProp(#Name, SchProp::Name,                                           \
+                         SchValue(std::in_place_type<SchCpp<SchCat::Cat>>, value));      \
+    }
+#define SCH_ACCESSORS(Name, Cat, Access) SCH_ACCESSORS_##Access(Name, Cat)
+    SCH_PROPERTIES(SCH_ACCESSORS)
+#undef SCH_ACCESSORS
+#undef SCH_ACCESSORS_Plain
+#undef SCH_ACCESSORS_Special
+
+    // The objects the iterators walk at the first level: a library's
+    // components, then what its current component holds; else the children.
+    std::vector<TSchObject*> FirstLevel() const;
+
+private:
+    TSchObject(std::shared_ptr<SchContext> context, const SchKindInfo* info);
+
+    // Runs f for an interface method: fails when the object was destroyed,
+    // and turns exceptions into the failing result.
+    template <class F>
+    HRESULT Call(const char* where, F&& f) {
+        return host::HostCall(where, [&] {
+            CheckAlive();
+            f();
+        });
+    }
+    void CheckAlive() const;
+    void Require(SchFace face, const char* what) const;
+
+    template <class T>
+    HRESULT ReadProp(const char* name, SchProp prop, T& value) {
+        return Call(name, [&] { value = Get<T>(prop); });
+    }
+    HRESULT WriteProp(const char* name, SchProp prop, SchValue value);
+    void SetPropWithEffects(SchProp prop, SchValue value);
+
+    HRESULT MakeIterator(ISch_Iterator*& iterator, bool componentsOnly);
+    void SetLocationMovingContent(TLocation to);
+    std::vector<TLocation>& VertexList();
+    void TransformPoints(const std::function<TLocation(TLocation)>& f);
+
+    std::shared_ptr<SchContext> context_;
+    const SchKindInfo* info_;
+    int32_t kind_;
+    SchProps props_;
+    std::vector<ComPtr<TSchObject>> children_;
+    TSchObject* parent_ = nullptr;  // the container holds the counted reference
+    bool destroyed_ = false;
+    // Documents.
+    WideString documentName_;
+    TSchObject* current_ = nullptr;  // a library's current component (one of its children)
+    int32_t transactionDepth_ = 0;
+};
+
+// Hands out an object as one of its interfaces with a counted reference.
+template <class I>
+void OutFace(I*& out, TSchObject* object, SchFace face) {
+    out = nullptr;
+    if (!object) return;
+    out = static_cast<I*>(object->FacePointer(face));
+    out->AddRef();
+}
+
+}  // namespace sch

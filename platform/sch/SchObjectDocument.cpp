@@ -1,0 +1,345 @@
+// Documents, libraries, components and sheet symbols: the operations of the
+// objects that hold others, and a sheet's connection lists.
+#include <algorithm>
+#include <map>
+
+#include "HostText.h"
+#include "SchIterator.h"
+#include "SchObject.h"
+
+namespace sch {
+namespace {
+
+// Where wires or buses meet, worked out from the sheet as it stands.
+class TSchConnections : public IConnectionsArray, public ComRefCount {
+public:
+    struct Entry {
+        TLocation at;
+        int32_t count;
+    };
+    explicit TSchConnections(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+    QUORIN_IUNKNOWN_IMPL(IConnectionsArray)
+
+    HRESULT GetState_ConnectionsCount(int32_t& value) override {
+        value = static_cast<int32_t>(entries_.size());
+        return S_OK;
+    }
+    HRESULT GetState_Connection(int32_t index, TLocation& location, int32_t& objectCount) override {
+        return host::HostCall("IConnectionsArray.Connection", [&] {
+            if (index < 0 || index >= static_cast<int32_t>(entries_.size()))
+                throw host::HostFailure("Connection " + std::to_string(index) + " is out of the range 0.." +
+                                        std::to_string(static_cast<int32_t>(entries_.size()) - 1));
+            location = entries_[static_cast<size_t>(index)].at;
+            objectCount = entries_[static_cast<size_t>(index)].count;
+        });
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+struct Segment {
+    TLocation a, b;
+};
+
+bool StrictlyInside(const Segment& s, TLocation p) {
+    if (p == s.a || p == s.b) return false;
+    const int64_t cross = (static_cast<int64_t>(s.b.X) - s.a.X) * (static_cast<int64_t>(p.Y) - s.a.Y) -
+                          (static_cast<int64_t>(s.b.Y) - s.a.Y) * (static_cast<int64_t>(p.X) - s.a.X);
+    if (cross != 0) return false;
+    return p.X >= std::min(s.a.X, s.b.X) && p.X <= std::max(s.a.X, s.b.X) && p.Y >= std::min(s.a.Y, s.b.Y) &&
+           p.Y <= std::max(s.a.Y, s.b.Y);
+}
+
+TLocation PinEnd(const TSchObject* pin) {
+    const TLocation at = pin->Point(SchProp::Location);
+    const int32_t length = pin->Int(SchProp::PinLength);
+    switch (((pin->Int(SchProp::Orientation) % 4) + 4) % 4) {
+        case 1:
+            return {at.X, at.Y + length};
+        case 2:
+            return {at.X - length, at.Y};
+        case 3:
+            return {at.X, at.Y - length};
+        default:
+            return {at.X + length, at.Y};
+    }
+}
+
+std::vector<TSchConnections::Entry> Connections(TSchObject* sheet, bool buses) {
+    std::vector<Segment> segments;
+    std::vector<TLocation> others;  // pin ends and bus entry ends
+    const TObjectSet kinds = MkSet({buses ? eSchBus : eSchWire, eSchPin, eSchBusEntry});
+    for (const auto& o : TSchIterator::Collect(sheet, false, eIterateAllLevels, kinds, nullptr, nullptr, 0)) {
+        if (o->Kind() == eSchPin) {
+            if (!buses) others.push_back(PinEnd(o.get()));
+        } else if (o->Kind() == eSchBusEntry) {
+            others.push_back(o->Point(SchProp::Location));
+            others.push_back(o->Point(SchProp::Corner));
+        } else {
+            const auto v = o->Get<std::vector<TLocation>>(SchProp::Vertices);
+            for (size_t i = 1; i < v.size(); ++i) segments.push_back({v[i - 1], v[i]});
+        }
+    }
+    auto less = [](TLocation a, TLocation b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; };
+    std::map<TLocation, int32_t, decltype(less)> counts(less);
+    for (const auto& s : segments) {
+        ++counts[s.a];
+        ++counts[s.b];
+    }
+    for (TLocation p : others)
+        for (const auto& s : segments)
+            if (StrictlyInside(s, p) && !counts.count(p)) counts[p] = 0;
+    std::vector<TSchConnections::Entry> entries;
+    for (auto& [p, n] : counts) {
+        int32_t count = n;
+        for (const auto& s : segments)
+            if (StrictlyInside(s, p)) count += 2;
+        for (TLocation q : others)
+            if (q == p) ++count;
+        if (count >= 2) entries.push_back({p, count});
+    }
+    return entries;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Documents
+
+int32_t TSchObject::SheetWidth() const {
+    if (Get<bool>(SchProp::UseCustomSheet)) return Int(SchProp::CustomX);
+    const SchSheetStyle* s = FindSheetStyle(Int(SchProp::SheetStyle));
+    return s ? s->width : FindSheetStyle(0)->width;
+}
+
+int32_t TSchObject::SheetHeight() const {
+    if (Get<bool>(SchProp::UseCustomSheet)) return Int(SchProp::CustomY);
+    const SchSheetStyle* s = FindSheetStyle(Int(SchProp::SheetStyle));
+    return s ? s->height : FindSheetStyle(0)->height;
+}
+
+int32_t TSchObject::SheetXZones() const {
+    if (Get<bool>(SchProp::UseCustomSheet)) return Int(SchProp::CustomXZones);
+    const SchSheetStyle* s = FindSheetStyle(Int(SchProp::SheetStyle));
+    return s ? s->xZones : FindSheetStyle(0)->xZones;
+}
+
+int32_t TSchObject::SheetYZones() const {
+    if (Get<bool>(SchProp::UseCustomSheet)) return Int(SchProp::CustomYZones);
+    const SchSheetStyle* s = FindSheetStyle(Int(SchProp::SheetStyle));
+    return s ? s->yZones : FindSheetStyle(0)->yZones;
+}
+
+int32_t TSchObject::SheetMargin() const {
+    if (Get<bool>(SchProp::UseCustomSheet)) return Int(SchProp::CustomMarginWidth);
+    const SchSheetStyle* s = FindSheetStyle(Int(SchProp::SheetStyle));
+    return s ? s->margin : FindSheetStyle(0)->margin;
+}
+
+HRESULT TSchObject::DocumentIterator_Create(ISch_Iterator*& iterator) {
+    iterator = nullptr;
+    if (!IsDocument()) {
+        return Call("DocumentIterator_Create", [&] { Require(SchFace::Document, "document iterator"); });
+    }
+    return MakeIterator(iterator, false);
+}
+
+HRESULT TSchObject::GetState_DocumentName(WideString& value) {
+    return Call("DocumentName", [&] {
+        Require(SchFace::Document, "document name");
+        value = documentName_;
+    });
+}
+
+HRESULT TSchObject::GetState_SheetSizeX(int32_t& value) {
+    return Call("SheetSizeX", [&] { value = SheetWidth(); });
+}
+HRESULT TSchObject::GetState_SheetSizeY(int32_t& value) {
+    return Call("SheetSizeY", [&] { value = SheetHeight(); });
+}
+HRESULT TSchObject::GetState_SheetZonesX(int32_t& value) {
+    return Call("SheetZonesX", [&] { value = SheetXZones(); });
+}
+HRESULT TSchObject::GetState_SheetZonesY(int32_t& value) {
+    return Call("SheetZonesY", [&] { value = SheetYZones(); });
+}
+HRESULT TSchObject::GetState_SheetMarginWidth(int32_t& value) {
+    return Call("SheetMarginWidth", [&] { value = SheetMargin(); });
+}
+
+HRESULT TSchObject::UpdateDocumentProperties() {
+    return Call("UpdateDocumentProperties", [&] { Require(SchFace::Document, "document properties"); });
+}
+
+// The lists are worked out when asked for, so they are never stale.
+HRESULT TSchObject::UpdateConnectivity() {
+    return Call("UpdateConnectivity", [&] { Require(SchFace::Sheet, "connectivity"); });
+}
+
+HRESULT TSchObject::GetState_WireConnections(IConnectionsArray*& value) {
+    value = nullptr;
+    return Call("WireConnections", [&] {
+        Require(SchFace::Sheet, "connections");
+        value = new TSchConnections(Connections(this, false));
+        value->AddRef();
+    });
+}
+
+HRESULT TSchObject::GetState_BusConnections(IConnectionsArray*& value) {
+    value = nullptr;
+    return Call("BusConnections", [&] {
+        Require(SchFace::Sheet, "connections");
+        value = new TSchConnections(Connections(this, true));
+        value->AddRef();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Libraries
+
+HRESULT TSchObject::AddSchComponent(ISch_Component* component) {
+    return Call("AddSchComponent", [&] {
+        Require(SchFace::Lib, "components");
+        TSchObject* c = FromInterface(component);
+        if (!c || c->kind_ != eSchComponent) throw host::HostFailure("The object to add is no live component");
+        AddChild(ComPtr<TSchObject>(c));
+    });
+}
+
+HRESULT TSchObject::RemoveSchComponent(ISch_Component* component) {
+    return Call("RemoveSchComponent", [&] {
+        Require(SchFace::Lib, "components");
+        TSchObject* c = FromInterface(component);
+        if (!c || c->parent_ != this) throw host::HostFailure("The component is not in this library");
+        RemoveChild(c);
+    });
+}
+
+HRESULT TSchObject::GetState_Current_SchComponent(ISch_Component*& value) {
+    value = nullptr;
+    return Call("Current_SchComponent", [&] {
+        Require(SchFace::Lib, "current component");
+        OutFace(value, current_, SchFace::Component);
+    });
+}
+
+HRESULT TSchObject::SetState_Current_SchComponent(ISch_Component* value) {
+    return Call("Current_SchComponent", [&] {
+        Require(SchFace::Lib, "current component");
+        TSchObject* c = value ? FromInterface(value) : nullptr;
+        if (value && !c) throw host::HostFailure("The component is no live component");
+        SetCurrentComponent(c);
+    });
+}
+
+HRESULT TSchObject::SchLibIterator_Create(ISch_Iterator*& iterator) {
+    iterator = nullptr;
+    if (!Has(SchFace::Lib)) return Call("SchLibIterator_Create", [&] { Require(SchFace::Lib, "components"); });
+    return MakeIterator(iterator, true);
+}
+
+HRESULT TSchObject::GetState_SchComponentByLibRef(const WideString& libReference, ISch_Component*& component) {
+    component = nullptr;
+    return Call("SchComponentByLibRef", [&] {
+        Require(SchFace::Lib, "components");
+        for (const auto& c : children_)
+            if (c->kind_ == eSchComponent && host::SameNoCase(c->Get<WideString>(SchProp::LibReference), libReference)) {
+                OutFace(component, c.get(), SchFace::Component);
+                return;
+            }
+    });
+}
+
+HRESULT TSchObject::GetState_ComponentCount(int32_t& value) {
+    return Call("ComponentCount", [&] {
+        Require(SchFace::Lib, "components");
+        value = static_cast<int32_t>(std::count_if(children_.begin(), children_.end(),
+                                                   [](const ComPtr<TSchObject>& c) { return c->kind_ == eSchComponent; }));
+    });
+}
+
+HRESULT TSchObject::TransactionBegin() {
+    return Call("TransactionBegin", [&] {
+        Require(SchFace::Lib, "transactions");
+        ++transactionDepth_;
+    });
+}
+
+HRESULT TSchObject::TransactionEnd() {
+    return Call("TransactionEnd", [&] {
+        Require(SchFace::Lib, "transactions");
+        if (transactionDepth_ == 0) throw host::HostFailure("TransactionEnd without a TransactionBegin");
+        --transactionDepth_;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Components and sheet symbols
+
+HRESULT TSchObject::GetState_SchDesignator(ISch_Designator*& value) {
+    value = nullptr;
+    return Call("SchDesignator", [&] {
+        Require(SchFace::Component, "designator");
+        OutFace(value, DesignatorObject(), SchFace::Designator);
+    });
+}
+
+HRESULT TSchObject::GetState_SchComment(ISch_Parameter*& value) {
+    value = nullptr;
+    return Call("SchComment", [&] {
+        Require(SchFace::Component, "comment");
+        OutFace(value, CommentObject(), SchFace::Parameter);
+    });
+}
+
+HRESULT TSchObject::AddAlias(const WideString& alias) {
+    return Call("AddAlias", [&] {
+        Require(SchFace::Component, "aliases");
+        auto aliases = Get<std::vector<WideString>>(SchProp::Aliases);
+        for (const auto& a : aliases)
+            if (host::SameNoCase(a, alias)) return;
+        aliases.push_back(alias);
+        props_[SchProp::Aliases] = std::move(aliases);
+    });
+}
+
+HRESULT TSchObject::GetState_AliasCount(int32_t& value) {
+    return Call("AliasCount", [&] {
+        Require(SchFace::Component, "aliases");
+        value = static_cast<int32_t>(Get<std::vector<WideString>>(SchProp::Aliases).size());
+    });
+}
+
+HRESULT TSchObject::GetState_Alias(int32_t index, WideString& alias) {
+    return Call("Alias", [&] {
+        Require(SchFace::Component, "aliases");
+        const auto aliases = Get<std::vector<WideString>>(SchProp::Aliases);
+        if (index < 0 || index >= static_cast<int32_t>(aliases.size()))
+            throw host::HostFailure("Alias " + std::to_string(index) + " is out of the range 0.." +
+                                    std::to_string(static_cast<int32_t>(aliases.size()) - 1));
+        alias = aliases[static_cast<size_t>(index)];
+    });
+}
+
+HRESULT TSchObject::UpdatePart() {
+    return Call("UpdatePart", [&] { Require(SchFace::Component, "part update"); });
+}
+
+HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {
+    value = nullptr;
+    return Call("SheetName", [&] {
+        Require(SchFace::SheetSymbol, "sheet name");
+        OutFace(value, ChildOfKind(eSchSheetName), SchFace::SheetName);
+    });
+}
+
+HRESULT TSchObject::GetState_SheetFileName(ISch_SheetFileName*& value) {
+    value = nullptr;
+    return Call("SheetFileName", [&] {
+        Require(SchFace::SheetSymbol, "sheet file name");
+        OutFace(value, ChildOfKind(eSchSheetFileName), SchFace::SheetFileName);
+    });
+}
+
+}  // namespace sch

@@ -1,0 +1,342 @@
+// Where objects are and what they cover: moving, turning and mirroring an
+// object with what it holds, and bounding rectangles.
+#include <algorithm>
+#include <cmath>
+
+#include "SchObject.h"
+
+namespace sch {
+namespace {
+
+int32_t Quarter(int32_t n) { return ((n % 4) + 4) % 4; }
+
+TLocation Turn(TLocation p, TLocation c, int32_t quarterTurns) {
+    const int64_t dx = static_cast<int64_t>(p.X) - c.X;
+    const int64_t dy = static_cast<int64_t>(p.Y) - c.Y;
+    int64_t x = dx, y = dy;
+    switch (Quarter(quarterTurns)) {
+        case 1:
+            x = -dy;
+            y = dx;
+            break;
+        case 2:
+            x = -dx;
+            y = -dy;
+            break;
+        case 3:
+            x = dy;
+            y = -dx;
+            break;
+        default:
+            break;
+    }
+    return TLocation{static_cast<int32_t>(c.X + x), static_cast<int32_t>(c.Y + y)};
+}
+
+double NormalAngle(double a) {
+    double r = std::fmod(a, 360.0);
+    if (r < 0) r += 360.0;
+    return r;
+}
+
+struct Box {
+    bool any = false;
+    TCoordRect r;
+    void Add(int32_t x, int32_t y) {
+        if (!any) {
+            r = TCoordRect{x, y, x, y};
+            any = true;
+            return;
+        }
+        r.Left = std::min(r.Left, x);
+        r.Right = std::max(r.Right, x);
+        r.Bottom = std::min(r.Bottom, y);
+        r.Top = std::max(r.Top, y);
+    }
+    void Add(TLocation p) { Add(p.X, p.Y); }
+    void Add(const TCoordRect& o) {
+        Add(o.Left, o.Bottom);
+        Add(o.Right, o.Top);
+    }
+    void Around(TLocation p, int32_t rx, int32_t ry) {
+        Add(p.X - rx, p.Y - ry);
+        Add(p.X + rx, p.Y + ry);
+    }
+};
+
+TLocation Direction(int32_t orientation, int32_t length) {
+    switch (Quarter(orientation)) {
+        case 1:
+            return {0, length};
+        case 2:
+            return {-length, 0};
+        case 3:
+            return {0, -length};
+        default:
+            return {length, 0};
+    }
+}
+
+constexpr int32_t kMil = 10000;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Moving
+
+void TSchObject::TransformPoints(const std::function<TLocation(TLocation)>& f) {
+    for (SchProp p : {SchProp::Location, SchProp::Corner}) {
+        auto it = props_.find(p);
+        if (it != props_.end())
+            if (auto* v = std::get_if<TLocation>(&it->second)) *v = f(*v);
+    }
+    auto it = props_.find(SchProp::Vertices);
+    if (it != props_.end())
+        if (auto* v = std::get_if<std::vector<TLocation>>(&it->second))
+            for (auto& p : *v) p = f(p);
+}
+
+void TSchObject::MoveBy(int32_t dx, int32_t dy) {
+    if (dx == 0 && dy == 0) return;
+    TransformPoints([&](TLocation p) { return TLocation{p.X + dx, p.Y + dy}; });
+    for (auto& c : children_) c->MoveBy(dx, dy);
+}
+
+void TSchObject::SetLocationMovingContent(TLocation to) {
+    const TLocation from = Point(SchProp::Location);
+    if (Has(SchFace::Polygon) && !VertexList().empty()) {
+        MoveBy(to.X - from.X, to.Y - from.Y);
+    } else if (kind_ == eSchComponent || kind_ == eSchSheetSymbol || kind_ == eSchTemplate) {
+        for (auto& c : children_) c->MoveBy(to.X - from.X, to.Y - from.Y);
+    }
+    props_[SchProp::Location] = to;
+}
+
+void TSchObject::RotateAbout(TLocation center, int32_t quarterTurns) {
+    const int32_t n = Quarter(quarterTurns);
+    if (n == 0) return;
+    TransformPoints([&](TLocation p) { return Turn(p, center, n); });
+    if (Has(SchFace::Rectangle)) {
+        TLocation a = Point(SchProp::Location), b = Point(SchProp::Corner);
+        props_[SchProp::Location] = TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)};
+        props_[SchProp::Corner] = TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    }
+    if (props_.count(SchProp::Orientation))
+        props_[SchProp::Orientation] = Quarter(Int(SchProp::Orientation) + n);
+    if (Has(SchFace::Arc)) {
+        const double start = Get<double>(SchProp::StartAngle), end = Get<double>(SchProp::EndAngle);
+        const double s = NormalAngle(start + 90.0 * n);
+        props_[SchProp::StartAngle] = s;
+        props_[SchProp::EndAngle] = s + (end - start);
+    }
+    if ((n % 2) == 1 && (Has(SchFace::Ellipse) || Has(SchFace::EllipticalArc))) {
+        const int32_t r = Int(SchProp::Radius);
+        props_[SchProp::Radius] = Int(SchProp::SecondaryRadius);
+        props_[SchProp::SecondaryRadius] = r;
+    }
+    for (auto& c : children_) c->RotateAbout(center, n);
+}
+
+void TSchObject::MirrorAbout(TLocation center) {
+    TransformPoints([&](TLocation p) { return TLocation{2 * center.X - p.X, p.Y}; });
+    if (Has(SchFace::Rectangle)) {
+        TLocation a = Point(SchProp::Location), b = Point(SchProp::Corner);
+        props_[SchProp::Location] = TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)};
+        props_[SchProp::Corner] = TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    }
+    if (kind_ == eSchComponent || kind_ == eSchIeeeSymbol) {
+        // A turned and mirrored body seen in a mirror: turned the other way.
+        props_[SchProp::Orientation] = Quarter(4 - Int(SchProp::Orientation));
+        props_[SchProp::IsMirrored] = !Get<bool>(SchProp::IsMirrored);
+    } else if (kind_ == eSchPin || Has(SchFace::PowerObject) || kind_ == eSchNoErc) {
+        // A direction: left and right change places.
+        const int32_t o = Quarter(Int(SchProp::Orientation));
+        if (o == 0 || o == 2) props_[SchProp::Orientation] = 2 - o;
+    } else if (Has(SchFace::Label)) {
+        props_[SchProp::IsMirrored] = !Get<bool>(SchProp::IsMirrored);
+    }
+    if (Has(SchFace::Arc)) {
+        const double start = Get<double>(SchProp::StartAngle), end = Get<double>(SchProp::EndAngle);
+        const double s = NormalAngle(180.0 - end);
+        props_[SchProp::StartAngle] = s;
+        props_[SchProp::EndAngle] = s + (end - start);
+    }
+    if (kind_ == eSchSheetEntry) {
+        const int32_t side = Int(SchProp::Side);
+        if (side == 0 || side == 1) props_[SchProp::Side] = 1 - side;
+    }
+    for (auto& c : children_) c->MirrorAbout(center);
+}
+
+void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
+    if (kind_ == eSchComponent && prop == SchProp::Orientation) {
+        const int32_t from = Int(SchProp::Orientation);
+        const int32_t to = Quarter(std::get<int32_t>(value));
+        const TLocation at = Point(SchProp::Location);
+        for (auto& c : children_) c->RotateAbout(at, to - from);
+        props_[prop] = to;
+        return;
+    }
+    if (kind_ == eSchComponent && prop == SchProp::IsMirrored) {
+        const bool to = std::get<bool>(value);
+        if (to != Get<bool>(SchProp::IsMirrored)) {
+            // Mirrored in the body's own frame: undo the turn, mirror, turn again.
+            const int32_t o = Int(SchProp::Orientation);
+            const TLocation at = Point(SchProp::Location);
+            for (auto& c : children_) {
+                c->RotateAbout(at, -o);
+                c->MirrorAbout(at);
+                c->RotateAbout(at, o);
+            }
+        }
+        props_[prop] = to;
+        return;
+    }
+    props_[prop] = std::move(value);
+}
+
+// ---------------------------------------------------------------------------
+// Covered area
+
+bool TSchObject::HasBounds() const { return Has(SchFace::GraphicalObject); }
+
+TCoordRect TSchObject::Bounds() const {
+    Box box;
+    const TLocation at = Point(SchProp::Location);
+    auto text = [&](const WideString& s, int32_t orientation, int32_t justification) {
+        if (s.empty()) {
+            box.Add(at);
+            return;
+        }
+        int32_t w = 0, h = 0;
+        EstimateTextExtent(context_->fonts, Int(SchProp::FontId), s, w, h);
+        const int32_t j = (justification < 0 || justification > 8) ? 0 : justification;
+        const int32_t x0 = (j % 3 == 0) ? 0 : (j % 3 == 1) ? -w / 2 : -w;
+        const int32_t y0 = (j / 3 == 0) ? 0 : (j / 3 == 1) ? -h / 2 : -h;
+        for (TLocation p : {TLocation{at.X + x0, at.Y + y0}, TLocation{at.X + x0 + w, at.Y + y0 + h}})
+            box.Add(Turn(p, at, orientation));
+    };
+
+    if (IsDocument() || kind_ == eSchComponent || kind_ == eSchTemplate) {
+        // Hidden texts take no room.
+        for (const auto& c : children_)
+            if (c->HasBounds() && !(c->Has(SchFace::Label) && c->Get<bool>(SchProp::IsHidden))) box.Add(c->Bounds());
+        if (!box.any) {
+            if (IsDocument()) {
+                box.Add(0, 0);
+                box.Add(SheetWidth(), SheetHeight());
+            } else {
+                box.Add(at);
+            }
+        }
+        return box.r;
+    }
+    if (Has(SchFace::Polygon)) {
+        for (const auto& p : Get<std::vector<TLocation>>(SchProp::Vertices)) box.Add(p);
+        if (!box.any) box.Add(at);
+        return box.r;
+    }
+    if (Has(SchFace::Line) || Has(SchFace::Rectangle)) {
+        box.Add(at);
+        box.Add(Point(SchProp::Corner));
+        return box.r;
+    }
+    if (Has(SchFace::Arc) || Has(SchFace::Ellipse)) {
+        const int32_t r = std::abs(Int(SchProp::Radius));
+        const int32_t r2 = props_.count(SchProp::SecondaryRadius) ? std::abs(Int(SchProp::SecondaryRadius)) : r;
+        box.Around(at, r, r2);
+        return box.r;
+    }
+    switch (kind_) {
+        case eSchPin: {
+            const TLocation d = Direction(Int(SchProp::Orientation), Int(SchProp::PinLength));
+            box.Add(at);
+            box.Add(at.X + d.X, at.Y + d.Y);
+            return box.r;
+        }
+        case eSchPort: {
+            const int32_t width = Int(SchProp::Width);
+            const int32_t style = Int(SchProp::Style);
+            if (style >= 4 && style <= 7) {
+                box.Add(at.X - 5 * kMil, at.Y - width);
+                box.Add(at.X + 5 * kMil, at.Y);
+            } else {
+                box.Add(at.X, at.Y - 5 * kMil);
+                box.Add(at.X + width, at.Y + 5 * kMil);
+            }
+            return box.r;
+        }
+        case eSchSheetSymbol:
+            box.Add(at.X, at.Y - Int(SchProp::YSize));
+            box.Add(at.X + Int(SchProp::XSize), at.Y);
+            return box.r;
+        case eSchJunction: {
+            const int32_t half = 2 * kMil * (std::max(0, Int(SchProp::Size)) + 1);
+            box.Around(at, half, half);
+            return box.r;
+        }
+        case eSchIeeeSymbol: {
+            const int32_t half = std::max(kMil, std::abs(Int(SchProp::ScaleFactor)));
+            box.Around(at, half, half);
+            return box.r;
+        }
+        case eSchNoErc:
+            box.Around(at, 3 * kMil, 3 * kMil);
+            return box.r;
+        case eSchSheetEntry:
+            box.Around(at, 5 * kMil, 5 * kMil);
+            return box.r;
+        default:
+            break;
+    }
+    if (Has(SchFace::PowerObject)) {
+        box.Around(at, 5 * kMil, 5 * kMil);
+        if (Get<bool>(SchProp::ShowNetName)) text(Get<WideString>(SchProp::Text), Int(SchProp::Orientation), 0);
+        return box.r;
+    }
+    if (Has(SchFace::Label)) {
+        WideString s = Get<WideString>(SchProp::Text);
+        if (Has(SchFace::Parameter) && Get<bool>(SchProp::ShowName)) s = Get<WideString>(SchProp::Name) + u": " + s;
+        text(s, Int(SchProp::Orientation), Int(SchProp::Justification));
+        return box.r;
+    }
+    box.Add(at);
+    return box.r;
+}
+
+// ---------------------------------------------------------------------------
+// The interface's side
+
+HRESULT TSchObject::GetState_Location(TLocation& value) {
+    return Call("Location", [&] { value = Point(SchProp::Location); });
+}
+
+HRESULT TSchObject::SetState_Location(TLocation value) {
+    return Call("Location", [&] { SetLocationMovingContent(value); });
+}
+
+HRESULT TSchObject::MoveByXY(int32_t dx, int32_t dy) {
+    return Call("MoveByXY", [&] { MoveBy(dx, dy); });
+}
+
+HRESULT TSchObject::MoveToXY(int32_t x, int32_t y) {
+    return Call("MoveToXY", [&] {
+        const TLocation at = Point(SchProp::Location);
+        MoveBy(x - at.X, y - at.Y);
+        props_[SchProp::Location] = TLocation{x, y};
+    });
+}
+
+HRESULT TSchObject::RotateBy90(TLocation center, int32_t quarterTurns) {
+    return Call("RotateBy90", [&] { RotateAbout(center, quarterTurns); });
+}
+
+HRESULT TSchObject::Mirror(TLocation center) {
+    return Call("Mirror", [&] { MirrorAbout(center); });
+}
+
+HRESULT TSchObject::GetState_BoundingRectangle(TCoordRect& value) {
+    return Call("BoundingRectangle", [&] { value = HasBounds() ? Bounds() : TCoordRect{}; });
+}
+
+}  // namespace sch

@@ -1,0 +1,277 @@
+// Board and library documents: the library road of the importers, files
+// the host reads back, files it refuses, and `quorin dump`.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "HostErrors.h"
+#include "QelPcbTestHelper.h"
+
+extern char** environ;
+
+using namespace qelpcbtest;
+
+namespace {
+
+class PcbDocuments : public QelPcbTest {
+protected:
+    // Runs "PCB:<process>" with a parameter text in the document's first view.
+    HRESULT Run(IServerDocument* document, const std::string& process, const std::string& parameters) {
+        char buffer[4096];
+        std::snprintf(buffer, sizeof buffer, "%s", parameters.c_str());
+        IServerDocumentView* raw = nullptr;
+        document->GetView(0, raw);
+        ComPtr<IServerDocumentView> view = ComPtr<IServerDocumentView>::attach(raw);
+        return host::CurrentHost()->RunProcess(("PCB:" + process).c_str(), buffer, sizeof buffer, view.get());
+    }
+
+    std::vector<std::string> Footprints(PcbHandle library) {
+        std::vector<std::string> names;
+        for (PcbHandle c : Objects(library, 9)) {
+            uint16_t sf, ow;
+            uint8_t layer, mv, nameOn, commentOn, b1;
+            PcbHandle name, comment;
+            PcbShortString pattern{};
+            int32_t x, y, v1;
+            double rotation;
+            PCB(QueryComponent)(1, c, &sf, &ow, &layer, &mv, &name, &comment, &pattern, &nameOn, &commentOn, &x, &y,
+                                &v1, &rotation, &b1);
+            names.push_back(pattern.Str());
+        }
+        return names;
+    }
+
+    PcbHandle AddTrack(PcbHandle container, int32_t x) {
+        PcbHandle h = PCB(CreateObject)(4);
+        uint16_t sf = 0, ow = 0;
+        uint32_t layer = 1;
+        PcbHandle net = nullptr;
+        uint8_t mv = 1;
+        int32_t link = 0, y = 0, x2 = x + 100, y2 = 0, width = 1000, v1 = 0, v2 = 0, v3 = 0;
+        PCB(QueryTrack)(0, h, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &x2, &y2, &width, &v1, &v2, &v3);
+        EXPECT_EQ(PCB(AddObjectToContainer)(container, h), 0);
+        return h;
+    }
+};
+
+TEST_F(PcbDocuments, ALibraryWithTwoFootprintsIsSavedAndReadBack) {
+    const std::string path = Folder() + "Parts.PcbLib";
+    IServerDocument* doc = NewDocument("PCBLIB", path);
+    ASSERT_NE(doc, nullptr);
+    PcbHandle lib = BoardOf(path);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(Footprints(lib), std::vector<std::string>{"PCBComponent_1"});
+
+    // The importers' road: make each footprint current, add to the library.
+    ASSERT_EQ(Run(doc, "CreateComponent", "FootPrint=DIP8"), S_OK);
+    AddTrack(lib, 0);
+    AddTrack(lib, 1000);
+    ASSERT_EQ(Run(doc, "CreateComponent", "FootPrint=SOIC8"), S_OK);
+    AddTrack(lib, 5000);
+    ASSERT_EQ(Run(doc, "DeleteComponentFromLibrary", "FootPrint=PCBComponent_1"), S_OK);
+    EXPECT_EQ(Footprints(lib), (std::vector<std::string>{"DIP8", "SOIC8"}));
+    ASSERT_EQ(Save(doc, path), S_OK);
+
+    Start();
+    IServerDocument* again = Open(path);
+    ASSERT_NE(again, nullptr);
+    lib = BoardOf(path);
+    ASSERT_NE(lib, nullptr);
+    const std::vector<PcbHandle> footprints = Objects(lib, 9);
+    ASSERT_EQ(footprints.size(), 2u);
+    EXPECT_EQ(Footprints(lib), (std::vector<std::string>{"DIP8", "SOIC8"}));
+    EXPECT_EQ(Objects(footprints[0], 4).size(), 2u);
+    EXPECT_EQ(Objects(footprints[1], 4).size(), 1u);
+    // The current footprint was the last made, and stays so.
+    EXPECT_EQ(Objects(lib, 4).size(), 1u);
+    const std::string dump = Dump(again);
+    EXPECT_NE(dump.find("PCB library"), std::string::npos);
+    EXPECT_NE(dump.find("Current footprint: \"SOIC8\""), std::string::npos);
+    EXPECT_NE(dump.find("Footprints (2)"), std::string::npos);
+}
+
+TEST_F(PcbDocuments, LibraryProcessesRefuseWhatTheyCannotDo) {
+    IServerDocument* board = NewDocument("PCB", Folder() + "board.PcbDoc");
+    EXPECT_NE(Run(board, "CreateComponent", "FootPrint=X"), S_OK);  // a board is no library
+    IServerDocument* lib = NewDocument("PCBLIB", Folder() + "lib.PcbLib");
+    EXPECT_NE(Run(lib, "CreateComponent", "Other=X"), S_OK);
+    EXPECT_NE(Run(lib, "DeleteComponentFromLibrary", "FootPrint=Missing"), S_OK);
+    EXPECT_EQ(Run(lib, "CreateComponent", "FootPrint=pcbcomponent_1"), S_OK);  // names ignore case: no copy
+    EXPECT_EQ(Footprints(BoardOf(Folder() + "lib.PcbLib")).size(), 1u);
+    EXPECT_EQ(Run(lib, "Zoom", "Action = Redraw"), S_OK);
+}
+
+TEST_F(PcbDocuments, SelectedPadsGetTeardrops) {
+    IServerDocument* doc = NewDocument("PCB", Folder() + "board.PcbDoc");
+    ASSERT_NE(doc, nullptr);
+    ComPtr<IPCB_ServerInterface> server = Server();
+    IPCB_Primitive* raw = nullptr;
+    server->PCBObjectFactory(2, 0, 0, raw);
+    ComPtr<IPCB_Primitive> pad = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Board> board;
+    server->GetCurrentPCBBoard(*board.put());
+    board->AddPCBObject(pad.get());
+    pad->SetSelected(true);
+    ASSERT_EQ(Run(doc, "TearDropSelectedPads", ""), S_OK);
+    bool selected = true;
+    pad->GetSelected(selected);
+    EXPECT_FALSE(selected);
+    EXPECT_NE(Dump(doc).find("Teardrop=1"), std::string::npos);
+    pad = nullptr;
+    board = nullptr;
+}
+
+TEST_F(PcbDocuments, AnEmptyFileOpensAsANewDocumentOfItsKind) {
+    const std::string board = Folder() + "empty.PcbDoc", lib = Folder() + "empty.PcbLib";
+    WriteFile(board, "");
+    WriteFile(lib, "");
+    ASSERT_NE(Open(board), nullptr);
+    EXPECT_TRUE(Objects(BoardOf(board), 4).empty());
+    ASSERT_NE(Open(lib), nullptr);
+    EXPECT_EQ(Footprints(BoardOf(lib)), std::vector<std::string>{"PCBComponent_1"});
+}
+
+struct BadFile {
+    const char* name;
+    const char* content;
+    const char* why;  // a part of the message the host is given
+};
+
+class PcbBadFiles : public PcbDocuments, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(PcbBadFiles, AreRefusedWithAMessage) {
+    const std::string path = Folder() + GetParam().name;
+    WriteFile(path, GetParam().content);
+    IServerDocument* raw = nullptr;
+    const HRESULT hr = host::CurrentHost()->Client()->OpenDocument(WideString(), AnsiToWide(path), raw);
+    EXPECT_NE(hr, S_OK);
+    EXPECT_EQ(raw, nullptr);
+    WideString source, description;
+    ASSERT_TRUE(host::TakeThreadError(source, description));
+    EXPECT_NE(WideToUtf8(description).find(GetParam().why), std::string::npos) << WideToUtf8(description);
+    EXPECT_EQ(BoardOf(path), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PcbBadFiles,
+    ::testing::Values(BadFile{"not_json.PcbDoc", "PCB board, really", "not JSON"},
+                      BadFile{"array.PcbDoc", "[1, 2]", "no JSON object"},
+                      BadFile{"other_format.PcbDoc", "{\"format\": \"QuorinProject\", \"version\": 1}",
+                              "is not a PCB document"},
+                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 2}", "Version 2"},
+                      BadFile{"library_as_board.PcbDoc", "{\"format\": \"QuorinPcbLibrary\", \"version\": 1}",
+                              "not a board"},
+                      BadFile{"truncated.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 1, \"objects\": [",
+                              "not JSON"}));
+
+TEST_F(PcbDocuments, DamagedItemsAreLeftOutAndReportedTheRestIsRead) {
+    const std::string path = Folder() + "damaged.PcbDoc";
+    WriteFile(path, R"({
+  "format": "QuorinPcbDocument", "version": 1,
+  "objects": [
+    { "id": 2, "kind": "Track", "fields": { "Layer": "NoSuchLayer", "X": 5, "Net": { "ref": 99 } } },
+    { "id": 3, "kind": "Teapot" },
+    "not an object",
+    { "id": 4, "kind": "Polygon", "outline": [ [0, 1, 2], "bad", [0, 3, 4], [0, 1, 2] ] },
+    { "id": 5, "kind": "Board" },
+    { "id": 6, "kind": "Track", "fields": { "X": { "nonsense": true } }, "objects": [ { "kind": "Pad" } ] }
+  ]
+})");
+    IServerDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    PcbHandle board = BoardOf(path);
+    EXPECT_EQ(Objects(board, 4).size(), 2u);
+    EXPECT_EQ(Objects(board, 10).size(), 1u);
+    const std::vector<std::string>& messages = host::CurrentHost()->Messages();
+    auto said = [&](const std::string& part) {
+        for (const std::string& m : messages)
+            if (m.find("damaged.PcbDoc") != std::string::npos && m.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("\"NoSuchLayer\" names no layer"));
+    EXPECT_TRUE(said("object 99 names no object"));
+    EXPECT_TRUE(said("\"Teapot\" is no kind of object"));
+    EXPECT_TRUE(said("an entry is no object"));
+    EXPECT_TRUE(said("an outline record is not [kind, x, y]"));
+    EXPECT_TRUE(said("\"Board\" is no kind of object"));
+    EXPECT_TRUE(said("a Pad cannot be held there"));
+    EXPECT_NE(Dump(doc).find("Note: "), std::string::npos);
+}
+
+// `quorin dump` run as a user runs it, on a handmade board.
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class QuorinDump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_ = folder_.path() + "install/";
+        std::filesystem::create_directories(install_ + "System");
+        for (const char* f : {"quorin", "libquorinhost.so", "libqwin.so"})
+            std::filesystem::copy_file(std::string(QELPCB_TEST_INSTALL_DIR) + f, install_ + f);
+        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", install_ + "System/QelPcb.dll");
+        ::chmod((install_ + "quorin").c_str(), 0755);
+    }
+
+    RunResult Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {install_ + "quorin"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "QUORIN_HOME=", 12) != 0) env.emplace_back(*e);
+        env.push_back("QUORIN_HOME=" + folder_.path() + "home");
+        std::vector<char*> cenv;
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        const std::string outPath = folder_.path() + "stdout.txt", errPath = folder_.path() + "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult r;
+        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = ReadFile(outPath);
+        r.err = ReadFile(errPath);
+        return r;
+    }
+
+    TempFolder folder_;
+    std::string install_;
+};
+
+TEST_F(QuorinDump, PrintsASmallBoardOneObjectALineGroupedByKind) {
+    const std::string board = folder_.path() + "small_board.PcbDoc";
+    std::filesystem::copy_file(FixturePath("small_board.PcbDoc"), board);
+    const RunResult r = Run({"dump", board});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = ReadFile(FixturePath("small_board.dump.txt"));
+    // The fixture names the board as "<folder>/small_board.PcbDoc".
+    const std::string placeholder = "<folder>/";
+    expected.replace(expected.find(placeholder), placeholder.size(), folder_.path());
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(QuorinDump, ABrokenFileFailsWithItsReason) {
+    const std::string board = folder_.path() + "broken.PcbDoc";
+    WriteFile(board, "{\"format\": \"QuorinPcbDocument\", \"version\": 9}");
+    const RunResult r = Run({"dump", board});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Version 9"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// The host PCB interfaces over the same objects the entries reach: a value
+// set one way reads back the other way.
+#include <cmath>
+#include <cstring>
+
+#include "QelPcbTestHelper.h"
+
+using namespace qelpcbtest;
+
+namespace {
+
+class PcbInterfaces : public QelPcbTest {
+protected:
+    void SetUp() override {
+        QelPcbTest::SetUp();
+        path_ = Folder() + "board.PcbDoc";
+        ASSERT_NE(NewDocument("PCB", path_), nullptr);
+        server_ = Server();
+        ASSERT_TRUE(server_);
+        IPCB_Board* raw = nullptr;
+        ASSERT_EQ(server_->GetCurrentPCBBoard(raw), S_OK);
+        board_ = ComPtr<IPCB_Board>::attach(raw);
+        ASSERT_TRUE(board_);
+    }
+
+    // Interfaces go before the library that made them.
+    void TearDown() override {
+        board_ = nullptr;
+        server_ = nullptr;
+        QelPcbTest::TearDown();
+    }
+
+    template <class T>
+    ComPtr<T> Make(uint8_t kind, bool onBoard = true) {
+        IPCB_Primitive* raw = nullptr;
+        EXPECT_EQ(server_->PCBObjectFactory(kind, 0, 0, raw), S_OK);
+        ComPtr<IPCB_Primitive> p = ComPtr<IPCB_Primitive>::attach(raw);
+        if (onBoard) {
+            EXPECT_EQ(board_->AddPCBObject(p.get()), S_OK);
+        }
+        return p.as<T>();
+    }
+
+    static PcbHandle HandleOf(IPCB_Primitive* p) {
+        TPCBHandle h = nullptr;
+        p->GetHandle(h);
+        return h;
+    }
+
+    std::string path_;
+    ComPtr<IPCB_ServerInterface> server_;
+    ComPtr<IPCB_Board> board_;
+};
+
+TEST_F(PcbInterfaces, ATrackSetThroughItsInterfaceReadsBackThroughTheEntries) {
+    auto track = Make<IPCB_Track>(4);
+    ASSERT_TRUE(track);
+    track->SetX1(10);
+    track->SetY1(20);
+    track->SetX2(30);
+    track->SetY2(40);
+    track->SetWidth(50);
+    track->SetLayer(BottomLayer);
+    uint16_t sf = 0, ow = 0;
+    uint32_t layer = 0;
+    PcbHandle net = nullptr;
+    uint8_t mv = 0;
+    int32_t link = 0, x = 0, y = 0, x2 = 0, y2 = 0, width = 0, v1 = 0, v2 = 0, v3 = 0;
+    const PcbHandle h = HandleOf(track.get());
+    ASSERT_EQ(PCB(QueryTrack)(1, h, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &x2, &y2, &width, &v1, &v2, &v3), 0);
+    EXPECT_EQ(std::vector<int32_t>({x, y, x2, y2, width}), std::vector<int32_t>({10, 20, 30, 40, 50}));
+    EXPECT_EQ(layer, BottomLayer.Value);
+    // And the other way.
+    x = 111, layer = TopLayer.Value;
+    ASSERT_EQ(PCB(QueryTrack)(0, h, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &x2, &y2, &width, &v1, &v2, &v3), 0);
+    TCoord got = 0;
+    track->GetX1(got);
+    EXPECT_EQ(got, 111);
+    TV7_Layer l;
+    track->GetLayer(l);
+    EXPECT_EQ(l, TopLayer);
+    // The same object gives the same interface object.
+    void* again = nullptr;
+    bool found = false;
+    ASSERT_EQ(server_->InterfaceOfHandle(h, IPCB_Track::IID, again, found), S_OK);
+    ASSERT_TRUE(found);
+    ComPtr<IPCB_Track> t2 = ComPtr<IPCB_Track>::attach(static_cast<IPCB_Track*>(again));
+    EXPECT_EQ(t2.get(), track.get());
+}
+
+TEST_F(PcbInterfaces, ObjectsAnswerTheInterfacesOfTheirKindOnly) {
+    struct Case {
+        uint8_t kind;
+        GUID iid;
+        bool answers;
+    } cases[] = {
+        {4, IPCB_Track::IID, true},          {4, IPCB_Arc::IID, false},        {1, IPCB_Arc::IID, true},
+        {2, IPCB_Pad::IID, true},            {2, IPCB_PadEx::IID, true},       {3, IPCB_Via::IID, true},
+        {5, IPCB_Text::IID, true},           {6, IPCB_Fill::IID, true},        {8, IPCB_Net::IID, true},
+        {8, IPCB_Group::IID, true},          {9, IPCB_Component::IID, true},   {9, IPCB_Group::IID, true},
+        {9, IPCB_LibComponent::IID, false},  {10, IPCB_Polygon::IID, true},    {10, IPCB_Group::IID, true},
+        {11, IPCB_Region::IID, true},        {11, IPCB_SegmentedRegion::IID, true},
+        {22, IPCB_SplitPlane::IID, true},    {26, IPCB_BoardOutline::IID, true}, {16, IPCB_Rule::IID, true},
+        {16, IPCB_PolygonConnectStyleRule::IID, true}, {15, IPCB_ObjectClass::IID, true},
+        {13, IPCB_Primitive::IID, true},     {13, IPCB_Track::IID, false},     {4, IPCB_Board::IID, false},
+    };
+    for (const Case& c : cases) {
+        PcbHandle h = PCB(CreateObject)(c.kind);
+        void* object = nullptr;
+        bool found = true;
+        ASSERT_EQ(server_->InterfaceOfHandle(h, c.iid, object, found), S_OK);
+        EXPECT_EQ(found, c.answers) << int(c.kind);
+        if (object) static_cast<IUnknown*>(object)->Release();
+    }
+    void* object = nullptr;
+    bool found = true;
+    int local = 0;
+    EXPECT_EQ(server_->InterfaceOfHandle(&local, IPCB_Primitive::IID, object, found), S_OK);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(object, nullptr);
+    TPCBHandle boardHandle = nullptr;
+    board_->GetHandle(boardHandle);
+    EXPECT_EQ(boardHandle, PCB(GetCurrentBoardHandle)());
+    uint8_t kind = 0;
+    board_->GetObjectKind(kind);
+    EXPECT_EQ(kind, 25);
+}
+
+TEST_F(PcbInterfaces, TextsPadsViasAndNetsShareTheirValuesWithTheEntries) {
+    auto text = Make<IPCB_Text>(5);
+    text->SetText(u"R1");
+    text->SetSize(700000);
+    text->SetUseTTFonts(true);
+    text->SetFontName(u"Courier New");
+    text->SetBold(true);
+    uint8_t ttByte = 0, bold = 0, italic = 0, tt2 = 0, kind = 0, bc1, bc2, bc3;
+    int32_t ttValue = 0;
+    PcbShortString font{};
+    const PcbHandle th = HandleOf(text.get());
+    PCB(QueryTrueTypeTextInfo)(1, th, &ttByte, &font, &bold, &italic, &tt2, &ttValue);
+    PCB(QueryBarCodeTextInfo)(1, th, &kind, &bc1, &bc2, &bc3);
+    EXPECT_EQ(font.Str(), "Courier New");
+    EXPECT_EQ(bold, 1);
+    EXPECT_EQ(kind, 1);
+    PcbShortString shown{};
+    PCB(GetDesignatorDisplayString)(th, &shown);
+    EXPECT_EQ(shown.Str(), "R1");
+
+    auto pad = Make<IPCB_PadEx>(2);
+    pad->SetName(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    WideString name;
+    pad->GetName(name);
+    EXPECT_EQ(name, u"ABCDEFGHIJKLMNOPQRST");  // a pad name keeps 20 characters
+    pad->SetMode(2);
+    pad->SetXSizeOnLayer(MidLayer3, 450000);
+    pad->SetShapeOnLayer(MidLayer3, 9);
+    pad->SetCRPercentOnLayer(MidLayer3, 50);
+    int32_t x = 0, y = 0, radius = 0;
+    uint8_t shape = 0;
+    const PcbHandle ph = HandleOf(pad.get());
+    PCB(QueryPadOrViaSizeOnLayer)(ph, 4, &x, &y);
+    PCB(QueryPadOrViaShapeOnLayer)(ph, 4, &shape);
+    EXPECT_EQ(x, 450000);
+    EXPECT_EQ(shape, 9);
+    pad->SetYSizeOnLayer(MidLayer3, 300000);
+    pad->GetCornerRadiusOnLayer(MidLayer3, radius);
+    EXPECT_EQ(radius, 75000);
+    pad->ResetPadStack();
+    pad->SetMode(0);
+    TCoord mid = 0;
+    pad->GetXSizeOnLayer(MidLayer3, mid);
+    TCoord midSide = -1;
+    pad->GetMidXSize(midSide);
+    EXPECT_EQ(mid, midSide);
+
+    auto net = Make<IPCB_Net>(8);
+    net->SetName(u"GND");
+    PcbShortString netName{};
+    uint16_t ow = 0;
+    uint8_t nb = 0;
+    int32_t nv = 0;
+    PCB(QueryNet)(1, HandleOf(net.get()), &ow, &netName, &nb, &nv);
+    EXPECT_EQ(netName.Str(), "GND");
+    pad->SetNet(net.get());
+    ComPtr<IPCB_Net> back;
+    pad->GetNet(*back.put());
+    EXPECT_EQ(back.get(), net.get());
+    EXPECT_EQ(Objects(HandleOf(net.get()), 2), std::vector<PcbHandle>{ph});
+    auto gone = Make<IPCB_Net>(8);
+    server_->DestroyPCBObject(gone.get());
+    EXPECT_NE(pad->SetNet(gone.get()), S_OK);  // a destroyed net is no net to join
+}
+
+TEST_F(PcbInterfaces, RulesShareNameScopesKindAndConstraints) {
+    IPCB_Rule* raw = nullptr;
+    ASSERT_EQ(server_->PCBRuleFactory(20, raw), S_OK);
+    ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+    rule->SetName(u"PolygonConnect");
+    rule->SetScope1Expression(u"InNet('GND')");
+    auto connect = rule.as<IPCB_PolygonConnectStyleRule>();
+    ASSERT_TRUE(connect);
+    connect->SetConnectStyle(1);
+    connect->SetReliefConductorWidth(120000);
+    const PcbHandle h = HandleOf(rule.get());
+    uint8_t kind = 0, b1 = 0, b2 = 0;
+    int32_t value = 0;
+    PcbShortString s1{}, s2{}, name{};
+    PCB(QueryRuleEx)(1, h, &kind, &b1, &value, &b2, &s1, &s2);
+    PCB(QueryRuleExtEx)(1, h, &name);
+    EXPECT_EQ(kind, 20);
+    EXPECT_EQ(s1.Str(), "InNet('GND')");
+    EXPECT_EQ(s2.Str(), "All");
+    EXPECT_EQ(name.Str(), "PolygonConnect");
+    uint8_t style = 0;
+    int32_t a = 0, width = 0, count = 0, c = 0;
+    PCB(QueryRulePowerPlaneConnectStyleRule)(1, h, &style, &a, &width, &count, &c);
+    EXPECT_EQ(style, 1);
+    EXPECT_EQ(width, 120000);
+    int32_t gap = 80000;
+    PCB(QueryRuleClearanceConstraint)(0, h, &gap);
+    TCoord got = 0;
+    rule.as<IPCB_ClearanceConstraint>()->GetGap(got);
+    EXPECT_EQ(got, 80000);
+}
+
+TEST_F(PcbInterfaces, OutlinesOfPolygonsAndTheBoardAreTheEntriesSegments) {
+    auto polygon = Make<IPCB_Polygon>(10);
+    polygon->SetPointCount(3);
+    TPolySegment s;
+    for (int i = 0; i < 3; ++i) {
+        s.vx = i * 100;
+        s.vy = i * 200;
+        polygon->SetSegment(i, s);
+    }
+    s.Kind = ePolySegmentArc;
+    s.cx = 5, s.cy = 6, s.Radius = 7, s.Angle1 = 90, s.Angle2 = 180, s.vx = 300, s.vy = 400;
+    polygon->SetSegment(1, s);
+    EXPECT_NE(polygon->SetPointCount(5001), S_OK);
+    static PcbSegmentRecord records[PcbMaxSegmentRecords];
+    uint16_t sf, ow;
+    uint32_t layer;
+    PcbHandle net;
+    uint8_t mv, b1, b2, b3, b4, hatch, b0;
+    int32_t v1, v2, v3, count = 0;
+    ASSERT_EQ(PCB(QueryPolygon)(1, HandleOf(polygon.get()), &sf, &ow, &layer, &net, &mv, &b1, &b2, &b3, &v1, &v2, &b4,
+                                &hatch, &v3, &b0, &count, records),
+              0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(records[3].X, records[0].X);  // the closing record repeats vertex 0
+    EXPECT_EQ(records[1].Kind, 1);
+    EXPECT_EQ(records[1].X, 300);
+    TPolySegment back;
+    polygon->GetSegment(1, back);
+    EXPECT_EQ(back.Radius, 7);
+    EXPECT_EQ(back.Angle2, 180);
+
+    ComPtr<IPCB_BoardOutline> outline;
+    ASSERT_EQ(board_->GetBoardOutline(*outline.put()), S_OK);
+    ASSERT_TRUE(outline);
+    uint8_t kind = 0;
+    outline->GetObjectKind(kind);
+    EXPECT_EQ(kind, 26);
+    // The board's shape from the keep-out tracks that close around it.
+    const int32_t corners[][2] = {{0, 0}, {1000000, 0}, {1000000, 500000}, {0, 500000}};
+    for (int i = 0; i < 4; ++i) {
+        auto track = Make<IPCB_Track>(4);
+        track->SetX1(corners[i][0]);
+        track->SetY1(corners[i][1]);
+        track->SetX2(corners[(i + 1) % 4][0]);
+        track->SetY2(corners[(i + 1) % 4][1]);
+        track->SetLayer(KeepOutLayer);
+    }
+    ASSERT_EQ(board_->DefineOutlineFromLayer(KeepOutLayer), S_OK);
+    int32_t points = 0;
+    outline->GetPointCount(points);
+    ASSERT_EQ(points, 4);
+    for (int i = 0; i < 4; ++i) {
+        outline->GetSegment(i, back);
+        EXPECT_EQ(back.vx, corners[i][0]) << i;
+        EXPECT_EQ(back.vy, corners[i][1]) << i;
+    }
+}
+
+TEST_F(PcbInterfaces, TheLayerStackIsTheLayerRecordsLinks) {
+    ComPtr<IPCB_LayerStack> stack;
+    ASSERT_EQ(board_->GetLayerStack(*stack.put()), S_OK);
+    ASSERT_EQ(stack->InsertLayer(5), S_OK);   // mid layer 4
+    ASSERT_EQ(stack->InsertLayer(39), S_OK);  // internal plane 1
+    EXPECT_NE(stack->InsertLayer(33), S_OK);  // an overlay is no stack layer
+    std::vector<TV7_Layer> order;
+    ComPtr<IPCB_LayerObject> layer;
+    stack->FirstLayer(*layer.put());
+    while (layer) {
+        TV7_Layer id;
+        layer->GetLayerID(id);
+        order.push_back(id);
+        ComPtr<IPCB_LayerObject> next;
+        stack->NextLayer(layer.get(), *next.put());
+        layer = next;
+    }
+    EXPECT_EQ(order, (std::vector<TV7_Layer>{TopLayer, MidLayer4, InternalPlane1, BottomLayer}));
+    PcbShortString name{}, net{};
+    int32_t copper;
+    uint8_t lb1, lb2, prev = 0, next = 0, lb3;
+    PCB(QueryLayer)(1, 5, PCB(GetCurrentBoardHandle)(), &name, &copper, &lb1, &lb2, &prev, &next, &lb3);
+    EXPECT_EQ(prev, 1);
+    EXPECT_EQ(next, 39);
+    // Names and plane nets through the layer objects.
+    ComPtr<IPCB_LayerObject> plane;
+    stack->LayerObject(InternalPlane1, *plane.put());
+    plane->SetName(u"GND plane");
+    ASSERT_EQ(board_->SetInternalPlaneNetName(InternalPlane1, u"GND"), S_OK);
+    PCB(QueryInternalPlane)(1, 39, PCB(GetCurrentBoardHandle)(), &name, &copper, &lb1, &lb2, &prev, &next, &net);
+    EXPECT_EQ(name.Str(), "GND plane");
+    EXPECT_EQ(net.Str(), "GND");
+    WideString shown;
+    board_->GetLayerName(InternalPlane1, shown);
+    EXPECT_EQ(shown, u"GND plane");
+    EXPECT_TRUE(plane.as<IPCB_InternalPlane>());
+    EXPECT_FALSE(plane.as<IPCB_MechanicalLayer>());
+    ASSERT_EQ(stack->RemoveFromStack(plane.get()), S_OK);
+    PCB(QueryLayer)(1, 5, PCB(GetCurrentBoardHandle)(), &name, &copper, &lb1, &lb2, &prev, &next, &lb3);
+    EXPECT_EQ(next, 32);
+    EXPECT_NE(stack->RemoveFromStack(nullptr), S_OK);
+}
+
+TEST_F(PcbInterfaces, BoardIteratorsFilterByKindLayerAndArea) {
+    auto top = Make<IPCB_Track>(4);
+    top->SetLayer(TopLayer);
+    auto bottom = Make<IPCB_Track>(4);
+    bottom->SetLayer(BottomLayer);
+    bottom->SetX1(5000000);
+    bottom->SetX2(5000000);
+    auto arc = Make<IPCB_Arc>(1);
+    arc->SetLayer(TopLayer);
+    ComPtr<IPCB_BoardIterator> it;
+    ASSERT_EQ(board_->BoardIterator_Create(*it.put()), S_OK);
+    auto walk = [&] {
+        std::vector<PcbHandle> got;
+        ComPtr<IPCB_Primitive> p;
+        it->FirstPCBObject(*p.put());
+        while (p) {
+            got.push_back(HandleOf(p.get()));
+            ComPtr<IPCB_Primitive> n;
+            it->NextPCBObject(*n.put());
+            p = n;
+        }
+        return got;
+    };
+    it->AddFilter_ObjectSet(1u << 4);
+    EXPECT_EQ(walk().size(), 2u);
+    TLegacyLayerSet layers;
+    layers.Set(1);
+    it->AddFilter_LayerSet(layers);
+    ASSERT_EQ(walk().size(), 1u);
+    EXPECT_EQ(walk()[0], HandleOf(top.get()));
+    it->AddFilter_Reset();
+    it->AddFilter_Area(4000000, -10, 6000000, 10);
+    ASSERT_EQ(walk().size(), 1u);
+    EXPECT_EQ(walk()[0], HandleOf(bottom.get()));
+}
+
+TEST_F(PcbInterfaces, InterfacesOfGoneObjectsFail) {
+    auto track = Make<IPCB_Track>(4);
+    ASSERT_EQ(server_->DestroyPCBObject(track.get()), S_OK);
+    TCoord x = 0;
+    EXPECT_EQ(track->GetX1(x), E_UNEXPECTED);
+    EXPECT_EQ(track->SetX1(1), E_UNEXPECTED);
+    uint8_t kind = 0;
+    EXPECT_EQ(track->GetObjectKind(kind), E_UNEXPECTED);
+    // A closed document takes its board along.
+    ComPtr<IPCB_LayerStack> stack;
+    board_->GetLayerStack(*stack.put());
+    host::CurrentHost()->Client()->CloseDocument(documents_.front().get());
+    documents_.clear();
+    WideString name;
+    EXPECT_EQ(board_->GetFileName(name), E_UNEXPECTED);
+    ComPtr<IPCB_LayerObject> first;
+    EXPECT_EQ(stack->FirstLayer(*first.put()), E_UNEXPECTED);
+}
+
+TEST_F(PcbInterfaces, RegionsTakeTheirOutlineFromPointListsAndShapes) {
+    auto region = Make<IPCB_Region>(11);
+    ComPtr<IPCB_PointList> points;
+    ASSERT_EQ(server_->CreatePointList(3, *points.put()), S_OK);
+    points->SetPoint(0, 0, 0);
+    points->SetPoint(1, 100, 0);
+    points->SetPoint(2, 100, 100);
+    EXPECT_NE(points->SetPoint(3, 1, 1), S_OK);
+    ASSERT_EQ(region->SetOutlineContour(points.get()), S_OK);
+    region->SetKind(1);
+    ComPtr<IPCB_GeometricPolygon> shape;
+    ASSERT_EQ(region->GetGeometricPolygon(*shape.put()), S_OK);
+    int32_t contours = 0;
+    shape->GetCount(contours);
+    ASSERT_EQ(contours, 1);
+    ComPtr<IPCB_Contour> contour;
+    shape->GetContour(0, *contour.put());
+    int32_t n = 0;
+    contour->GetCount(n);
+    EXPECT_EQ(n, 3);
+    TCoord x = 0, y = 0;
+    contour->GetPoint(2, x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    // The outline of a round pad grown by an expansion.
+    auto pad = Make<IPCB_Pad>(2);
+    pad->SetTopXSize(600000);
+    pad->SetTopYSize(600000);
+    pad->SetTopShape(1);
+    ComPtr<IPCB_GeometricPolygon> grown;
+    ASSERT_EQ(server_->PrimitiveOutline(pad.get(), 1, 100000, *grown.put()), S_OK);
+    ComPtr<IPCB_Contour> ring;
+    grown->GetContour(0, *ring.put());
+    ring->GetPoint(0, x, y);
+    EXPECT_EQ(x, 400000);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(PcbInterfaces, ALibraryMakesFootprintsAndTakesPrimitivesIntoTheCurrentOne) {
+    ASSERT_NE(NewDocument("PCBLIB", Folder() + "parts.PcbLib"), nullptr);
+    ComPtr<IPCB_Library> library;
+    ASSERT_EQ(server_->GetCurrentPCBLibrary(*library.put()), S_OK);
+    ASSERT_TRUE(library);
+    int32_t count = 0;
+    library->GetComponentCount(count);
+    EXPECT_EQ(count, 1);  // a new library holds one empty footprint
+    ComPtr<IPCB_LibComponent> made;
+    ASSERT_EQ(library->CreateNewComponent(*made.put()), S_OK);
+    WideString name;
+    made->GetName(name);
+    EXPECT_EQ(name, u"PCBComponent_2");
+    ComPtr<IPCB_LibComponent> current;
+    library->GetCurrentComponent(*current.put());
+    EXPECT_EQ(current.get(), made.get());
+    ComPtr<IPCB_Board> libBoard;
+    library->GetBoard(*libBoard.put());
+    IPCB_Primitive* raw = nullptr;
+    server_->PCBObjectFactory(4, 0, 0, raw);
+    ComPtr<IPCB_Primitive> track = ComPtr<IPCB_Primitive>::attach(raw);
+    ASSERT_EQ(libBoard->AddPCBObject(track.get()), S_OK);
+    EXPECT_EQ(Objects(HandleOf(made.get()), 4), std::vector<PcbHandle>{HandleOf(track.get())});
+    // Walking the library board walks the current footprint.
+    EXPECT_EQ(Objects(HandleOf(libBoard.get()), 4), std::vector<PcbHandle>{HandleOf(track.get())});
+    ASSERT_EQ(library->DeleteComponent(made.get()), S_OK);
+    library->GetComponentCount(count);
+    EXPECT_EQ(count, 1);
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+// Sheets and libraries saved, opened again in a fresh host, printed by
+// `quorin dump`, and the files that are not what they should be.
+#include <sstream>
+
+#include "HostCommandLine.h"
+#include "SchTestHelper.h"
+
+using namespace schtest;
+
+namespace {
+
+constexpr int32_t kMil = 10000;
+
+class SchFile : public SchHostTest {
+protected:
+    template <class T>
+    ComPtr<T> Add(ISch_BasicContainer* container, int32_t kind) {
+        ComPtr<T> o = Make<T>(kind);
+        EXPECT_TRUE(o) << kind;
+        if (o) {
+            EXPECT_EQ(container->AddSchObject(o.get()), S_OK) << kind << ": " << TakeError();
+        }
+        return o;
+    }
+
+    ComPtr<ISch_Pin> AddPin(ISch_Component* c, const char16_t* name, const char16_t* number, TLocation at,
+                           int32_t orientation, int32_t part = 0, int32_t mode = 0) {
+        ComPtr<ISch_Pin> pin = Add<ISch_Pin>(c, eSchPin);
+        pin->SetState_Name(name);
+        pin->SetState_Designator(number);
+        pin->SetState_Location(at);
+        pin->SetState_Orientation(orientation);
+        pin->SetState_PinLength(20 * kMil);
+        pin->SetState_Electrical(part == 0 ? 7 : 1);
+        pin->SetState_OwnerPartId(part);
+        pin->SetState_OwnerPartDisplayMode(mode);
+        return pin;
+    }
+
+    int32_t Font(int32_t size, bool bold, const char16_t* name) {
+        ComPtr<ISch_FontManager> fonts;
+        EXPECT_EQ(Server()->GetState_SchFontManager(*fonts.put()), S_OK);
+        int32_t id = 0;
+        EXPECT_EQ(fonts->GetFontID(size, 0, false, false, bold, false, name, id), S_OK);
+        return id;
+    }
+
+    // A sheet with a placed component (pins, parameters, a footprint), wires,
+    // a net label, a port, a power object and one object of every other kind.
+    void BuildSheet(const std::string& path) {
+        ComPtr<ISch_Document> sheet = NewSheet(path);
+        ASSERT_TRUE(sheet);
+        sheet->SetState_SheetStyle(1);
+        sheet->SetState_TitleBlockOn(false);
+
+        ComPtr<ISch_Component> u1 = Add<ISch_Component>(sheet.get(), eSchComponent);
+        u1->SetState_LibReference(u"LM358");
+        u1->SetState_ComponentDescription(u"Dual op-amp \u00b5W");
+        u1->SetState_PartCount(2);
+        u1->SetState_CurrentPartID(2);
+        u1->AddAlias(u"LM358N");
+        ComPtr<ISch_Designator> designator;
+        u1->GetState_SchDesignator(*designator.put());
+        designator->SetState_Text(u"U1");
+        ComPtr<ISch_Parameter> comment;
+        u1->GetState_SchComment(*comment.put());
+        comment->SetState_Text(u"LM358");
+        comment->SetState_IsHidden(true);
+        AddPin(u1.get(), u"+IN", u"5", {0, 0}, 2, 2);
+        AddPin(u1.get(), u"-IN", u"6", {0, -20 * kMil}, 2, 2);
+        AddPin(u1.get(), u"OUT", u"7", {60 * kMil, -10 * kMil}, 0, 2);
+        ComPtr<ISch_Parameter> maker = Add<ISch_Parameter>(u1.get(), eSchParameter);
+        maker->SetState_Name(u"Manufacturer");
+        maker->SetState_Text(u"Acme | \"quoted\" = fine");
+        maker->SetState_IsHidden(true);
+        ComPtr<ISch_Implementation> footprint = Add<ISch_Implementation>(u1.get(), eSchImplementation);
+        footprint->SetState_ModelName(u"SOIC8");
+        footprint->SetState_ModelType(u"PCBLIB");
+        footprint->SetState_IsCurrent(true);
+        footprint->SetState_MapAsString(u"(1:1),(2:2)");
+        Add<ISch_Parameter>(footprint.get(), eSchParameter)->SetState_Name(u"Variant");
+        u1->SetState_Location({1000 * kMil, 2000 * kMil});
+        u1->SetState_Orientation(1);
+
+        ComPtr<ISch_Wire> w1 = Add<ISch_Wire>(sheet.get(), eSchWire);
+        w1->SetState_VerticesCount(3);
+        w1->SetState_Vertex(1, {0, 0});
+        w1->SetState_Vertex(2, {500 * kMil, 0});
+        w1->SetState_Vertex(3, {500 * kMil, 300 * kMil});
+        ComPtr<ISch_Wire> w2 = Add<ISch_Wire>(sheet.get(), eSchWire);
+        w2->SetState_VerticesCount(2);
+        w2->SetState_Vertex(1, {250 * kMil, 0});
+        w2->SetState_Vertex(2, {250 * kMil, -100 * kMil});
+        w2->SetState_LineWidth(2);
+        Add<ISch_Junction>(sheet.get(), eSchJunction)->SetState_Location({250 * kMil, 0});
+
+        ComPtr<ISch_NetLabel> net = Add<ISch_NetLabel>(sheet.get(), eSchNetLabel);
+        net->SetState_Text(u"OUT");
+        net->SetState_Location({100 * kMil, 0});
+        net->SetState_FontId(Font(12, true, u"Arial"));
+        net->SetState_Justification(2);
+
+        ComPtr<ISch_Port> port = Add<ISch_Port>(sheet.get(), eSchPort);
+        port->SetState_Name(u"IN");
+        port->SetState_Style(2);
+        port->SetState_IOType(1);
+        port->SetState_Width(80 * kMil);
+        port->SetState_Location({-100 * kMil, 0});
+        port->SetState_AreaColor(0x00FFEE);
+
+        ComPtr<ISch_PowerObject> vcc = Add<ISch_PowerObject>(sheet.get(), eSchPowerObject);
+        vcc->SetState_Text(u"VCC");
+        vcc->SetState_Style(2);
+        vcc->SetState_Orientation(1);
+        vcc->SetState_Location({500 * kMil, 300 * kMil});
+
+        ComPtr<ISch_SheetSymbol> symbol = Add<ISch_SheetSymbol>(sheet.get(), eSchSheetSymbol);
+        symbol->SetState_XSize(200 * kMil);
+        symbol->SetState_YSize(150 * kMil);
+        ComPtr<ISch_SheetFileName> fileName;
+        symbol->GetState_SheetFileName(*fileName.put());
+        fileName->SetState_Text(u"child.SchDoc");
+        ComPtr<ISch_SheetEntry> entry = Add<ISch_SheetEntry>(symbol.get(), eSchSheetEntry);
+        entry->SetState_Name(u"DATA[0..7]");
+        entry->SetState_Side(1);
+        entry->SetState_DistanceFromTop(30 * kMil);
+
+        ComPtr<ISch_Bus> bus = Add<ISch_Bus>(sheet.get(), eSchBus);
+        bus->SetState_VerticesCount(2);
+        bus->SetState_Vertex(2, {0, 900 * kMil});
+        Add<ISch_BusEntry>(sheet.get(), eSchBusEntry)->SetState_Corner({10 * kMil, 10 * kMil});
+        ComPtr<ISch_Polygon> polygon = Add<ISch_Polygon>(sheet.get(), eSchPolygon);
+        polygon->SetState_VerticesCount(3);
+        polygon->SetState_Vertex(2, {10 * kMil, 0});
+        polygon->SetState_Vertex(3, {0, 10 * kMil});
+        ComPtr<ISch_Arc> arc = Add<ISch_Arc>(sheet.get(), eSchArc);
+        arc->SetState_StartAngle(33.25);
+        arc->SetState_EndAngle(123.5);
+        ComPtr<ISch_TextFrame> frame = Add<ISch_TextFrame>(sheet.get(), eSchTextFrame);
+        frame->SetState_Text(u"line one\r\nline two");
+        frame->SetState_WordWrap(true);
+        Add<ISch_Image>(sheet.get(), eSchImage)->SetState_FileName(u"logo.bmp");
+        Add<ISch_Symbol>(sheet.get(), eSchIeeeSymbol)->SetState_Symbol(12);
+        for (int32_t kind : {eSchRectangle, eSchLine, eSchEllipticalArc, eSchRoundRectangle, eSchPie, eSchEllipse,
+                             eSchPolyline, eSchBezier, eSchLabel, eSchNoErc, eSchTemplate, eSchCrossSheetConnector})
+            Add<ISch_GraphicalObject>(sheet.get(), kind)->SetState_Color(0x123456);
+    }
+
+    // A library with a two-part component that has a second display mode.
+    void BuildLibrary(const std::string& path) {
+        ComPtr<ISch_Lib> lib = NewLibrary(path);
+        ASSERT_TRUE(lib);
+        lib->SetState_Description(u"Test parts");
+        ComPtr<ISch_Component> dual = Make<ISch_Component>(eSchComponent);
+        dual->SetState_LibReference(u"OPAMP_DUAL");
+        dual->SetState_PartCount(2);
+        dual->SetState_DisplayModeCount(2);
+        for (int32_t part = 1; part <= 2; ++part) {
+            const int32_t base = part == 1 ? 1 : 5;
+            AddPin(dual.get(), u"+IN", AnsiToWide(std::to_string(base)).c_str(), {0, 0}, 2, part);
+            AddPin(dual.get(), u"-IN", AnsiToWide(std::to_string(base + 1)).c_str(), {0, -20 * kMil}, 2, part);
+            AddPin(dual.get(), u"OUT", AnsiToWide(std::to_string(base + 2)).c_str(), {60 * kMil, -10 * kMil}, 0, part);
+            ComPtr<ISch_Polygon> body = Add<ISch_Polygon>(dual.get(), eSchPolygon);
+            body->SetState_VerticesCount(3);
+            body->SetState_Vertex(1, {0, 10 * kMil});
+            body->SetState_Vertex(2, {60 * kMil, -10 * kMil});
+            body->SetState_Vertex(3, {0, -30 * kMil});
+            body->SetState_OwnerPartId(part);
+            ComPtr<ISch_Rectangle> alternate = Add<ISch_Rectangle>(dual.get(), eSchRectangle);
+            alternate->SetState_OwnerPartId(part);
+            alternate->SetState_OwnerPartDisplayMode(1);
+        }
+        AddPin(dual.get(), u"V+", u"8", {20 * kMil, 20 * kMil}, 1)->SetState_IsHidden(true);
+        AddPin(dual.get(), u"V-", u"4", {20 * kMil, -40 * kMil}, 3)->SetState_IsHidden(true);
+        ComPtr<ISch_Implementation> model = Add<ISch_Implementation>(dual.get(), eSchImplementation);
+        model->SetState_ModelName(u"SO8");
+        model->SetState_ModelType(u"PCBLIB");
+        dual->AddAlias(u"TL072");
+        SCH_OK(lib->AddSchComponent(dual.get()));
+        SCH_OK(lib->SetState_Current_SchComponent(dual.get()));
+    }
+
+    std::string Build() {
+        const std::string sheet = Path("top.SchDoc"), library = Path("parts.SchLib");
+        BuildSheet(sheet);
+        BuildLibrary(library);
+        Save(sheet);
+        Save(library);
+        return Dump(sheet) + Dump(library);
+    }
+};
+
+TEST_F(SchFile, SheetAndLibraryComeBackWholeInAFreshHost) {
+    const std::string sheet = Path("top.SchDoc"), library = Path("parts.SchLib");
+    const std::string before = Build();
+    const std::string sheetBytes = ReadFile(sheet), libraryBytes = ReadFile(library);
+    ASSERT_NE(before.find("Component"), std::string::npos);
+
+    Start();
+    ASSERT_TRUE(OpenServerDocument(sheet));
+    ASSERT_TRUE(OpenServerDocument(library));
+    EXPECT_EQ(Dump(sheet) + Dump(library), before) << "every object and property as it was";
+    for (const std::string& m : Host().Messages())
+        EXPECT_EQ(m.find("skipped"), std::string::npos) << m;
+
+    // A few values read back through the interfaces.
+    ComPtr<ISch_Document> doc = SchDocumentOf(sheet);
+    ComPtr<ISch_Iterator> it;
+    SCH_OK(doc->SchIterator_Create(*it.put()));
+    SCH_OK(it->AddObjectKindFilter(MkSet({eSchNetLabel})));
+    ComPtr<ISch_BasicContainer> o;
+    SCH_OK(it->FirstSchObject(*o.put()));
+    ASSERT_TRUE(o);
+    ComPtr<ISch_NetLabel> net = o.as<ISch_NetLabel>();
+    int32_t fontId = 0, size = 0, rotation = 0;
+    bool underline = false, italic = false, bold = false, strikeout = false;
+    WideString face;
+    SCH_OK(net->GetState_FontId(fontId));
+    ComPtr<ISch_FontManager> fonts;
+    SCH_OK(Server()->GetState_SchFontManager(*fonts.put()));
+    SCH_OK(fonts->GetFontAttributes(fontId, size, rotation, underline, italic, bold, strikeout, face));
+    EXPECT_EQ(face, u"Arial");
+    EXPECT_EQ(size, 12);
+    EXPECT_TRUE(bold);
+
+    ComPtr<ISch_Lib> lib = SchDocumentOf(library).as<ISch_Lib>();
+    ComPtr<ISch_Component> current;
+    SCH_OK(lib->GetState_Current_SchComponent(*current.put()));
+    WideString ref;
+    SCH_OK(current->GetState_LibReference(ref));
+    EXPECT_EQ(ref, u"OPAMP_DUAL");
+    int32_t parts = 0, count = 0;
+    SCH_OK(current->GetState_PartCount(parts));
+    EXPECT_EQ(parts, 2);
+    SCH_OK(lib->GetState_ComponentCount(count));
+    EXPECT_EQ(count, 2);
+
+    // Saving what was read gives the same bytes.
+    Save(sheet);
+    Save(library);
+    EXPECT_EQ(ReadFile(sheet), sheetBytes);
+    EXPECT_EQ(ReadFile(library), libraryBytes);
+}
+
+TEST_F(SchFile, FileIsTheDocumentedEnvelope) {
+    const std::string sheet = Path("top.SchDoc"), library = Path("parts.SchLib");
+    Build();
+    const std::string s = ReadFile(sheet), l = ReadFile(library);
+    EXPECT_EQ(s.rfind("{\n  \"format\": \"QuorinSchematicSheet\",\n  \"version\": 1,\n", 0), 0u);
+    EXPECT_EQ(l.rfind("{\n  \"format\": \"QuorinSchematicLibrary\",\n  \"version\": 1,\n", 0), 0u);
+    EXPECT_EQ(s.back(), '\n');
+    EXPECT_NE(s.find("\"Text\": \"Acme | \\\"quoted\\\" = fine\""), std::string::npos);
+    EXPECT_NE(s.find("Dual op-amp \xc2\xb5W"), std::string::npos) << "texts are UTF-8";
+    EXPECT_NE(l.find("\"currentComponent\": 1"), std::string::npos);
+    EXPECT_FALSE(FileExists(sheet + ".tmp"));
+}
+
+TEST_F(SchFile, QuorinDumpPrintsTheSavedDocuments) {
+    const std::string sheet = Path("top.SchDoc"), library = Path("parts.SchLib");
+    const std::string expectedSheet = [&] {
+        Build();
+        return Dump(sheet);
+    }();
+    const std::string expectedLibrary = Dump(library);
+    Stop();
+
+    host::HostConfig config;
+    config.installFolder = folder_.path() + "install";
+    config.settingsFolder = folder_.path() + "home/";
+    for (const auto& [path, expected] : {std::make_pair(sheet, expectedSheet), std::make_pair(library, expectedLibrary)}) {
+        std::ostringstream out, err;
+        std::string p = path;
+        char* argv[] = {const_cast<char*>("quorin"), const_cast<char*>("dump"), p.data()};
+        EXPECT_EQ(host::RunCommandLine(3, argv, config, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), expected);
+    }
+    // What the dump shows, line by line.
+    std::istringstream lines(expectedSheet);
+    std::string first, line;
+    std::getline(lines, first);
+    EXPECT_EQ(first, "Schematic sheet " + sheet);
+    bool component = false, pin = false, port = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Component ", 0) == 0) component = line.find("LibReference=\"LM358\"") != std::string::npos;
+        if (line.rfind("  Pin ", 0) == 0 && line.find("Name=\"OUT\"") != std::string::npos)
+            pin = line.find("PinLength=20mil") != std::string::npos;
+        if (line.rfind("Port ", 0) == 0) port = line.find("Width=80mil") != std::string::npos;
+    }
+    EXPECT_TRUE(component);
+    EXPECT_TRUE(pin);
+    EXPECT_TRUE(port);
+
+    std::ostringstream out, err;
+    std::string missing = Path("nothing.SchDoc");
+    char* argv[] = {const_cast<char*>("quorin"), const_cast<char*>("dump"), missing.data()};
+    EXPECT_EQ(host::RunCommandLine(3, argv, config, out, err), 1);
+    EXPECT_NE(err.str().find("does not exist"), std::string::npos) << err.str();
+}
+
+TEST_F(SchFile, HandmadeSheetReadsAsWritten) {
+    const std::string path = CopyFixture("small_sheet.SchDoc");
+    ASSERT_TRUE(OpenServerDocument(path));
+    const std::string dump = Dump(path);
+    EXPECT_NE(dump.find("Component Location=(100mil,200mil)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  Pin Location=(100mil,200mil)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Vertices=[(0mil,0mil) (70mil,0mil) (70mil,200mil)]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("FontId=2 (Courier New 8)"), std::string::npos) << "the file's font 7 is font 2 here";
+    EXPECT_NE(dump.find("TitleBlockOn=False"), std::string::npos);
+    EXPECT_NE(dump.find("Text=\"R1\""), std::string::npos);
+    ComPtr<ISch_Document> doc = SchDocumentOf(path);
+    int32_t style = 0;
+    SCH_OK(doc->GetState_SheetStyle(style));
+    EXPECT_EQ(style, 1);
+}
+
+TEST_F(SchFile, BrokenFilesAreRefusedWithTheirReason) {
+    struct Case {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"truncated.SchDoc", "not a JSON document"},
+        {"library_as_sheet.SchDoc", "holds a QuorinSchematicLibrary, not a QuorinSchematicSheet"},
+        {"newer_version.SchDoc", "version 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = CopyFixture(c.file);
+        IServerDocument* raw = nullptr;
+        EXPECT_EQ(Client()->OpenDocument(u"", Utf8ToWide(path), raw), E_UNEXPECTED) << c.file;
+        EXPECT_EQ(raw, nullptr);
+        const std::string why = TakeError();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.file << ": " << why;
+        EXPECT_FALSE(SchDocumentOf(path)) << c.file << " is not left open";
+    }
+}
+
+TEST_F(SchFile, EmptyFileOpensAsAnEmptySheet) {
+    const std::string path = CopyFixture("empty.SchDoc");
+    ASSERT_TRUE(OpenServerDocument(path));
+    ComPtr<ISch_Document> doc = SchDocumentOf(path);
+    ASSERT_TRUE(doc);
+    ComPtr<ISch_Iterator> it;
+    SCH_OK(doc->SchIterator_Create(*it.put()));
+    ComPtr<ISch_BasicContainer> o;
+    SCH_OK(it->FirstSchObject(*o.put()));
+    EXPECT_FALSE(o);
+}
+
+TEST_F(SchFile, WhatMakesNoSenseIsSkippedAndTheRestKept) {
+    const size_t before = Host().Messages().size();
+    const std::string path = CopyFixture("unknown_kinds_and_values.SchDoc");
+    ASSERT_TRUE(OpenServerDocument(path));
+    std::string notes;
+    for (size_t i = before; i < Host().Messages().size(); ++i) notes += Host().Messages()[i] + "\n";
+    for (const char* expected :
+         {"SheetStyle of a Sheet: its value is not a 32-bit integer", "unknown property \"Colour\" of a Sheet",
+          "unknown kind \"Teapot\"", "unknown kind (none given)", "entry that is not an object",
+          "PinLength of a Pin: its value is not a 32-bit integer", "Location of a Pin: its value is not a point",
+          "Orientation of a Pin", "unknown property \"Shape\" of a Pin",
+          "Vertices of a Wire: its value is not a list of points", "font 9 of a Label",
+          "skipped a Component in a Pin", "skipped a Sheet inside the document"})
+        EXPECT_NE(notes.find(expected), std::string::npos) << expected << "\n" << notes;
+    EXPECT_NE(notes.find("unknown_kinds_and_values.SchDoc: "), std::string::npos) << "notes name the file";
+
+    const std::string dump = Dump(path);
+    EXPECT_NE(dump.find("Pin Location=(0mil,0mil) Name=\"KEPT\" Designator=\"\" Description=\"\" PinLength=30mil"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Name=\"KEPT\""), std::string::npos);
+    EXPECT_NE(dump.find("Name=\"HOLDER\""), std::string::npos);
+    EXPECT_NE(dump.find("Wire Location=(0mil,0mil) Vertices=[] Color=0x800000 LineWidth=2 LineStyle=0"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("FontId=1 (Times New Roman 10)"), std::string::npos);
+    EXPECT_NE(dump.find(", 4 objects"), std::string::npos) << dump;
+}
+
+TEST_F(SchFile, DeepNestingStopsWithANote) {
+    std::string objects = "{\"kind\": \"Pin\"}";
+    for (int i = 0; i < 200; ++i) objects = "{\"kind\": \"Template\", \"children\": [" + objects + "]}";
+    const std::string path = Path("deep.SchDoc");
+    WriteFile(path, "{\"format\": \"QuorinSchematicSheet\", \"version\": 1, \"objects\": [" + objects + "]}");
+    const size_t before = Host().Messages().size();
+    ASSERT_TRUE(OpenServerDocument(path));
+    bool noted = false;
+    for (size_t i = before; i < Host().Messages().size(); ++i)
+        noted = noted || Host().Messages()[i].find("nested more than 64 deep") != std::string::npos;
+    EXPECT_TRUE(noted);
+}
+
+}  // namespace

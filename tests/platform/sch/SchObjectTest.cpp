@@ -1,0 +1,297 @@
+// The schematic objects' properties and geometry.
+#include "SchTestHelper.h"
+
+using namespace schtest;
+
+namespace {
+
+class SchObject : public SchHostTest {};
+
+constexpr int32_t kMil = 10000;
+
+TLocation LocationOf(ISch_GraphicalObject* o) {
+    TLocation at;
+    EXPECT_EQ(o->GetState_Location(at), S_OK);
+    return at;
+}
+
+int32_t OrientationOf(ISch_Pin* pin) {
+    int32_t o = -1;
+    EXPECT_EQ(pin->GetState_Orientation(o), S_OK);
+    return o;
+}
+
+TEST_F(SchObject, PropertiesKeepWhatIsWrittenThroughEveryInterface) {
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Name(u"CLK"));
+    SCH_OK(pin->SetState_Designator(u"A1"));
+    SCH_OK(pin->SetState_Electrical(7));
+    SCH_OK(pin->SetState_IsHidden(true));
+    SCH_OK(pin->SetState_HiddenNetName(u"VCC"));
+    SCH_OK(pin->SetState_Symbol_OuterEdge(1));
+    SCH_OK(pin->SetState_SwapId_Gate(u"G1"));
+    SCH_OK(pin->SetState_OwnerPartId(2));
+    WideString text;
+    int32_t n = 0;
+    bool flag = false;
+    SCH_EXPECT_OK(pin->GetState_Name(text));
+    EXPECT_EQ(text, u"CLK");
+    SCH_EXPECT_OK(pin->GetState_Designator(text));
+    EXPECT_EQ(text, u"A1");
+    SCH_EXPECT_OK(pin->GetState_Electrical(n));
+    EXPECT_EQ(n, 7);
+    SCH_EXPECT_OK(pin->GetState_IsHidden(flag));
+    EXPECT_TRUE(flag);
+    SCH_EXPECT_OK(pin->GetState_HiddenNetName(text));
+    EXPECT_EQ(text, u"VCC");
+    SCH_EXPECT_OK(pin->GetState_Symbol_OuterEdge(n));
+    EXPECT_EQ(n, 1);
+    // The same property seen through a base interface.
+    ComPtr<ISch_GraphicalObject> g = pin.as<ISch_GraphicalObject>();
+    SCH_EXPECT_OK(g->GetState_OwnerPartId(n));
+    EXPECT_EQ(n, 2);
+
+    ComPtr<ISch_Arc> arc = Make<ISch_Arc>(eSchArc);
+    SCH_OK(arc->SetState_StartAngle(12.5));
+    double angle = 0;
+    SCH_EXPECT_OK(arc->GetState_StartAngle(angle));
+    EXPECT_DOUBLE_EQ(angle, 12.5);
+}
+
+TEST_F(SchObject, TurningAndMirroringAComponentCarriesItsPins) {
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    SCH_OK(c->SetState_Location({100 * kMil, 100 * kMil}));
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Location({200 * kMil, 100 * kMil}));
+    SCH_OK(c->AddSchObject(pin.get()));
+
+    SCH_OK(c->SetState_Orientation(1));
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{100 * kMil, 200 * kMil}));
+    EXPECT_EQ(OrientationOf(pin.get()), 1);
+
+    // Mirrored in the body's own frame: the turned pin now points down.
+    SCH_OK(c->SetState_IsMirrored(true));
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{100 * kMil, 0}));
+    EXPECT_EQ(OrientationOf(pin.get()), 3);
+    SCH_OK(c->SetState_IsMirrored(true));
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{100 * kMil, 0})) << "setting the same value changes nothing";
+
+    // Moving the component moves what it holds.
+    SCH_OK(c->SetState_Location({0, 0}));
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{0, -100 * kMil}));
+    SCH_OK(c->MoveByXY(5 * kMil, 5 * kMil));
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{5 * kMil, -95 * kMil}));
+}
+
+TEST_F(SchObject, MirroringSeenFromOutsideTurnsTheBodyTheOtherWay) {
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Location({10 * kMil, 0}));
+    SCH_OK(c->AddSchObject(pin.get()));
+    SCH_OK(c->SetState_Orientation(1));  // pin at (0, 10) pointing up
+    SCH_OK(c->Mirror({0, 0}));
+    int32_t o = -1;
+    bool mirrored = false;
+    SCH_OK(c->GetState_Orientation(o));
+    SCH_OK(c->GetState_IsMirrored(mirrored));
+    EXPECT_EQ(o, 3);
+    EXPECT_TRUE(mirrored);
+    EXPECT_EQ(LocationOf(pin.get()), (TLocation{0, 10 * kMil}));
+    EXPECT_EQ(OrientationOf(pin.get()), 1) << "a pin pointing up still points up in a left-right mirror";
+}
+
+TEST_F(SchObject, LinesMoveByTheirEnds) {
+    ComPtr<ISch_Line> line = Make<ISch_Line>(eSchLine);
+    SCH_OK(line->SetState_Location({0, 0}));
+    SCH_OK(line->SetState_Corner({10 * kMil, 0}));
+    SCH_OK(line->SetState_Location({0, 5 * kMil}));
+    TLocation corner;
+    SCH_OK(line->GetState_Corner(corner));
+    EXPECT_EQ(corner, (TLocation{10 * kMil, 0})) << "the location is one end only";
+    SCH_OK(line->MoveToXY(0, 0));
+    SCH_OK(line->GetState_Corner(corner));
+    EXPECT_EQ(corner, (TLocation{10 * kMil, -5 * kMil})) << "moving takes both ends";
+    SCH_OK(line->RotateBy90({0, 0}, 1));
+    SCH_OK(line->GetState_Corner(corner));
+    EXPECT_EQ(corner, (TLocation{5 * kMil, 10 * kMil}));
+}
+
+TEST_F(SchObject, RectanglesKeepTheirCornersInOrder) {
+    ComPtr<ISch_Rectangle> r = Make<ISch_Rectangle>(eSchRectangle);
+    SCH_OK(r->SetState_Location({0, 0}));
+    SCH_OK(r->SetState_Corner({20 * kMil, 10 * kMil}));
+    SCH_OK(r->RotateBy90({0, 0}, 1));
+    TLocation at, corner;
+    SCH_OK(r->GetState_Location(at));
+    SCH_OK(r->GetState_Corner(corner));
+    EXPECT_EQ(at, (TLocation{-10 * kMil, 0}));
+    EXPECT_EQ(corner, (TLocation{0, 20 * kMil}));
+    TCoordRect box;
+    SCH_OK(r->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box, (TCoordRect{-10 * kMil, 0, 0, 20 * kMil}));
+}
+
+TEST_F(SchObject, ArcAnglesFollowTurnsAndMirrors) {
+    struct Case {
+        bool mirror;
+        int32_t turns;
+        double start, end;
+    } cases[] = {{false, 1, 90, 180}, {false, 3, 270, 360}, {true, 0, 90, 180}, {false, 4, 0, 90}};
+    for (const auto& c : cases) {
+        ComPtr<ISch_Arc> arc = Make<ISch_Arc>(eSchArc);
+        SCH_OK(arc->SetState_StartAngle(0));
+        SCH_OK(arc->SetState_EndAngle(90));
+        if (c.mirror) {
+            SCH_OK(arc->Mirror({0, 0}));
+        }
+        if (c.turns) {
+            SCH_OK(arc->RotateBy90({0, 0}, c.turns));
+        }
+        double start = -1, end = -1;
+        SCH_OK(arc->GetState_StartAngle(start));
+        SCH_OK(arc->GetState_EndAngle(end));
+        EXPECT_DOUBLE_EQ(start, c.start) << c.turns << (c.mirror ? " mirrored" : "");
+        EXPECT_DOUBLE_EQ(end, c.end) << c.turns << (c.mirror ? " mirrored" : "");
+    }
+}
+
+TEST_F(SchObject, VerticesCountFromOneAndCarryTheLocation) {
+    ComPtr<ISch_Wire> wire = Make<ISch_Wire>(eSchWire);
+    SCH_OK(wire->SetState_VerticesCount(2));
+    SCH_OK(wire->SetState_Vertex(1, {10 * kMil, 10 * kMil}));
+    SCH_OK(wire->SetState_Vertex(2, {50 * kMil, 10 * kMil}));
+    EXPECT_EQ(LocationOf(wire.get()), (TLocation{10 * kMil, 10 * kMil}));
+    SCH_OK(wire->SetState_VerticesCount(3));
+    TLocation v;
+    SCH_OK(wire->GetState_Vertex(3, v));
+    EXPECT_EQ(v, (TLocation{50 * kMil, 10 * kMil})) << "a new vertex starts at the last one";
+    for (int32_t bad : {0, 4, -1}) {
+        EXPECT_EQ(wire->GetState_Vertex(bad, v), E_UNEXPECTED) << bad;
+        EXPECT_NE(TakeError().find("out of the range 1..3"), std::string::npos);
+        EXPECT_EQ(wire->SetState_Vertex(bad, v), E_UNEXPECTED) << bad;
+        TakeError();
+    }
+    EXPECT_EQ(wire->SetState_VerticesCount(-1), E_UNEXPECTED);
+    TakeError();
+    // Moving the location moves the whole wire.
+    SCH_OK(wire->SetState_Location({0, 0}));
+    SCH_OK(wire->GetState_Vertex(2, v));
+    EXPECT_EQ(v, (TLocation{40 * kMil, 0}));
+    TCoordRect box;
+    SCH_OK(wire->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box, (TCoordRect{0, 0, 40 * kMil, 0}));
+}
+
+TEST_F(SchObject, PinCoversItsLengthInItsDirection) {
+    struct Case {
+        int32_t orientation;
+        TCoordRect box;
+    } cases[] = {{0, {0, 0, 30 * kMil, 0}},
+                 {1, {0, 0, 0, 30 * kMil}},
+                 {2, {-30 * kMil, 0, 0, 0}},
+                 {3, {0, -30 * kMil, 0, 0}}};
+    for (const auto& c : cases) {
+        ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+        SCH_OK(pin->SetState_PinLength(30 * kMil));
+        SCH_OK(pin->SetState_Orientation(c.orientation));
+        TCoordRect box;
+        SCH_OK(pin->GetState_BoundingRectangle(box));
+        EXPECT_EQ(box, c.box) << c.orientation;
+    }
+}
+
+TEST_F(SchObject, LabelCoversItsTextByJustification) {
+    ComPtr<ISch_Label> left = Make<ISch_Label>(eSchLabel);
+    SCH_OK(left->SetState_Text(u"NET"));
+    TCoordRect l;
+    SCH_OK(left->GetState_BoundingRectangle(l));
+    EXPECT_EQ(l.Left, 0);
+    EXPECT_EQ(l.Bottom, 0);
+    EXPECT_GT(l.Right, 0);
+    EXPECT_GT(l.Top, 0);
+    struct Case {
+        int32_t justification;
+        int32_t left, bottom;
+    } cases[] = {{2, -l.Right, 0}, {8, -l.Right, -l.Top}, {4, -l.Right / 2, -l.Top / 2}, {6, 0, -l.Top}};
+    for (const auto& c : cases) {
+        ComPtr<ISch_Label> label = Make<ISch_Label>(eSchLabel);
+        SCH_OK(label->SetState_Text(u"NET"));
+        SCH_OK(label->SetState_Justification(c.justification));
+        TCoordRect box;
+        SCH_OK(label->GetState_BoundingRectangle(box));
+        EXPECT_EQ(box.Left, c.left) << c.justification;
+        EXPECT_EQ(box.Bottom, c.bottom) << c.justification;
+        EXPECT_EQ(box.Right - box.Left, l.Right) << c.justification;
+    }
+    ComPtr<ISch_Label> up = Make<ISch_Label>(eSchLabel);
+    SCH_OK(up->SetState_Text(u"NET"));
+    SCH_OK(up->SetState_Orientation(1));
+    TCoordRect box;
+    SCH_OK(up->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box.Top - box.Bottom, l.Right) << "a turned text runs upwards";
+}
+
+TEST_F(SchObject, ComponentCoversWhatItHolds) {
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    ComPtr<ISch_Rectangle> body = Make<ISch_Rectangle>(eSchRectangle);
+    SCH_OK(body->SetState_Location({0, 0}));
+    SCH_OK(body->SetState_Corner({100 * kMil, 50 * kMil}));
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Location({100 * kMil, 20 * kMil}));
+    SCH_OK(pin->SetState_PinLength(30 * kMil));
+    SCH_OK(c->AddSchObject(body.get()));
+    SCH_OK(c->AddSchObject(pin.get()));
+    TCoordRect box;
+    SCH_OK(c->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box.Right, 130 * kMil);
+    EXPECT_EQ(box.Top, 50 * kMil);
+    EXPECT_LE(box.Left, 0);
+}
+
+TEST_F(SchObject, AliasesAreKeptOnceIgnoringCase) {
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    SCH_OK(c->AddAlias(u"7400"));
+    SCH_OK(c->AddAlias(u"74LS00"));
+    SCH_OK(c->AddAlias(u"74ls00"));
+    int32_t count = 0;
+    SCH_OK(c->GetState_AliasCount(count));
+    EXPECT_EQ(count, 2);
+    WideString alias;
+    SCH_OK(c->GetState_Alias(1, alias));
+    EXPECT_EQ(alias, u"74LS00");
+    EXPECT_EQ(c->GetState_Alias(2, alias), E_UNEXPECTED);
+    TakeError();
+}
+
+TEST_F(SchObject, ReplicateGivesAFreeDeepCopy) {
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    SCH_OK(c->SetState_LibReference(u"NAND"));
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Name(u"A"));
+    SCH_OK(c->AddSchObject(pin.get()));
+    ComPtr<ISch_Document> sheet = NewSheet(Path("r.SchDoc"));
+    SCH_OK(sheet->AddSchObject(c.get()));
+
+    ComPtr<ISch_BasicContainer> copy;
+    SCH_OK(c->Replicate(*copy.put()));
+    ComPtr<ISch_Component> twin = copy.as<ISch_Component>();
+    ASSERT_TRUE(twin);
+    ComPtr<ISch_BasicContainer> container;
+    SCH_OK(twin->GetState_Container(*container.put()));
+    EXPECT_FALSE(container);
+    SCH_OK(pin->SetState_Name(u"B"));
+    ComPtr<ISch_Iterator> it;
+    SCH_OK(twin->SchIterator_Create(*it.put()));
+    SCH_OK(it->AddObjectKindFilter(MkSet({eSchPin})));
+    ComPtr<ISch_BasicContainer> first;
+    SCH_OK(it->FirstSchObject(*first.put()));
+    ASSERT_TRUE(first);
+    WideString name;
+    SCH_OK(first.as<ISch_Pin>()->GetState_Name(name));
+    EXPECT_EQ(name, u"A");
+    ComPtr<ISch_BasicContainer> none;
+    EXPECT_EQ(sheet->Replicate(*none.put()), E_UNEXPECTED) << "documents are not replicated";
+    TakeError();
+}
+
+}  // namespace

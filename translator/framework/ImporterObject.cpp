@@ -1,0 +1,63 @@
+#include "ImporterObject.h"
+
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_CommandLauncher.h"
+#include "RT_Workspace.h"
+#include "Rt_Param.h"
+
+namespace {
+
+constexpr int32_t cSaveBufferSize = 1024;
+
+}  // namespace
+
+void CreateImportedFolder(const AnsiString& baseFolder, const AnsiString& name, bool reuse, AnsiString& folder) {
+    // An empty base stays empty (the current folder), never the root folder.
+    const AnsiString base = IncludeTrailingBackslash(baseFolder);
+    folder = base + "Imported " + name;
+    if (!reuse) {
+        for (int n = 1; DirectoryExists(folder); ++n) folder = base + "Imported (" + IntToStr(n) + ") " + name;
+    }
+    if (!DirectoryExists(folder)) CreateDir(folder);
+}
+
+AnsiString CreateImportedFolder(const AnsiString& baseFolder, const AnsiString& name, bool reuse) {
+    AnsiString folder;
+    CreateImportedFolder(baseFolder, name, reuse, folder);
+    return folder;
+}
+
+void SaveProjectDocument(IProject* project, bool modified) {
+    if (!project) return;
+    WideString path;
+    OleCheck(project->GetProjectFileName(path));
+    ComPtr<IClient> client = GetClient();
+    if (!client) return;
+    ComPtr<IServerDocument> document =
+        ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); });
+    if (!document) return;
+    OleCheck(document->SetModified(modified ? -1 : 0));
+    OleCheck(project->PrepareForSave());
+    TParameterList parameters;
+    parameters.AddParameter("SaveMode", "Standard");
+    parameters.AddParameter("ObjectKind", "Project");
+    parameters.AddParameter("FileFormat", AnsiString());
+    char buffer[cSaveBufferSize] = {};
+    if (!parameters.GetState_ToPChar(buffer, sizeof buffer))
+        throw Exception("The parameters of Hearth:SaveObject do not fit its buffer");
+    RunProcess("Hearth:SaveObject", buffer, cSaveBufferSize, nullptr);
+}
+
+void CompileProject(IProject* project) {
+    if (!project) return;
+    int32_t unused = 0;
+    OleCheck(project->Compile(unused));
+}
+
+TStringList* CreateSortedStringList(bool sorted, TDuplicates duplicates) {
+    auto* list = new TStringList;
+    list->SetSorted(sorted);
+    list->SetDuplicates(duplicates);
+    return list;
+}

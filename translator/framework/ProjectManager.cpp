@@ -1,0 +1,201 @@
+#include "ProjectManager.h"
+
+#include "ImporterFile.h"
+#include "ImporterObject.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
+
+namespace {
+
+void PrepareList(TStringList& list) {
+    list.SetSorted(true);
+    list.SetDuplicates(dupError);
+}
+
+bool IsNameCharacter(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// Tells the user, in the host's message list, that the report is missing.
+void ReportUnwrittenLog(const AnsiString& fileName) {
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!workspace) return;
+    ComPtr<IMessagesManager> messages =
+        ComFetch<IMessagesManager>([&](IMessagesManager*& m) { return workspace->GetMessagesManager(m); });
+    if (!messages) return;
+    OleCheck(messages->AddMessage(u"[Error]", AnsiToWide("The log report " + fileName + " could not be written."),
+                                  u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TProject
+
+TProject::TProject(const AnsiString& name) : Name(name) { PrepareList(Files); }
+
+bool TProject::CanAddFile(TImporterFile* file) { return file && IndexOfFile(file->FileName) < 0; }
+
+TImporterFile* TProject::GetFile(int32_t index) const { return static_cast<TImporterFile*>(Files.Objects(index)); }
+
+int32_t TProject::IndexOfFile(const AnsiString& path) const {
+    int index = 0;
+    return Files.Find(path, index) ? index : -1;
+}
+
+void TProject::RemoveFile(const AnsiString& path) {
+    const int32_t index = IndexOfFile(path);
+    if (index >= 0) Files.Delete(index);
+}
+
+// ---------------------------------------------------------------------------
+// TProjectManager
+
+TProjectManager::TProjectManager(const AnsiString& extension) : Extension(extension) { PrepareList(Projects); }
+
+TProjectManager::~TProjectManager() { Clear(); }
+
+TProject* TProjectManager::CreateProject(const AnsiString& name) { return new TProject(name); }
+
+TProject* TProjectManager::GetProject(int32_t index) const { return static_cast<TProject*>(Projects.Objects(index)); }
+
+int32_t TProjectManager::GetFileCount() const {
+    int32_t count = 0;
+    for (int i = 0; i < Projects.Count(); ++i) count += GetProject(i)->GetFileCount();
+    return count;
+}
+
+void TProjectManager::GetProjectNames(TStrings& list) const { list.Assign(Projects); }
+
+int32_t TProjectManager::IndexOfProject(const AnsiString& name) const {
+    int index = 0;
+    return Projects.Find(name, index) ? index : -1;
+}
+
+TProject* TProjectManager::AddProject(const AnsiString& name) {
+    if (!IsProjectNameFree(name)) return nullptr;
+    TProject* project = CreateProject(name);
+    try {
+        Projects.AddObject(name, project);
+    } catch (...) {
+        delete project;
+        throw;
+    }
+    return project;
+}
+
+bool TProjectManager::CanRenameProject(const AnsiString& oldName, const AnsiString& newName) const {
+    return IndexOfProject(oldName) >= 0 && IsProjectNameFree(newName);
+}
+
+bool TProjectManager::RenameProject(const AnsiString& oldName, const AnsiString& newName) {
+    if (!CanRenameProject(oldName, newName)) return false;
+    const int32_t index = IndexOfProject(oldName);
+    TProject* project = GetProject(index);
+    Projects.Delete(index);
+    project->Name = newName;
+    Projects.AddObject(newName, project);
+    return true;
+}
+
+void TProjectManager::DeleteProject(const AnsiString& name) {
+    const int32_t index = IndexOfProject(name);
+    if (index < 0) return;
+    TProject* project = GetProject(index);
+    Projects.Delete(index);
+    delete project;
+}
+
+void TProjectManager::Clear() {
+    for (int i = 0; i < Projects.Count(); ++i) delete GetProject(i);
+    Projects.Clear();
+}
+
+// ---------------------------------------------------------------------------
+
+void AddFileToProject(TProject* project, TImporterFile* file) {
+    if (project && file && project->CanAddFile(file)) project->Files.AddObject(file->FileName, file);
+}
+
+void MakeUniqueProjectName(const TProjectManager& manager, const AnsiString& baseName, AnsiString& name) {
+    name = baseName + "." + manager.Extension;
+    for (int n = 1; manager.IndexOfProject(name) >= 0; ++n)
+        name = baseName + " (" + IntToStr(n) + ")" + "." + manager.Extension;
+}
+
+AnsiString MakeUniqueProjectName(const TProjectManager& manager, const AnsiString& baseName) {
+    AnsiString name;
+    MakeUniqueProjectName(manager, baseName, name);
+    return name;
+}
+
+bool ProjectTakesFileName(const AnsiString& projectBase, const AnsiString& fileName) {
+    if (projectBase.empty() || fileName.size() < projectBase.size()) return false;
+    const AnsiString head = AnsiUpperCase(fileName.substr(0, projectBase.size()));
+    if (head != AnsiUpperCase(projectBase)) return false;
+    return fileName.size() == projectBase.size() || !IsNameCharacter(fileName[projectBase.size()]);
+}
+
+void DistributeFiles(TProjectManager& manager, const TStrings& files) {
+    for (int i = 0; i < files.Count(); ++i) {
+        auto* file = static_cast<TImporterFile*>(files.Objects(i));
+        if (!file) continue;
+        const AnsiString name = ExtractFileName(file->FileName);
+        TProject* target = nullptr;
+        for (int p = 0; p < manager.GetProjectCount() && !target; ++p) {
+            TProject* project = manager.GetProject(p);
+            if (ProjectTakesFileName(ChangeFileExt(project->Name, ""), name)) target = project;
+        }
+        if (!target) target = manager.AddProject(MakeUniqueProjectName(manager, ChangeFileExt(name, "")));
+        AddFileToProject(target, file);
+    }
+}
+
+bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
+                   IHandler_Status* fileStatus, const AnsiString& outputFolder) {
+    hostProject = nullptr;
+    if (!project || project->GetFileCount() == 0) return false;
+    if (!logReport) throw Exception("No log report for the project " + project->Name);
+    if (status) {
+        OleCheck(status->PushTexts());
+        OleCheck(status->SetText1(AnsiToWide(project->Name)));
+        OleCheck(status->SetText2(WideString()));
+        OleCheck(status->SetText3(WideString()));
+    }
+    const AnsiString folder =
+        IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, project->Name, false));
+    const AnsiString projectPath = folder + project->Name;
+
+    WideString kind;
+    ComPtr<IClient> client = GetClient();
+    if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(projectPath), kind));
+    if (!SameText(WideToAnsiString(kind), "ProjectGroup")) {
+        CreateEmptyFile(projectPath, true);
+        if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
+            hostProject = ComFetch<IProject>(
+                [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+        }
+    }
+
+    OleCheck(logReport->Clear());
+    OleCheck(logReport->SetProjectName(AnsiToWide(project->Name)));
+    for (int i = 0; i < project->GetFileCount(); ++i) {
+        TImporterFile* file = project->GetFile(i);
+        if (status) OleCheck(status->SetText3(AnsiToWide(file->FileName)));
+        ComPtr<ILogSection> section = ComFetch<ILogSection>(
+            [&](ILogSection*& s) { return logReport->AddSection(AnsiToWide("Document - " + file->FileName), s); });
+        file->Import(fileStatus, section.get(), folder, hostProject.get());
+        if (status) OleCheck(status->StepProgress(1));
+    }
+
+    const AnsiString logPath = ChangeFileExt(projectPath, ".LOG");
+    bool logSaved = false;
+    OleCheck(logReport->SaveToFile(AnsiToWide(logPath), logSaved));
+    if (!logSaved) ReportUnwrittenLog(logPath);
+    else if (hostProject) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logPath)));
+    SaveProjectDocument(hostProject.get(), true);
+    if (status) OleCheck(status->PopTexts());
+    return logSaved;
+}

@@ -1,0 +1,215 @@
+// PADS Logic designs and the part-type and schematic decal libraries.
+#include "PadsLibPartDef.h"
+#include "PadsLogicModel.h"
+#include "PadsTestHelper.h"
+
+using namespace padstest;
+
+TEST(PadsLogicDesign, SettingsSheetAndSections) {
+    TLoaded l = LoadPads(Fixture("logic_design_v2005_0.txt"));
+    ASSERT_TRUE(l.Result);
+    const TPadsFileStructure& s = l.S();
+    EXPECT_EQ(s.FileVersion, 24);
+    const TPadsLogicParameters& p = s.LogicParameters;
+    EXPECT_EQ(p.UserGridX, 20);
+    EXPECT_EQ(p.LogicLineWidth, 12);
+    EXPECT_EQ(p.TextHeight, 120);
+    EXPECT_EQ(p.TextWidth, 12);
+    EXPECT_EQ(p.PinNameHeight, 50);
+    EXPECT_EQ(p.SheetSize, 8);
+    EXPECT_EQ(p.SheetNumberLeftSeparator, "[");
+    EXPECT_EQ(p.SheetNumberRightSeparator, "[");
+    EXPECT_EQ(p.DefaultFontName, "Courier");
+    EXPECT_EQ(p.BorderName, "BORDER_A3");
+    EXPECT_EQ(p.JobName, "None");  // JOBNAME is skipped in Logic files too
+
+    ASSERT_EQ(s.GetLogicFieldCount(), 2);
+    EXPECT_EQ(s.GetLogicField(0)->Name, "Title");
+    EXPECT_EQ(s.GetLogicField(0)->Value, "My Design");
+    EXPECT_EQ(s.GetLogicField(1)->Value, "B 2");
+
+    ASSERT_EQ(s.GetSheetCount(), 1);
+    const TPadsLogicSheet& sh = *s.GetSheet(0);
+    EXPECT_EQ(sh.SheetNumber, 1);
+    EXPECT_EQ(sh.SheetName, "MAIN");
+    EXPECT_EQ(sh.SheetWord, "NONE");
+    EXPECT_DOUBLE_EQ(sh.CaeValue, 25);
+
+    ASSERT_EQ(sh.Texts.size(), 2u);
+    EXPECT_EQ(sh.Texts[0]->Text, "Hello schematic");
+    EXPECT_EQ(sh.Texts[0]->Font->FontName, "Arial");
+    EXPECT_TRUE(sh.Texts[0]->DisplayFlag);
+    // Justification 1 with the rotation flag set is 2.
+    EXPECT_TRUE(sh.Texts[1]->RotationFlag);
+    EXPECT_EQ(sh.Texts[1]->Justification, 2);
+    EXPECT_EQ(sh.Texts[1]->Font->FontName, "Default Font");
+
+    ASSERT_EQ(sh.Lines.size(), 1u);
+    EXPECT_EQ(sh.Lines[0]->PieceCount(), 1);
+    EXPECT_EQ(sh.Lines[0]->GetPiece(0)->CornerCount(), 2);
+    EXPECT_EQ(sh.Lines[0]->GetText(0)->Text, "Line text");
+
+    ASSERT_EQ(sh.Decals.size(), 1u);
+    const TPadsLogicDecal* d = sh.Decals[0];
+    EXPECT_EQ(d->Name, "NANDDM");
+    EXPECT_EQ(d->Value4, 200);
+    ASSERT_NE(d->FindLabel("REF-DES"), nullptr);
+    EXPECT_EQ(d->FindLabel("REF-DES")->RawJustification, 12u);
+    ASSERT_EQ(d->TerminalCount(), 1);
+    EXPECT_EQ(d->GetTerminal(0)->Position.X, -100);
+    EXPECT_EQ(d->GetTerminal(0)->PinDecalName, "PINSHORT");
+
+    ASSERT_EQ(sh.PartTypes.size(), 1u);
+    const TPadsLogicPartTypeDefinition* pt = sh.PartTypes[0];
+    EXPECT_EQ(pt->Kind, 1);
+    ASSERT_EQ(pt->GateCount(), 1);
+    const TPadsLogicGate* gate = pt->GetGate(0);
+    EXPECT_EQ(gate->FirstDecalName(), "NANDDM");
+    ASSERT_EQ(gate->PinCount(), 2);
+    EXPECT_EQ(gate->GetPin(1)->PinType, 3);  // O
+    EXPECT_EQ(gate->GetPin(1)->PinName, "Y");
+    ASSERT_EQ(pt->SignalPins.size(), 1u);
+    EXPECT_EQ(pt->SignalPins[0]->SignalName, "VCC");
+    EXPECT_EQ(pt->PinNames.CommaText(), "IN1,OUT1");
+
+    ASSERT_EQ(sh.Parts.size(), 2u);
+    const TPadsLogicPartInstance* u1 = sh.Parts[0];
+    EXPECT_EQ(u1->ReferenceName, "U1");
+    EXPECT_EQ(u1->Position.X, 1000);
+    ASSERT_EQ(u1->Labels.size(), 1u);
+    EXPECT_NE(u1->FindLabel("ref-des"), nullptr);
+    ASSERT_EQ(u1->Attributes.size(), 1u);
+    EXPECT_EQ(u1->Attributes[0]->Name, "Value");
+    EXPECT_EQ(u1->Attributes[0]->Value, "7400");
+    ASSERT_EQ(u1->Pins.size(), 2u);
+    EXPECT_EQ(u1->Pins[1]->Position.X, 100);
+    // U2's first flags integer has bit 1: its attribute count is only stored.
+    const TPadsLogicPartInstance* u2 = sh.Parts[1];
+    EXPECT_FALSE(u2->HasListedAttributes());
+    EXPECT_EQ(u2->GetStoredAttributeCount(), 3);
+
+    ASSERT_EQ(sh.Buses.size(), 1u);
+    EXPECT_EQ(sh.Buses[0]->Points.size(), 2u);
+    ASSERT_EQ(sh.OffPageReferences.size(), 3u);
+    EXPECT_FALSE(sh.OffPageReferences[0]->IsPlainReference());
+    EXPECT_FALSE(sh.OffPageReferences[1]->IsPlainReference());
+    EXPECT_TRUE(sh.OffPageReferences[2]->IsPlainReference());
+    EXPECT_EQ(sh.OffPageReferences[2]->Orientation, 2);
+    ASSERT_EQ(sh.TieDots.size(), 1u);
+
+    // GND (flags 5) and NET1 (flags 0) connect; HIDDEN (flags 1) gives none.
+    ASSERT_EQ(sh.ConnectionCount(), 2);
+    EXPECT_EQ(sh.GetConnection(0)->SignalName, "GND");
+    EXPECT_EQ(sh.GetConnection(0)->Ends.size(), 2u);
+    const TPadsLogicConnection* net1 = sh.GetConnection(1);
+    EXPECT_EQ(net1->Ends.size(), 2u);
+    ASSERT_EQ(net1->Attributes.size(), 1u);
+    EXPECT_EQ(net1->Attributes[0]->Name, "Width");
+    ASSERT_EQ(net1->Points.size(), 2u);
+    EXPECT_EQ(net1->GetPoint(1).X, 100);
+    EXPECT_TRUE(sh.GetConnection(0)->SharesEndWith(*net1));
+
+    ASSERT_EQ(sh.NetNames.size(), 1u);
+    EXPECT_EQ(sh.NetNames[0]->NetName, "NET1");
+    EXPECT_EQ(sh.NetNames[0]->Position2.X, 10);
+    EXPECT_EQ(sh.NetNames[0]->Font->FontName, "Arial");
+
+    EXPECT_TRUE(l.Log->Has(2, "Finished *SHT* fSection."));
+    EXPECT_TRUE(l.Log->Has(2, "Finished *FIELDS* fSection."));
+    EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
+}
+
+TEST(PadsLogicDesign, SectionsOutOfOrderGoBackToTheSectionLoop) {
+    TLoaded l = LoadText("*PADS-LOGIC-V2005.2*\n*SHT* 1 S1 -1 X\n*BUSSES*\nB1 X 1\n0 0\n*PART*\n"
+                         "U1 T 0 0 0 0 1 1 0 0 0 0 0 0 0 0\n*TIEDOTS*\nT1 5 5\n*END*\n");
+    ASSERT_EQ(l.S().GetSheetCount(), 1);
+    const TPadsLogicSheet& sh = *l.S().GetSheet(0);
+    EXPECT_EQ(sh.Buses.size(), 1u);
+    EXPECT_EQ(sh.Parts.size(), 0u);
+    EXPECT_EQ(sh.TieDots.size(), 0u);
+    EXPECT_FALSE(l.S().Incomplete);
+}
+
+TEST(PadsSchDecalLibrary, LoadsDecalsInHostUnits) {
+    TPADSReader reader;
+    TPadsLogicDecalList list;
+    ASSERT_TRUE(reader.LoadSchDecalLibrary(Fixture("cae_decal_library_v4.c"), list));
+    ASSERT_EQ(list.Count(), 2);
+    const TPadsLogicDecal* nand = list.FindAs<TPadsLogicDecal>("nandsym");
+    ASSERT_NE(nand, nullptr);
+    EXPECT_EQ(nand->Value1, 100000);
+    EXPECT_EQ(nand->Font1->FontName, "Arial");
+    EXPECT_TRUE(nand->Font2->Bold);
+    EXPECT_EQ(nand->Font2->FontName, "Romansim");
+    ASSERT_EQ(nand->Labels.size(), 2u);
+    EXPECT_EQ(nand->Labels[0]->AttributeName, "REF-DES");
+    EXPECT_EQ(nand->Labels[0]->LabelJustification(), 4);
+    EXPECT_EQ(nand->Labels[0]->Position.Y, 1000000);
+    ASSERT_EQ(nand->PieceCount(), 3);
+    EXPECT_EQ(nand->GetPiece(0)->Width, 10000);
+    EXPECT_EQ(nand->GetPiece(0)->LineStyle, 1);
+    EXPECT_EQ(nand->GetPiece(0)->GetCorner(0)->Point.X, -1000000);
+    EXPECT_NE(dynamic_cast<const TPadsLogicCirclePiece*>(nand->GetPiece(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const TPadsLogicCopperClosedPiece*>(nand->GetPiece(2)), nullptr);
+    ASSERT_EQ(nand->Texts.size(), 1u);
+    EXPECT_EQ(nand->Texts[0]->Text, "Label text");
+    EXPECT_EQ(nand->Texts[0]->TextJustification(), 4);
+    EXPECT_EQ(nand->Texts[0]->LibraryValue1, 1);
+    ASSERT_EQ(nand->TerminalCount(), 2);
+    const TPadsLogicTerminal* t = nand->GetTerminal(0);
+    EXPECT_EQ(t->Position.X, -2000000);
+    EXPECT_EQ(t->PinDecalName, "PINSHORT");
+    EXPECT_EQ(t->TerminalFlags, 1);
+    EXPECT_EQ(nand->GetTerminal(1)->RawOrientation, 2);
+    EXPECT_TRUE(nand->GetTerminal(1)->OrientationBit2());
+    EXPECT_EQ(nand->GetTerminal(1)->PinDecalName, "");
+    EXPECT_NE(list.FindAs<TPadsLogicDecal>("PINSHORT"), nullptr);
+}
+
+TEST(PadsPartTypeLibrary, LoadsDefinitionsAndIgnoresARepeatedName) {
+    TPADSReader reader;
+    TPadsLibPartDefList list;
+    ASSERT_TRUE(reader.LoadPartTypeLibrary(Fixture("part_type_library_v4.p"), list));
+    ASSERT_EQ(list.Count(), 2);
+    const TPadsLibPartDef* nand = list.FindAs<TPadsLibPartDef>("NAND2");
+    ASSERT_NE(nand, nullptr);
+    EXPECT_EQ(nand->DecalNames.CommaText(), "DIP14,SO14");
+    EXPECT_EQ(nand->Units, cPadsUnitsMils);
+    EXPECT_EQ(nand->LogicFamily, "TTL");
+    ASSERT_EQ(nand->Attributes.size(), 1u);
+    EXPECT_EQ(nand->Attributes[0]->Name, "Description");
+    EXPECT_EQ(nand->Attributes[0]->Value, "Quad NAND gate");
+    ASSERT_EQ(nand->GateDefs.size(), 1u);
+    EXPECT_EQ(nand->GateDefs[0]->DecalNames.Count(), 2);
+    ASSERT_EQ(nand->GateDefs[0]->PinDefs.size(), 3u);
+    // Three pin definitions and three names: the names replace A, B, Y.
+    EXPECT_EQ(nand->GateDefs[0]->PinDefs[2]->PinName, "Y3");
+    EXPECT_EQ(nand->GateDefs[0]->PinDefs[2]->PinType, "O");
+    ASSERT_EQ(nand->SignalPins.size(), 1u);
+    EXPECT_EQ(nand->SignalPins[0]->PinNumber, 14);
+    EXPECT_EQ(nand->SignalPins[0]->SignalName, "VCC");
+    const TPadsLibPartDef* res = list.FindAs<TPadsLibPartDef>("RES2");
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->Units, cPadsUnitsMetric);
+    EXPECT_EQ(res->GateDefs.size(), 1u);  // the first RES2 stays
+}
+
+TEST(PadsPartTypeLibrary, RejectsHeadersAndBadUnits) {
+    TempFolder folder;
+    TPADSReader reader;
+    TPadsLibPartDefList list;
+    EXPECT_FALSE(reader.LoadPartTypeLibrary(folder.Write("a.p", "*PADS-LIBRARY-SCH-DECALS-V4*\n*END*\n"), list));
+    EXPECT_FALSE(reader.LoadPartTypeLibrary(folder.Path() + "missing.p", list));
+    EXPECT_FALSE(reader.LoadPartTypeLibrary(
+        folder.Write("b.p", "*PADS-LIBRARY-PART-TYPES-V4*\nOK1 D I F 0 0 0 0 0 0\nBAD D X F 0 0 0 0 0 0\n"
+                            "OK2 D I F 0 0 0 0 0 0\n*END*\n"),
+        list));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_NE(list.FindAs<TPadsLibPartDef>("OK1"), nullptr);
+    TPadsLogicDecalList decals;
+    EXPECT_FALSE(reader.LoadSchDecalLibrary(folder.Write("c.c", "*PADS-LIBRARY-PART-TYPES-V4*\n*END*\n"), decals));
+    // A library cut short ends without hanging.
+    EXPECT_FALSE(reader.LoadSchDecalLibrary(
+        folder.Write("d.c", "*PADS-LIBRARY-SCH-DECALS-V4*\nD1 0 0 0 0 0 0 1 9999 0 9999 0 F\nF2\n0 0 0 1 1 1 F\n"),
+        decals));
+}

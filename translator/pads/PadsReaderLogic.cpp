@@ -1,0 +1,562 @@
+// PADS Logic designs: sheets with their sections, *FIELDS*, and the small
+// value readers every Logic record shares.
+#include <vector>
+
+#include "PadsLogicModel.h"
+#include "PadsReader.h"
+#include "PadsUtils.h"
+
+namespace {
+
+int32_t RoundToInt(double value) {
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(Round(value));
+}
+
+bool HasStyleWord(const AnsiString& text) {
+    return PadsContainsOrEquals("Bold", text) || PadsContainsOrEquals("Italic", text) ||
+           PadsContainsOrEquals("Underline", text) || PadsContainsOrEquals("Regular", text);
+}
+
+// The face of a font line that names styles: what follows the style words,
+// without the angle brackets of a stroke font.
+AnsiString FaceAfterStyles(const AnsiString& text) {
+    AnsiString rest = Trim(text);
+    for (;;) {
+        const size_t blank = rest.find(' ');
+        const AnsiString word = rest.substr(0, blank);
+        if (!(SameText(word, "Regular") || SameText(word, "Bold") || SameText(word, "Italic") ||
+              SameText(word, "Underline")))
+            break;
+        rest = blank == AnsiString::npos ? AnsiString() : Trim(rest.substr(blank));
+    }
+    if (rest.size() > 2 && rest.front() == '<' && rest.back() == '>') rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared value readers
+
+TPadsLogicPoint TPADSReader::ReadPoint() {
+    TPadsLogicPoint p;
+    double x = 0, y = 0;
+    if (ReadNumber(x)) p.X = RoundToInt(x);
+    if (ReadNumber(y)) p.Y = RoundToInt(y);
+    return p;
+}
+
+bool TPADSReader::ReadFlag() {
+    int32_t v = 0;
+    ReadInteger(v);
+    return v != 0;
+}
+
+uint8_t TPADSReader::ReadOrientation() {
+    int32_t v = 0;
+    ReadInteger(v);
+    return v >= 0 && v <= 3 ? static_cast<uint8_t>(v) : 0;
+}
+
+uint8_t TPADSReader::ReadLogicJustification(bool flag) {
+    int32_t v = 0;
+    ReadInteger(v);
+    switch (v) {
+        case 0: return 0;
+        case 1: return flag ? 2 : 1;
+        case 2: return flag ? 1 : 2;
+        case 3: return 3;
+        case 4: return 4;
+        case 5:
+        case 6: return 5;
+        case 8: return 6;
+        case 9:
+        case 10: return 7;
+        case 12: return 8;
+        default: return 0;
+    }
+}
+
+uint8_t TPADSReader::ReadPartTypeKind() {
+    int32_t v = 0;
+    ReadInteger(v);
+    switch (v) {
+        case 1: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        case 16: return 4;
+        default: return 0;
+    }
+}
+
+uint8_t TPADSReader::ReadTerminalFlags() {
+    int32_t v = 0;
+    ReadInteger(v);
+    if (v == 0) return 0;
+    if (v & 32) return 1;
+    if (v & 64) return 2;
+    return 0;
+}
+
+TPadsLogicFontInfo* TPADSReader::ReadFont() {
+    // The word standing at the reading position counts for the styles but
+    // is no part of the face.
+    const AnsiString word = kind_ == tkWord ? token_ : AnsiString();
+    const AnsiString text = ReadRestOfLine();
+    auto* font = new TPadsLogicFontInfo;
+    const AnsiString line = word.empty() ? text : word + " " + text;
+    font->Bold = PadsContainsOrEquals("Bold", line);
+    font->Italic = PadsContainsOrEquals("Italic", line);
+    font->Underline = PadsContainsOrEquals("Underline", line);
+    font->FontName = HasStyleWord(line) ? FaceAfterStyles(line) : text;
+    return font;
+}
+
+void TPADSReader::ReadFieldLine(AnsiString& name, AnsiString& value) {
+    AnsiString text;
+    if (AtLineEnd()) {
+        text = ReadRestOfLine();
+    } else {
+        text = token_ + " ";
+        text += ReadRestOfLine();
+    }
+    const size_t quote = text.size() > 1 ? text.find('"', 1) : AnsiString::npos;
+    if (quote == AnsiString::npos) {
+        name.clear();
+        value = Trim(text);
+        return;
+    }
+    name = Trim(text.substr(1, quote - 1));
+    value = Trim(text.substr(quote + 1));
+}
+
+void TPADSReader::ReadLogicTextRecord(TPadsLogicText& text, bool label) {
+    text.Position = ReadPoint();
+    text.RotationFlag = ReadFlag();
+    int32_t raw = 0;
+    ReadInteger(raw);
+    text.RawJustification = static_cast<uint32_t>(raw);
+    switch (raw) {
+        case 1: text.Justification = text.RotationFlag ? 2 : 1; break;
+        case 2: text.Justification = text.RotationFlag ? 1 : 2; break;
+        case 3: text.Justification = 3; break;
+        case 4: text.Justification = 4; break;
+        case 5:
+        case 6: text.Justification = 5; break;
+        case 8: text.Justification = 6; break;
+        case 9:
+        case 10: text.Justification = 7; break;
+        case 12: text.Justification = 8; break;
+        default: text.Justification = 0; break;
+    }
+    double height = 0, width = 0;
+    if (ReadNumber(height)) text.Height = RoundToInt(height);
+    if (ReadNumber(width)) text.Width = RoundToInt(width);
+    int32_t display = 0;
+    if (kind_ == tkInteger) ReadInteger(display);
+    if (AtLineEnd()) {
+        text.Font.reset(new TPadsLogicFontInfo);
+        text.Font->FontName = "Default Font";
+    } else {
+        text.Font.reset(ReadFont());
+    }
+    SkipLineEnds();
+    text.Text = ReadWordsToLineEnd();
+    SkipLineEnds();
+    text.DisplayFlag = display == 1;
+    if (label) {
+        auto& l = static_cast<TPadsLogicAttributeLabel&>(text);
+        l.SecondDisplayFlag = display == 3;
+        l.AttributeName = text.Text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+void TPADSReader::ReadSheet() {
+    auto* sheet = new TPadsLogicSheet;
+    structure_->AddSheet(sheet);
+    if (TokenIs("*SHT*")) NextToken();
+    ReadInteger(sheet->SheetNumber);
+    ReadString(sheet->SheetName);
+    int32_t unused = 0;
+    ReadInteger(unused);
+    sheet->SheetValue = 0;
+    ReadString(sheet->SheetWord);
+    NextToken();
+    struct TSheetSection {
+        uint8_t Code;
+        void (TPADSReader::*Read)(TPadsLogicSheet&);
+    };
+    static const TSheetSection kOrder[] = {
+        {scCae, &TPADSReader::ReadCaeBlock},           {scText, &TPADSReader::ReadLogicTextSection},
+        {scLines, &TPADSReader::ReadLogicLinesSection}, {scCaeDecal, &TPADSReader::ReadCaeDecalSection},
+        {scPartType, &TPADSReader::ReadLogicPartTypeSection}, {scPart, &TPADSReader::ReadLogicPartSection},
+        {scBusses, &TPADSReader::ReadLogicBusSection},  {scOffPage, &TPADSReader::ReadOffPageSection},
+        {scTieDots, &TPADSReader::ReadTieDotSection},   {scConnection, &TPADSReader::ReadLogicConnectionSection},
+        {scNetNames, &TPADSReader::ReadNetNameSection},
+    };
+    for (const TSheetSection& s : kOrder) {
+        SkipLineEnds();
+        if (section_ == s.Code) (this->*s.Read)(*sheet);
+    }
+    LogSectionFinished(true, "*SHT*");
+    // What stands out of the sheet's order goes back to the section loop,
+    // which passes it over up to the next section keyword.
+    if (section_ == scSheet && !TokenIs("*SHT*")) SkipSection();
+}
+
+void TPADSReader::ReadCaeBlock(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    NextToken();
+    ReadNumber(sheet.CaeValue);
+    SkipRestOfLine();
+    NextToken();
+    SkipLineEnds();
+    if (section_ == scCae && PadsContainsOrEquals("WINDOWCENTER", token_)) {
+        SkipRestOfLine();
+        NextToken();
+    }
+    while (section_ == scCae && !AtEndOfFile() && PadsContainsOrEquals("BITCS", token_)) {
+        SkipRestOfLine();
+        NextToken();
+    }
+    SkipLineEnds();
+}
+
+void TPADSReader::ReadLogicTextSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (kind_ == tkInteger && section_ == scText) {
+        auto* text = new TPadsLogicText;
+        ReadLogicTextRecord(*text, false);
+        sheet.AddText(text);
+        SkipLineEnds();
+    }
+}
+
+TPadsLogicPiece* TPADSReader::ReadLogicPiece() {
+    auto* piece = new TPadsLogicPiece;
+    static const char* const kKinds[] = {"OPEN", "CLOSED", "CIRCLE", "COPOPN", "COPCLS"};
+    for (uint8_t i = 0; i < 5; ++i)
+        if (PadsContainsOrEquals(kKinds[i], token_)) {
+            piece->Kind = i;
+            break;
+        }
+    NextToken();
+    int32_t corners = 0;
+    ReadInteger(corners);
+    ReadInteger(piece->Width);
+    ReadInteger(piece->LineStyle);
+    NextToken();
+    if (piece->Kind == cLogicPieceCircle) {
+        auto* arc = new TPadsLogicCoord;
+        arc->IsStraight = false;
+        SkipLineEnds();
+        arc->BoxCorner1 = ReadPoint();
+        SkipLineEnds();
+        arc->BoxCorner2 = ReadPoint();
+        arc->Point = arc->BoxCorner1;
+        piece->AddCorner(arc);
+        SkipLineEnds();
+        return piece;
+    }
+    for (int32_t i = 0; i < corners && !AtEndOfFile(); ++i) {
+        SkipLineEnds();
+        if (kind_ == tkSection) break;
+        auto* corner = new TPadsLogicCoord;
+        corner->Point = ReadPoint();
+        if (!AtLineEnd()) {
+            int32_t values[6] = {};
+            for (int32_t& v : values) ReadInteger(v);
+            corner->IsStraight = false;
+            corner->StartAngle = values[0];
+            corner->SweepAngle = values[1];
+            corner->BoxCorner1 = TPadsLogicPoint{values[2], values[3]};
+            corner->BoxCorner2 = TPadsLogicPoint{values[4], values[5]};
+        }
+        piece->AddCorner(corner);
+        NextToken();
+    }
+    return piece;
+}
+
+void TPADSReader::ReadLogicLinesSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scLines && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* line = new TPadsLogicLine;
+        ReadString(line->Name);
+        NextToken();
+        int32_t x = 0, y = 0, pieces = 0, texts = 0;
+        ReadInteger(x);
+        ReadInteger(y);
+        line->Position = TPadsLogicPoint{x, y};
+        ReadInteger(pieces);
+        ReadInteger(texts);
+        SkipRestOfLine();
+        NextToken();
+        // The arrays take what the file holds, never more than it announced.
+        std::vector<TPadsLogicPiece*> readPieces;
+        for (int32_t i = 0; i < pieces && !AtEndOfFile() && section_ == scLines; ++i) {
+            SkipLineEnds();
+            readPieces.push_back(ReadLogicPiece());
+        }
+        line->SetPieceCount(static_cast<int>(readPieces.size()));
+        for (size_t i = 0; i < readPieces.size(); ++i) line->SetPiece(static_cast<int>(i), readPieces[i]);
+        std::vector<TPadsLogicText*> readTexts;
+        for (int32_t i = 0; i < texts && !AtEndOfFile() && section_ == scLines; ++i) {
+            SkipLineEnds();
+            auto* text = new TPadsLogicText;
+            ReadLogicTextRecord(*text, false);
+            readTexts.push_back(text);
+        }
+        line->SetTextCount(static_cast<int>(readTexts.size()));
+        for (size_t i = 0; i < readTexts.size(); ++i) line->SetText(static_cast<int>(i), readTexts[i]);
+        sheet.AddLine(line);
+        SkipLineEnds();
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadLogicPartSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    const uint8_t version = Version();
+    while (section_ == scPart && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* part = new TPadsLogicPartInstance;
+        sheet.AddPart(part);
+        ReadString(part->ReferenceName);
+        ReadString(part->PartTypeName);
+        part->Position = ReadPoint();
+        part->RotationFlag = ReadFlag();
+        part->Orientation = ReadOrientation();
+        ReadInteger(part->Value1);
+        ReadInteger(part->Value2);
+        ReadInteger(part->Value3);
+        ReadInteger(part->Value4);
+        int32_t labels = 0, attributes = 0, pins = 0, flags1 = 0, flags2 = 0;
+        ReadInteger(labels);
+        ReadInteger(attributes);
+        ReadInteger(pins);
+        ReadInteger(flags1);
+        part->AttributesNotListed = (flags1 & 1) != 0;
+        if (flags1 & 4) part->FirstFlagB = false;
+        if (flags1 & 8) part->FirstFlagC = false;
+        ReadInteger(part->ExtraValue);
+        ReadInteger(flags2);
+        if (flags2 & 1) part->DisplayFlag1 = false;
+        if (flags2 & 2) part->DisplayFlag2 = false;
+        if (flags2 & 8) part->DisplayFlag3 = false;
+        if (flags2 & 16) part->DisplayFlag4 = false;
+        if (version == 24 || version == 25) {
+            part->Font1.reset(ReadFont());
+            part->Font2.reset(ReadFont());
+        }
+        SkipLineEnds();
+        for (int32_t i = 0; i < labels && !AtEndOfFile() && section_ == scPart; ++i) {
+            auto* label = new TPadsLogicAttributeLabel;
+            ReadLogicTextRecord(*label, true);
+            part->Labels.push_back(label);
+        }
+        if (part->AttributesNotListed) {
+            part->AttributeCount = attributes;
+        } else {
+            for (int32_t i = 0; i < attributes && !AtEndOfFile() && section_ == scPart; ++i) {
+                SkipLineEnds();
+                auto* attribute = new TPadsLogicAttribute;
+                ReadFieldLine(attribute->Name, attribute->Value);
+                part->Attributes.push_back(attribute);
+                NextToken();
+            }
+        }
+        for (int32_t i = 0; i < pins && !AtEndOfFile() && section_ == scPart; ++i) {
+            SkipLineEnds();
+            auto* pin = new TPadsLogicPartInstancePin;
+            ReadInteger(pin->PinNumber);
+            pin->Position = ReadPoint();
+            pin->Flag = ReadFlag();
+            pin->Justification = ReadLogicJustification(pin->Flag);
+            part->Pins.push_back(pin);
+            NextToken();
+        }
+        SkipLineEnds();
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadLogicBusSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scBusses && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* bus = new TPadsLogicBus;
+        ReadString(bus->Name);
+        ReadString(bus->SecondWord);
+        int32_t corners = 0;
+        ReadInteger(corners);
+        SkipLineEnds();
+        for (int32_t i = 0; i < corners && !AtEndOfFile() && section_ == scBusses; ++i) {
+            bus->Points.push_back(ReadPoint());
+            SkipLineEnds();
+        }
+        sheet.AddBus(bus);
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadOffPageSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scOffPage && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* reference = new TPadsLogicOffPageReference;
+        ReadString(reference->Name);
+        ReadString(reference->SecondWord);
+        ReadString(reference->SymbolName);
+        reference->Position = ReadPoint();
+        reference->Flag = ReadFlag();
+        reference->Orientation = ReadOrientation();
+        ReadInteger(reference->Value);
+        SkipLineEnds();
+        sheet.AddOffPageReference(reference);
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadTieDotSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scTieDots && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* dot = new TPadsLogicTieDot;
+        ReadString(dot->Name);
+        dot->Position = ReadPoint();
+        SkipLineEnds();
+        sheet.AddTieDot(dot);
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadLogicSignal(TPadsLogicSheet& sheet) {
+    NextToken();
+    AnsiString name;
+    ReadString(name);
+    int32_t flags = 0, count = 0;
+    ReadInteger(flags);
+    ReadInteger(count);
+    SkipLineEnds();
+    std::vector<TPadsLogicConnection*> connections;
+    if (flags == 1) {
+        SkipLineEnds();
+    } else if (flags == 5) {
+        auto* connection = new TPadsLogicConnection;
+        connection->SignalName = name;
+        connection->SignalFlags = flags;
+        for (int32_t i = 0; i < count && !AtEndOfFile() && section_ == scConnection; ++i) {
+            AnsiString end;
+            ReadString(end);
+            connection->AddEnd(end);
+            SkipLineEnds();
+        }
+        connections.push_back(connection);
+    } else if (flags == 0 || flags == 2 || flags > 63) {
+        std::vector<TPadsLogicAttribute> attributes;
+        for (int32_t i = 0; i < count && !AtEndOfFile() && section_ == scConnection; ++i) {
+            SkipLineEnds();
+            TPadsLogicAttribute a;
+            ReadFieldLine(a.Name, a.Value);
+            attributes.push_back(a);
+            NextToken();
+        }
+        if (kind_ == tkLineEnd) {
+            SkipLineEnds();
+        } else {
+            while (section_ == scConnection && !AtEndOfFile() && token_ != "*SIGNAL*" && token_ != "*NETNAMES*") {
+                const size_t before = p_;
+                auto* connection = new TPadsLogicConnection;
+                connection->SignalName = name;
+                connection->SignalFlags = flags;
+                AnsiString end;
+                ReadString(end);
+                connection->AddEnd(end);
+                ReadString(end);
+                connection->AddEnd(end);
+                for (const TPadsLogicAttribute& a : attributes)
+                    connection->AddAttribute(new TPadsLogicAttribute(a.Name, a.Value));
+                int32_t corners = 0;
+                ReadInteger(corners);
+                NextToken();
+                SkipLineEnds();
+                for (int32_t i = 0; i < corners && !AtEndOfFile() && section_ == scConnection; ++i) {
+                    connection->Points.push_back(ReadPoint());
+                    NextToken();
+                }
+                SkipLineEnds();
+                connections.push_back(connection);
+                if (p_ == before) NextToken();
+            }
+        }
+    }
+    sheet.ReserveConnections(static_cast<int>(connections.size()));
+    for (TPadsLogicConnection* c : connections) sheet.AddConnection(c);
+}
+
+void TPADSReader::ReadLogicConnectionSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    SkipLineEnds();
+    if (token_.find("*SIGNAL*") == AnsiString::npos) return;
+    while (section_ == scConnection && !AtEndOfFile()) {
+        const size_t before = p_;
+        ReadLogicSignal(sheet);
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadNetNameSection(TPadsLogicSheet& sheet) {
+    SkipRestOfLine();
+    const uint8_t version = Version();
+    for (;;) {
+        SkipLineEnds();
+        if (section_ != scNetNames || AtEndOfFile()) break;
+        const size_t before = p_;
+        auto* netName = new TPadsLogicNetName;
+        ReadString(netName->NetName);
+        ReadString(netName->SecondWord);
+        netName->Position = ReadPoint();
+        netName->Flag = ReadFlag();
+        netName->Justification = ReadLogicJustification(netName->Flag);
+        netName->Position2 = ReadPoint();
+        netName->Flag2 = ReadFlag();
+        netName->Justification2 = ReadLogicJustification(netName->Flag2);
+        ReadInteger(netName->Value);
+        if (version == 24 || version == 25) {
+            NextToken();
+            NextToken();
+            netName->Font.reset(ReadFont());
+        }
+        sheet.AddNetName(netName);
+        if (p_ == before) NextToken();
+    }
+}
+
+void TPADSReader::ReadFieldsSection() {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scFields && !AtEndOfFile()) {
+        const size_t before = p_;
+        auto* field = new TPadsLogicField;
+        ReadFieldLine(field->Name, field->Value);
+        structure_->AddLogicField(field);
+        NextToken();
+        SkipLineEnds();
+        if (p_ == before) NextToken();
+    }
+    LogSectionFinished(true, "*FIELDS*");
+}

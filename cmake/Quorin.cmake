@@ -51,6 +51,9 @@ endfunction()
 function(quorin_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  # Test programs run for seconds but are many: compiling them unoptimised
+  # and without debug tables halves the build on a small machine.
+  target_compile_options(${name} PRIVATE -O0 -g0)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorin_test_definitions(${name})
   if(A_DEPENDS)

@@ -189,6 +189,23 @@ TEST_F(XPControls, EverySkinHasTheSizeOfTheTable) {
         EXPECT_EQ(layout->Cells * layout->CellHeight, layout->Height) << name;
         EXPECT_EQ(image->ResourceName, name);
     }
+    const char* plain[] = {"SCROLLARROWS", "SCROLLARROWGLYPHS", "SCROLLTHUMBHORIZONTAL", "XPCOMBOBUTTON",
+                           "XPCOMBO", "XPFILENAME", "STDARROWS", "WIZARD_KEYLINE"};
+    for (const char* name : plain) {
+        const TXPSkinLayout* layout = XPSkinLayout(name);
+        ASSERT_NE(layout, nullptr) << name;
+        TBitmap* bitmap = XPSkinBitmap(name);
+        EXPECT_EQ(bitmap->Width(), layout->Width) << name;
+        EXPECT_EQ(bitmap->Height(), layout->Height) << name;
+        EXPECT_FALSE(layout->Alpha) << name;
+    }
+    // The classic arrows are keyed magenta around black (enabled) and grey
+    // (disabled) glyphs.
+    TBitmap* arrows = XPSkinBitmap("STDARROWS");
+    EXPECT_EQ(arrows->Canvas()->Pixel(0, 7), clFuchsia);
+    EXPECT_EQ(arrows->Canvas()->Pixel(3, 3), clBlack);
+    EXPECT_EQ(arrows->Canvas()->Pixel(11, 3), clGray);
+    EXPECT_THROW(XPSkinBitmap("XPPUSHBUTTON"), EResNotFound);  // an alpha stream, not a bitmap
     EXPECT_EQ(XPSkinLayout("NOSUCHSKIN"), nullptr);
     EXPECT_EQ(XPSkin("xppushbutton"), XPSkin("XPPUSHBUTTON"));  // loaded once
     EXPECT_EQ(XPSkinCellRect(*XPSkinLayout("XPPUSHBUTTON"), 3), (TRect{0, 69, 20, 92}));

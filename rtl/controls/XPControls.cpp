@@ -117,7 +117,9 @@ void ComputeCheckSize() {
 // explicit shut-down.
 struct UnloadGuard {
     ~UnloadGuard() {
-        if (S().Initialised) RemoveGetWindowDCRedirection(PrintRedirection);
+        if (!S().Initialised) return;
+        RemoveGetWindowDCRedirection(PrintRedirection);
+        S().Window.reset();  // its message handler is this library's code
     }
 };
 

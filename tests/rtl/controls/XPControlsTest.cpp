@@ -165,6 +165,19 @@ TEST_F(XPControls, TransparentControlShowsItsParentsGradient) {
     Surface s(40, 40, RGB(0, 255, 0));
     clear->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(s.dc), 0);
     for (int y : {0, 20, 39}) EXPECT_EQ(s.At(10, y), RGB(0, 0, (30 + y) * 255 / 99)) << y;
+    // Narrowed to a rectangle, the rest stays as it was.
+    Surface part(40, 40, RGB(0, 255, 0));
+    const TRect corner{0, 0, 10, 10};
+    PaintParentBackground(clear, part.dc, &corner);
+    EXPECT_EQ(part.At(5, 5), RGB(0, 0, 35 * 255 / 99));
+    EXPECT_EQ(part.At(20, 20), RGB(0, 255, 0));
+    // Without a parent nothing is drawn.
+    TClearControl orphan(nullptr);
+    Surface none(10, 10, RGB(0, 255, 0));
+    PaintParentBackground(&orphan, none.dc);
+    EXPECT_EQ(none.At(5, 5), RGB(0, 255, 0));
+    EXPECT_EQ(GetParentColor(&orphan), orphan.Color());
+    EXPECT_EQ(GetParentColor(clear), panel->Color());
     // Opaque, or at design time: its own colour.
     for (bool designing : {false, true}) {
         clear->SetTransparent(designing);

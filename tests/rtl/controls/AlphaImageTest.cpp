@@ -208,6 +208,12 @@ TEST_F(AlphaImage, ResizingAnchorsBottomLeftAndEmptiesAtZero) {
     EXPECT_TRUE(dest.InkBox(RGB(9, 9, 9), TRect{0, 0, 3, 3}) == TRect{});
     TAlphaBitmap fresh;
     EXPECT_TRUE(fresh.Empty());
+    // An empty picture is stored and read back as empty.
+    TMemoryStream stored;
+    fresh.SaveToStream(stored);
+    stored.SetPosition(0);
+    b.LoadFromStream(stored);
+    EXPECT_TRUE(b.Empty());
     fresh.SetSize(2, 1);
     EXPECT_TRUE(At(fresh, 1, 0) == (Pixel{0, 0, 0, 255}));
 }

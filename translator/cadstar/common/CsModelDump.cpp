@@ -19,12 +19,22 @@ bool ParseArchiveFile(const AnsiString& fileName, const char* rootName, TCsObjec
 
 namespace {
 AnsiString Num(double v) { return FloatToStr(v); }
-AnsiString Quoted(const AnsiString& s) { return "\"" + s + "\""; }
+// Line feeds and vertical tabs are shown escaped so that a record stays on
+// one dump line.
+AnsiString Quoted(const AnsiString& s) {
+    AnsiString out = "\"";
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\x0B') out += "\\v";
+        else out += c;
+    }
+    return out + "\"";
+}
 
 AnsiString DumpTextProp(const TCsTextProp& t) {
     return " code=" + t.TextCodeId + " layer=" + t.LayerId + " at=(" + Num(t.Position.X) + "," + Num(t.Position.Y) +
            ") align=" + IntToStr(t.Alignment) + " just=" + IntToStr(t.Justification) +
-           " orient=" + Num(ArchiveAngleToDegrees(t.Orientation)) + "deg mirror=" + IntToStr(t.Mirror);
+           " orient=" + Num(t.Orientation) + " mirror=" + IntToStr(t.Mirror);
 }
 
 AnsiString DumpAttributes(const TCsList<TCsAttribute>& list) {

@@ -49,6 +49,7 @@ TEST(CadstarArchives, PcbLayoutArchive) {
         "  pin 1 gate=A term=1 name=\"IN\" label=\"\" signal=\"\" position=1",
         "  pin 2 gate=A term=2 name=\"2\" label=\"OUT\" signal=\"VCC\" position=0",
         "  attr AT1=\"10K\" loc=TC1 L3",
+        // The third COMP repeats the first one's id.
         "layout figures=1 texts=1 BOARD=1 COMP=2 NET=1",
         "figure FG1 code=LC2 layer=L1",
         "text TX1 \"Note (rev \"B\")\\nline 2\" code=TC1 layer=L1 at=(2540,5080) align=9 just=0 orient=900 mirror=1",
@@ -112,6 +113,7 @@ TEST(CadstarArchives, SchematicDesignArchive) {
         "display colours 2 background=C2",
         "colour C1 ref=255",
         "colour C2 ref=16711680",
+        // The third SYMBOL repeats the first one's id.
         "schematic figures=1 texts=1 BLOCK=1 BUS=1 DOCSYMBOL=1 NET=1 SYMBOL=2",
         "text T1 \"<@SHEET_NAME@>\" code=TC1 layer=S1 at=(100,100) align=0 just=1 orient=0 mirror=0",
     };
@@ -232,6 +234,50 @@ TEST(CadstarArchives, BrokenArchivesKeepWhatWasRead) {
     EXPECT_EQ(wrongRoot.Sheets.Count(), 0);
     EXPECT_FALSE(ParseArchiveFile(Fixture("absent.csa"), "CADSTARSCM", wrongRoot, &messages));
     ASSERT_EQ(messages.size(), 1u);
+}
+
+// Every cut and many damaged copies of the handmade archives are read
+// without a fault; the cut files keep the header once it was complete.
+TEST(CadstarArchives, CutAndDamagedArchivesNeverFail) {
+    for (const char* name : {"pcb_layout.cpa", "sch_design.csa"}) {
+        TCsReader whole;
+        ASSERT_TRUE(whole.LoadFromFile(Fixture(name)));
+        const std::string data = whole.Data;
+        const bool pcb = name[0] == 'p';
+        const size_t headerEnd = data.find("(ASSIGNMENTS");
+        const size_t lastClose = data.rfind(')');
+        for (size_t cut = 0; cut <= data.size(); ++cut) {
+            for (int damage = 0; damage < 2; ++damage) {
+                TCsReader reader;
+                reader.Data = data.substr(0, cut);
+                if (damage && cut < data.size()) reader.Data += data.substr(cut + 1);  // one byte left out
+                TNode root;
+                reader.Parse(root);
+                TNode* node = root.FindChild(pcb ? "CADSTARPCB" : "CADSTARSCM");
+                std::string dump;
+                AnsiString kind;
+                if (pcb) {
+                    TCsPcbDesignArchive a;
+                    a.ParseNode(node);
+                    dump = DumpPcbDesign(a);
+                    kind = a.Header.Format.Kind;
+                } else {
+                    TCsSchDesignArchive a;
+                    a.ParseNode(node);
+                    dump = DumpSchDesign(a);
+                    kind = a.Header.Format.Kind;
+                }
+                EXPECT_FALSE(dump.empty());
+                if (damage) continue;
+                if (cut >= headerEnd) {
+                    EXPECT_EQ(kind, pcb ? "LAYOUT" : "DESIGN") << name << " cut at " << cut;
+                }
+                if (cut > 0 && cut <= lastClose) {
+                    EXPECT_FALSE(reader.Messages.empty()) << name << " cut at " << cut;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ TEST(CadstarValues, NamePairsAndPinMaps) {
         TNamePair p;
         EXPECT_EQ(p.ParseString(c.Text), c.Ok) << c.Text;
         EXPECT_EQ(p.Name, c.Name) << c.Text;
-        if (c.Ok) EXPECT_EQ(p.Value, c.Value) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(p.Value, c.Value) << c.Text;
+        }
     }
     const TPairCase pinNames[] = {{"1=A1", true, "1", "A1"}, {"1=", false, "1", ""}, {"=A", true, "A", ""}};
     for (const TPairCase& c : pinNames) {
@@ -142,6 +144,18 @@ TEST(CadstarValues, NamePairsAndPinMaps) {
     }
 }
 
+// Long record values may be wrapped: every archive blank separates words.
+TEST(CadstarValues, ValuesMaySpanLines) {
+    TCsPoint point;
+    ASSERT_TRUE(ParseRecord(point, "(PT 100\r\n\t  -200)"));
+    EXPECT_DOUBLE_EQ(point.X, 100);
+    EXPECT_DOUBLE_EQ(point.Y, -200);
+    TCsLineCode code;
+    ASSERT_TRUE(ParseRecord(code, "(LINECODE LC1\n\"Wrapped name\"\n  2540)"));
+    EXPECT_EQ(code.Name, "Wrapped name");
+    EXPECT_DOUBLE_EQ(code.Width, 2540);
+}
+
 TEST(CadstarCodes, LineCodesFontsAndTerminalCodes) {
     struct TWidthCase {
         double Mils;
@@ -158,6 +172,15 @@ TEST(CadstarCodes, LineCodesFontsAndTerminalCodes) {
     ASSERT_TRUE(fromLine.ParseLineTokens(line));
     EXPECT_EQ(fromLine.Id, "LC7");
     EXPECT_DOUBLE_EQ(fromLine.Width, 254);
+    TCsCodeDefs defs;
+    auto first = std::make_unique<TCsLineCode>();
+    first->Id = "LC1";
+    auto again = std::make_unique<TCsLineCode>();
+    again->Id = "lc1";
+    EXPECT_TRUE(defs.AddLineCode(first));
+    EXPECT_FALSE(defs.AddLineCode(again));
+    ASSERT_TRUE(again);  // still the caller's
+    EXPECT_EQ(defs.FindLineCode("Lc1")->Id, "LC1");
     TCsLineCode styled;
     ASSERT_TRUE(ParseRecord(styled, "(LINECODE LC1 \"Dash\" 500 (STYLE dashed))"));
     EXPECT_EQ(styled.Style, "DASHED");

@@ -106,7 +106,8 @@ int TCsCodeDefs::HandleChild(const AnsiString& keyword, TNode& child) {
     return 0;
 }
 
-bool TCsCodeDefs::AddLineCode(std::unique_ptr<TCsLineCode> code) {
+bool TCsCodeDefs::AddLineCode(std::unique_ptr<TCsLineCode>& code) {
+    if (!code || LineCodes.Contains(code->Id)) return false;
     const AnsiString id = code->Id;
     return LineCodes.AddObject(id, std::move(code));
 }

@@ -63,8 +63,8 @@ public:
     TCsLineCode* FindLineCode(const AnsiString& id) const { return LineCodes.Find(id); }
     TCsTextCode* FindTextCode(const AnsiString& id) const { return TextCodes.Find(id); }
     TCsAttributeName* FindAttributeName(const AnsiString& id) const { return AttributeNames.Find(id); }
-    // False for a duplicate Id; the code is freed then.
-    bool AddLineCode(std::unique_ptr<TCsLineCode> code);
+    // Takes the code; false for a duplicate Id, and the caller keeps it then.
+    bool AddLineCode(std::unique_ptr<TCsLineCode>& code);
 };
 
 class TCsTechnology : public TCsObject {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Node.h"
@@ -141,9 +142,15 @@ AnsiString FirstToken(std::string_view text);
 
 // Records that are read by the translation of their section (components,
 // nets, routes...) are only counted by keyword while the archive is parsed.
+// Keyed kinds count each identifier (the first blank-separated word, compared
+// without regard to case) once, as their keyed sets will keep them.
 class TCsRecordCounts {
 public:
     void Add(const AnsiString& keyword) { ++counts_[keyword]; }
+    void AddKeyed(const AnsiString& keyword, const TNode& record) {
+        const AnsiString id = FirstToken(record.Value);
+        if (!id.empty() && ids_[keyword].insert(id).second) Add(keyword);
+    }
     int Count(const AnsiString& keyword) const {
         auto it = counts_.find(keyword);
         return it == counts_.end() ? 0 : it->second;
@@ -152,4 +159,5 @@ public:
 
 private:
     std::map<AnsiString, int> counts_;
+    std::map<AnsiString, std::set<AnsiString, TTextLess>> ids_;
 };

@@ -3,7 +3,11 @@
 int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
-    static const char* const counted[] = {"BOARD", "COMP", "NET", "TEMPLATE", "COPPER", "DOCSYMBOL", "DIMENSIONS"};
+    if (keyword == "COMP") {
+        Pending.AddKeyed(keyword, child);
+        return 1;
+    }
+    static const char* const counted[] = {"BOARD", "NET", "TEMPLATE", "COPPER", "DOCSYMBOL", "DIMENSIONS"};
     for (const char* k : counted)
         if (keyword == k) {
             Pending.Add(keyword);

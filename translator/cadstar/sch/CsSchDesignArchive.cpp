@@ -40,7 +40,11 @@ TCsSheet* TCsSheetMgr::FindSheet(const AnsiString& id) const {
 int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
-    if (keyword == "SYMBOL" || keyword == "NET" || keyword == "BUS" || keyword == "DOCSYMBOL" || keyword == "BLOCK") {
+    if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
+        Pending.AddKeyed(keyword, child);
+        return 1;
+    }
+    if (keyword == "NET" || keyword == "DOCSYMBOL") {
         Pending.Add(keyword);
         return 1;
     }

@@ -1,7 +1,8 @@
 // The CADSTAR archive reader on a generated PCB layout archive of about
-// 20 MB: code tables, layers, footprint symbols, part definitions with pins,
-// and a layout of thousands of components, nets, figures and texts. Reports
-// bytes per second (MB/s) for the tree alone and for tree plus records.
+// 20 MB (and 5 MB, to show that the rate does not fall with the size): code
+// tables, layers, footprint symbols, part definitions with pins, and a layout
+// of thousands of components, nets, figures and texts. Reports bytes per
+// second (MB/s) for the tree alone and for tree plus records.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -63,17 +64,17 @@ std::string GenerateArchive(size_t targetBytes) {
     return f;
 }
 
-const std::string& ArchiveFile() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "cadstar_reader_bench.cpa").string();
-        std::ofstream(p, std::ios::binary) << GenerateArchive(20u << 20);
-        return p;
-    }();
-    return path;
+// The generated archive of about `megabytes` MB, written once per size.
+std::string ArchiveFile(int64_t megabytes) {
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           ("cadstar_reader_bench_" + std::to_string(megabytes) + ".cpa")).string();
+    if (!std::filesystem::exists(p))
+        std::ofstream(p, std::ios::binary) << GenerateArchive(static_cast<size_t>(megabytes) << 20);
+    return p;
 }
 
 void Read(benchmark::State& state, bool records) {
-    const std::string& path = ArchiveFile();
+    const std::string path = ArchiveFile(state.range(0));
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     int64_t parts = 0, texts = 0, nodes = 0;
     for (auto _ : state) {
@@ -101,7 +102,7 @@ void Read(benchmark::State& state, bool records) {
 void BM_CadstarParseTree(benchmark::State& state) { Read(state, false); }
 void BM_CadstarParseRecords(benchmark::State& state) { Read(state, true); }
 
-BENCHMARK(BM_CadstarParseTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CadstarParseRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CadstarParseTree)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CadstarParseRecords)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

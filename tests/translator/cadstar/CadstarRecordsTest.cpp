@@ -334,6 +334,46 @@ TEST(CadstarFigures, UnknownLineCodeTranslatesToNothing) {
     EXPECT_FALSE(ParseRecord(noId, "(FIGURE)"));
 }
 
+TEST(CadstarSymbols, ScaleMovesFiguresAndTextsAboutTheOrigin) {
+    TCsSymbol symbol;
+    ASSERT_TRUE(ParseRecord(symbol, "(SYMDEF S1 \"RES\" (PT 10 10))"));
+    auto text = std::make_unique<TCsText>();
+    text->Position.X = 20;
+    text->Position.Y = 30;
+    symbol.Texts.push_back(std::move(text));
+    auto loc = std::make_unique<TCsTextLoc>();
+    loc->Position.X = 20;
+    symbol.TextLocs.push_back(std::move(loc));
+    auto segment = std::make_unique<TCsShapeSegment>();
+    for (double x : {0.0, 10.0, -5.0}) {
+        auto p = std::make_unique<TCsPoint>();
+        p->X = x;
+        p->Y = x;
+        segment->AddPoint(std::move(p));
+    }
+    auto shape = std::make_unique<TCsShape>();
+    shape->Segments.push_back(std::move(segment));
+    auto figure = std::make_unique<TCsFigure>();
+    figure->Shapes.push_back(std::move(shape));
+    symbol.Figures.push_back(std::move(figure));
+    symbol.Scale(2);
+    EXPECT_DOUBLE_EQ(symbol.Texts[0]->Position.X, 30);
+    EXPECT_DOUBLE_EQ(symbol.Texts[0]->Position.Y, 50);
+    EXPECT_DOUBLE_EQ(symbol.TextLocs[0]->Position.X, 20);  // text locations stay
+    const TCsShapeSegment* s = symbol.Figures[0]->Shapes[0]->Segment(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(symbol.Figures[0]->Shapes[0]->Segment(1), nullptr);
+    EXPECT_DOUBLE_EQ(s->Points[0]->X, -10);
+    EXPECT_DOUBLE_EQ(s->Points[1]->Y, 10);
+    double x = 0, y = 0;
+    s->LastPoint(x, y);
+    EXPECT_DOUBLE_EQ(x, -20);
+    TCsShapeSegment none;
+    none.LastPoint(x, y);
+    EXPECT_DOUBLE_EQ(x, 0);
+    EXPECT_DOUBLE_EQ(y, 0);
+}
+
 TEST(CadstarSymbols, NamesTerminalsAndTextLocations) {
     TCsSymbol symbol;
     ASSERT_TRUE(ParseRecord(symbol, "(SYMDEF S1 \"RES\" (PT 5 6))"));

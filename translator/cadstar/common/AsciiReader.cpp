@@ -30,15 +30,15 @@ bool TAsciiReader::ReadLine(AnsiString& line) {
     }
     line.clear();
     if (!file_) return false;
-    int c = std::getc(file_);
+    int c = getc_unlocked(file_);
     if (c == EOF) return false;
     // A line ends at LF, CR or CR LF, as text files are read by the runtime.
     while (c != EOF && c != '\n' && c != '\r') {
         line += static_cast<char>(c);
-        c = std::getc(file_);
+        c = getc_unlocked(file_);
     }
     if (c == '\r') {
-        const int next = std::getc(file_);
+        const int next = getc_unlocked(file_);
         if (next != '\n' && next != EOF) std::ungetc(next, file_);
     }
     line = Trim(line);

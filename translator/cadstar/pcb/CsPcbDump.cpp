@@ -25,8 +25,10 @@ AnsiString DumpPcbArchive(const TCsPcbArchive& a) {
                "\" number=" + IntToStr(l->Number) + " bias=" + l->Bias + " material=" + l->Material +
                " thickness=" + FloatToStr(l->Thickness) + " description=\"" + l->Description + "\"\n";
     for (const auto& [k, s] : a.Library->Symbols) {
-        const auto& p = static_cast<const TCsPcbSymbol&>(*s);
-        out += DumpSymbolCommon(p) + " height=" + FloatToStr(p.Height) + DumpPending(p.Pending) + "\n" + DumpSymbolBody(p);
+        out += DumpSymbolCommon(*s);
+        if (const auto* p = dynamic_cast<const TCsPcbSymbol*>(s.get()))
+            out += " height=" + FloatToStr(p->Height) + DumpPending(p->Pending);
+        out += "\n" + DumpSymbolBody(*s);
     }
     return out;
 }

@@ -16,12 +16,15 @@ AnsiString DumpSchArchive(const TCsSchArchive& a) {
         out += "terminalcode " + t->Id + " \"" + t->Name + "\" shape=" + IntToStr(t->Shape) + " filled=" +
                IntToStr(t->Filled) + " size=" + FloatToStr(t->Size1) + "," + FloatToStr(t->Size2) + "\n";
     for (const auto& [k, s] : a.Library->Symbols) {
-        const auto& sym = static_cast<const TCsSchSymbol&>(*s);
-        out += DumpSymbolCommon(sym) + " terminals=" + IntToStr(static_cast<int64_t>(sym.Terminals.size())) + "\n";
-        for (const auto& t : sym.Terminals)
-            out += "  terminal " + IntToStr(t->Number) + " code=" + t->TerminalCodeId + " at=(" +
-                   FloatToStr(t->Position.X) + "," + FloatToStr(t->Position.Y) + ")\n";
-        out += DumpSymbolBody(sym);
+        out += DumpSymbolCommon(*s);
+        const auto* sym = dynamic_cast<const TCsSchSymbol*>(s.get());
+        if (sym) out += " terminals=" + IntToStr(static_cast<int64_t>(sym->Terminals.size()));
+        out += "\n";
+        if (sym)
+            for (const auto& t : sym->Terminals)
+                out += "  terminal " + IntToStr(t->Number) + " code=" + t->TerminalCodeId + " at=(" +
+                       FloatToStr(t->Position.X) + "," + FloatToStr(t->Position.Y) + ")\n";
+        out += DumpSymbolBody(*s);
     }
     return out;
 }

@@ -34,7 +34,7 @@ TEST(CadstarArchives, PcbLayoutArchive) {
         "layer L2 \"Power\" type=10 \"Power Plane\" number=2 bias= material= thickness=0 description=\"\"",
         "layer L3 \"Silk\" type=8 \"Non-Electrical (Silkscreen)\" number=3 bias= material= thickness=0 description=\"\"",
         "layer L4 \"Board\" type=1 \"\" number=0 bias= material= thickness=0 description=\"\"",
-        // S3 has an empty name.
+        // S3 has an empty name; the folder f1 repeats F1's id.
         "library symbols 2 folders 2",
         "folder F0 parent= \"Root\" symbols=S1,S2",
         // The second SYMDEFLIST replaces the first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <sys/stat.h>
 
 #include "SysUtils.h"
@@ -22,7 +23,13 @@ bool TCsReader::LoadFromFile(const AnsiString& fileName) {
         return false;
     }
     const size_t size = static_cast<size_t>(st.st_size);
-    Data.resize(size);
+    try {
+        Data.resize(size);
+    } catch (const std::exception&) {
+        std::fclose(f);
+        Messages.push_back("The file \"" + fileName + "\" is too large to be read into memory.");
+        return false;
+    }
     const size_t got = size ? std::fread(Data.data(), 1, size, f) : 0;
     std::fclose(f);
     if (got != size) {

@@ -1,0 +1,114 @@
+#include "StringTokenizer.h"
+
+#include "SysUtils.h"
+
+const char* const cArchiveBlanks = " \t\r\n";
+
+void TStringTokenizer::SetDelimiters(std::string_view characters) {
+    delimiters_.reset();
+    for (char c : characters) delimiters_.set(static_cast<unsigned char>(c));
+}
+
+void TStringTokenizer::SetText(std::string_view text) {
+    text_ = text;
+    length_ = static_cast<int>(text.size());
+    position_ = text.empty() ? 0 : 1;
+}
+
+AnsiString TStringTokenizer::NextToken() {
+    if (AtEnd()) return AnsiString();
+    while (position_ <= length_ && IsDelimiter(text_[static_cast<size_t>(position_ - 1)])) ++position_;
+    const int start = position_;
+    while (position_ <= length_ && !IsDelimiter(text_[static_cast<size_t>(position_ - 1)])) ++position_;
+    return AnsiString(text_.substr(static_cast<size_t>(start - 1), static_cast<size_t>(position_ - start)));
+}
+
+AnsiString TStringTokenizer::NextQuoted() {
+    AnsiString out;
+    if (AtEnd()) return out;
+    auto at = [this](int p) { return text_[static_cast<size_t>(p - 1)]; };
+    while (position_ <= length_ && !IsDelimiter(at(position_))) ++position_;
+    if (position_ > length_) return out;
+    ++position_;  // the opening quote
+    while (position_ <= length_) {
+        const char c = at(position_++);
+        if (IsDelimiter(c)) break;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (position_ > length_) break;  // a final backslash is dropped
+        const char e = at(position_++);
+        if (IsDelimiter(e)) {
+            out += e;
+        } else if (e == 'n' || e == 'N' || e == 'r' || e == 'R') {
+            out += '\n';
+        } else if (e == 't' || e == 'T') {
+            // Archive text has always read "\t" as character 11 (vertical
+            // tab), not as a tab: stored designs and the texts built from
+            // them depend on that, so it stays so.
+            out += '\x0B';
+        } else if (e == '\\') {
+            out += '\\';
+        } else {
+            out += '\\';
+            out += e;
+        }
+    }
+    return out;
+}
+
+double TStringTokenizer::ReadDouble(int& code) {
+    const AnsiString token = NextToken();
+    if (token.empty()) {
+        code = -1;
+        return 0.0;
+    }
+    double value = 0.0;
+    Val(token, value, code);
+    return code == 0 ? value : 0.0;
+}
+
+int32_t TStringTokenizer::ReadInteger(int& code) {
+    const AnsiString token = NextToken();
+    if (token.empty()) {
+        code = -1;
+        return 0;
+    }
+    int32_t value = 0;
+    Val(token, value, code);
+    return code == 0 ? value : 0;
+}
+
+bool TStringTokenizer::TryReadDouble(double& value) {
+    int code = 0;
+    value = ReadDouble(code);
+    return code == 0;
+}
+
+bool TStringTokenizer::TryReadInteger(int32_t& value) {
+    int code = 0;
+    value = ReadInteger(code);
+    return code == 0;
+}
+
+void TStringTokenizer::Skip(int count) {
+    if (AtEnd()) return;
+    position_ += count;
+    if (position_ < 1) position_ = 1;
+    if (position_ > length_) position_ = length_;
+}
+
+void TStringTokenizer::ReadAll(std::vector<AnsiString>& list) {
+    while (!AtEnd()) {
+        AnsiString token = NextToken();
+        if (token.empty() && AtEnd()) break;
+        list.push_back(std::move(token));
+    }
+}
+
+void SplitString(std::string_view text, std::string_view delimiters, std::vector<AnsiString>& list) {
+    TStringTokenizer t(text);
+    t.SetDelimiters(delimiters);
+    t.ReadAll(list);
+}

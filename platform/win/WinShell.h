@@ -17,14 +17,11 @@
 
 #include "ComBase.h"
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-
 struct TShellRequest {
     std::string Verb;                    // "open" (ShellExecute) or "exec" (WinExec)
     std::string Target;                  // the document, address or command line
     std::vector<std::string> Arguments;  // what was (or would have been) started
-    int ShowCommand = 0;
+    int ShowCommand = 0;  // the window's show command (1: normal)
     bool Started = false;
 };
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The show command of a normal window.
+constexpr int cShowNormal = 1;
+
 ComPtr<INavigationService> NavigationService() {
     ComPtr<IClient> client = GetClient();
     if (!client) return nullptr;
@@ -83,7 +86,7 @@ bool OpenInExternalBrowser(const WideString& address) {
     ComPtr<INavigationService> nav = NavigationService();
     if (!nav) return false;
     if (!IsWebProtocol(Split(nav.get(), address).Scheme)) return false;
-    ShellExecuteOpen(WideToUtf8(address), SW_SHOWNORMAL);
+    ShellExecuteOpen(WideToUtf8(address), cShowNormal);
     return true;
 }
 
@@ -276,9 +279,9 @@ bool OpenPdfAtPage(const AnsiString& file, int32_t page) {
     int32_t version = GetAcrobatMajorVersion(command);
     if (version < 6) {
         if (page != 1) ShowAcrobatReaderWarning();
-        return WinExec(command + " \"" + path + "\"", SW_SHOWNORMAL) > 31;
+        return WinExec(command + " \"" + path + "\"", cShowNormal) > 31;
     }
-    if (WinExec(command + " /a pagemode=bookmarks&page=" + IntToStr(page) + " \"" + path + "\"", SW_SHOWNORMAL) < 32)
+    if (WinExec(command + " /a pagemode=bookmarks&page=" + IntToStr(page) + " \"" + path + "\"", cShowNormal) < 32)
         return false;
     SendAcrobatCommand(Format("[DocGoTo(NULL, %d)]", {page - 1}));
     return true;

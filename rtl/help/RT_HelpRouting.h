@@ -10,6 +10,7 @@
 
 #include "ComBase.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_HelpLinks.h"
 #include "WinStrings.h"
 
 // The host's address service, offered by the object the client gives as its
@@ -48,17 +49,12 @@ bool Host_VFS_FileExists(const AnsiString& path);
 bool IsWebProtocol(const WideString& scheme);
 bool OpenInExternalBrowser(const WideString& address);
 void GetSpecialDocument(const WideString& name, ComPtr<IServerDocument>& document);
-bool IsPickATaskHandled(const WideString& address);
 // "manual.pdf#page=12": the address becomes the located, upper-cased file
 // and page 12 (-1 when the page is not a number).
 bool ParsePdfPageAddress(AnsiString& address, int32_t& page);
 WideString GetViewAddress(IServerDocumentView* view);
 bool ViewMatchesAddress(IServerDocumentView* view, const WideString& address);
 void FindViewForAddress(const WideString& address, ComPtr<IServerDocumentView>& view);
-bool OpenHelpAddress(const WideString& address);
-// A help link of a dialog: with Control held, a link not beginning with
-// "ZYPProcess" goes to the task page only.
-bool OpenHelpLink(const WideString& address, bool controlDown);
 
 // The installed PDF reader, as the classes root of the registry tells it.
 AnsiString GetAcrobatOpenCommand();

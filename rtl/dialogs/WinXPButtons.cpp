@@ -68,6 +68,8 @@ TSize CaptionSize(TCanvas* canvas, TFont* font, const AnsiString& caption, int m
 // Base ----------------------------------------------------------------------------
 
 TWinXPCustomButtonControl::TWinXPCustomButtonControl(TComponent* owner) : TXPDialogControl(owner) {
+    // The click comes from the button's own command, not from every release.
+    controlStyle_.Exclude(csClickEvents);
     SetDoubleBuffered(true);
     SetTabStop(true);
 }
@@ -247,8 +249,11 @@ void TWinXPCustomButton::WndProc(TMessage& m) {
             UpdateActive(reinterpret_cast<TControl*>(m.LParam));
             break;
         case CM_DIALOGCHAR: {
-            bool enter = m.WParam == VK_RETURN && active_, escape = m.WParam == VK_ESCAPE && cancel_;
-            if (Enabled() && (IsMnemonic(m.WParam, Caption()) || enter || escape) && CanFocus()) {
+            // Enter and Escape reach the buttons as dialog keys first; the
+            // window world also delivers their characters after a key-down
+            // that someone took, which must not click a second time.
+            if (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE) break;
+            if (Enabled() && IsMnemonic(m.WParam, Caption()) && CanFocus()) {
                 SetFocus();
                 if (Focused()) Click();
                 m.Result = 1;

@@ -22,9 +22,9 @@ THostDialogFont GetHostDialogFont() {
 uintptr_t GetHostMainWindow() {
     ComPtr<IClient> client = GetClient();
     if (!client) return 0;
-    HWND window = 0;
+    HWND window = nullptr;
     if (client->GetMainWindowHandle(window) != S_OK) return 0;
-    return window;
+    return reinterpret_cast<uintptr_t>(window);
 }
 
 AnsiString GetHostModuleForTopic(const AnsiString& reference) {

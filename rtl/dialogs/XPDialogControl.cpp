@@ -20,6 +20,13 @@ TColor BlendColors(TColor a, TColor b, double f) {
 
 TXPDialogControl::TXPDialogControl(TComponent* owner) : TCustomControl(owner) {}
 
+TXPDialogControl::~TXPDialogControl() {
+    // Leave the parent while still a windowed control: the class library's
+    // own removal, run later from the control base, no longer sees one and
+    // would leave this control in the parent's list of windowed children.
+    if (TWinControl* parent = Parent()) parent->RemoveControl(this);
+}
+
 void TXPDialogControl::SetSmoothDraw(bool v) {
     if (v == smoothDraw_) return;
     smoothDraw_ = v;

@@ -22,6 +22,7 @@ TColor BlendColors(TColor a, TColor b, double f);
 class TXPDialogControl : public TCustomControl {
 public:
     explicit TXPDialogControl(TComponent* owner);
+    ~TXPDialogControl() override;
     bool SmoothDraw() const { return smoothDraw_; }
     void SetSmoothDraw(bool v);
 

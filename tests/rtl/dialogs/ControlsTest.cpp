@@ -290,7 +290,7 @@ TEST_F(Controls, WavyLightnessFollowsTheSineAndStaysInRange) {
     } cases[] = {{100, 0, 10, 103}, {0, 10, 10, 0}, {254, 0, 2, 251}, {300, 0, 10, 255}, {120, 5, 10, 110}};
     for (const Case& c : cases)
         EXPECT_EQ(WaveLightness(c.lightness, c.i, c.n), c.expected) << c.lightness << " " << c.i << " " << c.n;
-    int h, s, l;
+    uint8_t h = 0, s = 0, l = 0;
     RGBToHSL(static_cast<TColor>(0x3C14DC), h, s, l);  // red 220, green 20, blue 60
     // The 0..255 scales keep each channel within two steps.
     uint32_t back = ColorToRGB(HSLToRGB(h, s, l));

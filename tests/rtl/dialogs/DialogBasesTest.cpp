@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "DialogsTest.h"
@@ -12,6 +13,8 @@
 #include "RT_Runtime.h"
 #include "Registry.h"
 #include "Rt_formsDialogs.h"
+#include "Rt_formsHooks.h"
+#include "WinMessageBox.h"
 #include "SysUtils.h"
 #include "WinRegistry.h"
 #include "WinXPButtons.h"
@@ -215,6 +218,49 @@ TEST_F(DialogBases, DialogsAreOwnedByTheHostWindowAndTakeItsDialogFont) {
     EXPECT_EQ(alone->Probe().WndParent, nullptr);
     alone->Free();
     host->Free();
+}
+
+TEST_F(DialogBases, HardwareExceptionsAreNamedAndOtherCodesShownInHexadecimal) {
+    struct Case {
+        uint32_t code;
+        const char* text;
+    } cases[] = {{0xC0000005, "Access Violation"},
+                 {0xC0000094, "Integer Divide By Zero"},
+                 {0xC00000FD, "Stack Overflow"},
+                 {0xC000008E, "Float Divide By Zero"},
+                 {0xE06D7363, "Error (E06D7363)"},
+                 {0x0000001A, "Error (0000001A)"}};
+    for (const Case& c : cases) EXPECT_EQ(HardwareExceptionName(c.code), c.text) << std::hex << c.code;
+}
+
+TEST_F(DialogBases, TheHooksAreInPlaceOnceADialogWasMade) {
+    TPlainDialog* form = CreateForm<TPlainDialog>(nullptr);
+    EXPECT_TRUE(FrameworkHooksInstalled());
+    // The older encoding of a system colour reads as the current one.
+    EXPECT_EQ(ConvertOldSystemColor(static_cast<int32_t>(0x80000005)), static_cast<int32_t>(0xFF000005));
+    EXPECT_EQ(ConvertOldSystemColor(0x00123456), 0x00123456);
+    EXPECT_EQ(ColorToString(static_cast<TColor>(0x80000005)), ColorToString(static_cast<TColor>(0xFF000005)));
+    // The library's hint window has no drop shadow.
+    std::unique_ptr<THintWindow> hint(Application->HintWindowClass()(nullptr));
+    EXPECT_NE(dynamic_cast<TNoShadowHintWindow*>(hint.get()), nullptr);
+    form->Free();
+}
+
+TEST_F(DialogBases, ApplicationErrorsOfThePlatformGoToTheHostOthersToAnErrorMessage) {
+    InitFrameworkHooks();
+    ClearShownMessageBoxes();
+    ReportApplicationException(EListError("List index out of bounds (3)"));
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    ReportApplicationException(Exception("The board has no outline"));
+    std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, "Error");
+    EXPECT_EQ(boxes[0].request.text, "The board has no outline");
+    // The application's exception event is the same report.
+    ClearShownMessageBoxes();
+    Application->HandleException(Exception("Second"));
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Second");
 }
 
 }  // namespace

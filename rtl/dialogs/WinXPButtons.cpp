@@ -308,6 +308,12 @@ void TWinXPCustomButton::Paint() {
 
 void TWinXPCustomButton::DrawButtonFace(TColor color, TRect rect, bool drawContent, bool, bool down, bool enabled) {
     HDC dc = Canvas()->Handle();
+    if (XPDialogLookMode() == 1) {
+        PaintParentBackground();
+        DrawXPSkinCell(dc, rect, "XPPUSHBUTTON", DrawState() - 2);
+        if (drawContent) DrawContent(rect, color);
+        return;
+    }
     TRect r = rect;
     if (active_) {
         HBRUSH frame = CreateSolidBrush(ColorToRGB(clWindowFrame));
@@ -498,8 +504,14 @@ void TXPCheckControl::Paint() {
     const int box = 13;
     int boxLeft = alignment_ == lrRight ? 0 : client.Right - box - 1;
     TRect boxRect{boxLeft, (client.Height() - box) / 2, boxLeft + box, (client.Height() - box) / 2 + box};
-    UINT state = FrameControlFlags();
-    DrawFrameControl(c->Handle(), &boxRect, DFC_BUTTON, state);
+    if (XPDialogLookMode() == 1) {
+        boxLeft = alignment_ == lrRight ? 0 : Width() - 14;
+        boxRect = {boxLeft, (client.Height() - box) / 2, boxLeft + box, (client.Height() - box) / 2 + box};
+        DrawXPSkinCell(c->Handle(), boxRect, SkinName(), DrawState() - FirstState());
+    } else {
+        UINT state = FrameControlFlags();
+        DrawFrameControl(c->Handle(), &boxRect, DFC_BUTTON, state);
+    }
     AnsiString text = Caption();
     if (text.empty()) return;
     TRect textArea = alignment_ == lrRight ? TRect{box + 3, 1, client.Right - 1, client.Bottom - 1}

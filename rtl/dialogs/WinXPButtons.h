@@ -154,6 +154,7 @@ protected:
     virtual void Toggle() = 0;
     virtual int FirstState() = 0;
     virtual UINT FrameControlFlags() = 0;
+    virtual const char* SkinName() = 0;
 
 private:
     TLeftRight alignment_ = lrRight;
@@ -175,6 +176,7 @@ protected:
     void Toggle() override;
     int FirstState() override { return 15; }
     UINT FrameControlFlags() override;
+    const char* SkinName() override { return "XPCHECKBOX"; }
     int GetDrawState(bool enabled, bool down, bool hot) override;
 
 private:
@@ -200,6 +202,7 @@ protected:
     void Toggle() override { SetCheckedValue(true); }
     int FirstState() override { return 7; }
     UINT FrameControlFlags() override;
+    const char* SkinName() override { return "XPRADIOBUTTON"; }
     int GetDrawState(bool enabled, bool down, bool hot) override;
 
 private:

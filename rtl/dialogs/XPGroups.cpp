@@ -19,8 +19,10 @@ void TXPCustomGroupBox::CreateParams(TCreateParams& params) {
 }
 
 int TXPCustomGroupBox::CaptionHeight() {
-    Canvas()->Font()->Assign(Font());
-    return Canvas()->TextHeight("0");
+    // Measured off screen: the layout is asked for before the window exists.
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(Font());
+    return measure.Canvas()->TextHeight("0");
 }
 
 void TXPCustomGroupBox::AdjustClientRect(TRect& rect) {

@@ -12,8 +12,8 @@ int ProgressChunkCount(int32_t min, int32_t max, int32_t position, int length, i
 }
 
 TXPProgressBar::TXPProgressBar(TComponent* owner) : TXPDialogControl(owner) {
-    SetBounds(0, 0, 150, GetSystemMetrics(SM_CYHSCROLL) > 0 ? GetSystemMetrics(SM_CYHSCROLL) : 17);
-    SetColor(clWindow);
+    SetBounds(0, 0, 150, XPScrollSize);
+    SetColor(XPColorWindow);
     SetParentColor(false);
     SetTabStop(false);
     SetDoubleBuffered(true);
@@ -60,6 +60,7 @@ void TXPProgressBar::SetOrientation(TProgressBarOrientation v) {
 
 TXPProgressBar::TChunkLayout TXPProgressBar::ChunkLayout() {
     bool horizontal = orientation_ == pbHorizontal;
+    if (XPDialogLookMode() != 0) return horizontal ? TChunkLayout{4, 3, 10, 12, 0} : TChunkLayout{3, 4, 10, 12, 0};
     int across = (horizontal ? Height() : Width()) - 4;
     return TChunkLayout{2, 2, static_cast<int>(std::lround(2.0 * across / 3)), across, 2};
 }
@@ -82,6 +83,10 @@ void TXPProgressBar::Paint() {
                 client.Bottom - layout.MarginY};
     int length = horizontal ? inner.Width() : inner.Height();
 
+    if (XPDialogLookMode() == 1) {
+        PaintSkinned(inner, length);
+        return;
+    }
     TRect edge = client;
     DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     c->Brush()->SetColor(Color());
@@ -111,6 +116,22 @@ void TXPProgressBar::Paint() {
                 c->FillRect(TRect{inner.Left, inner.Bottom + layout.Gap - (i + 1) * step, inner.Left + layout.Across,
                                   inner.Bottom + layout.Gap - (i + 1) * step + layout.Along});
         }
+    }
+    RestoreDC(dc, saved);
+}
+
+void TXPProgressBar::PaintSkinned(const TRect& inner, int length) {
+    HDC dc = Canvas()->Handle();
+    bool horizontal = orientation_ == pbHorizontal;
+    PaintParentBackground();
+    DrawXPSkinCell(dc, ClientRect(), horizontal ? "XPPROGRESSBARHORZ" : "XPPROGRESSBARVERT", 0);
+    int saved = SaveDC(dc);
+    if (!controlState_.Contains(csPaintCopy)) IntersectClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+    int n = ProgressChunkCount(min_, max_, position_, length, 10, 0);
+    for (int i = 0; i < n; ++i) {
+        TRect chunk = horizontal ? TRect{inner.Left + i * 10, inner.Top, inner.Left + i * 10 + 10, inner.Bottom}
+                                 : TRect{inner.Left, inner.Bottom - (i + 1) * 10, inner.Right, inner.Bottom - i * 10};
+        DrawXPSkinCell(dc, chunk, horizontal ? "XPPROGRESSCHUNKHORZ" : "XPPROGRESSCHUNKVERT", 0);
     }
     RestoreDC(dc, saved);
 }

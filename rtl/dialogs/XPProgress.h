@@ -40,6 +40,7 @@ protected:
 
 private:
     void Adjust();
+    void PaintSkinned(const TRect& inner, int length);
     int32_t min_ = 0;
     int32_t max_ = 100;
     int32_t position_ = 0;

@@ -9,7 +9,9 @@
 #include "ExtCtrls.h"
 #include "TestDriver.h"
 #include "WinXPButtons.h"
+#include "WinHeadless.h"
 #include "XPExtCtrls.h"
+#include "XPGroups.h"
 #include "XPPanels.h"
 #include "XPProgress.h"
 
@@ -416,6 +418,79 @@ TEST_F(Controls, TheSplittersNotchIsARowOfNineDots) {
     splitter->SetColor(clRed);
     image.reset(PaintControlToBitmap(form));
     EXPECT_EQ(ColorToRGB(image->Canvas()->Pixel(100, 4)), ColorToRGB(clRed));
+    form->Free();
+}
+
+TEST_F(Controls, AGroupBoxLaysOutBelowItsCaptionAndItsMnemonicFocusesTheFirstChild) {
+    TForm* form = CreateForm<TForm>(nullptr);
+    form->SetClientSize(300, 200);
+    auto* group = new TXPGroupBox(form);
+    group->SetName("Group_Units");
+    group->SetParent(form);
+    group->SetCaption("&Units");
+    auto* inside = new TXPExtPanel(form);
+    inside->SetParent(group);
+    inside->SetAlign(alClient);
+    auto* field = new TTestField(form);
+    field->SetName("Edit_Unit");
+    field->SetParent(group);
+    auto* outside = new TTestField(form);
+    outside->SetName("Edit_Other");
+    outside->SetParent(form);
+    outside->SetTop(150);
+    form->Show();
+    EXPECT_EQ(group->Width(), 185);
+    EXPECT_EQ(group->Height(), 105);
+    group->Canvas()->Font()->Assign(group->Font());
+    int captionHeight = group->Canvas()->TextHeight("0");
+    EXPECT_EQ(inside->BoundsRect(), (TRect{2, captionHeight + 2, 183, 103}));
+    TFormDriver f(form);
+    f.Focus("Edit_Other");
+    f.PressKey("Alt+U");
+    EXPECT_EQ(f.FocusedName(), "Edit_Unit");
+    form->Free();
+}
+
+TEST_F(Controls, InTheSkinnedLookButtonsChecksAndBarsDrawTheirSkins) {
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    GetVersionEx(&version);
+    TForm* form = CreateForm<TForm>(nullptr);
+    form->SetClientSize(300, 120);
+    auto* button = new TXPBitBtn(form);
+    button->SetParent(form);
+    button->SetCaption("Next");
+    auto* box = new TXPCheckBox(form);
+    box->SetParent(form);
+    box->SetTop(40);
+    box->SetCaption("Skinned");
+    box->SetChecked(true);
+    auto* bar = new TXPProgressBar(form);
+    bar->SetParent(form);
+    bar->SetTop(70);
+    bar->SetPosition(60);
+    form->Show();
+    auto paint = [&]() {
+        std::vector<std::unique_ptr<TBitmap>> images;
+        for (TControl* c : std::vector<TControl*>{button, box, bar}) images.emplace_back(PaintControlToBitmap(c));
+        return images;
+    };
+    auto classic = paint();
+    headless::SetSystemVersion(5, 0);
+    UseLuna = true;
+    UpdateXPColors();
+    ASSERT_EQ(XPLookMode(), 1);
+    form->Invalidate();
+    auto skinned = paint();
+    // The skins' cut corners and shaded faces differ from the system's frames.
+    struct Probe {
+        int image, x, y;
+    } probes[] = {{0, 0, 0}, {0, 37, 3}, {1, 6, 8}, {2, 0, 0}};
+    for (const Probe& p : probes)
+        EXPECT_NE(classic[p.image]->Canvas()->Pixel(p.x, p.y), skinned[p.image]->Canvas()->Pixel(p.x, p.y))
+            << p.image << " " << p.x << "," << p.y;
+    headless::SetSystemVersion(version.dwMajorVersion, version.dwMinorVersion);
+    UpdateXPColors();
     form->Free();
 }
 

@@ -5,12 +5,13 @@
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
 #include "Registry.h"
-#include "XPUtils.h"
 #include "Rt_forms.h"
 #include "Rt_formsHooks.h"
 #include "Rt_formsHost.h"
 #include "SysUtils.h"
 #include "WinGdi.h"
+#include "WinTheme.h"
+#include "XPUtils.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void TServerDialog::Loaded() {
     // A resizable dialog gets the dialog frame and keeps a sizing border.
     if (sizeable_) SetBorderStyle(bsDialog);
     if (HandleAllocated()) RecreateWnd();
+    if (IsThemeActive() && IsAppThemed()) SetColor(clBtnFace);
     ApplyBorderIcons();
     ApplyHostFontTree(this);
 }

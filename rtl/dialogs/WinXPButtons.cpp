@@ -486,8 +486,7 @@ void TXPCheckControl::WndProc(TMessage& m) {
             break;
         case CM_FONTCHANGED: {
             TWinXPCustomButtonControl::WndProc(m);
-            Canvas()->Font()->Assign(Font());
-            int h = Canvas()->TextHeight("Wj") + 2;
+            int h = MeasureTextHeight(Font(), "Wj") + 2;
             if (Height() < h) SetHeight(h);
             return;
         }

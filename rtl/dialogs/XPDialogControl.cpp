@@ -30,6 +30,12 @@ void TXPDialogControl::DrawCaptionText(const AnsiString& text, TRect rect, UINT 
     SelectObject(dc, old);
 }
 
+int MeasureTextHeight(TFont* font, const AnsiString& text) {
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(font);
+    return measure.Canvas()->TextHeight(text);
+}
+
 char CaptionMnemonic(const AnsiString& caption) {
     for (size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&') continue;

@@ -28,6 +28,10 @@ protected:
     void DrawCaptionText(const AnsiString& text, TRect rect, UINT flags, TColor color);
 };
 
+// The height of a text in a font, measured off screen (layout is asked for
+// before a control has a window).
+int MeasureTextHeight(TFont* font, const AnsiString& text);
+
 // The mnemonic of a caption ("&Next" gives 'N'), 0 when it has none.
 char CaptionMnemonic(const AnsiString& caption);
 bool IsMnemonic(WPARAM character, const AnsiString& caption);

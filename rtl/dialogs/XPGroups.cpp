@@ -18,12 +18,7 @@ void TXPCustomGroupBox::CreateParams(TCreateParams& params) {
     params.WindowClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
-int TXPCustomGroupBox::CaptionHeight() {
-    // Measured off screen: the layout is asked for before the window exists.
-    TBitmap measure;
-    measure.Canvas()->Font()->Assign(Font());
-    return measure.Canvas()->TextHeight("0");
-}
+int TXPCustomGroupBox::CaptionHeight() { return MeasureTextHeight(Font(), "0"); }
 
 void TXPCustomGroupBox::AdjustClientRect(TRect& rect) {
     TXPDialogControl::AdjustClientRect(rect);

@@ -123,9 +123,8 @@ void TXPCustomExtPanel::AdjustClientRect(TRect& rect) {
         rect = {rect.Left + 3, rect.Top + 3, rect.Right - 3, rect.Bottom - 3};
     } else if (kind_ == epkMSMoney) {
         rect = {rect.Left + 7, rect.Top + 7, rect.Right - 7, rect.Bottom - 7};
-        Canvas()->Font()->Assign(Font());
         rect.Left += 60;
-        rect.Top += Canvas()->TextHeight("Wj") + 7;
+        rect.Top += MeasureTextHeight(Font(), "Wj") + 7;
     }
 }
 

@@ -162,6 +162,13 @@ TEST_F(Controls, AButtonKindGivesCaptionDefaultAndResultUntilOneIsChanged) {
     EXPECT_EQ(b.Kind(), bkCustom);
 }
 
+TEST_F(Controls, ACheckControlGrowsWithItsFontEvenBeforeItHasAParent) {
+    TXPCheckBox box(nullptr);
+    box.SetHeight(4);
+    box.Font()->SetSize(20);
+    EXPECT_EQ(box.Height(), MeasureTextHeight(box.Font(), "Wj") + 2);
+}
+
 TEST_F(Controls, AGlyphWhoseWidthIsAMultipleOfItsHeightGivesTheCellCount) {
     struct Case {
         int width, height, cells;
@@ -441,8 +448,7 @@ TEST_F(Controls, AGroupBoxLaysOutBelowItsCaptionAndItsMnemonicFocusesTheFirstChi
     form->Show();
     EXPECT_EQ(group->Width(), 185);
     EXPECT_EQ(group->Height(), 105);
-    group->Canvas()->Font()->Assign(group->Font());
-    int captionHeight = group->Canvas()->TextHeight("0");
+    int captionHeight = MeasureTextHeight(group->Font(), "0");
     EXPECT_EQ(inside->BoundsRect(), (TRect{2, captionHeight + 2, 183, 103}));
     TFormDriver f(form);
     f.Focus("Edit_Other");

@@ -6,7 +6,7 @@
 #include "RT_Workspace.h"
 #include "SysUtils.h"
 #include "WinRegistry.h"
-#include "WinShell.h"
+#include "WinShellExecute.h"
 
 namespace {
 

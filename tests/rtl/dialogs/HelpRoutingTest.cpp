@@ -12,7 +12,7 @@
 #include "SysUtils.h"
 #include "TestDriver.h"
 #include "WinRegistry.h"
-#include "WinShell.h"
+#include "WinShellExecute.h"
 
 namespace {
 

@@ -121,6 +121,22 @@ TEST_F(PageControl, HidingOrRemovingTheActiveTabMovesToTheTabAtItsPlace) {
     form->Free();
 }
 
+TEST_F(PageControl, SheetsTellWhenTheyAreShownAndHidden) {
+    TPagesForm* form = ShowPages({{"A", true}, {"B", true}});
+    TXPPageControl* p = form->Pages;
+    for (int i = 0; i < 2; ++i) {
+        TXPTabSheet* sheet = p->GetPage(i);
+        sheet->OnShow = [form, i](void*) { form->Events.push_back("show " + std::to_string(i)); };
+        sheet->OnHide = [form, i](void*) { form->Events.push_back("hide " + std::to_string(i)); };
+    }
+    p->SetTabIndex(0);
+    p->SetTabIndex(1);
+    EXPECT_EQ(form->Events, (std::vector<std::string>{"show 0", "change 0", "show 1", "hide 0", "change 1"}));
+    EXPECT_FALSE(p->GetPage(0)->Visible());
+    EXPECT_TRUE(p->GetPage(1)->Visible());
+    form->Free();
+}
+
 TEST_F(PageControl, SetTabIndexClampsFiresChangeOnceAndNeverAsks) {
     TPagesForm* form = ShowPages({{"A", true}, {"B", true}, {"C", true}});
     TXPPageControl* p = form->Pages;

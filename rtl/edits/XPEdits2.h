@@ -1,0 +1,225 @@
+// The single-line edit's own editing engine: the text, caret, selection,
+// horizontal scrolling, keyboard and mouse editing, clipboard, a single
+// level of undo, the shared context menu, password masking, letter case,
+// OEM conversion and the number filter; and the painting of the visible
+// text in runs.
+//
+// TXPEditCore holds no window: the control it is mixed into gives it the
+// window, canvas, focus and client area (the Core* hooks), forwards its
+// messages to the Handle* operations, and carries the change notification.
+// The dialogs' edit and the tree lists' in-place editors both stand on it,
+// so a cell edits exactly as an edit box does.
+#pragma once
+
+#include <string>
+
+#include "Controls.h"
+#include "Menus.h"
+#include "WinStrings.h"
+#include "XPTypes.h"
+
+class TXPEditCore {
+public:
+    TXPEditCore();
+    virtual ~TXPEditCore();
+
+    // --- the text
+    // The text through the internal text setter (OEM conversion, undo
+    // capture); no repaint, no notification.
+    void SetEditText(const WideString& text);
+    const WideString& WideText() const { return text_; }
+    const WideString& DisplayText() const { return display_; }
+    // The ANSI text (through the OEM code page and back when OEMConvert).
+    AnsiString GetTextA() const;
+    // The writer of Text: the text, then (when it changed) the text-changed
+    // notification and a repaint; undo is cleared in every case.
+    virtual void SetTextA(const AnsiString& text);
+
+    // --- positions
+    int CaretPos() const { return caret_; }
+    int FirstVisible() const { return firstVisible_; }
+    int VisibleCount() const { return visibleCount_; }
+    int WholeVisibleCount() const { return wholeVisibleCount_; }
+    int SelStart() const { return anchor_ < selEnd_ ? anchor_ : selEnd_; }
+    int SelLength() const { return anchor_ < selEnd_ ? selEnd_ - anchor_ : anchor_ - selEnd_; }
+    WideString SelText() const;
+    void SetSelStart(int position);
+    void SetSelLength(int length);
+    void SetCaretPos(int position);
+    void ScrollTo(int first);
+    void ScrollCaretIntoView();
+    void UpdateCaret();
+
+    // --- editing commands
+    void Copy();
+    void Cut();
+    void DeleteSelection();
+    void DeleteBackward(int count);
+    void DeleteForward(int count);
+    void Undo();
+    bool CanUndo() const { return canUndo_ && !readOnly_; }
+    void ClearUndo();
+    // Selects the word around a position (double click).
+    void SelectWordAt(int index);
+    int PreviousWordStart() const;
+    int NextWordStart() const;
+    // The caret position nearest to x (from the left of the text rectangle).
+    int CharAtX(int x);
+
+    // --- virtual operations, in the engine's order
+    virtual void MoveCaret(int position);
+    virtual void ShowCaret();
+    virtual void HideCaret();
+    virtual void HotTrackUnderline(bool inside);
+    virtual TRect GetButtonRect() { return TRect{0, 0, 0, 0}; }
+    virtual void InsertText(const WideString& text);
+    virtual void EndMouseSelect() { mouseSelecting_ = false; }
+    virtual TRect GetTextRect();
+    virtual void DrawText(const TRect& textRect, TColor background, TColor frame, TColor selectionText,
+                          TColor selectionBackground, TColor textColor);
+    virtual void UpdateCursor(int x, int y);
+    virtual int GetTextHeight();
+    virtual void Clear() { SetEditText(WideString()); }
+    virtual void Paste();
+    virtual void SelectAll();
+    virtual int AutoWidth();
+
+    // --- properties
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    bool OEMConvert() const { return oemConvert_; }
+    void SetOEMConvert(bool v) { oemConvert_ = v; }
+    char16_t PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char16_t c);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v) { maxLength_ = v; }
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v);
+    TEditCharCase CharCase() const { return charCase_; }
+    // Re-cases the whole text (ASCII letters), without notification.
+    void SetCharCase(TEditCharCase v);
+    bool Transparent() const { return transparent_; }
+    bool HotTrack() const { return hotTrack_; }
+    void SetHotTrack(bool v);
+    bool Hot() const { return hot_; }
+    int FrameWidth() const { return frameWidth_; }
+    int MarginWidth() const { return marginWidth_; }
+    TBorderStyle EditBorderStyle() const { return borderStyle_; }
+    int TextHeight() const { return textHeight_; }
+    bool MouseSelecting() const { return mouseSelecting_; }
+    const WideString& SavedText() const { return savedText_; }
+    // The number filter (numeric mode); ntNone takes any text.
+    TNumberTypeEx NumberType() const { return numberType_; }
+    TRadix NumberRadix() const { return numberRadix_; }
+    void SetNumberFilter(TNumberTypeEx type, TRadix radix) {
+        numberType_ = type;
+        numberRadix_ = radix;
+    }
+    void LockChange() { ++changeLock_; }
+    void UnlockChange() { --changeLock_; }
+    int ChangeLock() const { return changeLock_; }
+    void LockKeys() { ++keyLock_; }
+    void UnlockKeys() { --keyLock_; }
+
+    // The edit menu shared by every edit of this module ("&Undo", "-",
+    // "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All"), pointed at
+    // this edit and enabled for its state.
+    TPopupMenu* PrepareEditMenu();
+    static TPopupMenu* SharedEditMenu();
+
+protected:
+    // --- what the control gives the engine
+    virtual HWND CoreHandle() = 0;         // nullptr while there is no window
+    virtual TCanvas* CoreCanvas() = 0;     // the control canvas (its font)
+    virtual bool CoreFocused() = 0;
+    virtual TRect CoreClientRect() = 0;
+    virtual void CoreInvalidate() = 0;
+    virtual void CoreTextChanged() = 0;    // send the platform's text-changed notice
+    virtual void CoreChange() = 0;         // the change notification
+    virtual void CoreSetCursor(TCursor cursor) = 0;
+    virtual bool CoreDesigning() { return false; }
+
+    // --- message handling the control forwards
+    void HandleKeyDown(WORD& key, TShiftState shift);
+    void HandleKeyPress(char& key);
+    // Left button down inside the text rectangle: caret there, selecting.
+    void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void HandleMouseMove(int x, int y);
+    void HandleMouseUp();
+    void HandleDblClick(int x, int y);
+    void HandleSetFocus();
+    void HandleKillFocus();
+    // The control became the active one.
+    void HandleEnter(bool leftButtonDown);
+    void HandleTextChanged();
+    void HandleCreateWnd();
+    // Text height from the font; answers the height the control needs.
+    int HandleFontChanged(int systemBorder);
+    void HandleMouseEnter();
+    void HandleMouseLeave();
+    // The visible counts after a change of the text or the scroll position.
+    void Recount();
+
+    // Measuring (the display text, the canvas font, chunks of 32).
+    int TextWidth(int from, int count);
+    int AvailableWidth(bool wholeOnly);
+    int CountFitting(int first, bool partial);
+    int FirstVisibleFor(int position);
+
+    // Painting colours, filled by the control's paint.
+    void PaintText(TColor background, TColor frame, TColor selectionText, TColor selectionBackground,
+                   TColor textColor) {
+        DrawText(GetTextRect(), background, frame, selectionText, selectionBackground, textColor);
+    }
+
+    void SetFrame(int frame, int margin) {
+        frameWidth_ = frame;
+        marginWidth_ = margin;
+    }
+    void SetBorderStyleField(TBorderStyle style) { borderStyle_ = style; }
+    void SetTransparentField(bool v) { transparent_ = v; }
+    bool internalChange_ = false;
+
+private:
+    void RebuildDisplay();
+    WideString FilterInserted(const WideString& text) const;
+
+    bool autoSize_ = true;
+    int caret_ = 0;
+    int visibleCount_ = 0;
+    int wholeVisibleCount_ = 0;
+    int firstVisible_ = 0;
+    int textHeight_ = 0;
+    bool mouseSelecting_ = false;
+    int anchor_ = 0;
+    int selEnd_ = 0;
+    bool readOnly_ = false;
+    bool oemConvert_ = false;
+    char16_t passwordChar_ = 0;
+    WideString display_;
+    int maxLength_ = 0;
+    bool autoSelect_ = true;
+    bool hideSelection_ = true;
+    TEditCharCase charCase_ = ecNormal;
+    WideString text_;
+    bool canUndo_ = false;
+    bool transparent_ = false;
+    bool hotTrack_ = false;
+    int frameWidth_ = 0;
+    int marginWidth_ = 1;
+    WideString savedText_;
+    TBorderStyle borderStyle_ = bsSingle;
+    bool undoCapture_ = true;
+    TNumberTypeEx numberType_ = ntNone;
+    TRadix numberRadix_ = rdxDecimal;
+    WideString undoText_;
+    bool hot_ = false;
+    int changeLock_ = 0;
+    int keyLock_ = 0;
+};
+
+// ANSI text through the OEM code page and back: characters the OEM set
+// lacks come back as "?".
+AnsiString AnsiThroughOem(const AnsiString& text);

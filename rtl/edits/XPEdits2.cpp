@@ -644,6 +644,65 @@ TPopupMenu* TXPEditCore::PrepareEditMenu() {
 // ---------------------------------------------------------------------------
 // Messages the control forwards
 
+bool TXPEditCore::HandleEditMessage(TMessage& m, const std::function<void()>& inherited) {
+    switch (m.Msg) {
+        case CM_TEXTCHANGED:
+            inherited();
+            HandleTextChanged();
+            return true;
+        case CM_ENABLEDCHANGED:
+            inherited();
+            CoreInvalidate();
+            return true;
+        case CM_MOUSEENTER:
+        case CM_MOUSELEAVE:
+            inherited();
+            if (m.LParam == 0) m.Msg == CM_MOUSEENTER ? HandleMouseEnter() : HandleMouseLeave();
+            return true;
+        case WM_SETFOCUS:
+            inherited();
+            HandleSetFocus();
+            return true;
+        case WM_KILLFOCUS:
+            HideCaret();
+            inherited();
+            CoreInvalidate();
+            return true;
+        case WM_CANCELMODE:
+            inherited();
+            EndMouseSelect();
+            return true;
+        case WM_SETCURSOR: {
+            inherited();
+            TPoint p = CoreCursorPoint();
+            if (!CoreDesigning()) UpdateCursor(p.X, p.Y);
+            return true;
+        }
+        case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(GetTextA().size()); return true;
+        case WM_GETTEXT: {
+            AnsiString t = GetTextA();
+            auto size = static_cast<size_t>(m.WParam);
+            auto* buffer = reinterpret_cast<char*>(m.LParam);
+            m.Result = 0;
+            if (!buffer || size == 0) return true;
+            size_t n = std::min(size - 1, t.size());
+            std::copy(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+            buffer[n] = 0;
+            m.Result = static_cast<LRESULT>(n);
+            return true;
+        }
+        case WM_SETTEXT:
+            SetTextA(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
+            m.Result = 1;
+            return true;
+        case WM_SIZE:
+            inherited();
+            ScrollCaretIntoView();
+            return true;
+        default: return false;
+    }
+}
+
 void TXPEditCore::HandleKeyDown(WORD& key, TShiftState shift) {
     bool ctrl = shift.Contains(ssCtrl);
     bool shiftOnly = shift.Contains(ssShift) && !ctrl && !shift.Contains(ssAlt);

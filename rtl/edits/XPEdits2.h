@@ -11,6 +11,7 @@
 // so a cell edits exactly as an edit box does.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Controls.h"
@@ -110,6 +111,7 @@ public:
     int TextHeight() const { return textHeight_; }
     bool MouseSelecting() const { return mouseSelecting_; }
     const WideString& SavedText() const { return savedText_; }
+    void SaveText() { savedText_ = text_; }
     // The number filter (numeric mode); ntNone takes any text.
     TNumberTypeEx NumberType() const { return numberType_; }
     TRadix NumberRadix() const { return numberRadix_; }
@@ -140,8 +142,14 @@ protected:
     virtual void CoreChange() = 0;         // the change notification
     virtual void CoreSetCursor(TCursor cursor) = 0;
     virtual bool CoreDesigning() { return false; }
+    // The mouse position in the control's client coordinates.
+    virtual TPoint CoreCursorPoint() = 0;
 
     // --- message handling the control forwards
+    // The messages every edit handles alike (text, enabled, mouse enter and
+    // leave, focus, cancel mode, cursor, window text, size); inherited runs
+    // the platform's handling. False for other messages.
+    bool HandleEditMessage(TMessage& message, const std::function<void()>& inherited);
     void HandleKeyDown(WORD& key, TShiftState shift);
     void HandleKeyPress(char& key);
     // Left button down inside the text rectangle: caret there, selecting.
@@ -223,3 +231,82 @@ private:
 // ANSI text through the OEM code page and back: characters the OEM set
 // lacks come back as "?".
 AnsiString AnsiThroughOem(const AnsiString& text);
+
+// ---------------------------------------------------------------------------
+// The dialogs' edit box: the engine on the control base, painted in the
+// three looks, with the numeric mode.
+
+#include "XPControls.h"
+
+class TCustomXPEdit : public TXPCustomControl, public TXPEditCore {
+public:
+    explicit TCustomXPEdit(TComponent* owner);
+    ~TCustomXPEdit() override;
+
+    void SetTextA(const AnsiString& text) override;
+    // Two pixels lower in the skinned and themed looks.
+    TRect GetTextRect() override;
+    virtual void SetTransparent(bool v);
+    bool GetAutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v) override;
+    TBorderStyle BorderStyle() const { return EditBorderStyle(); }
+    void SetBorderStyle(TBorderStyle style);
+    // The element state of the themed edit.
+    virtual int GetThemeState();
+    // Numbers: the text read and written in the radix and precision.
+    double GetNumberValue();
+    void SetNumberValue(double value);
+    TPrecision NumberPrecision() const { return precision_; }
+    void SetNumberPrecision(TPrecision v);
+    void SetNumberRadix(TRadix v);
+    void SetNumberType(TNumberTypeEx v);
+    bool IsModified() override { return WideText() != SavedText(); }
+    void ClearModified() override { SaveText(); }
+    void Loaded() override;
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    virtual void NumberTypeChanged() {}
+    void Paint() override;
+    void WndProc(TMessage& message) override;
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    TPopupMenu* GetPopupMenu() override;
+    LRESULT DialogCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    AnsiString GetText() const override { return GetTextA(); }
+    void SetTextInternal(const AnsiString& text) override;
+
+    HWND CoreHandle() override { return WindowHandle(); }
+    TCanvas* CoreCanvas() override { return Canvas(); }
+    bool CoreFocused() override { return Focused(); }
+    TRect CoreClientRect() override { return ClientRect(); }
+    void CoreInvalidate() override { Invalidate(); }
+    void CoreTextChanged() override { Perform(CM_TEXTCHANGED, 0, 0); }
+    void CoreChange() override { Change(); }
+    void CoreSetCursor(TCursor cursor) override { SetCursor(cursor); }
+    bool CoreDesigning() override { return IsDesigning(); }
+    TPoint CoreCursorPoint() override;
+
+private:
+    void FontChanged();
+    void ChangeNumberFormat(const std::function<void()>& change);
+    bool autoSize_ = true;
+    TPrecision precision_ = 3;
+};
+
+class TXPEdit : public TCustomXPEdit {
+public:
+    using TCustomXPEdit::TCustomXPEdit;
+};
+
+// Whether the hook of the transparent edits is installed, and how many
+// transparent edits it serves.
+bool TransparentEditHookInstalled();
+int TransparentEditCount();

@@ -1,12 +1,10 @@
 // The in-place text editor on the edit engine.
 #include "xpdxEdit.h"
 
-#include "RT_Workspace.h"
+#include "NaturalSort.h"
 #include "dxTL.h"
 
 namespace {
-
-int NaturalNodeCompare(const AnsiString& a, const AnsiString& b) { return CompareNatural(a, b, false); }
 
 TdxInplaceEdit* MakeTextEditor(TdxTreeList* owner) { return new TdxInplaceTreeListTextEditW(owner); }
 
@@ -18,7 +16,7 @@ struct UnitStart {
 
 void XPDXEditInitialize() {
     RegisterUnicodeInplaceEditor(ekText, MakeTextEditor);
-    SetTreeListSortCompare(NaturalNodeCompare);
+    SetTreeListSortCompare(NaturalCompare);
 }
 
 TCustomXPDXEdit::TCustomXPDXEdit(TComponent* owner)
@@ -123,14 +121,6 @@ void TCustomXPDXEdit::WndProc(TMessage& m) {
             Invalidate();
             return;
         }
-        case CM_TEXTCHANGED:
-            TdxInplaceEdit::WndProc(m);
-            HandleTextChanged();
-            return;
-        case CM_ENABLEDCHANGED:
-            TdxInplaceEdit::WndProc(m);
-            Invalidate();
-            return;
         case CM_CTL3DCHANGED:
             TdxInplaceEdit::WndProc(m);
             if (HandleAllocated()) RecreateWnd();
@@ -138,60 +128,10 @@ void TCustomXPDXEdit::WndProc(TMessage& m) {
         case CM_ENTER:
             HandleEnter(ControlState().Contains(csLButtonDown) || (GetKeyState(VK_LBUTTON) & 0x8000));
             break;
-        case CM_MOUSEENTER:
-            TdxInplaceEdit::WndProc(m);
-            if (m.LParam == 0) HandleMouseEnter();
-            return;
-        case CM_MOUSELEAVE:
-            TdxInplaceEdit::WndProc(m);
-            if (m.LParam == 0) HandleMouseLeave();
-            return;
-        case WM_SETFOCUS:
-            TdxInplaceEdit::WndProc(m);
-            HandleSetFocus();
-            return;
-        case WM_KILLFOCUS:
-            TXPEditCore::HideCaret();
-            TdxInplaceEdit::WndProc(m);
-            Invalidate();
-            return;
-        case WM_CANCELMODE:
-            TdxInplaceEdit::WndProc(m);
-            EndMouseSelect();
-            return;
-        case WM_SETCURSOR: {
-            TdxInplaceEdit::WndProc(m);
-            TPoint p{};
-            GetCursorPos(&p);
-            p = ScreenToClient(p);
-            if (!IsDesigning()) UpdateCursor(p.X, p.Y);
-            return;
-        }
-        case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(GetTextA().size()); return;
-        case WM_GETTEXT: {
-            AnsiString t = GetTextA();
-            auto size = static_cast<size_t>(m.WParam);
-            auto* buffer = reinterpret_cast<char*>(m.LParam);
-            if (!buffer || size == 0) {
-                m.Result = 0;
-                return;
-            }
-            size_t n = std::min(size - 1, t.size());
-            std::copy(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), buffer);
-            buffer[n] = 0;
-            m.Result = static_cast<LRESULT>(n);
-            return;
-        }
-        case WM_SETTEXT:
-            SetTextA(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
-            m.Result = 1;
-            return;
-        case WM_SIZE:
-            TdxInplaceEdit::WndProc(m);
-            ScrollCaretIntoView();
-            return;
         case WM_ERASEBKGND: m.Result = 1; return;
-        default: break;
+        default:
+            if (HandleEditMessage(m, [&] { TdxInplaceEdit::WndProc(m); })) return;
+            break;
     }
     TdxInplaceEdit::WndProc(m);
 }
@@ -256,11 +196,15 @@ void TCustomXPDXEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int
     TdxInplaceEdit::MouseUp(button, shift, x, y);
 }
 
-void TCustomXPDXEdit::DblClick() {
-    TdxInplaceEdit::DblClick();
+TPoint TCustomXPDXEdit::CoreCursorPoint() {
     TPoint p{};
     GetCursorPos(&p);
-    p = ScreenToClient(p);
+    return ScreenToClient(p);
+}
+
+void TCustomXPDXEdit::DblClick() {
+    TdxInplaceEdit::DblClick();
+    TPoint p = CoreCursorPoint();
     HandleDblClick(p.X, p.Y);
 }
 

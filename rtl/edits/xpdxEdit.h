@@ -67,6 +67,7 @@ protected:
     void CoreChange() override { Change(); }
     void CoreSetCursor(TCursor cursor) override { SetCursor(cursor); }
     bool CoreDesigning() override { return IsDesigning(); }
+    TPoint CoreCursorPoint() override;
 
 private:
     std::unique_ptr<TControlCanvas> canvas_;

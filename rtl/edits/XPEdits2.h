@@ -310,3 +310,71 @@ public:
 // transparent edits it serves.
 bool TransparentEditHookInstalled();
 int TransparentEditCount();
+
+// ---------------------------------------------------------------------------
+// Edit buttons and button edits: an edit with a small button at its right
+// edge inside the frame; a click on it or Ctrl+Enter runs the descendant's
+// action or OnButtonClick.
+
+#include "Buttons.h"
+
+class TXPCustomButtonEdit;
+
+class TXPEditButton : public TSpeedButton {
+public:
+    explicit TXPEditButton(TComponent* owner);
+    bool Hot() const { return hot_; }
+    // 1 normal, 2 hot, 3 pressed, 4 disabled.
+    int DrawState() const;
+
+protected:
+    void Paint() override;
+    void WndProc(TMessage& message) override;
+
+private:
+    bool hot_ = false;
+};
+
+class TXPCustomButtonEdit : public TCustomXPEdit {
+public:
+    explicit TXPCustomButtonEdit(TComponent* owner);
+
+    bool ShowButton() const { return showButton_; }
+    void SetShowButton(bool v);
+    void SetTransparent(bool v) override;
+    TXPEditButton* Button() const { return button_; }
+    TRect GetButtonRect() override;
+    TRect GetTextRect() override;
+    int AutoWidth() override;
+    // Draws a button's face and then its glyph.
+    virtual void PaintButton(TXPEditButton* button);
+    virtual void PaintGlyph(TXPEditButton* button, const TRect& rect);
+    virtual bool ButtonVisible(TXPEditButton* button, bool show);
+    // The button's action when OnButtonClick is not assigned.
+    virtual void ButtonClick() {}
+    // Clicks the button (when ShowButton), as the mouse would.
+    virtual void ClickButton();
+    // The glyph bitmap of a button (two halves: enabled, disabled).
+    virtual TBitmap* Glyph(TXPEditButton* button) = 0;
+    virtual void UpdateButton();
+
+    // Sender: the button.
+    TNotifyEvent OnButtonClick;
+
+protected:
+    void AdjustClientRect(TRect& rect) override;
+    void Paint() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void WndProc(TMessage& message) override;
+
+private:
+    bool showButton_ = true;
+    TXPEditButton* button_ = nullptr;
+};
+
+// The glyph bitmaps of the button edits, made once per module: the combo
+// arrow (skinned and themed looks, and classic), the ellipsis, the folder,
+// the file, and the skinned button face ("XPCOMBOBUTTON", four state cells
+// of 15 x 16). The key colour is each bitmap's bottom-left pixel.
+TBitmap* EditGlyph(const char* name);
+TBitmap* ComboArrowGlyph();

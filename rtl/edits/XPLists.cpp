@@ -62,6 +62,7 @@ int TXPListBoxStrings::AddObject(const AnsiString& s, void* object) {
         ++listBox_->clickLock_;
         listBox_->SetItemIndex(0);
         --listBox_->clickLock_;
+        listBox_->FirstItemCurrent();
     }
     return i;
 }

@@ -101,6 +101,10 @@ public:
     TCustomXPScrollBar* VerticalBar() const { return vbar_; }
     const AnsiString& SearchText() const { return search_; }
     int CheckColumnWidth();
+    // While locked, a change of the current item raises no Click.
+    void LockClick() { ++clickLock_; }
+    void UnlockClick() { --clickLock_; }
+    void UpdateItemHeight();
 
     TNotifyEvent OnClickCheck;
     TXPDrawItemEvent OnDrawItem;
@@ -110,6 +114,8 @@ protected:
     friend class TXPListBoxStrings;
     virtual void ClickCheck();
     virtual void AdjustItemHeight(int& /*height*/) {}
+    // The first item added to an empty list became current.
+    virtual void FirstItemCurrent() {}
     virtual void PaintBackground();
     virtual void DrawCheck(int index);
     virtual void DrawItemText(int index);
@@ -126,7 +132,6 @@ protected:
     void KeyPress(char& key) override;
     void SelectionChanged();
     // Layout.
-    void UpdateItemHeight();
     void UpdateRows();
     void UpdateScrollBars();
     void InvalidateRow(int index);

@@ -24,15 +24,20 @@
 
 namespace {
 
-TMappedAdaptedObjectManager* gManager = nullptr;
-AnsiString gSelf;
-bool gFailName = false;
-int32_t gWidth = 0, gHeight = 0;
-
 struct Kind {
     AnsiString name, description, extension;
 };
-std::vector<Kind> gKinds;
+
+// Made by the start-up, which may run before the constructors of
+// namespace-scope objects: everything it sets lives behind one pointer.
+struct TConfig {
+    TMappedAdaptedObjectManager manager;
+    AnsiString self;  // this library's file
+    bool failName = false;
+    int32_t width = 0, height = 0;
+    std::vector<Kind> kinds;
+};
+TConfig* gConfig = nullptr;
 
 std::vector<AnsiString> ReadLines(const AnsiString& fileName) {
     std::vector<AnsiString> lines;
@@ -45,11 +50,11 @@ std::vector<AnsiString> ReadLines(const AnsiString& fileName) {
 }
 
 void Record(const AnsiString& call) {
-    std::ofstream(gSelf + ".calls", std::ios::app) << call << "\n";
+    std::ofstream(gConfig->self + ".calls", std::ios::app) << call << "\n";
 }
 
 AnsiString KindOf(const AnsiString& fileName) {
-    for (const Kind& k : gKinds)
+    for (const Kind& k : gConfig->kinds)
         if (SameText(ExtractFileExt(fileName), k.extension)) return k.name;
     return AnsiString();
 }
@@ -99,7 +104,7 @@ public:
     TConfigController(const AnsiString& name, const AnsiString& description) : TImporterController(name, description) {}
 
     HRESULT GetName(WideString& name) override {
-        if (gFailName) {
+        if (gConfig->failName) {
             name.clear();
             return E_UNEXPECTED;
         }
@@ -117,8 +122,8 @@ public:
         return SafeCall([&] { Record("ImportFile " + WideToAnsiString(fileName)); });
     }
     HRESULT GetMinimumSize(int32_t& width, int32_t& height) override {
-        width = gWidth;
-        height = gHeight;
+        width = gConfig->width;
+        height = gConfig->height;
         return S_OK;
     }
     HRESULT RunWizard(int32_t mode, int32_t left, int32_t top, int32_t width, int32_t height) override {
@@ -132,7 +137,7 @@ public:
         return SafeCall([&] {
             if (KindOf(WideToAnsiString(fileName)).empty()) return;
             auto* f = new TConfigFile(WideToAnsiString(fileName));
-            if (!gManager->GetInterface(f, file)) delete f;
+            if (!gConfig->manager.GetInterface(f, file)) delete f;
         });
     }
 };
@@ -143,34 +148,34 @@ AnsiString ValueAfter(const AnsiString& line, const char* key) {
 }
 
 void Start() {
-    gManager = new TMappedAdaptedObjectManager;
-    gManager->Map<TImporterFile, TImporterFileAdapter>();
-    gSelf = GetModuleFileName(GetCurrentModuleHandle());
+    gConfig = new TConfig;
+    gConfig->manager.Map<TImporterFile, TImporterFileAdapter>();
+    gConfig->self = GetModuleFileName(GetCurrentModuleHandle());
     AnsiString name = "Config", description;
-    for (const AnsiString& line : ReadLines(gSelf + ".cfg")) {
+    for (const AnsiString& line : ReadLines(gConfig->self + ".cfg")) {
         if (line.rfind("Name=", 0) == 0) name = ValueAfter(line, "Name");
         if (line.rfind("Description=", 0) == 0) description = ValueAfter(line, "Description");
-        if (line.rfind("FailName=", 0) == 0) gFailName = true;
+        if (line.rfind("FailName=", 0) == 0) gConfig->failName = true;
         if (line.rfind("Size=", 0) == 0) {
             const AnsiString size = ValueAfter(line, "Size");
-            gWidth = StrToIntDef(size.substr(0, size.find('x')), 0);
-            gHeight = StrToIntDef(size.substr(size.find('x') + 1), 0);
+            gConfig->width = StrToIntDef(size.substr(0, size.find('x')), 0);
+            gConfig->height = StrToIntDef(size.substr(size.find('x') + 1), 0);
         }
         if (line.rfind("Kind=", 0) == 0) {
             const AnsiString v = ValueAfter(line, "Kind");
             const size_t a = v.find('|'), b = v.rfind('|');
-            gKinds.push_back(Kind{v.substr(0, a), v.substr(a + 1, b - a - 1), v.substr(b + 1)});
+            gConfig->kinds.push_back(Kind{v.substr(0, a), v.substr(a + 1, b - a - 1), v.substr(b + 1)});
         }
     }
     auto* controller = new TConfigController(name, description);
-    for (const Kind& k : gKinds) controller->AddDocKind(k.name, k.description);
+    for (const Kind& k : gConfig->kinds) controller->AddDocKind(k.name, k.description);
     SetImporterController(controller);
 }
 
 void Stop() {
     SetImporterController(nullptr);
-    delete gManager;
-    gManager = nullptr;
+    delete gConfig;
+    gConfig = nullptr;
 }
 
 }  // namespace

@@ -221,6 +221,8 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
                 }};
             const AnsiString folder = options.outFolder.empty() ? ExtractFilePath(path)
                                                                 : ExpandFileName(Utf8ToAnsi(options.outFolder));
+            if (!DirectoryExists(folder) && !ForceDirectories(folder))
+                throw Exception("cannot make the output folder " + folder);
             const AnsiString projectName = ChangeFileExt(ExtractFileName(path), ".PrjPcb");
             ComPtr<IProject> project;
             AnsiString logFile;

@@ -113,6 +113,12 @@ TEST_F(ImportCommand, EachFileGoesToTheImporterThatRecognisesIt) {
     EXPECT_TRUE(Exists(out_ + "Imported Board.PrjPcb/Board.txt"));
 }
 
+TEST_F(ImportCommand, AnOutputFolderThatDoesNotExistYetIsMade) {
+    const Outcome run = Quorin({"import", work_ + "Board.toy", "--out", out_ + "new/deeper"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Exists(out_ + "new/deeper/Imported Board.PrjPcb/Board.PrjPcb"));
+}
+
 TEST_F(ImportCommand, WithoutAnOutputFolderTheProjectGoesBesideTheFileAndNeverOverAnEarlierOne) {
     for (const char* folder : {"Imported Board.PrjPcb/", "Imported (1) Board.PrjPcb/"}) {
         const Outcome run = Quorin({"import", work_ + "Board.toy"});

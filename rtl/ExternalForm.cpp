@@ -49,9 +49,9 @@ void TServerModule::AfterConstruction() {
     if (gHooks.SecondCreation) gHooks.SecondCreation(target);
     if (Client) {
         // The library's forms belong to the host's main window.
-        HWND window = 0;
+        HWND window = nullptr;
         OleCheck(Client->GetApplicationHandle(window));
-        gApplication.OwnerWindow = window;
+        gApplication.OwnerWindow = reinterpret_cast<uintptr_t>(window);
     }
 }
 

@@ -99,7 +99,7 @@ TEST_F(ServerModule, ConstructionRunsItsStepsInOrderThroughTheSubclass) {
     EXPECT_EQ(gSteps, (std::vector<std::string>{"constructor", "CreateCommandLauncher", "RegisterCommands",
                                                 "HookTarget", "FirstCreation Recorder", "SecondCreation Recorder"}));
     EXPECT_EQ(client->applicationHandleAsked, 1);
-    EXPECT_EQ(LibraryApplication().OwnerWindow, client->applicationWindow);
+    EXPECT_EQ(LibraryApplication().OwnerWindow, reinterpret_cast<uintptr_t>(client->applicationWindow));
 
     WideString name;
     EXPECT_EQ(module->GetModuleName(name), S_OK);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AtriumForm.h"
 #include "DynLib.h"
 #include "RT_ImportHostServices.h"
 
@@ -115,6 +116,10 @@ void TAtriumServerModule::DiscoverImporters() {
             DocKinds.AddObject(WideToAnsiString(kind), module);
         }
     }
+}
+
+void TAtriumServerModule::RegisterCommands() {
+    CommandLauncher->RegisterCommand("RunAtriumDialog", [](IUnknown*, char*, int32_t) { RunAtriumDialog(); });
 }
 
 void TAtriumServerModule::NewDocumentInstance(const WideString&, const WideString&,

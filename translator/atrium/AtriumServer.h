@@ -44,6 +44,7 @@ public:
     HRESULT GetImporterByDocKind(const WideString& kind, IImporterController*& controller) override;
     HRESULT GetDocKindOfFile(const WideString& fileName, WideString& kind) override;
 
+    void RegisterCommands() override;
     void NewDocumentInstance(const WideString& kind, const WideString& fileName,
                              ComPtr<IServerDocument>& document) override;
     IUnknown* QueryInterfaceHook(REFIID iid) override;

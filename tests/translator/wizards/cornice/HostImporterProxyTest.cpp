@@ -56,9 +56,12 @@ protected:
         std::ofstream(system_ + "Hearth.DLL.cfg") << config;
     }
 
-    ComPtr<IImporterController> Load(const Proxy& p) {
-        std::filesystem::copy_file(p.library, system_ + p.fileName);
-        HMODULE m = LoadLibrary(system_ + p.fileName);
+    // A fresh copy of the plug-in under its own name (with a prefix when the
+    // same plug-in is loaded again), so that its start-up runs anew.
+    ComPtr<IImporterController> Load(const Proxy& p, const std::string& prefix = "") {
+        const std::string path = system_ + prefix + p.fileName;
+        std::filesystem::copy_file(p.library, path);
+        HMODULE m = LoadLibrary(path);
         EXPECT_NE(m, nullptr) << LastDynLibError();
         if (!m) return nullptr;
         loaded_.push_back(m);
@@ -75,10 +78,17 @@ protected:
 };
 
 TEST_F(HostImporterProxy, WithoutTheWorkspaceImporterTheProxyAnswersItsFallback) {
+    // First no workspace library at all, then the host's own, which offers
+    // no importer controllers.
+    for (bool withWorkspace : {false, true})
     for (const Proxy& p : kProxies) {
-        SCOPED_TRACE(p.fileName);
-        controller_ = Load(p);
+        SCOPED_TRACE(std::string(p.fileName) + (withWorkspace ? " with Hearth.DLL" : " alone"));
+        if (withWorkspace && !std::filesystem::exists(system_ + "Hearth.DLL"))
+            std::filesystem::copy_file(HEARTH_LIBRARY, system_ + "Hearth.DLL");
+        controller_ = Load(p, withWorkspace ? "Again" : "");
         ASSERT_TRUE(controller_);
+        // The proxy asked the workspace library that is there.
+        EXPECT_EQ(ReadFile("/proc/self/maps").find(system_ + "Hearth.DLL") != std::string::npos, withWorkspace);
         WideString name, description, kind = u"stale";
         EXPECT_EQ(controller_->GetName(name), S_OK);
         EXPECT_EQ(WideToAnsiString(name), p.fallbackName);

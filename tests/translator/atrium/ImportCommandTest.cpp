@@ -152,6 +152,16 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
     EXPECT_TRUE(Contains(project.out, "Generated Broken.LOG")) << project.out << project.err;
 }
 
+TEST_F(ImportCommand, DialogsAnImporterOpensAnswerTheirDefaults) {
+    WriteFile(work_ + "Asking.zeta", "ASK Replace the footprints?\nFORM\npart\n");
+    const Outcome run = Quorin({"import", work_ + "Asking.zeta", "--out", out_});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = ReadFile(out_ + "Imported Asking.PrjPcb/Asking.LOG");
+    // Yes (6) is a Yes/No box's default; a form without buttons answers OK (1).
+    EXPECT_TRUE(Contains(log, "    Warning : Replace the footprints? 6\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "    Warning : Form 1\r\n")) << log;
+}
+
 TEST_F(ImportCommand, ProgressShowsTheStatusTextsAndHowFarTheImportGot) {
     const Outcome quiet = Quorin({"import", work_ + "Parts.zeta", "--out", out_});
     EXPECT_FALSE(Contains(quiet.out, "Progress")) << quiet.out;

@@ -6,17 +6,22 @@
 //   Size=<width>x<height>           (the wizard's minimum size)
 //   FailName=1                      (GetName answers a failure)
 // Its files import like this: a first line "INVALID" makes a file invalid, a
-// line "FAIL" makes the import fail, "WARN <text>" logs a warning, and every
-// other line becomes a line of "<name>.txt" in the target folder.
+// line "FAIL" makes the import fail, "WARN <text>" logs a warning, "ASK
+// <question>" asks it in a Yes/No message box and "FORM" shows a modal form
+// (each logs the answer as a warning), and every other line becomes a line
+// of "<name>.txt" in the target folder.
 // RunWizard and ImportFile append what they were called with to
 // "<library file>.calls". It also answers the host workspace's entry
 // "GetImporterController_OrcadCIS", so that a copy named "Hearth.dll" stands
 // in for a workspace that offers importers.
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Dialogs.h"
 #include "DynLib.h"
+#include "Forms.h"
 #include "ImporterController.h"
 #include "ImporterFile.h"
 #include "RT_Startup.h"
@@ -87,6 +92,15 @@ public:
             if (line == "FAIL") throw Exception("The design " + ExtractFileName(FileName) + " is broken");
             if (line.rfind("WARN ", 0) == 0) {
                 if (logSection) OleCheck(logSection->AddText(cLogWarning, AnsiToWide(line.substr(5))));
+            } else if (line.rfind("ASK ", 0) == 0) {
+                const int answer = MessageDlg(line.substr(4), mtConfirmation, mbYesNo, 0);
+                if (logSection)
+                    OleCheck(logSection->AddText(cLogWarning, AnsiToWide(line.substr(4) + " " + IntToStr(answer))));
+            } else if (line == "FORM") {
+                std::unique_ptr<TForm> form(CreateForm<TForm>(nullptr));
+                form->SetCaption("Options");
+                const int answer = form->ShowModal();
+                if (logSection) OleCheck(logSection->AddText(cLogWarning, AnsiToWide("Form " + IntToStr(answer))));
             } else {
                 out << line << "\r\n";
             }

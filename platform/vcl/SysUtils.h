@@ -72,6 +72,7 @@ QUORIN_EXCEPTION_CLASS(EAssertionFailed, Exception);
 QUORIN_EXCEPTION_CLASS(EOutOfMemory, Exception);
 QUORIN_EXCEPTION_CLASS(ERegistryException, Exception);
 QUORIN_EXCEPTION_CLASS(EInvalidOperation, Exception);
+QUORIN_EXCEPTION_CLASS(EResNotFound, Exception);
 
 class EOleException : public Exception {
 public:

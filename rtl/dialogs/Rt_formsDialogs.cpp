@@ -5,7 +5,9 @@
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
 #include "Registry.h"
+#include "XPUtils.h"
 #include "Rt_forms.h"
+#include "Rt_formsHooks.h"
 #include "Rt_formsHost.h"
 #include "SysUtils.h"
 #include "WinGdi.h"
@@ -19,6 +21,7 @@ bool IsKeyHeld(int key) { return GetKeyState(key) < 0; }
 // Form with help ------------------------------------------------------------------------
 
 TFormWithHelp::TFormWithHelp(TComponent* owner) : TForm(owner), hostFont_(new TFont) {
+    InitFrameworkHooks();
     useHostFont_ = HostFontAvailable();
     useLocaleFonts_ = UsesSystemLocaleLanguage();
     if (useHostFont_) GetHostFont(hostFont_.get());
@@ -230,11 +233,15 @@ bool TServerDialog::Resizable() const {
 }
 
 void TServerDialog::RestoreBounds() {
-    if (RemembersBounds() && Resizable()) RestoreFormBounds(this, ClassName());
+    if (!RemembersBounds() || !Resizable()) return;
+    InitFormsKey();
+    RestoreFormBounds(this, true, true);
 }
 
 void TServerDialog::SaveBounds() {
-    if (RemembersBounds() && Resizable()) SaveFormBounds(this, ClassName());
+    if (!RemembersBounds() || !Resizable()) return;
+    InitFormsKey();
+    SaveFormBounds(this, true, true);
 }
 
 bool TServerDialog::CloseQuery() {
@@ -308,24 +315,6 @@ void TNoShadowHintWindow::CreateParams(TCreateParams& params) {
 
 // Remembered bounds ---------------------------------------------------------------------------
 
-void RestoreFormBounds(TCustomForm* form, const AnsiString& className) {
-    TRegistry registry(KEY_READ);
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKeyReadOnly(GetFormsSettingsKey() + className)) return;
-    const char* names[] = {"Width", "Height", "Left", "Top"};
-    for (const char* n : names)
-        if (!registry.ValueExists(n)) return;
-    int w = registry.ReadInteger("Width"), h = registry.ReadInteger("Height");
-    int l = registry.ReadInteger("Left"), t = registry.ReadInteger("Top");
-    form->SetBounds(l, t, w, h);
-}
-
-void SaveFormBounds(TCustomForm* form, const AnsiString& className) {
-    TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(GetFormsSettingsKey() + className, true)) return;
-    registry.WriteInteger("Width", form->Width());
-    registry.WriteInteger("Height", form->Height());
-    registry.WriteInteger("Left", form->Left());
-    registry.WriteInteger("Top", form->Top());
+void InitFormsKey() {
+    if (FormsKey.empty()) FormsKey = GetVantorConsoleRegistryKey() + "\\Forms";
 }

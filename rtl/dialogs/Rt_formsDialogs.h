@@ -149,6 +149,6 @@ void ShowPopupHelp(HWND window, const TPoint& point, const AnsiString& helpFile,
 // Frees the HTML help viewer library when it was loaded.
 void ReleaseHtmlHelpViewer();
 
-// The bounds of a form class under the forms settings key.
-void RestoreFormBounds(TCustomForm* form, const AnsiString& className);
-void SaveFormBounds(TCustomForm* form, const AnsiString& className);
+// The settings key of the forms (GetVantorConsoleRegistryKey + "\Forms"),
+// given to the control set's form-bounds routines.
+void InitFormsKey();

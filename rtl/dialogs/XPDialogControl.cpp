@@ -5,28 +5,20 @@
 
 #include "WinGdi.h"
 
-int XPDialogLookMode() { return 0; }
-TColor XPDialogColorFace() { return clBtnFace; }
-TColor XPDialogDisabledText() { return clGrayText; }
+int XPDialogLookMode() { return XPLookMode(); }
+TColor XPDialogColorFace() { return XPColorFace; }
+TColor XPDialogDisabledText() { return XPColorGrayText; }
 
-TColor BlendColors(TColor a, TColor b, double f) {
-    uint32_t ca = static_cast<uint32_t>(ColorToRGB(a)), cb = static_cast<uint32_t>(ColorToRGB(b));
-    auto mix = [&](int shift) {
-        double va = (ca >> shift) & 0xFF, vb = (cb >> shift) & 0xFF;
-        return static_cast<uint32_t>(std::lround(va + (vb - va) * f)) << shift;
-    };
-    return static_cast<TColor>(mix(0) | mix(8) | mix(16));
+TXPDialogControl::TXPDialogControl(TComponent* owner) : TXPCustomControl(owner) {}
+
+TXPDialogControl::~TXPDialogControl() {
+    // Leave the parent while still a windowed control: the class library's
+    // own removal, run later from the control base, no longer sees one and
+    // would leave this control in the parent's list of windowed children.
+    if (TWinControl* parent = Parent()) parent->RemoveControl(this);
 }
 
-TXPDialogControl::TXPDialogControl(TComponent* owner) : TCustomControl(owner) {}
-
-void TXPDialogControl::SetSmoothDraw(bool v) {
-    if (v == smoothDraw_) return;
-    smoothDraw_ = v;
-    Invalidate();
-}
-
-void TXPDialogControl::PaintParentBackground() { DrawParentBackground(Canvas()->Handle()); }
+void TXPDialogControl::PaintParentBackground() { ::PaintParentBackground(this, Canvas()->Handle()); }
 
 void TXPDialogControl::DrawCaptionText(const AnsiString& text, TRect rect, UINT flags, TColor color) {
     if (text.empty()) return;

@@ -15,48 +15,6 @@ void Line(TCanvas* c, TColor color, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-void RGBToHSL(TColor color, int& h, int& s, int& l) {
-    uint32_t rgb = ColorToRGB(color);
-    double r = (rgb & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = ((rgb >> 16) & 0xFF) / 255.0;
-    double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    double hl = 0, sl = 0, ll = (mx + mn) / 2;
-    if (mx != mn) {
-        double d = mx - mn;
-        sl = ll > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-        if (mx == r)
-            hl = (g - b) / d + (g < b ? 6 : 0);
-        else if (mx == g)
-            hl = (b - r) / d + 2;
-        else
-            hl = (r - g) / d + 4;
-        hl /= 6;
-    }
-    h = static_cast<int>(std::lround(hl * 255));
-    s = static_cast<int>(std::lround(sl * 255));
-    l = static_cast<int>(std::lround(ll * 255));
-}
-
-TColor HSLToRGB(int h, int s, int l) {
-    double hh = h / 255.0, ss = s / 255.0, ll = l / 255.0;
-    auto hue = [](double p, double q, double t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-        if (t < 0.5) return q;
-        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-        return p;
-    };
-    double r = ll, g = ll, b = ll;
-    if (ss != 0) {
-        double q = ll < 0.5 ? ll * (1 + ss) : ll + ss - ll * ss, p = 2 * ll - q;
-        r = hue(p, q, hh + 1.0 / 3);
-        g = hue(p, q, hh);
-        b = hue(p, q, hh - 1.0 / 3);
-    }
-    auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return static_cast<TColor>(byte(r) | (byte(g) << 8) | (byte(b) << 16));
-}
-
 int WaveLightness(int lightness, int i, int n) {
     if (n <= 0) return std::clamp(lightness, 0, 255);
     double v = 3 * std::sin(i - n / 2.0) + lightness - 20.0 * i / n;
@@ -294,11 +252,11 @@ void TXPCustomExtPanel::PaintSimple() {
 void TXPCustomExtPanel::PaintWavy(bool vertical) {
     TCanvas* c = Canvas();
     TRect r = ClientRect();
-    int h, s, l;
+    uint8_t h = 0, s = 0, l = 0;
     RGBToHSL(Color(), h, s, l);
     int n = vertical ? r.Right : r.Bottom;
     for (int i = 0; i < n; ++i) {
-        TColor color = HSLToRGB(h, s, WaveLightness(l, i, n));
+        TColor color = HSLToRGB(h, s, static_cast<uint8_t>(WaveLightness(l, i, n)));
         if (vertical)
             Line(c, color, i, 0, i, r.Bottom);
         else
@@ -311,9 +269,9 @@ void TXPCustomExtPanel::PaintTitle() {
     if (BitmapHidden()) return;
     TCanvas* c = Canvas();
     TRect r = ClientRect();
-    int h, s, l;
+    uint8_t h = 0, s = 0, l = 0;
     RGBToHSL(Color(), h, s, l);
-    TColor color = HSLToRGB(h, s, l * 2 / 3);
+    TColor color = HSLToRGB(h, s, static_cast<uint8_t>(l * 2 / 3));
     c->Font()->Assign(Font());
     c->Font()->SetStyle(TFontStyles{fsBold});
     int textHeight = c->TextHeight("Wj");

@@ -21,9 +21,6 @@ enum TXPExtPanelKind {
 };
 enum TGradientPanelStyle { gsLeftToRight, gsTopToBottom, gsTopShadow };
 
-// Hue, saturation and lightness on 0..255 scales.
-void RGBToHSL(TColor color, int& h, int& s, int& l);
-TColor HSLToRGB(int h, int s, int l);
 // The lightness of row (or column) i of n of a wavy background.
 int WaveLightness(int lightness, int i, int n);
 

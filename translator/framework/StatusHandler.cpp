@@ -1,6 +1,8 @@
 #include "StatusHandler.h"
 
 #include "Rt_forms.h"
+#include "StdCtrls.h"
+#include "XPProgress.h"
 
 // ---------------------------------------------------------------------------
 // TStatusHandler
@@ -161,3 +163,9 @@ HRESULT TZYPStatusBarHandler::FinishProgress() {
 ComPtr<IHandler_Status> NewStatusHandler() { return ComPtr<IHandler_Status>(new TStatusHandler); }
 
 ComPtr<IHandler_Status> NewStatusBarHandler() { return ComPtr<IHandler_Status>(new TZYPStatusBarHandler); }
+
+template class TProgressBarHandlerT<TCustomLabel, TXPProgressBar>;
+
+ComPtr<IHandler_Status> NewProgressBarHandler(TCustomLabel* label, TXPProgressBar* progressBar) {
+    return ComPtr<IHandler_Status>(new TProgressBarHandler(label, progressBar));
+}

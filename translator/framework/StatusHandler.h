@@ -132,6 +132,14 @@ private:
     ProgressBar* bar_;
 };
 
+// The handler of the wizards' analysis and output pages: over a page's label
+// and the control set's progress bar (StdCtrls.h and XPProgress.h give the
+// controls).
+class TCustomLabel;
+class TXPProgressBar;
+using TProgressBarHandler = TProgressBarHandlerT<TCustomLabel, TXPProgressBar>;
+ComPtr<IHandler_Status> NewProgressBarHandler(TCustomLabel* label, TXPProgressBar* progressBar);
+
 // Forwards to the host status bar: texts are panes 1, 2 and 3; push and pop
 // save and restore the bar; the progress run is the bar's percent progress.
 // Without a host client nothing happens and the texts read empty.

@@ -4,6 +4,7 @@
 
 #include "StatusHandler.h"
 #include "StdCtrls.h"
+#include "XPProgress.h"
 
 namespace {
 
@@ -122,6 +123,31 @@ TEST(ProgressBarHandlerControls, TheControlSetsLabelTakesTheTexts) {
     handler->SetText1(u"one");
     handler->SetText3(u"three");
     EXPECT_EQ(label.Caption(), "one\n\r\n\rthree");
+}
+
+TEST(ProgressBarHandlerControls, TheControlSetsProgressBarShowsTheRun) {
+    TLabel label(nullptr);
+    TXPProgressBar bar(nullptr);
+    bar.SetPosition(40);
+    ComPtr<IHandler_Status> handler = NewProgressBarHandler(&label, &bar);
+    EXPECT_EQ(bar.Min(), 0);
+    EXPECT_EQ(bar.Max(), 1000);
+    struct Step {
+        int32_t delta;
+        int32_t shown;
+    } steps[] = {{1, 125}, {2, 375}, {0, 375}, {5, 1000}};
+    handler->StartProgress(8);
+    EXPECT_EQ(bar.Position(), 0);
+    for (const Step& s : steps) {
+        handler->StepProgress(s.delta);
+        EXPECT_EQ(bar.Position(), s.shown) << s.delta;
+    }
+    handler->SetText2(u"Nets");
+    EXPECT_EQ(label.Caption(), "\n\rNets\n\r");
+    // Without controls the handler keeps its state all the same.
+    ComPtr<IHandler_Status> bare = NewProgressBarHandler(nullptr, nullptr);
+    EXPECT_EQ(bare->StartProgress(4), S_OK);
+    EXPECT_EQ(bare->StepProgress(1), S_OK);
 }
 
 }  // namespace

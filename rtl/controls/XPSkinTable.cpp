@@ -1,0 +1,63 @@
+// The skin table: every skin resource of the control set with its image
+// size, state cells and nine-grid inner rectangle.
+#include <cstring>
+#include <strings.h>
+
+#include "XPControls.h"
+
+namespace {
+
+constexpr bool A = true, O = false;
+
+// Whole-cell inner rectangles are written out as the cell itself.
+const TXPSkinLayout kSkins[] = {
+    {"XPPUSHBUTTON", 20, 115, 20, 23, 5, {8, 8, 11, 14}, A},
+    {"XPCHECKBOX", 13, 156, 13, 13, 12, {0, 0, 13, 13}, A},
+    {"XPRADIOBUTTON", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"XPSPINBTNUP", 15, 64, 15, 16, 4, {4, 4, 11, 12}, A},
+    {"XPSPINBTNDOWN", 15, 64, 15, 16, 4, {4, 4, 11, 12}, A},
+    {"XPSPINBTNLEFT", 15, 64, 15, 16, 4, {4, 4, 11, 12}, A},
+    {"XPSPINBTNRIGHT", 15, 64, 15, 16, 4, {4, 4, 11, 12}, A},
+    {"XPSPINGLYPHUP", 7, 24, 7, 6, 4, {0, 0, 7, 6}, A},
+    {"XPSPINGLYPHDOWN", 7, 24, 7, 6, 4, {0, 0, 7, 6}, A},
+    {"XPSPINGLYPHLEFT", 6, 28, 6, 7, 4, {0, 0, 6, 7}, A},
+    {"XPSPINGLYPHRIGHT", 6, 28, 6, 7, 4, {0, 0, 6, 7}, A},
+    {"XPSPEEDBTN", 20, 138, 20, 138, 1, {0, 0, 20, 138}, A},
+    {"XPSPEEDSPLIT", 24, 138, 24, 138, 1, {0, 0, 24, 138}, A},
+    {"XPSPEEDDROPDOWN", 11, 138, 11, 138, 1, {0, 0, 11, 138}, A},
+    {"XPPROGRESSBARHORZ", 9, 19, 9, 19, 1, {4, 3, 5, 16}, A},
+    {"XPPROGRESSBARVERT", 19, 9, 19, 9, 1, {3, 4, 16, 5}, A},
+    {"XPPROGRESSCHUNKHORZ", 10, 12, 10, 12, 1, {0, 6, 10, 7}, A},
+    {"XPPROGRESSCHUNKVERT", 12, 10, 12, 10, 1, {6, 0, 7, 10}, A},
+    {"STDSCROLLPATTERN", 8, 8, 8, 8, 1, {0, 0, 8, 8}, O},
+    {"FRAMECAPTION", 66, 58, 66, 29, 2, {27, 9, 31, 13}, O},
+    {"FRAMELEFT", 5, 62, 5, 31, 2, {1, 0, 4, 31}, O},
+    {"FRAMERIGHT", 5, 62, 5, 31, 2, {1, 0, 4, 31}, O},
+    {"FRAMEBOTTOM", 49, 10, 49, 5, 2, {4, 1, 45, 4}, O},
+    {"CAPTIONBUTTON", 21, 168, 21, 21, 8, {4, 4, 17, 17}, A},
+    {"CLOSEBUTTON", 21, 168, 21, 21, 8, {4, 4, 17, 17}, A},
+    {"CLOSEBUTTONGLYPH", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"HELPBUTTONGLYPH", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"MAXBUTTONGLYPH", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"MINBUTTONGLYPH", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"RESTOREBUTTONGLYPH", 13, 104, 13, 13, 8, {0, 0, 13, 13}, A},
+    {"TABBACKGROUND", 10, 600, 10, 600, 1, {0, 0, 10, 600}, A},
+    {"TABITEMTOP", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
+    {"TABITEMTOPBOTH", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
+    {"TABITEMTOPLEFT", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
+    {"TABITEMTOPRIGHT", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
+    {"TABPANEEDGE", 48, 48, 48, 48, 1, {0, 0, 48, 48}, A},
+};
+
+}  // namespace
+
+const TXPSkinLayout* XPSkinLayout(const char* name) {
+    if (!name) return nullptr;
+    for (const TXPSkinLayout& s : kSkins)
+        if (strcasecmp(s.Name, name) == 0) return &s;
+    return nullptr;
+}
+
+TRect XPSkinCellRect(const TXPSkinLayout& layout, int row) {
+    return TRect{0, row * layout.CellHeight, layout.CellWidth, (row + 1) * layout.CellHeight};
+}

@@ -1,0 +1,162 @@
+#include "Rt_formsHooks.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "CommonDialogs.h"
+#include "Components.h"
+#include "DynLib.h"
+#include "Forms.h"
+#include "RT_ClientAPI.h"
+#include "RT_Runtime.h"
+#include "Rt_formsDialogs.h"
+#include "SysUtils.h"
+#include "XPControls.h"
+
+namespace {
+
+bool gInstalled = false;
+bool gInitialised = false;
+bool gTranslationActive = false;
+TMonitor* gDialogMonitor = nullptr;
+TColorToStringHook gPreviousColorHook = nullptr;
+TInsertControlHook gPreviousInsertHook = nullptr;
+TBeforeDialogHook gPreviousDialogHook = nullptr;
+
+// The process of the development environment's form designer; the host is
+// never called so.
+const char* const cDesignerProcess = "QuorinFormDesigner";
+
+bool InsideDesigner() {
+    AnsiString exe = ExtractFileName(GetModuleFileName(GetModuleHandle(nullptr)));
+    return SameText(ChangeFileExt(exe, ""), cDesignerProcess);
+}
+
+TColor OldColorToCurrent(TColor color) {
+    TColor converted = static_cast<TColor>(ConvertOldSystemColor(color));
+    return gPreviousColorHook ? gPreviousColorHook(converted) : converted;
+}
+
+void InsertedControl(TWinControl* parent, TControl* inserted) {
+    if (gPreviousInsertHook) gPreviousInsertHook(parent, inserted);
+    for (TControl* c = inserted; c; c = c->Parent()) {
+        if (auto* form = dynamic_cast<TFormWithHelp*>(c)) {
+            form->ApplyHostFontTree(inserted);
+            return;
+        }
+    }
+}
+
+void BeforeCommonDialog(TComponent* dialog) {
+    // The dialog opens on the monitor of the active window.
+    if (Screen) gDialogMonitor = Screen->MonitorFromWindow(GetActiveWindow(), mdNearest);
+    if (gPreviousDialogHook) gPreviousDialogHook(dialog);
+}
+
+THintWindow* NewNoShadowHint(TComponent* owner) { return new TNoShadowHintWindow(owner); }
+
+void HintShown(AnsiString&, bool&, THintInfo& info) {
+    TControl* control = info.HintControl;
+    if (control && !dynamic_cast<TWinControl*>(control)) control = control->Parent();
+    if (!control) return;
+    if (auto* form = dynamic_cast<TFormWithHelp*>(GetParentForm(control))) ShowDynamicHelpFor(form, control);
+}
+
+AnsiString ExceptionClassName(const std::exception& e) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    AnsiString text = status == 0 && name ? name : typeid(e).name();
+    std::free(name);
+    size_t colon = text.rfind("::");
+    return colon == AnsiString::npos ? text : text.substr(colon + 2);
+}
+
+}  // namespace
+
+int32_t ConvertOldSystemColor(int32_t color) {
+    uint32_t c = static_cast<uint32_t>(color);
+    if (c >= 0x80000000u && c <= 0x80FFFFFFu) c = 0xFF000000u | (c & 0xFFFFFFu);
+    return static_cast<int32_t>(c);
+}
+
+AnsiString HardwareExceptionName(uint32_t code) {
+    struct Name {
+        uint32_t Code;
+        const char* Text;
+    };
+    static const Name names[] = {
+        {0xC0000005, "Access Violation"},        {0xC0000006, "In Page Error"},
+        {0xC0000008, "Invalid Handle"},          {0xC0000017, "No Memory"},
+        {0xC000001D, "Illegal Instruction"},     {0xC0000025, "Noncontinuable Exception"},
+        {0xC0000026, "Invalid Disposition"},     {0xC000008C, "Array Bounds Exceeded"},
+        {0xC000008D, "Float Denormal Operand"},  {0xC000008E, "Float Divide By Zero"},
+        {0xC000008F, "Float Inexact Result"},    {0xC0000090, "Float Invalid Operation"},
+        {0xC0000091, "Float Overflow"},          {0xC0000092, "Float Stack Check"},
+        {0xC0000093, "Float Underflow"},         {0xC0000094, "Integer Divide By Zero"},
+        {0xC0000095, "Integer Overflow"},        {0xC0000096, "Privileged Instruction"},
+        {0xC00000FD, "Stack Overflow"},
+    };
+    for (const Name& n : names)
+        if (n.Code == code) return n.Text;
+    return "Error (" + IntToHex(static_cast<unsigned>(code), 8) + ")";
+}
+
+void ReportExceptionToHost(uint32_t code, const std::exception* exception, void* address) {
+    AnsiString text = exception ? AnsiString(exception->what()) : HardwareExceptionName(code);
+    Host_SetErrorInfo(AnsiToWide(text), WideString(), address);
+}
+
+void ReportApplicationException(const std::exception& e) {
+    AnsiString cls = ExceptionClassName(e);
+    bool platformError = dynamic_cast<const EListError*>(&e) || dynamic_cast<const EStringListError*>(&e) ||
+                         dynamic_cast<const EInvalidOperation*>(&e) || dynamic_cast<const EResNotFound*>(&e) ||
+                         dynamic_cast<const EOutOfMemory*>(&e) || SameText(cls, "EOleError") ||
+                         SameText(cls, "EPTStgException");
+    if (platformError) {
+        Host_SetErrorInfo(AnsiToWide(e.what()), WideString(), nullptr);
+        Host_HandleException(nullptr);
+        return;
+    }
+    ShowErrorMessage(e.what());
+}
+
+void InitFrameworkHooks() {
+    if (gInitialised) return;
+    gInitialised = true;
+    InitForms();
+    if (!InsideDesigner()) {
+        gPreviousColorHook = ColorToStringHook;
+        ColorToStringHook = OldColorToCurrent;
+        gPreviousInsertHook = InsertControlHook;
+        InsertControlHook = InsertedControl;
+        gPreviousDialogHook = BeforeDialogHook;
+        BeforeDialogHook = BeforeCommonDialog;
+        Application->OnShowHint = HintShown;
+        gInstalled = true;
+        if (GetCurrentModuleHandle() != GetModuleHandle(nullptr)) UseLuna = Host_GetPrefUseLuna();
+    }
+    Application->SetHintWindowClass(NewNoShadowHint);
+    InitFormsKey();
+    Application->OnException = [](void*, const std::exception& e) { ReportApplicationException(e); };
+    ComPtr<IUnknown> manager;
+    Host_GetTranslationManager(manager);
+    gTranslationActive = manager != nullptr;
+}
+
+void DoneFrameworkHooks() {
+    if (!gInitialised) return;
+    if (gInstalled) {
+        ColorToStringHook = gPreviousColorHook;
+        InsertControlHook = gPreviousInsertHook;
+        BeforeDialogHook = gPreviousDialogHook;
+        if (Application) Application->OnShowHint = nullptr;
+        gInstalled = false;
+    }
+    if (Application) Application->OnException = nullptr;
+    ReleaseHtmlHelpViewer();
+    gInitialised = false;
+}
+
+bool FrameworkHooksInstalled() { return gInstalled; }

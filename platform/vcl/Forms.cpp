@@ -431,6 +431,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 void TCustomForm::DefocusControl(TWinControl* control, bool removing) {
     if (!control) return;
     if (removing && focusedControl_ && control->ContainsControl(focusedControl_)) focusedControl_ = control->Parent();
+    // The screen must not keep a control that is going away as its active one.
+    if (removing && Screen && Screen->activeControl_ && control->ContainsControl(Screen->activeControl_))
+        Screen->SetActiveControl(nullptr);
     if (activeControl_ && control->ContainsControl(activeControl_)) {
         activeControl_ = nullptr;
         // The focus may not stay in a control that is going away or hidden.

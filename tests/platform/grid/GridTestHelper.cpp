@@ -53,5 +53,9 @@ std::string GridTest::SavePng(TControl* control, const std::string& name) {
     headless::PumpMessages();
     std::string path = folder_ + "/" + name;
     EXPECT_TRUE(SaveControlImage(control, path));
+    // QUORIN_KEEP_PNG names a folder where the pictures are kept to look at.
+    if (const char* keep = getenv("QUORIN_KEEP_PNG"))
+        std::filesystem::copy_file(path, std::string(keep) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
     return path;
 }

@@ -500,6 +500,7 @@ TEST_F(TreeList, CellsPaintSelectionAndOwnerDrawing) {
         d.Done = true;
     };
     EXPECT_EQ(ColorToRGB(PixelAt(list, c.Right - 5, c.Top + 3)), ColorToRGB(clLime));
+    list->Invalidate();
     SavePng(list, "treelist.png");
 }
 

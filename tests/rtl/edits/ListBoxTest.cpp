@@ -1,0 +1,255 @@
+// The list box: items and the current item, natural sorting, check boxes,
+// type-ahead on the virtual clock, keys and mouse selection, its scroll bar,
+// owner drawing and painting in the three looks.
+#include <gtest/gtest.h>
+
+#include "GridTest.h"
+#include "WinHeadless.h"
+#include "XPLists.h"
+
+namespace {
+
+class ListBox : public GridTest {
+protected:
+    void TearDown() override {
+        GridTest::TearDown();
+        SetLook(0);
+    }
+    static void SetLook(int look) {
+        headless::SetThemesEnabled(look == 2);
+        headless::SetSystemVersion(5, look == 1 ? 0 : 1);
+        UpdateXPColors();
+    }
+    TXPListBox* Make(std::initializer_list<const char*> items, int height = 97) {
+        auto* l = new TXPListBox(Form());
+        l->SetParent(Form());
+        l->SetBounds(10, 10, 150, height);
+        for (const char* t : items) l->Items()->Add(t);
+        headless::PumpMessages();
+        return l;
+    }
+    TPoint Row(TXPListBox* l, int index) {
+        TPoint p = l->ItemPos(index);
+        return TPoint{p.X + l->CheckColumnWidth() + 20, p.Y + l->RowHeight() / 2};
+    }
+    void ClickRow(TXPListBox* l, int index, uint32_t modifiers = 0) {
+        TPoint p = Row(l, index);
+        headless::Click(l->Handle(), p.X, p.Y, headless::MouseButton::Left, modifiers);
+        headless::PumpMessages();
+    }
+};
+
+TEST_F(ListBox, TheFirstItemBecomesCurrentWithoutAClick) {
+    TXPListBox* l = Make({});
+    int clicks = 0;
+    l->OnClick = [&](void*) { ++clicks; };
+    EXPECT_EQ(l->ItemIndex(), -1);
+    l->Items()->Add("one");
+    EXPECT_EQ(l->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 0);
+    l->Items()->Clear();
+    l->Items()->BeginUpdate();
+    l->Items()->Add("a");
+    l->Items()->Add("b");
+    EXPECT_EQ(l->ItemIndex(), -1);
+    l->Items()->EndUpdate();
+    EXPECT_EQ(l->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 0);
+    l->SetItemIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(l->Selected(1));
+    EXPECT_FALSE(l->Selected(0));
+    l->SetItemIndex(99);
+    EXPECT_EQ(l->ItemIndex(), 1);
+    l->SetItemIndex(-5);
+    EXPECT_EQ(l->ItemIndex(), -1);
+    // The window text is the current item's.
+    l->SetItemIndex(1);
+    char buffer[8];
+    EXPECT_EQ(SendMessage(l->Handle(), WM_GETTEXTLENGTH, 0, 0), 1);
+    SendMessage(l->Handle(), WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_STREQ(buffer, "b");
+    SendMessage(l->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a"));
+    EXPECT_EQ(l->ItemIndex(), 0);
+    // The user's objects are kept apart from the records.
+    int data = 7;
+    l->Items()->SetObjects(0, &data);
+    EXPECT_EQ(l->Items()->Objects(0), &data);
+    l->SetChecked(0, true);
+    EXPECT_EQ(l->Items()->Objects(0), &data);
+}
+
+TEST_F(ListBox, SortedItemsFollowTheNaturalOrder) {
+    TXPListBox* l = Make({"Item10", "Item2", "item1"});
+    l->SetSorted(true);
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < l->Items()->Count(); ++i) s += l->Items()->Get(i) + " ";
+        return s;
+    };
+    EXPECT_EQ(order(), "item1 Item2 Item10 ");
+    l->SetAlphaNumericSorting(false);
+    EXPECT_EQ(order(), "item1 Item10 Item2 ");
+}
+
+TEST_F(ListBox, CheckBoxesCycleThroughTheirStates) {
+    TXPListBox* l = Make({"a", "b"});
+    l->SetUseCheckBoxes(true);
+    int checks = 0;
+    l->OnClickCheck = [&](void*) { ++checks; };
+    auto clickCheck = [&](int index) {
+        TPoint p = l->ItemPos(index);
+        headless::Click(l->Handle(), p.X + 5, p.Y + l->RowHeight() / 2);
+        headless::PumpMessages();
+    };
+    std::string seen;
+    for (int i = 0; i < 3; ++i) {
+        clickCheck(0);
+        seen += std::to_string(l->CheckState(0));
+    }
+    EXPECT_EQ(seen, "101");
+    l->SetAllowGrayed(true);
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        clickCheck(1);
+        seen += std::to_string(l->CheckState(1));
+    }
+    EXPECT_EQ(seen, "210");
+    EXPECT_EQ(checks, 6);
+    // A check click does not move the current item.
+    EXPECT_EQ(l->ItemIndex(), 0);
+    l->SetCheckState(1, 2);
+    l->SetChecked(1, false);
+    EXPECT_EQ(l->CheckState(1), 2);
+    // Space toggles the current item's check.
+    l->SetFocus();
+    headless::PressKey(VK_SPACE);
+    headless::PumpMessages();
+    EXPECT_EQ(l->CheckState(0), 0);
+}
+
+TEST_F(ListBox, TypeAheadSearchesWithinTheDelay) {
+    TXPListBox* l = Make({"Apple", "abacus", "Abbey", "banana", "Abyss"});
+    l->SetFocus();
+    auto type = [](const char* text) {
+        headless::TypeText(text);
+        headless::PumpMessages();
+    };
+    type("a");
+    EXPECT_EQ(l->ItemIndex(), 1);  // the first after the current one
+    type("b");
+    EXPECT_EQ(l->ItemIndex(), 2);  // "ab": the search starts after the current item
+    type("b");
+    EXPECT_EQ(l->ItemIndex(), 2);  // "abb" wraps round to the same item
+    EXPECT_EQ(l->SearchText(), "abb");
+    headless::AdvanceClock(500);
+    type("b");
+    EXPECT_EQ(l->ItemIndex(), 3);
+    EXPECT_EQ(l->SearchText(), "b");
+    headless::AdvanceClock(499);
+    type("z");  // "bz" matches nothing: the longest matching beginning
+    EXPECT_EQ(l->ItemIndex(), 3);
+    headless::AdvanceClock(600);
+    type("ABY");
+    EXPECT_EQ(l->ItemIndex(), 4);
+    l->SetAutoComplete(false);
+    headless::AdvanceClock(600);
+    type("b");
+    EXPECT_EQ(l->ItemIndex(), 4);
+}
+
+TEST_F(ListBox, KeysAndTheMouseSelect) {
+    TXPListBox* l = Make({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 80);
+    l->SetFocus();
+    int visible = l->VisibleCount();
+    ASSERT_LT(visible, 10);
+    EXPECT_TRUE(l->VerticalBar()->Visible());
+    struct Key {
+        int key;
+        int index;
+    } keys[] = {{VK_DOWN, 1}, {VK_END, 9}, {VK_HOME, 0}, {VK_NEXT, visible - 1}, {VK_UP, visible - 2}};
+    for (const Key& k : keys) {
+        headless::PressKey(k.key);
+        headless::PumpMessages();
+        EXPECT_EQ(l->ItemIndex(), k.index) << "key " << k.key;
+    }
+    headless::PressKey(VK_END);
+    headless::PumpMessages();
+    EXPECT_EQ(l->TopIndex(), 10 - visible);
+    EXPECT_EQ(l->VerticalBar()->Position(), l->TopIndex());
+    headless::PressKey(VK_HOME);
+    headless::PumpMessages();
+    // Multiple selection: Shift extends, Ctrl toggles.
+    l->SetMultiSelect(true);
+    headless::PressKey(VK_DOWN, headless::kShift);
+    headless::PressKey(VK_DOWN, headless::kShift);
+    headless::PumpMessages();
+    EXPECT_EQ(l->SelCount(), 3);
+    ClickRow(l, 1, headless::kCtrl);
+    EXPECT_EQ(l->SelCount(), 2);
+    EXPECT_FALSE(l->Selected(1));
+    ClickRow(l, 3);
+    EXPECT_EQ(l->SelCount(), 1);
+    ClickRow(l, 1, headless::kShift);
+    EXPECT_EQ(l->SelCount(), 3);
+    // While the button is held, -1 means the first item.
+    TPoint p = Row(l, 2);
+    headless::MouseDown(l->Handle(), p.X, p.Y);
+    headless::PumpMessages();
+    l->SetItemIndex(-1);
+    EXPECT_EQ(l->ItemIndex(), 0);
+    headless::MouseUp(l->Handle(), p.X, p.Y);
+    headless::PumpMessages();
+    // The wheel scrolls.
+    l->SetTopIndex(0);
+    headless::MouseWheel(-120);
+    headless::PumpMessages();
+    EXPECT_EQ(l->TopIndex(), std::min(3, 10 - visible));
+}
+
+TEST_F(ListBox, OwnerDrawnRowsGetTheirState) {
+    TXPListBox* l = Make({"x", "y"});
+    l->SetStyle(xlbOwnerDrawFixed);
+    l->SetItemHeight(20);
+    l->SetChecked(1, true);
+    std::vector<std::pair<int, int>> drawn;
+    l->OnDrawItem = [&](void*, int index, const TRect& r, int state) {
+        EXPECT_EQ(r.Height(), 20);
+        drawn.push_back({index, state});
+    };
+    PixelAt(l, 1, 1);
+    ASSERT_GE(drawn.size(), 2u);
+    // The current item is focused even while the list is not.
+    EXPECT_FALSE(l->Focused());
+    EXPECT_EQ(drawn[0], (std::pair<int, int>{0, odsSelectedBit | odsFocusedBit}));
+    EXPECT_EQ(drawn[1], (std::pair<int, int>{1, odsCheckedBit}));
+}
+
+TEST_F(ListBox, EachLookPaintsRowsChecksAndBorder) {
+    for (int look : {0, 1, 2}) {
+        SetLook(look);
+        TXPListBox* l = Make({"first", "second", "third"});
+        l->SetUseCheckBoxes(true);
+        l->SetChecked(1, true);
+        l->SetItemIndex(1);
+        TPoint sel = Row(l, 1), plain = Row(l, 2);
+        EXPECT_EQ(ColorToRGB(PixelAt(l, l->ClientWidth() - 3, sel.Y)), ColorToRGB(XPColorSelection)) << look;
+        EXPECT_EQ(ColorToRGB(PixelAt(l, l->ClientWidth() - 3, plain.Y)), ColorToRGB(XPColorWindow)) << look;
+        // The check box differs between a checked and an unchecked row.
+        TPoint c1 = l->ItemPos(1), c2 = l->ItemPos(2);
+        bool differs = false;
+        for (int x = 0; x < l->CheckColumnWidth(); ++x)
+            for (int y = 0; y < l->RowHeight(); ++y)
+                if (PixelAt(l, c1.X + x, c1.Y + y) != PixelAt(l, c2.X + x, c2.Y + y)) differs = true;
+        EXPECT_TRUE(differs) << look;
+        l->SetEnabled(false);
+        EXPECT_EQ(ColorToRGB(PixelAt(l, l->ClientWidth() - 3, plain.Y)), ColorToRGB(XPColorDisabled)) << look;
+        EXPECT_EQ(ColorToRGB(PixelAt(l, l->ClientWidth() - 3, sel.Y)), ColorToRGB(XPColorBorder)) << look;
+        l->SetEnabled(true);
+        l->Invalidate();
+        SavePng(l, "listbox-look" + std::to_string(look) + ".png");
+        delete l;
+    }
+}
+
+}  // namespace

@@ -139,6 +139,8 @@ void TServerModule::OptionsNotificationSecond(IUnknown*) {}
 
 TServerModule* TServerModule::HookTarget() { return this; }
 
+IUnknown* TServerModule::QueryInterfaceHook(REFIID) { return nullptr; }
+
 // ---------------------------------------------------------------------------
 // The host's view of the module. Out values are cleared before any work, so
 // that a failure never leaves a stale interface behind.
@@ -150,8 +152,14 @@ HRESULT TServerModule::TInterfaces::QueryInterface(REFIID iid, void** out) {
         *out = static_cast<IServerModule*>(this);
     else if (iid == IServerModuleOptions::IID)
         *out = static_cast<IServerModuleOptions*>(this);
-    else
-        return E_NOINTERFACE;
+    else {
+        IUnknown* further = nullptr;
+        if (FAILED(SafeCallReporting([&] { further = owner_.QueryInterfaceHook(iid); })) || !further)
+            return E_NOINTERFACE;
+        further->AddRef();
+        *out = further;
+        return S_OK;
+    }
     AddRef();
     return S_OK;
 }

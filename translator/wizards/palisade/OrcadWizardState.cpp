@@ -129,6 +129,51 @@ bool TOrcadWizardState::HasKind(uint8_t kind) const {
     return false;
 }
 
+bool TOrcadWizardState::IsPageSkipped(TOrcadWizardPage page) const {
+    const bool dsn = HasKind(cOrcadKindDSN), olb = HasKind(cOrcadKindOLB);
+    const bool max = HasKind(cOrcadKindMAX), llb = HasKind(cOrcadKindLLB);
+    switch (page) {
+        case TOrcadWizardPage::SCHSheetOption:
+        case TOrcadWizardPage::SCHObjectOption: return !dsn;
+        case TOrcadWizardPage::SCHOption: return !dsn && !olb;
+        case TOrcadWizardPage::PSpiceOption: return !ModelsRequired;
+        case TOrcadWizardPage::PCBOption: return !max;
+        case TOrcadWizardPage::PCBMapping:
+        case TOrcadWizardPage::PlacementOutlineOption: return !max && !llb;
+        case TOrcadWizardPage::Project: return !dsn && !max;
+        case TOrcadWizardPage::IntLibOption:
+        case TOrcadWizardPage::IntLib: return !olb && !llb;
+        default: return false;
+    }
+}
+
+bool TOrcadWizardState::IsPageComplete(TOrcadWizardPage page) const {
+    switch (page) {
+        case TOrcadWizardPage::Library: return DesignCount() > 0 || LibraryCount() > 0;
+        case TOrcadWizardPage::PCBMapping: return UnmappedLayerCount() == 0;
+        case TOrcadWizardPage::Project:
+            return DesignCount() == 0 || (Projects.GetFileCount() > 0 && !ProjectOutputDirectory.empty() &&
+                                          DirectoryExists(ProjectOutputDirectory));
+        case TOrcadWizardPage::IntLib:
+            return LibraryCount() == 0 || (!LibraryOutputDirectory.empty() && DirectoryExists(LibraryOutputDirectory));
+        default: return true;
+    }
+}
+
+int32_t TOrcadWizardState::UnmappedLayerCount() const {
+    int32_t count = 0;
+    for (const TStringList* list : {&DesignFiles, &LibraryFiles}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            auto* file = static_cast<TOrcadFile*>(list->Objects(i));
+            if (file->Kind != cOrcadKindMAX && file->Kind != cOrcadKindLLB) continue;
+            const TOrcadLayerMap& map = static_cast<TOrcadPCBFile*>(file)->LayerMap;
+            for (int m = 0; m < map.Count(); ++m)
+                if (IsNoLayer(map.GetMappingObject(m)->Layer)) ++count;
+        }
+    }
+    return count;
+}
+
 bool TOrcadWizardState::AddPSpiceDirectory(const AnsiString& path, AnsiString& warning) {
     warning.clear();
     if (PSpiceDirectories.IndexOf(path) >= 0) return false;

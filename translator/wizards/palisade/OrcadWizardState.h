@@ -40,6 +40,12 @@ public:
     TOrcadProject* Project(int32_t index) const { return static_cast<TOrcadProject*>(GetProject(index)); }
 };
 
+// The wizard's pages, in order.
+enum class TOrcadWizardPage {
+    Start, Design, Library, Analyze, Report, SCHOption, SCHSheetOption, SCHObjectOption, PSpiceOption, PCBOption,
+    PCBMapping, IntLibOption, PlacementOutlineOption, Project, IntLib, Output, Finish
+};
+
 // What an import run gave.
 struct TOrcadImportOutcome {
     int32_t Errors = 0;
@@ -69,6 +75,15 @@ public:
     TOrcadFile* LibraryFile(int32_t index) const;
     // Whether a list holds a file of the kind (designs 0 and 2, libraries 1 and 3).
     bool HasKind(uint8_t kind) const;
+
+    // Whether the page has nothing to ask for the files listed (a Capture
+    // page without designs, the PCB pages without boards, ...).
+    bool IsPageSkipped(TOrcadWizardPage page) const;
+    // Whether Next may leave the page: some file listed (library page), every
+    // layer mapped, an existing output folder where there is output.
+    bool IsPageComplete(TOrcadWizardPage page) const;
+    // Layers of the listed boards and PCB libraries that no host layer takes.
+    int32_t UnmappedLayerCount() const;
 
     // False with nothing changed when listed; false with the warning
     // ("Folder path '<path>' is not valid.") when the folder does not exist.

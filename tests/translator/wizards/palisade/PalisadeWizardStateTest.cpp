@@ -13,6 +13,7 @@
 #include "OrcadImporterOption.h"
 #include "OrcadLoaders.h"
 #include "OrcadWizardState.h"
+#include "RT_PCB.h"
 #include "StatusHandler.h"
 
 namespace {
@@ -228,6 +229,65 @@ TEST_F(WizardState, AProjectTheHostCannotMakeEndsTheRunAndSaysWhy) {
     const TOrcadImportOutcome outcome = state_->ExecuteImport(preferences, nullptr, nullptr);
     EXPECT_EQ(outcome.Failure.substr(0, 12), "plain.PrjPcb") << outcome.Failure;
     EXPECT_TRUE(state_->LogsToShow.Count() == 0);
+}
+
+TEST_F(WizardState, PagesFollowTheFilesListedAndNextWaitsForWhatIsMissing) {
+    using P = TOrcadWizardPage;
+    const std::pair<P, const char*> pages[] = {
+        {P::SCHOption, "SCHOption"},   {P::SCHSheetOption, "SCHSheetOption"},   {P::SCHObjectOption, "SCHObjectOption"},
+        {P::PSpiceOption, "PSpiceOption"}, {P::PCBOption, "PCBOption"},        {P::PCBMapping, "PCBMapping"},
+        {P::IntLibOption, "IntLibOption"}, {P::PlacementOutlineOption, "PlacementOutlineOption"},
+        {P::Project, "Project"},       {P::IntLib, "IntLib"},                   {P::Report, "Report"}};
+    const struct {
+        std::vector<const char*> designs, libraries;
+        const char* skipped;
+    } cases[] = {
+        {{}, {"library.OLB"}, "SCHSheetOption SCHObjectOption PSpiceOption PCBOption PCBMapping PlacementOutlineOption Project "},
+        {{}, {"footprints.LLB"}, "SCHOption SCHSheetOption SCHObjectOption PSpiceOption PCBOption Project "},
+        {{"board.MAX"}, {}, "SCHOption SCHSheetOption SCHObjectOption PSpiceOption IntLibOption IntLib "},
+        {{"plain.DSN"}, {}, "PSpiceOption PCBOption PCBMapping IntLibOption PlacementOutlineOption IntLib "},
+    };
+    for (const auto& k : cases) {
+        TOrcadWizardState s;
+        AnsiString warning;
+        for (const char* d : k.designs) ASSERT_TRUE(s.AddDesignFile(work_ + d, warning)) << d;
+        for (const char* l : k.libraries) ASSERT_TRUE(s.AddLibraryFile(work_ + l, warning)) << l;
+        std::string skipped;
+        for (const auto& [page, name] : pages)
+            if (s.IsPageSkipped(page)) skipped += std::string(name) + " ";
+        EXPECT_EQ(skipped, k.skipped);
+        EXPECT_TRUE(s.IsPageComplete(P::Library));
+    }
+    EXPECT_FALSE(state_->IsPageComplete(P::Library)) << "nothing listed yet";
+
+    // The mapping page waits until every board layer has a host layer.
+    TOrcadFile* board = AddDesign(work_ + "board.MAX");
+    ASSERT_TRUE(board);
+    TStringList problems;
+    state_->Analyse(nullptr, nullptr, problems);
+    EXPECT_EQ(state_->UnmappedLayerCount(), 3);  // Gnd, Silk, Holes
+    EXPECT_FALSE(state_->IsPageComplete(P::PCBMapping));
+    TOrcadLayerMap& map = static_cast<TOrcadPCBFile*>(board)->LayerMap;
+    for (int i = 0; i < map.Count(); ++i)
+        if (IsNoLayer(map.GetMappingObject(i)->Layer)) map.GetMappingObject(i)->Layer = LegacyLayerToLayer(57);
+    EXPECT_TRUE(state_->IsPageComplete(P::PCBMapping));
+
+    // The output pages wait for an existing output folder.
+    state_->BuildProjects();
+    EXPECT_TRUE(state_->IsPageComplete(P::Project));
+    AddDesign(Copy("plain.DSN", "elsewhere/plain.DSN"));
+    state_->BuildProjects();
+    EXPECT_FALSE(state_->IsPageComplete(P::Project));
+    state_->ProjectOutputDirectory = work_ + "elsewhere";
+    EXPECT_TRUE(state_->IsPageComplete(P::Project));
+    EXPECT_TRUE(state_->IsPageComplete(P::IntLib)) << "no libraries, no library output";
+    AnsiString warning;
+    ASSERT_TRUE(state_->AddLibraryFile(work_ + "library.OLB", warning));
+    EXPECT_FALSE(state_->IsPageComplete(P::IntLib));
+    state_->BuildLibraryOutput();
+    EXPECT_TRUE(state_->IsPageComplete(P::IntLib));
+    state_->LibraryOutputDirectory = work_ + "not/made";
+    EXPECT_FALSE(state_->IsPageComplete(P::IntLib));
 }
 
 TEST(WizardFinishText, SaysWhatTheRunGenerated) {

@@ -14,8 +14,8 @@ namespace {
 
 // Window handles of a host without windows: fixed, non-zero, never valid for
 // a window call, so a plug-in that parents a form on them still works.
-constexpr HWND kApplicationWindow = 0x00010001;
-constexpr HWND kMainWindow = 0x00010002;
+const HWND kApplicationWindow = reinterpret_cast<HWND>(uintptr_t(0x00010001));
+const HWND kMainWindow = reinterpret_cast<HWND>(uintptr_t(0x00010002));
 
 ComPtr<IUnknown> Identity(IUnknown* p) {
     ComPtr<IUnknown> id;

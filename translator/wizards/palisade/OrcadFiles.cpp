@@ -57,6 +57,19 @@ HRESULT TStringsWrapper::Add(const WideString& text, int32_t& index) {
 
 TOrcadFile::TOrcadFile(const AnsiString& fileName, uint8_t kind) : TImporterFile(fileName), Kind(kind) {}
 
+bool TOrcadFile::IsValid() {
+    const TOrcadLoaderEntries& e = OrcadLoaders();
+    TOrcadIsValid entry = nullptr;
+    switch (Kind) {
+        case cOrcadKindDSN: entry = e.IsValidDSN; break;
+        case cOrcadKindOLB: entry = e.IsValidOLB; break;
+        case cOrcadKindMAX: entry = e.IsValidMAX; break;
+        case cOrcadKindLLB: entry = e.IsValidLLB; break;
+        default: break;
+    }
+    return entry && entry(AnsiToWide(FileName));
+}
+
 ComPtr<IOrcadImporterOption> TOrcadFile::OptionIntf() {
     ComPtr<IOrcadImporterOption> option;
     if (!OrcadImporterManager().GetInterface(&Option, option))

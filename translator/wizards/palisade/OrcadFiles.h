@@ -24,6 +24,11 @@ class TOrcadFile : public TImporterFile {
 public:
     TOrcadFile(const AnsiString& fileName, uint8_t kind);
 
+    // Asks the loader of the file's kind again, so that a client that checks
+    // a file before its analysis (the host's import command does) is told
+    // what the loader says; false when that loader is not bound.
+    bool IsValid() override;
+
     const uint8_t Kind;
     TOrcadImporterOption Option;  // built-in defaults until a caller copies others in
     TStringList RequiredModels;   // PSpice models, from the analysis

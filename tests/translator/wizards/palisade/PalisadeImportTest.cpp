@@ -160,10 +160,10 @@ TEST_F(Palisade, NamesItsKindsAndRecognisesFilesThroughItsLoaders) {
         uint8_t kind = 99;
         EXPECT_EQ(file->GetKind(kind), S_OK);
         EXPECT_EQ(kind, k.number) << k.file;
-        // The loaders are the only validity test.
-        bool valid = true;
+        // Checking a file asks its loader again.
+        bool valid = false;
         EXPECT_EQ(file->IsValid(valid), S_OK);
-        EXPECT_FALSE(valid) << k.file;
+        EXPECT_TRUE(valid) << k.file;
         EXPECT_FALSE(ImportFlag(*file));
         Free(file);
     }
@@ -294,6 +294,9 @@ TEST_F(Palisade, FailedLoadsAndMissingAnalysesLeaveTheFilesAsTheLoadersSay) {
     EXPECT_EQ(design->Analyze(status.get()), S_OK);
     EXPECT_EQ(ModelCount(*design), 1);
     fwtest::WriteFile(work_ + "design.DSN", "no longer a design\n");
+    bool valid = true;
+    EXPECT_EQ(design->IsValid(valid), S_OK);
+    EXPECT_FALSE(valid);
     EXPECT_EQ(design->Analyze(status.get()), S_OK);
     EXPECT_TRUE(Messages(*design).empty());
     EXPECT_EQ(ModelCount(*design), 1);

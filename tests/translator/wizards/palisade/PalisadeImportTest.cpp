@@ -10,6 +10,7 @@
 
 #include "DynLib.h"
 #include "FrameworkTestHelper.h"
+#include "ImporterController.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
 #include "OrcadImporterIntf.h"
@@ -408,6 +409,46 @@ TEST_F(Palisade, ImportsOneFileIntoAFolderOrSaysWhyNot) {
     EXPECT_NE(ReadFile(out + "board.PcbDoc").find("layer 2 Bot type 0 -> " + LayerText(32)), std::string::npos);
     EXPECT_EQ(c->ImportFileToFolder(AnsiToWide(work_ + "library.OLB"), AnsiToWide(out), message), S_OK);
     EXPECT_TRUE(Exists(out + "library_Library.SchLib"));
+}
+
+TEST_F(Palisade, TheImportManagerRegistersItAsOrcadAndFindsItsFiles) {
+    std::filesystem::copy_file(ATRIUM_LIBRARY, SystemFolder() + "Atrium.dll");
+    std::filesystem::copy_file(PALISADE_LIBRARY, SystemFolder() + "Palisade.IWZ");
+    std::filesystem::copy_file(PERGOLA_FIXTURE, SystemFolder() + "Pergola.dll");
+    std::filesystem::copy_file(TRELLIS_FIXTURE, SystemFolder() + "Trellis.dll");
+    StartHost(false);
+    ComPtr<IImporterRegistry> registry = GetImporterRegistry();
+    ASSERT_TRUE(registry);
+    ComPtr<IImporterController> orcad =
+        Fetch<IImporterController>([&](IImporterController*& c) { return registry->GetImporterByName(u"orcad", c); });
+    ASSERT_TRUE(orcad);
+    const struct {
+        const char* file;
+        const char16_t* kind;
+    } cases[] = {{"design.DSN", u"ORCAD7_DSN"}, {"footprints.LLB", u"ORCAD7_LLB"}, {"not_a_design.DSN", u""}};
+    for (const auto& k : cases) {
+        IImporterController* found = nullptr;
+        EXPECT_EQ(registry->FindImporterForFile(AnsiToWide(work_ + k.file), found), S_OK);
+        ComPtr<IImporterController> held = ComPtr<IImporterController>::attach(found);
+        EXPECT_EQ(held.get(), k.kind[0] ? orcad.get() : nullptr) << k.file;
+        WideString kind = u"?";
+        EXPECT_EQ(registry->GetDocKindOfFile(AnsiToWide(work_ + k.file), kind), S_OK);
+        EXPECT_EQ(kind, k.kind) << k.file;
+    }
+    // The way the combined wizard reaches it: the OrCAD controller and files.
+    ComPtr<IOrcadImporterController> controller = orcad.as<IOrcadImporterController>();
+    ASSERT_TRUE(controller);
+    ComPtr<IImporterFile> file =
+        Fetch<IImporterFile>([&](IImporterFile*& f) { return controller->CreateImporterFile(AnsiToWide(work_ + "board.MAX"), f); });
+    ASSERT_TRUE(file);
+    ComPtr<IOrcadFile> board = file.as<IOrcadFile>();
+    ASSERT_TRUE(board);
+    uint8_t kind = 0;
+    EXPECT_EQ(board->GetKind(kind), S_OK);
+    EXPECT_EQ(kind, cOrcadKindMAX);
+    board = nullptr;
+    IImporterFile* raw = file.detach();
+    EXPECT_EQ(controller->FreeImporterFile(raw), S_OK);
 }
 
 TEST_F(Palisade, LoadsItsPreferencesWhenLoadedAndSavesThemWhenUnloaded) {

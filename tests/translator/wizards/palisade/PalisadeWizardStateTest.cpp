@@ -209,7 +209,7 @@ TEST_F(WizardState, AnalysesAndImportsEveryProjectWithItsLogAndPassesOverAFailin
 
     // Warnings came from the models and the unmapped board layers, the error from the failing design.
     EXPECT_EQ(outcome.Errors, 1);
-    EXPECT_GE(outcome.Warnings, 4);
+    EXPECT_EQ(outcome.Warnings, 6);  // two models, four unmapped layers
     std::vector<std::string> logs;
     for (int i = 0; i < s.LogsToShow.Count(); ++i) logs.push_back(s.LogsToShow.Strings(i));
     EXPECT_EQ(logs, (std::vector<std::string>{work_ + "Imported board.PrjPcb/board.LOG",

@@ -1,0 +1,200 @@
+#include "OrcadFiles.h"
+
+#include "LogReport.h"
+#include "OrcadLoaders.h"
+
+namespace {
+
+TMappedAdaptedObjectManager* gManager = nullptr;
+
+class TStringsWrapper : public IStringsWrapper, public ComRefCount {
+public:
+    TStringsWrapper() = default;
+    QUORIN_IUNKNOWN_IMPL(IStringsWrapper)
+
+    HRESULT GetCount(int32_t& count) override;
+    HRESULT Get(int32_t index, WideString& text) override;
+    HRESULT Put(int32_t index, const WideString& text) override;
+    HRESULT Add(const WideString& text, int32_t& index) override;
+
+    TStringList Lines;
+};
+
+ComPtr<TStringsWrapper> NewWrapper() { return ComPtr<TStringsWrapper>(new TStringsWrapper); }
+
+void AppendLines(const TStringList& lines, TStrings& target) {
+    for (int i = 0; i < lines.Count(); ++i) target.Add(lines.Strings(i));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TStringsWrapper
+
+ComPtr<IStringsWrapper> NewStringsWrapper() { return ComPtr<IStringsWrapper>(new TStringsWrapper); }
+
+HRESULT TStringsWrapper::GetCount(int32_t& count) {
+    count = 0;
+    return SafeCall([&] { count = Lines.Count(); });
+}
+
+HRESULT TStringsWrapper::Get(int32_t index, WideString& text) {
+    text.clear();
+    return SafeCall([&] { text = AnsiToWide(Lines.Strings(index)); });
+}
+
+HRESULT TStringsWrapper::Put(int32_t index, const WideString& text) {
+    return SafeCall([&] { Lines.Put(index, WideToAnsiString(text)); });
+}
+
+HRESULT TStringsWrapper::Add(const WideString& text, int32_t& index) {
+    index = -1;
+    return SafeCall([&] { index = Lines.Add(WideToAnsiString(text)); });
+}
+
+// ---------------------------------------------------------------------------
+// TOrcadFile
+
+TOrcadFile::TOrcadFile(const AnsiString& fileName, uint8_t kind) : TImporterFile(fileName), Kind(kind) {}
+
+bool TOrcadFile::IsValid() {
+    const TOrcadLoaderEntries& e = OrcadLoaders();
+    TOrcadIsValid entry = nullptr;
+    switch (Kind) {
+        case cOrcadKindDSN: entry = e.IsValidDSN; break;
+        case cOrcadKindOLB: entry = e.IsValidOLB; break;
+        case cOrcadKindMAX: entry = e.IsValidMAX; break;
+        case cOrcadKindLLB: entry = e.IsValidLLB; break;
+        default: break;
+    }
+    return entry && entry(AnsiToWide(FileName));
+}
+
+ComPtr<IOrcadImporterOption> TOrcadFile::OptionIntf() {
+    ComPtr<IOrcadImporterOption> option;
+    if (!OrcadImporterManager().GetInterface(&Option, option))
+        throw Exception("The options of " + FileName + " have no interface");
+    return option;
+}
+
+void TOrcadFile::AnalyzeCapture(TOrcadAnalyzeCapture entry, IHandler_Status* status) {
+    TImporterFile::Analyze(status);
+    if (!entry) return;
+    ComPtr<TStringsWrapper> outputs = NewWrapper();
+    ComPtr<TStringsWrapper> models = NewWrapper();
+    if (!entry(AnsiToWide(FileName), status, outputs.get(), models.get())) return;
+    AppendLines(outputs->Lines, Messages);
+    AppendLines(models->Lines, RequiredModels);
+}
+
+void TOrcadFile::ImportCapture(TOrcadImportCapture entry, IHandler_Status* status, ILogSection* logSection,
+                               const AnsiString& folder, IProject* project) {
+    ComPtr<IOrcadImporterOption> option = OptionIntf();
+    if (!entry) return;
+    entry(AnsiToWide(FileName), option.get(), status, logSection, AnsiToWide(folder), project, ImportFlag);
+}
+
+void TOrcadPCBFile::AnalyzePCB(TOrcadAnalyzePCB entry, IHandler_Status* status) {
+    TImporterFile::Analyze(status);
+    if (!entry) return;
+    ComPtr<TStringsWrapper> outputs = NewWrapper();
+    if (!entry(AnsiToWide(FileName), status, &LayerMap, outputs.get())) return;
+    AppendLines(outputs->Lines, Messages);
+}
+
+void TOrcadPCBFile::ImportPCB(TOrcadImportPCB entry, IHandler_Status* status, ILogSection* logSection,
+                              const AnsiString& folder, IProject* project) {
+    ComPtr<IOrcadImporterOption> option = OptionIntf();
+    if (!entry) return;
+    entry(AnsiToWide(FileName), option.get(), &LayerMap, status, logSection, AnsiToWide(folder), project);
+}
+
+void TOrcadDSNFile::Analyze(IHandler_Status* status) { AnalyzeCapture(OrcadLoaders().AnalyzeDSN, status); }
+void TOrcadOLBFile::Analyze(IHandler_Status* status) { AnalyzeCapture(OrcadLoaders().AnalyzeOLB, status); }
+void TOrcadMAXFile::Analyze(IHandler_Status* status) { AnalyzePCB(OrcadLoaders().AnalyzeMAX, status); }
+void TOrcadLLBFile::Analyze(IHandler_Status* status) { AnalyzePCB(OrcadLoaders().AnalyzeLLB, status); }
+
+void TOrcadDSNFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder, IProject* project) {
+    ImportCapture(OrcadLoaders().ImportDSN, status, logSection, folder, project);
+}
+void TOrcadOLBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder, IProject* project) {
+    ImportCapture(OrcadLoaders().ImportOLB, status, logSection, folder, project);
+}
+void TOrcadMAXFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder, IProject* project) {
+    ImportPCB(OrcadLoaders().ImportMAX, status, logSection, folder, project);
+}
+void TOrcadLLBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder, IProject* project) {
+    ImportPCB(OrcadLoaders().ImportLLB, status, logSection, folder, project);
+}
+
+// ---------------------------------------------------------------------------
+// The factory
+
+TOrcadFile* CreateOrcadFile(const AnsiString& fileName) {
+    const TOrcadLoaderEntries& e = OrcadLoaders();
+    const WideString path = AnsiToWide(fileName);
+    if (e.IsValidDSN && e.IsValidDSN(path)) return new TOrcadDSNFile(fileName);
+    if (e.IsValidOLB && e.IsValidOLB(path)) return new TOrcadOLBFile(fileName);
+    if (e.IsValidMAX && e.IsValidMAX(path)) return new TOrcadMAXFile(fileName);
+    if (e.IsValidLLB && e.IsValidLLB(path)) return new TOrcadLLBFile(fileName);
+    return nullptr;
+}
+
+AnsiString OrcadDocKindName(uint8_t kind) {
+    switch (kind) {
+        case cOrcadKindDSN: return "ORCAD7_DSN";
+        case cOrcadKindOLB: return "ORCAD7_OLB";
+        case cOrcadKindMAX: return "ORCAD7_MAX";
+        case cOrcadKindLLB: return "ORCAD7_LLB";
+        default: return AnsiString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TOrcadFileAdapter
+
+HRESULT TOrcadFileAdapter::GetKind(uint8_t& kind) {
+    kind = 0;
+    return Guarded([&] { kind = OrcadFile()->Kind; });
+}
+
+HRESULT TOrcadFileAdapter::GetOption(IOrcadImporterOption*& option) {
+    option = nullptr;
+    return Guarded([&] {
+        if (!OrcadImporterManager().GetInterface(&OrcadFile()->Option, option))
+            throw Exception("The file's options have no interface");
+    });
+}
+
+HRESULT TOrcadFileAdapter::GetRequiredModelCount(int32_t& count) {
+    count = 0;
+    return Guarded([&] { count = OrcadFile()->RequiredModels.Count(); });
+}
+
+HRESULT TOrcadFileAdapter::GetImportFlag(bool& flag) {
+    flag = false;
+    return Guarded([&] { flag = OrcadFile()->ImportFlag; });
+}
+
+// ---------------------------------------------------------------------------
+// The adapter manager
+
+TAdaptedObjectManager& OrcadImporterManager() {
+    if (!gManager) throw Exception("The OrCAD importer is not started");
+    return *gManager;
+}
+
+void StartOrcadImporterManager() {
+    if (gManager) return;
+    gManager = new TMappedAdaptedObjectManager;
+    MapLogReportAdapters<OrcadImporterManager>(*gManager);
+    gManager->Map<TOrcadImporterOption, TOrcadImporterOptionAdapter>();
+    gManager->Map<TOrcadFile, TOrcadFileAdapter>();
+    gManager->Map<TImporterFile, TImporterFileAdapter>();
+    gManager->Map<TLayerNameMap, TLayerMapAdapter>();
+}
+
+void StopOrcadImporterManager() {
+    delete gManager;
+    gManager = nullptr;
+}

@@ -116,6 +116,11 @@ TEST_F(PcbEveryKind, TheDumpShowsEachKindWithTheValuesTheWrappersGave) {
     IServerDocument* loaded = Open(path_);
     ASSERT_NE(loaded, nullptr);
     const std::string dump = Dump(loaded);
+    // The host program prints the saved file the same way.
+    const std::string install = InstallQuorin(Folder() + "user/");
+    const RunResult printed = RunQuorin(install, Folder() + "user/", {"dump", path_});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.out, dump);
     const char* expected[] = {
         "Arcs (1)", "Pads (1)", "Vias (1)", "Tracks (1)", "Texts (1)", "Fills (1)", "Nets (1)", "Components (1)",
         "Polygons (1)", "Regions (1)", "Dimensions (8)", "Coordinates (1)", "Classes (2)", "Rules (2)",

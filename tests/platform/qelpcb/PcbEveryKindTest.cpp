@@ -128,8 +128,8 @@ TEST_F(PcbEveryKind, TheDumpShowsEachKindWithTheValuesTheWrappersGave) {
         // A few values where the wrappers put them.
         "Name=\"GND\"", "Pattern=\"SOIC8\"", "Name=\"Component side\"", "Name=\"Room_U1\"",
         "Scope1Expression=\"InNet('It''s (odd)')\"", "Name=\"It's (odd)\"", "BoardDocument=\"panel.PcbDoc\"",
-        "Layer InternalPlane1:", "NetName=\"GND\"", "confinementKind=1 QueryRuleConfinementConstraint.x1=",
-        "confinementLayer=32",
+        "Layer InternalPlane1:", "NetName=\"GND\"", "QueryRuleConfinementConstraint.kind=1 QueryRuleConfinementConstraint.x1=",
+        "QueryRuleConfinementConstraint.layer=BottomLayer",
     };
     for (const char* e : expected) EXPECT_NE(dump.find(e), std::string::npos) << e << "\n" << dump;
 }

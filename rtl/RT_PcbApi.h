@@ -518,8 +518,8 @@ using PcbPrinterBlock = PcbBlock<27>;
     PCBAPI_GENERIC(X, PcbApi_, QueryRuleMinimumAnnularRingRule) \
     PCBAPI_GENERIC(X, PcbApi_, QueryRuleAcuteAngleRule) \
     X(PcbApi_, QueryRuleConfinementConstraint, int32_t, 0, AUTO, \
-      (uint8_t d, PcbHandle rule, uint8_t* kind, uint32_t* layer, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2), \
-      (d, rule, kind, layer, x1, y1, x2, y2)) \
+      (uint8_t d, PcbHandle rule, uint8_t* kind, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, uint32_t* layer), \
+      (d, rule, kind, x1, y1, x2, y2, layer)) \
     PCBAPI_GENERIC(X, PcbApi_, QueryRuleSMDToCorner) \
     PCBAPI_GENERIC(X, PcbApi_, QueryRuleComponentClearanceConstraint) \
     PCBAPI_GENERIC(X, PcbApi_, QueryRuleComponentRotationsRule) \

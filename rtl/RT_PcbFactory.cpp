@@ -41,6 +41,8 @@ TPCBObject* NewWrapperOfKind(uint8_t kind, PcbHandle h) {
 
 }  // namespace
 
+TPCBObject* CreatePCBWrapperOfKind(uint8_t kind, PcbHandle handle) { return NewWrapperOfKind(kind, handle); }
+
 TPCBObject* CreatePCBObjectFromHandle(PcbHandle handle) {
     if (!handle) return nullptr;
     TPCBObject* object = NewWrapperOfKind(Pcb_GetObjectIdFromObjectHandle(handle), handle);

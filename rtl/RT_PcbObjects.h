@@ -278,6 +278,9 @@ TPcbCorners RotatedBoxCorners(int32_t cx, int32_t cy, int32_t w, int32_t h, doub
 // Wraps a handle in the class of its kind and fetches it; nil for a nil
 // handle or a kind without a class. The caller frees the wrapper.
 TPCBObject* CreatePCBObjectFromHandle(PcbHandle handle);
+// The same class, unfetched: every value its default (a dimension of the
+// base class; CreatePcbDimensionOfKind gives the class of a dimension kind).
+TPCBObject* CreatePCBWrapperOfKind(uint8_t kind, PcbHandle handle);
 
 // One coordinate of a host object through its wrapper: 0 / nothing for a nil
 // handle or a kind without a class.

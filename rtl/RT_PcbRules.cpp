@@ -86,6 +86,14 @@ int32_t TPcbRuleExt::Exchange(uint8_t d) {
 
 // --- scope expressions -----------------------------------------------------
 
+int32_t TPcbConfinement::Exchange(uint8_t direction, PcbHandle rule) {
+    uint32_t layer = Layer.Value;
+    int32_t result =
+        Pcb_QueryRuleConfinementConstraint(direction, rule, &Kind, &Area.Left, &Area.Bottom, &Area.Right, &Area.Top, &layer);
+    Layer = TV7_Layer(layer);
+    return result;
+}
+
 AnsiString QuoteScopeName(const AnsiString& name) {
     AnsiString quoted = "'";
     for (char c : name) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "RT_CoordRect.h"
 #include "RT_PcbObjects.h"
 
 // The full rule record.
@@ -100,6 +101,16 @@ public:
     TPcbScope Scope2;
 
     int32_t Exchange(uint8_t direction) override;
+};
+
+// The values of a placement-confinement rule (kind 22): a kind value whose
+// meaning the host keeps, the area, and the layer. They travel after the
+// rule itself as kind, least X, least Y, greatest X, greatest Y, layer.
+struct TPcbConfinement {
+    uint8_t Kind = 0;
+    TCoordRect Area;
+    TV7_Layer Layer;
+    int32_t Exchange(uint8_t direction, PcbHandle rule);
 };
 
 // ---------------------------------------------------------------------------

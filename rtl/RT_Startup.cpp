@@ -8,6 +8,8 @@
 #include "RT_ClientServerInterface.h"
 #include "RT_CodeRedirect.h"
 #include "RT_DocumentUtils.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbBinding.h"
 #include "RT_Runtime.h"
 #include "RT_Workspace.h"
 #include "Rt_Param.h"
@@ -30,6 +32,11 @@ void RtlInitialize() {
     InitClientServerInterfaceUnit();
     InitParamUnit();
     InitRuntimeUnit();
+    // The PCB units: the millimetre precision from the host's options, then
+    // the host's PCB library, bound once at load (retried on use while it
+    // is absent).
+    InitPCBProcsUnit();
+    InitPcbBindingUnit();
     InitCodeRedirectUnit();
     InitExternalFormUnit();
     InitRecentExpressionsUnit();
@@ -42,6 +49,7 @@ void RtlFinalize() {
     FinalizeDocumentUtilsUnit();
     FinalizeExternalFormUnit();
     FinalizeCodeRedirectUnit();
+    FinalizePcbBindingUnit();
     FinalizeRuntimeUnit();
     FinalizeWorkspaceUnit();
     FinalizeParamUnit();

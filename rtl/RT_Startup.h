@@ -23,7 +23,8 @@
 #pragma once
 
 // Starts the runtime's units: the host function table and the client, the
-// parameter strings, the runtime environment (cursor entries), the
+// parameter strings, the runtime environment (cursor entries), the PCB
+// units (millimetre precision, the host's PCB library), the
 // code-redirection keys, and the hook that reports exceptions to the host.
 // Calling it again while started does nothing.
 void RtlInitialize();

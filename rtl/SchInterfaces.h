@@ -22,6 +22,7 @@
 #include <initializer_list>
 
 #include "ComBase.h"
+#include "RT_CoordRect.h"
 #include "WinStrings.h"
 
 // ---------------------------------------------------------------------------
@@ -32,17 +33,6 @@ struct TLocation {
     int32_t Y = 0;
     bool operator==(const TLocation& o) const { return X == o.X && Y == o.Y; }
     bool operator!=(const TLocation& o) const { return !(*this == o); }
-};
-
-// Left <= Right and Bottom <= Top.
-struct TCoordRect {
-    int32_t Left = 0;
-    int32_t Bottom = 0;
-    int32_t Right = 0;
-    int32_t Top = 0;
-    bool operator==(const TCoordRect& o) const {
-        return Left == o.Left && Bottom == o.Bottom && Right == o.Right && Top == o.Top;
-    }
 };
 
 using TSchObjectHandle = void*;

@@ -62,20 +62,28 @@ int32_t Entry<PcbSlot_QueryComponent>::Run(uint8_t d, PcbHandle h, uint16_t* sta
         QueryObject<PcbSlot_QueryComponent>(d, h, stateFlags, objectWord, legacyLayer, moveable, nameText, commentText,
                                             pattern, nameOn, commentOn, x, y, componentValue1, rotation, componentByte1);
     if (d != 2) return result;
-    // A placed component takes what it holds along: moved, turned and, when
-    // it changed sides, flipped with it.
+    // A placed component takes what it holds along. Its primitives keep
+    // their place in the component's own frame: the old placement is undone
+    // (moved back to the origin, turned back, flipped back when it was on the
+    // bottom) and the new one applied (flipped when on the bottom, turned,
+    // moved), so the same placement puts them in the same place whatever
+    // placements came before.
     const int64_t newX = v.GetInt(f.X), newY = v.GetInt(f.Y);
-    const double turn = v.GetReal(f.Rotation) - oldRotation;
-    const bool flipped = (oldLayer == 32) != (v.GetInt(f.Layer, 1) == 32);
+    const double newRotation = v.GetReal(f.Rotation);
+    const bool oldBottom = oldLayer == 32, newBottom = v.GetInt(f.Layer, 1) == 32;
+    if (newX == oldX && newY == oldY && newRotation == oldRotation && oldBottom == newBottom) return result;
     // The designator and comment texts keep their own places: the caller
     // sets them relative to the new location itself.
     const ObjectId name = v.GetRef(f.NameText), comment = v.GetRef(f.CommentText);
     for (int k = 0; k < kKindSlots; ++k) {
         for (const auto& c : o->Children(k)) {
             if (c->Id() == name || c->Id() == comment) continue;
-            c->MoveBy(static_cast<int32_t>(newX - oldX), static_cast<int32_t>(newY - oldY));
-            if (flipped) c->FlipAbout(static_cast<int32_t>(newX));
-            if (turn != 0) c->RotateAbout(static_cast<int32_t>(newX), static_cast<int32_t>(newY), turn);
+            c->MoveBy(static_cast<int32_t>(-oldX), static_cast<int32_t>(-oldY));
+            c->RotateAbout(0, 0, -oldRotation);
+            if (oldBottom) c->FlipAbout(0);
+            if (newBottom) c->FlipAbout(0);
+            c->RotateAbout(0, 0, newRotation);
+            c->MoveBy(static_cast<int32_t>(newX), static_cast<int32_t>(newY));
         }
     }
     return result;

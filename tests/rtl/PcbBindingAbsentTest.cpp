@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <type_traits>
 
 #include "PcbStubClient.h"
 #include "RT_PcbBinding.h"
@@ -74,6 +76,45 @@ TEST(PcbBindingAbsent, EveryWrapperAnswersItsNeutralResultAndRetriesTheBinding) 
         EXPECT_EQ(gReal, 5) << c.what;
     }
     for (int i = 0; i < PcbSlotCount; ++i) EXPECT_EQ(Pcb_EntryAddress(PcbApiSlot(i)), nullptr) << PcbApiEntryNames[i];
+}
+
+// Every plain wrapper of the entry table, called with empty arguments: a
+// missing entry is never called (so no argument is read) and the wrapper
+// answers the table's neutral result.
+template <class R, class... A>
+bool AnswersNeutral(R (*wrapper)(A...), R (*neutral)()) {
+    std::tuple<std::decay_t<A>...> args{};
+    if constexpr (std::is_void_v<R>) {
+        std::apply(wrapper, args);
+        return true;
+    } else {
+        return std::apply(wrapper, args) == neutral();
+    }
+}
+
+struct PlainWrapperCase {
+    const char* name;
+    bool (*answersNeutral)();
+};
+
+#define PLAIN_CASE_AUTO(PREFIX, NAME, RESULT, NEUTRAL, PARAMS, ARGS)                                        \
+    {#NAME, [] {                                                                                           \
+         return AnswersNeutral(static_cast<RESULT(*) PARAMS>(&Pcb_##NAME), +[]() -> RESULT { return NEUTRAL; }); \
+     }},
+#define PLAIN_CASE_OWN(PREFIX, NAME, RESULT, NEUTRAL, PARAMS, ARGS)
+#define PLAIN_CASE_NONE(PREFIX, NAME, RESULT, NEUTRAL, PARAMS, ARGS)
+#define PLAIN_CASE(PREFIX, NAME, RESULT, NEUTRAL, WRAP, PARAMS, ARGS) \
+    PLAIN_CASE_##WRAP(PREFIX, NAME, RESULT, NEUTRAL, PARAMS, ARGS)
+
+const PlainWrapperCase cPlainWrappers[] = {PCBAPI_ENTRIES(PLAIN_CASE)};
+
+TEST(PcbBindingAbsent, EveryPlainWrapperOfTheTableAnswersItsNeutralResult) {
+    ASSERT_EQ(Pcb_ModuleHandle(), nullptr);
+    for (const auto& c : cPlainWrappers) {
+        const int32_t before = Pcb_BindCount();
+        EXPECT_TRUE(c.answersNeutral()) << c.name;
+        EXPECT_EQ(Pcb_BindCount(), before + 1) << c.name << " did not try to bind once";
+    }
 }
 
 TEST(PcbBindingAbsent, DisplayStringIsEmptiedAndVoidWrappersDoNothing) {

@@ -147,6 +147,27 @@ TEST_F(PcbRules, RuleExtStopsAtAFailedRecord) {
     EXPECT_EQ(stub.Names().back(), "PcbApi_QueryRuleExtEx");
 }
 
+// A confinement travels as kind, area (least X, least Y, greatest X, greatest
+// Y) and then the layer, whichever importer builds it.
+TEST_F(PcbRules, ConfinementValuesTravelAsKindAreaThenLayer) {
+    TPcbConfinement c;
+    c.Kind = 1;
+    c.Area = {-10, -20, 30, 40};
+    c.Layer = BottomLayer;
+    EXPECT_EQ(c.Exchange(cPcbStore, FakeHandle(0x38)), 0);
+    EXPECT_EQ(stub.Calls(), std::vector<std::string>{"PcbApi_QueryRuleConfinementConstraint(0,#38,1,-10,-20,30,40," +
+                                                     std::to_string(BottomLayer.Value) + ")"});
+
+    stub.Reset();
+    stub.Queue("PcbApi_QueryRuleConfinementConstraint", 0,
+               std::vector<std::string>{"2=0", "3=100", "4=200", "5=300", "6=400", "7=" + std::to_string(TopLayer.Value)});
+    TPcbConfinement fetched;
+    EXPECT_EQ(fetched.Exchange(cPcbFetch, FakeHandle(0x39)), 0);
+    EXPECT_EQ(fetched.Kind, 0);
+    EXPECT_EQ(fetched.Area, (TCoordRect{100, 200, 300, 400}));
+    EXPECT_EQ(fetched.Layer, TopLayer);
+}
+
 // --- scope expressions -------------------------------------------------------
 
 TEST(PcbScopeExpressions, NamesAreQuotedSoThatTheyCannotChangeTheScope) {

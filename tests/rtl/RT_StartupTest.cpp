@@ -5,16 +5,19 @@
 #include "ExternalForm.h"
 #include "RT_ClientAPI.h"
 #include "RT_CodeRedirect.h"
+#include "RT_PcbBinding.h"
 #include "RT_Startup.h"
 
 namespace {
 
 int gOwnStarts = 0;
 bool gRuntimeReadyForOwnStart = false;
+int32_t gBindsBeforeOwnStart = 0;
 
 void StartOwnUnits() {
     ++gOwnStarts;
     gRuntimeReadyForOwnStart = RtlStarted() && RaiseExceptionProc == &ExceptionToErrorInfo;
+    gBindsBeforeOwnStart = Pcb_BindCount();
 }
 
 }  // namespace
@@ -26,6 +29,10 @@ TEST(Startup, TheRuntimeStartsBeforeTheLibrarysOwnUnits) {
     EXPECT_EQ(gOwnStarts, 1);
     EXPECT_TRUE(gRuntimeReadyForOwnStart);
     EXPECT_TRUE(ClientEntryPointsBound());
+    // The host's PCB library was looked up once, before the library's own
+    // units ran (it is absent here, so the next wrapper call tries again).
+    EXPECT_EQ(gBindsBeforeOwnStart, 1);
+    EXPECT_EQ(Pcb_ModuleHandle(), nullptr);
 }
 
 // What the start-up sets survives the construction of the runtime's own

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "ComBase.h"
+#include "RT_CoordRect.h"
 #include "RT_PCB.h"
 #include "RT_PCBLayerInterfaces.h"
 #include "WinStrings.h"
@@ -24,13 +25,6 @@
 using TCoord = int32_t;
 // An object handle of the host (what the PcbApi_* entries take).
 using TPCBHandle = void*;
-
-struct TCoordRect {
-    TCoord Left = 0;
-    TCoord Bottom = 0;
-    TCoord Right = 0;
-    TCoord Top = 0;
-};
 
 // One segment of an outline: a straight segment to (vx, vy), or an arc
 // about (cx, cy) from Angle1 to Angle2 (degrees, counter-clockwise) that

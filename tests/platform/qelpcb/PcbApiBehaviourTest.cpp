@@ -351,6 +351,40 @@ TEST_F(PcbApi, APlacedComponentTakesItsPrimitivesAlongButNotItsTexts) {
     EXPECT_EQ(y, 0);
 }
 
+// Primitives keep their place in the component's frame: one placement puts
+// them in one place, whatever placements came before it.
+TEST_F(PcbApi, APlacementPutsThePrimitivesInOnePlaceWhateverThePath) {
+    struct Step {
+        int32_t x, y;
+        double rotation;
+        uint8_t legacy;
+    };
+    const Step final{1000, 2000, 90, 32};
+    const std::vector<std::vector<Step>> paths = {
+        {final},
+        {{0, 0, 90, 1}, {0, 0, 90, 32}, final},          // turned on the top, then flipped
+        {{0, 0, 0, 32}, {0, 0, 90, 32}, final},          // flipped, then turned
+        {{500, -700, 180, 32}, {-30, 40, 270, 1}, final},  // wandering about
+        {final, {0, 0, 0, 1}, final},                    // back to the origin and out again
+    };
+    for (size_t i = 0; i < paths.size(); ++i) {
+        PcbHandle component = Add(9);
+        PcbHandle track = AddTrack(100, 0, 200, 0, 1, component);
+        ComponentValues c;
+        Component(1, component, c);
+        for (const Step& s : paths[i]) {
+            c.x = s.x, c.y = s.y, c.rotation = s.rotation, c.legacy = s.legacy;
+            ASSERT_EQ(Component(2, component, c), 0);
+        }
+        TrackValues t;
+        Track(1, track, t);
+        // (100, 0) mirrored to (-100, 0), turned to (0, -100), moved.
+        EXPECT_EQ(std::vector<int32_t>({t.x, t.y, t.x2, t.y2}), std::vector<int32_t>({1000, 1900, 1000, 1800}))
+            << "path " << i;
+        EXPECT_EQ(t.layer, 32u) << "path " << i;
+    }
+}
+
 TEST_F(PcbApi, ClassMembersAndRuleSubScopesAreLists) {
     PcbHandle cls = PCB(CreateClassObjectEx)(0);
     const PcbShortString gnd = PcbShortString::From("GND"), vcc = PcbShortString::From("VCC");

@@ -1,17 +1,11 @@
 // Board and library documents: the library road of the importers, files
 // the host reads back, files it refuses, and `quorin dump`.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "HostErrors.h"
 #include "QelPcbTestHelper.h"
-
-extern char** environ;
 
 using namespace qelpcbtest;
 
@@ -203,52 +197,11 @@ TEST_F(PcbDocuments, DamagedItemsAreLeftOutAndReportedTheRestIsRead) {
 }
 
 // `quorin dump` run as a user runs it, on a handmade board.
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 class QuorinDump : public ::testing::Test {
 protected:
-    void SetUp() override {
-        install_ = folder_.path() + "install/";
-        std::filesystem::create_directories(install_ + "System");
-        for (const char* f : {"quorin", "libquorinhost.so", "libqwin.so"})
-            std::filesystem::copy_file(std::string(QELPCB_TEST_INSTALL_DIR) + f, install_ + f);
-        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", install_ + "System/QelPcb.dll");
-        ::chmod((install_ + "quorin").c_str(), 0755);
-    }
+    void SetUp() override { install_ = InstallQuorin(folder_.path()); }
 
-    RunResult Run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {install_ + "quorin"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QUORIN_HOME=", 12) != 0) env.emplace_back(*e);
-        env.push_back("QUORIN_HOME=" + folder_.path() + "home");
-        std::vector<char*> cenv;
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        const std::string outPath = folder_.path() + "stdout.txt", errPath = folder_.path() + "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        RunResult r;
-        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = ReadFile(outPath);
-        r.err = ReadFile(errPath);
-        return r;
-    }
+    RunResult Run(const std::vector<std::string>& args) { return RunQuorin(install_, folder_.path(), args); }
 
     TempFolder folder_;
     std::string install_;

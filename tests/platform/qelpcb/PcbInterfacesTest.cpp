@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "QelPcbTestHelper.h"
+// Both servers' interfaces in one unit: a plug-in that builds a board from a
+// schematic sees one rectangle type.
+#include "SchInterfaces.h"
 
 using namespace qelpcbtest;
 
@@ -86,6 +89,25 @@ TEST_F(PcbInterfaces, ATrackSetThroughItsInterfaceReadsBackThroughTheEntries) {
     ASSERT_TRUE(found);
     ComPtr<IPCB_Track> t2 = ComPtr<IPCB_Track>::attach(static_cast<IPCB_Track*>(again));
     EXPECT_EQ(t2.get(), track.get());
+}
+
+TEST_F(PcbInterfaces, ABoundingRectangleIsTheSameThroughTheInterfaceAndTheEntry) {
+    auto track = Make<IPCB_Track>(4);
+    ASSERT_TRUE(track);
+    track->SetX1(1000);
+    track->SetY1(2000);
+    track->SetX2(51000);
+    track->SetY2(2000);
+    track->SetWidth(10000);
+    TCoordRect viaInterface;
+    ASSERT_EQ(track->GetBoundingRectangle(viaInterface), S_OK);
+    TCoordRect viaEntry;
+    ASSERT_EQ(PCB(QueryObjectBoundingRectangle)(HandleOf(track.get()), &viaEntry.Left, &viaEntry.Bottom,
+                                                &viaEntry.Right, &viaEntry.Top),
+              0);
+    EXPECT_EQ(viaInterface, viaEntry);
+    // The rectangle grows by half the width around the centre line.
+    EXPECT_EQ(viaInterface, (TCoordRect{-4000, -3000, 56000, 7000}));
 }
 
 TEST_F(PcbInterfaces, ObjectsAnswerTheInterfacesOfTheirKindOnly) {

@@ -1,6 +1,12 @@
 #include "QelPcbTestHelper.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +14,8 @@
 
 #include "DynLib.h"
 #include "HostDocument.h"
+
+extern char** environ;
 
 namespace qelpcbtest {
 
@@ -120,6 +128,49 @@ std::vector<PcbHandle> Objects(PcbHandle container, uint8_t kind, uint8_t method
     for (PcbHandle o = PCB(GetFirstObject)(it); o; o = PCB(GetNextObject)(it)) out.push_back(o);
     PCB(DestroyIterator)(it);
     return out;
+}
+
+std::string InstallQuorin(const std::string& folder) {
+    const std::string install = folder + "install/";
+    std::filesystem::create_directories(install + "System");
+    for (const char* f : {"quorin", "libquorinhost.so", "libqwin.so"})
+        std::filesystem::copy_file(std::string(QELPCB_TEST_INSTALL_DIR) + f, install + f,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", install + "System/QelPcb.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    ::chmod((install + "quorin").c_str(), 0755);
+    return install;
+}
+
+RunResult RunQuorin(const std::string& install, const std::string& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {install + "quorin"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "QUORIN_HOME=", 12) != 0) env.emplace_back(*e);
+    env.push_back("QUORIN_HOME=" + folder + "home");
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    const std::string outPath = folder + "stdout.txt", errPath = folder + "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    RunResult r;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
 }
 
 }  // namespace qelpcbtest

@@ -60,6 +60,17 @@ protected:
     std::vector<ComPtr<IServerDocument>> documents_;
 };
 
+// The `quorin` program run as a user runs it.
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+// An install folder under folder with the host program, its libraries and
+// System/QelPcb.dll; its path, ending in "/".
+std::string InstallQuorin(const std::string& folder);
+// Runs install's quorin with the arguments, settings under folder.
+RunResult RunQuorin(const std::string& install, const std::string& folder, const std::vector<std::string>& args);
+
 // Every object handle an iterator over the container yields for the kind.
 std::vector<PcbHandle> Objects(PcbHandle container, uint8_t kind, uint8_t method = 0);
 

@@ -119,6 +119,31 @@ TEST(PadsLogicDesign, SettingsSheetAndSections) {
     EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
 }
 
+TEST(PadsLogicDesign, SheetSizesAndSeparators) {
+    struct TCase {
+        const char* Lines;
+        uint8_t Size;
+        const char* Left;
+        const char* Right;
+    };
+    const TCase cases[] = {
+        {"SHEET SIZE A4\n", 9, "[", "]"},
+        {"SHEET SIZE a4\n", 4, "[", "]"},  // the size words are case-sensitive
+        {"SHEET SIZE F\n", 10, "[", "]"},
+        {"SHEET SIZE LETTER\n", 4, "[", "]"},
+        {"SHEETNUMSEP <>\n", 4, "<", ">"},
+        {"SHEETNUMSEP |\n", 4, "|", "|"},  // one character is both
+    };
+    for (const TCase& c : cases) {
+        TLoaded l = LoadText(std::string("*PADS-LOGIC-V2005.0*\n\n*SCH*\n") + c.Lines + "\n*END*\n");
+        SCOPED_TRACE(c.Lines);
+        ASSERT_TRUE(l.Result);
+        EXPECT_EQ(l.S().LogicParameters.SheetSize, c.Size);
+        EXPECT_EQ(l.S().LogicParameters.SheetNumberLeftSeparator, c.Left);
+        EXPECT_EQ(l.S().LogicParameters.SheetNumberRightSeparator, c.Right);
+    }
+}
+
 TEST(PadsLogicDesign, SectionsOutOfOrderGoBackToTheSectionLoop) {
     TLoaded l = LoadText("*PADS-LOGIC-V2005.2*\n*SHT* 1 S1 -1 X\n*BUSSES*\nB1 X 1\n0 0\n*PART*\n"
                          "U1 T 0 0 0 0 1 1 0 0 0 0 0 0 0 0\n*TIEDOTS*\nT1 5 5\n*END*\n");

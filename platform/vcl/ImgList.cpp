@@ -236,3 +236,39 @@ void TCustomImageList::Change() {
     }
     if (OnChange) OnChange(this);
 }
+
+void TCustomImageList::WriteData(TStream& stream) const {
+    std::string out = "IL";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    put32(static_cast<uint32_t>(width_));
+    put32(static_cast<uint32_t>(height_));
+    put32(static_cast<uint32_t>(images_.size()));
+    for (const auto& image : images_)
+        for (uint32_t p : image) put32(p);
+    stream.WriteBuffer(out.data(), static_cast<int32_t>(out.size()));
+}
+
+bool TCustomImageList::ReadData(TStream& stream) {
+    auto get32 = [&](uint32_t& v) {
+        uint8_t b[4];
+        if (stream.Read(b, 4) != 4) return false;
+        v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        return true;
+    };
+    char magic[2];
+    uint32_t width = 0, height = 0, count = 0;
+    if (stream.Read(magic, 2) != 2 || magic[0] != 'I' || magic[1] != 'L') return false;
+    if (!get32(width) || !get32(height) || !get32(count)) return false;
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 || count > 65536) return false;
+    std::vector<std::vector<uint32_t>> images(count, std::vector<uint32_t>(size_t(width) * height));
+    for (auto& image : images)
+        for (uint32_t& p : image)
+            if (!get32(p)) return false;
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+    images_ = std::move(images);
+    Change();
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Classes.h"
 #include "Components.h"
 #include "Graphics.h"
 
@@ -71,6 +72,12 @@ public:
     // A fake handle value for callers that keep one.
     HANDLE Handle() const { return reinterpret_cast<HANDLE>(const_cast<TCustomImageList*>(this)); }
     bool HandleAllocated() const { return true; }
+    // The list's stored data: "IL", then width, height and count (u32
+    // each, little-endian), then each image's pixels as ImagePixels gives
+    // them. ReadData answers false, leaving the list as it was, for data
+    // that are not such a list.
+    void WriteData(TStream& stream) const;
+    bool ReadData(TStream& stream);
     // Changes while updating are reported once at EndUpdate.
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();

@@ -59,9 +59,15 @@ HBITMAP ReadAlphaStream(TStream& stream, int& width, int& height, uint8_t*& bits
     const int32_t w = static_cast<int32_t>(Get32(buffer.data() + 4));
     const int32_t h = static_cast<int32_t>(Get32(buffer.data() + 8));
     const uint16_t bitCount = static_cast<uint16_t>(buffer[14] | (buffer[15] << 8));
-    if (headerSize < kHeaderSize || w <= 0 || h <= 0 || bitCount != 32) BadStream();
+    if (headerSize < kHeaderSize || w < 0 || h < 0 || bitCount != 32) BadStream();
     const uint64_t pixels = uint64_t(w) * uint64_t(h);
     if (headerSize + 4 * pixels > size) BadStream();
+    width = w;
+    height = h;
+    if (pixels == 0) {  // an empty picture: no section
+        bits = nullptr;
+        return nullptr;
+    }
     HBITMAP section = CreateSection(w, h, bits);
     const uint8_t* src = buffer.data() + headerSize;
     for (uint64_t i = 0; i < pixels; ++i) {
@@ -73,8 +79,6 @@ HBITMAP ReadAlphaStream(TStream& stream, int& width, int& height, uint8_t*& bits
         d[2] = static_cast<uint8_t>(s[2] * a / 255);
         d[3] = static_cast<uint8_t>(a);
     }
-    width = w;
-    height = h;
     return section;
 }
 

@@ -366,7 +366,10 @@ void SmoothDrawOnce(TCanvas* canvas, const TRect& rect, const WideString& source
     const int textWidth = SmoothTextWidth(canvas, text, measureRect, lineFlags);
     const int textHeight = SmoothTextHeight(canvas, text, measureRect, lineFlags);
     if (textWidth <= 0 || textHeight <= 0) return;
-    EnsureBuffers(std::max(textWidth, textHeight), std::max(textWidth, textHeight));
+    // The ink map is laid out horizontally, the composition buffer as the
+    // block shows on screen.
+    const int side = std::max(textWidth, textHeight);
+    EnsureBuffers(vertical ? side : textWidth, vertical ? side : textHeight);
     TFastBMP& ink = *State().Ink;
     TFastBMP& compose = *State().Compose;
 

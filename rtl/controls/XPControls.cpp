@@ -1,6 +1,7 @@
 #include "XPControls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <strings.h>
@@ -9,9 +10,12 @@
 #include "CommonGraphics.h"
 #include "ControlText.h"
 #include "RT_CodeRedirect.h"
+#include "DynLib.h"
+#include "WinResources.h"
 #include "WinTheme.h"
 #include "WinUser.h"
 #include "XPSkinResources.h"
+#include "XPImages.h"
 #include "XPUtils.h"
 
 bool UseLuna = true;
@@ -67,6 +71,7 @@ struct XPState {
     std::unique_ptr<TCustomWndProcObject> Window;
     std::vector<TAlphaImage**> Recolored;  // the skins that follow the system colours
     std::map<std::string, std::unique_ptr<TAlphaImage>> Skins;
+    std::map<std::string, std::unique_ptr<TBitmap>> Bitmaps;
     std::vector<std::unique_ptr<TAlphaImage>> RecoloredOwned;
     // The print redirection: on while a control handles WM_PRINT.
     bool Printing = false;
@@ -76,6 +81,12 @@ struct XPState {
 XPState& S() {
     static XPState* state = new XPState;
     return *state;
+}
+
+std::string SkinKey(const char* name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 HDC PrintRedirection(HWND) { return S().Printing ? S().PrintDC : nullptr; }
@@ -106,7 +117,9 @@ void ComputeCheckSize() {
 // explicit shut-down.
 struct UnloadGuard {
     ~UnloadGuard() {
-        if (S().Initialised) RemoveGetWindowDCRedirection(PrintRedirection);
+        if (!S().Initialised) return;
+        RemoveGetWindowDCRedirection(PrintRedirection);
+        S().Window.reset();  // its message handler is this library's code
     }
 };
 
@@ -120,6 +133,7 @@ void InitXPControls() {
     InitGradientFill();
     RegisterXPSkinResources();
     RegisterAlphaBitmapFormat();
+    RegisterCompressedBitmapFormats();
     UpdateXPColors();
     ComputeCheckSize();
     s.Window = std::make_unique<TCustomWndProcObject>();
@@ -140,6 +154,8 @@ void DoneXPControls() {
     s.Recolored.clear();
     s.RecoloredOwned.clear();
     s.Skins.clear();
+    s.Bitmaps.clear();
+    UnregisterCompressedBitmapFormats();
     UnregisterAlphaBitmapFormat();
     UnregisterXPSkinResources();
     DoneGradientFill();
@@ -150,10 +166,24 @@ bool XPPrintRedirectionActive() { return S().Printing; }
 
 TAlphaImage* XPSkin(const char* name) {
     InitXPControls();
-    std::string key(name);
-    for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string key = SkinKey(name);
     auto& slot = S().Skins[key];
     if (!slot) slot = std::make_unique<TAlphaImage>(key);
+    return slot.get();
+}
+
+TBitmap* XPSkinBitmap(const char* name) {
+    InitXPControls();
+    const std::string key = SkinKey(name);
+    auto& slot = S().Bitmaps[key];
+    if (!slot) {
+        HMODULE module = GetCurrentModuleHandle();
+        HRSRC resource = FindResource(module, key.c_str(), RT_BITMAP);
+        if (!resource) throw EResNotFound("Resource " + key + " not found");
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromMemory(LockResource(resource), SizeofResource(module, resource));
+        slot = std::move(bitmap);
+    }
     return slot.get();
 }
 

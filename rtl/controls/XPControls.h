@@ -113,6 +113,9 @@ void GetThemedEditColors(bool enabled, bool readOnly, TColor& fillColor, TColor&
 // and freed at shut-down. LoadRecoloredSkin re-colours a skin with the
 // classic system colours and keeps it up to date when they change.
 TAlphaImage* XPSkin(const char* name);
+// A plain-bitmap skin (scroll-bar parts, combo and edit-button glyphs, the
+// classic arrows, the wizard's caption band), loaded on first use.
+TBitmap* XPSkinBitmap(const char* name);
 void LoadRecoloredSkin(TAlphaImage*& image, const char* name);
 
 // The cell layout of a skin resource.

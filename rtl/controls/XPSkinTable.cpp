@@ -47,6 +47,26 @@ const TXPSkinLayout kSkins[] = {
     {"TABITEMTOPLEFT", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
     {"TABITEMTOPRIGHT", 18, 90, 18, 90, 1, {0, 0, 18, 90}, A},
     {"TABPANEEDGE", 48, 48, 48, 48, 1, {0, 0, 48, 48}, A},
+    // Plain bitmaps (XPSkinBitmap); colour-keyed glyphs are keyed by the
+    // pixel the drawing control names.
+    {"SCROLLARROWS", 17, 68, 17, 17, 4, {5, 5, 12, 12}, O},
+    {"SCROLLARROWGLYPHS", 9, 144, 9, 9, 16, {0, 0, 9, 9}, O},
+    {"SCROLLSHAFTVERTICAL", 17, 68, 17, 17, 4, {1, 0, 16, 17}, O},
+    {"SCROLLSHAFTHORIZONTAL", 17, 68, 17, 17, 4, {0, 1, 17, 16}, O},
+    {"SCROLLTHUMBVERTICAL", 15, 88, 15, 22, 4, {5, 5, 10, 17}, O},
+    {"SCROLLTHUMBHORIZONTAL", 22, 60, 22, 15, 4, {5, 5, 17, 10}, O},
+    {"SCROLLTHUMBGRIPPERVERTICAL", 8, 32, 8, 8, 4, {0, 0, 8, 8}, O},
+    {"SCROLLTHUMBGRIPPERHORIZONTAL", 8, 32, 8, 8, 4, {0, 0, 8, 8}, O},
+    {"XPCOMBOBUTTON", 15, 64, 15, 16, 4, {3, 3, 12, 13}, O},
+    {"XPCOMBO", 20, 7, 20, 7, 1, {0, 0, 20, 7}, O},
+    {"STDCOMBO", 18, 5, 18, 5, 1, {0, 0, 18, 5}, O},
+    {"XPELLIPSIS", 20, 4, 20, 4, 1, {0, 0, 20, 4}, O},
+    {"XPDIR", 24, 11, 24, 11, 1, {0, 0, 24, 11}, O},
+    {"XPFILENAME", 24, 11, 24, 11, 1, {0, 0, 24, 11}, O},
+    // Two columns (enabled, disabled) of four rows (down, up, right, left).
+    {"STDARROWS", 16, 32, 8, 8, 4, {0, 0, 8, 8}, O},
+    {"WIZARD_TOPBACK", 17, 74, 17, 74, 1, {0, 0, 17, 74}, O},
+    {"WIZARD_KEYLINE", 17, 1, 17, 1, 1, {0, 0, 17, 1}, O},
 };
 
 }  // namespace

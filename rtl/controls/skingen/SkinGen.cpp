@@ -324,22 +324,138 @@ void TabPane(Image& img) {
         }
 }
 
+// Little-endian fields of the stored forms.
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
 struct Skin {
     const char* Name;
     int W, H;
     std::function<void(Image&)> Draw;
 };
 
+// Plain bitmaps are drawn over a background: the key colour for glyphs that
+// are drawn colour-keyed, else a face colour.
+struct PlainSkin {
+    const char* Name;
+    int W, H;
+    Rgba Background;
+    std::function<void(Image&)> Draw;
+};
+
+const Rgba kKey = C(255, 0, 255);
+
+// A 24-bit bitmap file (rows bottom first, padded to four bytes).
+std::vector<uint8_t> BitmapFile(Image& img, const Rgba& background) {
+    const int stride = (3 * img.W() + 3) / 4 * 4;
+    const uint32_t imageSize = uint32_t(stride) * img.H();
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) { Put32(out, v); };
+    auto put16 = [&](uint16_t v) { Put16(out, v); };
+    out.push_back('B');
+    out.push_back('M');
+    put32(54 + imageSize);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(uint32_t(img.W()));
+    put32(uint32_t(img.H()));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(imageSize);
+    for (int i = 0; i < 4; ++i) put32(0);
+    auto byte = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
+    for (int y = img.H() - 1; y >= 0; --y) {
+        for (int x = 0; x < img.W(); ++x) {
+            const Rgba& p = img.At(x, y);
+            // Glyph edges are not blended into the key colour: a pixel is
+            // either the glyph's or the key.
+            const bool keyed = background.r == kKey.r && background.g == kKey.g && background.b == kKey.b;
+            const double a = keyed ? (p.a >= 0.5 ? 1.0 : 0.0) : p.a;
+            out.push_back(byte(p.b * a + background.b * (1 - a)));
+            out.push_back(byte(p.g * a + background.g * (1 - a)));
+            out.push_back(byte(p.r * a + background.r * (1 - a)));
+        }
+        for (int i = 3 * img.W(); i < stride; ++i) out.push_back(0);
+    }
+    return out;
+}
+
+void Faces(Image& img, int cells, double radius) {
+    const int ch = img.H() / cells;
+    for (int s = 0; s < cells; ++s) DrawFace(img, 0, s * ch, img.W(), ch, radius, SpinFace(s % 4));
+}
+
+// Stacked glyph cells: groups of four states per direction.
+void ArrowGlyphs(Image& img, const std::vector<int>& directions) {
+    const int cw = img.W(), ch = cw;
+    int cell = 0;
+    for (int d : directions)
+        for (int s = 0; s < 4; ++s, ++cell) img.Fill(0, cell * ch, cw, ch, Triangle(cw, ch, d), Solid(ArrowColour(s)));
+}
+
+void Shaft(Image& img, bool vertical) {
+    const int cw = img.W(), ch = img.H() / 4;
+    const Rgba tones[4] = {C(243, 241, 236), C(238, 237, 229), C(226, 225, 218), C(250, 250, 248)};
+    for (int s = 0; s < 4; ++s)
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const bool edge = vertical ? (x == 0 || x == cw - 1) : (y == 0 || y == ch - 1);
+                img.At(x, s * ch + y) = edge ? C(238, 237, 229) : tones[s];
+            }
+}
+
+void Grippers(Image& img, bool vertical) {
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < 4; ++i) {
+            const int o = 1 + 2 * i;
+            for (int j = 1; j < 7; ++j) {
+                if (vertical)
+                    img.At(j, s * 8 + o) = s == 3 ? C(201, 199, 186) : C(238, 244, 254);
+                else
+                    img.At(o, s * 8 + j) = s == 3 ? C(201, 199, 186) : C(238, 244, 254);
+            }
+        }
+}
+
+void DropGlyph(Image& img) { img.Fill(0, 0, img.W(), img.H(), Triangle(img.W(), img.H(), 1), Solid(C(77, 97, 133))); }
+
+void Dots(Image& img) {
+    for (int i = 0; i < 3; ++i)
+        img.Fill(0, 0, img.W(), img.H(), RoundRect(4 + 5 * i, 1, 6 + 5 * i, 3, 0.3), Solid(C(0, 0, 0)));
+}
+
+void FolderGlyph(Image& img) {
+    img.Fill(0, 0, img.W(), img.H(), RoundRect(7, 2, 17, 10, 0.5), Solid(C(214, 170, 50)));
+    img.Fill(0, 0, img.W(), img.H(), RoundRect(7, 1, 11, 3, 0.5), Solid(C(214, 170, 50)));
+}
+
+void FileGlyph(Image& img) {
+    img.Fill(0, 0, img.W(), img.H(), RoundRect(8, 0, 16, 11, 0.3), Solid(C(96, 96, 96)));
+    img.Fill(0, 0, img.W(), img.H(), RoundRect(9, 1, 15, 10, 0.3), Solid(C(255, 255, 255)));
+}
+
+void StdArrows(Image& img) {
+    // Columns enabled, disabled; rows down, up, right, left.
+    const int directions[4] = {1, 0, 3, 2};
+    for (int col = 0; col < 2; ++col)
+        for (int row = 0; row < 4; ++row)
+            img.Fill(col * 8, row * 8, 8, 8, Triangle(8, 8, directions[row]),
+                     Solid(col == 0 ? C(0, 0, 0) : C(128, 128, 128)));
+}
+
 std::vector<uint8_t> AlphaStream(Image& img) {
     const uint32_t count = uint32_t(img.W()) * img.H();
     std::vector<uint8_t> raw;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) raw.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-        raw.push_back(uint8_t(v));
-        raw.push_back(uint8_t(v >> 8));
-    };
+    auto put32 = [&](uint32_t v) { Put32(raw, v); };
+    auto put16 = [&](uint16_t v) { Put16(raw, v); };
     put32(40 + 4 * count);
     put32(40);
     put32(uint32_t(img.W()));
@@ -411,12 +527,44 @@ int main(int argc, char** argv) {
         {"TABITEMTOPRIGHT", 18, 90, TabItem},
         {"TABPANEEDGE", 48, 48, TabPane},
     };
+    const Rgba face = C(236, 233, 216);
+    const std::vector<PlainSkin> plains = {
+        {"SCROLLARROWS", 17, 68, face, [](Image& i) { Faces(i, 4, 2); }},
+        {"SCROLLARROWGLYPHS", 9, 144, kKey, [](Image& i) { ArrowGlyphs(i, {0, 1, 2, 3}); }},
+        {"SCROLLSHAFTVERTICAL", 17, 68, face, [](Image& i) { Shaft(i, true); }},
+        {"SCROLLSHAFTHORIZONTAL", 17, 68, face, [](Image& i) { Shaft(i, false); }},
+        {"SCROLLTHUMBVERTICAL", 15, 88, face, [](Image& i) { Faces(i, 4, 2); }},
+        {"SCROLLTHUMBHORIZONTAL", 22, 60, face, [](Image& i) { Faces(i, 4, 2); }},
+        {"SCROLLTHUMBGRIPPERVERTICAL", 8, 32, kKey, [](Image& i) { Grippers(i, true); }},
+        {"SCROLLTHUMBGRIPPERHORIZONTAL", 8, 32, kKey, [](Image& i) { Grippers(i, false); }},
+        {"XPCOMBOBUTTON", 15, 64, face, [](Image& i) { Faces(i, 4, 2); }},
+        {"XPCOMBO", 20, 7, kKey, DropGlyph},
+        {"STDCOMBO", 18, 5, kKey, DropGlyph},
+        {"XPELLIPSIS", 20, 4, kKey, Dots},
+        {"XPDIR", 24, 11, kKey, FolderGlyph},
+        {"XPFILENAME", 24, 11, kKey, FileGlyph},
+        {"STDARROWS", 16, 32, kKey, StdArrows},
+        {"WIZARD_TOPBACK", 17, 74, C(255, 255, 255), [](Image& i) { Gradient(i, C(255, 255, 255), C(229, 236, 248)); }},
+        {"WIZARD_KEYLINE", 17, 1, C(255, 255, 255), [](Image& i) { Gradient(i, C(128, 156, 209), C(128, 156, 209)); }},
+    };
     std::string out =
         "// Written by qskingen: the control set's skin images as compressed alpha streams.\n"
         "#include <cstring>\n#include <strings.h>\n\n#include \"DynLib.h\"\n#include \"WinResources.h\"\n"
         "#include \"XPSkinResources.h\"\n\nnamespace {\n\n";
-    std::string table = "struct SkinEntry {\n    const char* Name;\n    const unsigned char* Data;\n    unsigned long Size;\n};\n"
-                        "const SkinEntry kSkinEntries[] = {\n";
+    std::string table =
+        "struct SkinEntry {\n    const char* Name;\n    const unsigned char* Data;\n    unsigned long Size;\n"
+        "    const char* Type;\n};\n"
+        "const SkinEntry kSkinEntries[] = {\n";
+    auto emit = [&](const char* name, const std::vector<uint8_t>& data, const char* type, int index) {
+        out += "const unsigned char kSkin" + std::to_string(index) + "[] = {";
+        for (size_t i = 0; i < data.size(); ++i) {
+            if (i % 20 == 0) out += "\n    ";
+            out += std::to_string(data[i]) + ",";
+        }
+        out += "\n};\n";
+        table += "    {\"" + std::string(name) + "\", kSkin" + std::to_string(index) + ", " + std::to_string(data.size()) +
+                 ", " + type + "},\n";
+    };
     int index = 0;
     for (const Skin& s : skins) {
         Image img(s.W, s.H);
@@ -426,21 +574,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qskingen: compression failed for %s\n", s.Name);
             return 1;
         }
-        out += "const unsigned char kSkin" + std::to_string(index) + "[] = {";
-        for (size_t i = 0; i < data.size(); ++i) {
-            if (i % 20 == 0) out += "\n    ";
-            out += std::to_string(data[i]) + ",";
-        }
-        out += "\n};\n";
-        table += "    {\"" + std::string(s.Name) + "\", kSkin" + std::to_string(index) + ", " +
-                 std::to_string(data.size()) + "},\n";
-        ++index;
+        emit(s.Name, data, "RT_RCDATA", index++);
+    }
+    for (const PlainSkin& s : plains) {
+        Image img(s.W, s.H);
+        s.Draw(img);
+        emit(s.Name, BitmapFile(img, s.Background), "RT_BITMAP", index++);
     }
     out += table + "};\n\n}  // namespace\n\n";
     out +=
         "void RegisterXPSkinResources() {\n"
         "    HMODULE module = GetCurrentModuleHandle();\n"
-        "    for (const SkinEntry& e : kSkinEntries) RegisterModuleResource(module, RT_RCDATA, e.Name, e.Data, e.Size);\n"
+        "    for (const SkinEntry& e : kSkinEntries) RegisterModuleResource(module, e.Type, e.Name, e.Data, e.Size);\n"
         "}\n\n"
         "void UnregisterXPSkinResources() { UnregisterModuleResources(GetCurrentModuleHandle()); }\n\n"
         "const unsigned char* XPSkinResourceData(const char* name, unsigned long& size) {\n"

@@ -165,6 +165,19 @@ TEST_F(XPControls, TransparentControlShowsItsParentsGradient) {
     Surface s(40, 40, RGB(0, 255, 0));
     clear->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(s.dc), 0);
     for (int y : {0, 20, 39}) EXPECT_EQ(s.At(10, y), RGB(0, 0, (30 + y) * 255 / 99)) << y;
+    // Narrowed to a rectangle, the rest stays as it was.
+    Surface part(40, 40, RGB(0, 255, 0));
+    const TRect corner{0, 0, 10, 10};
+    PaintParentBackground(clear, part.dc, &corner);
+    EXPECT_EQ(part.At(5, 5), RGB(0, 0, 35 * 255 / 99));
+    EXPECT_EQ(part.At(20, 20), RGB(0, 255, 0));
+    // Without a parent nothing is drawn.
+    TClearControl orphan(nullptr);
+    Surface none(10, 10, RGB(0, 255, 0));
+    PaintParentBackground(&orphan, none.dc);
+    EXPECT_EQ(none.At(5, 5), RGB(0, 255, 0));
+    EXPECT_EQ(GetParentColor(&orphan), orphan.Color());
+    EXPECT_EQ(GetParentColor(clear), panel->Color());
     // Opaque, or at design time: its own colour.
     for (bool designing : {false, true}) {
         clear->SetTransparent(designing);
@@ -189,6 +202,23 @@ TEST_F(XPControls, EverySkinHasTheSizeOfTheTable) {
         EXPECT_EQ(layout->Cells * layout->CellHeight, layout->Height) << name;
         EXPECT_EQ(image->ResourceName, name);
     }
+    const char* plain[] = {"SCROLLARROWS", "SCROLLARROWGLYPHS", "SCROLLTHUMBHORIZONTAL", "XPCOMBOBUTTON",
+                           "XPCOMBO", "XPFILENAME", "STDARROWS", "WIZARD_KEYLINE"};
+    for (const char* name : plain) {
+        const TXPSkinLayout* layout = XPSkinLayout(name);
+        ASSERT_NE(layout, nullptr) << name;
+        TBitmap* bitmap = XPSkinBitmap(name);
+        EXPECT_EQ(bitmap->Width(), layout->Width) << name;
+        EXPECT_EQ(bitmap->Height(), layout->Height) << name;
+        EXPECT_FALSE(layout->Alpha) << name;
+    }
+    // The classic arrows are keyed magenta around black (enabled) and grey
+    // (disabled) glyphs.
+    TBitmap* arrows = XPSkinBitmap("STDARROWS");
+    EXPECT_EQ(arrows->Canvas()->Pixel(0, 7), clFuchsia);
+    EXPECT_EQ(arrows->Canvas()->Pixel(3, 3), clBlack);
+    EXPECT_EQ(arrows->Canvas()->Pixel(11, 3), clGray);
+    EXPECT_THROW(XPSkinBitmap("XPPUSHBUTTON"), EResNotFound);  // an alpha stream, not a bitmap
     EXPECT_EQ(XPSkinLayout("NOSUCHSKIN"), nullptr);
     EXPECT_EQ(XPSkin("xppushbutton"), XPSkin("XPPUSHBUTTON"));  // loaded once
     EXPECT_EQ(XPSkinCellRect(*XPSkinLayout("XPPUSHBUTTON"), 3), (TRect{0, 69, 20, 92}));

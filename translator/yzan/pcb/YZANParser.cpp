@@ -269,8 +269,16 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         if (Data[static_cast<size_t>(Position - 1)] == '\r') SkipToNextLine();
         else c = NextChar();
     }
-    if (c == ')') return CurrentToken = cTokenClose;
-    if (c == '(') return CurrentToken = cTokenOpen;
+    // A parenthesis is its own text, so that a number read where a
+    // parenthesis stands fails instead of taking the text before it.
+    if (c == ')') {
+        TokenText = ")";
+        return CurrentToken = cTokenClose;
+    }
+    if (c == '(') {
+        TokenText = "(";
+        return CurrentToken = cTokenOpen;
+    }
     if (c == '"') {
         c = NextChar();
         char previous = 0;

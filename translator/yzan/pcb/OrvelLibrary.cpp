@@ -127,9 +127,9 @@ void TOrvelLibrary::Parse() {
                     .AddAlias(key, target);
                 return true;
             }
-            // Symbols belong to the schematic loader: each group inside is
-            // passed over by this loop.
-            case tkSymbolDef: return true;
+            // Symbols belong to the schematic loader: after the name, each
+            // group inside is passed over (and logged) by this loop.
+            case tkSymbolDef: ReadString(); return true;
             default: return false;
         }
     });

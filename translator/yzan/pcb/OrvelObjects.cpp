@@ -165,7 +165,7 @@ TOrvelObject::~TOrvelObject() = default;
 
 void TOrvelObject::Parse() {
     if (!BeginParse()) return;
-    SkipGroup();
+    SkipGroup(Parser->CurrentToken);
 }
 
 bool TOrvelObject::BeginParse() {
@@ -189,8 +189,10 @@ void TOrvelObject::Finish() {
     else Commit();
 }
 
-void TOrvelObject::SkipGroup() {
-    if (!Parser || Parser->CurrentToken == cTokenString || Parser->CurrentToken == 0 || Level < 2) return;
+void TOrvelObject::SkipGroup(int32_t token) {
+    // A string leaves the parser's current token as it was, so the token
+    // just read decides.
+    if (!Parser || token == cTokenString || token == 0 || Level < 2) return;
     if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
     int32_t depth = 1;
     while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {

@@ -138,9 +138,9 @@ public:
 
 protected:
     // Consumes the rest of an unknown sub-group (logged once with its word
-    // and line); a string or an unknown word at the record's own level is
-    // passed over.
-    void SkipGroup();
+    // and line); a string (token 10002), or an unknown word at the record's
+    // own level, is passed over.
+    void SkipGroup(int32_t token);
     // The parse loop: runs until the ")" that closes the record's group, the
     // end of the data or an abort. keyword is called for every keyword token
     // and answers false for the ones it does not know (which are skipped).
@@ -188,7 +188,7 @@ template <class F>
 void TOrvelObject::ParseToken(int32_t token, F&& keyword) {
     if (token == 10000) ++Level;
     else if (token == 10001) --Level;
-    else if (!keyword(token)) SkipGroup();
+    else if (!keyword(token)) SkipGroup(token);
 }
 
 template <class F>

@@ -228,6 +228,7 @@ bool TOrvelLibrary::CreateHostComponent(const AnsiString& name) {
         return false;
     }
     ComPtr<IServerDocumentView> view = FirstViewOfDocument(BoardFileName(*this));
+    if (SameText(name, cPlaceholderFootprint)) placeholderTaken_ = true;
     try {
         RunProcess("PCB:CreateComponent", parameters, sizeof parameters, view.get());
     } catch (const Exception& e) {
@@ -320,7 +321,7 @@ void TOrvelLibrary::DeletePlaceholder(const AnsiString& placeholder) {
     // Only the empty component the document was made with goes, and only in
     // this document: a footprint of that name the import filled, or one in
     // another library, stays.
-    if (placeholder.empty() || EmptyPlaceholderName().empty()) return;
+    if (placeholder.empty() || placeholderTaken_ || EmptyPlaceholderName().empty()) return;
     ComPtr<IServerDocumentView> view = FirstViewOfDocument(BoardFileName(*this));
     if (!view) return;
     char parameters[4096] = {};
@@ -338,6 +339,7 @@ void TOrvelLibrary::ExportToHostLibrary() {
     UsedFootprintNames.clear();
     SharedPatternsDone.clear();
     PatternsDone.clear();
+    placeholderTaken_ = false;
     const AnsiString placeholder = EmptyPlaceholderName();
     if (StatusHandler) {
         StatusHandler->PushTexts();
@@ -357,6 +359,8 @@ void TOrvelLibrary::ExportToHostLibrary() {
             continue;
         }
         component->ContainerHandle = BoardHandle;
+        // The options of the export hold, also when they were set after the parse.
+        if (ImporterOptions) component->ImporterOptions = ImporterOptions;
         component->Commit();
     }
     for (int32_t i = 0; i < ExtendedPatternDefs.Count(); ++i) {

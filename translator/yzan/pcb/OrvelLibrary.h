@@ -79,6 +79,8 @@ private:
     void ApplyLayerUse();
     void DeletePlaceholder(const AnsiString& placeholder);
     AnsiString EmptyPlaceholderName() const;
+
+    bool placeholderTaken_ = false;  // a footprint of the file bears the placeholder's name
 };
 
 class TOrvelLayerContents : public TOrvelObject {

@@ -6,8 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "RT_Startup.h"
 #include "YZANAdapters.h"
 #include "YZANKeywords.h"
+
+// The test program is a plug-in of the host it starts: its runtime starts
+// with it and binds the host's exports.
+QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace yzantest {
 

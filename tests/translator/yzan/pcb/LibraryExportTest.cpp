@@ -1,0 +1,196 @@
+// The library road: a Y-ZAN library parsed and exported into a host PCB
+// library document, saved, and read back by a fresh host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostApi.h"
+#include "HostDocument.h"
+#include "OrvelPatterns.h"
+#include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
+#include "YZANAdapters.h"
+#include "YZANImptPreference.h"
+#include "YZANTestHelper.h"
+
+using yzantest::FixturePath;
+using yzantest::ParsedFile;
+using yzantest::TempFolder;
+
+namespace {
+
+class LibraryExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder_.path() + "install/System");
+        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
+                                   folder_.path() + "install/System/QelPcb.dll");
+        Start();
+    }
+    void TearDown() override { Stop(); }
+
+    void Start() {
+        Stop();
+        host::HostConfig config;
+        config.installFolder = folder_.path() + "install/";
+        config.settingsFolder = folder_.path() + "home/";
+        host::StartHost(config);
+        InitClientServerInterfaceUnit();  // the runtime takes the new host's client
+    }
+    void Stop() {
+        documents_.clear();
+        SetClient(nullptr);
+        if (host::CurrentHost()) host::StopHost();
+    }
+
+    IServerDocument* NewLibrary(const std::string& name) {
+        IServerDocument* raw = nullptr;
+        IClient* client = host::CurrentHost()->Client();
+        if (FAILED(client->CreateNewDocument(u"PCBLIB", AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
+            return nullptr;
+        documents_.push_back(ComPtr<IServerDocument>::attach(raw));
+        client->ShowDocument(raw);
+        return raw;
+    }
+    IServerDocument* Open(const std::string& name) {
+        IServerDocument* raw = nullptr;
+        if (FAILED(host::CurrentHost()->Client()->OpenDocument(WideString(), AnsiToWide(folder_.path() + name), raw)) ||
+            !raw)
+            return nullptr;
+        documents_.push_back(ComPtr<IServerDocument>::attach(raw));
+        return raw;
+    }
+    HRESULT Save(IServerDocument* document, const std::string& name) {
+        ComPtr<host::IHostDocumentFile> file;
+        if (FAILED(document->QueryInterface(host::IHostDocumentFile::IID, file.put_void())) || !file) return E_NOINTERFACE;
+        return file->SaveToFile(AnsiToWide(folder_.path() + name));
+    }
+    PcbHandle BoardOf(const std::string& name) {
+        const PcbShortString path = PcbShortString::From(folder_.path() + name);
+        return Pcb_GetBoardHandleFromFullFileName(&path);
+    }
+    static std::vector<PcbHandle> Objects(PcbHandle container, uint8_t kind) {
+        std::vector<PcbHandle> out;
+        PcbHandle it = Pcb_CreateIterator(container, kind, 0, NoLayer);
+        for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) out.push_back(o);
+        Pcb_DestroyIterator(it);
+        return out;
+    }
+    static std::vector<std::string> Footprints(PcbHandle library) {
+        std::vector<std::string> names;
+        for (PcbHandle h : Objects(library, eComponentObject)) {
+            TPcbComponent component(h);
+            component.Exchange(cPcbFetch);
+            names.push_back(component.Pattern.str());
+        }
+        return names;
+    }
+    // Parses the file and exports it into the library document named target.
+    std::unique_ptr<ParsedFile> Export(const std::string& file, const std::string& target) {
+        auto parsed = std::make_unique<ParsedFile>(file, BoardOf(target), true);
+        parsed->Root->ImporterOptions = YZANInterfaceOf<IYZANImporter_ImporterOption>(&options_);
+        parsed->Root->ExportLibrary();
+        return parsed;
+    }
+
+    TempFolder folder_;
+    TOption_Importer options_;
+    std::vector<ComPtr<IServerDocument>> documents_;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(LibraryExport, FootprintsAreNamedSavedAndReadBack) {
+    IServerDocument* document = NewLibrary("Parts.PcbLib");
+    ASSERT_NE(document, nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Parts.PcbLib");
+    ASSERT_EQ(Save(document, "Parts.PcbLib"), S_OK);
+    const std::string log = parsed->LogText();
+    parsed.reset();
+
+    Start();
+    ASSERT_NE(Open("Parts.PcbLib"), nullptr);
+    // Components first, in file order, then the extended pattern no
+    // component used; every variant of the shared numbered pattern once;
+    // the empty placeholder of the new document is gone.
+    const std::vector<std::string> expected = {"RES400_1",       "DIP8_1_OPAMP(Primary)", "DIP8_1_OPAMP(Alt)",
+                                               "DIP8_1_Primary", "DIP8_1_Alt",            "SOT23"};
+    EXPECT_EQ(Footprints(BoardOf("Parts.PcbLib")), expected);
+
+    EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning - 0 : YZAN Pattern Graphics [DIP8_1][Alt] associated with YZAN Component "
+                              "[OPAMP] has been renamed to PCB FootPrint [DIP8_1_OPAMP(Alt)].\n"))
+        << log;
+    EXPECT_FALSE(Contains(log, "[RES] has been renamed")) << log;  // a numbered single variant keeps the pattern name
+}
+
+TEST_F(LibraryExport, NamesFollowTheFootprintNamePattern) {
+    options_.Header = "X-";
+    options_.Part2 = cNamePartNone;
+    options_.Body2 = "";
+    options_.Part3 = cNamePartNone;
+    options_.Footer = "";
+    ASSERT_NE(NewLibrary("Named.PcbLib"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Named.PcbLib");
+    // The two variants of OPAMP now give one name: the second is refused.
+    const std::vector<std::string> footprints = Footprints(BoardOf("Named.PcbLib"));
+    EXPECT_EQ(std::count(footprints.begin(), footprints.end(), "X-DIP8_1_"), 1) << testing::PrintToString(footprints);
+    EXPECT_TRUE(Contains(parsed->LogText(), "Error   : YZAN Pattern Graphics [DIP8_1][Alt] associated with YZAN "
+                                            "Component [OPAMP] was not imported because the first 31 characters of "
+                                            "its footprint name conflicted with other components.\n"))
+        << parsed->LogText();
+}
+
+TEST_F(LibraryExport, OnlyTheNewDocumentsEmptyPlaceholderIsDeleted) {
+    TempFolder files;
+    // The user's own library, open beside the target, holds a footprint of
+    // the placeholder's name.
+    ASSERT_NE(NewLibrary("User.PcbLib"), nullptr);
+    ASSERT_NE(NewLibrary("Target.PcbLib"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Target.PcbLib");
+    EXPECT_EQ(Footprints(BoardOf("User.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
+    EXPECT_EQ(Footprints(BoardOf("Target.PcbLib")).size(), 6u);
+
+    // A file whose own footprint bears the placeholder's name keeps it.
+    ASSERT_NE(NewLibrary("Own.PcbLib"), nullptr);
+    const std::string own = files.Write(
+        "own.lia", "ORVEL_ASCII \"own\"\r\n(library \"L\"\r\n (patternDefExtended \"P_1\" (originalName \"PCBComponent_1\")"
+                   " (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (layerContents (layerNumRef 6))))\r\n)\r\n");
+    auto ownParsed = Export(own, "Own.PcbLib");
+    EXPECT_EQ(Footprints(BoardOf("Own.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
+}
+
+TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
+    ASSERT_NE(NewLibrary("Pads.PcbLib"), nullptr);
+    const PcbHandle library = BoardOf("Pads.PcbLib");
+    for (const char* name : {"1", "2", "3"}) {
+        TPcbPad pad(Pcb_CreateObject(ePadObject));
+        pad.Name = name;
+        pad.Exchange(cPcbStore);
+        ASSERT_EQ(Pcb_AddObjectToContainer(library, pad.Handle), 0);
+    }
+    TOrvelAttachedPattern attached(nullptr);
+    for (auto [pad, pin] : {std::pair<int32_t, const char*>{1, "A_very_long_pin_reference"}, {2, "B"}, {2, "C"}}) {
+        auto entry = std::make_unique<TOrvelPadPinMapEntry>(&attached);
+        entry->PadNumber = pad;
+        entry->PinRef = pin;
+        attached.PadPinMap.push_back(std::move(entry));
+    }
+    attached.RenamePadsToPins(library);
+    std::vector<std::string> names;
+    for (PcbHandle h : Objects(library, ePadObject)) {
+        TPcbPad pad(h);
+        pad.Exchange(cPcbFetch);
+        names.push_back(pad.Name.str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A_very_long_pin_refe", "B", "3"}));
+}
+
+}  // namespace

@@ -141,7 +141,7 @@ int32_t ClampCoord(long double v) {
 
 const char* OrvelKindName(uint8_t kind) { return kind < 100 ? cKindNames[kind] : ""; }
 
-TOrvelObject::TOrvelObject(TOrvelObject* parent) : SignalLayers(NewLayerSet()), PlaneLayers(NewLayerSet()), Parent(parent) {
+TOrvelObject::TOrvelObject(TOrvelObject* parent) : Parent(parent) {
     if (!parent) return;
     Parser = parent->Parser;
     TargetProject = parent->TargetProject;
@@ -162,6 +162,11 @@ TOrvelObject::TOrvelObject(TOrvelObject* parent) : SignalLayers(NewLayerSet()), 
 }
 
 TOrvelObject::~TOrvelObject() = default;
+
+TOrvelDesignObject::TOrvelDesignObject(TOrvelObject* parent) : TOrvelObject(parent) {
+    SignalLayers = NewLayerSet();
+    PlaneLayers = NewLayerSet();
+}
 
 void TOrvelObject::Parse() {
     if (!BeginParse()) return;

@@ -102,6 +102,10 @@ public:
     TOrvelPCBDesign* PcbDesign = nullptr;
     PcbHandle BoardHandle = nullptr;
     TPcbBoard* Board = nullptr;
+    // Layer sets handed down by the design; the design-level records make
+    // their own empty ones, the library's definition records have none (a
+    // library of many thousand records would spend most of its reading
+    // time making sets it never uses).
     ComPtr<IPCB_LayerSet> SignalLayers;
     ComPtr<IPCB_LayerSet> PlaneLayers;
     TOrvelObject* Parent = nullptr;
@@ -174,7 +178,7 @@ inline void CopyPoint(const TOrvelPoint& source, TOrvelPoint& destination) { des
 // Design-level records and drawn primitives.
 class TOrvelDesignObject : public TOrvelObject {
 public:
-    using TOrvelObject::TOrvelObject;
+    explicit TOrvelDesignObject(TOrvelObject* parent);
 };
 
 class TOrvelDrawObject : public TOrvelDesignObject {

@@ -49,9 +49,9 @@ void TServerModule::AfterConstruction() {
     if (gHooks.SecondCreation) gHooks.SecondCreation(target);
     if (Client) {
         // The library's forms belong to the host's main window.
-        HWND window = 0;
+        HWND window = nullptr;
         OleCheck(Client->GetApplicationHandle(window));
-        gApplication.OwnerWindow = window;
+        gApplication.OwnerWindow = reinterpret_cast<uintptr_t>(window);
     }
 }
 
@@ -139,6 +139,8 @@ void TServerModule::OptionsNotificationSecond(IUnknown*) {}
 
 TServerModule* TServerModule::HookTarget() { return this; }
 
+IUnknown* TServerModule::QueryInterfaceHook(REFIID) { return nullptr; }
+
 // ---------------------------------------------------------------------------
 // The host's view of the module. Out values are cleared before any work, so
 // that a failure never leaves a stale interface behind.
@@ -150,8 +152,14 @@ HRESULT TServerModule::TInterfaces::QueryInterface(REFIID iid, void** out) {
         *out = static_cast<IServerModule*>(this);
     else if (iid == IServerModuleOptions::IID)
         *out = static_cast<IServerModuleOptions*>(this);
-    else
-        return E_NOINTERFACE;
+    else {
+        IUnknown* further = nullptr;
+        if (FAILED(SafeCallReporting([&] { further = owner_.QueryInterfaceHook(iid); })) || !further)
+            return E_NOINTERFACE;
+        further->AddRef();
+        *out = further;
+        return S_OK;
+    }
     AddRef();
     return S_OK;
 }

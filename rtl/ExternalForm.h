@@ -103,6 +103,11 @@ public:
     virtual void OptionsNotification(IUnknown* notification);                                          // 16
     virtual void OptionsNotificationSecond(IUnknown* notification);                                    // 17
     virtual TServerModule* HookTarget();                                                               // 18
+    // The further interfaces the module answers beside IServerModule and
+    // IServerModuleOptions: the interface pointer for iid (not counted; the
+    // query adds the reference through it, so it must share the module's
+    // count), or nullptr. The base answers none.
+    virtual IUnknown* QueryInterfaceHook(REFIID iid);                                                  // 19
 
     // ---- fields
     IClient* Client = nullptr;  // not counted: the host keeps its client alive

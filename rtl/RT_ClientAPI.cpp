@@ -135,9 +135,9 @@ void SetServerModule(IServerModule* module) { gServerModule = module; }
 uintptr_t GetDialogParentWindow() {
     ComPtr<IClient> client = GetClient();
     if (!client) return 0;
-    HWND handle = 0;
+    HWND handle = nullptr;
     OleCheck(client->GetMainWindowHandle(handle));
-    return handle;
+    return reinterpret_cast<uintptr_t>(handle);
 }
 
 std::vector<ComPtr<IUnknown>>& SynchronizeObjects() {

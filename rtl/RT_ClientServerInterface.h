@@ -12,7 +12,10 @@
 #include "DynLib.h"
 #include "WinStrings.h"
 
-using HWND = uintptr_t;
+// The window world's handle type, so that this header and the window
+// headers can be included together.
+struct HWND__;
+using HWND = HWND__*;
 using HMODULE_T = HMODULE;
 
 struct IServerModule;

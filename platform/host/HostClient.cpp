@@ -8,14 +8,13 @@
 #include "HostDocument.h"
 #include "HostErrors.h"
 #include "HostText.h"
+#include "WinUser.h"
 
 namespace host {
 namespace {
 
-// Window handles of a host without windows: fixed, non-zero, never valid for
-// a window call, so a plug-in that parents a form on them still works.
-constexpr HWND kApplicationWindow = 0x00010001;
-constexpr HWND kMainWindow = 0x00010002;
+// The class of the host's own (never shown) windows.
+const char* const kHostWindowClass = "QuorinHostWindow";
 
 ComPtr<IUnknown> Identity(IUnknown* p) {
     ComPtr<IUnknown> id;
@@ -119,9 +118,23 @@ HRESULT HostClient::CloseDocument(IServerDocument* document) {
     });
 }
 
+HWND HostClient::HostWindow(HWND& window, bool main) {
+    if (window && ::IsWindow(window)) return window;
+    WNDCLASS probe{};
+    if (!::GetClassInfo(nullptr, kHostWindowClass, &probe)) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = ::DefWindowProc;
+        wc.lpszClassName = kHostWindowClass;
+        ::RegisterClass(wc);
+    }
+    window = ::CreateWindowEx(0, kHostWindowClass, main ? "Quorin Designer" : "Quorin", main ? WS_OVERLAPPEDWINDOW : WS_POPUP,
+                              0, 0, main ? 1024 : 0, main ? 768 : 0, nullptr, nullptr, nullptr, nullptr);
+    return window;
+}
+
 HRESULT HostClient::GetApplicationHandle(HWND& handle) {
-    handle = kApplicationWindow;
-    return S_OK;
+    handle = HostWindow(applicationWindow_, false);
+    return handle ? S_OK : E_UNEXPECTED;
 }
 
 HRESULT HostClient::GetCount(int32_t& count) {
@@ -162,8 +175,8 @@ HRESULT HostClient::GetDocumentByPath(const WideString& path, IServerDocument*& 
 }
 
 HRESULT HostClient::GetMainWindowHandle(HWND& handle) {
-    handle = kMainWindow;
-    return S_OK;
+    handle = HostWindow(mainWindow_, true);
+    return handle ? S_OK : E_UNEXPECTED;
 }
 
 HRESULT HostClient::GetStatusBar(IStatusBar*& statusBar) {

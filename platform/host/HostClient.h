@@ -121,6 +121,11 @@ private:
     ComPtr<IServerDocumentView> currentView_;
     std::vector<ComPtr<IServerDocument>> shown_;
     bool freeFormsAtOnce_ = true;  // no message loop here to free a form later
+    // The host's application and main windows in the window world, made when
+    // first asked for, so that plug-in forms owned by them can be made.
+    HWND HostWindow(HWND& window, bool main);
+    HWND applicationWindow_ = nullptr;
+    HWND mainWindow_ = nullptr;
     std::vector<std::string> messages_;
 };
 

@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "HostClient.h"
 #include "HostDocument.h"
 #include "HostErrors.h"
+#include "HostImportCommand.h"
 
 namespace host {
 namespace {
@@ -37,12 +39,24 @@ struct Command {
 
 int RunProcessCommand(const std::vector<std::string>& args, const CommandContext& ctx);
 int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx);
+int ImportCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
+    return RunImportCommand(args, ctx.config, ctx.out, ctx.err);
+}
 
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
     {"run", "\"Server:Process\" [\"Name=Value|...\"]",
      "Runs one process of a server with a parameter text and prints what it changed.", 1, 2, RunProcessCommand},
     {"dump", "DOC", "Prints a saved document in readable form.", 1, 1, DumpCommand},
+    {"import", "FILE... [--out DIR] [--progress]",
+     "Imports each file with the first importer plug-in (in name order) that recognises it:\n"
+     "      checks and analyses it, imports it into a new project in a folder \"Imported <name>\"\n"
+     "      of DIR (default: the file's folder), saves the project and its log report, and\n"
+     "      prints the importer, the documents written, the log file and the counts of\n"
+     "      errors, warnings and events. Dialogs answer their defaults. --progress prints\n"
+     "      the status texts and progress. Exits 1 when a file was not recognised or its\n"
+     "      import failed.",
+     1, SIZE_MAX, ImportCommand},
 };
 
 void PrintUsage(std::ostream& s) {

@@ -9,6 +9,7 @@
 #include "HostClient.h"
 #include "HostErrors.h"
 #include "HostText.h"
+#include "WinUser.h"
 
 namespace host {
 namespace {
@@ -167,6 +168,10 @@ void HostClient::Shutdown() {
         void* handle = libraries_.back().handle;
         libraries_.pop_back();
         ::FreeLibrary(handle);
+    }
+    for (HWND* window : {&mainWindow_, &applicationWindow_}) {
+        if (*window && ::IsWindow(*window)) ::DestroyWindow(*window);
+        *window = nullptr;
     }
 }
 

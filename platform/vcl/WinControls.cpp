@@ -164,6 +164,9 @@ TWinControl::~TWinControl() {
     WindowProc = [this](TMessage& m) { TWinControl::DefaultHandler(m); };
     if (TCustomForm* form = GetParentForm()) form->DefocusControl(this, true);
     if (handle_) DestroyWindowHandle();
+    // Leave the parent while this is still a windowed control: once only the
+    // TControl part is left, the parent would look in the wrong list.
+    if (TWinControl* p = Parent()) p->RemoveControl(this);
     while (!controls_.empty() || !winControls_.empty()) {
         TControl* c = !winControls_.empty() ? static_cast<TControl*>(winControls_.back()) : controls_.back();
         Remove(c);

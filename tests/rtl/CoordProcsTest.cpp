@@ -51,11 +51,11 @@ public:
     QUORIN_IUNKNOWN_IMPL(IClient)
     HRESULT StartServer(const WideString&, bool& s) override { s = false; return E_NOTIMPL; }
     HRESULT CloseDocument(IServerDocument*) override { return E_NOTIMPL; }
-    HRESULT GetApplicationHandle(HWND& h) override { h = 0; return E_NOTIMPL; }
+    HRESULT GetApplicationHandle(HWND& h) override { h = nullptr; return E_NOTIMPL; }
     HRESULT GetCount(int32_t& n) override { n = 0; return E_NOTIMPL; }
     HRESULT GetCurrentView(IServerDocumentView*& v) override { v = nullptr; return E_NOTIMPL; }
     HRESULT GetDocumentByPath(const WideString&, IServerDocument*& d) override { d = nullptr; return E_NOTIMPL; }
-    HRESULT GetMainWindowHandle(HWND& h) override { h = 0; return E_NOTIMPL; }
+    HRESULT GetMainWindowHandle(HWND& h) override { h = nullptr; return E_NOTIMPL; }
     HRESULT GetStatusBar(IStatusBar*& s) override { s = nullptr; return E_NOTIMPL; }
     HRESULT GetServerModule(int32_t, IServerModule*& m) override { m = nullptr; return E_NOTIMPL; }
     HRESULT GetServerModuleByName(const WideString&, IServerModule*& m) override { m = nullptr; return E_NOTIMPL; }

@@ -99,7 +99,7 @@ TEST_F(ServerModule, ConstructionRunsItsStepsInOrderThroughTheSubclass) {
     EXPECT_EQ(gSteps, (std::vector<std::string>{"constructor", "CreateCommandLauncher", "RegisterCommands",
                                                 "HookTarget", "FirstCreation Recorder", "SecondCreation Recorder"}));
     EXPECT_EQ(client->applicationHandleAsked, 1);
-    EXPECT_EQ(LibraryApplication().OwnerWindow, client->applicationWindow);
+    EXPECT_EQ(LibraryApplication().OwnerWindow, reinterpret_cast<uintptr_t>(client->applicationWindow));
 
     WideString name;
     EXPECT_EQ(module->GetModuleName(name), S_OK);
@@ -266,6 +266,57 @@ TEST_F(ServerModule, AFactoryThatFailsHandsOutNothing) {
     EXPECT_FALSE(GetServerModule());
     EXPECT_EQ(ServerModuleObject(), nullptr);
     EXPECT_EQ(CreateServerModule<TFailingModule>(nullptr, client.get()), E_POINTER);
+}
+
+// ---------------------------------------------------------------------------
+// Further interfaces a module answers through its query hook.
+
+namespace {
+
+struct IExtra : IUnknown {
+    static constexpr GUID IID{0x3D1F0C55, 0x7A2B, 0x4E61, {0x9C, 0x0D, 0x51, 0x22, 0xAF, 0x10, 0x6B, 0x7E}};
+    virtual int32_t Answer() = 0;
+};
+constexpr GUID kRefusedIID{0x3D1F0C56, 0x7A2B, 0x4E61, {0x9C, 0x0D, 0x51, 0x22, 0xAF, 0x10, 0x6B, 0x7E}};
+
+class TExtraModule : public TServerModule, public IExtra {
+public:
+    explicit TExtraModule(IClient* client) : TServerModule(client, "Extra") {}
+    HRESULT QueryInterface(REFIID iid, void** out) override { return AsServerModule()->QueryInterface(iid, out); }
+    ULONG AddRef() override { return DoAddRef(); }
+    ULONG Release() override { return DoRelease(); }
+    int32_t Answer() override { return 42; }
+    void NewDocumentInstance(const WideString&, const WideString&, ComPtr<IServerDocument>&) override {}
+    IUnknown* QueryInterfaceHook(REFIID iid) override {
+        if (iid == kRefusedIID) throw EInvalidOperation("Not asked like that");
+        return iid == IExtra::IID ? static_cast<IExtra*>(this) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerModule, TheQueryHookAnswersFurtherInterfacesOnTheModulesCount) {
+    IServerModule* raw = nullptr;
+    ASSERT_EQ(CreateServerModule<TExtraModule>(&raw, client.get()), S_OK);
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    ComPtr<IExtra> extra = module.as<IExtra>();
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Answer(), 42);
+    // One count for both: the module outlives the server-module reference.
+    module = nullptr;
+    ComPtr<IServerModule> back = extra.as<IServerModule>();
+    ASSERT_TRUE(back);
+    WideString name;
+    back->GetModuleName(name);
+    EXPECT_EQ(name, u"Extra");
+
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(back->QueryInterface(kRefusedIID, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(TakeError(), u"Not asked like that");
+    // The base module answers no further interface.
+    ComPtr<IServerModule> plain = Make(client.get());
+    EXPECT_FALSE(plain.as<IExtra>());
 }
 
 // ---------------------------------------------------------------------------

@@ -241,8 +241,8 @@ public:
     std::vector<PostedProcess> posted;
     std::string rewrite;
     HRESULT postResult = S_OK;
-    HWND applicationWindow = 0xA1;
-    HWND mainWindow = 0xB2;
+    HWND applicationWindow = reinterpret_cast<HWND>(uintptr_t(0xA1));
+    HWND mainWindow = reinterpret_cast<HWND>(uintptr_t(0xB2));
     int applicationHandleAsked = 0;
 };
 
@@ -252,11 +252,11 @@ public:
     QUORIN_IUNKNOWN_IMPL(IClient)
     HRESULT StartServer(const WideString&, bool&) override { return E_NOTIMPL; }
     HRESULT CloseDocument(IServerDocument*) override { return E_NOTIMPL; }
-    HRESULT GetApplicationHandle(HWND& h) override { h = 0; return S_OK; }
+    HRESULT GetApplicationHandle(HWND& h) override { h = nullptr; return S_OK; }
     HRESULT GetCount(int32_t& n) override { n = 0; return S_OK; }
     HRESULT GetCurrentView(IServerDocumentView*& v) override { v = nullptr; return S_OK; }
     HRESULT GetDocumentByPath(const WideString&, IServerDocument*& d) override { d = nullptr; return S_OK; }
-    HRESULT GetMainWindowHandle(HWND& h) override { h = 0; return S_OK; }
+    HRESULT GetMainWindowHandle(HWND& h) override { h = nullptr; return S_OK; }
     HRESULT GetStatusBar(IStatusBar*& s) override { s = nullptr; return S_OK; }
     HRESULT GetServerModule(int32_t, IServerModule*& m) override { m = nullptr; return E_UNEXPECTED; }
     HRESULT GetServerModuleByName(const WideString&, IServerModule*& m) override { m = nullptr; return S_OK; }

@@ -99,7 +99,7 @@ TEST(HostExports, TheClientComesFromTheHostAndIsNotCounted) {
         ComPtr<IClient> counted = GetClient();
         EXPECT_EQ(gHostClient->RefCount(), 2u);
     }
-    EXPECT_EQ(GetDialogParentWindow(), gHostClient->mainWindow);
+    EXPECT_EQ(GetDialogParentWindow(), reinterpret_cast<uintptr_t>(gHostClient->mainWindow));
 }
 
 TEST(HostExports, BooleanWrappersAskTheHost) {

@@ -72,11 +72,11 @@ public:
     QUORIN_IUNKNOWN_IMPL(IClient)
     HRESULT StartServer(const WideString&, bool& s) override { s = false; return S_OK; }
     HRESULT CloseDocument(IServerDocument*) override { return S_OK; }
-    HRESULT GetApplicationHandle(HWND& h) override { h = 1; return S_OK; }
+    HRESULT GetApplicationHandle(HWND& h) override { h = reinterpret_cast<HWND>(uintptr_t(1)); return S_OK; }
     HRESULT GetCount(int32_t& n) override { n = 0; return S_OK; }
     HRESULT GetCurrentView(IServerDocumentView*& v) override { v = nullptr; return S_OK; }
     HRESULT GetDocumentByPath(const WideString&, IServerDocument*& d) override { d = nullptr; return S_OK; }
-    HRESULT GetMainWindowHandle(HWND& h) override { h = 2; return S_OK; }
+    HRESULT GetMainWindowHandle(HWND& h) override { h = reinterpret_cast<HWND>(uintptr_t(2)); return S_OK; }
     HRESULT GetStatusBar(IStatusBar*& s) override { s = nullptr; return S_OK; }
     HRESULT GetServerModule(int32_t, IServerModule*& m) override { m = nullptr; return E_UNEXPECTED; }
     HRESULT GetServerModuleByName(const WideString&, IServerModule*& m) override { m = nullptr; return S_OK; }

@@ -19,11 +19,11 @@ public:
     QUORIN_IUNKNOWN_IMPL(IClient)
     HRESULT StartServer(const WideString&, bool& started) override { started = false; return S_OK; }
     HRESULT CloseDocument(IServerDocument*) override { return S_OK; }
-    HRESULT GetApplicationHandle(HWND& h) override { h = 0; return S_OK; }
+    HRESULT GetApplicationHandle(HWND& h) override { h = nullptr; return S_OK; }
     HRESULT GetCount(int32_t& n) override { n = static_cast<int32_t>(servers.size()); return S_OK; }
     HRESULT GetCurrentView(IServerDocumentView*& v) override { v = nullptr; return S_OK; }
     HRESULT GetDocumentByPath(const WideString&, IServerDocument*& d) override { d = nullptr; return S_OK; }
-    HRESULT GetMainWindowHandle(HWND& h) override { h = 0; return S_OK; }
+    HRESULT GetMainWindowHandle(HWND& h) override { h = nullptr; return S_OK; }
     HRESULT GetStatusBar(IStatusBar*& s) override { s = nullptr; return S_OK; }
     HRESULT GetServerModule(int32_t, IServerModule*& m) override { m = nullptr; return E_UNEXPECTED; }
     HRESULT GetServerModuleByName(const WideString& name, IServerModule*& m) override {

@@ -27,10 +27,10 @@ TImporterController::TImporterController(const AnsiString& name, const AnsiStrin
     : Name(name), Description(description) {
     if (ComPtr<IClient> client = GetClient()) {
         // The plug-in's modal forms stay above the host window.
-        HWND window = 0;
+        HWND window = nullptr;
         OleCheck(client->GetApplicationHandle(window));
-        LibraryApplication().OwnerWindow = window;
-        SetFormsOwnerWindow(window);
+        LibraryApplication().OwnerWindow = reinterpret_cast<uintptr_t>(window);
+        SetFormsOwnerWindow(reinterpret_cast<uintptr_t>(window));
     }
 }
 

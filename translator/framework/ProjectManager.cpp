@@ -157,16 +157,33 @@ bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logRe
                    IHandler_Status* fileStatus, const AnsiString& outputFolder) {
     hostProject = nullptr;
     if (!project || project->GetFileCount() == 0) return false;
-    if (!logReport) throw Exception("No log report for the project " + project->Name);
+    std::vector<TProjectFileImport> files;
+    for (int i = 0; i < project->GetFileCount(); ++i) {
+        TImporterFile* file = project->GetFile(i);
+        files.push_back({file->FileName, [file, fileStatus](ILogSection* section, const AnsiString& folder,
+                                                             IProject* host) {
+                             file->Import(fileStatus, section, folder, host);
+                         }});
+    }
+    AnsiString logFile;
+    return ImportFilesAsProject(project->Name, files, status, logReport, hostProject, outputFolder, logFile);
+}
+
+bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProjectFileImport>& files,
+                          IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
+                          const AnsiString& outputFolder, AnsiString& logFile) {
+    hostProject = nullptr;
+    logFile.clear();
+    if (files.empty()) return false;
+    if (!logReport) throw Exception("No log report for the project " + projectName);
     if (status) {
         OleCheck(status->PushTexts());
-        OleCheck(status->SetText1(AnsiToWide(project->Name)));
+        OleCheck(status->SetText1(AnsiToWide(projectName)));
         OleCheck(status->SetText2(WideString()));
         OleCheck(status->SetText3(WideString()));
     }
-    const AnsiString folder =
-        IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, project->Name, false));
-    const AnsiString projectPath = folder + project->Name;
+    const AnsiString folder = IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, projectName, false));
+    const AnsiString projectPath = folder + projectName;
 
     WideString kind;
     ComPtr<IClient> client = GetClient();
@@ -180,21 +197,20 @@ bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logRe
     }
 
     OleCheck(logReport->Clear());
-    OleCheck(logReport->SetProjectName(AnsiToWide(project->Name)));
-    for (int i = 0; i < project->GetFileCount(); ++i) {
-        TImporterFile* file = project->GetFile(i);
-        if (status) OleCheck(status->SetText3(AnsiToWide(file->FileName)));
+    OleCheck(logReport->SetProjectName(AnsiToWide(projectName)));
+    for (const TProjectFileImport& file : files) {
+        if (status) OleCheck(status->SetText3(AnsiToWide(file.Path)));
         ComPtr<ILogSection> section = ComFetch<ILogSection>(
-            [&](ILogSection*& s) { return logReport->AddSection(AnsiToWide("Document - " + file->FileName), s); });
-        file->Import(fileStatus, section.get(), folder, hostProject.get());
+            [&](ILogSection*& s) { return logReport->AddSection(AnsiToWide("Document - " + file.Path), s); });
+        file.Import(section.get(), folder, hostProject.get());
         if (status) OleCheck(status->StepProgress(1));
     }
 
-    const AnsiString logPath = ChangeFileExt(projectPath, ".LOG");
+    logFile = ChangeFileExt(projectPath, ".LOG");
     bool logSaved = false;
-    OleCheck(logReport->SaveToFile(AnsiToWide(logPath), logSaved));
-    if (!logSaved) ReportUnwrittenLog(logPath);
-    else if (hostProject) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logPath)));
+    OleCheck(logReport->SaveToFile(AnsiToWide(logFile), logSaved));
+    if (!logSaved) ReportUnwrittenLog(logFile);
+    else if (hostProject) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logFile)));
     SaveProjectDocument(hostProject.get(), true);
     if (status) OleCheck(status->PopTexts());
     return logSaved;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "Classes.h"
 #include "RT_Importer.h"
@@ -95,3 +97,18 @@ void DistributeFiles(TProjectManager& manager, const TStrings& files);
 // the user at it. A failing host call raises.
 bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
                    IHandler_Status* fileStatus, const AnsiString& outputFolder);
+
+// One file of a project import from any source (also importer files of
+// other libraries, reached through IImporterFile): the path its log section
+// is named after, and the step that imports it into the folder (with a
+// trailing separator) and the host project (empty for a project group).
+struct TProjectFileImport {
+    AnsiString Path;
+    std::function<void(ILogSection* section, const AnsiString& folder, IProject* hostProject)> Import;
+};
+// ImportProject's road for a project named projectName (with extension)
+// over those files; logFile receives the path of the log report, whether it
+// was written or not (the answer).
+bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProjectFileImport>& files,
+                          IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
+                          const AnsiString& outputFolder, AnsiString& logFile);

@@ -217,11 +217,11 @@ TEST_F(HostClientTest, InProcessServersAndTheirProcesses) {
 
 TEST_F(HostClientTest, WindowsFormsHelpAndNavigation) {
     host::Host& h = StartWith();
-    HWND app = 0, main = 0;
+    HWND app = nullptr, main = nullptr;
     h.Client()->GetApplicationHandle(app);
     h.Client()->GetMainWindowHandle(main);
-    EXPECT_NE(app, 0u);
-    EXPECT_NE(main, 0u);
+    EXPECT_NE(app, nullptr);
+    EXPECT_NE(main, nullptr);
     bool freeAtOnce = false;
     h.Client()->GetFreeFormsAtOnce(freeAtOnce);
     EXPECT_TRUE(freeAtOnce);

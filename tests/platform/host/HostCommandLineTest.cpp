@@ -120,8 +120,10 @@ TEST_F(QuorinCommandLine, HelpListsTheCommands) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Usage: quorin <command>"), std::string::npos);
     EXPECT_NE(r.out.find("  run \"Server:Process\""), std::string::npos);
+    EXPECT_NE(r.out.find("  dump DOC"), std::string::npos);
+    EXPECT_NE(r.out.find("  import FILE... [--out DIR] [--progress]"), std::string::npos);
     // Only the commands that exist are offered.
-    EXPECT_EQ(r.out.find("  import"), std::string::npos);
+    EXPECT_EQ(r.out.find("  export"), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
 

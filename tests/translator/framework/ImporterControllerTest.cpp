@@ -216,10 +216,10 @@ TEST_F(ImporterRegistry, TheControllerTakesTheHostWindowForItsForms) {
     StartHost();
     LibraryApplication().OwnerWindow = 0;
     ComPtr<TImporterController> c = NewBase();
-    HWND window = 0;
+    HWND window = nullptr;
     ASSERT_EQ(Client()->GetApplicationHandle(window), S_OK);
-    EXPECT_NE(window, 0u);
-    EXPECT_EQ(LibraryApplication().OwnerWindow, window);
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(LibraryApplication().OwnerWindow, reinterpret_cast<uintptr_t>(window));
 }
 
 }  // namespace

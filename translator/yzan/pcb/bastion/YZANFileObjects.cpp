@@ -1,0 +1,260 @@
+#include "YZANFileObjects.h"
+
+#include "OrvelAsciiFile.h"
+#include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
+#include "RT_DocumentUtils.h"
+#include "RT_ImportHostServices.h"
+#include "RT_PcbBinding.h"
+#include "RT_Workspace.h"
+#include "SysUtils.h"
+#include "WinFiles.h"
+#include "YZANAdapters.h"
+#include "YZANBoundLibraries.h"
+#include "YZANImport.h"
+#include "YZANRecognise.h"
+
+namespace {
+
+void CloseOpenDocument(const AnsiString& path) {
+    ComPtr<IClient> client = GetClient();
+    if (!client) return;
+    if (ComPtr<IServerDocument> open = ComFetch<IServerDocument>(
+            [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(path), d); }))
+        OleCheck(client->CloseDocument(open.get()));
+}
+
+void ShowAndFocus(IServerDocument* document) {
+    ComPtr<IClient> client = GetClient();
+    if (!client || !document) return;
+    OleCheck(client->ShowDocument(document));
+    OleCheck(document->Focus());
+}
+
+PcbHandle BoardOfPath(const AnsiString& path) {
+    const PcbShortString name = PcbShortString::From(path);
+    return Pcb_GetBoardHandleFromFullFileName(&name);
+}
+
+AnsiString DocumentKindOfFile(const AnsiString& path) {
+    ComPtr<IClient> client = GetClient();
+    WideString kind;
+    if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(path), kind));
+    return WideToAnsiString(kind);
+}
+
+int32_t FirstItemOfKind(const TStringList& items, const char* kind) {
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (SameText(DocumentKindOfFile(items.Strings(i)), kind)) return i;
+    return -1;
+}
+
+template <class T>
+std::unique_ptr<TYZANAsciiFile> CloneOf(const T& original) {
+    auto copy = std::make_unique<T>(original.FileName);
+    original.AssignTo(*copy);
+    return copy;
+}
+
+}  // namespace
+
+TTemporaryAsciiFile::~TTemporaryAsciiFile() {
+    if (!Path.empty()) DeleteFile(Path);
+}
+
+AnsiString DefaultExtension(const AnsiString& kind) {
+    ComPtr<IClient> client = GetClient();
+    WideString extension;
+    if (client) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
+    return WideToAnsiString(extension);
+}
+
+AnsiString UniqueDocumentPath(const AnsiString& folder, const AnsiString& name, IYZANImporter_LogSection* log) {
+    const AnsiString base = IncludeTrailingPathDelimiter(folder);
+    AnsiString path = base + name;
+    if (!FileExists(path)) return path;
+    const AnsiString stem = ChangeFileExt(name, ""), extension = ExtractFileExt(name);
+    for (int n = 1;; ++n) {
+        path = base + stem + " (" + IntToStr(n) + ")" + extension;
+        if (!FileExists(path)) break;
+    }
+    if (log)
+        OleCheck(log->AddText(cYZANLogEvent, AnsiToWide("Document " + name + " exists and is kept; the import is saved as " +
+                                                         ExtractFileName(path))));
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+
+TYZANAsciiFile::TYZANAsciiFile(const AnsiString& fileName, uint8_t docKind) : FileName(fileName), DocKind(docKind) {
+    if (TYZANImptPreference* preference = YZANImptPreference()) preference->Importer.AssignTo(ImporterOptions);
+}
+
+void TYZANAsciiFile::Analyze(IHandler_Status* status) { Prepare(status); }
+
+void TYZANAsciiFile::Import(IHandler_Status*, IYZANImporter_LogSection*, const AnsiString&, IProject*) {}
+
+void TYZANAsciiFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    destination.FileName = FileName;
+    destination.AsciiFileName = AsciiFileName;
+    destination.Temporary = Temporary;  // one more holder of the converted file
+    destination.Format = Format;
+    destination.Items.Assign(Items);
+    destination.Prepared = Prepared;
+    ImporterOptions.AssignTo(destination.ImporterOptions);
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANAsciiFile::Clone() const {
+    auto copy = std::make_unique<TYZANAsciiFile>(FileName, DocKind);
+    AssignTo(*copy);
+    return copy;
+}
+
+int32_t TYZANAsciiFile::ItemCount() {
+    Analyze(nullptr);
+    return Items.Count();
+}
+
+AnsiString TYZANAsciiFile::GetItem(int32_t index) {
+    Analyze(nullptr);
+    return index >= 0 && index < Items.Count() ? Items.Strings(index) : AnsiString();
+}
+
+void TYZANAsciiFile::SetAsciiFileName(const AnsiString& name) {
+    Temporary.reset();
+    AsciiFileName = name;
+}
+
+void TYZANAsciiFile::AdoptTemporaryAsciiFile(const AnsiString& path) {
+    Temporary = std::make_shared<TTemporaryAsciiFile>(path);
+    AsciiFileName = path;
+}
+
+void TYZANAsciiFile::Prepare(IHandler_Status* status) {
+    if (Prepared) return;
+    if (Format == eYZANBinary) {
+        AdoptTemporaryAsciiFile(MakeAsciiFileName(FileName));
+        if (status) {
+            OleCheck(status->PushTexts());
+            OleCheck(status->StartProgress(1));
+            OleCheck(status->SetText1(u"Translating to ASCII format"));
+        }
+        TYZANBoundLibraries* libraries = YZANBoundLibraries();
+        Prepared = libraries && libraries->Translate(FileName, AsciiFileName);
+        if (status) {
+            OleCheck(status->FinishProgress());
+            OleCheck(status->PopTexts());
+        }
+    } else {
+        SetAsciiFileName(FileName);
+        Prepared = true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
+    if (Prepared) return;
+    Prepare(status);
+    {
+        TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+        run.Root->Parse();
+    }
+    ClearItems();
+    AddItem(ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")));
+}
+
+void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
+                                const AnsiString& folder, IProject* project) {
+    Analyze(status);
+    DocumentPath = UniqueDocumentPath(folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")),
+                                      logSection);
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(DocumentPath, "PCB", "PCB Binary Files", document, true);
+    if (!document) throw Exception("Could not create the board document " + DocumentPath);
+    AddDocumentToProject(project, DocumentPath);
+    ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
+    TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+    run.Root->Parse();
+    ShowAndFocus(document.get());
+    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
+    run.Root->Commit();
+    ShowAndFocus(document.get());
+    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
+    SaveDocumentAs(document.get(), true, "PCB Binary Files");
+    if (project) SaveProject(project, true);
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANPCBDesignFile::Clone() const { return CloneOf(*this); }
+
+std::unique_ptr<TYZANAsciiFile> TYZANNetListFile::Clone() const { return CloneOf(*this); }
+
+// ---------------------------------------------------------------------------
+
+void TYZANLibraryFile::Analyze(IHandler_Status* status) {
+    if (Prepared) return;
+    Prepare(status);
+    std::string text;
+    {
+        TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+        run.Root->Parse();
+        text = run.Parser->Data;
+    }
+    ClearItems();
+    const AnsiString name = ExtractFileName(FileName);
+    if (text.find("symbolDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("SCHLIB")));
+    if (text.find("patternDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("PCBLIB")));
+    if (ImporterOptions.OutputLibType == 1) AddItem(ChangeFileExt(name, ".MDB"));
+    if (ImporterOptions.OutputLibType == 2) AddItem(ChangeFileExt(name, ".CSV"));
+}
+
+void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
+                              const AnsiString& folder, IProject* project) {
+    Analyze(status);
+    if (Items.Count() == 0) return;
+    if (FirstItemOfKind(Items, "PCBLIB") >= 0) {
+        LibraryPath = UniqueDocumentPath(
+            folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCBLIB")), logSection);
+        CloseOpenDocument(LibraryPath);
+        CreateEmptyFile(LibraryPath, false);
+        ComPtr<IClient> client = GetClient();
+        ComPtr<IServerDocument> document = ComFetch<IServerDocument>(
+            [&](IServerDocument*& d) { return client->OpenDocument(u"PCBLIB", AnsiToWide(LibraryPath), d); });
+        if (!document) throw Exception("Could not create the library document " + LibraryPath);
+        OleCheck(client->ShowDocument(document.get()));
+        AddDocumentToProject(project, LibraryPath);
+        ComPtr<IYZANImporter_LogSection> section;
+        if (logSection)
+            OleCheck(logSection->AddSection(AnsiToWide("PCB Library - " + ExtractFileName(LibraryPath)), *section.put()));
+        ComPtr<IYZANImporter_ImporterOption> options =
+            YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
+        TYZANRootRun run(AsciiFileName, section.get(), BoardOfPath(LibraryPath), project, status, options.get());
+        run.Root->ParseLibrarySections();
+        ShowAndFocus(document.get());
+        run.Root->ExportLibrary();
+        SaveDocumentAs(document.get(), true, "PCB Binary Files");
+        OleCheck(client->CloseDocument(document.get()));
+    }
+    if (project) SaveProject(project, true);
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANLibraryFile::Clone() const { return CloneOf(*this); }
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TYZANAsciiFile> CreateYZANFileObject(const AnsiString& fileName) {
+    uint8_t kind = 0, format = 0;
+    TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (libraries && libraries->BinaryFileInfo(fileName, kind, format) && format == eYZANBinary) {
+        std::unique_ptr<TYZANAsciiFile> file;
+        if (kind == eYZANPcb) file = std::make_unique<TYZANPCBDesignFile>(fileName);
+        if (kind == eYZANLibrary) file = std::make_unique<TYZANLibraryFile>(fileName);
+        if (file) file->SetFormat(eYZANBinary);
+        return file;
+    }
+    if (IsYZANPcbDesignFile(fileName)) return std::make_unique<TYZANPCBDesignFile>(fileName);
+    if (IsYZANNetlistFile(fileName)) return std::make_unique<TYZANNetListFile>(fileName);
+    if (IsYZANLibraryFile(fileName)) return std::make_unique<TYZANLibraryFile>(fileName);
+    return nullptr;
+}

@@ -1,0 +1,99 @@
+#include "YZANServerModule.h"
+
+#include "RT_ClientAPI.h"
+#include "RT_CommandLauncher.h"
+#include "RT_DocumentUtils.h"
+#include "RT_ImportHostServices.h"
+#include "RT_Runtime.h"
+#include "RT_Workspace.h"
+#include "Rt_Param.h"
+#include "SysUtils.h"
+#include "WinFiles.h"
+#include "YZANFileObjects.h"
+#include "YZANImport.h"
+
+namespace {
+
+AnsiString Parameter(const char* parameters, const char* name, bool& present) {
+    AnsiString value;
+    present = parameters && GetParameterFromString(parameters, name, value);
+    return value;
+}
+
+// The host's file dialog for a library file; empty when cancelled or when
+// the host has no such dialog.
+AnsiString AskForLibraryFile(const AnsiString& current) {
+    AnsiString answer;
+    try {
+        answer = RunProcessWithBuffer("Client:RunCommonDialog",
+                                      "Dialog=FileOpenSave|Mode=0|Prompt=YZAN ASCII Lib File|DocumentType=All|"
+                                      "FileType1=YZAN Library File (*.lia)|FileType2=All Files (*.*)|Path=" +
+                                          current,
+                                      4096);
+    } catch (const std::exception&) {
+        return AnsiString();
+    }
+    AnsiString result, path;
+    if (!GetParameterFromString(answer.c_str(), "Result", result) || !SameText(result, "True")) return AnsiString();
+    GetParameterFromString(answer.c_str(), "Path", path);
+    return path;
+}
+
+}  // namespace
+
+TLoadYZANServerModule::TLoadYZANServerModule(IClient* client)
+    : TServerModule(client, "LoadYZANPCB"), Libraries(std::make_unique<TYZANBoundLibraries>(GetHostSystemFolder())) {
+    SetYZANBoundLibraries(Libraries.get());
+}
+
+TLoadYZANServerModule::~TLoadYZANServerModule() {
+    if (YZANBoundLibraries() == Libraries.get()) SetYZANBoundLibraries(nullptr);
+}
+
+void TLoadYZANServerModule::RegisterCommands() {
+    CommandLauncher->RegisterCommand("LoadYZANPCBLibrary", LoadYZANPCBLibraryProcess);
+}
+
+void TLoadYZANServerModule::NewDocumentInstance(const WideString&, const WideString&,
+                                                ComPtr<IServerDocument>& document) {
+    document = nullptr;
+}
+
+void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
+    ComPtr<IClient> client = GetClient();
+    if (!client) return;
+    ComPtr<IServerModule> pcb =
+        ComFetch<IServerModule>([&](IServerModule*& m) { return client->GetServerModuleByName(u"PCB", m); });
+    if (!pcb) return;
+
+    bool present = false;
+    AnsiString fileName = ShortString(Parameter(parameters, "FileName", present)).str();
+    if (!present || UpperCase(ExtractFileExt(fileName)) != ".LIA") {
+        const AnsiString chosen = AskForLibraryFile(fileName);
+        if (!chosen.empty()) fileName = chosen;
+    }
+    const AnsiString projectPath = Parameter(parameters, "ProjectPath", present);
+    AnsiString libraryPath = Parameter(parameters, "PCBLibPath", present);
+    const AnsiString dialogs = Parameter(parameters, "RunLoadOptionsDialog", present);
+    DialogsEnabled = !(present && SameText(dialogs, "False"));
+    if (fileName.empty() || !FileExists(fileName)) return;
+    if (!RunLoadingOptionsStep(false, AnsiString())) return;
+    ComPtr<IProject> project = projectPath.empty() ? nullptr : OpenTargetProject(projectPath);
+
+    // Without a path the library goes beside the file; an existing file is
+    // never written over: the library takes the next free name.
+    if (libraryPath.empty()) libraryPath = ChangeFileExt(fileName, "." + DefaultExtension("PCBLIB"));
+    libraryPath = UniqueDocumentPath(ExtractFilePath(libraryPath), ExtractFileName(libraryPath), nullptr);
+    IServerDocument* raw = nullptr;
+    const WideString name = AnsiToWide(ExtractFileName(libraryPath));
+    if (FAILED(client->CreateNewDocument(u"PCBLIB", name, name, 0, raw)) || !raw) {
+        ShowErrorMessage("Could not create new library.\rShutdown server and try again.", "Error");
+        return;
+    }
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    OleCheck(document->SetFileName(AnsiToWide(libraryPath)));
+    OleCheck(client->ShowDocument(document.get()));
+    ImportLibraryFile(fileName);
+    SaveDocumentAs(document.get(), true, "PCB Binary Files");
+    if (project) AddDocumentToProject(project.get(), libraryPath);
+}

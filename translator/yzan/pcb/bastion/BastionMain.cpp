@@ -4,6 +4,7 @@
 #include "RT_PcbApi.h"
 #include "RT_Startup.h"
 #include "YZANController.h"
+#include "YZANFileAdapters.h"
 #include "YZANImptPreference.h"
 #include "YZANImport.h"
 #include "YZANRecognise.h"
@@ -14,6 +15,7 @@ namespace {
 void Start() {
     InitYZANImptPreferenceUnit();
     InitBastionObjectManager();
+    MapYZANFileAdapters();
     SetImporterController(new TImporterController_YZANAscii);
 }
 

@@ -16,14 +16,6 @@
 
 namespace {
 
-void CloseOpenDocument(const AnsiString& path) {
-    ComPtr<IClient> client = GetClient();
-    if (!client) return;
-    if (ComPtr<IServerDocument> open = ComFetch<IServerDocument>(
-            [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(path), d); }))
-        OleCheck(client->CloseDocument(open.get()));
-}
-
 void ShowAndFocus(IServerDocument* document) {
     ComPtr<IClient> client = GetClient();
     if (!client || !document) return;
@@ -78,10 +70,12 @@ AnsiString UniqueDocumentPath(const AnsiString& folder, const AnsiString& name, 
         path = base + stem + " (" + IntToStr(n) + ")" + extension;
         if (!FileExists(path)) break;
     }
-    if (log)
-        OleCheck(log->AddText(cYZANLogEvent, AnsiToWide("Document " + name + " exists and is kept; the import is saved as " +
-                                                         ExtractFileName(path))));
+    if (log) OleCheck(log->AddText(cYZANLogEvent, AnsiToWide(KeptDocumentNote(name, path))));
     return path;
+}
+
+AnsiString KeptDocumentNote(const AnsiString& name, const AnsiString& path) {
+    return "Document " + name + " exists and is kept; the import is saved as " + ExtractFileName(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,13 +210,10 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
     if (FirstItemOfKind(Items, "PCBLIB") >= 0) {
         LibraryPath = UniqueDocumentPath(
             folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCBLIB")), logSection);
-        CloseOpenDocument(LibraryPath);
-        CreateEmptyFile(LibraryPath, false);
-        ComPtr<IClient> client = GetClient();
-        ComPtr<IServerDocument> document = ComFetch<IServerDocument>(
-            [&](IServerDocument*& d) { return client->OpenDocument(u"PCBLIB", AnsiToWide(LibraryPath), d); });
+        ComPtr<IServerDocument> document;
+        OpenOrCreateDocument(LibraryPath, "PCBLIB", "PCB Binary Files", document, true);
         if (!document) throw Exception("Could not create the library document " + LibraryPath);
-        OleCheck(client->ShowDocument(document.get()));
+        ComPtr<IClient> client = GetClient();
         AddDocumentToProject(project, LibraryPath);
         ComPtr<IYZANImporter_LogSection> section;
         if (logSection)

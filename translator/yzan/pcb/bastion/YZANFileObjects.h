@@ -112,3 +112,5 @@ AnsiString DefaultExtension(const AnsiString& kind);
 // "<base> (n)<extension>" with n = 1, 2, ...: an existing document is never
 // written over. A changed name is logged as an event in the section.
 AnsiString UniqueDocumentPath(const AnsiString& folder, const AnsiString& name, IYZANImporter_LogSection* log);
+// The line that says so.
+AnsiString KeptDocumentNote(const AnsiString& name, const AnsiString& path);

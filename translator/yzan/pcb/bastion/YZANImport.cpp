@@ -155,9 +155,9 @@ int32_t LoadYZANPcbParameters(const char* parameters) {
     // The board goes under a name of its own: a document already at the
     // project's place is kept and the new name is logged.
     yzan::TLogReport log(ProjectNameOf(project.get()));
-    ComPtr<IYZANImporter_LogSection> notes = SectionOf(log.AddSection("Documents"));
-    const AnsiString documentPath =
-        UniqueDocumentPath(folder, ChangeFileExt(name, "." + DefaultExtension("PCB")), notes.get());
+    const AnsiString documentName = ChangeFileExt(name, "." + DefaultExtension("PCB"));
+    const AnsiString documentPath = UniqueDocumentPath(folder, documentName, nullptr);
+    if (documentPath != folder + documentName) log.AddNote(KeptDocumentNote(documentName, documentPath));
     ComPtr<IServerDocument> document;
     OpenOrCreateDocument(documentPath, "PCB", "PCB Binary Files", document, true);
     if (!document) return 1;

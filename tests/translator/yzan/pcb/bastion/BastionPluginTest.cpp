@@ -1,0 +1,307 @@
+// Bastion's units in a host started by the test: file recognition, the file
+// objects and their temporary ASCII files, the bound outside libraries, the
+// controller's kinds and the host loader convention.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BastionTestHelper.h"
+#include "ComBase.h"
+#include "RT_ClientServerInterface.h"
+#include "YZANBoundLibraries.h"
+#include "YZANAdapters.h"
+#include "YZANController.h"
+#include "YZANFileAdapters.h"
+#include "YZANFileObjects.h"
+#include "YZANImport.h"
+#include "YZANRecognise.h"
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+class BastionPlugin : public BastionInstall {
+protected:
+    void SetUp() override {
+        StartHost();
+        InitYZANImptPreferenceUnit();
+    }
+    void TearDown() override {
+        SetYZANBoundLibraries(nullptr);
+        FinalizeYZANImptPreferenceUnit();
+        StopHost();
+    }
+};
+
+TEST_F(BastionPlugin, FilesAreRecognisedByTheirText) {
+    struct Case {
+        std::string fixture, as;
+        bool firstLine, design, netlist, library, validator;
+    } const cases[] = {
+        {"bastion/board.pcb", "", true, true, false, false, true},
+        {"bastion/board.pcb", "UPPER.PCB", true, true, false, false, true},  // the extension's case is ignored
+        {"bastion/lower-header.pcb", "", true, false, false, false, true},  // whole-text tests want the exact case
+        {"bastion/design-without-header.pcb", "", true, false, false, false, true},
+        {"bastion/nets.net", "", true, false, true, false, false},
+        {"bastion/netlist-with-schematic.net", "", true, false, false, false, false},
+        {"library.lia", "", true, false, false, true, false},
+        {"bastion/library-without-parts.lia", "", true, false, false, false, false},
+        {"bastion/board.pcb", "board.txt", true, false, false, false, true},  // wrong extension
+        {"bastion/binary.pcb", "", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture, c.as);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(RecognisedPCBFile(path), c.firstLine);
+        EXPECT_EQ(IsYZANPcbDesignFile(path), c.design);
+        EXPECT_EQ(IsYZANNetlistFile(path), c.netlist);
+        EXPECT_EQ(IsYZANLibraryFile(path), c.library);
+        EXPECT_EQ(ValidateYZANPcbParameters(("FilePath=" + path).c_str()), c.validator);
+    }
+    EXPECT_FALSE(RecognisedPCBFile(work_ + "missing.pcb"));
+    EXPECT_FALSE(ValidateYZANPcbParameters("ProjectPath=x"));
+}
+
+TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
+    struct Case {
+        std::string fixture, as;
+        int docKind;  // -1: no file object
+        std::string kind;
+    } const cases[] = {
+        {"bastion/board.pcb", "", eYZANPcb, "YZAN16_PCB"},
+        {"bastion/board.pcb", "Second.PCB", eYZANPcb, "YZAN16_PCB"},
+        {"bastion/nets.net", "", eYZANNetlist, ""},  // a netlist is no kind of the controller
+        {"library.lia", "", eYZANLibrary, "YZAN16_LIA"},
+        {"library.lia", "library.LIB", -1, ""},  // only the converter or the schematic loader know ".LIB"
+        {"bastion/lower-header.pcb", "", -1, ""},
+    };
+    ComPtr<TImporterController_YZANAscii> controller(new TImporterController_YZANAscii);
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture, c.as);
+        SCOPED_TRACE(path);
+        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(path);
+        EXPECT_EQ(file ? file->DocKind : -1, c.docKind);
+        WideString kind;
+        bool can = true;
+        EXPECT_EQ(controller->GetDocKindOfFile(AnsiToWide(path), kind), S_OK);
+        EXPECT_EQ(controller->CanImportFile(AnsiToWide(path), can), S_OK);
+        EXPECT_EQ(WideToAnsiString(kind), c.kind);
+        EXPECT_EQ(can, !c.kind.empty());
+    }
+}
+
+TEST_F(BastionPlugin, AnalysisListsTheDocumentsAnImportProduces) {
+    auto design = CreateYZANFileObject(WorkCopy("bastion/board.pcb"));
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->ItemCount(), 1);
+    EXPECT_EQ(design->GetItem(0), "board.PcbDoc");
+    EXPECT_EQ(design->GetItem(1), "");
+
+    auto library = CreateYZANFileObject(WorkCopy("library.lia"));
+    ASSERT_NE(library, nullptr);
+    library->ImporterOptions.OutputLibType = 2;
+    ASSERT_EQ(library->ItemCount(), 3);
+    EXPECT_EQ(library->GetItem(0), "library.SchLib");
+    EXPECT_EQ(library->GetItem(1), "library.PcbLib");
+    EXPECT_EQ(library->GetItem(2), "library.CSV");
+    EXPECT_EQ(library->GetItem(3), "");
+
+    // Assigning across classes changes nothing.
+    library->AssignTo(*design);
+    EXPECT_EQ(design->FileName, work_ + "board.pcb");
+    EXPECT_EQ(design->ItemCount(), 1);
+}
+
+TEST_F(BastionPlugin, ATemporaryAsciiFileGoesWithItsLastHolder) {
+    const std::string temporary = WorkCopy("bastion/board.pcb", "board.ascii0");
+    const std::string plain = WorkCopy("bastion/board.pcb");
+    auto original = std::make_unique<TYZANPCBDesignFile>(work_ + "board.bin");
+    original->AdoptTemporaryAsciiFile(temporary);
+    std::unique_ptr<TYZANAsciiFile> clone = original->Clone();
+    std::unique_ptr<TYZANAsciiFile> second = clone->Clone();
+    EXPECT_EQ(second->GetAsciiFileName(), temporary);
+    original.reset();
+    EXPECT_TRUE(Exists(temporary));
+    clone.reset();
+    EXPECT_TRUE(Exists(temporary));
+    EXPECT_GT(second->ItemCount(), 0);  // still parses its file
+    second.reset();
+    EXPECT_FALSE(Exists(temporary));
+
+    // A file's own ASCII name is never deleted.
+    auto file = std::make_unique<TYZANPCBDesignFile>(plain);
+    file->Analyze(nullptr);
+    EXPECT_EQ(file->GetAsciiFileName(), plain);
+    file.reset();
+    EXPECT_TRUE(Exists(plain));
+}
+
+TEST_F(BastionPlugin, TheConverterIsLoadedFromTheSystemFolderOnly) {
+    const std::string planted = work_ + "planted/";
+    fs::create_directories(planted);
+    fs::copy_file(BASTION_FAKE_CONVERTER, planted + "YzanB2A.dll");
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    {
+        // Neither the current folder nor the search path is looked at.
+        const fs::path before = fs::current_path();
+        fs::current_path(planted);
+        TYZANBoundLibraries libraries(system_);
+        fs::current_path(before);
+        EXPECT_FALSE(libraries.ConverterBound());
+        EXPECT_FALSE(libraries.SchematicLoaderBound());
+        uint8_t kind = 9, format = 9;
+        EXPECT_FALSE(libraries.BinaryFileInfo(binary, kind, format));
+        SetYZANBoundLibraries(&libraries);
+        EXPECT_EQ(CreateYZANFileObject(binary), nullptr);  // binary files cannot be imported without it
+        SetYZANBoundLibraries(nullptr);
+    }
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    TYZANBoundLibraries libraries(system_);
+    ASSERT_TRUE(libraries.ConverterBound());
+    uint8_t kind = 0, format = 0;
+    EXPECT_TRUE(libraries.BinaryFileInfo(binary, kind, format));
+    EXPECT_EQ(kind, eYZANPcb);
+    EXPECT_EQ(format, eYZANBinary);
+    EXPECT_FALSE(libraries.BinaryFileInfo(WorkCopy("bastion/board.pcb"), kind, format));
+}
+
+TEST_F(BastionPlugin, BinaryFilesAreConvertedToTemporaryFilesThatClonesShare) {
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    TYZANBoundLibraries libraries(system_);
+    SetYZANBoundLibraries(&libraries);
+    auto first = CreateYZANFileObject(WorkCopy("bastion/binary.pcb"));
+    auto second = CreateYZANFileObject(WorkCopy("bastion/binary.pcb", "other/binary.pcb"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Format, eYZANBinary);
+    first->Analyze(nullptr);
+    second->Analyze(nullptr);
+    const std::string a = first->GetAsciiFileName(), b = second->GetAsciiFileName();
+    EXPECT_EQ(fs::path(a).filename(), "binary.ascii0");
+    EXPECT_EQ(fs::path(b).filename(), "binary.ascii1");
+    EXPECT_TRUE(first->Prepared);
+    EXPECT_EQ(ReadFile(a).rfind("ORVEL_ASCII \"binary.pcb\"", 0), 0u);
+    EXPECT_EQ(first->GetItem(0), "binary.PcbDoc");
+
+    std::unique_ptr<TYZANAsciiFile> clone = first->Clone();
+    first.reset();
+    EXPECT_TRUE(Exists(a));
+    clone.reset();
+    second.reset();
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {
+    const std::string board = WorkCopy("bastion/board.pcb");
+    for (const char* folder : {"Imported board.pcb/", "Imported (1) board.pcb/"}) {
+        EXPECT_EQ(LoadYZANPcbParameters(("FilePath=" + board + "|RunOptionsDialog=false").c_str()), 0);
+        EXPECT_FALSE(DialogsEnabled);
+        const std::string made = work_ + folder;
+        EXPECT_TRUE(Exists(made + "board.PrjPcb")) << made;
+        EXPECT_TRUE(Exists(made + "board.PcbDoc")) << made;
+        const std::string log = ReadFile(made + "board.LOG");
+        EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n", 0), 0u) << log;
+        EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;
+    }
+    EXPECT_TRUE(Contains(ReadFile(work_ + "Imported board.pcb/board.PrjPcb"), "board.PcbDoc"));
+
+    // Files it cannot import answer a failure and make nothing.
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    for (const std::string& parameters : {"FilePath=" + binary, std::string("ProjectPath=x"),
+                                          "FilePath=" + work_ + "missing.pcb"}) {
+        EXPECT_EQ(LoadYZANPcbParameters(parameters.c_str()), 1) << parameters;
+        EXPECT_TRUE(DialogsEnabled);
+    }
+    EXPECT_FALSE(Exists(work_ + "Imported binary.pcb"));
+}
+
+TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
+    const std::string board = WorkCopy("bastion/board.pcb");
+    const std::string project = work_ + "target/Target.PrjPcb";
+    fs::create_directories(work_ + "target");
+    WriteFile(work_ + "target/board.PcbDoc", "the user's own board");
+    WriteFile(work_ + "target/board (1).PcbDoc", "another board");
+    EXPECT_EQ(LoadYZANPcbParameters(("FilePath=" + board + "|ProjectPath=" + project).c_str()), 0);
+    EXPECT_EQ(ReadFile(work_ + "target/board.PcbDoc"), "the user's own board");
+    EXPECT_EQ(ReadFile(work_ + "target/board (1).PcbDoc"), "another board");
+    EXPECT_TRUE(Exists(work_ + "target/board (2).PcbDoc"));
+    const std::string log = ReadFile(work_ + "target/board (2).LOG");
+    EXPECT_TRUE(Contains(log, "Document board.PcbDoc exists and is kept; the import is saved as board (2).PcbDoc"))
+        << log;
+    const std::string saved = ReadFile(project);
+    EXPECT_TRUE(Contains(saved, "board (2).PcbDoc")) << saved;
+}
+
+
+TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
+    MapYZANFileAdapters();
+    auto library = CreateYZANFileObject(WorkCopy("library.lia"));
+    auto netlist = CreateYZANFileObject(WorkCopy("bastion/nets.net"));
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(netlist, nullptr);
+    ComPtr<IYZANImporter_AsciiFile> file = YZANInterfaceOf<IYZANImporter_AsciiFile>(library.get());
+    ASSERT_TRUE(file);
+    ComPtr<IYZANImporter_LIAFile> lia = file.as<IYZANImporter_LIAFile>();
+    ASSERT_TRUE(lia);
+    ComPtr<IYZANImporter_AsciiFile> plain = YZANInterfaceOf<IYZANImporter_AsciiFile>(netlist.get());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain.as<IYZANImporter_LIAFile>());  // a netlist has no library operations
+
+    uint8_t kind = 0;
+    int32_t count = 0;
+    WideString item;
+    EXPECT_EQ(lia->GetDocumentKind(kind), S_OK);
+    EXPECT_EQ(kind, eYZANLibrary);
+    EXPECT_EQ(lia->GetItemCount(count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lia->GetItem(count, item), S_OK);
+    EXPECT_TRUE(item.empty());
+    IYZANImporter_PCBExample* example = reinterpret_cast<IYZANImporter_PCBExample*>(1);
+    EXPECT_EQ(lia->GetExample3(example), S_OK);
+    EXPECT_EQ(example, nullptr);
+
+    // The file's options and the preference's are different objects.
+    ComPtr<IYZANImporter_ImporterOption> options =
+        ComFetch<IYZANImporter_ImporterOption>([&](IYZANImporter_ImporterOption*& o) { return lia->GetImporterOption(o); });
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->SetNameHeader(u"X-"), S_OK);
+    EXPECT_EQ(library->ImporterOptions.Header, "X-");
+    EXPECT_NE(YZANImptPreference()->Importer.Header, "X-");
+
+    IYZANImporter_AsciiFile* clone = nullptr;
+    ASSERT_EQ(lia->Clone(clone), S_OK);
+    ASSERT_NE(clone, nullptr);
+    WideString name;
+    EXPECT_EQ(clone->GetFileName(name), S_OK);
+    EXPECT_EQ(WideToAnsiString(name), library->FileName);
+    DestroyYZANFileObject(clone);
+    EXPECT_EQ(clone, nullptr);
+
+    // An adapter whose object is gone answers failure.
+    library.reset();
+    EXPECT_EQ(lia->GetItemCount(count), static_cast<HRESULT>(0x8000FFFF));
+}
+
+TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {
+    IServerDocument* raw = nullptr;
+    IClient* client = host_->Client();
+    ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(work_ + "Current.PcbDoc"), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ASSERT_EQ(client->ShowDocument(raw), S_OK);
+
+    const std::string board = WorkCopy("bastion/board.pcb");
+    EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    const std::string log = ReadFile(work_ + "board.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : \r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;
+
+    // A file it does not recognise imports nothing and writes no log.
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    EXPECT_FALSE(ImportFileIntoPcb(binary, nullptr));
+    EXPECT_FALSE(ImportFileIntoPcb(work_ + "missing.pcb", nullptr));
+    EXPECT_FALSE(Exists(work_ + "binary.LOG"));
+}
+
+}  // namespace

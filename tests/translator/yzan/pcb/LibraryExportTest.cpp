@@ -15,6 +15,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPrimitives.h"
+#include "RT_PcbRules.h"
 #include "YZANAdapters.h"
 #include "YZANImptPreference.h"
 #include "YZANTestHelper.h"
@@ -191,6 +192,51 @@ TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
         names.push_back(pad.Name.str());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A_very_long_pin_refe", "B", "3"}));
+}
+
+TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
+    ASSERT_NE(NewLibrary("Help.PcbLib"), nullptr);
+    const PcbHandle board = BoardOf("Help.PcbLib");
+    // Rules of one kind named with a prefix and numbers 1 and 7; another
+    // kind's rule with a higher number does not count.
+    struct RuleSpec {
+        uint8_t Kind;
+        const char* Name;
+    };
+    for (const RuleSpec& r : {RuleSpec{1, "Clearance_1"}, RuleSpec{1, "Clearance_7"}, RuleSpec{2, "Clearance_9"},
+                              RuleSpec{1, "Other"}}) {
+        TPcbRuleEx rule(Pcb_CreateRuleObject(r.Kind));
+        rule.Exchange(cPcbFetch);
+        rule.Name = r.Name;
+        rule.Exchange(cPcbStore);
+        ASSERT_EQ(Pcb_AddObjectToContainer(board, rule.Handle), 0);
+    }
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 1), "Clearance_8");
+    EXPECT_EQ(MakeUniqueRuleName(board, "Width", 1), "Width_1");
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 3), "Clearance_1");
+
+    TPcbNet net(Pcb_CreateObject(eNetObject));
+    net.Name = "GND";
+    net.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, net.Handle), 0);
+    TOrvelObject record(nullptr);
+    record.BoardHandle = board;
+    EXPECT_EQ(record.FindHostNet("GND"), net.Handle);
+    EXPECT_EQ(record.FindHostNet("gnd"), nullptr);  // net names match exactly
+
+    // Every object of the current footprint moves.
+    TPcbPad pad(Pcb_CreateObject(ePadObject));
+    pad.X = 100;
+    pad.Y = 200;
+    pad.Layer = LegacyLayerToLayer(74);
+    pad.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, pad.Handle), 0);
+    TOrvelLibrary library(nullptr);
+    library.BoardHandle = board;
+    library.MoveAllObjects(500000000, 500000000);
+    pad.Exchange(cPcbFetch);
+    EXPECT_EQ(pad.X, 500000100);
+    EXPECT_EQ(pad.Y, 500000200);
 }
 
 }  // namespace

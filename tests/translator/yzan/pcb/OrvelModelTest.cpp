@@ -3,6 +3,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "OrvelPatterns.h"
@@ -244,6 +245,21 @@ TEST(BrokenFiles, EndWithALogLineAndKeepWhatWasRead) {
         if (c.KeptStyle) EXPECT_NE(Style(f, c.KeptStyle), nullptr) << c.Fixture;
         if (c.KeptStyle) EXPECT_TRUE(f.Parser->AtEnd()) << c.Fixture;
     }
+}
+
+TEST(Geometry, AnglesAndDistances) {
+    struct Case {
+        TOrvelPoint A, B;
+        double Angle;
+    };
+    const Case cases[] = {{{0, 0}, {0, -5}, 270}, {{0, 0}, {-5, 0}, 180}, {{0, 0}, {-5, -5}, 225},
+                          {{0, 0}, {5, 5}, 45},   {{0, 0}, {5, -5}, 315}, {{0, 0}, {0, 5}, 90},
+                          {{3, 3}, {3, 3}, 0},    {{0, 0}, {5, 0}, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(AngleOfLine(c.A, c.B), c.Angle, 1e-9) << c.B.X << "," << c.B.Y;
+    EXPECT_EQ(PointDistance({0, 0}, {3, 4}), 5);
+    EXPECT_EQ(PointDistance({0, 0}, {1, 1}), 1);
+    EXPECT_EQ(PointDistance({-2000000000, 0}, {2000000000, 0}), INT32_MAX);
 }
 
 }  // namespace

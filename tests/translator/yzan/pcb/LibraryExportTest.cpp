@@ -199,12 +199,12 @@ TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
     const PcbHandle board = BoardOf("Help.PcbLib");
     // Rules of one kind named with a prefix and numbers 1 and 7; another
     // kind's rule with a higher number does not count.
-    struct RuleSpec {
+    struct RuleEntry {
         uint8_t Kind;
         const char* Name;
     };
-    for (const RuleSpec& r : {RuleSpec{1, "Clearance_1"}, RuleSpec{1, "Clearance_7"}, RuleSpec{2, "Clearance_9"},
-                              RuleSpec{1, "Other"}}) {
+    for (const RuleEntry& r : {RuleEntry{1, "Clearance_1"}, RuleEntry{1, "Clearance_7"}, RuleEntry{2, "Clearance_9"},
+                              RuleEntry{1, "Other"}}) {
         TPcbRuleEx rule(Pcb_CreateRuleObject(r.Kind));
         rule.Exchange(cPcbFetch);
         rule.Name = r.Name;

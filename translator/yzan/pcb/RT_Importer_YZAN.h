@@ -8,12 +8,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ComBase.h"
+#include "RT_PCB.h"
 #include "RT_Importer.h"
 #include "WinStrings.h"
 
 struct IProject;
+struct IPCB_LayerSet;
+struct IPCB_PadEx;
+struct IPCB_Via;
 
 // Document kinds of a Y-ZAN file and its formats.
 enum TYZANDocumentKind : uint8_t { eYZANSchematic = 0, eYZANPcb = 1, eYZANNetlist = 2, eYZANLibrary = 3 };
@@ -164,3 +169,14 @@ uint8_t OutputLibraryTypeIndex(const AnsiString& text);
 // the temporary folder + the file name without its last extension +
 // ".ascii" + the first number n whose file does not exist. Nothing is made.
 AnsiString MakeAsciiFileName(const AnsiString& fileName);
+
+// Pad stacks of the PCB object model. ClassifyLayerValues walks the top,
+// middle and bottom signal layers of the set and answers 0 when one value
+// holds on all of them, 1 when only top, middle and bottom differ, 2 when
+// the middle layers differ among themselves (a value never read counts 0).
+int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t(TV7_Layer)>& getter);
+// The stack mode of a pad from its per-layer X size, Y size, shape and
+// corner radius (2 when any gives 2, else 1 when any gives 1, else 0), and
+// of a via from its per-layer size.
+void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet);
+void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet);

@@ -15,6 +15,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPrimitives.h"
+#include "RT_PCBProcs.h"
 #include "RT_PcbRules.h"
 #include "YZANAdapters.h"
 #include "YZANImptPreference.h"
@@ -237,6 +238,56 @@ TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
     pad.Exchange(cPcbFetch);
     EXPECT_EQ(pad.X, 500000100);
     EXPECT_EQ(pad.Y, 500000200);
+}
+
+TEST_F(LibraryExport, PadAndViaStackModesFollowTheirLayerSizes) {
+    ASSERT_NE(NewLibrary("Stack.PcbLib"), nullptr);
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    ASSERT_TRUE(server);
+    ComPtr<IPCB_LayerSet> signal = NewLayerSet();
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+        IPCB_LayerSet* self = nullptr;
+        signal->Include(l, self);
+        if (self) self->Release();
+    }
+    struct Case {
+        int32_t Top, Mid1, Mid2, Bottom;
+        uint8_t Mode;
+    };
+    for (const Case& c : {Case{50, 50, 50, 50, 0}, Case{60, 50, 50, 50, 1}, Case{50, 50, 40, 50, 2}}) {
+        IPCB_Primitive* raw = nullptr;
+        ASSERT_EQ(server->PCBObjectFactory(ePadObject, 0, 0, raw), S_OK);
+        ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+        ComPtr<IPCB_PadEx> pad = object.as<IPCB_PadEx>();
+        ASSERT_TRUE(pad);
+        pad->SetMode(2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(1), c.Top);
+        pad->SetXSizeOnLayer(MidLayer(1), c.Mid1);
+        pad->SetXSizeOnLayer(MidLayer(2), c.Mid2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(32), c.Bottom);
+        for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+            pad->SetYSizeOnLayer(l, 30);
+            pad->SetShapeOnLayer(l, 1);
+        }
+        SetPadStackMode(pad.get(), signal.get());
+        uint8_t mode = 0xFF;
+        pad->GetMode(mode);
+        EXPECT_EQ(mode, c.Mode) << c.Top << " " << c.Mid1 << " " << c.Mid2;
+        server->DestroyPCBObject(object.get());
+    }
+    IPCB_Primitive* raw = nullptr;
+    ASSERT_EQ(server->PCBObjectFactory(eViaObject, 0, 0, raw), S_OK);
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Via> via = object.as<IPCB_Via>();
+    ASSERT_TRUE(via);
+    via->SetMode(2);
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) via->SetSizeOnLayer(l, 40);
+    via->SetSizeOnLayer(LegacyLayerToLayer(1), 44);
+    SetViaStackMode(via.get(), signal.get());
+    uint8_t mode = 0xFF;
+    via->GetMode(mode);
+    EXPECT_EQ(mode, 1);
+    server->DestroyPCBObject(object.get());
 }
 
 }  // namespace

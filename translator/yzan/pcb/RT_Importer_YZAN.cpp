@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_PCBLayerInterfaces.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
@@ -83,4 +85,18 @@ void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet) {
         return static_cast<int32_t>(v);
     });
     via->SetMode(static_cast<uint8_t>(mode));
+}
+
+ComPtr<IYZANImporter_ServerInterface> GetYZANImporterServer() {
+    ComPtr<IClient> client = GetClient();
+    if (!client) return nullptr;
+    auto answer = [&]() -> ComPtr<IYZANImporter_ServerInterface> {
+        IServerModule* raw = nullptr;
+        if (FAILED(client->GetServerModuleByName(u"LoadYZANPCB", raw)) || !raw) return nullptr;
+        return ComPtr<IServerModule>::attach(raw).as<IYZANImporter_ServerInterface>();
+    };
+    if (ComPtr<IYZANImporter_ServerInterface> server = answer()) return server;
+    bool started = false;
+    if (FAILED(client->StartServer(u"LoadYZANPCB", started)) || !started) return nullptr;
+    return answer();
 }

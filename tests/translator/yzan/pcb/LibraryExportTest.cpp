@@ -213,6 +213,8 @@ TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
         ASSERT_EQ(Pcb_AddObjectToContainer(board, rule.Handle), 0);
     }
     EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 1), "Clearance_8");
+    // No plug-in serves "LoadYZANPCB" in this host: the lookup gives none.
+    EXPECT_FALSE(GetYZANImporterServer());
     EXPECT_EQ(MakeUniqueRuleName(board, "Width", 1), "Width_1");
     EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 3), "Clearance_1");
 

@@ -51,10 +51,10 @@ protected:
         if (host::CurrentHost()) host::StopHost();
     }
 
-    IServerDocument* NewLibrary(const std::string& name) {
+    IServerDocument* NewLibrary(const std::string& name, const char16_t* kind = u"PCBLIB") {
         IServerDocument* raw = nullptr;
         IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCBLIB", AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
+        if (FAILED(client->CreateNewDocument(kind, AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
             return nullptr;
         documents_.push_back(ComPtr<IServerDocument>::attach(raw));
         client->ShowDocument(raw);
@@ -167,6 +167,15 @@ TEST_F(LibraryExport, OnlyTheNewDocumentsEmptyPlaceholderIsDeleted) {
                    " (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (layerContents (layerNumRef 6))))\r\n)\r\n");
     auto ownParsed = Export(own, "Own.PcbLib");
     EXPECT_EQ(Footprints(BoardOf("Own.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
+}
+
+TEST_F(LibraryExport, AFootprintTheHostRefusesIsReported) {
+    // A board document is no library: the host makes no component, and each
+    // refusal is an error of the import, not a silent loss.
+    ASSERT_NE(NewLibrary("Board.PcbDoc", u"PCB"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Board.PcbDoc");
+    EXPECT_TRUE(Footprints(BoardOf("Board.PcbDoc")).empty());
+    EXPECT_TRUE(Contains(parsed->LogText(), "Error   : The footprint SOT23 could not be made: ")) << parsed->LogText();
 }
 
 TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HearthApi.h"
 #include "HostApi.h"
 #include "HostDocument.h"
 #include "OrvelPatterns.h"
@@ -17,8 +18,10 @@
 #include "RT_PcbPrimitives.h"
 #include "RT_PCBProcs.h"
 #include "RT_PcbRules.h"
+#include "RT_Workspace.h"
 #include "YZANAdapters.h"
 #include "YZANImptPreference.h"
+#include "YZANLogReport.h"
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
@@ -33,6 +36,7 @@ protected:
         std::filesystem::create_directories(folder_.path() + "install/System");
         std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
                                    folder_.path() + "install/System/QelPcb.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
         Start();
     }
     void TearDown() override { Stop(); }
@@ -49,6 +53,7 @@ protected:
         documents_.clear();
         SetClient(nullptr);
         if (host::CurrentHost()) host::StopHost();
+        FinalizeWorkspaceUnit();  // the workspace library went with the host
     }
 
     IServerDocument* NewLibrary(const std::string& name, const char16_t* kind = u"PCBLIB") {
@@ -299,6 +304,39 @@ TEST_F(LibraryExport, PadAndViaStackModesFollowTheirLayerSizes) {
     via->GetMode(mode);
     EXPECT_EQ(mode, 1);
     server->DestroyPCBObject(object.get());
+}
+
+TEST_F(LibraryExport, LogReportIsSentToTheMessagesPanel) {
+    yzan::TLogReport report("Board1");
+    report.Option.LogSkippedTokens = false;
+    report.AddNote("N1");
+    yzan::TLogSection* file = report.AddSection("File");
+    file->AddText(cYZANLogWarning, "w1");
+    file->LogSkippedToken("mystery", 3);  // filtered by the report switches
+    file->AddSection("Sub")->AddText(cYZANLogError, "e1");
+    report.ShowInMessages();
+
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    IMessagesManager* raw = nullptr;
+    ASSERT_EQ(workspace->GetMessagesManager(raw), S_OK);
+    ComPtr<IMessagesManager> messages = ComPtr<IMessagesManager>::attach(raw);
+    ComPtr<hearth::IHearthMessageLog> log = messages.as<hearth::IHearthMessageLog>();
+    ASSERT_TRUE(log);
+    std::vector<std::string> seen;
+    int32_t count = 0;
+    log->GetMessageCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        hearth::HearthMessage m;
+        log->GetMessage(i, m);
+        seen.push_back(WideToAnsiString(m.messageClass) + "|" + WideToAnsiString(m.text) + "|" +
+                       WideToAnsiString(m.source) + "|" + WideToAnsiString(m.document) + "|" +
+                       std::to_string(m.imageIndex));
+    }
+    const std::vector<std::string> expected = {"YZAN Importer|N1|Board1|Board1|3",
+                                               "YZAN Importer - Warning|w1|Board1|File|122",
+                                               "YZAN Importer - Error|e1|Board1\\Sub|File|4"};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

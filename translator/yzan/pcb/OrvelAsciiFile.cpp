@@ -136,8 +136,9 @@ void TOrvelAsciiFile::Parse() {
                 break;
             case tkNetlist:
             case tkPcbDesign:
-                // Built by the design reader; here the section is passed over whole.
-                LibraryMode = token != tkPcbDesign && LibraryMode;
+                // The netlist and design records are not read by this reader:
+                // the section is passed over whole, with one log line.
+                if (token == tkPcbDesign) LibraryMode = false;
                 PassOverSection();
                 --depth;
                 break;

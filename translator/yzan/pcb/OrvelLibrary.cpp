@@ -227,7 +227,13 @@ bool TOrvelLibrary::CreateHostComponent(const AnsiString& name) {
         LogImportError("The footprint name " + name + " is too long for the host; the footprint was not imported.");
         return false;
     }
+    // The process runs in a view of this library's own document; without
+    // one it would act on whatever library happens to be current.
     ComPtr<IServerDocumentView> view = FirstViewOfDocument(BoardFileName(*this));
+    if (!view) {
+        LogImportError("The footprint " + name + " was not imported: the library document is not open in the host.");
+        return false;
+    }
     if (SameText(name, cPlaceholderFootprint)) placeholderTaken_ = true;
     try {
         RunProcess("PCB:CreateComponent", parameters, sizeof parameters, view.get());

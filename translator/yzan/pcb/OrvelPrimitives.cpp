@@ -1,12 +1,20 @@
 // The primitive records of layer contents, multi-layer objects and
 // component definitions, by their keyword.
 #include "OrvelLibrary.h"
+#include "OrvelPads.h"
 #include "YZANKeywords.h"
 
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
-    (void)parent;
     (void)multiLayer;
     switch (token) {
+        case tkArc: return ParseChild<TOrvelArc>(parent);
+        case tkTriplePointArc: return ParseChild<TOrvel3PtArc>(parent);
+        case tkAttr: return ParseChild<TOrvelAttr>(parent);
+        case tkPad: return ParseChild<TOrvelPad>(parent);
+        case tkVia: return ParseChild<TOrvelVia>(parent);
+        case tkLine: return ParseChild<TOrvelLine>(parent);
+        case tkLineKeepOut: return ParseChild<TOrvelLineKeepOut>(parent);
+        case tkText: return ParseChild<TOrvelText>(parent);
         default: return nullptr;  // no record of this reader: the caller skips and logs the group
     }
 }

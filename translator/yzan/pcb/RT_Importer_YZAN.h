@@ -8,12 +8,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ComBase.h"
+#include "RT_PCB.h"
 #include "RT_Importer.h"
 #include "WinStrings.h"
 
 struct IProject;
+struct IPCB_LayerSet;
+struct IPCB_PadEx;
+struct IPCB_Via;
 
 // Document kinds of a Y-ZAN file and its formats.
 enum TYZANDocumentKind : uint8_t { eYZANSchematic = 0, eYZANPcb = 1, eYZANNetlist = 2, eYZANLibrary = 3 };
@@ -136,15 +141,115 @@ struct IYZANImporter_AsciiFile : IUnknown {
     virtual HRESULT GetAsciiFileName(WideString& name) = 0;                              // 15
 };
 
-// A library file: the layer-map operation (16) and the symbol examples.
-struct IYZANImporter_LIAFile : IYZANImporter_AsciiFile {
+
+// The file kinds: a design or library file with its layer map, a design,
+// a netlist, the schematic loader's design file.
+struct IYZANImporter_LayerMapFile : IYZANImporter_AsciiFile {
+    static constexpr GUID IID{0x16AF863B, 0xAD3B, 0x463F, {0x85, 0x24, 0x40, 0xEB, 0xA4, 0x79, 0xE1, 0xB1}};
+    virtual HRESULT GetLayerMap(IUnknown*& map) = 0;  // 16: the file's IYZANLayerMap
+};
+// A library file: its layer map and the symbol examples.
+struct IYZANImporter_LIAFile : IYZANImporter_LayerMapFile {
     static constexpr GUID IID{0x1716518D, 0x4A39, 0x4A36, {0x9D, 0xDA, 0x1D, 0x27, 0x9E, 0xE7, 0x5D, 0x68}};
-    virtual HRESULT GetLayerMap(IUnknown*& map) = 0;                       // 16
     virtual HRESULT GetSCHExample1(IYZANImporter_SCHExample*& example) = 0;  // 17
     virtual HRESULT GetSCHExample2(IYZANImporter_SCHExample*& example) = 0;  // 18
     virtual HRESULT GetSCHExample3(IYZANImporter_SCHExample*& example) = 0;  // 19
     virtual HRESULT ResetAnalysis() = 0;                                     // 20
 };
+struct IYZANImporter_PCBFile : IYZANImporter_LayerMapFile {
+    static constexpr GUID IID{0x143D441C, 0x8C9E, 0x4C90, {0x8E, 0xC2, 0x77, 0xD9, 0x16, 0x61, 0x7D, 0x50}};
+};
+struct IYZANImporter_NetlistFile : IYZANImporter_AsciiFile {
+    static constexpr GUID IID{0xE6248F3B, 0x3C8B, 0x4788, {0xBA, 0x05, 0x69, 0x30, 0x28, 0xEF, 0x5C, 0x6B}};
+};
+struct IYZANImporter_SCHFile : IYZANImporter_AsciiFile {
+    static constexpr GUID IID{0xDA5CBD1E, 0x254D, 0x4677, {0x88, 0x81, 0xCE, 0x41, 0x4B, 0x05, 0x3F, 0x99}};
+};
+
+// The light netlist tree of a file.
+struct IYZANImporter_BasicObject : IUnknown {
+    static constexpr GUID IID{0x7D636477, 0xFDB3, 0x4655, {0xA4, 0x68, 0xE8, 0x52, 0x8E, 0x0C, 0xA1, 0x5E}};
+    virtual HRESULT GetObject(void*& object) = 0;  // 3
+};
+struct IYZANImporter_FileNode : IYZANImporter_BasicObject {
+    static constexpr GUID IID{0x950A9A4E, 0x8D54, 0x4524, {0x97, 0x38, 0x47, 0x35, 0x52, 0x72, 0xD2, 0x01}};
+    virtual HRESULT GetSourceLine(int32_t& line) = 0;  // 4
+};
+struct IYZANImporter_Attr : IYZANImporter_FileNode {
+    static constexpr GUID IID{0x00D896A7, 0xB222, 0x418B, {0x81, 0x4A, 0xB4, 0x45, 0xC9, 0x76, 0xCD, 0xE9}};
+    virtual HRESULT GetName(WideString& name) = 0;    // 5
+    virtual HRESULT GetValue(WideString& value) = 0;  // 6
+};
+struct IYZANImporter_CompInst : IYZANImporter_FileNode {
+    static constexpr GUID IID{0xB97B82A3, 0x579F, 0x4890, {0x86, 0xA6, 0x45, 0x3F, 0xCA, 0x58, 0x5B, 0x98}};
+    virtual HRESULT GetName(WideString& name) = 0;                                // 5
+    virtual HRESULT GetOriginalName(WideString& name) = 0;                        // 6
+    virtual HRESULT GetValue(WideString& value) = 0;                              // 7
+    virtual HRESULT GetAttrCount(int32_t& count) = 0;                             // 8
+    virtual HRESULT GetAttr(int32_t index, IYZANImporter_Attr*& attr) = 0;        // 9
+    virtual HRESULT FindAttr(const WideString& name, IYZANImporter_Attr*& attr) = 0;  // 10
+};
+// Nodes and nets share one identifier: a node answers the node operations,
+// a net the net operations.
+constexpr GUID IID_YZANImporter_NodeOrNet{0x84D0E3D7, 0x33D3, 0x4020, {0xB0, 0xC4, 0x76, 0x6E, 0xA7, 0x89, 0x55, 0xA1}};
+struct IYZANImporter_Node : IYZANImporter_FileNode {
+    static constexpr GUID IID = IID_YZANImporter_NodeOrNet;
+    virtual HRESULT GetComponent(WideString& designator) = 0;  // 5
+    virtual HRESULT GetPin(WideString& designator) = 0;        // 6
+};
+struct IYZANImporter_Net : IYZANImporter_FileNode {
+    static constexpr GUID IID = IID_YZANImporter_NodeOrNet;
+    virtual HRESULT GetName(WideString& name) = 0;                          // 5
+    virtual HRESULT GetNodeCount(int32_t& count) = 0;                       // 6
+    virtual HRESULT GetNode(int32_t index, IYZANImporter_Node*& node) = 0;  // 7
+    virtual HRESULT GetAttrCount(int32_t& count) = 0;                       // 8
+    virtual HRESULT GetAttr(int32_t index, IYZANImporter_Attr*& attr) = 0;  // 9
+};
+struct IYZANImporter_NetClass : IYZANImporter_FileNode {
+    static constexpr GUID IID{0xAC70B828, 0x997E, 0x48BC, {0xAB, 0xC3, 0xFD, 0xB2, 0xAF, 0xCF, 0x82, 0x48}};
+    virtual HRESULT GetName(WideString& name) = 0;                     // 5
+    virtual HRESULT GetNetCount(int32_t& count) = 0;                   // 6
+    virtual HRESULT GetNetName(int32_t index, WideString& name) = 0;   // 7
+};
+struct IYZANImporter_Netlist : IYZANImporter_FileNode {
+    static constexpr GUID IID{0x9A89368F, 0x0C08, 0x4A70, {0xA2, 0x6D, 0x31, 0xCC, 0xA8, 0x66, 0x46, 0xAA}};
+    virtual HRESULT GetCompInstCount(int32_t& count) = 0;                                      // 5
+    virtual HRESULT GetCompInst(int32_t index, IYZANImporter_CompInst*& inst) = 0;             // 6
+    virtual HRESULT GetNetCount(int32_t& count) = 0;                                           // 7
+    virtual HRESULT GetNet(int32_t index, IYZANImporter_Net*& net) = 0;                        // 8
+    virtual HRESULT GetNetClassCount(int32_t& count) = 0;                                      // 9
+    virtual HRESULT GetNetClass(int32_t index, IYZANImporter_NetClass*& netClass) = 0;         // 10
+    virtual HRESULT FindCompInst(const WideString& name, IYZANImporter_CompInst*& inst) = 0;   // 11
+    virtual HRESULT FindNet(const WideString& name, IYZANImporter_Net*& net) = 0;              // 12
+    virtual HRESULT FindNetClass(const WideString& name, IYZANImporter_NetClass*& netClass) = 0;  // 13
+};
+struct IYZANImporter_AsciiFileStructure : IYZANImporter_BasicObject {
+    static constexpr GUID IID{0x494032CE, 0x9174, 0x46D7, {0x89, 0x16, 0x66, 0x24, 0x33, 0x7F, 0x63, 0x41}};
+    virtual HRESULT GetNetlist(IYZANImporter_Netlist*& netlist) = 0;  // 4
+};
+
+// The services of the Y-ZAN PCB plug-in's server module "LoadYZANPCB".
+struct IYZANImporter_ServerInterface : IUnknown {
+    static constexpr GUID IID{0x5FED6F79, 0xCF21, 0x488A, {0xA4, 0x2E, 0xFA, 0xBA, 0x50, 0x5F, 0x70, 0xD9}};
+    virtual HRESULT GetPreference(IYZANImporter_Preference*& preference) = 0;                            // 3
+    virtual HRESULT NewStatusHandler(IHandler_Status*& handler) = 0;                                     // 4
+    virtual HRESULT NewLogReport(const WideString& projectName, IYZANImporter_LogReport*& report) = 0;   // 5
+    virtual HRESULT FreeLogReport(IYZANImporter_LogReport*& report) = 0;                                 // 6
+    virtual HRESULT NewAsciiFileStructure(const WideString& fileName,
+                                          IYZANImporter_AsciiFileStructure*& structure) = 0;             // 7
+    virtual HRESULT IsValidFile(const WideString& fileName, bool& valid) = 0;                            // 8
+    virtual HRESULT ConstructAsciiFile(const WideString& fileName, IYZANImporter_AsciiFile*& file) = 0;  // 9
+    virtual HRESULT DestroyAsciiFile(IYZANImporter_AsciiFile*& file) = 0;                                // 10
+    virtual HRESULT ObjectSupports(void* object, REFIID iid, IUnknown*& intf, bool& supported) = 0;      // 11
+    virtual HRESULT FreeObject(IYZANImporter_BasicObject*& object) = 0;                                  // 12
+    virtual HRESULT GetBinaryFileInfo(const char* fileName, uint8_t& kind, uint8_t& format, bool& known) = 0;  // 13
+    virtual HRESULT TranslateBinToAscii(const char* source, const char* destination, bool& done) = 0;    // 14
+};
+
+// Bastion's server through the host: asked for by name, started when it
+// does not answer yet; empty without a host or when it neither answers nor
+// starts. Nothing is cached.
+ComPtr<IYZANImporter_ServerInterface> GetYZANImporterServer();
 
 // Name-part kinds of a footprint-name pattern.
 constexpr uint8_t cNamePartNone = 0;
@@ -164,3 +269,14 @@ uint8_t OutputLibraryTypeIndex(const AnsiString& text);
 // the temporary folder + the file name without its last extension +
 // ".ascii" + the first number n whose file does not exist. Nothing is made.
 AnsiString MakeAsciiFileName(const AnsiString& fileName);
+
+// Pad stacks of the PCB object model. ClassifyLayerValues walks the top,
+// middle and bottom signal layers of the set and answers 0 when one value
+// holds on all of them, 1 when only top, middle and bottom differ, 2 when
+// the middle layers differ among themselves (a value never read counts 0).
+int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t(TV7_Layer)>& getter);
+// The stack mode of a pad from its per-layer X size, Y size, shape and
+// corner radius (2 when any gives 2, else 1 when any gives 1, else 0), and
+// of a via from its per-layer size.
+void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet);
+void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet);

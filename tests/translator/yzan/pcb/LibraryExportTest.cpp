@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HearthApi.h"
 #include "HostApi.h"
 #include "HostDocument.h"
 #include "OrvelPatterns.h"
@@ -15,8 +16,12 @@
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPrimitives.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbRules.h"
+#include "RT_Workspace.h"
 #include "YZANAdapters.h"
 #include "YZANImptPreference.h"
+#include "YZANLogReport.h"
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
@@ -31,6 +36,7 @@ protected:
         std::filesystem::create_directories(folder_.path() + "install/System");
         std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
                                    folder_.path() + "install/System/QelPcb.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
         Start();
     }
     void TearDown() override { Stop(); }
@@ -47,12 +53,13 @@ protected:
         documents_.clear();
         SetClient(nullptr);
         if (host::CurrentHost()) host::StopHost();
+        FinalizeWorkspaceUnit();  // the workspace library went with the host
     }
 
-    IServerDocument* NewLibrary(const std::string& name) {
+    IServerDocument* NewLibrary(const std::string& name, const char16_t* kind = u"PCBLIB") {
         IServerDocument* raw = nullptr;
         IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCBLIB", AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
+        if (FAILED(client->CreateNewDocument(kind, AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
             return nullptr;
         documents_.push_back(ComPtr<IServerDocument>::attach(raw));
         client->ShowDocument(raw);
@@ -167,6 +174,15 @@ TEST_F(LibraryExport, OnlyTheNewDocumentsEmptyPlaceholderIsDeleted) {
     EXPECT_EQ(Footprints(BoardOf("Own.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
 }
 
+TEST_F(LibraryExport, AFootprintTheHostRefusesIsReported) {
+    // A board document is no library: the host makes no component, and each
+    // refusal is an error of the import, not a silent loss.
+    ASSERT_NE(NewLibrary("Board.PcbDoc", u"PCB"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Board.PcbDoc");
+    EXPECT_TRUE(Footprints(BoardOf("Board.PcbDoc")).empty());
+    EXPECT_TRUE(Contains(parsed->LogText(), "Error   : The footprint SOT23 could not be made: ")) << parsed->LogText();
+}
+
 TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
     ASSERT_NE(NewLibrary("Pads.PcbLib"), nullptr);
     const PcbHandle library = BoardOf("Pads.PcbLib");
@@ -191,6 +207,136 @@ TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
         names.push_back(pad.Name.str());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A_very_long_pin_refe", "B", "3"}));
+}
+
+TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
+    ASSERT_NE(NewLibrary("Help.PcbLib"), nullptr);
+    const PcbHandle board = BoardOf("Help.PcbLib");
+    // Rules of one kind named with a prefix and numbers 1 and 7; another
+    // kind's rule with a higher number does not count.
+    struct RuleEntry {
+        uint8_t Kind;
+        const char* Name;
+    };
+    for (const RuleEntry& r : {RuleEntry{1, "Clearance_1"}, RuleEntry{1, "Clearance_7"}, RuleEntry{2, "Clearance_9"},
+                              RuleEntry{1, "Other"}}) {
+        TPcbRuleEx rule(Pcb_CreateRuleObject(r.Kind));
+        rule.Exchange(cPcbFetch);
+        rule.Name = r.Name;
+        rule.Exchange(cPcbStore);
+        ASSERT_EQ(Pcb_AddObjectToContainer(board, rule.Handle), 0);
+    }
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 1), "Clearance_8");
+    // No plug-in serves "LoadYZANPCB" in this host: the lookup gives none.
+    EXPECT_FALSE(GetYZANImporterServer());
+    EXPECT_EQ(MakeUniqueRuleName(board, "Width", 1), "Width_1");
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 3), "Clearance_1");
+
+    TPcbNet net(Pcb_CreateObject(eNetObject));
+    net.Name = "GND";
+    net.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, net.Handle), 0);
+    TOrvelObject record(nullptr);
+    record.BoardHandle = board;
+    EXPECT_EQ(record.FindHostNet("GND"), net.Handle);
+    EXPECT_EQ(record.FindHostNet("gnd"), nullptr);  // net names match exactly
+
+    // Every object of the current footprint moves.
+    TPcbPad pad(Pcb_CreateObject(ePadObject));
+    pad.X = 100;
+    pad.Y = 200;
+    pad.Layer = LegacyLayerToLayer(74);
+    pad.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, pad.Handle), 0);
+    TOrvelLibrary library(nullptr);
+    library.BoardHandle = board;
+    library.MoveAllObjects(500000000, 500000000);
+    pad.Exchange(cPcbFetch);
+    EXPECT_EQ(pad.X, 500000100);
+    EXPECT_EQ(pad.Y, 500000200);
+}
+
+TEST_F(LibraryExport, PadAndViaStackModesFollowTheirLayerSizes) {
+    ASSERT_NE(NewLibrary("Stack.PcbLib"), nullptr);
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    ASSERT_TRUE(server);
+    ComPtr<IPCB_LayerSet> signal = NewLayerSet();
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+        IPCB_LayerSet* self = nullptr;
+        signal->Include(l, self);
+        if (self) self->Release();
+    }
+    struct Case {
+        int32_t Top, Mid1, Mid2, Bottom;
+        uint8_t Mode;
+    };
+    for (const Case& c : {Case{50, 50, 50, 50, 0}, Case{60, 50, 50, 50, 1}, Case{50, 50, 40, 50, 2}}) {
+        IPCB_Primitive* raw = nullptr;
+        ASSERT_EQ(server->PCBObjectFactory(ePadObject, 0, 0, raw), S_OK);
+        ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+        ComPtr<IPCB_PadEx> pad = object.as<IPCB_PadEx>();
+        ASSERT_TRUE(pad);
+        pad->SetMode(2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(1), c.Top);
+        pad->SetXSizeOnLayer(MidLayer(1), c.Mid1);
+        pad->SetXSizeOnLayer(MidLayer(2), c.Mid2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(32), c.Bottom);
+        for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+            pad->SetYSizeOnLayer(l, 30);
+            pad->SetShapeOnLayer(l, 1);
+        }
+        SetPadStackMode(pad.get(), signal.get());
+        uint8_t mode = 0xFF;
+        pad->GetMode(mode);
+        EXPECT_EQ(mode, c.Mode) << c.Top << " " << c.Mid1 << " " << c.Mid2;
+        server->DestroyPCBObject(object.get());
+    }
+    IPCB_Primitive* raw = nullptr;
+    ASSERT_EQ(server->PCBObjectFactory(eViaObject, 0, 0, raw), S_OK);
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Via> via = object.as<IPCB_Via>();
+    ASSERT_TRUE(via);
+    via->SetMode(2);
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) via->SetSizeOnLayer(l, 40);
+    via->SetSizeOnLayer(LegacyLayerToLayer(1), 44);
+    SetViaStackMode(via.get(), signal.get());
+    uint8_t mode = 0xFF;
+    via->GetMode(mode);
+    EXPECT_EQ(mode, 1);
+    server->DestroyPCBObject(object.get());
+}
+
+TEST_F(LibraryExport, LogReportIsSentToTheMessagesPanel) {
+    yzan::TLogReport report("Board1");
+    report.Option.LogSkippedTokens = false;
+    report.AddNote("N1");
+    yzan::TLogSection* file = report.AddSection("File");
+    file->AddText(cYZANLogWarning, "w1");
+    file->LogSkippedToken("mystery", 3);  // filtered by the report switches
+    file->AddSection("Sub")->AddText(cYZANLogError, "e1");
+    report.ShowInMessages();
+
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    IMessagesManager* raw = nullptr;
+    ASSERT_EQ(workspace->GetMessagesManager(raw), S_OK);
+    ComPtr<IMessagesManager> messages = ComPtr<IMessagesManager>::attach(raw);
+    ComPtr<hearth::IHearthMessageLog> log = messages.as<hearth::IHearthMessageLog>();
+    ASSERT_TRUE(log);
+    std::vector<std::string> seen;
+    int32_t count = 0;
+    log->GetMessageCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        hearth::HearthMessage m;
+        log->GetMessage(i, m);
+        seen.push_back(WideToAnsiString(m.messageClass) + "|" + WideToAnsiString(m.text) + "|" +
+                       WideToAnsiString(m.source) + "|" + WideToAnsiString(m.document) + "|" +
+                       std::to_string(m.imageIndex));
+    }
+    const std::vector<std::string> expected = {"YZAN Importer|N1|Board1|Board1|3",
+                                               "YZAN Importer - Warning|w1|Board1|File|122",
+                                               "YZAN Importer - Error|e1|Board1\\Sub|File|4"};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

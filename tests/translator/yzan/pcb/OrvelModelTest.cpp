@@ -3,6 +3,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "OrvelPatterns.h"
@@ -219,6 +220,15 @@ TEST(RootFile, SectionRules) {
         EXPECT_EQ(f.Root->Library, nullptr);
     }
     {
+        // The design section is not read here: it is passed over whole with
+        // one log line, and what follows it is read.
+        ParsedFile f(folder.Write("p.pcb", "ORVEL_ASCII \"p\"\r\n(pcbDesign \"D\" (library \"X\"))\r\n"
+                                           "(library \"L\" (padStyleDef \"A\"))\r\n"));
+        EXPECT_TRUE(Contains(f.LogText(), "Warning - 1 : Skipping Token pcbDesign On Line 1\n")) << f.LogText();
+        EXPECT_NE(Style(f, "A"), nullptr);
+        EXPECT_FALSE(f.Root->LibraryMode);
+    }
+    {
         ParsedFile f(folder.Write("s.sch", "ORVEL_ASCII \"s\"\r\n(schematicDesign \"S\" (sheet \"1\"))\r\n"));
         EXPECT_TRUE(f.Root->LibraryMode);
         EXPECT_EQ(f.Root->Library, nullptr);
@@ -244,6 +254,21 @@ TEST(BrokenFiles, EndWithALogLineAndKeepWhatWasRead) {
         if (c.KeptStyle) EXPECT_NE(Style(f, c.KeptStyle), nullptr) << c.Fixture;
         if (c.KeptStyle) EXPECT_TRUE(f.Parser->AtEnd()) << c.Fixture;
     }
+}
+
+TEST(Geometry, AnglesAndDistances) {
+    struct Case {
+        TOrvelPoint A, B;
+        double Angle;
+    };
+    const Case cases[] = {{{0, 0}, {0, -5}, 270}, {{0, 0}, {-5, 0}, 180}, {{0, 0}, {-5, -5}, 225},
+                          {{0, 0}, {5, 5}, 45},   {{0, 0}, {5, -5}, 315}, {{0, 0}, {0, 5}, 90},
+                          {{3, 3}, {3, 3}, 0},    {{0, 0}, {5, 0}, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(AngleOfLine(c.A, c.B), c.Angle, 1e-9) << c.B.X << "," << c.B.Y;
+    EXPECT_EQ(PointDistance({0, 0}, {3, 4}), 5);
+    EXPECT_EQ(PointDistance({0, 0}, {1, 1}), 1);
+    EXPECT_EQ(PointDistance({-2000000000, 0}, {2000000000, 0}), INT32_MAX);
 }
 
 }  // namespace

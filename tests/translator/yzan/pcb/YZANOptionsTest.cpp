@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "IniFiles.h"
+#include "RT_PCBLayerInterfaces.h"
+#include "RT_PCBProcs.h"
 #include "RT_Importer_YZAN.h"
 #include "YZANAdapters.h"
 #include "YZANImptPreference.h"
@@ -156,6 +159,35 @@ TEST(InterfaceHelpers, OutputTypesAndAsciiNames) {
     folder.Write("board.old.ascii0", "");
     EXPECT_EQ(MakeAsciiFileName("board.old.pcb"), folder.path() + "board.old.ascii1");
     ::unsetenv("TMPDIR");
+}
+
+TEST(InterfaceHelpers, ClassifiesLayerValues) {
+    struct Case {
+        const char* Name;
+        bool Mids;
+        int32_t Top, Mid1, Mid2, Bottom;
+        int32_t Expected;
+    };
+    const Case cases[] = {{"AllEqual", true, 5, 5, 5, 5, 0},     {"TopDiffers", true, 6, 5, 5, 5, 1},
+                          {"MidsDiffer", true, 5, 5, 6, 5, 2},   {"NoMidsEqual", false, 5, 0, 0, 5, 0},
+                          {"NoMidsDiffer", false, 5, 9, 7, 4, 1}, {"OnlyTopRead", false, 5, 0, 0, -1, 1}};
+    for (const Case& c : cases) {
+        ComPtr<IPCB_LayerSet> set = NewLayerSet();
+        std::vector<TV7_Layer> layers = {LegacyLayerToLayer(1)};
+        if (c.Bottom >= 0) layers.push_back(LegacyLayerToLayer(32));
+        if (c.Mids) layers.insert(layers.end(), {MidLayer(1), MidLayer(2)});
+        for (TV7_Layer l : layers) {
+            IPCB_LayerSet* self = nullptr;
+            set->Include(l, self);
+            if (self) self->Release();
+        }
+        auto getter = [&](TV7_Layer l) {
+            if (l == LegacyLayerToLayer(1)) return c.Top;
+            if (l == LegacyLayerToLayer(32)) return c.Bottom;
+            return l == MidLayer(1) ? c.Mid1 : c.Mid2;
+        };
+        EXPECT_EQ(ClassifyLayerValues(set.get(), getter), c.Expected) << c.Name;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include "Rt_Param.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
+#include "StatusHandler.h"
+#include "YZANAdapters.h"
+#include "YZANFileAdapters.h"
 #include "YZANFileObjects.h"
+#include "YZANLogReport.h"
+#include "YZANRecognise.h"
 #include "YZANImport.h"
 
 namespace {
@@ -48,6 +53,101 @@ TLoadYZANServerModule::TLoadYZANServerModule(IClient* client)
 
 TLoadYZANServerModule::~TLoadYZANServerModule() {
     if (YZANBoundLibraries() == Libraries.get()) SetYZANBoundLibraries(nullptr);
+}
+
+IUnknown* TLoadYZANServerModule::QueryInterfaceHook(REFIID iid) {
+    if (iid == IYZANImporter_ServerInterface::IID) return static_cast<IYZANImporter_ServerInterface*>(this);
+    return nullptr;
+}
+
+HRESULT TLoadYZANServerModule::GetPreference(IYZANImporter_Preference*& preference) {
+    preference = nullptr;
+    return SafeCall([&] {
+        if (TYZANImptPreference* object = YZANImptPreference()) YZANObjectManager().GetInterface(object, preference);
+    });
+}
+
+HRESULT TLoadYZANServerModule::NewStatusHandler(IHandler_Status*& handler) {
+    handler = nullptr;
+    return SafeCall([&] { handler = NewStatusBarHandler().detach(); });
+}
+
+HRESULT TLoadYZANServerModule::NewLogReport(const WideString& projectName, IYZANImporter_LogReport*& report) {
+    report = nullptr;
+    return SafeCall([&] {
+        auto created = std::make_unique<yzan::TLogReport>(WideToAnsiString(projectName));
+        if (YZANObjectManager().GetInterface(created.get(), report)) created.release();
+    });
+}
+
+HRESULT TLoadYZANServerModule::FreeLogReport(IYZANImporter_LogReport*& report) {
+    return SafeCall([&] {
+        if (!report) return;
+        IYZANImporter_LogReport* held = report;
+        report = nullptr;
+        void* object = nullptr;
+        const HRESULT hr = held->GetObject(object);
+        if (SUCCEEDED(hr)) delete static_cast<yzan::TLogReport*>(object);  // detaches the adapter
+        held->Release();
+        OleCheck(hr);
+    });
+}
+
+HRESULT TLoadYZANServerModule::NewAsciiFileStructure(const WideString&, IYZANImporter_AsciiFileStructure*& structure) {
+    structure = nullptr;
+    return SafeCall([] { throw EInvalidOperation("The netlist structure of a Y-ZAN file is not available"); });
+}
+
+HRESULT TLoadYZANServerModule::IsValidFile(const WideString& fileName, bool& valid) {
+    valid = false;
+    return SafeCall([&] {
+        const AnsiString name = WideToAnsiString(fileName);
+        valid = IsYZANPcbDesignFile(name) || IsYZANLibraryFile(name);
+    });
+}
+
+HRESULT TLoadYZANServerModule::ConstructAsciiFile(const WideString& fileName, IYZANImporter_AsciiFile*& file) {
+    file = nullptr;
+    return SafeCall([&] {
+        std::unique_ptr<TYZANAsciiFile> created = CreateYZANFileObject(WideToAnsiString(fileName));
+        if (created && YZANObjectManager().GetInterface(created.get(), file)) created.release();
+    });
+}
+
+HRESULT TLoadYZANServerModule::DestroyAsciiFile(IYZANImporter_AsciiFile*& file) {
+    return SafeCall([&] { DestroyYZANFileObject(file); });
+}
+
+HRESULT TLoadYZANServerModule::ObjectSupports(void* object, REFIID iid, IUnknown*& intf, bool& supported) {
+    intf = nullptr;
+    supported = false;
+    return SafeCall([&] {
+        // Without the schematic loader every object handed here is one of
+        // this plug-in's data objects.
+        if (!object) return;
+        void* answer = nullptr;
+        supported = YZANObjectManager().GetInterface(static_cast<TAdaptedObject*>(object), iid, &answer) && answer;
+        intf = static_cast<IUnknown*>(answer);
+    });
+}
+
+HRESULT TLoadYZANServerModule::FreeObject(IYZANImporter_BasicObject*& object) {
+    // No structure is ever handed out (see NewAsciiFileStructure).
+    return SafeCall([&] {
+        if (object) throw EInvalidOperation("Not an object of the Y-ZAN importer");
+    });
+}
+
+HRESULT TLoadYZANServerModule::GetBinaryFileInfo(const char* fileName, uint8_t& kind, uint8_t& format, bool& known) {
+    kind = 0;
+    format = 0;
+    known = false;
+    return SafeCall([&] { known = fileName && Libraries->BinaryFileInfo(fileName, kind, format); });
+}
+
+HRESULT TLoadYZANServerModule::TranslateBinToAscii(const char* source, const char* destination, bool& done) {
+    done = false;
+    return SafeCall([&] { done = source && destination && Libraries->Translate(source, destination); });
 }
 
 void TLoadYZANServerModule::RegisterCommands() {

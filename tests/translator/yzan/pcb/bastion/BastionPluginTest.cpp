@@ -15,6 +15,7 @@
 #include "YZANFileObjects.h"
 #include "YZANImport.h"
 #include "YZANRecognise.h"
+#include "YZANServerModule.h"
 
 namespace {
 
@@ -302,6 +303,75 @@ TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {
     EXPECT_FALSE(ImportFileIntoPcb(binary, nullptr));
     EXPECT_FALSE(ImportFileIntoPcb(work_ + "missing.pcb", nullptr));
     EXPECT_FALSE(Exists(work_ + "binary.LOG"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BastionPlugin, TheServerInterfaceHandsOutAndTakesBackItsObjects) {
+    MapYZANFileAdapters();
+    IServerModule* raw = nullptr;
+    ASSERT_EQ((CreateServerModule<TLoadYZANServerModule>(&raw, host_->Client())), S_OK);
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    ComPtr<IYZANImporter_ServerInterface> server = module.as<IYZANImporter_ServerInterface>();
+    ASSERT_TRUE(server);
+
+    struct Case {
+        std::string fixture;
+        bool valid;
+        int docKind;  // -1: no file object
+    } const cases[] = {
+        {"bastion/board.pcb", true, eYZANPcb},
+        {"bastion/nets.net", false, eYZANNetlist},
+        {"library.lia", true, eYZANLibrary},
+        {"bastion/binary.pcb", false, -1},  // no converter in this install
+    };
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture);
+        SCOPED_TRACE(path);
+        bool valid = !c.valid;
+        EXPECT_EQ(server->IsValidFile(AnsiToWide(path), valid), S_OK);
+        EXPECT_EQ(valid, c.valid);
+        IYZANImporter_AsciiFile* file = nullptr;
+        EXPECT_EQ(server->ConstructAsciiFile(AnsiToWide(path), file), S_OK);
+        uint8_t kind = 0xFF;
+        if (file) EXPECT_EQ(file->GetDocumentKind(kind), S_OK);
+        EXPECT_EQ(file ? kind : -1, c.docKind);
+        EXPECT_EQ(server->DestroyAsciiFile(file), S_OK);
+        EXPECT_EQ(file, nullptr);
+        uint8_t format = 0;
+        bool known = true;
+        EXPECT_EQ(server->GetBinaryFileInfo(path.c_str(), kind, format, known), S_OK);
+        EXPECT_FALSE(known);
+    }
+
+    IYZANImporter_LogReport* report = nullptr;
+    ASSERT_EQ(server->NewLogReport(u"Board.PrjPcb", report), S_OK);
+    ASSERT_NE(report, nullptr);
+    WideString name;
+    EXPECT_EQ(report->GetProjectName(name), S_OK);
+    EXPECT_EQ(WideToAnsiString(name), "Board.PrjPcb");
+    EXPECT_EQ(server->FreeLogReport(report), S_OK);
+    EXPECT_EQ(report, nullptr);
+
+    IYZANImporter_Preference* preference = nullptr;
+    EXPECT_EQ(server->GetPreference(preference), S_OK);
+    ASSERT_NE(preference, nullptr);
+    IUnknown* intf = nullptr;
+    bool supported = false;
+    EXPECT_EQ(server->ObjectSupports(YZANImptPreference(), IYZANImporter_Preference::IID, intf, supported), S_OK);
+    EXPECT_TRUE(supported);
+    EXPECT_EQ(intf, static_cast<IUnknown*>(preference));
+    if (intf) intf->Release();
+    preference->Release();
+    EXPECT_EQ(server->ObjectSupports(nullptr, IYZANImporter_Preference::IID, intf, supported), S_OK);
+    EXPECT_FALSE(supported);
+
+    IYZANImporter_AsciiFileStructure* structure = nullptr;
+    EXPECT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("bastion/nets.net")), structure),
+              static_cast<HRESULT>(0x8000FFFF));
+    EXPECT_EQ(structure, nullptr);
 }
 
 }  // namespace

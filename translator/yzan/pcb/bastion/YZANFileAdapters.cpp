@@ -5,6 +5,22 @@
 
 namespace {
 
+class TPCBExampleAdapter : public TAdapterObject, public IYZANImporter_PCBExample {
+public:
+    using TAdapterObject::TAdapterObject;
+    QUORIN_ADAPTER_INTERFACES(TAdapterObject, IYZANImporter_PCBExample)
+
+    HRESULT GetComponentName(WideString& name) override { return Text(name, &TPCBExample::ComponentName); }
+    HRESULT GetPatternName(WideString& name) override { return Text(name, &TPCBExample::PatternName); }
+    HRESULT GetPatternGraphics(WideString& name) override { return Text(name, &TPCBExample::PatternGraphics); }
+
+private:
+    HRESULT Text(WideString& text, AnsiString TPCBExample::*field) {
+        text.clear();
+        return Guarded([&] { text = AnsiToWide(ObjectAs<TPCBExample>()->*field); });
+    }
+};
+
 template <class I>
 class TAsciiFileAdapterT : public TAdapterObject, public I {
 public:
@@ -27,11 +43,10 @@ public:
         option = nullptr;
         return Guarded([&] { YZANObjectManager().GetInterface(&File()->ImporterOptions, option); });
     }
-    // The naming examples come with the example finders of the models; until
-    // a file has them the answer is an empty interface.
-    HRESULT GetExample1(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
-    HRESULT GetExample2(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
-    HRESULT GetExample3(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
+    // An absent example answers an empty interface.
+    HRESULT GetExample1(IYZANImporter_PCBExample*& example) override { return Example(0, example); }
+    HRESULT GetExample2(IYZANImporter_PCBExample*& example) override { return Example(1, example); }
+    HRESULT GetExample3(IYZANImporter_PCBExample*& example) override { return Example(2, example); }
     HRESULT Analyze(IHandler_Status* status) override {
         return Guarded([&] { File()->Analyze(status); });
     }
@@ -61,6 +76,20 @@ protected:
         text.clear();
         return Guarded([&] { text = AnsiToWide(f(File())); });
     }
+    HRESULT Example(int slot, IYZANImporter_PCBExample*& example) {
+        example = nullptr;
+        return Guarded([&] { YZANObjectManager().GetInterface(File()->Examples[slot].get(), example); });
+    }
+    // The file's layer map as IYZANLayerMap.
+    template <class F>
+    HRESULT LayerMapOf(IUnknown*& map) {
+        map = nullptr;
+        return Guarded([&] {
+            IYZANLayerMap* intf = &ObjectAs<F>()->LayerMap;
+            intf->AddRef();
+            map = intf;
+        });
+    }
     template <class T>
     HRESULT NoExample(T*& example) {
         example = nullptr;
@@ -68,14 +97,20 @@ protected:
     }
 };
 
-using TAsciiFileAdapter = TAsciiFileAdapterT<IYZANImporter_AsciiFile>;
+using TNetlistFileAdapter = TAsciiFileAdapterT<IYZANImporter_NetlistFile>;
+
+class TPCBFileAdapter : public TAsciiFileAdapterT<IYZANImporter_PCBFile> {
+public:
+    using TAsciiFileAdapterT::TAsciiFileAdapterT;
+    QUORIN_ADAPTER_INTERFACES(TAsciiFileAdapterT<IYZANImporter_PCBFile>, IYZANImporter_LayerMapFile)
+    HRESULT GetLayerMap(IUnknown*& map) override { return LayerMapOf<TYZANPCBDesignFile>(map); }
+};
 
 class TLIAFileAdapter : public TAsciiFileAdapterT<IYZANImporter_LIAFile> {
 public:
     using TAsciiFileAdapterT::TAsciiFileAdapterT;
-    // The layer map of a library comes with the Y-ZAN layer-map unit; until
-    // then a library offers none.
-    HRESULT GetLayerMap(IUnknown*& map) override { return NoExample(map); }
+    QUORIN_ADAPTER_INTERFACES(TAsciiFileAdapterT<IYZANImporter_LIAFile>, IYZANImporter_LayerMapFile)
+    HRESULT GetLayerMap(IUnknown*& map) override { return LayerMapOf<TYZANLibraryFile>(map); }
     // Symbol examples come from the schematic loader, which is not bound.
     HRESULT GetSCHExample1(IYZANImporter_SCHExample*& example) override { return NoExample(example); }
     HRESULT GetSCHExample2(IYZANImporter_SCHExample*& example) override { return NoExample(example); }
@@ -89,8 +124,9 @@ public:
 
 void MapYZANFileAdapters() {
     TMappedAdaptedObjectManager& manager = YZANObjectManager();
-    manager.Map<TYZANPCBDesignFile, TAsciiFileAdapter>();
-    manager.Map<TYZANNetListFile, TAsciiFileAdapter>();
+    manager.Map<TPCBExample, TPCBExampleAdapter>();
+    manager.Map<TYZANPCBDesignFile, TPCBFileAdapter>();
+    manager.Map<TYZANNetListFile, TNetlistFileAdapter>();
     manager.Map<TYZANLibraryFile, TLIAFileAdapter>();
 }
 

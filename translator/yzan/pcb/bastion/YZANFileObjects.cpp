@@ -1,6 +1,7 @@
 #include "YZANFileObjects.h"
 
 #include "OrvelAsciiFile.h"
+#include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
@@ -39,6 +40,11 @@ int32_t FirstItemOfKind(const TStringList& items, const char* kind) {
     for (int32_t i = 0; i < items.Count(); ++i)
         if (SameText(DocumentKindOfFile(items.Strings(i)), kind)) return i;
     return -1;
+}
+
+// The layer map's copy operation does not change its source.
+void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
+    const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
 }
 
 template <class T>
@@ -80,6 +86,12 @@ AnsiString KeptDocumentNote(const AnsiString& name, const AnsiString& path) {
 
 // ---------------------------------------------------------------------------
 
+void TPCBExample::AssignTo(TPCBExample& destination) const {
+    destination.ComponentName = ComponentName;
+    destination.PatternName = PatternName;
+    destination.PatternGraphics = PatternGraphics;
+}
+
 TYZANAsciiFile::TYZANAsciiFile(const AnsiString& fileName, uint8_t docKind) : FileName(fileName), DocKind(docKind) {
     if (TYZANImptPreference* preference = YZANImptPreference()) preference->Importer.AssignTo(ImporterOptions);
 }
@@ -97,6 +109,28 @@ void TYZANAsciiFile::AssignTo(TYZANAsciiFile& destination) const {
     destination.Items.Assign(Items);
     destination.Prepared = Prepared;
     ImporterOptions.AssignTo(destination.ImporterOptions);
+    for (int slot = 0; slot < 3; ++slot) destination.SetExample(Examples[slot].get(), slot);
+}
+
+void TYZANAsciiFile::SetExample(const TPCBExample* source, int slot) {
+    if (slot < 0 || slot > 2) return;
+    if (!source) {
+        Examples[slot].reset();
+        return;
+    }
+    if (!Examples[slot]) Examples[slot] = std::make_unique<TPCBExample>();
+    source->AssignTo(*Examples[slot]);
+}
+
+void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
+    using TFinder = bool (TOrvelLibrary::*)(AnsiString&, AnsiString&, AnsiString&) const;
+    const TFinder finders[3] = {&TOrvelLibrary::FindNameExample1, &TOrvelLibrary::FindNameExample2,
+                                &TOrvelLibrary::FindNameExample3};
+    for (int slot = 0; slot < 3; ++slot) {
+        TPCBExample found;
+        const bool ok = (library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics);
+        SetExample(ok ? &found : nullptr, slot);
+    }
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANAsciiFile::Clone() const {
@@ -157,6 +191,14 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     }
     ClearItems();
     AddItem(ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")));
+    OleCheck(LayerMap.Clear());
+    OleCheck(LayerMap.ApplyDefaults());
+}
+
+void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    TYZANAsciiFile::AssignTo(destination);
+    CopyLayerMap(LayerMap, static_cast<TYZANPCBDesignFile&>(destination).LayerMap);
 }
 
 void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
@@ -189,18 +231,30 @@ std::unique_ptr<TYZANAsciiFile> TYZANNetListFile::Clone() const { return CloneOf
 void TYZANLibraryFile::Analyze(IHandler_Status* status) {
     if (Prepared) return;
     Prepare(status);
-    std::string text;
-    {
-        TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
-        run.Root->Parse();
-        text = run.Parser->Data;
-    }
+    TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    run.Root->Parse();
+    const std::string& text = run.Parser->Data;
     ClearItems();
     const AnsiString name = ExtractFileName(FileName);
     if (text.find("symbolDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("SCHLIB")));
     if (text.find("patternDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("PCBLIB")));
     if (ImporterOptions.OutputLibType == 1) AddItem(ChangeFileExt(name, ".MDB"));
     if (ImporterOptions.OutputLibType == 2) AddItem(ChangeFileExt(name, ".CSV"));
+
+    OleCheck(LayerMap.Clear());
+    if (const TOrvelLibrary* library = run.Root->OwnedLibrary.get()) {
+        for (int32_t i = 1; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
+            const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
+            if (!layer.empty()) LayerMap.AddYZANMapping(layer, cYZANLayerLibrary)->Layer = library->GetHostLayer(i);
+        }
+        TakeExamples(*library);
+    }
+}
+
+void TYZANLibraryFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    TYZANAsciiFile::AssignTo(destination);
+    CopyLayerMap(LayerMap, static_cast<TYZANLibraryFile&>(destination).LayerMap);
 }
 
 void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
@@ -222,6 +276,13 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
             YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
         TYZANRootRun run(AsciiFileName, section.get(), BoardOfPath(LibraryPath), project, status, options.get());
         run.Root->ParseLibrarySections();
+        if (TOrvelLibrary* library = run.Root->OwnedLibrary.get()) {
+            for (int32_t i = 0; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
+                const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
+                if (layer.empty()) continue;
+                if (const TLayerMapping* mapping = LayerMap.FindMappingObject(layer)) library->SetHostLayer(i, mapping->Layer);
+            }
+        }
         ShowAndFocus(document.get());
         run.Root->ExportLibrary();
         SaveDocumentAs(document.get(), true, "PCB Binary Files");

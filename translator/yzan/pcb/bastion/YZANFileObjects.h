@@ -11,6 +11,20 @@
 #include "Classes.h"
 #include "RT_Importer_YZAN.h"
 #include "YZANImptPreference.h"
+#include "YZANLayerMap.h"
+
+class TOrvelLibrary;
+
+// One footprint-naming example: a component, its pattern and the pattern's
+// graphics, as the library's example finders give them.
+class TPCBExample : public TAdaptedObject {
+    QUORIN_ADAPTED_CLASS(TPCBExample, TAdaptedObject)
+public:
+    void AssignTo(TPCBExample& destination) const;
+    AnsiString ComponentName;
+    AnsiString PatternName;
+    AnsiString PatternGraphics;
+};
 
 // A temporary converted file on disk. Every file object made from the same
 // conversion (a clone shares its original's) holds one reference; the file
@@ -53,6 +67,11 @@ public:
     void SetFormat(uint8_t format) { Format = format; }
     // The next Analyze prepares (converts) and analyses again.
     void ResetAnalysis() { Prepared = false; }
+    // Source nil frees the example of the slot (0 to 2); else the slot takes
+    // a copy of its texts.
+    void SetExample(const TPCBExample* source, int slot);
+    // The examples the library's finders give; slots without one are freed.
+    void TakeExamples(const TOrvelLibrary& library);
 
     AnsiString FileName;
     uint8_t DocKind;
@@ -60,6 +79,7 @@ public:
     TStringList Items;
     TOption_Importer ImporterOptions;
     bool Prepared = false;
+    std::unique_ptr<TPCBExample> Examples[3];
 
 protected:
     void Prepare(IHandler_Status* status);
@@ -77,7 +97,9 @@ public:
     void Import(IHandler_Status* status, IYZANImporter_LogSection* logSection, const AnsiString& folder,
                 IProject* project) override;
     std::unique_ptr<TYZANAsciiFile> Clone() const override;
+    void AssignTo(TYZANAsciiFile& destination) const override;
 
+    TYZANLayerMap LayerMap;
     // The board document written by the last Import.
     AnsiString DocumentPath;
 };
@@ -97,7 +119,11 @@ public:
     void Import(IHandler_Status* status, IYZANImporter_LogSection* logSection, const AnsiString& folder,
                 IProject* project) override;
     std::unique_ptr<TYZANAsciiFile> Clone() const override;
+    void AssignTo(TYZANAsciiFile& destination) const override;
 
+    // The library's named layers with their host layers; the import takes
+    // the host layer of each mapping back into the library's layer list.
+    TYZANLayerMap LayerMap;
     // The PCB library document written by the last Import.
     AnsiString LibraryPath;
 };

@@ -249,6 +249,7 @@ TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
     ComPtr<IYZANImporter_AsciiFile> plain = YZANInterfaceOf<IYZANImporter_AsciiFile>(netlist.get());
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain.as<IYZANImporter_LIAFile>());  // a netlist has no library operations
+    EXPECT_TRUE(plain.as<IYZANImporter_NetlistFile>());
 
     uint8_t kind = 0;
     int32_t count = 0;
@@ -259,9 +260,49 @@ TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(lia->GetItem(count, item), S_OK);
     EXPECT_TRUE(item.empty());
-    IYZANImporter_PCBExample* example = reinterpret_cast<IYZANImporter_PCBExample*>(1);
-    EXPECT_EQ(lia->GetExample3(example), S_OK);
-    EXPECT_EQ(example, nullptr);
+    // The naming examples: a component whose pins are numbered, with a
+    // pattern of one variant; one with numbered pins on a pattern of several
+    // variants; one whose pins are not numbered.
+    struct ExampleCase {
+        HRESULT (IYZANImporter_AsciiFile::*get)(IYZANImporter_PCBExample*&);
+        std::string component, pattern, graphics;
+    } const examples[] = {
+        {&IYZANImporter_AsciiFile::GetExample1, "RES", "RES400_1", "Primary"},
+        {&IYZANImporter_AsciiFile::GetExample2, "DUAL", "DIP8_1", "Primary"},
+        {&IYZANImporter_AsciiFile::GetExample3, "OPAMP", "DIP8_1", "Primary"},
+    };
+    for (const ExampleCase& e : examples) {
+        IYZANImporter_PCBExample* raw = reinterpret_cast<IYZANImporter_PCBExample*>(1);
+        EXPECT_EQ((lia.get()->*e.get)(raw), S_OK);
+        ComPtr<IYZANImporter_PCBExample> example = ComPtr<IYZANImporter_PCBExample>::attach(raw);
+        ASSERT_TRUE(example) << e.component;
+        WideString c, p, g;
+        EXPECT_EQ(example->GetComponentName(c), S_OK);
+        EXPECT_EQ(example->GetPatternName(p), S_OK);
+        EXPECT_EQ(example->GetPatternGraphics(g), S_OK);
+        EXPECT_EQ(WideToAnsiString(c) + "/" + WideToAnsiString(p) + "/" + WideToAnsiString(g),
+                  e.component + "/" + e.pattern + "/" + e.graphics);
+    }
+
+    // Libraries and designs offer their layer maps; a netlist has none.
+    auto design = CreateYZANFileObject(WorkCopy("bastion/board.pcb"));
+    ComPtr<IYZANImporter_AsciiFile> board = YZANInterfaceOf<IYZANImporter_AsciiFile>(design.get());
+    ASSERT_TRUE(board);
+    IYZANImporter_PCBExample* none = reinterpret_cast<IYZANImporter_PCBExample*>(1);
+    EXPECT_EQ(board->GetExample1(none), S_OK);  // a design gives no naming examples
+    EXPECT_EQ(none, nullptr);
+    ComPtr<IYZANImporter_PCBFile> pcb = board.as<IYZANImporter_PCBFile>();
+    ASSERT_TRUE(pcb);
+    EXPECT_EQ(static_cast<IUnknown*>(pcb.as<IYZANImporter_AsciiFile>().get()), static_cast<IUnknown*>(board.get()));
+    for (ComPtr<IYZANImporter_LayerMapFile> withMap :
+         {board.as<IYZANImporter_LayerMapFile>(), file.as<IYZANImporter_LayerMapFile>()}) {
+        ASSERT_TRUE(withMap);
+        IUnknown* map = nullptr;
+        EXPECT_EQ(withMap->GetLayerMap(map), S_OK);
+        ComPtr<IUnknown> held = ComPtr<IUnknown>::attach(map);
+        EXPECT_TRUE(held && held.as<IYZANLayerMap>());
+    }
+    EXPECT_FALSE(plain.as<IYZANImporter_LayerMapFile>());
 
     // The file's options and the preference's are different objects.
     ComPtr<IYZANImporter_ImporterOption> options =

@@ -79,6 +79,30 @@ int32_t SpanIndex(TV7_Layer l) {
     return GetLayerIndexInKind(l);
 }
 
+// The simple and top-middle-bottom stacks read the pad's top, mid and
+// bottom values: they take those of the full stack's layers (the first mid
+// layer, or the top layer without one), so that whichever mode the sizes
+// call for shows the same copper.
+void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers) {
+    TV7_Layer mid = cTopLayer;
+    for (TV7_Layer l : signalLayers)
+        if (IsMidLayer(l)) {
+            mid = l;
+            break;
+        }
+    TCoord x[3] = {}, y[3] = {};
+    uint8_t shape[3] = {};
+    const TV7_Layer layers[3] = {cTopLayer, mid, cBottomLayer};
+    for (int i = 0; i < 3; ++i) {
+        pad->GetXSizeOnLayer(layers[i], x[i]);
+        pad->GetYSizeOnLayer(layers[i], y[i]);
+        pad->GetShapeOnLayer(layers[i], shape[i]);
+    }
+    pad->SetTopXSize(x[0]), pad->SetTopYSize(y[0]), pad->SetTopShape(shape[0]);
+    pad->SetMidXSize(x[1]), pad->SetMidYSize(y[1]), pad->SetMidShape(shape[1]);
+    pad->SetBotXSize(x[2]), pad->SetBotYSize(y[2]), pad->SetBotShape(shape[2]);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -248,6 +272,10 @@ void TOrvelPad::Commit() {
     pad->SetPlated(style->IsHolePlated);
     pad->SetHoleSize(style->HoleDiam);
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    // The stack starts empty: a layer the style gives no shape has no
+    // copper (the host's new pad has its default size everywhere).
+    pad->SetTopXSize(0), pad->SetTopYSize(0), pad->SetMidXSize(0);
+    pad->SetMidYSize(0), pad->SetBotXSize(0), pad->SetBotYSize(0);
     pad->SetMode(2);
     pad->ResetPadStack();
 
@@ -301,7 +329,10 @@ void TOrvelPad::Commit() {
     makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
     TV7_Layer padLayer;
     pad->GetLayer(padLayer);
-    if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());
+    if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
+        CopyStackValues(pad.get(), signalLayers);
+        SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());
+    }
 
     pad->SetX(Location.X);
     pad->SetY(Location.Y);

@@ -2,6 +2,8 @@
 // library document, saved, and read back by a fresh host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "HearthApi.h"
 #include "HostApi.h"
 #include "HostDocument.h"
+#include "OrvelPads.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -340,3 +343,265 @@ TEST_F(LibraryExport, LogReportIsSentToTheMessagesPanel) {
 }
 
 }  // namespace
+
+// A footprint's pads, via, lines, arcs and texts as the saved library holds them.
+class FootprintPrimitives : public LibraryExport {
+protected:
+    void SetUp() override {
+        LibraryExport::SetUp();
+        ASSERT_NE(NewLibrary("Prims.PcbLib"), nullptr);
+        auto parsed = Export(FixturePath("footprint_primitives.lia"), "Prims.PcbLib");
+        log_ = parsed->LogText();
+        ASSERT_EQ(Save(documents_.back().get(), "Prims.PcbLib"), S_OK);
+        parsed.reset();
+        Start();
+        ASSERT_NE(Open("Prims.PcbLib"), nullptr);
+        const std::vector<PcbHandle> components = Objects(BoardOf("Prims.PcbLib"), eComponentObject);
+        ASSERT_EQ(components.size(), 1u) << log_;
+        footprint_ = components[0];
+    }
+    ComPtr<IPCB_PadEx> PadNamed(const std::string& name) {
+        for (PcbHandle h : Objects(footprint_, ePadObject)) {
+            ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(h);
+            WideString padName;
+            if (pad && SUCCEEDED(pad->GetName(padName)) && WideToAnsiString(padName) == name) return pad;
+        }
+        return nullptr;
+    }
+    std::string log_;
+    PcbHandle footprint_ = nullptr;
+};
+
+constexpr int32_t cMil = 10000;
+
+TEST_F(FootprintPrimitives, PadsTakeTheirStylesShapesLayersAndStacks) {
+    struct Case {
+        const char* Name;
+        uint8_t Layer;  // legacy
+        int32_t X, XSize, YSize;
+        uint8_t Shape, Mode;
+        double Rotation;
+    };
+    const TV7_Layer top = LegacyLayerToLayer(1);
+    for (const Case& c : {Case{"1", 74, 0, 60, 60, 1, 0, 0},      // one default shape on every signal layer
+                          Case{"2", 1, 100, 50, 30, 2, 0, 90},    // copper only on top: a top pad, simple stack
+                          Case{"3", 32, 200, 50, 30, 2, 0, 0},    // the same flipped: a bottom pad
+                          Case{"4", 74, 300, 40, 20, 9, 0, 0},    // rounded rectangle
+                          Case{"5", 74, 400, 50, 50, 1, 0, 0}}) {  // thermal drawn round
+        SCOPED_TRACE(c.Name);
+        ComPtr<IPCB_PadEx> pad = PadNamed(c.Name);
+        ASSERT_TRUE(pad);
+        TV7_Layer layer;
+        pad->GetLayer(layer);
+        EXPECT_EQ(layer, LegacyLayerToLayer(c.Layer));
+        TCoord x = 0, xs = 0, ys = 0;
+        pad->GetX(x);
+        pad->GetXSizeOnLayer(top, xs);
+        pad->GetYSizeOnLayer(top, ys);
+        uint8_t shape = 0, mode = 0xFF;
+        pad->GetShapeOnLayer(top, shape);
+        pad->GetMode(mode);
+        double rotation = -1;
+        pad->GetRotation(rotation);
+        TCoord x1 = 0;
+        PadNamed("1")->GetX(x1);
+        EXPECT_EQ(x - x1, c.X * cMil);
+        EXPECT_EQ(xs, c.XSize * cMil);
+        EXPECT_EQ(ys, c.YSize * cMil);
+        EXPECT_EQ(shape, c.Shape);
+        EXPECT_EQ(mode, c.Mode);
+        EXPECT_DOUBLE_EQ(rotation, c.Rotation);
+    }
+    uint8_t percent = 0;
+    PadNamed("4")->GetCRPercentOnLayer(top, percent);
+    EXPECT_EQ(percent, 50);
+    TCoord hole = 0;
+    PadNamed("1")->GetHoleSize(hole);
+    EXPECT_EQ(hole, 35 * cMil);
+    EXPECT_NE(log_.find("Thermal 4 Spoke Pad Converted To Rounded Pad"), std::string::npos) << log_;
+}
+
+TEST_F(FootprintPrimitives, OpeningsAndPolygonalCopperBecomeRegions) {
+    // The SMD pad's rectangular top mask opening (twice: pads 2 and 3), the
+    // polygon's copper, its grown mask opening and its paste opening.
+    std::vector<uint8_t> regionLayers;
+    for (PcbHandle h : Objects(footprint_, eRegionObject)) {
+        ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(h);
+        ASSERT_TRUE(region);
+        TV7_Layer layer;
+        region->GetLayer(layer);
+        regionLayers.push_back(LayerToLegacy(layer));
+    }
+    std::sort(regionLayers.begin(), regionLayers.end());
+    EXPECT_EQ(regionLayers, (std::vector<uint8_t>{1, 35, 37, 37, 37})) << log_;
+    EXPECT_NE(log_.find("Rectangle solder shape converted to solid region"), std::string::npos) << log_;
+    // An SMD polygon without a hole gets the smallest round pad.
+    TCoord xs = 0;
+    PadNamed("6")->GetXSizeOnLayer(LegacyLayerToLayer(1), xs);
+    EXPECT_EQ(xs, 10);
+    // Openings that cover the pad's mask layers hide its own opening; a
+    // through-hole pad without mask shapes keeps its own.
+    struct Case {
+        const char* Name;
+        int32_t SolderMask, SolderMode;
+    };
+    for (const Case& c : {Case{"2", -10000000, 2}, Case{"4", -10000000, 2}, Case{"6", -10000000, 2}, Case{"1", 0, 0}}) {
+        SCOPED_TRACE(c.Name);
+        ComPtr<IPCB_PadEx> pad = PadNamed(c.Name);
+        ASSERT_TRUE(pad);
+        TPCBHandle handle = nullptr;
+        pad->GetHandle(handle);
+        TPcbPadCache cache;
+        Pcb_QueryPadCache(cPcbFetch, handle, cache);
+        EXPECT_EQ(cache.SolderMaskExpansion, c.SolderMask);
+        EXPECT_EQ(cache.SolderMaskExpansionMode, c.SolderMode);
+    }
+}
+
+TEST_F(FootprintPrimitives, APadWithoutItsStyleIsSkippedWithAWarning) {
+    EXPECT_FALSE(PadNamed("7"));
+    EXPECT_EQ(Objects(footprint_, ePadObject).size(), 6u);
+    EXPECT_NE(log_.find("Warning : Pad 7 on line 54 names the pad style \"MISSING\", which is not in the library; the "
+                        "pad was skipped\n"),
+              std::string::npos)
+        << log_;
+}
+
+TEST_F(FootprintPrimitives, ViaTakesItsStyle) {
+    const std::vector<PcbHandle> vias = Objects(footprint_, eViaObject);
+    ASSERT_EQ(vias.size(), 1u);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ASSERT_TRUE(via);
+    TCoord size = 0, hole = 0;
+    via->GetSizeOnLayer(LegacyLayerToLayer(1), size);
+    via->GetHoleSize(hole);
+    EXPECT_EQ(size, 50 * cMil);  // the diagonal of 40 by 30
+    EXPECT_EQ(hole, 15 * cMil);
+}
+
+TEST_F(FootprintPrimitives, LinesAndKeepOutsKeepTheirEndsWidthsAndLayers) {
+    struct Track {
+        int32_t X1, Y1, X2, Y2, Width;
+        uint8_t Layer;
+        bool Keepout;
+        bool operator==(const Track&) const = default;
+    };
+    std::vector<Track> tracks;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        ASSERT_TRUE(t);
+        Track r{};
+        TCoord v = 0;
+        t->GetX1(v), r.X1 = (v - x0) / cMil;
+        t->GetY1(v), r.Y1 = (v - y0) / cMil;
+        t->GetX2(v), r.X2 = (v - x0) / cMil;
+        t->GetY2(v), r.Y2 = (v - y0) / cMil;
+        t->GetWidth(v), r.Width = v / cMil;
+        TV7_Layer layer;
+        t->GetLayer(layer);
+        r.Layer = LayerToLegacy(layer);
+        t->GetKeepout(r.Keepout);
+        tracks.push_back(r);
+    }
+    // Three points run from the first to the last; no width is 10 mil; the
+    // keep-out is on its own layer with its own width.
+    const std::vector<Track> expected = {
+        {0, 0, 100, 200, 12, 33, false}, {0, 0, 50, 0, 10, 33, false}, {0, 0, 100, 0, 20, 33, true}};
+    EXPECT_EQ(tracks, expected);
+}
+
+TEST_F(FootprintPrimitives, ArcsOfBothForms) {
+    struct ArcValues {
+        int32_t X, Y, Radius, Width;
+        double Start, End;
+    };
+    std::vector<ArcValues> arcs;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eArcObject)) {
+        ComPtr<IPCB_Arc> a = HostInterfaceOf<IPCB_Arc>(h);
+        ASSERT_TRUE(a);
+        ArcValues r{};
+        TCoord v = 0;
+        a->GetXCenter(v), r.X = (v - x0) / cMil;
+        a->GetYCenter(v), r.Y = (v - y0) / cMil;
+        a->GetRadius(v), r.Radius = v / cMil;
+        a->GetLineWidth(v), r.Width = v / cMil;
+        a->GetStartAngle(r.Start);
+        a->GetEndAngle(r.End);
+        TV7_Layer layer;
+        a->GetLayer(layer);
+        EXPECT_EQ(LayerToLegacy(layer), 33);
+        arcs.push_back(r);
+    }
+    ASSERT_EQ(arcs.size(), 2u);
+    // 350 + 30 is not reduced; the three-point arc uses its first three points.
+    EXPECT_EQ(arcs[0].X, 10);
+    EXPECT_EQ(arcs[0].Y, 20);
+    EXPECT_EQ(arcs[0].Radius, 30);
+    EXPECT_EQ(arcs[0].Width, 5);
+    EXPECT_DOUBLE_EQ(arcs[0].Start, 350);
+    EXPECT_DOUBLE_EQ(arcs[0].End, 380);
+    EXPECT_EQ(arcs[1].X, 0);
+    EXPECT_EQ(arcs[1].Radius, 10);
+    EXPECT_EQ(arcs[1].Width, 4);
+    EXPECT_DOUBLE_EQ(arcs[1].Start, 0);
+    EXPECT_DOUBLE_EQ(arcs[1].End, 90);
+    EXPECT_NE(log_.find("Skipping Token pt On Line"), std::string::npos) << log_;
+}
+
+TEST_F(FootprintPrimitives, TextsSplitJustifyAndTakeTheirFonts) {
+    struct TextValues {
+        std::string Text;
+        int32_t X, Y, Size, StrokeFont;
+        bool TrueType, Bold, Italic, Mirrored;
+        double Rotation;
+    };
+    std::vector<TextValues> texts;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eTextObject)) {
+        ComPtr<IPCB_Text> t = HostInterfaceOf<IPCB_Text>(h);
+        ASSERT_TRUE(t);
+        TextValues r{};
+        WideString text;
+        t->GetText(text);
+        r.Text = WideToAnsiString(text);
+        TCoord v = 0;
+        t->GetXLocation(v), r.X = v - x0;
+        t->GetYLocation(v), r.Y = v - y0;
+        t->GetSize(v), r.Size = v;
+        t->GetFontID(r.StrokeFont);
+        t->GetUseTTFonts(r.TrueType);
+        t->GetBold(r.Bold);
+        t->GetItalic(r.Italic);
+        t->GetMirrorFlag(r.Mirrored);
+        t->GetRotation(r.Rotation);
+        texts.push_back(r);
+    }
+    ASSERT_EQ(texts.size(), 3u);  // the text of an unknown style makes nothing
+    // Two lines, lower left, extent height 100: the first 50 above the location.
+    EXPECT_EQ(texts[0].Text, "AB");
+    EXPECT_EQ(texts[0].X, 100 * cMil);
+    EXPECT_EQ(texts[0].Y, 150 * cMil);
+    EXPECT_EQ(texts[1].Text, "CD");
+    EXPECT_EQ(texts[1].Y, 100 * cMil);
+    EXPECT_EQ(texts[1].Size, 760 * cMil);  // stroke font "LCOM": 0.76 of the height
+    EXPECT_EQ(texts[1].StrokeFont, 3);
+    EXPECT_FALSE(texts[1].TrueType);
+    // Centred (offset -100, -50), rotated by 30 degrees and mirrored in X.
+    const double a = 30 * M_PI / 180;
+    EXPECT_EQ(texts[2].X, std::lround(-(-100 * std::cos(a) + 50 * std::sin(a)) * cMil));
+    EXPECT_EQ(texts[2].Y, std::lround((-100 * std::sin(a) - 50 * std::cos(a)) * cMil));
+    EXPECT_TRUE(texts[2].TrueType);
+    EXPECT_TRUE(texts[2].Bold);
+    EXPECT_TRUE(texts[2].Italic);
+    EXPECT_TRUE(texts[2].Mirrored);
+    EXPECT_DOUBLE_EQ(texts[2].Rotation, -30);
+    EXPECT_EQ(texts[2].Size, 100 * cMil);
+}

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "OrvelDrawObjects.h"
 #include "OrvelPatterns.h"
 #include "YZANTestHelper.h"
 
@@ -272,3 +273,74 @@ TEST(Geometry, AnglesAndDistances) {
 }
 
 }  // namespace
+
+namespace {
+
+const TOrvelAttr* AttrOf(const ParsedFile& f, size_t index) {
+    const auto* component = f.Root->Library ? static_cast<const TOrvelCompDef*>(f.Root->Library->ComponentDefs.Find("C"))
+                                            : nullptr;
+    if (!component || index >= component->Attrs.size()) return nullptr;
+    return static_cast<const TOrvelAttr*>(component->Attrs[index].get());
+}
+
+}  // namespace
+
+TEST(Attributes, RuleKindsValuesAsLengthsAndTextHeights) {
+    struct Case {
+        const char* FileUnits;
+        const char* Record;  // the attribute inside a component definition
+        int32_t RuleKind, Coord, TextHeight;
+    };
+    const Case cases[] = {
+        {"mil", R"((attr "Clearance" "12"))", 2, 120000, 50},
+        {"mil", R"((attr "clearance" "12" (textStyleRef "Big")))", 2, 120000, 7600000},  // 0.76 of 1000 mil
+        {"mil", R"((attr "ClearanceX" "12" (textStyleRef "NoSuch")))", 0, 120000, 50},
+        {"mil", R"((attr "viatoviaclearance" "10" (constraintUnits "inch")))", 11, 100000000, 50},
+        {"mil", R"((attr "BoardEdgeClearance" "0.5mm" (constraintUnits "mil")))", 1, 196850, 50},
+        {"mil", R"((attr "SilkscreenClearance" "abc"))", 8, 0, 50},
+        {"mm", R"((attr "PadToPadClearance" "1"))", 7, 393701, 50},
+        {"mm", R"((attr "Width" "2" (constraintUnits "MIL")))", 0, 20000, 50},
+        {"in", R"((attr "HoleToHoleClearance" "2"))", 4, 20000000, 50},
+        {"in", R"((attr "Clearance" "3 mil"))", 2, 30000, 50},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string text = "ORVEL_ASCII \"a\"\r\n(asciiHeader (fileUnits " + std::string(c.FileUnits) +
+                                 "))\r\n(library \"L\"\r\n"
+                                 "  (textStyleDef \"Big\" (font (fontHeight 1000)))\r\n"
+                                 "  (compDef \"C\" " + c.Record + " )\r\n)\r\n";
+        ParsedFile f(folder.Write("a.lia", text));
+        const TOrvelAttr* attr = AttrOf(f, 0);
+        ASSERT_NE(attr, nullptr) << c.Record << "\n" << f.LogText();
+        EXPECT_EQ(attr->GetRuleKind(), c.RuleKind) << c.Record;
+        EXPECT_EQ(attr->GetValueAsCoord(), c.Coord) << c.FileUnits << " " << c.Record;
+        EXPECT_EQ(attr->GetTextHeight(), c.TextHeight) << c.Record;
+    }
+}
+
+TEST(Attributes, ReadPlacementAndConstraints) {
+    TempFolder folder;
+    ParsedFile f(folder.Write("p.lia", "ORVEL_ASCII \"p\"\r\n(library \"L\"\r\n  (compDef \"C\"\r\n"
+                                       "    (attr \"RefDes\" \"R1\" (pt 10 20) (rotation 90.0) (isFlipped True)"
+                                       " (isVisible True) (justify center) (textStyleRef \"T\")"
+                                       " (constraintFormula \"f\") (constraintComment \"c\") (constraintUnits \"mm\"))\r\n"
+                                       "    (attr \"Value\" \"1k\" (justify Sideways)) )\r\n)\r\n"));
+    const TOrvelAttr* attr = AttrOf(f, 0);
+    ASSERT_NE(attr, nullptr) << f.LogText();
+    EXPECT_EQ(attr->Name.str(), "RefDes");
+    EXPECT_EQ(attr->Value.str(), "R1");
+    EXPECT_EQ(attr->Position.X, 100000);
+    EXPECT_EQ(attr->Position.Y, 200000);
+    EXPECT_DOUBLE_EQ(attr->Rotation, 90);
+    EXPECT_TRUE(attr->Flipped);
+    EXPECT_TRUE(attr->Visible);
+    EXPECT_EQ(attr->Justification, 4);
+    EXPECT_EQ(attr->TextStyle.str(), "T");
+    EXPECT_EQ(attr->ConstraintFormula.str(), "f");
+    EXPECT_EQ(attr->ConstraintComment.str(), "c");
+    EXPECT_EQ(attr->ConstraintUnits.str(), "mm");
+    EXPECT_EQ(attr->SourceLine, 3);
+    const TOrvelAttr* second = AttrOf(f, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Justification, 6);  // an unknown word keeps the default
+}

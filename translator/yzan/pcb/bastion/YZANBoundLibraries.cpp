@@ -14,6 +14,11 @@ HMODULE LoadFromFolder(const AnsiString& folder, const char* name) {
     return LoadLibrary(path);
 }
 
+template <class T>
+void Bind(HMODULE module, const char* name, T& entry) {
+    entry = module ? reinterpret_cast<T>(GetProcAddress(module, name)) : nullptr;
+}
+
 }  // namespace
 
 TYZANBoundLibraries* YZANBoundLibraries() { return gLibraries; }
@@ -22,6 +27,11 @@ void SetYZANBoundLibraries(TYZANBoundLibraries* libraries) { gLibraries = librar
 TYZANBoundLibraries::TYZANBoundLibraries(const AnsiString& systemFolder) {
     if (systemFolder.empty()) return;
     SchematicLoader = LoadFromFolder(systemFolder, "Lintel.DLL");
+    Bind(SchematicLoader, "IsValidSCHDesign", IsValidSCHDesign);
+    Bind(SchematicLoader, "ConstructAsciiFile", ConstructAsciiFile);
+    Bind(SchematicLoader, "DestroyAsciiFile", DestroyAsciiFile);
+    Bind(SchematicLoader, "ObjectSupports", ObjectSupports);
+    Bind(SchematicLoader, "SCHLIB_RunImport", SCHLIB_RunImport);
     Converter = LoadFromFolder(systemFolder, "YzanB2A.dll");
     if (!Converter) return;
     GetYzanFileInfo = reinterpret_cast<TGetYzanFileInfo>(GetProcAddress(Converter, "GetYzanFileInfo"));
@@ -61,4 +71,12 @@ bool TYZANBoundLibraries::BinaryFileInfo(const AnsiString& fileName, uint8_t& ki
 
 bool TYZANBoundLibraries::Translate(const AnsiString& source, const AnsiString& destination) const {
     return ConverterBound() && TranslateBinToAscii(source.c_str(), destination.c_str()) == 0;
+}
+
+void TYZANBoundLibraries::RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status,
+                                                    IProject* project, const AnsiString& folder,
+                                                    IYZANImporter_LogSection* logSection) const {
+    if (!SCHLIB_RunImport) return;
+    const WideString wideFolder = AnsiToWide(folder);
+    SCHLIB_RunImport(file, status, project, wideFolder.c_str(), logSection);
 }

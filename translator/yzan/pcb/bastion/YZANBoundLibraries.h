@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "DynLib.h"
+#include "RT_Importer_YZAN.h"
 #include "WinStrings.h"
 
 class TYZANBoundLibraries {
@@ -32,8 +33,24 @@ public:
 
     using TGetYzanFileInfo = int32_t (*)(const char* fileName, int32_t* fileType, int32_t* fileFormat);
     using TTranslateBinToAscii = int32_t (*)(const char* source, const char* destination);
+    // The schematic loader's exports; each is nil when it is not exported.
+    using TIsValidSCHDesign = bool (*)(const WideChar* fileName);
+    using TConstructAsciiFile = void (*)(IYZANImporter_AsciiFile** file, const WideChar* fileName);
+    using TDestroyAsciiFile = void (*)(IYZANImporter_AsciiFile** file);
+    using TObjectSupports = bool (*)(void* object, const GUID* iid, IUnknown** intf);
+    using TSCHLIB_RunImport = void (*)(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
+                                       const WideChar* folder, IYZANImporter_LogSection* logSection);
+
+    // The schematic side of a library import; nothing without the loader.
+    void RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
+                                   const AnsiString& folder, IYZANImporter_LogSection* logSection) const;
 
     HMODULE SchematicLoader = nullptr;
+    TIsValidSCHDesign IsValidSCHDesign = nullptr;
+    TConstructAsciiFile ConstructAsciiFile = nullptr;
+    TDestroyAsciiFile DestroyAsciiFile = nullptr;
+    TObjectSupports ObjectSupports = nullptr;
+    TSCHLIB_RunImport SCHLIB_RunImport = nullptr;
     HMODULE Converter = nullptr;
     TGetYzanFileInfo GetYzanFileInfo = nullptr;
     TTranslateBinToAscii TranslateBinToAscii = nullptr;

@@ -288,6 +288,19 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
         SaveDocumentAs(document.get(), true, "PCB Binary Files");
         OleCheck(client->CloseDocument(document.get()));
     }
+    if (FirstItemOfKind(Items, "SCHLIB") >= 0) {
+        const AnsiString schematic = ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("SCHLIB"));
+        ComPtr<IYZANImporter_LogSection> section;
+        if (logSection) OleCheck(logSection->AddSection(AnsiToWide("SCH Library - " + schematic), *section.put()));
+        TYZANBoundLibraries* libraries = YZANBoundLibraries();
+        if (libraries && libraries->SCHLIB_RunImport) {
+            ComPtr<IYZANImporter_AsciiFile> self = YZANInterfaceOf<IYZANImporter_AsciiFile>(this);
+            libraries->RunSchematicLibraryImport(self.get(), status, project, folder, section.get());
+        } else if (section) {
+            OleCheck(section->AddText(cYZANLogWarning, u"The symbols are not imported: the Y-ZAN schematic loader is "
+                                                       u"not installed"));
+        }
+    }
     if (project) SaveProject(project, true);
 }
 

@@ -102,7 +102,8 @@ HRESULT TLoadYZANServerModule::IsValidFile(const WideString& fileName, bool& val
     valid = false;
     return SafeCall([&] {
         const AnsiString name = WideToAnsiString(fileName);
-        valid = IsYZANPcbDesignFile(name) || IsYZANLibraryFile(name);
+        valid = IsYZANPcbDesignFile(name) || IsYZANLibraryFile(name) ||
+                (Libraries->IsValidSCHDesign && Libraries->IsValidSCHDesign(fileName.c_str()));
     });
 }
 
@@ -111,20 +112,36 @@ HRESULT TLoadYZANServerModule::ConstructAsciiFile(const WideString& fileName, IY
     return SafeCall([&] {
         std::unique_ptr<TYZANAsciiFile> created = CreateYZANFileObject(WideToAnsiString(fileName));
         if (created && YZANObjectManager().GetInterface(created.get(), file)) created.release();
+        if (!created && !file && Libraries->ConstructAsciiFile) Libraries->ConstructAsciiFile(&file, fileName.c_str());
     });
 }
 
 HRESULT TLoadYZANServerModule::DestroyAsciiFile(IYZANImporter_AsciiFile*& file) {
-    return SafeCall([&] { DestroyYZANFileObject(file); });
+    return SafeCall([&] {
+        if (!file) return;
+        uint8_t kind = 0;
+        OleCheck(file->GetDocumentKind(kind));
+        // Schematic files are the schematic loader's objects.
+        if (kind != eYZANSchematic) DestroyYZANFileObject(file);
+        else if (Libraries->DestroyAsciiFile) Libraries->DestroyAsciiFile(&file);
+    });
 }
 
 HRESULT TLoadYZANServerModule::ObjectSupports(void* object, REFIID iid, IUnknown*& intf, bool& supported) {
     intf = nullptr;
     supported = false;
     return SafeCall([&] {
-        // Without the schematic loader every object handed here is one of
-        // this plug-in's data objects.
+        // The schematic loader answers for its own objects; every other
+        // object handed here is one of this plug-in's data objects.
         if (!object) return;
+        if (Libraries->ObjectSupports) {
+            IUnknown* theirs = nullptr;
+            if (Libraries->ObjectSupports(object, &iid, &theirs) && theirs) {
+                intf = theirs;
+                supported = true;
+                return;
+            }
+        }
         void* answer = nullptr;
         supported = YZANObjectManager().GetInterface(static_cast<TAdaptedObject*>(object), iid, &answer) && answer;
         intf = static_cast<IUnknown*>(answer);

@@ -45,6 +45,10 @@ TEST_F(BastionCommand, ImportsALibraryIntoASavedPcbLibrary) {
     EXPECT_EQ(FootprintsOf(dump.out), kFootprints) << dump.out;
     const std::string log = ReadFile(folder + "library.LOG");
     EXPECT_TRUE(Contains(log, "PCB Library - library.PcbLib")) << log;
+    // Without the schematic loader the symbols are skipped, and the log says so.
+    EXPECT_TRUE(Contains(log, "Section : SCH Library - library.SchLib\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : The symbols are not imported: the Y-ZAN schematic loader is not installed"))
+        << log;
     EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped"))
         << log;
 }

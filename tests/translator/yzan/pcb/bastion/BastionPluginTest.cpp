@@ -138,10 +138,11 @@ TEST_F(BastionPlugin, ATemporaryAsciiFileGoesWithItsLastHolder) {
     EXPECT_TRUE(Exists(plain));
 }
 
-TEST_F(BastionPlugin, TheConverterIsLoadedFromTheSystemFolderOnly) {
+TEST_F(BastionPlugin, TheOutsideLibrariesAreLoadedFromTheSystemFolderOnly) {
     const std::string planted = work_ + "planted/";
     fs::create_directories(planted);
     fs::copy_file(BASTION_FAKE_CONVERTER, planted + "YzanB2A.dll");
+    fs::copy_file(BASTION_FAKE_LINTEL, planted + "Lintel.DLL");
     const std::string binary = WorkCopy("bastion/binary.pcb");
     {
         // Neither the current folder nor the search path is looked at.
@@ -151,6 +152,7 @@ TEST_F(BastionPlugin, TheConverterIsLoadedFromTheSystemFolderOnly) {
         fs::current_path(before);
         EXPECT_FALSE(libraries.ConverterBound());
         EXPECT_FALSE(libraries.SchematicLoaderBound());
+        EXPECT_EQ(libraries.IsValidSCHDesign, nullptr);
         uint8_t kind = 9, format = 9;
         EXPECT_FALSE(libraries.BinaryFileInfo(binary, kind, format));
         SetYZANBoundLibraries(&libraries);
@@ -158,8 +160,13 @@ TEST_F(BastionPlugin, TheConverterIsLoadedFromTheSystemFolderOnly) {
         SetYZANBoundLibraries(nullptr);
     }
     fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    fs::copy_file(BASTION_FAKE_LINTEL, system_ + "Lintel.DLL");
     TYZANBoundLibraries libraries(system_);
     ASSERT_TRUE(libraries.ConverterBound());
+    ASSERT_TRUE(libraries.SchematicLoaderBound());
+    ASSERT_NE(libraries.IsValidSCHDesign, nullptr);
+    EXPECT_TRUE(libraries.IsValidSCHDesign(u"/designs/Top.SCH"));
+    EXPECT_EQ(libraries.ConstructAsciiFile, nullptr);  // what the loader does not export stays unbound
     uint8_t kind = 0, format = 0;
     EXPECT_TRUE(libraries.BinaryFileInfo(binary, kind, format));
     EXPECT_EQ(kind, eYZANPcb);

@@ -216,6 +216,7 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
     run.Root->Commit();
+    UpdateBoardAfterImport(DocumentPath, false);
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");

@@ -1,11 +1,14 @@
 #include "YZANImport.h"
 
+#include <vector>
+
 #include "ImporterObject.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
 #include "RT_ImportHostServices.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbObjects.h"
 #include "RT_Workspace.h"
 #include "Rt_Param.h"
 #include "StatusHandler.h"
@@ -56,6 +59,33 @@ void RunPcbServerStep(bool before) {
 }
 
 }  // namespace
+
+void UpdateBoardAfterImport(const AnsiString& documentPath, bool keepOutLayer) {
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    if (!server) return;
+    ComPtr<IPCB_Board> board =
+        ComFetch<IPCB_Board>([&](IPCB_Board*& b) { return server->GetPCBBoardByPath(AnsiToWide(documentPath), b); });
+    if (!board) return;
+    constexpr uint8_t cKeepOutLegacyLayer = 56;
+    if (keepOutLayer) OleCheck(board->UpdateLayer(cKeepOutLegacyLayer));
+    OleCheck(board->UpdateAll());
+    ComPtr<IPCB_BoardIterator> iterator =
+        ComFetch<IPCB_BoardIterator>([&](IPCB_BoardIterator*& i) { return board->BoardIterator_Create(i); });
+    if (!iterator) return;
+    OleCheck(iterator->AddFilter_ObjectSet(1u << (eNetObject - 1)));
+    TLegacyLayerSet layers{};
+    for (unsigned l = 1; l <= 75; ++l) layers.Set(l);
+    OleCheck(iterator->AddFilter_LayerSet(layers));
+    std::vector<ComPtr<IPCB_Net>> nets;
+    IPCB_Primitive* object = nullptr;
+    for (OleCheck(iterator->FirstPCBObject(object)); object; OleCheck(iterator->NextPCBObject(object))) {
+        ComPtr<IPCB_Primitive> primitive = ComPtr<IPCB_Primitive>::attach(object);
+        object = nullptr;
+        if (ComPtr<IPCB_Net> net = primitive.as<IPCB_Net>()) nets.push_back(net);
+    }
+    OleCheck(board->BoardIterator_Destroy(iterator.get()));
+    for (const ComPtr<IPCB_Net>& net : nets) OleCheck(board->UpdateNet(net.get()));
+}
 
 TYZANRootRun::TYZANRootRun(const AnsiString& fileName, IYZANImporter_LogSection* section, PcbHandle board,
                            IProject* project, IHandler_Status* status, IYZANImporter_ImporterOption* options)
@@ -171,6 +201,7 @@ int32_t LoadYZANPcbParameters(const char* parameters) {
     RunPcbServerStep(true);
     const bool imported = board && ImportDesignIntoBoard(Cut255(filePath), board, log);
     if (imported) {
+        UpdateBoardAfterImport(documentPath, true);
         const AnsiString logPath = ChangeFileExt(documentPath, ".LOG");
         if (log.SaveToFile(logPath)) AddDocumentToProject(project.get(), logPath);
     }

@@ -38,6 +38,11 @@ void AddDocumentToProject(IProject* project, const AnsiString& path);
 // accepted; a reset request restores the preference's defaults.
 bool RunLoadingOptionsStep(bool resetPreferences, const AnsiString& preferences);
 
+// After a design import: the board of the document refreshes (the keep-out
+// layer first when asked) and every net on the signal and plane layers is
+// brought up to date.
+void UpdateBoardAfterImport(const AnsiString& documentPath, bool keepOutLayer);
+
 bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TLogReport& log);
 // The PCB editor's hook: into the board of the handle, or the current board
 // for 0. The log is written beside the file only on success.

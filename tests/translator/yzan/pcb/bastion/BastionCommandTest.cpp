@@ -1,6 +1,8 @@
 // Bastion in the real host: `quorin import` of a Y-ZAN library and design,
 // and the library process run by name, with the saved documents read back
 // by `quorin dump`.
+#include <filesystem>
+
 #include "BastionTestHelper.h"
 
 namespace {
@@ -96,6 +98,23 @@ TEST_F(BastionCommand, TheLibraryProcessWritesALibraryAndItsLogAndKeepsAnEarlier
                                                                              work_ + "Other.PcbLib"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(ReadFile(work_ + "notes.LOG"), "Unknown File Version")) << ReadFile(work_ + "notes.LOG");
+}
+
+TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {
+    // A library cut off inside a record: what came before it is kept.
+    const std::string truncated = WorkCopy("truncated.lia");
+    const Outcome run = Quorin({"import", truncated, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported truncated.PrjPcb/";
+    const std::string log = ReadFile(folder + "truncated.LOG");
+    EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
+    EXPECT_TRUE(Exists(folder + "truncated.PcbLib"));
+    const Outcome dump = Quorin({"dump", folder + "truncated.PcbLib"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+
+    // Nothing is written outside the output folder.
+    for (const auto& entry : std::filesystem::directory_iterator(work_))
+        EXPECT_TRUE(entry.path().filename() == "truncated.lia" || entry.path().filename() == "out") << entry.path();
 }
 
 }  // namespace

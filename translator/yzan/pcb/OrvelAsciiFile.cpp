@@ -1,5 +1,7 @@
 #include "OrvelAsciiFile.h"
 
+#include "OrvelDesign.h"
+
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbBoard.h"
@@ -85,14 +87,16 @@ void TOrvelAsciiFile::ReadLibrary() {
     OwnedLibrary->Parse();
 }
 
-void TOrvelAsciiFile::PassOverSection() {
-    if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
-    int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+void TOrvelAsciiFile::ReadNetlist() {
+    Netlist = nullptr;
+    OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
+    Netlist = OwnedNetlist.get();
+    OwnedNetlist->Parse();
+}
+
+void TOrvelAsciiFile::ReadDesign() {
+    OwnedDesign = std::make_unique<TOrvelPCBDesign>(this);
+    OwnedDesign->Parse();
 }
 
 namespace {
@@ -135,11 +139,14 @@ void TOrvelAsciiFile::Parse() {
                 --depth;
                 break;
             case tkNetlist:
+                ReadNetlist();
+                truncated |= EndedInsideGroup(OwnedNetlist.get(), *Parser);
+                --depth;
+                break;
             case tkPcbDesign:
-                // The netlist and design records are not read by this reader:
-                // the section is passed over whole, with one log line.
-                if (token == tkPcbDesign) LibraryMode = false;
-                PassOverSection();
+                LibraryMode = false;
+                ReadDesign();
+                truncated |= EndedInsideGroup(OwnedDesign.get(), *Parser);
                 --depth;
                 break;
             case tkSchematicDesign: LibraryMode = true; break;
@@ -187,6 +194,19 @@ void TOrvelAsciiFile::ParseLibrarySections() {
 void TOrvelAsciiFile::Commit() {
     if (!BoardHandle) return;
     NotifyBoard(*this, {{13, false}});
+    // The nets exist before the design's primitives join them.
+    if (OwnedNetlist) {
+        OwnedNetlist->ContainerHandle = BoardHandle;
+        OwnedNetlist->BoardHandle = BoardHandle;
+        OwnedNetlist->StatusHandler = StatusHandler;
+        OwnedNetlist->Commit();
+    }
+    if (OwnedDesign) {
+        OwnedDesign->ContainerHandle = BoardHandle;
+        OwnedDesign->BoardHandle = BoardHandle;
+        OwnedDesign->StatusHandler = StatusHandler;
+        OwnedDesign->Commit();
+    }
     RebuildCopperPours();
 }
 

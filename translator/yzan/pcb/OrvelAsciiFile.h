@@ -10,6 +10,8 @@
 
 #include "OrvelLibrary.h"
 
+class TOrvelNetlist;
+
 class TOrvelAsciiHeader : public TOrvelObject {
 public:
     explicit TOrvelAsciiHeader(TOrvelObject* parent) : TOrvelObject(parent) { Kind = okAsciiHeader; }
@@ -47,6 +49,8 @@ public:
     ShortString Title;
     std::unique_ptr<TOrvelAsciiHeader> Header;
     std::unique_ptr<TOrvelLibrary> OwnedLibrary;
+    std::unique_ptr<TOrvelNetlist> OwnedNetlist;
+    std::unique_ptr<TOrvelPCBDesign> OwnedDesign;
     std::unique_ptr<TPcbBoard> OwnedBoard;
 
 private:
@@ -55,6 +59,6 @@ private:
     bool ReadFileWord();
     void ReadHeader();
     void ReadLibrary();
-    // Passes over a section group this reader does not build.
-    void PassOverSection();
+    void ReadNetlist();
+    void ReadDesign();
 };

@@ -420,6 +420,7 @@ void TOrvelLayerContents::Commit() {
         object->HostLayer = layer;
         object->ContainerHandle = ContainerHandle;
         object->PlaneLayers = PlaneLayers;
+        if (SignalLayers) object->SignalLayers = SignalLayers;
         object->Commit();
     }
     if (showing) {

@@ -11,6 +11,7 @@
 #include "HearthApi.h"
 #include "HostApi.h"
 #include "HostDocument.h"
+#include "OrvelDesign.h"
 #include "OrvelPads.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
@@ -604,4 +605,147 @@ TEST_F(FootprintPrimitives, TextsSplitJustifyAndTakeTheirFonts) {
     EXPECT_TRUE(texts[2].Mirrored);
     EXPECT_DOUBLE_EQ(texts[2].Rotation, -30);
     EXPECT_EQ(texts[2].Size, 100 * cMil);
+}
+
+// A design committed onto a host board, saved and read back.
+class DesignCommit : public LibraryExport {
+protected:
+    void SetUp() override {
+        LibraryExport::SetUp();
+        IServerDocument* document = NewLibrary("Board.PcbDoc", u"PCB");
+        ASSERT_NE(document, nullptr);
+        auto parsed = std::make_unique<ParsedFile>(FixturePath("design_primitives.pcb"), BoardOf("Board.PcbDoc"));
+        parsed->Root->Commit();
+        log_ = parsed->LogText();
+        ASSERT_EQ(Save(document, "Board.PcbDoc"), S_OK);
+        parsed.reset();
+        Start();
+        ASSERT_NE(Open("Board.PcbDoc"), nullptr);
+        board_ = BoardOf("Board.PcbDoc");
+        ASSERT_NE(board_, nullptr);
+    }
+    static std::string NetOf(IPCB_Primitive* object) {
+        IPCB_Net* raw = nullptr;
+        if (FAILED(object->GetNet(raw)) || !raw) return "";
+        ComPtr<IPCB_Net> net = ComPtr<IPCB_Net>::attach(raw);
+        WideString name;
+        net->GetName(name);
+        return WideToAnsiString(name);
+    }
+    static uint8_t LegacyLayerOf(IPCB_Primitive* object) {
+        TV7_Layer layer;
+        object->GetLayer(layer);
+        return LayerToLegacy(layer);
+    }
+    std::string log_;
+    PcbHandle board_ = nullptr;
+};
+
+TEST_F(DesignCommit, NetsAndNetClassesAreMade) {
+    std::vector<std::string> nets;
+    for (PcbHandle h : Objects(board_, eNetObject)) {
+        TPcbNet net(h);
+        net.Exchange(cPcbFetch);
+        nets.push_back(net.Name.str());
+    }
+    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC"}));
+    const std::vector<PcbHandle> classes = Objects(board_, eClassObject);
+    std::vector<std::string> members;
+    for (PcbHandle h : classes) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "Power") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    // A member without a host net is kept by name.
+    EXPECT_EQ(members, (std::vector<std::string>{"GND", "VCC", "NOPE"}));
+    EXPECT_NE(log_.find("Skipping Token isVisibleGrid On Line"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
+    struct Track {
+        int32_t X1, Y1, X2, Y2, Width;
+        uint8_t Layer;
+        std::string Net;
+        bool operator==(const Track&) const = default;
+    };
+    std::vector<Track> tracks;
+    for (PcbHandle h : Objects(board_, eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        ASSERT_TRUE(t);
+        Track r{};
+        TCoord v = 0;
+        t->GetX1(v), r.X1 = v / cMil;
+        t->GetY1(v), r.Y1 = v / cMil;
+        t->GetX2(v), r.X2 = v / cMil;
+        t->GetY2(v), r.Y2 = v / cMil;
+        t->GetWidth(v), r.Width = v / cMil;
+        r.Layer = LegacyLayerOf(t.get());
+        r.Net = NetOf(t.get());
+        tracks.push_back(r);
+    }
+    const std::vector<Track> expected = {
+        {0, 0, 1000, 0, 10, 1, "GND"}, {0, 0, 10, 0, 10, 1, ""}, {0, 0, 0, 1000, 20, 32, "VCC"}};
+    EXPECT_EQ(tracks, expected);
+
+    const std::vector<PcbHandle> arcs = Objects(board_, eArcObject);
+    ASSERT_EQ(arcs.size(), 1u);
+    ComPtr<IPCB_Arc> arc = HostInterfaceOf<IPCB_Arc>(arcs[0]);
+    ASSERT_TRUE(arc);
+    TCoord x = 0, radius = 0;
+    arc->GetXCenter(x);
+    arc->GetRadius(radius);
+    EXPECT_EQ(x, 500 * cMil);
+    EXPECT_EQ(radius, 100 * cMil);
+    EXPECT_EQ(LegacyLayerOf(arc.get()), 1);
+    EXPECT_EQ(NetOf(arc.get()), "VCC");
+
+    const std::vector<PcbHandle> pads = Objects(board_, ePadObject);
+    ASSERT_EQ(pads.size(), 1u);
+    ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[0]);
+    ASSERT_TRUE(pad);
+    TCoord px = 0, size = 0;
+    pad->GetX(px);
+    pad->GetTopXSize(size);
+    EXPECT_EQ(px, 1000 * cMil);
+    EXPECT_EQ(size, 60 * cMil);
+    EXPECT_EQ(LegacyLayerOf(pad.get()), 74);
+    EXPECT_EQ(NetOf(pad.get()), "GND");
+
+    const std::vector<PcbHandle> vias = Objects(board_, eViaObject);
+    ASSERT_EQ(vias.size(), 1u);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ASSERT_TRUE(via);
+    TCoord vx = 0, hole = 0;
+    via->GetX(vx);
+    via->GetHoleSize(hole);
+    EXPECT_EQ(vx, 1500 * cMil);
+    EXPECT_EQ(hole, 12 * cMil);
+    EXPECT_EQ(NetOf(via.get()), "GND");
+
+    const std::vector<PcbHandle> texts = Objects(board_, eTextObject);
+    ASSERT_EQ(texts.size(), 1u);
+    ComPtr<IPCB_Text> text = HostInterfaceOf<IPCB_Text>(texts[0]);
+    ASSERT_TRUE(text);
+    WideString content;
+    text->GetText(content);
+    EXPECT_EQ(WideToAnsiString(content), "HELLO");
+    EXPECT_EQ(LegacyLayerOf(text.get()), 33);
+}
+
+TEST_F(DesignCommit, LayersAreNamedAndUnknownGroupsLogged) {
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(board_);
+    ASSERT_TRUE(board);
+    struct Case {
+        uint8_t Legacy;
+        const char* Name;
+    };
+    // Two definitions of one host layer: both names, joined.
+    for (const Case& c : {Case{1, "Top"}, Case{32, "Bottom"}, Case{33, "Silk, Extra Silk"}}) {
+        WideString name;
+        board->GetLayerName(LegacyLayerToLayer(c.Legacy), name);
+        EXPECT_EQ(WideToAnsiString(name), c.Name);
+    }
+    for (const char* word : {"metafile", "reportSettings"})
+        EXPECT_NE(log_.find(std::string("Skipping Token ") + word + " On Line"), std::string::npos) << log_;
 }

@@ -221,11 +221,11 @@ TEST(RootFile, SectionRules) {
         EXPECT_EQ(f.Root->Library, nullptr);
     }
     {
-        // The design section is not read here: it is passed over whole with
-        // one log line, and what follows it is read.
+        // A group the design does not know is skipped with one log line,
+        // and what follows the design is read.
         ParsedFile f(folder.Write("p.pcb", "ORVEL_ASCII \"p\"\r\n(pcbDesign \"D\" (library \"X\"))\r\n"
                                            "(library \"L\" (padStyleDef \"A\"))\r\n"));
-        EXPECT_TRUE(Contains(f.LogText(), "Warning - 1 : Skipping Token pcbDesign On Line 1\n")) << f.LogText();
+        EXPECT_TRUE(Contains(f.LogText(), "Warning - 1 : Skipping Token library On Line 1\n")) << f.LogText();
         EXPECT_NE(Style(f, "A"), nullptr);
         EXPECT_FALSE(f.Root->LibraryMode);
     }

@@ -5,6 +5,7 @@
 #include "RT_Startup.h"
 #include "YZANController.h"
 #include "YZANFileAdapters.h"
+#include "YZANFileStructure.h"
 #include "YZANImptPreference.h"
 #include "YZANImport.h"
 #include "YZANRecognise.h"
@@ -16,6 +17,7 @@ void Start() {
     InitYZANImptPreferenceUnit();
     InitBastionObjectManager();
     MapYZANFileAdapters();
+    MapFileStructureAdapters();
     SetImporterController(new TImporterController_YZANAscii);
 }
 

@@ -13,6 +13,7 @@
 #include "YZANAdapters.h"
 #include "YZANFileAdapters.h"
 #include "YZANFileObjects.h"
+#include "YZANFileStructure.h"
 #include "YZANLogReport.h"
 #include "YZANRecognise.h"
 #include "YZANImport.h"
@@ -93,9 +94,13 @@ HRESULT TLoadYZANServerModule::FreeLogReport(IYZANImporter_LogReport*& report) {
     });
 }
 
-HRESULT TLoadYZANServerModule::NewAsciiFileStructure(const WideString&, IYZANImporter_AsciiFileStructure*& structure) {
+HRESULT TLoadYZANServerModule::NewAsciiFileStructure(const WideString& fileName,
+                                                     IYZANImporter_AsciiFileStructure*& structure) {
     structure = nullptr;
-    return SafeCall([] { throw EInvalidOperation("The netlist structure of a Y-ZAN file is not available"); });
+    return SafeCall([&] {
+        std::unique_ptr<TAsciiFileStructure> built = BuildFileStructure(WideToAnsiString(fileName));
+        if (YZANObjectManager().GetInterface(built.get(), structure)) built.release();
+    });
 }
 
 HRESULT TLoadYZANServerModule::IsValidFile(const WideString& fileName, bool& valid) {
@@ -149,9 +154,17 @@ HRESULT TLoadYZANServerModule::ObjectSupports(void* object, REFIID iid, IUnknown
 }
 
 HRESULT TLoadYZANServerModule::FreeObject(IYZANImporter_BasicObject*& object) {
-    // No structure is ever handed out (see NewAsciiFileStructure).
     return SafeCall([&] {
-        if (object) throw EInvalidOperation("Not an object of the Y-ZAN importer");
+        if (!object) return;
+        ComPtr<IYZANImporter_AsciiFileStructure> structure = ComPtr<IYZANImporter_BasicObject>(object).as<IYZANImporter_AsciiFileStructure>();
+        if (!structure) throw EInvalidOperation("Not a file structure of the Y-ZAN importer");
+        IYZANImporter_BasicObject* held = object;
+        object = nullptr;
+        void* data = nullptr;
+        const HRESULT hr = held->GetObject(data);
+        if (SUCCEEDED(hr)) delete static_cast<TAsciiFileStructure*>(data);
+        held->Release();
+        OleCheck(hr);
     });
 }
 

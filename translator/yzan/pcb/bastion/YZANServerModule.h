@@ -26,8 +26,6 @@ public:
     HRESULT NewStatusHandler(IHandler_Status*& handler) override;
     HRESULT NewLogReport(const WideString& projectName, IYZANImporter_LogReport*& report) override;
     HRESULT FreeLogReport(IYZANImporter_LogReport*& report) override;
-    // The netlist structure of a file is not built by this plug-in yet: the
-    // call fails and says so.
     HRESULT NewAsciiFileStructure(const WideString& fileName, IYZANImporter_AsciiFileStructure*& structure) override;
     HRESULT IsValidFile(const WideString& fileName, bool& valid) override;
     HRESULT ConstructAsciiFile(const WideString& fileName, IYZANImporter_AsciiFile*& file) override;

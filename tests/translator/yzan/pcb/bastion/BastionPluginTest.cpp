@@ -13,6 +13,7 @@
 #include "YZANController.h"
 #include "YZANFileAdapters.h"
 #include "YZANFileObjects.h"
+#include "YZANFileStructure.h"
 #include "YZANImport.h"
 #include "YZANRecognise.h"
 #include "YZANServerModule.h"
@@ -27,6 +28,13 @@ protected:
     void SetUp() override {
         StartHost();
         InitYZANImptPreferenceUnit();
+        // The plug-in maps its adapters once, when it starts.
+        static const bool mapped = [] {
+            MapYZANFileAdapters();
+            MapFileStructureAdapters();
+            return true;
+        }();
+        (void)mapped;
     }
     void TearDown() override {
         SetYZANBoundLibraries(nullptr);
@@ -244,7 +252,6 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
 
 
 TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
-    MapYZANFileAdapters();
     auto library = CreateYZANFileObject(WorkCopy("library.lia"));
     auto netlist = CreateYZANFileObject(WorkCopy("bastion/nets.net"));
     ASSERT_NE(library, nullptr);
@@ -358,7 +365,6 @@ TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {
 namespace {
 
 TEST_F(BastionPlugin, TheServerInterfaceHandsOutAndTakesBackItsObjects) {
-    MapYZANFileAdapters();
     IServerModule* raw = nullptr;
     ASSERT_EQ((CreateServerModule<TLoadYZANServerModule>(&raw, host_->Client())), S_OK);
     ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
@@ -416,10 +422,95 @@ TEST_F(BastionPlugin, TheServerInterfaceHandsOutAndTakesBackItsObjects) {
     EXPECT_EQ(server->ObjectSupports(nullptr, IYZANImporter_Preference::IID, intf, supported), S_OK);
     EXPECT_FALSE(supported);
 
+    // A file without a netlist gives a structure without one.
     IYZANImporter_AsciiFileStructure* structure = nullptr;
-    EXPECT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("bastion/nets.net")), structure),
-              static_cast<HRESULT>(0x8000FFFF));
-    EXPECT_EQ(structure, nullptr);
+    ASSERT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("library.lia")), structure), S_OK);
+    ASSERT_NE(structure, nullptr);
+    IYZANImporter_Netlist* netlist = reinterpret_cast<IYZANImporter_Netlist*>(1);
+    EXPECT_EQ(structure->GetNetlist(netlist), S_OK);
+    EXPECT_EQ(netlist, nullptr);
+    IYZANImporter_BasicObject* object = structure;
+    EXPECT_EQ(server->FreeObject(object), S_OK);
+    EXPECT_EQ(object, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BastionPlugin, TheNetlistStructureKeepsOneRecordOfEachName) {
+    std::unique_ptr<TAsciiFileStructure> structure = BuildFileStructure(WorkCopy("bastion/structure.net"));
+    ASSERT_NE(structure->Netlist, nullptr);
+    const TFileNode_Netlist& netlist = *structure->Netlist;
+    EXPECT_EQ(netlist.Name, "Netlist_1");
+    // "r1" and "gnd" differ from earlier names only in case: dropped whole.
+    ASSERT_EQ(netlist.CompInsts.Count(), 2);
+    ASSERT_EQ(netlist.Nets.Count(), 2);
+    const TFileNode_CompInst* r1 = netlist.CompInsts.Find("r1");
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->Name + "|" + r1->CompValue + "|" + r1->OriginalName, "R1|10k|RES");
+    // Each record keeps the reader's line number of its own line.
+    EXPECT_EQ(netlist.CompInsts.Find("U1")->SourceLine, r1->SourceLine + 1);
+    EXPECT_EQ(netlist.Nets.Find("VCC")->SourceLine, r1->SourceLine + 5);
+    ASSERT_NE(r1->Attrs.Find("tolerance"), nullptr);
+    EXPECT_EQ(r1->Attrs.Find("tolerance")->Value, "5%");
+    const TFileNode_Net* gnd = netlist.Nets.Find("GND");
+    ASSERT_NE(gnd, nullptr);
+    std::string nodes;
+    for (const auto& node : gnd->Nodes) nodes += node->Component + "." + node->Pin + " ";
+    EXPECT_EQ(nodes, "R1.1 R1.1 U1.4 ");  // a node listed twice stays twice
+    EXPECT_EQ(gnd->Attrs.Count(), 1);
+    const TFileNode_NetClass* power = netlist.NetClasses.Find("Power");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->Nets, (std::vector<AnsiString>{"GND", "VCC"}));  // sorted, the second VCC dropped
+
+    EXPECT_EQ(BuildFileStructure(WorkCopy("library.lia"))->Netlist, nullptr);
+}
+
+TEST_F(BastionPlugin, TheNetlistStructureIsReachedThroughTheServerInterface) {
+    IServerModule* raw = nullptr;
+    ASSERT_EQ((CreateServerModule<TLoadYZANServerModule>(&raw, host_->Client())), S_OK);
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    ComPtr<IYZANImporter_ServerInterface> server = module.as<IYZANImporter_ServerInterface>();
+    ASSERT_TRUE(server);
+
+    IYZANImporter_AsciiFileStructure* structure = nullptr;
+    ASSERT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("bastion/structure.net")), structure), S_OK);
+    ASSERT_NE(structure, nullptr);
+    ComPtr<IYZANImporter_Netlist> netlist =
+        ComFetch<IYZANImporter_Netlist>([&](IYZANImporter_Netlist*& n) { return structure->GetNetlist(n); });
+    ASSERT_TRUE(netlist);
+    ComPtr<IYZANImporter_Net> net =
+        ComFetch<IYZANImporter_Net>([&](IYZANImporter_Net*& n) { return netlist->FindNet(u"vcc", n); });
+    ASSERT_TRUE(net);
+    int32_t count = 0;
+    EXPECT_EQ(net->GetNodeCount(count), S_OK);
+    EXPECT_EQ(count, 1);
+    ComPtr<IYZANImporter_Node> node =
+        ComFetch<IYZANImporter_Node>([&](IYZANImporter_Node*& n) { return net->GetNode(0, n); });
+    ASSERT_TRUE(node);
+    WideString text;
+    EXPECT_EQ(node->GetComponent(text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "U1");
+    EXPECT_EQ(node->GetPin(text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "8");
+    // Unknown names and indexes answer success and an empty interface.
+    IYZANImporter_Net* missing = reinterpret_cast<IYZANImporter_Net*>(1);
+    EXPECT_EQ(netlist->FindNet(u"NOPE", missing), S_OK);
+    EXPECT_EQ(missing, nullptr);
+    IYZANImporter_Node* none = reinterpret_cast<IYZANImporter_Node*>(1);
+    EXPECT_EQ(net->GetNode(1, none), S_OK);
+    EXPECT_EQ(none, nullptr);
+    ComPtr<IYZANImporter_NetClass> power =
+        ComFetch<IYZANImporter_NetClass>([&](IYZANImporter_NetClass*& c) { return netlist->GetNetClass(0, c); });
+    ASSERT_TRUE(power);
+    EXPECT_EQ(power->GetNetName(1, text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "VCC");
+
+    IYZANImporter_BasicObject* object = structure;
+    EXPECT_EQ(server->FreeObject(object), S_OK);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(netlist->GetNetCount(count), static_cast<HRESULT>(0x8000FFFF));  // the tree went with it
 }
 
 }  // namespace

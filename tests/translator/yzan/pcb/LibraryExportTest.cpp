@@ -662,7 +662,7 @@ TEST_F(DesignCommit, NetsAndNetClassesAreMade) {
         net.Exchange(cPcbFetch);
         nets.push_back(net.Name.str());
     }
-    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC"}));
+    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC", "SIG", "O'K"}));
     const std::vector<PcbHandle> classes = Objects(board_, eClassObject);
     std::vector<std::string> members;
     for (PcbHandle h : classes) {
@@ -800,4 +800,47 @@ TEST_F(DesignCommit, PlacedPatternBecomesANamedPlacedComponent) {
     EXPECT_EQ(pads, (std::vector<std::pair<std::string, std::string>>{{"A", "GND"}, {"B", "VCC"}}));
     EXPECT_EQ(Objects(components[0], eTrackObject).size(), 1u);
     EXPECT_NE(log_.find("has been renamed to PCB FootPrint [DIP_RES(Primary)]"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, NetAttributesMakeNetScopedRules) {
+    struct RuleValues {
+        int Kind;
+        std::string Name, Scope;
+        int32_t A, B;  // width: minimum, preferred; length: maximum, minimum; via style: hole, diameter
+        bool operator==(const RuleValues&) const = default;
+    };
+    std::vector<RuleValues> rules;
+    for (PcbHandle h : Objects(board_, eRuleObject)) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        RuleValues r{rule.RuleKind, rule.Name.str(), rule.Scope1Expression.str(), 0, 0};
+        int32_t v[6] = {};
+        if (rule.RuleKind == 2) Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &v[0], &r.A, &r.B);
+        else if (rule.RuleKind == 3) Pcb_QueryRuleMaxMinLengthConstraint(cPcbFetch, h, &r.A, &r.B);
+        else if (rule.RuleKind == 11) {
+            Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbFetch, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            r.A = v[0], r.B = v[1];
+        } else continue;
+        rules.push_back(r);
+    }
+    // Nets of one width share a rule; names are quoted in scopes; an unknown
+    // via style and the default lengths make no rule.
+    const std::vector<RuleValues> expected = {
+        {2, "Net_Width_1", "InNet('GND') Or InNet('VCC')", 12 * cMil, 12 * cMil},
+        {3, "MaxMin_Net_Length_1", "InNet('VCC')", 5000 * cMil, 0},
+        {11, "Net_Via_Style_1", "InNet('VCC')", 12 * cMil, 30 * cMil},
+        {2, "Net_Width_2", "InNet('O''K')", 7 * cMil, 7 * cMil},
+        {3, "MaxMin_Net_Length_2", "InNet('O''K')", 1000000000, 787402},  // 2 mm
+    };
+    std::string found;
+    for (const RuleValues& r : rules)
+        found += std::to_string(r.Kind) + " " + r.Name + " [" + r.Scope + "] " + std::to_string(r.A) + " " +
+                 std::to_string(r.B) + "\n";
+    EXPECT_EQ(rules.size(), expected.size()) << found;
+    for (const RuleValues& e : expected)
+        EXPECT_NE(std::find(rules.begin(), rules.end(), e), rules.end()) << e.Name << " " << e.Scope << "\n" << found;
+    EXPECT_NE(log_.find("Warning : Net SIG names the via style \"NOVIA\", which is not in the library; no via style "
+                        "rule was made for it\n"),
+              std::string::npos)
+        << log_;
 }

@@ -1,10 +1,13 @@
 #include "OrvelDesign.h"
 
+#include <functional>
+
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCBProcs.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
+#include "RT_PcbRules.h"
 #include "YZANKeywords.h"
 #include "YZANParser.h"
 
@@ -39,6 +42,101 @@ public:
 private:
     IHandler_Status* status_;
 };
+
+constexpr int32_t cDefaultMaxNetLength = 1000000000;  // 100000 mil
+
+// A net-scoped rule: an existing rule of the kind with the same values takes
+// the net into its first scope (a board-wide one already covers it);
+// otherwise a new rule names the net alone.
+struct TNetRule {
+    uint8_t Kind;
+    const char* BaseName;
+    std::function<bool(PcbHandle)> SameValues;
+    std::function<void(PcbHandle)> SetValues;
+};
+
+void AddNetRule(PcbHandle board, const AnsiString& netName, const TNetRule& wanted) {
+    if (!board) return;
+    const AnsiString clause = "InNet(" + QuoteScopeName(netName) + ")";
+    bool done = false;
+    TPcbRuleEx rule;
+    PcbHandle it = Pcb_CreateIterator(board, eRuleObject, 0, NoLayer);
+    for (PcbHandle h = it ? Pcb_GetFirstObject(it) : nullptr; h && !done; h = Pcb_GetNextObject(it)) {
+        rule.Handle = h;
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != wanted.Kind || !wanted.SameValues(h)) continue;
+        const AnsiString scope = rule.Scope1Expression.str();
+        if (scope == "All") {
+            done = true;
+        } else if (scope.size() + clause.size() + 4 < 256) {
+            rule.Scope1Expression = ShortString(scope + " Or " + clause);
+            rule.Exchange(cPcbStore);
+            done = true;
+        }
+    }
+    if (it) Pcb_DestroyIterator(it);
+    if (done) return;
+    TPcbRuleEx created(Pcb_CreateRuleObject(wanted.Kind));
+    if (!created.Handle) return;
+    created.Exchange(cPcbFetch);
+    created.Name = ShortString(MakeUniqueRuleName(board, wanted.BaseName, wanted.Kind));
+    ClearRuleScopes(created);
+    created.Scope1Expression = ShortString(clause);
+    created.Exchange(cPcbStore);
+    wanted.SetValues(created.Handle);
+    Pcb_AddObjectToContainer(board, created.Handle);
+}
+
+TNetRule WidthRule(int32_t width) {
+    return {2, "Net_Width",
+            [=](PcbHandle h) {
+                int32_t maximum = 0, minimum = 0, preferred = 0;
+                Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &maximum, &minimum, &preferred);
+                return minimum == width;
+            },
+            [=](PcbHandle h) {
+                int32_t maximum = width, minimum = width, preferred = width;
+                Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, h, &maximum, &minimum, &preferred);
+            }};
+}
+
+TNetRule LengthRule(int32_t minimumLength, int32_t maximumLength) {
+    return {3, "MaxMin_Net_Length",
+            [=](PcbHandle h) {
+                int32_t maximum = 0, minimum = 0;
+                Pcb_QueryRuleMaxMinLengthConstraint(cPcbFetch, h, &maximum, &minimum);
+                return maximum == maximumLength && minimum == minimumLength;
+            },
+            [=](PcbHandle h) {
+                int32_t maximum = maximumLength, minimum = minimumLength;
+                Pcb_QueryRuleMaxMinLengthConstraint(cPcbStore, h, &maximum, &minimum);
+            }};
+}
+
+TNetRule ViaStyleRule(int32_t hole, int32_t diameter) {
+    return {11, "Net_Via_Style",
+            [=](PcbHandle h) {
+                int32_t v[6] = {};
+                Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbFetch, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                return v[1] == diameter && v[0] == hole;
+            },
+            [=](PcbHandle h) {
+                int32_t v[6] = {hole, diameter, diameter, diameter, hole, hole};
+                Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbStore, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            }};
+}
+
+// The smallest non-zero mean of width and height over a via style's shapes.
+int32_t ViaStyleDiameter(const TOrvelViaStyleDef& style) {
+    int32_t diameter = 0;
+    bool first = true;
+    for (const auto& shape : style.Shapes) {
+        const int32_t d = (shape->ShapeWidth + shape->ShapeHeight) / 2;
+        if (first || diameter == 0 || (d != 0 && d < diameter)) diameter = d;
+        first = false;
+    }
+    return diameter;
+}
 
 }  // namespace
 
@@ -103,6 +201,28 @@ void TOrvelNet::Commit() {
     net.Name = Name;
     net.Exchange(cPcbStore);
     HostObject = net.Handle;
+    int32_t maximumLength = cDefaultMaxNetLength, minimumLength = 0;
+    for (const auto& attr : Attrs) {
+        const AnsiString name = attr->Name.str();
+        if (SameText(name, "Width")) {
+            AddNetRule(BoardHandle, Name.str(), WidthRule(attr->GetValueAsCoord()));
+        } else if (SameText(name, "MaxNetLength")) {
+            maximumLength = attr->GetValueAsCoord();
+        } else if (SameText(name, "MinNetLength")) {
+            minimumLength = attr->GetValueAsCoord();
+        } else if (SameText(name, "ViaStyle")) {
+            // A rule of zero hole and diameter would forbid every via.
+            const TOrvelViaStyleDef* style = Library ? Library->FindViaStyle(attr->Value.str()) : nullptr;
+            if (!style) {
+                LogImportWarning("Net " + Name.str() + " names the via style \"" + attr->Value.str() +
+                                 "\", which is not in the library; no via style rule was made for it");
+                continue;
+            }
+            AddNetRule(BoardHandle, Name.str(), ViaStyleRule(style->HoleDiam, ViaStyleDiameter(*style)));
+        }
+    }
+    if (minimumLength != 0 || maximumLength != cDefaultMaxNetLength)
+        AddNetRule(BoardHandle, Name.str(), LengthRule(minimumLength, maximumLength));
     TOrvelObject::Commit();
 }
 

@@ -2,6 +2,7 @@
 // component definitions, by their keyword.
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
+#include "OrvelPlacedPattern.h"
 #include "YZANKeywords.h"
 
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
@@ -15,6 +16,7 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkLine: return ParseChild<TOrvelLine>(parent);
         case tkLineKeepOut: return ParseChild<TOrvelLineKeepOut>(parent);
         case tkText: return ParseChild<TOrvelText>(parent);
+        case tkPattern: return ParseChild<TOrvelPattern>(parent);
         default: return nullptr;  // no record of this reader: the caller skips and logs the group
     }
 }

@@ -632,6 +632,20 @@ protected:
         net->GetName(name);
         return WideToAnsiString(name);
     }
+    // The objects of a kind that belong to no component.
+    std::vector<PcbHandle> FreeObjects(uint8_t kind) {
+        std::vector<PcbHandle> free;
+        for (PcbHandle h : Objects(board_, kind)) {
+            ComPtr<IPCB_Primitive> object = HostInterfaceOf<IPCB_Primitive>(h);
+            IPCB_Component* owner = nullptr;
+            if (object && SUCCEEDED(object->GetComponent(owner)) && owner) {
+                owner->Release();
+                continue;
+            }
+            free.push_back(h);
+        }
+        return free;
+    }
     static uint8_t LegacyLayerOf(IPCB_Primitive* object) {
         TV7_Layer layer;
         object->GetLayer(layer);
@@ -648,7 +662,7 @@ TEST_F(DesignCommit, NetsAndNetClassesAreMade) {
         net.Exchange(cPcbFetch);
         nets.push_back(net.Name.str());
     }
-    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC"}));
+    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC", "SIG", "O'K"}));
     const std::vector<PcbHandle> classes = Objects(board_, eClassObject);
     std::vector<std::string> members;
     for (PcbHandle h : classes) {
@@ -670,7 +684,7 @@ TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
         bool operator==(const Track&) const = default;
     };
     std::vector<Track> tracks;
-    for (PcbHandle h : Objects(board_, eTrackObject)) {
+    for (PcbHandle h : FreeObjects(eTrackObject)) {
         ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
         ASSERT_TRUE(t);
         Track r{};
@@ -700,7 +714,7 @@ TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
     EXPECT_EQ(LegacyLayerOf(arc.get()), 1);
     EXPECT_EQ(NetOf(arc.get()), "VCC");
 
-    const std::vector<PcbHandle> pads = Objects(board_, ePadObject);
+    const std::vector<PcbHandle> pads = FreeObjects(ePadObject);
     ASSERT_EQ(pads.size(), 1u);
     ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[0]);
     ASSERT_TRUE(pad);
@@ -723,7 +737,7 @@ TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
     EXPECT_EQ(hole, 12 * cMil);
     EXPECT_EQ(NetOf(via.get()), "GND");
 
-    const std::vector<PcbHandle> texts = Objects(board_, eTextObject);
+    const std::vector<PcbHandle> texts = FreeObjects(eTextObject);
     ASSERT_EQ(texts.size(), 1u);
     ComPtr<IPCB_Text> text = HostInterfaceOf<IPCB_Text>(texts[0]);
     ASSERT_TRUE(text);
@@ -748,4 +762,85 @@ TEST_F(DesignCommit, LayersAreNamedAndUnknownGroupsLogged) {
     }
     for (const char* word : {"metafile", "reportSettings"})
         EXPECT_NE(log_.find(std::string("Skipping Token ") + word + " On Line"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, PlacedPatternBecomesANamedPlacedComponent) {
+    const std::vector<PcbHandle> components = Objects(board_, eComponentObject);
+    ASSERT_EQ(components.size(), 1u) << log_;
+    TPcbComponent component(components[0]);
+    component.Exchange(cPcbFetch);
+    // Pads mapped to pin names: the footprint is named by the pattern.
+    EXPECT_EQ(component.Pattern.str(), "DIP_RES(Primary)");
+    EXPECT_EQ(component.GetName().str(), "U1");
+    EXPECT_EQ(component.X, 2000 * cMil);
+    EXPECT_EQ(component.Y, 3000 * cMil);
+    EXPECT_DOUBLE_EQ(component.Rotation, 270);  // flipped at 90
+    EXPECT_EQ(LayerToLegacy(component.Layer), 32);
+    EXPECT_EQ(component.Moveable, 0);  // fixed
+    ComPtr<IPCB_Component> host = HostInterfaceOf<IPCB_Component>(components[0]);
+    ASSERT_TRUE(host);
+    TCoord height = 0;
+    host->GetHeight(height);
+    EXPECT_EQ(height, 590551);  // 1.5 mm
+    WideString description;
+    host->GetDescription(description);
+    EXPECT_EQ(WideToAnsiString(description), "A resistor");
+    TPcbText comment(component.CommentText);
+    comment.Exchange(cPcbFetch);
+    EXPECT_EQ(comment.Text.str(), "10k");
+    // The pads are renamed to their pins and joined to the nets of the nodes.
+    std::vector<std::pair<std::string, std::string>> pads;
+    for (PcbHandle h : Objects(components[0], ePadObject)) {
+        ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(h);
+        ASSERT_TRUE(pad);
+        WideString name;
+        pad->GetName(name);
+        pads.emplace_back(WideToAnsiString(name), NetOf(pad.get()));
+    }
+    EXPECT_EQ(pads, (std::vector<std::pair<std::string, std::string>>{{"A", "GND"}, {"B", "VCC"}}));
+    EXPECT_EQ(Objects(components[0], eTrackObject).size(), 1u);
+    EXPECT_NE(log_.find("has been renamed to PCB FootPrint [DIP_RES(Primary)]"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, NetAttributesMakeNetScopedRules) {
+    struct RuleValues {
+        int Kind;
+        std::string Name, Scope;
+        int32_t A, B;  // width: minimum, preferred; length: maximum, minimum; via style: hole, diameter
+        bool operator==(const RuleValues&) const = default;
+    };
+    std::vector<RuleValues> rules;
+    for (PcbHandle h : Objects(board_, eRuleObject)) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        RuleValues r{rule.RuleKind, rule.Name.str(), rule.Scope1Expression.str(), 0, 0};
+        int32_t v[6] = {};
+        if (rule.RuleKind == 2) Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &v[0], &r.A, &r.B);
+        else if (rule.RuleKind == 3) Pcb_QueryRuleMaxMinLengthConstraint(cPcbFetch, h, &r.A, &r.B);
+        else if (rule.RuleKind == 11) {
+            Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbFetch, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            r.A = v[0], r.B = v[1];
+        } else continue;
+        rules.push_back(r);
+    }
+    // Nets of one width share a rule; names are quoted in scopes; an unknown
+    // via style and the default lengths make no rule.
+    const std::vector<RuleValues> expected = {
+        {2, "Net_Width_1", "InNet('GND') Or InNet('VCC')", 12 * cMil, 12 * cMil},
+        {3, "MaxMin_Net_Length_1", "InNet('VCC')", 5000 * cMil, 0},
+        {11, "Net_Via_Style_1", "InNet('VCC')", 12 * cMil, 30 * cMil},
+        {2, "Net_Width_2", "InNet('O''K')", 7 * cMil, 7 * cMil},
+        {3, "MaxMin_Net_Length_2", "InNet('O''K')", 1000000000, 787402},  // 2 mm
+    };
+    std::string found;
+    for (const RuleValues& r : rules)
+        found += std::to_string(r.Kind) + " " + r.Name + " [" + r.Scope + "] " + std::to_string(r.A) + " " +
+                 std::to_string(r.B) + "\n";
+    EXPECT_EQ(rules.size(), expected.size()) << found;
+    for (const RuleValues& e : expected)
+        EXPECT_NE(std::find(rules.begin(), rules.end(), e), rules.end()) << e.Name << " " << e.Scope << "\n" << found;
+    EXPECT_NE(log_.find("Warning : Net SIG names the via style \"NOVIA\", which is not in the library; no via style "
+                        "rule was made for it\n"),
+              std::string::npos)
+        << log_;
 }

@@ -1,6 +1,7 @@
 #include "YZANFileObjects.h"
 
 #include "OrvelAsciiFile.h"
+#include "OrvelDesign.h"
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -40,6 +41,24 @@ int32_t FirstItemOfKind(const TStringList& items, const char* kind) {
     for (int32_t i = 0; i < items.Count(); ++i)
         if (SameText(DocumentKindOfFile(items.Strings(i)), kind)) return i;
     return -1;
+}
+
+// Every named layer of the library takes the host layer its mapping gives.
+void ApplyLayerMap(TOrvelLibrary* library, const TYZANLayerMap& map) {
+    if (!library) return;
+    for (int32_t i = 0; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
+        const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
+        if (layer.empty()) continue;
+        if (const TLayerMapping* mapping = map.FindMappingObject(layer)) library->SetHostLayer(i, mapping->Layer);
+    }
+}
+
+uint8_t YZANLayerTypeOf(uint8_t layerType) {
+    switch (layerType) {
+        case 1: return cYZANLayerSignal;
+        case 2: return cYZANLayerPlane;
+        default: return cYZANLayerNonSignal;
+    }
 }
 
 // The layer map's copy operation does not change its source.
@@ -185,14 +204,16 @@ void TYZANAsciiFile::Prepare(IHandler_Status* status) {
 void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     if (Prepared) return;
     Prepare(status);
-    {
-        TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
-        run.Root->Parse();
-    }
+    TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    run.Root->Parse();
     ClearItems();
     AddItem(ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")));
     OleCheck(LayerMap.Clear());
+    if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get())
+        for (const auto& layer : design->LayerDefs)
+            if (!LayerMap.FindMappingObject(layer->Name)) LayerMap.AddYZANMapping(layer->Name, YZANLayerTypeOf(layer->LayerType));
     OleCheck(LayerMap.ApplyDefaults());
+    if (run.Root->OwnedLibrary) TakeExamples(*run.Root->OwnedLibrary);
 }
 
 void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
@@ -213,6 +234,7 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
     TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
     run.Root->Parse();
+    ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
     run.Root->Commit();
@@ -277,13 +299,7 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
             YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
         TYZANRootRun run(AsciiFileName, section.get(), BoardOfPath(LibraryPath), project, status, options.get());
         run.Root->ParseLibrarySections();
-        if (TOrvelLibrary* library = run.Root->OwnedLibrary.get()) {
-            for (int32_t i = 0; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
-                const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
-                if (layer.empty()) continue;
-                if (const TLayerMapping* mapping = LayerMap.FindMappingObject(layer)) library->SetHostLayer(i, mapping->Layer);
-            }
-        }
+        ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
         ShowAndFocus(document.get());
         run.Root->ExportLibrary();
         SaveDocumentAs(document.get(), true, "PCB Binary Files");

@@ -65,7 +65,15 @@ TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
     EXPECT_TRUE(Contains(project.out, "Document board.PcbDoc")) << project.out << project.err;
     const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
-    EXPECT_TRUE(Contains(dump.out, "Board")) << dump.out;
+    // The design's layers, nets, via and tracks, in host units (mil x 10000).
+    for (const char* part :
+         {"Layer TopLayer: Name=\"Top\"", "Layer BottomLayer: Name=\"Bottom\"", "Layer TopOverlay: Name=\"Top Silk\"",
+          "Vias (1)\n  Via #2 Layer=MultiLayer Net=(Net #5 \"GND\") X=15000000 Y=10000000 HoleSize=150000",
+          "Tracks (2)\n  Track #3 Layer=TopLayer Net=(Net #5 \"GND\") X=10000000 Y=20000000 X2=15000000 Y2=10000000 "
+          "Width=120000",
+          "  Track #4 Layer=BottomLayer Net=(Net #6 \"VCC\") X=14000000 Y=20000000 X2=14000000 Y2=30000000 Width=200000",
+          "Nets (2)\n  Net #5 Name=\"GND\"", "  Net #6 Name=\"VCC\""})
+        EXPECT_TRUE(Contains(dump.out, part)) << part << "\nin\n" << dump.out;
 }
 
 TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {

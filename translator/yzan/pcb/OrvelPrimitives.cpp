@@ -1,5 +1,6 @@
 // The primitive records of layer contents, multi-layer objects and
 // component definitions, by their keyword.
+#include "OrvelAreas.h"
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
 #include "OrvelPlacedPattern.h"
@@ -17,6 +18,11 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkLineKeepOut: return ParseChild<TOrvelLineKeepOut>(parent);
         case tkText: return ParseChild<TOrvelText>(parent);
         case tkPattern: return ParseChild<TOrvelPattern>(parent);
+        case tkPcbPoly: return ParseChild<TOrvelPcbPoly>(parent);
+        case tkPolyCutOut: return ParseChild<TOrvelPolyCutOut>(parent);
+        case tkPolyKeepOut: return ParseChild<TOrvelPolyKeepOut>(parent);
+        case tkBoardOutlineObj: return ParseChild<TOrvelBoardOutlineObj>(parent);
+        case tkBoardCutoutObj: return ParseChild<TOrvelBoardCutoutObj>(parent);
         default: return nullptr;  // no record of this reader: the caller skips and logs the group
     }
 }

@@ -11,6 +11,7 @@
 #include "HearthApi.h"
 #include "HostApi.h"
 #include "HostDocument.h"
+#include "OrvelAreas.h"
 #include "OrvelDesign.h"
 #include "OrvelPads.h"
 #include "OrvelPatterns.h"
@@ -19,6 +20,7 @@
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
+#include "RT_PcbPolygons.h"
 #include "RT_PcbPrimitives.h"
 #include "RT_PCBProcs.h"
 #include "RT_PcbRules.h"
@@ -696,7 +698,9 @@ TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
         t->GetWidth(v), r.Width = v / cMil;
         r.Layer = LegacyLayerOf(t.get());
         r.Net = NetOf(t.get());
-        tracks.push_back(r);
+        bool keepout = false;
+        t->GetKeepout(keepout);
+        if (!keepout) tracks.push_back(r);  // the board outline's, checked apart
     }
     const std::vector<Track> expected = {
         {0, 0, 1000, 0, 10, 1, "GND"}, {0, 0, 10, 0, 10, 1, ""}, {0, 0, 0, 1000, 20, 32, "VCC"}};
@@ -843,4 +847,61 @@ TEST_F(DesignCommit, NetAttributesMakeNetScopedRules) {
                         "rule was made for it\n"),
               std::string::npos)
         << log_;
+}
+
+TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
+    // A polygon with a net becomes a host polygon on its layer with its net.
+    const std::vector<PcbHandle> polygons = Objects(board_, ePolygonObject);
+    ASSERT_EQ(polygons.size(), 1u) << log_;
+    TPcbPolygon polygon(polygons[0]);
+    polygon.Exchange(cPcbFetch);
+    EXPECT_EQ(LayerToLegacy(polygon.Layer), 1);
+    ComPtr<IPCB_Polygon> hostPolygon = HostInterfaceOf<IPCB_Polygon>(polygons[0]);
+    ASSERT_TRUE(hostPolygon);
+    EXPECT_EQ(NetOf(hostPolygon.get()), "GND");
+    ASSERT_EQ(polygon.SegmentCount, 3);
+    EXPECT_EQ(polygon.Segments[1].X, 100 * cMil);
+    // Without a net a copper region; the cut-out a region of kind 1; the
+    // board cut-out a region of kind 3 on the multi layer.
+    std::vector<std::pair<int32_t, uint8_t>> regions;
+    for (PcbHandle h : FreeObjects(eRegionObject)) {
+        ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(h);
+        ASSERT_TRUE(region);
+        int32_t kind = -1;
+        region->GetKind(kind);
+        regions.emplace_back(kind, LegacyLayerOf(region.get()));
+    }
+    std::sort(regions.begin(), regions.end());
+    EXPECT_EQ(regions, (std::vector<std::pair<int32_t, uint8_t>>{{0, 1}, {1, 1}, {3, 74}}));
+    // The outline: four keep-out tracks of its width on its layer, and the
+    // board's outline of four segments and the closing one.
+    int keepouts = 0;
+    for (PcbHandle h : FreeObjects(eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        bool keepout = false;
+        t->GetKeepout(keepout);
+        if (!keepout) continue;
+        ++keepouts;
+        TCoord width = 0;
+        t->GetWidth(width);
+        EXPECT_EQ(width, 5 * cMil);
+        EXPECT_EQ(LegacyLayerOf(t.get()), 56);
+    }
+    EXPECT_EQ(keepouts, 4);
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(board_);
+    ASSERT_TRUE(board);
+    IPCB_BoardOutline* raw = nullptr;
+    ASSERT_EQ(board->GetBoardOutline(raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(raw);
+    int32_t count = 0;
+    outline->GetPointCount(count);
+    ASSERT_EQ(count, 4);
+    const int32_t expected[5][2] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {0, 0}};
+    for (int32_t i = 0; i <= count; ++i) {
+        TPolySegment segment;
+        outline->GetSegment(i, segment);
+        EXPECT_EQ(segment.vx, expected[i][0] * cMil) << i;
+        EXPECT_EQ(segment.vy, expected[i][1] * cMil) << i;
+    }
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "OrvelAreas.h"
 #include "OrvelDrawObjects.h"
 #include "OrvelPatterns.h"
 #include "YZANTestHelper.h"
@@ -343,4 +344,32 @@ TEST(Attributes, ReadPlacementAndConstraints) {
     const TOrvelAttr* second = AttrOf(f, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Justification, 6);  // an unknown word keeps the default
+}
+
+TEST(Areas, ArcFromChord) {
+    struct Case {
+        double Sweep;
+        int32_t CX, CY, Radius;
+        double Start, End;
+    };
+    // A quarter arc either way; a half circle has its centre on the chord.
+    for (const Case& c : {Case{90, 0, 10, 10, 270, 0}, Case{-90, 10, 0, 10, 90, 180}, Case{180, 5, 5, 7, 225, 45}}) {
+        const TOrvelChordArc arc = TOrvelEnhancedPolygon::ArcFromChord({0, 0}, {10, 10}, c.Sweep);
+        EXPECT_EQ(arc.Centre.X, c.CX) << c.Sweep;
+        EXPECT_EQ(arc.Centre.Y, c.CY) << c.Sweep;
+        EXPECT_EQ(arc.Radius, c.Radius) << c.Sweep;
+        EXPECT_NEAR(arc.StartAngle, c.Start, 1e-9) << c.Sweep;
+        EXPECT_NEAR(arc.EndAngle, c.End, 1e-9) << c.Sweep;
+    }
+}
+
+TEST(Areas, BoundsOfAPolygonWithoutPoints) {
+    TOrvelPcbPoly poly(nullptr);
+    EXPECT_EQ(poly.MinX(), 500000000);
+    EXPECT_EQ(poly.MinY(), 500000000);
+    EXPECT_EQ(poly.MaxX(), -500000000);
+    EXPECT_EQ(poly.MaxY(), -500000000);
+    poly.Points = {{5, -7}, {-3, 9}};
+    EXPECT_EQ(poly.MinX(), -3);
+    EXPECT_EQ(poly.MaxY(), 9);
 }

@@ -217,12 +217,13 @@ int32_t LoadYZANPcbParameters(const char* parameters) {
     return imported ? 0 : 1;
 }
 
-bool ImportLibraryFile(const AnsiString& fileName) {
+bool ImportLibraryFile(const AnsiString& fileName, const AnsiString& note) {
     const bool recognised = RecognisedPCBFile(fileName);
     ComPtr<IProject> project = GetTargetProject();
     ComPtr<IHandler_Status> status = NewStatusBarHandler();
     yzan::TLogReport log(ProjectNameOf(project.get()));
     log.Option.SetDefaults();
+    if (!note.empty()) log.AddNote(note);
     if (recognised) {
         ComPtr<IYZANImporter_LogSection> section = SectionOf(log.AddSection("Importing Library - " + fileName));
         ComPtr<IYZANImporter_ImporterOption> options = PreferenceImporterOptions();

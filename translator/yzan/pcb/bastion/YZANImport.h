@@ -53,5 +53,6 @@ bool ValidateYZANPcbParameters(const char* parameters);
 // (an unrecognised file, a declined options step or a failed translation).
 int32_t LoadYZANPcbParameters(const char* parameters);
 // The library import into the host's current board (the library document
-// made current by the process); the log goes beside the file either way.
-bool ImportLibraryFile(const AnsiString& fileName);
+// made current by the process); the log, with the note when there is one,
+// goes beside the file either way.
+bool ImportLibraryFile(const AnsiString& fileName, const AnsiString& note = AnsiString());

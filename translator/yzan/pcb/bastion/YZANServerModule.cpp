@@ -213,7 +213,9 @@ void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
     // Without a path the library goes beside the file; an existing file is
     // never written over: the library takes the next free name.
     if (libraryPath.empty()) libraryPath = ChangeFileExt(fileName, "." + DefaultExtension("PCBLIB"));
-    libraryPath = UniqueDocumentPath(ExtractFilePath(libraryPath), ExtractFileName(libraryPath), nullptr);
+    const AnsiString wanted = libraryPath;
+    libraryPath = UniqueDocumentPath(ExtractFilePath(wanted), ExtractFileName(wanted), nullptr);
+    const AnsiString note = libraryPath == wanted ? AnsiString() : KeptDocumentNote(ExtractFileName(wanted), libraryPath);
     IServerDocument* raw = nullptr;
     const WideString name = AnsiToWide(ExtractFileName(libraryPath));
     if (FAILED(client->CreateNewDocument(u"PCBLIB", name, name, 0, raw)) || !raw) {
@@ -223,7 +225,7 @@ void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
     ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
     OleCheck(document->SetFileName(AnsiToWide(libraryPath)));
     OleCheck(client->ShowDocument(document.get()));
-    ImportLibraryFile(fileName);
+    ImportLibraryFile(fileName, note);
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
     if (project) AddDocumentToProject(project.get(), libraryPath);
 }

@@ -97,6 +97,8 @@ TEST_F(BastionCommand, TheLibraryProcessWritesALibraryAndItsLogAndKeepsAnEarlier
     }
     const std::string log = ReadFile(work_ + "library.LOG");
     EXPECT_EQ(log.rfind("YZAN Importer Log\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "Document Parts.PcbLib exists and is kept; the import is saved as Parts (1).PcbLib\r\n"))
+        << log;
     EXPECT_TRUE(Contains(log, "Importing Library - " + library)) << log;
 
     // A file that is not a Y-ZAN file leaves the note in its log.

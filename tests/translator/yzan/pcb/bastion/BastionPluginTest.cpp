@@ -8,6 +8,8 @@
 #include "BastionTestHelper.h"
 #include "ComBase.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbObjects.h"
 #include "YZANBoundLibraries.h"
 #include "YZANAdapters.h"
 #include "YZANController.h"
@@ -216,7 +218,7 @@ TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {
         EXPECT_FALSE(DialogsEnabled);
         const std::string made = work_ + folder;
         EXPECT_TRUE(Exists(made + "board.PrjPcb")) << made;
-        EXPECT_TRUE(Exists(made + "board.PcbDoc")) << made;
+        EXPECT_TRUE(Contains(ReadFile(made + "board.PcbDoc"), "\"VCC\"")) << made;  // the saved board holds the design
         const std::string log = ReadFile(made + "board.LOG");
         EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n", 0), 0u) << log;
         EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;
@@ -349,6 +351,17 @@ TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {
 
     const std::string board = WorkCopy("bastion/board.pcb");
     EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    // The design's two tracks and its via are on the current board.
+    const PcbShortString path = PcbShortString::From(work_ + "Current.PcbDoc");
+    const PcbHandle current = Pcb_GetBoardHandleFromFullFileName(&path);
+    ASSERT_NE(current, nullptr);
+    for (auto [kind, expected] : {std::pair<uint8_t, int>{eTrackObject, 2}, {eViaObject, 1}}) {
+        int found = 0;
+        PcbHandle it = Pcb_CreateIterator(current, kind, 0, NoLayer);
+        for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) ++found;
+        Pcb_DestroyIterator(it);
+        EXPECT_EQ(found, expected) << int(kind);
+    }
     const std::string log = ReadFile(work_ + "board.LOG");
     EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : \r\n", 0), 0u) << log;
     EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;

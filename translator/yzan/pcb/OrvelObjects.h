@@ -207,9 +207,9 @@ void TOrvelObject::ParseInner(F&& keyword) {
 
 // Creates a child record of the parent, lets it read its group and lowers
 // the parent's level for the ")" the child consumed.
-template <class T, class Parent>
-T* ParseChild(Parent* parent) {
-    T* child = new T(parent);
+template <class T, class Parent, class... Args>
+T* ParseChild(Parent* parent, Args... args) {
+    T* child = new T(parent, args...);
     child->Parse();
     --parent->Level;
     return child;

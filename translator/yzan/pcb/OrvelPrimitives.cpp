@@ -4,6 +4,7 @@
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
 #include "OrvelPlacedPattern.h"
+#include "OrvelRooms.h"
 #include "YZANKeywords.h"
 
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
@@ -23,6 +24,14 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkPolyKeepOut: return ParseChild<TOrvelPolyKeepOut>(parent);
         case tkBoardOutlineObj: return ParseChild<TOrvelBoardOutlineObj>(parent);
         case tkBoardCutoutObj: return ParseChild<TOrvelBoardCutoutObj>(parent);
+        case tkRoom: return ParseChild<TOrvelRoom>(parent);
+        case tkTestPoint: return ParseChild<TOrvelTestPoint>(parent);
+        case tkFromTo: return ParseChild<TOrvelPassiveRecord>(parent, okFromTo);
+        case tkGluePoint: return ParseChild<TOrvelPassiveRecord>(parent, okGluePoint);
+        case tkInfoPoint: return ParseChild<TOrvelPassiveRecord>(parent, okInfoPoint);
+        case tkPickPoint: return ParseChild<TOrvelPassiveRecord>(parent, okPickPoint);
+        case tkRefPoint: return ParseChild<TOrvelPassiveRecord>(parent, okRefPoint);
+        case tkTable: return ParseChild<TOrvelPassiveRecord>(parent, okTable);
         default: return nullptr;  // no record of this reader: the caller skips and logs the group
     }
 }

@@ -14,6 +14,7 @@
 #include "OrvelAreas.h"
 #include "OrvelDesign.h"
 #include "OrvelPads.h"
+#include "OrvelRooms.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -904,4 +905,52 @@ TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
         EXPECT_EQ(segment.vx, expected[i][0] * cMil) << i;
         EXPECT_EQ(segment.vy, expected[i][1] * cMil) << i;
     }
+}
+
+TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
+    struct Room {
+        std::string Name, Class;
+        uint8_t Layer;
+        int32_t X1, Y1, X2, Y2;
+        bool operator==(const Room&) const = default;
+    };
+    std::vector<Room> rooms;
+    for (PcbHandle h : Objects(board_, eRuleObject)) {
+        TPcbRuleExt rule(h);
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != 22) continue;
+        ASSERT_EQ(rule.Scope1.Count(), 1u);
+        EXPECT_EQ(rule.Scope1.Items(0).SubScopeKind, 5);
+        uint8_t kind = 0xFF;
+        uint32_t layer = 0;
+        Room r{rule.Name.str(), rule.Scope1.Items(0).SubScopeName.Str(), 0, 0, 0, 0, 0};
+        Pcb_QueryRuleConfinementConstraint(cPcbFetch, h, &kind, &layer, &r.X1, &r.Y1, &r.X2, &r.Y2);
+        r.Layer = LayerToLegacy(TV7_Layer(layer));
+        r.X1 /= cMil, r.Y1 /= cMil, r.X2 /= cMil, r.Y2 /= cMil;
+        rooms.push_back(r);
+    }
+    // Either side confines on the top layer; a room without its outline is skipped.
+    const std::vector<Room> expected = {{"R1", "RCCR1", 1, 100, 200, 300, 500}, {"R2", "All Components", 32, 0, 0, 10, 10}};
+    EXPECT_EQ(rooms, expected);
+    std::vector<std::string> members;
+    for (PcbHandle h : Objects(board_, eClassObject)) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "RCCR1") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"U1", "U2"}));
+    EXPECT_NE(log_.find("Warning : Room R3 on line"), std::string::npos) << log_;
+
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(Objects(board_, eViaObject).at(0));
+    ASSERT_TRUE(via);
+    bool top = true, bottom = false;
+    via->GetTopTestPoint(top);
+    via->GetBottomTestPoint(bottom);
+    EXPECT_FALSE(top);
+    EXPECT_TRUE(bottom);
+    EXPECT_NE(log_.find("Warning : Testpoint at (9000,9000) ignored as no pad or via was found.\n"), std::string::npos)
+        << log_;
+    for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
 }

@@ -5,8 +5,8 @@
 #
 # Usage: examples/run-demo.sh <build folder>
 #
-# Until the first importer is built this is what there is to show: the host
-# and the server convention every plug-in of the system follows.
+# Then the Y-ZAN importer Bastion imports the bundled example design and
+# library with `quorin import`, and the demo prints what was written.
 set -euo pipefail
 
 BUILD=${1:-build}
@@ -46,3 +46,30 @@ step 'quorin run "HelloServer:Wave"'
 status=0
 "$QUORIN" run "HelloServer:Wave" 2>&1 || status=$?
 echo "(exit code $status)"
+
+# The Y-ZAN importer on the bundled examples: each file goes into a project
+# folder of its own under the demo's output folder.
+if [ ! -e "$INSTALL/System/Bastion.IWZ" ]; then
+  echo "run-demo: the Y-ZAN importer $INSTALL/System/Bastion.IWZ is not built" >&2
+  exit 1
+fi
+EXAMPLES="$(cd "$(dirname "$0")" && pwd)/yzan"
+OUT="$(cd "$BUILD" && pwd)/demo-out"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+cp "$EXAMPLES/demo-board.pcb" "$EXAMPLES/demo-parts.lia" "$OUT/"
+
+step "quorin import demo-parts.lia demo-board.pcb --out $OUT"
+"$QUORIN" import "$OUT/demo-parts.lia" "$OUT/demo-board.pcb" --out "$OUT"
+
+step 'what was written'
+(cd "$OUT" && find . -type f | sort)
+
+step 'quorin dump "Imported demo-parts.PrjPcb/demo-parts.PcbLib"'
+"$QUORIN" dump "$OUT/Imported demo-parts.PrjPcb/demo-parts.PcbLib"
+
+step 'quorin dump "Imported demo-board.PrjPcb/demo-board.PcbDoc"'
+"$QUORIN" dump "$OUT/Imported demo-board.PrjPcb/demo-board.PcbDoc"
+
+step 'the log of the library import'
+cat "$OUT/Imported demo-parts.PrjPcb/demo-parts.LOG"

@@ -1,0 +1,956 @@
+// The library road: a Y-ZAN library parsed and exported into a host PCB
+// library document, saved, and read back by a fresh host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HearthApi.h"
+#include "HostApi.h"
+#include "HostDocument.h"
+#include "OrvelAreas.h"
+#include "OrvelDesign.h"
+#include "OrvelPads.h"
+#include "OrvelRooms.h"
+#include "OrvelPatterns.h"
+#include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbPolygons.h"
+#include "RT_PcbPrimitives.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbRules.h"
+#include "RT_Workspace.h"
+#include "YZANAdapters.h"
+#include "YZANImptPreference.h"
+#include "YZANLogReport.h"
+#include "YZANTestHelper.h"
+
+using yzantest::FixturePath;
+using yzantest::ParsedFile;
+using yzantest::TempFolder;
+
+namespace {
+
+class LibraryExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder_.path() + "install/System");
+        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
+                                   folder_.path() + "install/System/QelPcb.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
+        Start();
+    }
+    void TearDown() override { Stop(); }
+
+    void Start() {
+        Stop();
+        host::HostConfig config;
+        config.installFolder = folder_.path() + "install/";
+        config.settingsFolder = folder_.path() + "home/";
+        host::StartHost(config);
+        InitClientServerInterfaceUnit();  // the runtime takes the new host's client
+    }
+    void Stop() {
+        documents_.clear();
+        SetClient(nullptr);
+        if (host::CurrentHost()) host::StopHost();
+        FinalizeWorkspaceUnit();  // the workspace library went with the host
+    }
+
+    IServerDocument* NewLibrary(const std::string& name, const char16_t* kind = u"PCBLIB") {
+        IServerDocument* raw = nullptr;
+        IClient* client = host::CurrentHost()->Client();
+        if (FAILED(client->CreateNewDocument(kind, AnsiToWide(folder_.path() + name), u"", 0, raw)) || !raw)
+            return nullptr;
+        documents_.push_back(ComPtr<IServerDocument>::attach(raw));
+        client->ShowDocument(raw);
+        return raw;
+    }
+    IServerDocument* Open(const std::string& name) {
+        IServerDocument* raw = nullptr;
+        if (FAILED(host::CurrentHost()->Client()->OpenDocument(WideString(), AnsiToWide(folder_.path() + name), raw)) ||
+            !raw)
+            return nullptr;
+        documents_.push_back(ComPtr<IServerDocument>::attach(raw));
+        return raw;
+    }
+    HRESULT Save(IServerDocument* document, const std::string& name) {
+        ComPtr<host::IHostDocumentFile> file;
+        if (FAILED(document->QueryInterface(host::IHostDocumentFile::IID, file.put_void())) || !file) return E_NOINTERFACE;
+        return file->SaveToFile(AnsiToWide(folder_.path() + name));
+    }
+    PcbHandle BoardOf(const std::string& name) {
+        const PcbShortString path = PcbShortString::From(folder_.path() + name);
+        return Pcb_GetBoardHandleFromFullFileName(&path);
+    }
+    static std::vector<PcbHandle> Objects(PcbHandle container, uint8_t kind) {
+        std::vector<PcbHandle> out;
+        PcbHandle it = Pcb_CreateIterator(container, kind, 0, NoLayer);
+        for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) out.push_back(o);
+        Pcb_DestroyIterator(it);
+        return out;
+    }
+    static std::vector<std::string> Footprints(PcbHandle library) {
+        std::vector<std::string> names;
+        for (PcbHandle h : Objects(library, eComponentObject)) {
+            TPcbComponent component(h);
+            component.Exchange(cPcbFetch);
+            names.push_back(component.Pattern.str());
+        }
+        return names;
+    }
+    // Parses the file and exports it into the library document named target.
+    std::unique_ptr<ParsedFile> Export(const std::string& file, const std::string& target) {
+        auto parsed = std::make_unique<ParsedFile>(file, BoardOf(target), true);
+        parsed->Root->ImporterOptions = YZANInterfaceOf<IYZANImporter_ImporterOption>(&options_);
+        parsed->Root->ExportLibrary();
+        return parsed;
+    }
+
+    TempFolder folder_;
+    TOption_Importer options_;
+    std::vector<ComPtr<IServerDocument>> documents_;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(LibraryExport, FootprintsAreNamedSavedAndReadBack) {
+    IServerDocument* document = NewLibrary("Parts.PcbLib");
+    ASSERT_NE(document, nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Parts.PcbLib");
+    ASSERT_EQ(Save(document, "Parts.PcbLib"), S_OK);
+    const std::string log = parsed->LogText();
+    parsed.reset();
+
+    Start();
+    ASSERT_NE(Open("Parts.PcbLib"), nullptr);
+    // Components first, in file order, then the extended pattern no
+    // component used; every variant of the shared numbered pattern once;
+    // the empty placeholder of the new document is gone.
+    const std::vector<std::string> expected = {"RES400_1",       "DIP8_1_OPAMP(Primary)", "DIP8_1_OPAMP(Alt)",
+                                               "DIP8_1_Primary", "DIP8_1_Alt",            "SOT23"};
+    EXPECT_EQ(Footprints(BoardOf("Parts.PcbLib")), expected);
+
+    EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning - 0 : YZAN Pattern Graphics [DIP8_1][Alt] associated with YZAN Component "
+                              "[OPAMP] has been renamed to PCB FootPrint [DIP8_1_OPAMP(Alt)].\n"))
+        << log;
+    EXPECT_FALSE(Contains(log, "[RES] has been renamed")) << log;  // a numbered single variant keeps the pattern name
+}
+
+TEST_F(LibraryExport, NamesFollowTheFootprintNamePattern) {
+    options_.Header = "X-";
+    options_.Part2 = cNamePartNone;
+    options_.Body2 = "";
+    options_.Part3 = cNamePartNone;
+    options_.Footer = "";
+    ASSERT_NE(NewLibrary("Named.PcbLib"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Named.PcbLib");
+    // The two variants of OPAMP now give one name: the second is refused.
+    const std::vector<std::string> footprints = Footprints(BoardOf("Named.PcbLib"));
+    EXPECT_EQ(std::count(footprints.begin(), footprints.end(), "X-DIP8_1_"), 1) << testing::PrintToString(footprints);
+    EXPECT_TRUE(Contains(parsed->LogText(), "Error   : YZAN Pattern Graphics [DIP8_1][Alt] associated with YZAN "
+                                            "Component [OPAMP] was not imported because the first 31 characters of "
+                                            "its footprint name conflicted with other components.\n"))
+        << parsed->LogText();
+}
+
+TEST_F(LibraryExport, OnlyTheNewDocumentsEmptyPlaceholderIsDeleted) {
+    TempFolder files;
+    // The user's own library, open beside the target, holds a footprint of
+    // the placeholder's name.
+    ASSERT_NE(NewLibrary("User.PcbLib"), nullptr);
+    ASSERT_NE(NewLibrary("Target.PcbLib"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Target.PcbLib");
+    EXPECT_EQ(Footprints(BoardOf("User.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
+    EXPECT_EQ(Footprints(BoardOf("Target.PcbLib")).size(), 6u);
+
+    // A file whose own footprint bears the placeholder's name keeps it.
+    ASSERT_NE(NewLibrary("Own.PcbLib"), nullptr);
+    const std::string own = files.Write(
+        "own.lia", "ORVEL_ASCII \"own\"\r\n(library \"L\"\r\n (patternDefExtended \"P_1\" (originalName \"PCBComponent_1\")"
+                   " (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (layerContents (layerNumRef 6))))\r\n)\r\n");
+    auto ownParsed = Export(own, "Own.PcbLib");
+    EXPECT_EQ(Footprints(BoardOf("Own.PcbLib")), std::vector<std::string>{"PCBComponent_1"});
+}
+
+TEST_F(LibraryExport, AFootprintTheHostRefusesIsReported) {
+    // A board document is no library: the host makes no component, and each
+    // refusal is an error of the import, not a silent loss.
+    ASSERT_NE(NewLibrary("Board.PcbDoc", u"PCB"), nullptr);
+    auto parsed = Export(FixturePath("library.lia"), "Board.PcbDoc");
+    EXPECT_TRUE(Footprints(BoardOf("Board.PcbDoc")).empty());
+    EXPECT_TRUE(Contains(parsed->LogText(), "Error   : The footprint SOT23 could not be made: ")) << parsed->LogText();
+}
+
+TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
+    ASSERT_NE(NewLibrary("Pads.PcbLib"), nullptr);
+    const PcbHandle library = BoardOf("Pads.PcbLib");
+    for (const char* name : {"1", "2", "3"}) {
+        TPcbPad pad(Pcb_CreateObject(ePadObject));
+        pad.Name = name;
+        pad.Exchange(cPcbStore);
+        ASSERT_EQ(Pcb_AddObjectToContainer(library, pad.Handle), 0);
+    }
+    TOrvelAttachedPattern attached(nullptr);
+    for (auto [pad, pin] : {std::pair<int32_t, const char*>{1, "A_very_long_pin_reference"}, {2, "B"}, {2, "C"}}) {
+        auto entry = std::make_unique<TOrvelPadPinMapEntry>(&attached);
+        entry->PadNumber = pad;
+        entry->PinRef = pin;
+        attached.PadPinMap.push_back(std::move(entry));
+    }
+    attached.RenamePadsToPins(library);
+    std::vector<std::string> names;
+    for (PcbHandle h : Objects(library, ePadObject)) {
+        TPcbPad pad(h);
+        pad.Exchange(cPcbFetch);
+        names.push_back(pad.Name.str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A_very_long_pin_refe", "B", "3"}));
+}
+
+TEST_F(LibraryExport, HostLookupsAndHelpersWorkOnTheBoard) {
+    ASSERT_NE(NewLibrary("Help.PcbLib"), nullptr);
+    const PcbHandle board = BoardOf("Help.PcbLib");
+    // Rules of one kind named with a prefix and numbers 1 and 7; another
+    // kind's rule with a higher number does not count.
+    struct RuleEntry {
+        uint8_t Kind;
+        const char* Name;
+    };
+    for (const RuleEntry& r : {RuleEntry{1, "Clearance_1"}, RuleEntry{1, "Clearance_7"}, RuleEntry{2, "Clearance_9"},
+                              RuleEntry{1, "Other"}}) {
+        TPcbRuleEx rule(Pcb_CreateRuleObject(r.Kind));
+        rule.Exchange(cPcbFetch);
+        rule.Name = r.Name;
+        rule.Exchange(cPcbStore);
+        ASSERT_EQ(Pcb_AddObjectToContainer(board, rule.Handle), 0);
+    }
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 1), "Clearance_8");
+    // No plug-in serves "LoadYZANPCB" in this host: the lookup gives none.
+    EXPECT_FALSE(GetYZANImporterServer());
+    EXPECT_EQ(MakeUniqueRuleName(board, "Width", 1), "Width_1");
+    EXPECT_EQ(MakeUniqueRuleName(board, "Clearance", 3), "Clearance_1");
+
+    TPcbNet net(Pcb_CreateObject(eNetObject));
+    net.Name = "GND";
+    net.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, net.Handle), 0);
+    TOrvelObject record(nullptr);
+    record.BoardHandle = board;
+    EXPECT_EQ(record.FindHostNet("GND"), net.Handle);
+    EXPECT_EQ(record.FindHostNet("gnd"), nullptr);  // net names match exactly
+
+    // Every object of the current footprint moves.
+    TPcbPad pad(Pcb_CreateObject(ePadObject));
+    pad.X = 100;
+    pad.Y = 200;
+    pad.Layer = LegacyLayerToLayer(74);
+    pad.Exchange(cPcbStore);
+    ASSERT_EQ(Pcb_AddObjectToContainer(board, pad.Handle), 0);
+    TOrvelLibrary library(nullptr);
+    library.BoardHandle = board;
+    library.MoveAllObjects(500000000, 500000000);
+    pad.Exchange(cPcbFetch);
+    EXPECT_EQ(pad.X, 500000100);
+    EXPECT_EQ(pad.Y, 500000200);
+}
+
+TEST_F(LibraryExport, PadAndViaStackModesFollowTheirLayerSizes) {
+    ASSERT_NE(NewLibrary("Stack.PcbLib"), nullptr);
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    ASSERT_TRUE(server);
+    ComPtr<IPCB_LayerSet> signal = NewLayerSet();
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+        IPCB_LayerSet* self = nullptr;
+        signal->Include(l, self);
+        if (self) self->Release();
+    }
+    struct Case {
+        int32_t Top, Mid1, Mid2, Bottom;
+        uint8_t Mode;
+    };
+    for (const Case& c : {Case{50, 50, 50, 50, 0}, Case{60, 50, 50, 50, 1}, Case{50, 50, 40, 50, 2}}) {
+        IPCB_Primitive* raw = nullptr;
+        ASSERT_EQ(server->PCBObjectFactory(ePadObject, 0, 0, raw), S_OK);
+        ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+        ComPtr<IPCB_PadEx> pad = object.as<IPCB_PadEx>();
+        ASSERT_TRUE(pad);
+        pad->SetMode(2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(1), c.Top);
+        pad->SetXSizeOnLayer(MidLayer(1), c.Mid1);
+        pad->SetXSizeOnLayer(MidLayer(2), c.Mid2);
+        pad->SetXSizeOnLayer(LegacyLayerToLayer(32), c.Bottom);
+        for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) {
+            pad->SetYSizeOnLayer(l, 30);
+            pad->SetShapeOnLayer(l, 1);
+        }
+        SetPadStackMode(pad.get(), signal.get());
+        uint8_t mode = 0xFF;
+        pad->GetMode(mode);
+        EXPECT_EQ(mode, c.Mode) << c.Top << " " << c.Mid1 << " " << c.Mid2;
+        server->DestroyPCBObject(object.get());
+    }
+    IPCB_Primitive* raw = nullptr;
+    ASSERT_EQ(server->PCBObjectFactory(eViaObject, 0, 0, raw), S_OK);
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Via> via = object.as<IPCB_Via>();
+    ASSERT_TRUE(via);
+    via->SetMode(2);
+    for (TV7_Layer l : {LegacyLayerToLayer(1), MidLayer(1), MidLayer(2), LegacyLayerToLayer(32)}) via->SetSizeOnLayer(l, 40);
+    via->SetSizeOnLayer(LegacyLayerToLayer(1), 44);
+    SetViaStackMode(via.get(), signal.get());
+    uint8_t mode = 0xFF;
+    via->GetMode(mode);
+    EXPECT_EQ(mode, 1);
+    server->DestroyPCBObject(object.get());
+}
+
+TEST_F(LibraryExport, LogReportIsSentToTheMessagesPanel) {
+    yzan::TLogReport report("Board1");
+    report.Option.LogSkippedTokens = false;
+    report.AddNote("N1");
+    yzan::TLogSection* file = report.AddSection("File");
+    file->AddText(cYZANLogWarning, "w1");
+    file->LogSkippedToken("mystery", 3);  // filtered by the report switches
+    file->AddSection("Sub")->AddText(cYZANLogError, "e1");
+    report.ShowInMessages();
+
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    IMessagesManager* raw = nullptr;
+    ASSERT_EQ(workspace->GetMessagesManager(raw), S_OK);
+    ComPtr<IMessagesManager> messages = ComPtr<IMessagesManager>::attach(raw);
+    ComPtr<hearth::IHearthMessageLog> log = messages.as<hearth::IHearthMessageLog>();
+    ASSERT_TRUE(log);
+    std::vector<std::string> seen;
+    int32_t count = 0;
+    log->GetMessageCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        hearth::HearthMessage m;
+        log->GetMessage(i, m);
+        seen.push_back(WideToAnsiString(m.messageClass) + "|" + WideToAnsiString(m.text) + "|" +
+                       WideToAnsiString(m.source) + "|" + WideToAnsiString(m.document) + "|" +
+                       std::to_string(m.imageIndex));
+    }
+    const std::vector<std::string> expected = {"YZAN Importer|N1|Board1|Board1|3",
+                                               "YZAN Importer - Warning|w1|Board1|File|122",
+                                               "YZAN Importer - Error|e1|Board1\\Sub|File|4"};
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+
+// A footprint's pads, via, lines, arcs and texts as the saved library holds them.
+class FootprintPrimitives : public LibraryExport {
+protected:
+    void SetUp() override {
+        LibraryExport::SetUp();
+        ASSERT_NE(NewLibrary("Prims.PcbLib"), nullptr);
+        auto parsed = Export(FixturePath("footprint_primitives.lia"), "Prims.PcbLib");
+        log_ = parsed->LogText();
+        ASSERT_EQ(Save(documents_.back().get(), "Prims.PcbLib"), S_OK);
+        parsed.reset();
+        Start();
+        ASSERT_NE(Open("Prims.PcbLib"), nullptr);
+        const std::vector<PcbHandle> components = Objects(BoardOf("Prims.PcbLib"), eComponentObject);
+        ASSERT_EQ(components.size(), 1u) << log_;
+        footprint_ = components[0];
+    }
+    ComPtr<IPCB_PadEx> PadNamed(const std::string& name) {
+        for (PcbHandle h : Objects(footprint_, ePadObject)) {
+            ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(h);
+            WideString padName;
+            if (pad && SUCCEEDED(pad->GetName(padName)) && WideToAnsiString(padName) == name) return pad;
+        }
+        return nullptr;
+    }
+    std::string log_;
+    PcbHandle footprint_ = nullptr;
+};
+
+constexpr int32_t cMil = 10000;
+
+TEST_F(FootprintPrimitives, PadsTakeTheirStylesShapesLayersAndStacks) {
+    struct Case {
+        const char* Name;
+        uint8_t Layer;  // legacy
+        int32_t X, XSize, YSize;
+        uint8_t Shape, Mode;
+        double Rotation;
+    };
+    const TV7_Layer top = LegacyLayerToLayer(1);
+    for (const Case& c : {Case{"1", 74, 0, 60, 60, 1, 0, 0},      // one default shape on every signal layer
+                          Case{"2", 1, 100, 50, 30, 2, 0, 90},    // copper only on top: a top pad, simple stack
+                          Case{"3", 32, 200, 50, 30, 2, 0, 0},    // the same flipped: a bottom pad
+                          Case{"4", 74, 300, 40, 20, 9, 0, 0},    // rounded rectangle
+                          Case{"5", 74, 400, 50, 50, 1, 0, 0}}) {  // thermal drawn round
+        SCOPED_TRACE(c.Name);
+        ComPtr<IPCB_PadEx> pad = PadNamed(c.Name);
+        ASSERT_TRUE(pad);
+        TV7_Layer layer;
+        pad->GetLayer(layer);
+        EXPECT_EQ(layer, LegacyLayerToLayer(c.Layer));
+        TCoord x = 0, xs = 0, ys = 0;
+        pad->GetX(x);
+        pad->GetXSizeOnLayer(top, xs);
+        pad->GetYSizeOnLayer(top, ys);
+        uint8_t shape = 0, mode = 0xFF;
+        pad->GetShapeOnLayer(top, shape);
+        pad->GetMode(mode);
+        double rotation = -1;
+        pad->GetRotation(rotation);
+        TCoord x1 = 0;
+        PadNamed("1")->GetX(x1);
+        EXPECT_EQ(x - x1, c.X * cMil);
+        EXPECT_EQ(xs, c.XSize * cMil);
+        EXPECT_EQ(ys, c.YSize * cMil);
+        EXPECT_EQ(shape, c.Shape);
+        EXPECT_EQ(mode, c.Mode);
+        EXPECT_DOUBLE_EQ(rotation, c.Rotation);
+    }
+    uint8_t percent = 0;
+    PadNamed("4")->GetCRPercentOnLayer(top, percent);
+    EXPECT_EQ(percent, 50);
+    TCoord hole = 0;
+    PadNamed("1")->GetHoleSize(hole);
+    EXPECT_EQ(hole, 35 * cMil);
+    EXPECT_NE(log_.find("Thermal 4 Spoke Pad Converted To Rounded Pad"), std::string::npos) << log_;
+}
+
+TEST_F(FootprintPrimitives, OpeningsAndPolygonalCopperBecomeRegions) {
+    // The SMD pad's rectangular top mask opening (twice: pads 2 and 3), the
+    // polygon's copper, its grown mask opening and its paste opening.
+    std::vector<uint8_t> regionLayers;
+    for (PcbHandle h : Objects(footprint_, eRegionObject)) {
+        ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(h);
+        ASSERT_TRUE(region);
+        TV7_Layer layer;
+        region->GetLayer(layer);
+        regionLayers.push_back(LayerToLegacy(layer));
+    }
+    std::sort(regionLayers.begin(), regionLayers.end());
+    EXPECT_EQ(regionLayers, (std::vector<uint8_t>{1, 35, 37, 37, 37})) << log_;
+    EXPECT_NE(log_.find("Rectangle solder shape converted to solid region"), std::string::npos) << log_;
+    // An SMD polygon without a hole gets the smallest round pad.
+    TCoord xs = 0;
+    PadNamed("6")->GetXSizeOnLayer(LegacyLayerToLayer(1), xs);
+    EXPECT_EQ(xs, 10);
+    // Openings that cover the pad's mask layers hide its own opening; a
+    // through-hole pad without mask shapes keeps its own.
+    struct Case {
+        const char* Name;
+        int32_t SolderMask, SolderMode;
+    };
+    for (const Case& c : {Case{"2", -10000000, 2}, Case{"4", -10000000, 2}, Case{"6", -10000000, 2}, Case{"1", 0, 0}}) {
+        SCOPED_TRACE(c.Name);
+        ComPtr<IPCB_PadEx> pad = PadNamed(c.Name);
+        ASSERT_TRUE(pad);
+        TPCBHandle handle = nullptr;
+        pad->GetHandle(handle);
+        TPcbPadCache cache;
+        Pcb_QueryPadCache(cPcbFetch, handle, cache);
+        EXPECT_EQ(cache.SolderMaskExpansion, c.SolderMask);
+        EXPECT_EQ(cache.SolderMaskExpansionMode, c.SolderMode);
+    }
+}
+
+TEST_F(FootprintPrimitives, APadWithoutItsStyleIsSkippedWithAWarning) {
+    EXPECT_FALSE(PadNamed("7"));
+    EXPECT_EQ(Objects(footprint_, ePadObject).size(), 6u);
+    EXPECT_NE(log_.find("Warning : Pad 7 on line 54 names the pad style \"MISSING\", which is not in the library; the "
+                        "pad was skipped\n"),
+              std::string::npos)
+        << log_;
+}
+
+TEST_F(FootprintPrimitives, ViaTakesItsStyle) {
+    const std::vector<PcbHandle> vias = Objects(footprint_, eViaObject);
+    ASSERT_EQ(vias.size(), 1u);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ASSERT_TRUE(via);
+    TCoord size = 0, hole = 0;
+    via->GetSizeOnLayer(LegacyLayerToLayer(1), size);
+    via->GetHoleSize(hole);
+    EXPECT_EQ(size, 50 * cMil);  // the diagonal of 40 by 30
+    EXPECT_EQ(hole, 15 * cMil);
+}
+
+TEST_F(FootprintPrimitives, LinesAndKeepOutsKeepTheirEndsWidthsAndLayers) {
+    struct Track {
+        int32_t X1, Y1, X2, Y2, Width;
+        uint8_t Layer;
+        bool Keepout;
+        bool operator==(const Track&) const = default;
+    };
+    std::vector<Track> tracks;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        ASSERT_TRUE(t);
+        Track r{};
+        TCoord v = 0;
+        t->GetX1(v), r.X1 = (v - x0) / cMil;
+        t->GetY1(v), r.Y1 = (v - y0) / cMil;
+        t->GetX2(v), r.X2 = (v - x0) / cMil;
+        t->GetY2(v), r.Y2 = (v - y0) / cMil;
+        t->GetWidth(v), r.Width = v / cMil;
+        TV7_Layer layer;
+        t->GetLayer(layer);
+        r.Layer = LayerToLegacy(layer);
+        t->GetKeepout(r.Keepout);
+        tracks.push_back(r);
+    }
+    // Three points run from the first to the last; no width is 10 mil; the
+    // keep-out is on its own layer with its own width.
+    const std::vector<Track> expected = {
+        {0, 0, 100, 200, 12, 33, false}, {0, 0, 50, 0, 10, 33, false}, {0, 0, 100, 0, 20, 33, true}};
+    EXPECT_EQ(tracks, expected);
+}
+
+TEST_F(FootprintPrimitives, ArcsOfBothForms) {
+    struct ArcValues {
+        int32_t X, Y, Radius, Width;
+        double Start, End;
+    };
+    std::vector<ArcValues> arcs;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eArcObject)) {
+        ComPtr<IPCB_Arc> a = HostInterfaceOf<IPCB_Arc>(h);
+        ASSERT_TRUE(a);
+        ArcValues r{};
+        TCoord v = 0;
+        a->GetXCenter(v), r.X = (v - x0) / cMil;
+        a->GetYCenter(v), r.Y = (v - y0) / cMil;
+        a->GetRadius(v), r.Radius = v / cMil;
+        a->GetLineWidth(v), r.Width = v / cMil;
+        a->GetStartAngle(r.Start);
+        a->GetEndAngle(r.End);
+        TV7_Layer layer;
+        a->GetLayer(layer);
+        EXPECT_EQ(LayerToLegacy(layer), 33);
+        arcs.push_back(r);
+    }
+    ASSERT_EQ(arcs.size(), 2u);
+    // 350 + 30 is not reduced; the three-point arc uses its first three points.
+    EXPECT_EQ(arcs[0].X, 10);
+    EXPECT_EQ(arcs[0].Y, 20);
+    EXPECT_EQ(arcs[0].Radius, 30);
+    EXPECT_EQ(arcs[0].Width, 5);
+    EXPECT_DOUBLE_EQ(arcs[0].Start, 350);
+    EXPECT_DOUBLE_EQ(arcs[0].End, 380);
+    EXPECT_EQ(arcs[1].X, 0);
+    EXPECT_EQ(arcs[1].Radius, 10);
+    EXPECT_EQ(arcs[1].Width, 4);
+    EXPECT_DOUBLE_EQ(arcs[1].Start, 0);
+    EXPECT_DOUBLE_EQ(arcs[1].End, 90);
+    EXPECT_NE(log_.find("Skipping Token pt On Line"), std::string::npos) << log_;
+}
+
+TEST_F(FootprintPrimitives, TextsSplitJustifyAndTakeTheirFonts) {
+    struct TextValues {
+        std::string Text;
+        int32_t X, Y, Size, StrokeFont;
+        bool TrueType, Bold, Italic, Mirrored;
+        double Rotation;
+    };
+    std::vector<TextValues> texts;
+    TCoord x0 = 0, y0 = 0;
+    PadNamed("1")->GetX(x0);
+    PadNamed("1")->GetY(y0);
+    for (PcbHandle h : Objects(footprint_, eTextObject)) {
+        ComPtr<IPCB_Text> t = HostInterfaceOf<IPCB_Text>(h);
+        ASSERT_TRUE(t);
+        TextValues r{};
+        WideString text;
+        t->GetText(text);
+        r.Text = WideToAnsiString(text);
+        TCoord v = 0;
+        t->GetXLocation(v), r.X = v - x0;
+        t->GetYLocation(v), r.Y = v - y0;
+        t->GetSize(v), r.Size = v;
+        t->GetFontID(r.StrokeFont);
+        t->GetUseTTFonts(r.TrueType);
+        t->GetBold(r.Bold);
+        t->GetItalic(r.Italic);
+        t->GetMirrorFlag(r.Mirrored);
+        t->GetRotation(r.Rotation);
+        texts.push_back(r);
+    }
+    ASSERT_EQ(texts.size(), 3u);  // the text of an unknown style makes nothing
+    // Two lines, lower left, extent height 100: the first 50 above the location.
+    EXPECT_EQ(texts[0].Text, "AB");
+    EXPECT_EQ(texts[0].X, 100 * cMil);
+    EXPECT_EQ(texts[0].Y, 150 * cMil);
+    EXPECT_EQ(texts[1].Text, "CD");
+    EXPECT_EQ(texts[1].Y, 100 * cMil);
+    EXPECT_EQ(texts[1].Size, 760 * cMil);  // stroke font "LCOM": 0.76 of the height
+    EXPECT_EQ(texts[1].StrokeFont, 3);
+    EXPECT_FALSE(texts[1].TrueType);
+    // Centred (offset -100, -50), rotated by 30 degrees and mirrored in X.
+    const double a = 30 * M_PI / 180;
+    EXPECT_EQ(texts[2].X, std::lround(-(-100 * std::cos(a) + 50 * std::sin(a)) * cMil));
+    EXPECT_EQ(texts[2].Y, std::lround((-100 * std::sin(a) - 50 * std::cos(a)) * cMil));
+    EXPECT_TRUE(texts[2].TrueType);
+    EXPECT_TRUE(texts[2].Bold);
+    EXPECT_TRUE(texts[2].Italic);
+    EXPECT_TRUE(texts[2].Mirrored);
+    EXPECT_DOUBLE_EQ(texts[2].Rotation, -30);
+    EXPECT_EQ(texts[2].Size, 100 * cMil);
+}
+
+// A design committed onto a host board, saved and read back.
+class DesignCommit : public LibraryExport {
+protected:
+    void SetUp() override {
+        LibraryExport::SetUp();
+        IServerDocument* document = NewLibrary("Board.PcbDoc", u"PCB");
+        ASSERT_NE(document, nullptr);
+        auto parsed = std::make_unique<ParsedFile>(FixturePath("design_primitives.pcb"), BoardOf("Board.PcbDoc"));
+        parsed->Root->Commit();
+        log_ = parsed->LogText();
+        ASSERT_EQ(Save(document, "Board.PcbDoc"), S_OK);
+        parsed.reset();
+        Start();
+        ASSERT_NE(Open("Board.PcbDoc"), nullptr);
+        board_ = BoardOf("Board.PcbDoc");
+        ASSERT_NE(board_, nullptr);
+    }
+    static std::string NetOf(IPCB_Primitive* object) {
+        IPCB_Net* raw = nullptr;
+        if (FAILED(object->GetNet(raw)) || !raw) return "";
+        ComPtr<IPCB_Net> net = ComPtr<IPCB_Net>::attach(raw);
+        WideString name;
+        net->GetName(name);
+        return WideToAnsiString(name);
+    }
+    // The objects of a kind that belong to no component.
+    std::vector<PcbHandle> FreeObjects(uint8_t kind) {
+        std::vector<PcbHandle> free;
+        for (PcbHandle h : Objects(board_, kind)) {
+            ComPtr<IPCB_Primitive> object = HostInterfaceOf<IPCB_Primitive>(h);
+            IPCB_Component* owner = nullptr;
+            if (object && SUCCEEDED(object->GetComponent(owner)) && owner) {
+                owner->Release();
+                continue;
+            }
+            free.push_back(h);
+        }
+        return free;
+    }
+    static uint8_t LegacyLayerOf(IPCB_Primitive* object) {
+        TV7_Layer layer;
+        object->GetLayer(layer);
+        return LayerToLegacy(layer);
+    }
+    std::string log_;
+    PcbHandle board_ = nullptr;
+};
+
+TEST_F(DesignCommit, NetsAndNetClassesAreMade) {
+    std::vector<std::string> nets;
+    for (PcbHandle h : Objects(board_, eNetObject)) {
+        TPcbNet net(h);
+        net.Exchange(cPcbFetch);
+        nets.push_back(net.Name.str());
+    }
+    EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC", "SIG", "O'K"}));
+    const std::vector<PcbHandle> classes = Objects(board_, eClassObject);
+    std::vector<std::string> members;
+    for (PcbHandle h : classes) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "Power") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    // A member without a host net is kept by name.
+    EXPECT_EQ(members, (std::vector<std::string>{"GND", "VCC", "NOPE"}));
+    EXPECT_NE(log_.find("Skipping Token isVisibleGrid On Line"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, PrimitivesLandOnTheirLayersWithTheirNets) {
+    struct Track {
+        int32_t X1, Y1, X2, Y2, Width;
+        uint8_t Layer;
+        std::string Net;
+        bool operator==(const Track&) const = default;
+    };
+    std::vector<Track> tracks;
+    for (PcbHandle h : FreeObjects(eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        ASSERT_TRUE(t);
+        Track r{};
+        TCoord v = 0;
+        t->GetX1(v), r.X1 = v / cMil;
+        t->GetY1(v), r.Y1 = v / cMil;
+        t->GetX2(v), r.X2 = v / cMil;
+        t->GetY2(v), r.Y2 = v / cMil;
+        t->GetWidth(v), r.Width = v / cMil;
+        r.Layer = LegacyLayerOf(t.get());
+        r.Net = NetOf(t.get());
+        bool keepout = false;
+        t->GetKeepout(keepout);
+        if (!keepout) tracks.push_back(r);  // the board outline's, checked apart
+    }
+    const std::vector<Track> expected = {
+        {0, 0, 1000, 0, 10, 1, "GND"}, {0, 0, 10, 0, 10, 1, ""}, {0, 0, 0, 1000, 20, 32, "VCC"}};
+    EXPECT_EQ(tracks, expected);
+
+    const std::vector<PcbHandle> arcs = Objects(board_, eArcObject);
+    ASSERT_EQ(arcs.size(), 1u);
+    ComPtr<IPCB_Arc> arc = HostInterfaceOf<IPCB_Arc>(arcs[0]);
+    ASSERT_TRUE(arc);
+    TCoord x = 0, radius = 0;
+    arc->GetXCenter(x);
+    arc->GetRadius(radius);
+    EXPECT_EQ(x, 500 * cMil);
+    EXPECT_EQ(radius, 100 * cMil);
+    EXPECT_EQ(LegacyLayerOf(arc.get()), 1);
+    EXPECT_EQ(NetOf(arc.get()), "VCC");
+
+    const std::vector<PcbHandle> pads = FreeObjects(ePadObject);
+    ASSERT_EQ(pads.size(), 1u);
+    ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[0]);
+    ASSERT_TRUE(pad);
+    TCoord px = 0, size = 0;
+    pad->GetX(px);
+    pad->GetTopXSize(size);
+    EXPECT_EQ(px, 1000 * cMil);
+    EXPECT_EQ(size, 60 * cMil);
+    EXPECT_EQ(LegacyLayerOf(pad.get()), 74);
+    EXPECT_EQ(NetOf(pad.get()), "GND");
+
+    const std::vector<PcbHandle> vias = Objects(board_, eViaObject);
+    ASSERT_EQ(vias.size(), 1u);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ASSERT_TRUE(via);
+    TCoord vx = 0, hole = 0;
+    via->GetX(vx);
+    via->GetHoleSize(hole);
+    EXPECT_EQ(vx, 1500 * cMil);
+    EXPECT_EQ(hole, 12 * cMil);
+    EXPECT_EQ(NetOf(via.get()), "GND");
+
+    const std::vector<PcbHandle> texts = FreeObjects(eTextObject);
+    ASSERT_EQ(texts.size(), 1u);
+    ComPtr<IPCB_Text> text = HostInterfaceOf<IPCB_Text>(texts[0]);
+    ASSERT_TRUE(text);
+    WideString content;
+    text->GetText(content);
+    EXPECT_EQ(WideToAnsiString(content), "HELLO");
+    EXPECT_EQ(LegacyLayerOf(text.get()), 33);
+}
+
+TEST_F(DesignCommit, LayersAreNamedAndUnknownGroupsLogged) {
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(board_);
+    ASSERT_TRUE(board);
+    struct Case {
+        uint8_t Legacy;
+        const char* Name;
+    };
+    // Two definitions of one host layer: both names, joined.
+    for (const Case& c : {Case{1, "Top"}, Case{32, "Bottom"}, Case{33, "Silk, Extra Silk"}}) {
+        WideString name;
+        board->GetLayerName(LegacyLayerToLayer(c.Legacy), name);
+        EXPECT_EQ(WideToAnsiString(name), c.Name);
+    }
+    for (const char* word : {"metafile", "reportSettings"})
+        EXPECT_NE(log_.find(std::string("Skipping Token ") + word + " On Line"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, PlacedPatternBecomesANamedPlacedComponent) {
+    const std::vector<PcbHandle> components = Objects(board_, eComponentObject);
+    ASSERT_EQ(components.size(), 1u) << log_;
+    TPcbComponent component(components[0]);
+    component.Exchange(cPcbFetch);
+    // Pads mapped to pin names: the footprint is named by the pattern.
+    EXPECT_EQ(component.Pattern.str(), "DIP_RES(Primary)");
+    EXPECT_EQ(component.GetName().str(), "U1");
+    EXPECT_EQ(component.X, 2000 * cMil);
+    EXPECT_EQ(component.Y, 3000 * cMil);
+    EXPECT_DOUBLE_EQ(component.Rotation, 270);  // flipped at 90
+    EXPECT_EQ(LayerToLegacy(component.Layer), 32);
+    EXPECT_EQ(component.Moveable, 0);  // fixed
+    ComPtr<IPCB_Component> host = HostInterfaceOf<IPCB_Component>(components[0]);
+    ASSERT_TRUE(host);
+    TCoord height = 0;
+    host->GetHeight(height);
+    EXPECT_EQ(height, 590551);  // 1.5 mm
+    WideString description;
+    host->GetDescription(description);
+    EXPECT_EQ(WideToAnsiString(description), "A resistor");
+    TPcbText comment(component.CommentText);
+    comment.Exchange(cPcbFetch);
+    EXPECT_EQ(comment.Text.str(), "10k");
+    // The pads are renamed to their pins and joined to the nets of the nodes.
+    std::vector<std::pair<std::string, std::string>> pads;
+    for (PcbHandle h : Objects(components[0], ePadObject)) {
+        ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(h);
+        ASSERT_TRUE(pad);
+        WideString name;
+        pad->GetName(name);
+        pads.emplace_back(WideToAnsiString(name), NetOf(pad.get()));
+    }
+    EXPECT_EQ(pads, (std::vector<std::pair<std::string, std::string>>{{"A", "GND"}, {"B", "VCC"}}));
+    EXPECT_EQ(Objects(components[0], eTrackObject).size(), 1u);
+    EXPECT_NE(log_.find("has been renamed to PCB FootPrint [DIP_RES(Primary)]"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, NetAttributesMakeNetScopedRules) {
+    struct RuleValues {
+        int Kind;
+        std::string Name, Scope;
+        int32_t A, B;  // width: minimum, preferred; length: maximum, minimum; via style: hole, diameter
+        bool operator==(const RuleValues&) const = default;
+    };
+    std::vector<RuleValues> rules;
+    for (PcbHandle h : Objects(board_, eRuleObject)) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        RuleValues r{rule.RuleKind, rule.Name.str(), rule.Scope1Expression.str(), 0, 0};
+        int32_t v[6] = {};
+        if (rule.RuleKind == 2) Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &v[0], &r.A, &r.B);
+        else if (rule.RuleKind == 3) Pcb_QueryRuleMaxMinLengthConstraint(cPcbFetch, h, &r.A, &r.B);
+        else if (rule.RuleKind == 11) {
+            Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbFetch, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            r.A = v[0], r.B = v[1];
+        } else continue;
+        rules.push_back(r);
+    }
+    // Nets of one width share a rule; names are quoted in scopes; an unknown
+    // via style and the default lengths make no rule.
+    const std::vector<RuleValues> expected = {
+        {2, "Net_Width_1", "InNet('GND') Or InNet('VCC')", 12 * cMil, 12 * cMil},
+        {3, "MaxMin_Net_Length_1", "InNet('VCC')", 5000 * cMil, 0},
+        {11, "Net_Via_Style_1", "InNet('VCC')", 12 * cMil, 30 * cMil},
+        {2, "Net_Width_2", "InNet('O''K')", 7 * cMil, 7 * cMil},
+        {3, "MaxMin_Net_Length_2", "InNet('O''K')", 1000000000, 787402},  // 2 mm
+    };
+    std::string found;
+    for (const RuleValues& r : rules)
+        found += std::to_string(r.Kind) + " " + r.Name + " [" + r.Scope + "] " + std::to_string(r.A) + " " +
+                 std::to_string(r.B) + "\n";
+    EXPECT_EQ(rules.size(), expected.size()) << found;
+    for (const RuleValues& e : expected)
+        EXPECT_NE(std::find(rules.begin(), rules.end(), e), rules.end()) << e.Name << " " << e.Scope << "\n" << found;
+    EXPECT_NE(log_.find("Warning : Net SIG names the via style \"NOVIA\", which is not in the library; no via style "
+                        "rule was made for it\n"),
+              std::string::npos)
+        << log_;
+}
+
+TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
+    // A polygon with a net becomes a host polygon on its layer with its net.
+    const std::vector<PcbHandle> polygons = Objects(board_, ePolygonObject);
+    ASSERT_EQ(polygons.size(), 1u) << log_;
+    TPcbPolygon polygon(polygons[0]);
+    polygon.Exchange(cPcbFetch);
+    EXPECT_EQ(LayerToLegacy(polygon.Layer), 1);
+    ComPtr<IPCB_Polygon> hostPolygon = HostInterfaceOf<IPCB_Polygon>(polygons[0]);
+    ASSERT_TRUE(hostPolygon);
+    EXPECT_EQ(NetOf(hostPolygon.get()), "GND");
+    ASSERT_EQ(polygon.SegmentCount, 3);
+    EXPECT_EQ(polygon.Segments[1].X, 100 * cMil);
+    // Without a net a copper region; the cut-out a region of kind 1; the
+    // board cut-out a region of kind 3 on the multi layer.
+    std::vector<std::pair<int32_t, uint8_t>> regions;
+    for (PcbHandle h : FreeObjects(eRegionObject)) {
+        ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(h);
+        ASSERT_TRUE(region);
+        int32_t kind = -1;
+        region->GetKind(kind);
+        regions.emplace_back(kind, LegacyLayerOf(region.get()));
+    }
+    std::sort(regions.begin(), regions.end());
+    EXPECT_EQ(regions, (std::vector<std::pair<int32_t, uint8_t>>{{0, 1}, {1, 1}, {3, 74}}));
+    // The outline: four keep-out tracks of its width on its layer, and the
+    // board's outline of four segments and the closing one.
+    int keepouts = 0;
+    for (PcbHandle h : FreeObjects(eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        bool keepout = false;
+        t->GetKeepout(keepout);
+        if (!keepout) continue;
+        ++keepouts;
+        TCoord width = 0;
+        t->GetWidth(width);
+        EXPECT_EQ(width, 5 * cMil);
+        EXPECT_EQ(LegacyLayerOf(t.get()), 56);
+    }
+    EXPECT_EQ(keepouts, 4);
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(board_);
+    ASSERT_TRUE(board);
+    IPCB_BoardOutline* raw = nullptr;
+    ASSERT_EQ(board->GetBoardOutline(raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(raw);
+    int32_t count = 0;
+    outline->GetPointCount(count);
+    ASSERT_EQ(count, 4);
+    const int32_t expected[5][2] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {0, 0}};
+    for (int32_t i = 0; i <= count; ++i) {
+        TPolySegment segment;
+        outline->GetSegment(i, segment);
+        EXPECT_EQ(segment.vx, expected[i][0] * cMil) << i;
+        EXPECT_EQ(segment.vy, expected[i][1] * cMil) << i;
+    }
+}
+
+TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
+    struct Room {
+        std::string Name, Class;
+        uint8_t Layer;
+        int32_t X1, Y1, X2, Y2;
+        bool operator==(const Room&) const = default;
+    };
+    std::vector<Room> rooms;
+    for (PcbHandle h : Objects(board_, eRuleObject)) {
+        TPcbRuleExt rule(h);
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != 22) continue;
+        ASSERT_EQ(rule.Scope1.Count(), 1u);
+        EXPECT_EQ(rule.Scope1.Items(0).SubScopeKind, 5);
+        uint8_t kind = 0xFF;
+        uint32_t layer = 0;
+        Room r{rule.Name.str(), rule.Scope1.Items(0).SubScopeName.Str(), 0, 0, 0, 0, 0};
+        Pcb_QueryRuleConfinementConstraint(cPcbFetch, h, &kind, &layer, &r.X1, &r.Y1, &r.X2, &r.Y2);
+        r.Layer = LayerToLegacy(TV7_Layer(layer));
+        r.X1 /= cMil, r.Y1 /= cMil, r.X2 /= cMil, r.Y2 /= cMil;
+        rooms.push_back(r);
+    }
+    // Either side confines on the top layer; a room without its outline is skipped.
+    const std::vector<Room> expected = {{"R1", "RCCR1", 1, 100, 200, 300, 500}, {"R2", "All Components", 32, 0, 0, 10, 10}};
+    EXPECT_EQ(rooms, expected);
+    std::vector<std::string> members;
+    for (PcbHandle h : Objects(board_, eClassObject)) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "RCCR1") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"U1", "U2"}));
+    EXPECT_NE(log_.find("Warning : Room R3 on line"), std::string::npos) << log_;
+
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(Objects(board_, eViaObject).at(0));
+    ASSERT_TRUE(via);
+    bool top = true, bottom = false;
+    via->GetTopTestPoint(top);
+    via->GetBottomTestPoint(bottom);
+    EXPECT_FALSE(top);
+    EXPECT_TRUE(bottom);
+    EXPECT_NE(log_.find("Warning : Testpoint at (9000,9000) ignored as no pad or via was found.\n"), std::string::npos)
+        << log_;
+    for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
+}

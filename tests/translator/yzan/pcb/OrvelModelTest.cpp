@@ -1,0 +1,375 @@
+// The Y-ZAN records read without a host: file words, units, skipped groups,
+// styles, library contents, pattern and component definitions, and broken
+// files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "OrvelAreas.h"
+#include "OrvelDrawObjects.h"
+#include "OrvelPatterns.h"
+#include "YZANTestHelper.h"
+
+using yzantest::FixturePath;
+using yzantest::ParsedFile;
+using yzantest::TempFolder;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const TOrvelPadStyleDef* Style(const ParsedFile& f, const char* name) {
+    return f.Root->Library ? f.Root->Library->FindPadStyle(name) : nullptr;
+}
+
+TEST(RootFile, AcceptsTheThreeFileWordsOnly) {
+    struct Case {
+        const char* Word;
+        bool Accepted;
+    };
+    const Case cases[] = {{"ORVEL_ASCII", true}, {"WemboPRO_ASCII", true}, {"yzan_ascii", true}, {"PADS_ASCII", false},
+                          {"(library", false}};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ParsedFile f(folder.Write("w.lia", std::string(c.Word) + " \"w\"\r\n(library \"L\" (padStyleDef \"A\"))\r\n"));
+        EXPECT_EQ(Style(f, "A") != nullptr, c.Accepted) << c.Word;
+        EXPECT_EQ(Contains(f.LogText(), "Section : Load Messages\n        Error   : IO Error\n"), !c.Accepted)
+            << c.Word << "\n" << f.LogText();
+    }
+}
+
+TEST(RootFile, ConvertsNumbersByFileUnitsAndUnitWords) {
+    struct Case {
+        const char* Units;
+        const char* Value;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {"in", "10", 100000000},   {"IN", "10 mm", 3937008}, {"in", "10 mil", 100000}, {"in", "10mm", 3937008},
+        {"in", "10mil", 100000},   {"mm", "1", 393701},      {"MM", "1 in", 10000000}, {"Mil", "2.5", 25000},
+        {"banana", "3", 30000},    {"mil", "10 inch", 100000},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string text = "ORVEL_ASCII \"u\"\r\n(asciiHeader (fileUnits " + std::string(c.Units) +
+                                 "))\r\n(library \"L\" (padStyleDef \"A\" (holeDiam " + c.Value + ") (startRange 4)))\r\n";
+        ParsedFile f(folder.Write("u.lia", text));
+        const TOrvelPadStyleDef* style = Style(f, "A");
+        ASSERT_NE(style, nullptr) << c.Units << " " << c.Value;
+        EXPECT_EQ(style->HoleDiam, c.Expected) << c.Units << " " << c.Value;
+        EXPECT_EQ(style->StartRange, 4) << c.Units << " " << c.Value;
+    }
+}
+
+TEST(RootFile, SkipsUnknownGroupsWholeWithOneLogLine) {
+    TempFolder folder;
+    ParsedFile f(folder.Write("s.lia",
+                              "ORVEL_ASCII \"s\"\r\n(library \"L\"\r\n (padStyleDef \"A\" bareword (mystery (nested 1) "
+                              "(more (deeper 2))) (startRange 3)))\r\n"));
+    const TOrvelPadStyleDef* style = Style(f, "A");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->StartRange, 3);
+    const std::string log = f.LogText();
+    EXPECT_TRUE(Contains(log, "Warning - 1 : Skipping Token mystery On Line 2\n")) << log;
+    EXPECT_FALSE(Contains(log, "nested")) << log;
+    EXPECT_FALSE(Contains(log, "bareword")) << log;
+}
+
+TEST(LibraryFile, ReadsStyles) {
+    ParsedFile f(FixturePath("library.lia"));
+    TOrvelLibrary* library = f.Root->Library;
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->Name.str(), "Library_1");
+    const TOrvelPadStyleDef* pad = library->FindPadStyle("p60");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->HoleDiam, 350000);  // the first of the two styles of that name
+    EXPECT_TRUE(pad->IsHolePlated);
+    EXPECT_TRUE(pad->UseGlobalSwell);
+    ASSERT_EQ(pad->Shapes.size(), 4u);
+    EXPECT_EQ(pad->Shapes[0]->ShapeType, skEllipse);
+    EXPECT_EQ(pad->Shapes[1]->ShapeType, skRndRect);
+    EXPECT_DOUBLE_EQ(pad->Shapes[1]->Rotation, 90.0);
+    EXPECT_EQ(pad->Shapes[2]->ShapeType, skThrm4);
+    EXPECT_EQ(pad->Shapes[2]->LayerType, 2);
+    EXPECT_EQ(pad->Shapes[2]->OutsideDiam, 800000);
+    EXPECT_EQ(pad->Shapes[2]->SpokeWidth, 150000);
+    ASSERT_EQ(pad->Shapes[3]->Outline.size(), 3u);
+    EXPECT_EQ(pad->Shapes[3]->Outline[1].X, 100000);
+    for (int layer : {1, 2, 3, 5}) EXPECT_EQ(library->GetLayerName(layer), std::to_string(layer));
+    EXPECT_EQ(library->GetLayerName(4), "");
+
+    const TOrvelViaStyleDef* via = library->FindViaStyle("V30");
+    ASSERT_NE(via, nullptr);
+    EXPECT_FALSE(via->IsHolePlated);
+    EXPECT_FALSE(via->UseGlobalSwell);
+    EXPECT_EQ(via->LocalSwell, 984252);
+    ASSERT_EQ(via->Shapes.size(), 1u);
+    EXPECT_EQ(via->Shapes[0]->ShapeType, skNone);  // "Target" names no via shape
+
+    const TOrvelTextStyleDef* text = library->FindTextStyle("(default)");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->Font, nullptr);
+    EXPECT_EQ(text->Font->FontType, 1);  // the later TrueType font stays
+    EXPECT_EQ(text->Font->FontFace.str(), "Arial");
+    EXPECT_EQ(text->Font->FontWeight, 700);
+    EXPECT_TRUE(text->Font->FontItalic);
+    EXPECT_FALSE(text->AllowTrueType);
+    EXPECT_TRUE(text->DisplayTrueType);
+}
+
+TEST(LibraryFile, ReadsPatternsAndComponents) {
+    ParsedFile f(FixturePath("library.lia"));
+    TOrvelLibrary* library = f.Root->Library;
+    ASSERT_NE(library, nullptr);
+    TOrvelPatternDefExtended* dip = library->FindExtendedPatternDef("DIP8_1");
+    ASSERT_NE(dip, nullptr);
+    EXPECT_EQ(dip->OriginalName.str(), "DIP8");
+    ASSERT_EQ(dip->GraphicsDefs.size(), 2u);
+    EXPECT_EQ(dip->GraphicsDefs[1].second->Name.str(), "DIP8_1:Alt");
+    EXPECT_EQ(dip->GraphicsDefs[1].second->OriginalName.str(), "DIP8");
+    EXPECT_EQ(library->PatternDefs.Find("dip8_1:alt"), dip->GraphicsDefs[1].second);
+    EXPECT_EQ(library->GetLayerName(7), "7");
+    EXPECT_EQ(library->ComponentDefs.Count(), 5);
+    ASSERT_EQ(library->ComponentDefs.Aliases.size(), 1u);
+
+    auto* res = static_cast<TOrvelCompDef*>(library->ComponentDefs.Find("RES_1"));
+    ASSERT_NE(res, nullptr);
+    ASSERT_NE(res->Header, nullptr);
+    EXPECT_EQ(res->Header->RefDesPrefix.str(), "R");
+    EXPECT_TRUE(res->Header->DeMorganAlt);
+    EXPECT_EQ(res->Header->NumType, 1);
+    ASSERT_EQ(res->Pins.size(), 2u);
+    EXPECT_EQ(res->Pins[1]->PinName.str(), "B");
+    EXPECT_EQ(res->Pins[1]->PinType, 1);
+    ASSERT_EQ(res->AttachedPatterns.size(), 1u);
+    EXPECT_EQ(res->AttachedPatterns[0]->PadPinMap.size(), 2u);
+    EXPECT_TRUE(res->AttachedPatterns[0]->IsNumbered());
+    auto* opamp = static_cast<TOrvelCompDef*>(library->ComponentDefs.Find("OPAMP_1"));
+    ASSERT_NE(opamp, nullptr);
+    EXPECT_FALSE(opamp->AttachedPatterns[0]->IsNumbered());
+
+    // The symbol definition makes no record; its groups are logged.
+    const std::string log = f.LogText();
+    EXPECT_TRUE(Contains(log, "Skipping Token originalName On Line 76\n")) << log;
+    EXPECT_TRUE(Contains(log, "Skipping Token pin On Line 76\n")) << log;
+}
+
+TEST(LibraryFile, FindsNamingExamples) {
+    ParsedFile f(FixturePath("library.lia"));
+    TOrvelLibrary* library = f.Root->Library;
+    ASSERT_NE(library, nullptr);
+    AnsiString c, p, g;
+    ASSERT_TRUE(library->FindNameExample1(c, p, g));
+    EXPECT_EQ(c + "|" + p + "|" + g, "RES|RES400_1|Primary");
+    ASSERT_TRUE(library->FindNameExample2(c, p, g));
+    EXPECT_EQ(c + "|" + p + "|" + g, "DUAL|DIP8_1|Primary");
+    ASSERT_TRUE(library->FindNameExample3(c, p, g));
+    EXPECT_EQ(c + "|" + p + "|" + g, "OPAMP|DIP8_1|Primary");
+}
+
+TEST(Library, MapsLayersAndReservesNames) {
+    TOrvelLibrary library(nullptr);
+    EXPECT_EQ(library.GetHostLayer(20), LegacyLayerToLayer(60));
+    EXPECT_EQ(library.GetHostLayer(2), LegacyLayerToLayer(32));
+    EXPECT_EQ(library.GetHostLayer(500), TV7_Layer(72u));
+    EXPECT_EQ(library.GetHostLayer(1000), NoLayer);
+    EXPECT_EQ(library.GetHostLayer(-1), NoLayer);
+    const std::string base(32, 'x');
+    EXPECT_TRUE(library.ReserveFootprintName(base + "1"));
+    EXPECT_FALSE(library.ReserveFootprintName(base + "2"));
+    EXPECT_TRUE(library.ReserveFootprintName("A:B"));
+    EXPECT_FALSE(library.ReserveFootprintName("a_b"));
+}
+
+TEST(Styles, DerivedSizes) {
+    struct Case {
+        uint8_t Shape;
+        int32_t W, H, Outside;
+        int32_t Diameter;
+    };
+    const Case cases[] = {{skRndRect, 100, 60, 0, 106}, {skRect, 30, 40, 0, 50}, {skOval, 30, 40, 0, 40},
+                          {skThrm4, 30, 40, 77, 77},    {skDirect, 30, 40, 0, 0}, {skPolygon, 3, 4, 0, 5}};
+    for (const Case& c : cases) {
+        TOrvelViaShapeByLayer shape(nullptr);
+        shape.ShapeType = c.Shape;
+        shape.ShapeWidth = c.W;
+        shape.ShapeHeight = c.H;
+        shape.OutsideDiam = c.Outside;
+        EXPECT_EQ(shape.EffectiveDiameter(), c.Diameter) << int(c.Shape);
+    }
+    TOrvelFont font(nullptr);
+    font.FontHeight = 80;
+    font.FontFace = "lcom";
+    EXPECT_EQ(font.StrokeTextHeight(), 61);
+    EXPECT_EQ(font.StrokeFontNumber(), 3);
+    font.FontFace = "Default";
+    EXPECT_EQ(font.StrokeTextHeight(), 50);
+    EXPECT_EQ(font.StrokeFontNumber(), 2);
+}
+
+TEST(RootFile, SectionRules) {
+    TempFolder folder;
+    {
+        ParsedFile f(folder.Write("two.lia", "ORVEL_ASCII \"t\"\r\n(library \"L\" (padStyleDef \"A\"))\r\n"
+                                             "(library \"M\" (padStyleDef \"B\"))\r\n"));
+        EXPECT_EQ(Style(f, "A"), nullptr);
+        EXPECT_NE(Style(f, "B"), nullptr);
+    }
+    {
+        ParsedFile f(folder.Write("d.pcb", "ORVEL_ASCII \"d\"\r\n(pcbDesign \"D\" (x 1))\r\n(library \"L\" (padStyleDef \"A\"))\r\n"),
+                     nullptr, true);
+        EXPECT_EQ(f.Root->Library, nullptr);
+    }
+    {
+        // A group the design does not know is skipped with one log line,
+        // and what follows the design is read.
+        ParsedFile f(folder.Write("p.pcb", "ORVEL_ASCII \"p\"\r\n(pcbDesign \"D\" (library \"X\"))\r\n"
+                                           "(library \"L\" (padStyleDef \"A\"))\r\n"));
+        EXPECT_TRUE(Contains(f.LogText(), "Warning - 1 : Skipping Token library On Line 1\n")) << f.LogText();
+        EXPECT_NE(Style(f, "A"), nullptr);
+        EXPECT_FALSE(f.Root->LibraryMode);
+    }
+    {
+        ParsedFile f(folder.Write("s.sch", "ORVEL_ASCII \"s\"\r\n(schematicDesign \"S\" (sheet \"1\"))\r\n"));
+        EXPECT_TRUE(f.Root->LibraryMode);
+        EXPECT_EQ(f.Root->Library, nullptr);
+    }
+}
+
+TEST(BrokenFiles, EndWithALogLineAndKeepWhatWasRead) {
+    struct Case {
+        const char* Fixture;
+        const char* Line;
+        const char* KeptStyle;
+    };
+    const Case cases[] = {
+        {"random.bin", "Error   : IO Error", nullptr},
+        {"truncated.lia", "Error   : Unexpected end of file On Line", "P60"},
+        {"unbalanced.lia", "Error   : Unbalanced ) On Line 1", "C"},
+        {"unbalanced.lia", "Error   : Unbalanced ) On Line 5", "C"},
+        {"unbalanced.lia", "Error   : Unexpected end of file On Line 7", "C"},
+    };
+    for (const Case& c : cases) {
+        ParsedFile f(FixturePath(c.Fixture));
+        EXPECT_TRUE(Contains(f.LogText(), c.Line)) << c.Fixture << "\n" << f.LogText();
+        if (c.KeptStyle) EXPECT_NE(Style(f, c.KeptStyle), nullptr) << c.Fixture;
+        if (c.KeptStyle) EXPECT_TRUE(f.Parser->AtEnd()) << c.Fixture;
+    }
+}
+
+TEST(Geometry, AnglesAndDistances) {
+    struct Case {
+        TOrvelPoint A, B;
+        double Angle;
+    };
+    const Case cases[] = {{{0, 0}, {0, -5}, 270}, {{0, 0}, {-5, 0}, 180}, {{0, 0}, {-5, -5}, 225},
+                          {{0, 0}, {5, 5}, 45},   {{0, 0}, {5, -5}, 315}, {{0, 0}, {0, 5}, 90},
+                          {{3, 3}, {3, 3}, 0},    {{0, 0}, {5, 0}, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(AngleOfLine(c.A, c.B), c.Angle, 1e-9) << c.B.X << "," << c.B.Y;
+    EXPECT_EQ(PointDistance({0, 0}, {3, 4}), 5);
+    EXPECT_EQ(PointDistance({0, 0}, {1, 1}), 1);
+    EXPECT_EQ(PointDistance({-2000000000, 0}, {2000000000, 0}), INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+const TOrvelAttr* AttrOf(const ParsedFile& f, size_t index) {
+    const auto* component = f.Root->Library ? static_cast<const TOrvelCompDef*>(f.Root->Library->ComponentDefs.Find("C"))
+                                            : nullptr;
+    if (!component || index >= component->Attrs.size()) return nullptr;
+    return static_cast<const TOrvelAttr*>(component->Attrs[index].get());
+}
+
+}  // namespace
+
+TEST(Attributes, RuleKindsValuesAsLengthsAndTextHeights) {
+    struct Case {
+        const char* FileUnits;
+        const char* Record;  // the attribute inside a component definition
+        int32_t RuleKind, Coord, TextHeight;
+    };
+    const Case cases[] = {
+        {"mil", R"((attr "Clearance" "12"))", 2, 120000, 50},
+        {"mil", R"((attr "clearance" "12" (textStyleRef "Big")))", 2, 120000, 7600000},  // 0.76 of 1000 mil
+        {"mil", R"((attr "ClearanceX" "12" (textStyleRef "NoSuch")))", 0, 120000, 50},
+        {"mil", R"((attr "viatoviaclearance" "10" (constraintUnits "inch")))", 11, 100000000, 50},
+        {"mil", R"((attr "BoardEdgeClearance" "0.5mm" (constraintUnits "mil")))", 1, 196850, 50},
+        {"mil", R"((attr "SilkscreenClearance" "abc"))", 8, 0, 50},
+        {"mm", R"((attr "PadToPadClearance" "1"))", 7, 393701, 50},
+        {"mm", R"((attr "Width" "2" (constraintUnits "MIL")))", 0, 20000, 50},
+        {"in", R"((attr "HoleToHoleClearance" "2"))", 4, 20000000, 50},
+        {"in", R"((attr "Clearance" "3 mil"))", 2, 30000, 50},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string text = "ORVEL_ASCII \"a\"\r\n(asciiHeader (fileUnits " + std::string(c.FileUnits) +
+                                 "))\r\n(library \"L\"\r\n"
+                                 "  (textStyleDef \"Big\" (font (fontHeight 1000)))\r\n"
+                                 "  (compDef \"C\" " + c.Record + " )\r\n)\r\n";
+        ParsedFile f(folder.Write("a.lia", text));
+        const TOrvelAttr* attr = AttrOf(f, 0);
+        ASSERT_NE(attr, nullptr) << c.Record << "\n" << f.LogText();
+        EXPECT_EQ(attr->GetRuleKind(), c.RuleKind) << c.Record;
+        EXPECT_EQ(attr->GetValueAsCoord(), c.Coord) << c.FileUnits << " " << c.Record;
+        EXPECT_EQ(attr->GetTextHeight(), c.TextHeight) << c.Record;
+    }
+}
+
+TEST(Attributes, ReadPlacementAndConstraints) {
+    TempFolder folder;
+    ParsedFile f(folder.Write("p.lia", "ORVEL_ASCII \"p\"\r\n(library \"L\"\r\n  (compDef \"C\"\r\n"
+                                       "    (attr \"RefDes\" \"R1\" (pt 10 20) (rotation 90.0) (isFlipped True)"
+                                       " (isVisible True) (justify center) (textStyleRef \"T\")"
+                                       " (constraintFormula \"f\") (constraintComment \"c\") (constraintUnits \"mm\"))\r\n"
+                                       "    (attr \"Value\" \"1k\" (justify Sideways)) )\r\n)\r\n"));
+    const TOrvelAttr* attr = AttrOf(f, 0);
+    ASSERT_NE(attr, nullptr) << f.LogText();
+    EXPECT_EQ(attr->Name.str(), "RefDes");
+    EXPECT_EQ(attr->Value.str(), "R1");
+    EXPECT_EQ(attr->Position.X, 100000);
+    EXPECT_EQ(attr->Position.Y, 200000);
+    EXPECT_DOUBLE_EQ(attr->Rotation, 90);
+    EXPECT_TRUE(attr->Flipped);
+    EXPECT_TRUE(attr->Visible);
+    EXPECT_EQ(attr->Justification, 4);
+    EXPECT_EQ(attr->TextStyle.str(), "T");
+    EXPECT_EQ(attr->ConstraintFormula.str(), "f");
+    EXPECT_EQ(attr->ConstraintComment.str(), "c");
+    EXPECT_EQ(attr->ConstraintUnits.str(), "mm");
+    EXPECT_EQ(attr->SourceLine, 3);
+    const TOrvelAttr* second = AttrOf(f, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Justification, 6);  // an unknown word keeps the default
+}
+
+TEST(Areas, ArcFromChord) {
+    struct Case {
+        double Sweep;
+        int32_t CX, CY, Radius;
+        double Start, End;
+    };
+    // A quarter arc either way; a half circle has its centre on the chord.
+    for (const Case& c : {Case{90, 0, 10, 10, 270, 0}, Case{-90, 10, 0, 10, 90, 180}, Case{180, 5, 5, 7, 225, 45}}) {
+        const TOrvelChordArc arc = TOrvelEnhancedPolygon::ArcFromChord({0, 0}, {10, 10}, c.Sweep);
+        EXPECT_EQ(arc.Centre.X, c.CX) << c.Sweep;
+        EXPECT_EQ(arc.Centre.Y, c.CY) << c.Sweep;
+        EXPECT_EQ(arc.Radius, c.Radius) << c.Sweep;
+        EXPECT_NEAR(arc.StartAngle, c.Start, 1e-9) << c.Sweep;
+        EXPECT_NEAR(arc.EndAngle, c.End, 1e-9) << c.Sweep;
+    }
+}
+
+TEST(Areas, BoundsOfAPolygonWithoutPoints) {
+    TOrvelPcbPoly poly(nullptr);
+    EXPECT_EQ(poly.MinX(), 500000000);
+    EXPECT_EQ(poly.MinY(), 500000000);
+    EXPECT_EQ(poly.MaxX(), -500000000);
+    EXPECT_EQ(poly.MaxY(), -500000000);
+    poly.Points = {{5, -7}, {-3, 9}};
+    EXPECT_EQ(poly.MinX(), -3);
+    EXPECT_EQ(poly.MaxY(), 9);
+}

@@ -1,0 +1,130 @@
+// Bastion in the real host: `quorin import` of a Y-ZAN library and design,
+// and the library process run by name, with the saved documents read back
+// by `quorin dump`.
+#include <filesystem>
+
+#include "BastionTestHelper.h"
+
+namespace {
+
+using namespace bastiontest;
+
+class BastionCommand : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        out_ = work_ + "out/";
+    }
+    std::string out_;
+};
+
+const char* const kFootprints =
+    "RES400_1\nDIP8_1_OPAMP(Primary)\nDIP8_1_OPAMP(Alt)\nDIP8_1_Primary\nDIP8_1_Alt\nSOT23\n";
+
+// The footprint names (patterns) of the components in a dump, one a line.
+std::string FootprintsOf(const std::string& dump) {
+    std::string names;
+    size_t start = 0;
+    for (size_t end = dump.find('\n'); end != std::string::npos; start = end + 1, end = dump.find('\n', start)) {
+        const std::string line = dump.substr(start, end - start);
+        const size_t pattern = line.find(" Pattern=\"");
+        if (line.find("Component #") == std::string::npos || pattern == std::string::npos) continue;
+        const size_t from = pattern + 10;
+        names += line.substr(from, line.find('"', from) - from) + "\n";
+    }
+    return names;
+}
+
+TEST_F(BastionCommand, ImportsALibraryIntoASavedPcbLibrary) {
+    const std::string library = WorkCopy("library.lia");
+    const Outcome run = Quorin({"import", library, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported library.PrjPcb/";
+    EXPECT_TRUE(Contains(run.out, "  Importer: YZAN\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "library.PcbLib\n")) << run.out;
+    const Outcome dump = Quorin({"dump", folder + "library.PcbLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(FootprintsOf(dump.out), kFootprints) << dump.out;
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_TRUE(Contains(log, "PCB Library - library.PcbLib")) << log;
+    // Without the schematic loader the symbols are skipped, and the log says so.
+    EXPECT_TRUE(Contains(log, "Section : SCH Library - library.SchLib\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : The symbols are not imported: the Y-ZAN schematic loader is not installed"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped"))
+        << log;
+}
+
+TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
+    const std::string board = WorkCopy("bastion/board.pcb");
+    const Outcome run = Quorin({"import", board, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported board.PrjPcb/";
+    EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "board.PcbDoc\n")) << run.out;
+    const Outcome project = Quorin({"dump", folder + "board.PrjPcb"});
+    EXPECT_TRUE(Contains(project.out, "Document board.PcbDoc")) << project.out << project.err;
+    const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    // The design's layers, nets, via and tracks, in host units (mil x 10000).
+    for (const char* part :
+         {"Layer TopLayer: Name=\"Top\"", "Layer BottomLayer: Name=\"Bottom\"", "Layer TopOverlay: Name=\"Top Silk\"",
+          "Vias (1)\n  Via #2 Layer=MultiLayer Net=(Net #5 \"GND\") X=15000000 Y=10000000 HoleSize=150000",
+          "Tracks (2)\n  Track #3 Layer=TopLayer Net=(Net #5 \"GND\") X=10000000 Y=20000000 X2=15000000 Y2=10000000 "
+          "Width=120000",
+          "  Track #4 Layer=BottomLayer Net=(Net #6 \"VCC\") X=14000000 Y=20000000 X2=14000000 Y2=30000000 Width=200000",
+          "Nets (2)\n  Net #5 Name=\"GND\"", "  Net #6 Name=\"VCC\""})
+        EXPECT_TRUE(Contains(dump.out, part)) << part << "\nin\n" << dump.out;
+}
+
+TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {
+    for (const char* fixture : {"bastion/nets.net", "bastion/binary.pcb", "bastion/lower-header.pcb"}) {
+        const std::string path = WorkCopy(fixture);
+        const Outcome run = Quorin({"import", path, "--out", out_});
+        EXPECT_EQ(run.exitCode, 1) << fixture;
+        EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+    }
+}
+
+TEST_F(BastionCommand, TheLibraryProcessWritesALibraryAndItsLogAndKeepsAnEarlierLibrary) {
+    const std::string library = WorkCopy("library.lia");
+    const std::string target = work_ + "Parts.PcbLib";
+    for (const char* written : {"Parts.PcbLib", "Parts (1).PcbLib"}) {
+        const Outcome run = Quorin({"run", "LoadYZANPCB:LoadYZANPCBLibrary",
+                                    "FileName=" + library + "|PCBLibPath=" + target + "|RunLoadOptionsDialog=False"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const Outcome dump = Quorin({"dump", work_ + written});
+        EXPECT_EQ(FootprintsOf(dump.out), kFootprints) << written << "\n" << dump.out << dump.err;
+    }
+    const std::string log = ReadFile(work_ + "library.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "Document Parts.PcbLib exists and is kept; the import is saved as Parts (1).PcbLib\r\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Importing Library - " + library)) << log;
+
+    // A file that is not a Y-ZAN file leaves the note in its log.
+    const std::string other = work_ + "notes.lia";
+    WriteFile(other, "nothing of the kind\n");
+    const Outcome run = Quorin({"run", "LoadYZANPCB:LoadYZANPCBLibrary", "FileName=" + other + "|PCBLibPath=" +
+                                                                             work_ + "Other.PcbLib"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(ReadFile(work_ + "notes.LOG"), "Unknown File Version")) << ReadFile(work_ + "notes.LOG");
+}
+
+TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {
+    // A library cut off inside a record: what came before it is kept.
+    const std::string truncated = WorkCopy("truncated.lia");
+    const Outcome run = Quorin({"import", truncated, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported truncated.PrjPcb/";
+    const std::string log = ReadFile(folder + "truncated.LOG");
+    EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
+    EXPECT_TRUE(Exists(folder + "truncated.PcbLib"));
+    const Outcome dump = Quorin({"dump", folder + "truncated.PcbLib"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+
+    // Nothing is written outside the output folder.
+    for (const auto& entry : std::filesystem::directory_iterator(work_))
+        EXPECT_TRUE(entry.path().filename() == "truncated.lia" || entry.path().filename() == "out") << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// Bastion's units in a host started by the test: file recognition, the file
+// objects and their temporary ASCII files, the bound outside libraries, the
+// controller's kinds and the host loader convention.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BastionTestHelper.h"
+#include "ComBase.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbObjects.h"
+#include "YZANBoundLibraries.h"
+#include "YZANAdapters.h"
+#include "YZANController.h"
+#include "YZANFileAdapters.h"
+#include "YZANFileObjects.h"
+#include "YZANFileStructure.h"
+#include "YZANImport.h"
+#include "YZANRecognise.h"
+#include "YZANServerModule.h"
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+class BastionPlugin : public BastionInstall {
+protected:
+    void SetUp() override {
+        StartHost();
+        InitYZANImptPreferenceUnit();
+        // The plug-in maps its adapters once, when it starts.
+        static const bool mapped = [] {
+            MapYZANFileAdapters();
+            MapFileStructureAdapters();
+            return true;
+        }();
+        (void)mapped;
+    }
+    void TearDown() override {
+        SetYZANBoundLibraries(nullptr);
+        FinalizeYZANImptPreferenceUnit();
+        StopHost();
+    }
+};
+
+TEST_F(BastionPlugin, FilesAreRecognisedByTheirText) {
+    struct Case {
+        std::string fixture, as;
+        bool firstLine, design, netlist, library, validator;
+    } const cases[] = {
+        {"bastion/board.pcb", "", true, true, false, false, true},
+        {"bastion/board.pcb", "UPPER.PCB", true, true, false, false, true},  // the extension's case is ignored
+        {"bastion/lower-header.pcb", "", true, false, false, false, true},  // whole-text tests want the exact case
+        {"bastion/design-without-header.pcb", "", true, false, false, false, true},
+        {"bastion/nets.net", "", true, false, true, false, false},
+        {"bastion/netlist-with-schematic.net", "", true, false, false, false, false},
+        {"library.lia", "", true, false, false, true, false},
+        {"bastion/library-without-parts.lia", "", true, false, false, false, false},
+        {"bastion/board.pcb", "board.txt", true, false, false, false, true},  // wrong extension
+        {"bastion/binary.pcb", "", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture, c.as);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(RecognisedPCBFile(path), c.firstLine);
+        EXPECT_EQ(IsYZANPcbDesignFile(path), c.design);
+        EXPECT_EQ(IsYZANNetlistFile(path), c.netlist);
+        EXPECT_EQ(IsYZANLibraryFile(path), c.library);
+        EXPECT_EQ(ValidateYZANPcbParameters(("FilePath=" + path).c_str()), c.validator);
+    }
+    EXPECT_FALSE(RecognisedPCBFile(work_ + "missing.pcb"));
+    EXPECT_FALSE(ValidateYZANPcbParameters("ProjectPath=x"));
+}
+
+TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
+    struct Case {
+        std::string fixture, as;
+        int docKind;  // -1: no file object
+        std::string kind;
+    } const cases[] = {
+        {"bastion/board.pcb", "", eYZANPcb, "YZAN16_PCB"},
+        {"bastion/board.pcb", "Second.PCB", eYZANPcb, "YZAN16_PCB"},
+        {"bastion/nets.net", "", eYZANNetlist, ""},  // a netlist is no kind of the controller
+        {"library.lia", "", eYZANLibrary, "YZAN16_LIA"},
+        {"library.lia", "library.LIB", -1, ""},  // only the converter or the schematic loader know ".LIB"
+        {"bastion/lower-header.pcb", "", -1, ""},
+    };
+    ComPtr<TImporterController_YZANAscii> controller(new TImporterController_YZANAscii);
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture, c.as);
+        SCOPED_TRACE(path);
+        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(path);
+        EXPECT_EQ(file ? file->DocKind : -1, c.docKind);
+        WideString kind;
+        bool can = true;
+        EXPECT_EQ(controller->GetDocKindOfFile(AnsiToWide(path), kind), S_OK);
+        EXPECT_EQ(controller->CanImportFile(AnsiToWide(path), can), S_OK);
+        EXPECT_EQ(WideToAnsiString(kind), c.kind);
+        EXPECT_EQ(can, !c.kind.empty());
+    }
+}
+
+TEST_F(BastionPlugin, AnalysisListsTheDocumentsAnImportProduces) {
+    auto design = CreateYZANFileObject(WorkCopy("bastion/board.pcb"));
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->ItemCount(), 1);
+    EXPECT_EQ(design->GetItem(0), "board.PcbDoc");
+    EXPECT_EQ(design->GetItem(1), "");
+
+    auto library = CreateYZANFileObject(WorkCopy("library.lia"));
+    ASSERT_NE(library, nullptr);
+    library->ImporterOptions.OutputLibType = 2;
+    ASSERT_EQ(library->ItemCount(), 3);
+    EXPECT_EQ(library->GetItem(0), "library.SchLib");
+    EXPECT_EQ(library->GetItem(1), "library.PcbLib");
+    EXPECT_EQ(library->GetItem(2), "library.CSV");
+    EXPECT_EQ(library->GetItem(3), "");
+
+    // Assigning across classes changes nothing.
+    library->AssignTo(*design);
+    EXPECT_EQ(design->FileName, work_ + "board.pcb");
+    EXPECT_EQ(design->ItemCount(), 1);
+}
+
+TEST_F(BastionPlugin, ATemporaryAsciiFileGoesWithItsLastHolder) {
+    const std::string temporary = WorkCopy("bastion/board.pcb", "board.ascii0");
+    const std::string plain = WorkCopy("bastion/board.pcb");
+    auto original = std::make_unique<TYZANPCBDesignFile>(work_ + "board.bin");
+    original->AdoptTemporaryAsciiFile(temporary);
+    std::unique_ptr<TYZANAsciiFile> clone = original->Clone();
+    std::unique_ptr<TYZANAsciiFile> second = clone->Clone();
+    EXPECT_EQ(second->GetAsciiFileName(), temporary);
+    original.reset();
+    EXPECT_TRUE(Exists(temporary));
+    clone.reset();
+    EXPECT_TRUE(Exists(temporary));
+    EXPECT_GT(second->ItemCount(), 0);  // still parses its file
+    second.reset();
+    EXPECT_FALSE(Exists(temporary));
+
+    // A file's own ASCII name is never deleted.
+    auto file = std::make_unique<TYZANPCBDesignFile>(plain);
+    file->Analyze(nullptr);
+    EXPECT_EQ(file->GetAsciiFileName(), plain);
+    file.reset();
+    EXPECT_TRUE(Exists(plain));
+}
+
+TEST_F(BastionPlugin, TheOutsideLibrariesAreLoadedFromTheSystemFolderOnly) {
+    const std::string planted = work_ + "planted/";
+    fs::create_directories(planted);
+    fs::copy_file(BASTION_FAKE_CONVERTER, planted + "YzanB2A.dll");
+    fs::copy_file(BASTION_FAKE_LINTEL, planted + "Lintel.DLL");
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    {
+        // Neither the current folder nor the search path is looked at.
+        const fs::path before = fs::current_path();
+        fs::current_path(planted);
+        TYZANBoundLibraries libraries(system_);
+        fs::current_path(before);
+        EXPECT_FALSE(libraries.ConverterBound());
+        EXPECT_FALSE(libraries.SchematicLoaderBound());
+        EXPECT_EQ(libraries.IsValidSCHDesign, nullptr);
+        uint8_t kind = 9, format = 9;
+        EXPECT_FALSE(libraries.BinaryFileInfo(binary, kind, format));
+        SetYZANBoundLibraries(&libraries);
+        EXPECT_EQ(CreateYZANFileObject(binary), nullptr);  // binary files cannot be imported without it
+        SetYZANBoundLibraries(nullptr);
+    }
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    fs::copy_file(BASTION_FAKE_LINTEL, system_ + "Lintel.DLL");
+    TYZANBoundLibraries libraries(system_);
+    ASSERT_TRUE(libraries.ConverterBound());
+    ASSERT_TRUE(libraries.SchematicLoaderBound());
+    ASSERT_NE(libraries.IsValidSCHDesign, nullptr);
+    EXPECT_TRUE(libraries.IsValidSCHDesign(u"/designs/Top.SCH"));
+    EXPECT_EQ(libraries.ConstructAsciiFile, nullptr);  // what the loader does not export stays unbound
+    uint8_t kind = 0, format = 0;
+    EXPECT_TRUE(libraries.BinaryFileInfo(binary, kind, format));
+    EXPECT_EQ(kind, eYZANPcb);
+    EXPECT_EQ(format, eYZANBinary);
+    EXPECT_FALSE(libraries.BinaryFileInfo(WorkCopy("bastion/board.pcb"), kind, format));
+}
+
+TEST_F(BastionPlugin, BinaryFilesAreConvertedToTemporaryFilesThatClonesShare) {
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    TYZANBoundLibraries libraries(system_);
+    SetYZANBoundLibraries(&libraries);
+    auto first = CreateYZANFileObject(WorkCopy("bastion/binary.pcb"));
+    auto second = CreateYZANFileObject(WorkCopy("bastion/binary.pcb", "other/binary.pcb"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Format, eYZANBinary);
+    first->Analyze(nullptr);
+    second->Analyze(nullptr);
+    const std::string a = first->GetAsciiFileName(), b = second->GetAsciiFileName();
+    EXPECT_EQ(fs::path(a).filename(), "binary.ascii0");
+    EXPECT_EQ(fs::path(b).filename(), "binary.ascii1");
+    EXPECT_TRUE(first->Prepared);
+    EXPECT_EQ(ReadFile(a).rfind("ORVEL_ASCII \"binary.pcb\"", 0), 0u);
+    EXPECT_EQ(first->GetItem(0), "binary.PcbDoc");
+
+    std::unique_ptr<TYZANAsciiFile> clone = first->Clone();
+    first.reset();
+    EXPECT_TRUE(Exists(a));
+    clone.reset();
+    second.reset();
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {
+    const std::string board = WorkCopy("bastion/board.pcb");
+    for (const char* folder : {"Imported board.pcb/", "Imported (1) board.pcb/"}) {
+        EXPECT_EQ(LoadYZANPcbParameters(("FilePath=" + board + "|RunOptionsDialog=false").c_str()), 0);
+        EXPECT_FALSE(DialogsEnabled);
+        const std::string made = work_ + folder;
+        EXPECT_TRUE(Exists(made + "board.PrjPcb")) << made;
+        EXPECT_TRUE(Contains(ReadFile(made + "board.PcbDoc"), "\"VCC\"")) << made;  // the saved board holds the design
+        const std::string log = ReadFile(made + "board.LOG");
+        EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n", 0), 0u) << log;
+        EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;
+    }
+    EXPECT_TRUE(Contains(ReadFile(work_ + "Imported board.pcb/board.PrjPcb"), "board.PcbDoc"));
+
+    // Files it cannot import answer a failure and make nothing.
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    for (const std::string& parameters : {"FilePath=" + binary, std::string("ProjectPath=x"),
+                                          "FilePath=" + work_ + "missing.pcb"}) {
+        EXPECT_EQ(LoadYZANPcbParameters(parameters.c_str()), 1) << parameters;
+        EXPECT_TRUE(DialogsEnabled);
+    }
+    EXPECT_FALSE(Exists(work_ + "Imported binary.pcb"));
+}
+
+TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
+    const std::string board = WorkCopy("bastion/board.pcb");
+    const std::string project = work_ + "target/Target.PrjPcb";
+    fs::create_directories(work_ + "target");
+    WriteFile(work_ + "target/board.PcbDoc", "the user's own board");
+    WriteFile(work_ + "target/board (1).PcbDoc", "another board");
+    EXPECT_EQ(LoadYZANPcbParameters(("FilePath=" + board + "|ProjectPath=" + project).c_str()), 0);
+    EXPECT_EQ(ReadFile(work_ + "target/board.PcbDoc"), "the user's own board");
+    EXPECT_EQ(ReadFile(work_ + "target/board (1).PcbDoc"), "another board");
+    EXPECT_TRUE(Exists(work_ + "target/board (2).PcbDoc"));
+    const std::string log = ReadFile(work_ + "target/board (2).LOG");
+    EXPECT_TRUE(Contains(log, "Document board.PcbDoc exists and is kept; the import is saved as board (2).PcbDoc"))
+        << log;
+    const std::string saved = ReadFile(project);
+    EXPECT_TRUE(Contains(saved, "board (2).PcbDoc")) << saved;
+}
+
+
+TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
+    auto library = CreateYZANFileObject(WorkCopy("library.lia"));
+    auto netlist = CreateYZANFileObject(WorkCopy("bastion/nets.net"));
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(netlist, nullptr);
+    ComPtr<IYZANImporter_AsciiFile> file = YZANInterfaceOf<IYZANImporter_AsciiFile>(library.get());
+    ASSERT_TRUE(file);
+    ComPtr<IYZANImporter_LIAFile> lia = file.as<IYZANImporter_LIAFile>();
+    ASSERT_TRUE(lia);
+    ComPtr<IYZANImporter_AsciiFile> plain = YZANInterfaceOf<IYZANImporter_AsciiFile>(netlist.get());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain.as<IYZANImporter_LIAFile>());  // a netlist has no library operations
+    EXPECT_TRUE(plain.as<IYZANImporter_NetlistFile>());
+
+    uint8_t kind = 0;
+    int32_t count = 0;
+    WideString item;
+    EXPECT_EQ(lia->GetDocumentKind(kind), S_OK);
+    EXPECT_EQ(kind, eYZANLibrary);
+    EXPECT_EQ(lia->GetItemCount(count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lia->GetItem(count, item), S_OK);
+    EXPECT_TRUE(item.empty());
+    // The naming examples: a component whose pins are numbered, with a
+    // pattern of one variant; one with numbered pins on a pattern of several
+    // variants; one whose pins are not numbered.
+    struct ExampleCase {
+        HRESULT (IYZANImporter_AsciiFile::*get)(IYZANImporter_PCBExample*&);
+        std::string component, pattern, graphics;
+    } const examples[] = {
+        {&IYZANImporter_AsciiFile::GetExample1, "RES", "RES400_1", "Primary"},
+        {&IYZANImporter_AsciiFile::GetExample2, "DUAL", "DIP8_1", "Primary"},
+        {&IYZANImporter_AsciiFile::GetExample3, "OPAMP", "DIP8_1", "Primary"},
+    };
+    for (const ExampleCase& e : examples) {
+        IYZANImporter_PCBExample* raw = reinterpret_cast<IYZANImporter_PCBExample*>(1);
+        EXPECT_EQ((lia.get()->*e.get)(raw), S_OK);
+        ComPtr<IYZANImporter_PCBExample> example = ComPtr<IYZANImporter_PCBExample>::attach(raw);
+        ASSERT_TRUE(example) << e.component;
+        WideString c, p, g;
+        EXPECT_EQ(example->GetComponentName(c), S_OK);
+        EXPECT_EQ(example->GetPatternName(p), S_OK);
+        EXPECT_EQ(example->GetPatternGraphics(g), S_OK);
+        EXPECT_EQ(WideToAnsiString(c) + "/" + WideToAnsiString(p) + "/" + WideToAnsiString(g),
+                  e.component + "/" + e.pattern + "/" + e.graphics);
+    }
+
+    // Libraries and designs offer their layer maps; a netlist has none.
+    auto design = CreateYZANFileObject(WorkCopy("bastion/board.pcb"));
+    ComPtr<IYZANImporter_AsciiFile> board = YZANInterfaceOf<IYZANImporter_AsciiFile>(design.get());
+    ASSERT_TRUE(board);
+    IYZANImporter_PCBExample* none = reinterpret_cast<IYZANImporter_PCBExample*>(1);
+    EXPECT_EQ(board->GetExample1(none), S_OK);  // a design gives no naming examples
+    EXPECT_EQ(none, nullptr);
+    ComPtr<IYZANImporter_PCBFile> pcb = board.as<IYZANImporter_PCBFile>();
+    ASSERT_TRUE(pcb);
+    EXPECT_EQ(static_cast<IUnknown*>(pcb.as<IYZANImporter_AsciiFile>().get()), static_cast<IUnknown*>(board.get()));
+    for (ComPtr<IYZANImporter_LayerMapFile> withMap :
+         {board.as<IYZANImporter_LayerMapFile>(), file.as<IYZANImporter_LayerMapFile>()}) {
+        ASSERT_TRUE(withMap);
+        IUnknown* map = nullptr;
+        EXPECT_EQ(withMap->GetLayerMap(map), S_OK);
+        ComPtr<IUnknown> held = ComPtr<IUnknown>::attach(map);
+        EXPECT_TRUE(held && held.as<IYZANLayerMap>());
+    }
+    EXPECT_FALSE(plain.as<IYZANImporter_LayerMapFile>());
+
+    // The file's options and the preference's are different objects.
+    ComPtr<IYZANImporter_ImporterOption> options =
+        ComFetch<IYZANImporter_ImporterOption>([&](IYZANImporter_ImporterOption*& o) { return lia->GetImporterOption(o); });
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->SetNameHeader(u"X-"), S_OK);
+    EXPECT_EQ(library->ImporterOptions.Header, "X-");
+    EXPECT_NE(YZANImptPreference()->Importer.Header, "X-");
+
+    IYZANImporter_AsciiFile* clone = nullptr;
+    ASSERT_EQ(lia->Clone(clone), S_OK);
+    ASSERT_NE(clone, nullptr);
+    WideString name;
+    EXPECT_EQ(clone->GetFileName(name), S_OK);
+    EXPECT_EQ(WideToAnsiString(name), library->FileName);
+    DestroyYZANFileObject(clone);
+    EXPECT_EQ(clone, nullptr);
+
+    // An adapter whose object is gone answers failure.
+    library.reset();
+    EXPECT_EQ(lia->GetItemCount(count), static_cast<HRESULT>(0x8000FFFF));
+}
+
+TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {
+    IServerDocument* raw = nullptr;
+    IClient* client = host_->Client();
+    ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(work_ + "Current.PcbDoc"), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ASSERT_EQ(client->ShowDocument(raw), S_OK);
+
+    const std::string board = WorkCopy("bastion/board.pcb");
+    EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    // The design's two tracks and its via are on the current board.
+    const PcbShortString path = PcbShortString::From(work_ + "Current.PcbDoc");
+    const PcbHandle current = Pcb_GetBoardHandleFromFullFileName(&path);
+    ASSERT_NE(current, nullptr);
+    for (auto [kind, expected] : {std::pair<uint8_t, int>{eTrackObject, 2}, {eViaObject, 1}}) {
+        int found = 0;
+        PcbHandle it = Pcb_CreateIterator(current, kind, 0, NoLayer);
+        for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) ++found;
+        Pcb_DestroyIterator(it);
+        EXPECT_EQ(found, expected) << int(kind);
+    }
+    const std::string log = ReadFile(work_ + "board.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : \r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "Importing Document - " + board)) << log;
+
+    // A file it does not recognise imports nothing and writes no log.
+    const std::string binary = WorkCopy("bastion/binary.pcb");
+    EXPECT_FALSE(ImportFileIntoPcb(binary, nullptr));
+    EXPECT_FALSE(ImportFileIntoPcb(work_ + "missing.pcb", nullptr));
+    EXPECT_FALSE(Exists(work_ + "binary.LOG"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BastionPlugin, TheServerInterfaceHandsOutAndTakesBackItsObjects) {
+    IServerModule* raw = nullptr;
+    ASSERT_EQ((CreateServerModule<TLoadYZANServerModule>(&raw, host_->Client())), S_OK);
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    ComPtr<IYZANImporter_ServerInterface> server = module.as<IYZANImporter_ServerInterface>();
+    ASSERT_TRUE(server);
+
+    struct Case {
+        std::string fixture;
+        bool valid;
+        int docKind;  // -1: no file object
+    } const cases[] = {
+        {"bastion/board.pcb", true, eYZANPcb},
+        {"bastion/nets.net", false, eYZANNetlist},
+        {"library.lia", true, eYZANLibrary},
+        {"bastion/binary.pcb", false, -1},  // no converter in this install
+    };
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture);
+        SCOPED_TRACE(path);
+        bool valid = !c.valid;
+        EXPECT_EQ(server->IsValidFile(AnsiToWide(path), valid), S_OK);
+        EXPECT_EQ(valid, c.valid);
+        IYZANImporter_AsciiFile* file = nullptr;
+        EXPECT_EQ(server->ConstructAsciiFile(AnsiToWide(path), file), S_OK);
+        uint8_t kind = 0xFF;
+        if (file) EXPECT_EQ(file->GetDocumentKind(kind), S_OK);
+        EXPECT_EQ(file ? kind : -1, c.docKind);
+        EXPECT_EQ(server->DestroyAsciiFile(file), S_OK);
+        EXPECT_EQ(file, nullptr);
+        uint8_t format = 0;
+        bool known = true;
+        EXPECT_EQ(server->GetBinaryFileInfo(path.c_str(), kind, format, known), S_OK);
+        EXPECT_FALSE(known);
+    }
+
+    IYZANImporter_LogReport* report = nullptr;
+    ASSERT_EQ(server->NewLogReport(u"Board.PrjPcb", report), S_OK);
+    ASSERT_NE(report, nullptr);
+    WideString name;
+    EXPECT_EQ(report->GetProjectName(name), S_OK);
+    EXPECT_EQ(WideToAnsiString(name), "Board.PrjPcb");
+    EXPECT_EQ(server->FreeLogReport(report), S_OK);
+    EXPECT_EQ(report, nullptr);
+
+    IYZANImporter_Preference* preference = nullptr;
+    EXPECT_EQ(server->GetPreference(preference), S_OK);
+    ASSERT_NE(preference, nullptr);
+    IUnknown* intf = nullptr;
+    bool supported = false;
+    EXPECT_EQ(server->ObjectSupports(YZANImptPreference(), IYZANImporter_Preference::IID, intf, supported), S_OK);
+    EXPECT_TRUE(supported);
+    EXPECT_EQ(intf, static_cast<IUnknown*>(preference));
+    if (intf) intf->Release();
+    preference->Release();
+    EXPECT_EQ(server->ObjectSupports(nullptr, IYZANImporter_Preference::IID, intf, supported), S_OK);
+    EXPECT_FALSE(supported);
+
+    // A file without a netlist gives a structure without one.
+    IYZANImporter_AsciiFileStructure* structure = nullptr;
+    ASSERT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("library.lia")), structure), S_OK);
+    ASSERT_NE(structure, nullptr);
+    IYZANImporter_Netlist* netlist = reinterpret_cast<IYZANImporter_Netlist*>(1);
+    EXPECT_EQ(structure->GetNetlist(netlist), S_OK);
+    EXPECT_EQ(netlist, nullptr);
+    IYZANImporter_BasicObject* object = structure;
+    EXPECT_EQ(server->FreeObject(object), S_OK);
+    EXPECT_EQ(object, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BastionPlugin, TheNetlistStructureKeepsOneRecordOfEachName) {
+    std::unique_ptr<TAsciiFileStructure> structure = BuildFileStructure(WorkCopy("bastion/structure.net"));
+    ASSERT_NE(structure->Netlist, nullptr);
+    const TFileNode_Netlist& netlist = *structure->Netlist;
+    EXPECT_EQ(netlist.Name, "Netlist_1");
+    // "r1" and "gnd" differ from earlier names only in case: dropped whole.
+    ASSERT_EQ(netlist.CompInsts.Count(), 2);
+    ASSERT_EQ(netlist.Nets.Count(), 2);
+    const TFileNode_CompInst* r1 = netlist.CompInsts.Find("r1");
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->Name + "|" + r1->CompValue + "|" + r1->OriginalName, "R1|10k|RES");
+    // Each record keeps the reader's line number of its own line.
+    EXPECT_EQ(netlist.CompInsts.Find("U1")->SourceLine, r1->SourceLine + 1);
+    EXPECT_EQ(netlist.Nets.Find("VCC")->SourceLine, r1->SourceLine + 5);
+    ASSERT_NE(r1->Attrs.Find("tolerance"), nullptr);
+    EXPECT_EQ(r1->Attrs.Find("tolerance")->Value, "5%");
+    const TFileNode_Net* gnd = netlist.Nets.Find("GND");
+    ASSERT_NE(gnd, nullptr);
+    std::string nodes;
+    for (const auto& node : gnd->Nodes) nodes += node->Component + "." + node->Pin + " ";
+    EXPECT_EQ(nodes, "R1.1 R1.1 U1.4 ");  // a node listed twice stays twice
+    EXPECT_EQ(gnd->Attrs.Count(), 1);
+    const TFileNode_NetClass* power = netlist.NetClasses.Find("Power");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->Nets, (std::vector<AnsiString>{"GND", "VCC"}));  // sorted, the second VCC dropped
+
+    EXPECT_EQ(BuildFileStructure(WorkCopy("library.lia"))->Netlist, nullptr);
+}
+
+TEST_F(BastionPlugin, TheNetlistStructureIsReachedThroughTheServerInterface) {
+    IServerModule* raw = nullptr;
+    ASSERT_EQ((CreateServerModule<TLoadYZANServerModule>(&raw, host_->Client())), S_OK);
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    ComPtr<IYZANImporter_ServerInterface> server = module.as<IYZANImporter_ServerInterface>();
+    ASSERT_TRUE(server);
+
+    IYZANImporter_AsciiFileStructure* structure = nullptr;
+    ASSERT_EQ(server->NewAsciiFileStructure(AnsiToWide(WorkCopy("bastion/structure.net")), structure), S_OK);
+    ASSERT_NE(structure, nullptr);
+    ComPtr<IYZANImporter_Netlist> netlist =
+        ComFetch<IYZANImporter_Netlist>([&](IYZANImporter_Netlist*& n) { return structure->GetNetlist(n); });
+    ASSERT_TRUE(netlist);
+    ComPtr<IYZANImporter_Net> net =
+        ComFetch<IYZANImporter_Net>([&](IYZANImporter_Net*& n) { return netlist->FindNet(u"vcc", n); });
+    ASSERT_TRUE(net);
+    int32_t count = 0;
+    EXPECT_EQ(net->GetNodeCount(count), S_OK);
+    EXPECT_EQ(count, 1);
+    ComPtr<IYZANImporter_Node> node =
+        ComFetch<IYZANImporter_Node>([&](IYZANImporter_Node*& n) { return net->GetNode(0, n); });
+    ASSERT_TRUE(node);
+    WideString text;
+    EXPECT_EQ(node->GetComponent(text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "U1");
+    EXPECT_EQ(node->GetPin(text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "8");
+    // Unknown names and indexes answer success and an empty interface.
+    IYZANImporter_Net* missing = reinterpret_cast<IYZANImporter_Net*>(1);
+    EXPECT_EQ(netlist->FindNet(u"NOPE", missing), S_OK);
+    EXPECT_EQ(missing, nullptr);
+    IYZANImporter_Node* none = reinterpret_cast<IYZANImporter_Node*>(1);
+    EXPECT_EQ(net->GetNode(1, none), S_OK);
+    EXPECT_EQ(none, nullptr);
+    ComPtr<IYZANImporter_NetClass> power =
+        ComFetch<IYZANImporter_NetClass>([&](IYZANImporter_NetClass*& c) { return netlist->GetNetClass(0, c); });
+    ASSERT_TRUE(power);
+    EXPECT_EQ(power->GetNetName(1, text), S_OK);
+    EXPECT_EQ(WideToAnsiString(text), "VCC");
+
+    IYZANImporter_BasicObject* object = structure;
+    EXPECT_EQ(server->FreeObject(object), S_OK);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(netlist->GetNetCount(count), static_cast<HRESULT>(0x8000FFFF));  // the tree went with it
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Test support for Bastion: an install folder of its own whose System folder
+// holds the platform libraries (and, for the command tests, the plug-ins and
+// the quorin executable), a work folder with copies of the fixtures, a host
+// started in this process, and quorin run as a child process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HostApi.h"
+
+namespace bastiontest {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool Exists(const std::string& path);
+bool Contains(const std::string& text, const std::string& part);
+std::string Fixture(const std::string& name);  // tests/fixtures/yzan/<name>
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class BastionInstall : public ::testing::Test {
+protected:
+    BastionInstall();
+    ~BastionInstall() override;
+    void TearDown() override { StopHost(); }
+
+    // Copies a built library of the System folder into the install.
+    void AddSystemLibrary(const std::string& fileName);
+    // Adds quorin, its libraries, Atrium and Bastion for the command tests.
+    void AddCommandLine();
+    // Copies tests/fixtures/yzan/<name> into the work folder; its new path.
+    std::string WorkCopy(const std::string& name, const std::string& as = std::string());
+
+    host::Host& StartHost();
+    void StopHost();
+    Outcome Quorin(std::vector<std::string> args) const;
+
+    std::string root_;     // ends in "/"
+    std::string install_;  // root_ + "install/"
+    std::string system_;   // install_ + "System/"
+    std::string work_;     // root_ + "work/"
+    host::Host* host_ = nullptr;
+};
+
+}  // namespace bastiontest

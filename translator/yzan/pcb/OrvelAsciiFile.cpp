@@ -1,0 +1,254 @@
+#include "OrvelAsciiFile.h"
+
+#include "OrvelDesign.h"
+
+#include "PCB_Interfaces.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbBoard.h"
+#include "RT_PcbObjects.h"
+#include "YZANKeywords.h"
+#include "YZANParser.h"
+
+// ---------------------------------------------------------------------------
+// TOrvelAsciiHeader
+
+void TOrvelAsciiHeader::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkAsciiVersion:
+                VersionMajor = ReadInteger();
+                VersionMinor = ReadInteger();
+                return true;
+            case tkTimeStamp:
+                for (int32_t& v : TimeStamp) v = ReadInteger();
+                return true;
+            case tkFileAuthor: FileAuthor = ReadString(); return true;
+            case tkCopyright: Copyright = ReadString(); return true;
+            case tkProgram:
+                ProgramName = ReadString();
+                ProgramVersion = ReadString();
+                return true;
+            case tkHeaderString: HeaderString = ReadString(); return true;
+            case tkFileUnits: {
+                const AnsiString word = ReadString();
+                FileUnits = SameText(word, "mm") ? cUnitsMM : SameText(word, "in") ? cUnitsInch : cUnitsMil;
+                return true;
+            }
+            case tkGuidString: GuidString = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// TOrvelAsciiFile
+
+TOrvelAsciiFile::TOrvelAsciiFile(TYZANParser* parser, IYZANImporter_LogSection* logSection, PcbHandle boardHandle,
+                                 const AnsiString& fileName)
+    : TOrvelObject(nullptr), FileName(fileName) {
+    Kind = okAsciiFile;
+    Parser = parser;
+    if (logSection) {
+        IYZANImporter_LogSection* raw = nullptr;
+        if (SUCCEEDED(logSection->AddSection(u"Load Messages", raw))) LoadLog = ComPtr<IYZANImporter_LogSection>::attach(raw);
+        raw = nullptr;
+        if (SUCCEEDED(logSection->AddSection(u"Import Messages", raw))) ImportLog = ComPtr<IYZANImporter_LogSection>::attach(raw);
+    }
+    BoardHandle = boardHandle ? boardHandle : Pcb_GetCurrentBoardHandle();
+    OwnedBoard = std::make_unique<TPcbBoard>(BoardHandle);
+    if (BoardHandle) OwnedBoard->Exchange(cPcbFetch);
+    Board = OwnedBoard.get();
+}
+
+TOrvelAsciiFile::~TOrvelAsciiFile() = default;
+
+bool TOrvelAsciiFile::ReadFileWord() {
+    const int32_t token = Parser->NextToken();
+    if (token != tkORVEL_ASCII && token != tkYZAN_ASCII) {
+        if (LoadLog) LoadLog->AddText(cYZANLogError, u"IO Error");
+        return false;
+    }
+    Parser->NextToken();
+    Title = Parser->TokenText;
+    return true;
+}
+
+void TOrvelAsciiFile::ReadHeader() {
+    Header = std::make_unique<TOrvelAsciiHeader>(this);
+    Header->Parse();
+    Units = Header->FileUnits;
+}
+
+void TOrvelAsciiFile::ReadLibrary() {
+    Library = nullptr;
+    OwnedLibrary = std::make_unique<TOrvelLibrary>(this);
+    Library = OwnedLibrary.get();
+    OwnedLibrary->Parse();
+}
+
+void TOrvelAsciiFile::ReadNetlist() {
+    Netlist = nullptr;
+    OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
+    Netlist = OwnedNetlist.get();
+    OwnedNetlist->Parse();
+}
+
+void TOrvelAsciiFile::ReadDesign() {
+    OwnedDesign = std::make_unique<TOrvelPCBDesign>(this);
+    OwnedDesign->Parse();
+}
+
+namespace {
+
+// What a section left open says about the file: it ended inside a group.
+bool EndedInsideGroup(const TOrvelObject* section, const TYZANParser& parser) {
+    return section && section->Level > 0 && parser.AtEnd() && !parser.Abort;
+}
+
+}  // namespace
+
+void TOrvelAsciiFile::Parse() {
+    if (!Parser) return;
+    Parser->AttachStatusHandler(StatusHandler.get());
+    if (!ReadFileWord()) {
+        Parser->DetachStatusHandler();
+        return;
+    }
+    int32_t depth = 0;
+    bool truncated = false;
+    while (!Parser->AtEnd() && !Parser->Abort) {
+        const int32_t token = Parser->NextToken();
+        switch (token) {
+            case cTokenOpen: ++depth; break;
+            case cTokenClose:
+                if (depth == 0) {
+                    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
+                } else {
+                    --depth;
+                }
+                break;
+            case tkAsciiHeader:
+                ReadHeader();
+                truncated |= EndedInsideGroup(Header.get(), *Parser);
+                --depth;
+                break;
+            case tkLibrary:
+                ReadLibrary();
+                truncated |= EndedInsideGroup(OwnedLibrary.get(), *Parser);
+                --depth;
+                break;
+            case tkNetlist:
+                ReadNetlist();
+                truncated |= EndedInsideGroup(OwnedNetlist.get(), *Parser);
+                --depth;
+                break;
+            case tkPcbDesign:
+                LibraryMode = false;
+                ReadDesign();
+                truncated |= EndedInsideGroup(OwnedDesign.get(), *Parser);
+                --depth;
+                break;
+            case tkSchematicDesign: LibraryMode = true; break;
+            default: break;
+        }
+        if (depth < 0) depth = 0;
+    }
+    if ((truncated || depth > 0) && LoadLog)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file is incomplete; what was read is kept"));
+    Parser->DetachStatusHandler();
+}
+
+void TOrvelAsciiFile::ParseLibrarySections() {
+    if (!Parser) return;
+    Parser->AttachStatusHandler(StatusHandler.get());
+    if (!ReadFileWord()) {
+        Parser->DetachStatusHandler();
+        return;
+    }
+    bool truncated = false;
+    bool done = false;
+    while (!done && !Parser->AtEnd() && !Parser->Abort) {
+        switch (Parser->NextToken()) {
+            case tkAsciiHeader:
+                ReadHeader();
+                truncated |= EndedInsideGroup(Header.get(), *Parser);
+                break;
+            case tkLibrary:
+                ReadLibrary();
+                truncated |= EndedInsideGroup(OwnedLibrary.get(), *Parser);
+                break;
+            case tkNetlist:
+            case tkPcbDesign:
+            case tkSchematicDesign: done = true; break;
+            default: break;
+        }
+    }
+    if (truncated && LoadLog)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file is incomplete; what was read is kept"));
+    Parser->DetachStatusHandler();
+}
+
+void TOrvelAsciiFile::Commit() {
+    if (!BoardHandle) return;
+    NotifyBoard(*this, {{13, false}});
+    // The nets exist before the design's primitives join them.
+    if (OwnedNetlist) {
+        OwnedNetlist->ContainerHandle = BoardHandle;
+        OwnedNetlist->BoardHandle = BoardHandle;
+        OwnedNetlist->StatusHandler = StatusHandler;
+        OwnedNetlist->Commit();
+    }
+    if (OwnedDesign) {
+        OwnedDesign->ContainerHandle = BoardHandle;
+        OwnedDesign->BoardHandle = BoardHandle;
+        OwnedDesign->StatusHandler = StatusHandler;
+        OwnedDesign->Commit();
+    }
+    RebuildCopperPours();
+}
+
+void TOrvelAsciiFile::ExportLibrary() {
+    NotifyBoard(*this, {{13, false}});
+    if (!BoardHandle || !OwnedLibrary) return;
+    OwnedLibrary->ContainerHandle = BoardHandle;
+    OwnedLibrary->BoardHandle = BoardHandle;
+    OwnedLibrary->Board = Board;
+    OwnedLibrary->ImporterOptions = ImporterOptions;
+    OwnedLibrary->StatusHandler = StatusHandler;
+    OwnedLibrary->ExportToHostLibrary();
+}
+
+void TOrvelAsciiFile::RebuildCopperPours() {
+    if (StatusHandler) {
+        StatusHandler->SetText1(u"Rebuilding Copper Pour Polygons...");
+        StatusHandler->SetText2(u"Rebuilding Copper Pour Polygons...");
+    }
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    if (!board) return;
+    IPCB_BoardIterator* raw = nullptr;
+    if (FAILED(board->BoardIterator_Create(raw)) || !raw) return;
+    ComPtr<IPCB_BoardIterator> iterator = ComPtr<IPCB_BoardIterator>::attach(raw);
+    iterator->AddFilter_ObjectSet(1u << (ePolygonObject - 1));
+    TLegacyLayerSet layers{};
+    for (int l = 1; l <= 75; ++l) layers.Set(l);
+    iterator->AddFilter_LayerSet(layers);
+    std::vector<ComPtr<IPCB_Polygon>> polygons;
+    IPCB_Primitive* object = nullptr;
+    for (iterator->FirstPCBObject(object); object; iterator->NextPCBObject(object)) {
+        ComPtr<IPCB_Primitive> primitive = ComPtr<IPCB_Primitive>::attach(object);
+        object = nullptr;
+        ComPtr<IPCB_Polygon> polygon = primitive.as<IPCB_Polygon>();
+        if (!polygon) break;
+        polygons.push_back(polygon);
+    }
+    board->BoardIterator_Destroy(iterator.get());
+    if (StatusHandler) StatusHandler->StartProgress(static_cast<int32_t>(polygons.size()));
+    for (auto& polygon : polygons) {
+        StepStatus(1);
+        polygon->Rebuild();
+    }
+    if (StatusHandler) StatusHandler->FinishProgress();
+}

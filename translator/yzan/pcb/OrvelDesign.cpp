@@ -1,0 +1,511 @@
+#include "OrvelDesign.h"
+
+#include <functional>
+
+#include "OrvelLibrary.h"
+#include "PCB_Interfaces.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbRules.h"
+#include "YZANKeywords.h"
+#include "YZANParser.h"
+
+namespace {
+
+void ParseAttrInto(TOrvelObject* parent, TOrvelAttrList& list) { list.emplace_back(ParseChild<TOrvelAttr>(parent)); }
+
+// The status texts of one commit step over count objects.
+class TProgressStep {
+public:
+    TProgressStep(TOrvelObject& record, int32_t count, const char16_t* text1, const AnsiString& text2)
+        : status_(record.StatusHandler.get()) {
+        if (!status_) return;
+        status_->PushTexts();
+        status_->StartProgress(count);
+        status_->SetText1(text1);
+        status_->SetText2(AnsiToWide(text2));
+    }
+    ~TProgressStep() {
+        if (!status_) return;
+        status_->FinishProgress();
+        status_->PopTexts();
+    }
+    TProgressStep(const TProgressStep&) = delete;
+    TProgressStep& operator=(const TProgressStep&) = delete;
+    void Step(const AnsiString& text2) {
+        if (!status_) return;
+        status_->StepProgress(1);
+        status_->SetText2(AnsiToWide(text2));
+    }
+
+private:
+    IHandler_Status* status_;
+};
+
+constexpr int32_t cDefaultMaxNetLength = 1000000000;  // 100000 mil
+
+// A net-scoped rule: an existing rule of the kind with the same values takes
+// the net into its first scope (a board-wide one already covers it);
+// otherwise a new rule names the net alone.
+struct TNetRule {
+    uint8_t Kind;
+    const char* BaseName;
+    std::function<bool(PcbHandle)> SameValues;
+    std::function<void(PcbHandle)> SetValues;
+};
+
+void AddNetRule(PcbHandle board, const AnsiString& netName, const TNetRule& wanted) {
+    if (!board) return;
+    const AnsiString clause = "InNet(" + QuoteScopeName(netName) + ")";
+    bool done = false;
+    TPcbRuleEx rule;
+    PcbHandle it = Pcb_CreateIterator(board, eRuleObject, 0, NoLayer);
+    for (PcbHandle h = it ? Pcb_GetFirstObject(it) : nullptr; h && !done; h = Pcb_GetNextObject(it)) {
+        rule.Handle = h;
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != wanted.Kind || !wanted.SameValues(h)) continue;
+        const AnsiString scope = rule.Scope1Expression.str();
+        if (scope == "All") {
+            done = true;
+        } else if (scope.size() + clause.size() + 4 < 256) {
+            rule.Scope1Expression = ShortString(scope + " Or " + clause);
+            rule.Exchange(cPcbStore);
+            done = true;
+        }
+    }
+    if (it) Pcb_DestroyIterator(it);
+    if (done) return;
+    TPcbRuleEx created(Pcb_CreateRuleObject(wanted.Kind));
+    if (!created.Handle) return;
+    created.Exchange(cPcbFetch);
+    created.Name = ShortString(MakeUniqueRuleName(board, wanted.BaseName, wanted.Kind));
+    ClearRuleScopes(created);
+    created.Scope1Expression = ShortString(clause);
+    created.Exchange(cPcbStore);
+    wanted.SetValues(created.Handle);
+    Pcb_AddObjectToContainer(board, created.Handle);
+}
+
+TNetRule WidthRule(int32_t width) {
+    return {2, "Net_Width",
+            [=](PcbHandle h) {
+                int32_t maximum = 0, minimum = 0, preferred = 0;
+                Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &maximum, &minimum, &preferred);
+                return minimum == width;
+            },
+            [=](PcbHandle h) {
+                int32_t maximum = width, minimum = width, preferred = width;
+                Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, h, &maximum, &minimum, &preferred);
+            }};
+}
+
+TNetRule LengthRule(int32_t minimumLength, int32_t maximumLength) {
+    return {3, "MaxMin_Net_Length",
+            [=](PcbHandle h) {
+                int32_t maximum = 0, minimum = 0;
+                Pcb_QueryRuleMaxMinLengthConstraint(cPcbFetch, h, &maximum, &minimum);
+                return maximum == maximumLength && minimum == minimumLength;
+            },
+            [=](PcbHandle h) {
+                int32_t maximum = maximumLength, minimum = minimumLength;
+                Pcb_QueryRuleMaxMinLengthConstraint(cPcbStore, h, &maximum, &minimum);
+            }};
+}
+
+TNetRule ViaStyleRule(int32_t hole, int32_t diameter) {
+    return {11, "Net_Via_Style",
+            [=](PcbHandle h) {
+                int32_t v[6] = {};
+                Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbFetch, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                return v[1] == diameter && v[0] == hole;
+            },
+            [=](PcbHandle h) {
+                int32_t v[6] = {hole, diameter, diameter, diameter, hole, hole};
+                Pcb_QueryRuleRoutingViaStyleRuleExt(cPcbStore, h, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+            }};
+}
+
+// The smallest non-zero mean of width and height over a via style's shapes.
+int32_t ViaStyleDiameter(const TOrvelViaStyleDef& style) {
+    int32_t diameter = 0;
+    bool first = true;
+    for (const auto& shape : style.Shapes) {
+        const int32_t d = (shape->ShapeWidth + shape->ShapeHeight) / 2;
+        if (first || diameter == 0 || (d != 0 && d < diameter)) diameter = d;
+        first = false;
+    }
+    return diameter;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Netlist records
+
+void TOrvelLayerAttrs::Parse() {
+    if (!BeginParse()) return;
+    LayerRef = ReadString();
+    ParseLoop([&](int32_t token) {
+        if (token != tkAttr) return false;
+        ParseAttrInto(this, Attrs);
+        return true;
+    });
+}
+
+void TOrvelCompInst::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkCompRef: CompRef = ReadString(); return true;
+            case tkCompValue: CompValue = ReadString(); return true;
+            case tkOriginalName: OriginalName = ReadString().str(); return true;
+            case tkPatternName: PatternName = ReadString(); return true;
+            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelNode::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    Component = ReadString();
+    Pin = ReadString();
+    ParseLoop([](int32_t) { return false; });
+}
+
+void TOrvelNet::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
+            case tkNode: Nodes.emplace_back(ParseChild<TOrvelNode>(this)); return true;
+            case tkIsPlane: IsPlane = ReadBoolean(); return true;
+            case tkIsVisible: IsVisible = ReadBoolean(); return true;
+            case tkNetPlaneColor: PlaneColor = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelNet::Commit() {
+    TPcbNet net(Pcb_CreateObject(eNetObject));
+    if (!net.Handle) return;
+    net.Exchange(cPcbFetch);
+    net.Name = Name;
+    net.Exchange(cPcbStore);
+    HostObject = net.Handle;
+    int32_t maximumLength = cDefaultMaxNetLength, minimumLength = 0;
+    for (const auto& attr : Attrs) {
+        const AnsiString name = attr->Name.str();
+        if (SameText(name, "Width")) {
+            AddNetRule(BoardHandle, Name.str(), WidthRule(attr->GetValueAsCoord()));
+        } else if (SameText(name, "MaxNetLength")) {
+            maximumLength = attr->GetValueAsCoord();
+        } else if (SameText(name, "MinNetLength")) {
+            minimumLength = attr->GetValueAsCoord();
+        } else if (SameText(name, "ViaStyle")) {
+            // A rule of zero hole and diameter would forbid every via.
+            const TOrvelViaStyleDef* style = Library ? Library->FindViaStyle(attr->Value.str()) : nullptr;
+            if (!style) {
+                LogImportWarning("Net " + Name.str() + " names the via style \"" + attr->Value.str() +
+                                 "\", which is not in the library; no via style rule was made for it");
+                continue;
+            }
+            AddNetRule(BoardHandle, Name.str(), ViaStyleRule(style->HoleDiam, ViaStyleDiameter(*style)));
+        }
+    }
+    if (minimumLength != 0 || maximumLength != cDefaultMaxNetLength)
+        AddNetRule(BoardHandle, Name.str(), LengthRule(minimumLength, maximumLength));
+    TOrvelObject::Commit();
+}
+
+void TOrvelNetClass::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkNetNameRef: Members.push_back(ReadString().str()); return true;
+            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelNetClass::Commit() {
+    TPCBObjectClass objectClass(Pcb_CreateClassObject(0));
+    if (!objectClass.Handle) return;
+    objectClass.Exchange(cPcbFetch);
+    objectClass.Name = Name;
+    objectClass.Members.Clear();
+    objectClass.ClassByte2 = 0;
+    for (const AnsiString& member : Members) objectClass.Members.AddObject(member, FindHostNet(member));
+    objectClass.Exchange(cPcbStore);
+    HostObject = objectClass.Handle;
+    TOrvelObject::Commit();
+}
+
+void TOrvelClassToClass::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    int32_t classes = 0;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkClassNameRef:
+                if (classes >= 2) return false;  // a third class name is skipped
+                (classes++ == 0 ? FirstClass : SecondClass) = ReadString();
+                return true;
+            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
+            default: return false;
+        }
+    });
+}
+
+TOrvelNetlist::TOrvelNetlist(TOrvelObject* parent) : TOrvelObject(parent) {
+    Kind = okNetlist;
+    Netlist = this;
+}
+
+TOrvelNetlist::~TOrvelNetlist() = default;
+
+void TOrvelNetlist::Parse() {
+    if (!BeginParse()) return;
+    SourceLine = Parser->LineNo;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
+            case tkNet: Nets.emplace_back(ParseChild<TOrvelNet>(this)); return true;
+            case tkNetClass: NetClasses.emplace_back(ParseChild<TOrvelNetClass>(this)); return true;
+            case tkClassToClassRules: ClassToClass.emplace_back(ParseChild<TOrvelClassToClass>(this)); return true;
+            case tkGlobalAttrs:
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkAttr) return false;
+                    ParseAttrInto(this, Attrs);
+                    return true;
+                });
+                return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelNetlist::Commit() {
+    {
+        TProgressStep progress(*this, static_cast<int32_t>(Nets.size()), u"Exporting Netlist", "Add Net: ");
+        for (const auto& net : Nets) {
+            progress.Step("Add Net: " + net->Name.str());
+            net->ContainerHandle = ContainerHandle;
+            net->BoardHandle = BoardHandle;
+            net->Commit();
+        }
+    }
+    TProgressStep progress(*this, static_cast<int32_t>(NetClasses.size()), u"Exporting Netlist", "Add Net Class: ");
+    for (const auto& netClass : NetClasses) {
+        progress.Step("Add Net Class: " + netClass->Name.str());
+        netClass->ContainerHandle = ContainerHandle;
+        netClass->BoardHandle = BoardHandle;
+        netClass->Commit();
+    }
+}
+
+void TOrvelNetlist::ConnectNodes() {
+    for (const auto& net : Nets) {
+        const PcbHandle hostNet = FindHostNet(net->Name.str());
+        if (!hostNet) continue;
+        for (const auto& node : net->Nodes)
+            if (PcbHandle pad = FindHostPad(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, pad);
+    }
+}
+
+const TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& name) const {
+    for (const auto& instance : CompInsts)
+        if (SameText(instance->Name.str(), name)) return instance.get();
+    return nullptr;
+}
+
+AnsiString TOrvelNetlist::GetCompRef(const AnsiString& name) const {
+    const TOrvelCompInst* instance = FindCompInst(name);
+    return instance ? instance->CompRef.str() : AnsiString();
+}
+
+AnsiString TOrvelNetlist::GetCompValue(const AnsiString& name) const {
+    const TOrvelCompInst* instance = FindCompInst(name);
+    return instance ? instance->CompValue.str() : AnsiString();
+}
+
+// ---------------------------------------------------------------------------
+// Layer definitions
+
+void TOrvelLayerDef::Parse() {
+    if (!BeginParse()) return;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkFieldSetRef: FieldSetRef = ReadString(); return true;
+            case tkLayerBias: {
+                const AnsiString word = ReadString();
+                if (SameText(word, "AutoBias")) Bias = 0;
+                else if (SameText(word, "HorizBias")) Bias = 1;
+                else if (SameText(word, "VertBias")) Bias = 2;
+                return true;
+            }
+            case tkLayerNum:
+                LayerNumber = ReadInteger();
+                if (Library) Library->SetLayerName(LayerNumber, Name.str());
+                return true;
+            case tkLayerType: {
+                const AnsiString word = ReadString();
+                if (SameText(word, "Signal")) LayerType = 1;
+                else if (SameText(word, "Plane")) LayerType = 2;
+                else if (SameText(word, "NonSignal")) LayerType = 3;
+                return true;
+            }
+            case tkNetNameRef:
+            case tkPlaneNetNameRef: NetName = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelLayerDef::Commit() {
+    const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    if (IsNoLayer(layer) || !board) return;
+    IPCB_LayerStack* rawStack = nullptr;
+    board->GetLayerStack(rawStack);
+    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
+    if (stack && (IsSignalLayer(layer) || IsInternalPlaneLayer(layer)) && HasLegacyNumber(layer))
+        stack->InsertLayer(LayerToLegacy(layer));
+    IPCB_LayerObject* rawLayer = nullptr;
+    if (stack && SUCCEEDED(stack->LayerObject(layer, rawLayer)) && rawLayer) {
+        ComPtr<IPCB_LayerObject> object = ComPtr<IPCB_LayerObject>::attach(rawLayer);
+        if (IsMechanicalLayer(layer))
+            if (ComPtr<IPCB_MechanicalLayer> mechanical = object.as<IPCB_MechanicalLayer>())
+                mechanical->SetMechanicalLayerEnabled(true);
+        WideString current;
+        object->GetName(current);
+        object->SetName(current.empty() ? AnsiToWide(Name.str()) : current + u", " + AnsiToWide(Name.str()));
+    }
+    board->SetLayerIsUsed(layer, true);
+    board->SetLayerIsDisplayed(layer, true);
+    if (IsInternalPlaneLayer(layer)) board->SetInternalPlaneNetName(layer, AnsiToWide(NetName.str()));
+}
+
+// ---------------------------------------------------------------------------
+// The design
+
+TOrvelPCBDesign::TOrvelPCBDesign(TOrvelObject* parent) : TOrvelDesignObject(parent) {
+    Kind = okPCBDesign;
+    PcbDesign = this;
+}
+
+TOrvelPCBDesign::~TOrvelPCBDesign() = default;
+
+void TOrvelPCBDesign::Parse() {
+    if (!BeginParse()) return;
+    Name = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkGlobalAttrs:
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkAttr) return false;
+                    ParseAttrInto(this, GlobalAttrs);
+                    return true;
+                });
+                return true;
+            case tkLayerDef: LayerDefs.emplace_back(ParseChild<TOrvelLayerDef>(this)); return true;
+            case tkMultiLayer: ParseMultiLayer(); return true;
+            case tkLayerContents: LayerContents.emplace_back(ParseChild<TOrvelLayerContents>(this)); return true;
+            default: return false;  // skipped with its log line
+        }
+    });
+}
+
+void TOrvelPCBDesign::ParseMultiLayer() {
+    ParseInner([&](int32_t token) {
+        TOrvelObject* record = ParsePrimitiveRecord(this, token, true);
+        if (!record) return false;
+        MultiLayerObjects.emplace_back(record);
+        return true;
+    });
+}
+
+TOrvelLayerDef* TOrvelPCBDesign::FindLayerDef(const AnsiString& name) const {
+    for (const auto& definition : LayerDefs)
+        if (SameText(definition->Name.str(), name)) return definition.get();
+    return nullptr;
+}
+
+void TOrvelPCBDesign::CollectPatterns(std::vector<TOrvelObject*>& list) const {
+    for (const auto& object : MultiLayerObjects)
+        if (object->Kind == okPattern) list.push_back(object.get());
+    for (const auto& contents : LayerContents) contents->CollectPatterns(list);
+}
+
+void TOrvelPCBDesign::CommitLayerDefs() {
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    IPCB_LayerStack* rawStack = nullptr;
+    if (board) board->GetLayerStack(rawStack);
+    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
+    // A host layer several Y-ZAN layers map to is cleared once, then
+    // named after each of them.
+    for (const auto& definition : LayerDefs) {
+        IPCB_LayerObject* rawLayer = nullptr;
+        const TV7_Layer layer = Library ? Library->GetHostLayer(definition->LayerNumber) : NoLayer;
+        if (stack && !IsNoLayer(layer) && SUCCEEDED(stack->LayerObject(layer, rawLayer)) && rawLayer)
+            ComPtr<IPCB_LayerObject>::attach(rawLayer)->SetName(WideString());
+    }
+    TProgressStep progress(*this, GetLayerDefCount(), u"Exporting PCB Design", "Add LayerDef object: ");
+    for (const auto& definition : LayerDefs) {
+        progress.Step("Add LayerDef object: " + (Library ? Library->GetLayerName(definition->LayerNumber) : AnsiString()));
+        definition->ContainerHandle = ContainerHandle;
+        definition->Commit();
+        const TV7_Layer layer = Library ? Library->GetHostLayer(definition->LayerNumber) : NoLayer;
+        IPCB_LayerSet* self = nullptr;
+        if (IsSignalLayer(layer)) SignalLayers->Include(layer, self);
+        else if (IsInternalPlaneLayer(layer)) PlaneLayers->Include(layer, self);
+        if (self) self->Release();
+    }
+}
+
+void TOrvelPCBDesign::Commit() {
+    if (!GetBoardInterface()) return;
+    CommitLayerDefs();
+    const TV7_Layer multiLayer = LegacyLayerToLayer(74);
+    auto commitOnAllLayers = [&](TOrvelObject& object) {
+        object.HostLayer = multiLayer;
+        object.SignalLayers = SignalLayers;
+        object.ContainerHandle = ContainerHandle;
+        object.Commit();
+    };
+    {
+        TProgressStep progress(*this, static_cast<int32_t>(MultiLayerObjects.size()), u"Exporting PCB Design",
+                               "Add Multilayer object: ");
+        for (const auto& object : MultiLayerObjects) {
+            progress.Step(AnsiString("Add Multilayer object: ") + OrvelKindName(object->Kind));
+            if (object->Kind != okTestPoint) commitOnAllLayers(*object);
+        }
+    }
+    for (const auto& contents : LayerContents) {
+        contents->ContainerHandle = ContainerHandle;
+        contents->SignalLayers = SignalLayers;
+        contents->PlaneLayers = PlaneLayers;
+        contents->Commit();
+    }
+    // Test points reach the board after every other primitive.
+    for (const auto& object : MultiLayerObjects)
+        if (object->Kind == okTestPoint) commitOnAllLayers(*object);
+    for (const auto& contents : LayerContents) contents->CommitTestPoints();
+    if (Netlist) Netlist->ConnectNodes();
+}

@@ -1,0 +1,163 @@
+// The "netlist" and "pcbDesign" sections of a Y-ZAN ASCII file.
+//
+// The netlist makes one host net per net and one host net class per net
+// class; after the design has placed its primitives it connects every node's
+// pad to its net. The design commits its layer definitions, then the
+// objects on all layers, then the per-layer contents, then the test points,
+// and last connects the net nodes: later steps rely on what earlier ones
+// made.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "OrvelDrawObjects.h"
+
+class TOrvelLayerContents;
+
+enum TOrvelDesignKind : uint8_t {
+    okLayerDef = 22,
+    okCompInst = 30,
+    okNode = 31,
+    okNet = 32,
+    okNetClass = 33,
+    okClassToClass = 34,
+    okNetlist = 35,
+    okLayerAttrs = 40,
+};
+
+using TOrvelAttrList = std::vector<std::unique_ptr<TOrvelAttr>>;
+
+class TOrvelLayerAttrs : public TOrvelObject {
+public:
+    explicit TOrvelLayerAttrs(TOrvelObject* parent) : TOrvelObject(parent) { Kind = okLayerAttrs; }
+    void Parse() override;
+
+    AnsiString LayerRef;
+    TOrvelAttrList Attrs;
+};
+
+class TOrvelCompInst : public TOrvelDesignObject {
+public:
+    explicit TOrvelCompInst(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okCompInst; }
+    void Parse() override;
+    void Commit() override {}
+
+    ShortString Name;
+    ShortString CompRef;
+    AnsiString OriginalName;
+    ShortString CompValue;
+    ShortString PatternName;
+    TOrvelAttrList Attrs;
+};
+
+class TOrvelNode : public TOrvelDesignObject {
+public:
+    explicit TOrvelNode(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okNode; }
+    void Parse() override;
+    void Commit() override {}
+
+    ShortString Component;
+    ShortString Pin;
+};
+
+class TOrvelNet : public TOrvelDesignObject {
+public:
+    explicit TOrvelNet(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okNet; }
+    void Parse() override;
+    void Commit() override;
+
+    ShortString Name;
+    bool IsPlane = false;
+    bool IsVisible = true;
+    ShortString PlaneColor;
+    std::vector<std::unique_ptr<TOrvelNode>> Nodes;
+    TOrvelAttrList Attrs;
+    std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
+};
+
+class TOrvelNetClass : public TOrvelDesignObject {
+public:
+    explicit TOrvelNetClass(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okNetClass; }
+    void Parse() override;
+    void Commit() override;
+
+    ShortString Name;
+    std::vector<AnsiString> Members;
+    TOrvelAttrList Attrs;
+    std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
+};
+
+class TOrvelClassToClass : public TOrvelDesignObject {
+public:
+    explicit TOrvelClassToClass(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okClassToClass; }
+    void Parse() override;
+    void Commit() override {}
+
+    ShortString FirstClass;
+    ShortString SecondClass;
+    TOrvelAttrList Attrs;
+    std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
+};
+
+class TOrvelNetlist : public TOrvelObject {
+public:
+    explicit TOrvelNetlist(TOrvelObject* parent);
+    ~TOrvelNetlist() override;
+    void Parse() override;
+    void Commit() override;
+    // Adds the pad of every node to the host net of its net.
+    void ConnectNodes();
+
+    const TOrvelCompInst* FindCompInst(const AnsiString& name) const;
+    AnsiString GetCompRef(const AnsiString& name) const;
+    AnsiString GetCompValue(const AnsiString& name) const;
+
+    ShortString Name;
+    TOrvelAttrList Attrs;
+    std::vector<std::unique_ptr<TOrvelCompInst>> CompInsts;
+    std::vector<std::unique_ptr<TOrvelNet>> Nets;
+    std::vector<std::unique_ptr<TOrvelNetClass>> NetClasses;
+    std::vector<std::unique_ptr<TOrvelClassToClass>> ClassToClass;
+};
+
+class TOrvelLayerDef : public TOrvelDesignObject {
+public:
+    explicit TOrvelLayerDef(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okLayerDef; }
+    void Parse() override;
+    // Names the host layer the definition maps to (joined with ", " to the
+    // names of earlier definitions of that layer) and shows it.
+    void Commit() override;
+
+    ShortString Name;
+    int32_t LayerNumber = 0;
+    uint8_t LayerType = 0;  // 1 signal, 2 plane, 3 non-signal
+    uint8_t Bias = 0;
+    ShortString NetName;
+    ShortString FieldSetRef;
+    TOrvelAttrList Attrs;
+};
+
+class TOrvelPCBDesign : public TOrvelDesignObject {
+public:
+    explicit TOrvelPCBDesign(TOrvelObject* parent);
+    ~TOrvelPCBDesign() override;
+    void Parse() override;
+    void Commit() override;
+    TOrvelPCBDesign* AsPCBDesign() override { return this; }
+
+    int32_t GetLayerDefCount() const { return static_cast<int32_t>(LayerDefs.size()); }
+    TOrvelLayerDef* GetLayerDef(int32_t index) const { return LayerDefs[index].get(); }
+    TOrvelLayerDef* FindLayerDef(const AnsiString& name) const;
+    void CollectPatterns(std::vector<TOrvelObject*>& list) const;
+
+    ShortString Name;
+    TOrvelAttrList GlobalAttrs;
+    std::vector<std::unique_ptr<TOrvelLayerDef>> LayerDefs;
+    std::vector<std::unique_ptr<TOrvelObject>> MultiLayerObjects;
+    std::vector<std::unique_ptr<TOrvelLayerContents>> LayerContents;
+
+private:
+    void ParseMultiLayer();
+    void CommitLayerDefs();
+};

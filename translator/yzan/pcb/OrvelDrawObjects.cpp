@@ -1,0 +1,413 @@
+#include "OrvelDrawObjects.h"
+
+#include <cmath>
+
+#include "OrvelLibrary.h"
+#include "PCB_Interfaces.h"
+#include "RT_PCBCoordinates.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbPrimitives.h"
+#include "YZANKeywords.h"
+#include "YZANParser.h"
+
+namespace {
+
+const char* const cJustifications[9] = {"UpperLeft", "UpperCenter", "UpperRight", "Left",       "Center",
+                                        "Right",     "LowerLeft",   "LowerCenter", "LowerRight"};
+
+const char* const cRuleNames[12] = {"",
+                                    "BoardEdgeClearance",
+                                    "Clearance",
+                                    "ComponentSpacing",
+                                    "HoleToHoleClearance",
+                                    "LineToLineClearance",
+                                    "PadToLineClearance",
+                                    "PadToPadClearance",
+                                    "SilkscreenClearance",
+                                    "ViaToLineClearance",
+                                    "ViaToPadClearance",
+                                    "ViaToViaClearance"};
+
+bool ContainsNoCase(const AnsiString& text, const char* part) {
+    return UpperCase(text).find(UpperCase(AnsiString(part))) != AnsiString::npos;
+}
+
+}  // namespace
+
+uint8_t JustificationOfWord(const AnsiString& word, uint8_t current) {
+    for (uint8_t j = 0; j < 9; ++j)
+        if (SameText(word, cJustifications[j])) return j;
+    return current;
+}
+
+void* HostInterfaceOfHandle(PcbHandle handle, const GUID& iid) {
+    if (!handle) return nullptr;
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    if (!server) return nullptr;
+    void* object = nullptr;
+    bool found = false;
+    if (FAILED(server->InterfaceOfHandle(handle, iid, object, found)) || !found) return nullptr;
+    return object;
+}
+
+void ReadDimensionRef(TOrvelObject& record, TDimensionRefs& refs) {
+    const int32_t id = record.ReadInteger();
+    const int32_t index = record.ReadInteger();
+    refs.emplace_back(id, index);
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+TOrvelArc::TOrvelArc(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okArc; }
+
+bool TOrvelArc::ParseShared(int32_t token) {
+    switch (token) {
+        case tkWidth: Width = ReadCoord(); return true;
+        case tkIsFlipped: Flipped = ReadBoolean(); return true;
+        case tkNetNameRef: NetName = ReadString(); return true;
+        case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
+        default: return false;
+    }
+}
+
+void TOrvelArc::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPt: Centre = ReadPoint(); return true;
+            case tkRadius: Radius = ReadCoord(); return true;
+            case tkStartAngle: StartAngle = ReadFloat(); return true;
+            case tkSweepAngle: SweepAngle = ReadFloat(); return true;
+            default: return ParseShared(token);
+        }
+    });
+}
+
+void TOrvelArc::MakeHostArc(const TOrvelPoint& centre, int32_t radius, double startAngle, double endAngle) {
+    if (IsNoLayer(HostLayer)) return;
+    HostObject = Pcb_CreateObject(eArcObject);
+    if (!HostObject) return;
+    TPcbArc arc(HostObject);
+    arc.Exchange(cPcbFetch);
+    arc.Layer = HostLayer;
+    arc.X = centre.X;
+    arc.Y = centre.Y;
+    arc.Radius = radius;
+    arc.StartAngle = startAngle;
+    arc.EndAngle = endAngle;
+    arc.LineWidth = Width;
+    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    arc.Exchange(cPcbStore);
+    TOrvelObject::Commit();
+}
+
+void TOrvelArc::Commit() { MakeHostArc(Centre, Radius, StartAngle, StartAngle + SweepAngle); }
+
+TOrvel3PtArc::TOrvel3PtArc(TOrvelObject* parent) : TOrvelArc(parent) { Kind = okTriplePointArc; }
+
+void TOrvel3PtArc::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        if (token == tkPt && Points.size() < 3) {
+            Points.push_back(ReadPoint());
+            return true;
+        }
+        if (token == tkPt) return false;  // a fourth point is skipped and logged
+        return ParseShared(token);
+    });
+}
+
+int32_t TOrvel3PtArc::GetRadius() const { return Points.size() < 2 ? 0 : PointDistance(Points[0], Points[1]); }
+
+void TOrvel3PtArc::Commit() {
+    // A record with fewer than three points has no arc to draw.
+    if (Points.size() < 3) {
+        LogImportWarning("A three-point arc on line " + IntToStr(SourceLine) + " has fewer than three points and was skipped");
+        return;
+    }
+    double endAngle = AngleOfLine(Points[0], Points[2]);
+    if (endAngle >= 360) endAngle -= 360;
+    MakeHostArc(Points[0], GetRadius(), AngleOfLine(Points[0], Points[1]), endAngle);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+TOrvelAttr::TOrvelAttr(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okAttr; }
+
+void TOrvelAttr::Parse() {
+    if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;
+    Name = ReadString();
+    Value = ReadString();
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPt: Position = ReadPoint(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkIsVisible: Visible = ReadBoolean(); return true;
+            case tkJustify: Justification = JustificationOfWord(ReadString(), Justification); return true;
+            case tkTextStyleRef: TextStyle = ReadString(); return true;
+            case tkConstraintFormula: ConstraintFormula = ReadString(); return true;
+            case tkConstraintComment: ConstraintComment = ReadString(); return true;
+            case tkConstraintUnits: ConstraintUnits = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+int32_t TOrvelAttr::GetRuleKind() const {
+    for (int32_t kind = 1; kind < 12; ++kind)
+        if (SameText(Name.str(), cRuleNames[kind])) return kind;
+    return 0;
+}
+
+int32_t TOrvelAttr::GetValueAsCoord() const {
+    const AnsiString units = ConstraintUnits.str();
+    bool metric = Units == cUnitsMM, inch = Units == cUnitsInch;
+    if (SameText(units, "mil")) metric = inch = false;
+    else if (SameText(units, "mm")) metric = true, inch = false;
+    else if (SameText(units, "inch")) metric = false, inch = true;
+    AnsiString text = Value.str();
+    const bool ownUnit = ContainsNoCase(text, "mm") || ContainsNoCase(text, "mil");
+    bool imperial = !metric;
+    int32_t coord = 0;
+    StringToCoordPcbclass(ShortString(text), coord, imperial);
+    if (inch && !ownUnit) coord = RoundToCoord(double(coord) * 1000.0);
+    return coord;
+}
+
+int32_t TOrvelAttr::GetTextHeight() const {
+    const TOrvelTextStyleDef* style = Library ? Library->FindTextStyle(TextStyle.str()) : nullptr;
+    if (!style || !style->Font) return 50;
+    return static_cast<int32_t>(std::lround(style->Font->FontHeight * 0.76));
+}
+
+// ---------------------------------------------------------------------------
+// Fill polygons
+
+TOrvelFillPoly::TOrvelFillPoly(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okFillPoly; }
+
+void TOrvelFillPoly::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkPt: Points.push_back(ReadPoint()); return true;
+            default: return false;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+namespace {
+
+uint8_t EndStyleOfWord(const AnsiString& word) {
+    static const char* const words[4] = {"LeftLeadEndStyle", "RightLeadEndStyle", "RoundedEndStyle", "TwoLeadsEndStyle"};
+    for (uint8_t i = 0; i < 4; ++i)
+        if (SameText(word, words[i])) return i + 1;
+    return 0;
+}
+
+uint8_t LineStyleOfWord(const AnsiString& word, uint8_t current) {
+    if (SameText(word, "SolidLine")) return 0;
+    if (SameText(word, "DottedLine")) return 1;
+    if (SameText(word, "DashedLine")) return 2;
+    return current;
+}
+
+// The first "pt" of a line is its start, every later one its end.
+void ReadLinePoint(TOrvelObject& record, bool& started, TOrvelPoint& start, TOrvelPoint& end) {
+    (started ? end : start) = record.ReadPoint();
+    started = true;
+}
+
+}  // namespace
+
+TOrvelLine::TOrvelLine(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okLine; }
+
+void TOrvelLine::Parse() {
+    if (!BeginParse()) return;
+    bool started = false;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPt: ReadLinePoint(*this, started, Start, End); return true;
+            case tkEndStyle: {
+                const uint8_t style = EndStyleOfWord(ReadString());
+                (EndStyle1 == 0 ? EndStyle1 : EndStyle2) = style;
+                return true;
+            }
+            case tkWidth: Width = ReadCoord(); return true;
+            case tkStyle: LineStyle = LineStyleOfWord(ReadString(), LineStyle); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkNetNameRef: NetName = ReadString(); return true;
+            case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
+            default: return false;
+        }
+    });
+    if (EndStyle1 == 0) EndStyle1 = 3;
+    if (EndStyle2 == 0) EndStyle2 = 3;
+}
+
+void TOrvelLine::Commit() {
+    if (IsNoLayer(HostLayer)) return;
+    HostObject = Pcb_CreateObject(eTrackObject);
+    if (!HostObject) return;
+    TPcbTrack track(HostObject);
+    track.Exchange(cPcbFetch);
+    track.Layer = HostLayer;
+    track.X = Start.X;
+    track.Y = Start.Y;
+    track.X2 = End.X;
+    track.Y2 = End.Y;
+    track.Width = Width;
+    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    track.Exchange(cPcbStore);
+    TOrvelObject::Commit();
+}
+
+TOrvelLineKeepOut::TOrvelLineKeepOut(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okLineKeepOut; }
+
+void TOrvelLineKeepOut::Parse() {
+    if (!BeginParse()) return;
+    bool started = false;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPt: ReadLinePoint(*this, started, Start, End); return true;
+            case tkWidth: Width = ReadCoord(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelLineKeepOut::Commit() {
+    if (!GetBoardInterface()) return;
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    if (!server) return;
+    IPCB_Primitive* raw = nullptr;
+    if (FAILED(server->PCBObjectFactory(eTrackObject, 0, 0, raw)) || !raw) return;
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Track> track = object.as<IPCB_Track>();
+    if (!track) return;
+    track->SetX1(Start.X);
+    track->SetY1(Start.Y);
+    track->SetX2(End.X);
+    track->SetY2(End.Y);
+    if (!IsNoLayer(HostLayer)) track->SetLayer(HostLayer);
+    track->SetWidth(Width);
+    track->SetKeepout(true);
+    TPCBHandle handle = nullptr;
+    track->GetHandle(handle);
+    HostObject = handle;
+    if (ContainerHandle && HostObject) Pcb_AddObjectToContainer(ContainerHandle, HostObject);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+TOrvelText::TOrvelText(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okText; }
+
+void TOrvelText::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case cTokenString: Text = ShortString(Parser->TokenText); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkTextStyleRef: TextStyle = ReadString(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkJustify: Justification = JustificationOfWord(ReadString(), Justification); return true;
+            case tkExtent:
+                ExtentWidth = ReadCoord();
+                ExtentHeight = ReadCoord();
+                return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelText::SplitLines(std::vector<AnsiString>& lines) const {
+    const AnsiString text = Text.str();
+    AnsiString piece;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!piece.empty()) lines.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) lines.push_back(piece);
+}
+
+TOrvelPoint TOrvelText::JustifyOffset() const {
+    TOrvelPoint o;
+    switch (Justification) {
+        case 1: case 4: case 7: o.X = ExtentWidth / -2; break;
+        case 2: case 5: case 8: o.X = -ExtentWidth; break;
+        default: break;
+    }
+    switch (Justification) {
+        case 3: case 4: case 5: o.Y = ExtentHeight / 2; break;
+        case 6: case 7: case 8: o.Y = ExtentHeight; break;
+        default: break;
+    }
+    return o;
+}
+
+void TOrvelText::MakeTextLine(const AnsiString& line, const TOrvelTextStyleDef& style, const TOrvelPoint& position) {
+    HostObject = Pcb_CreateObject(eTextObject);
+    if (!HostObject) return;
+    TPcbText text(HostObject);
+    text.Exchange(cPcbFetch);
+    text.Layer = HostLayer;
+    text.Text = ShortString(line.substr(0, TPcbText::TextLength));
+    const TOrvelFont* font = style.Font.get();
+    if (style.DisplayTrueType) {
+        text.SetTextKind(1);
+        if (font) {
+            text.SetFontName(font->FontFace);
+            text.Size = font->FontHeight;
+            text.SetItalic(font->FontItalic ? 1 : 0);
+            text.SetBold(font->FontWeight == 700 ? 1 : 0);
+        }
+    } else {
+        text.SetTextKind(0);
+        if (font) {
+            text.StrokeFont = font->StrokeFontNumber();
+            text.Size = font->StrokeTextHeight();
+        }
+    }
+    if (font) text.Width = font->StrokeWidth;
+    text.X = position.X;
+    text.Y = position.Y;
+    text.Mirrored = Flipped ? 1 : 0;
+    text.Rotation = Flipped ? -Rotation : Rotation;
+    text.Exchange(cPcbStore);
+    TOrvelObject::Commit();
+}
+
+void TOrvelText::Commit() {
+    if (IsNoLayer(HostLayer) || !Library) return;
+    const auto* style = Library->FindTextStyle(TextStyle.str());
+    if (!style) return;
+    std::vector<AnsiString> lines;
+    SplitLines(lines);
+    if (lines.empty()) return;
+    TOrvelPoint offset = JustifyOffset();
+    const int32_t pitch = static_cast<int32_t>(std::lround(double(ExtentHeight) / double(lines.size())));
+    const double a = Rotation * M_PI / 180.0;
+    for (const AnsiString& line : lines) {
+        offset.Y -= pitch;
+        double rx = offset.X * std::cos(a) - offset.Y * std::sin(a);
+        const double ry = offset.X * std::sin(a) + offset.Y * std::cos(a);
+        if (Flipped) rx = -rx;
+        TOrvelPoint position;
+        position.X = RoundToCoord(std::nearbyint(rx) + Location.X);
+        position.Y = RoundToCoord(std::nearbyint(ry) + Location.Y);
+        MakeTextLine(line, *style, position);
+    }
+}

@@ -1,0 +1,411 @@
+#include "OrvelPads.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OrvelLibrary.h"
+#include "PCB_Interfaces.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbPrimitives.h"
+#include "YZANKeywords.h"
+#include "YZANParser.h"
+
+namespace {
+
+const TV7_Layer cTopLayer = LegacyLayerToLayer(1);
+const TV7_Layer cBottomLayer = LegacyLayerToLayer(32);
+const TV7_Layer cTopPaste = LegacyLayerToLayer(35);
+const TV7_Layer cBottomPaste = LegacyLayerToLayer(36);
+const TV7_Layer cTopSolder = LegacyLayerToLayer(37);
+const TV7_Layer cBottomSolder = LegacyLayerToLayer(38);
+const TV7_Layer cMultiLayer = LegacyLayerToLayer(74);
+constexpr int32_t cMaskExpansion = 40000;             // 4 mil around polygonal copper
+constexpr int32_t cSuppressedExpansion = -10000000;  // -1000 mil: the pad's own opening vanishes
+constexpr int32_t cMinimumPadSize = 10;
+
+bool IsConvertedKind(uint8_t kind) {
+    switch (kind) {
+        case skThrm2: case skThrm2_90: case skThrm4: case skThrm4_45: case skDirect: case skNoConnect:
+        case skTarget: case skMtHole: return true;
+        default: return false;
+    }
+}
+
+bool IsCopperLayer(TV7_Layer l) { return IsSignalLayer(l); }
+
+// Signal layers of the design; a footprint of the library road, which has
+// none, has its top and bottom layers.
+std::vector<TV7_Layer> SignalLayerList(IPCB_LayerSet* set) {
+    std::vector<TV7_Layer> layers;
+    IPCB_LayerIterator* raw = nullptr;
+    if (set && SUCCEEDED(set->CreateIterator(raw)) && raw) {
+        ComPtr<IPCB_LayerIterator> iterator = ComPtr<IPCB_LayerIterator>::attach(raw);
+        bool more = false;
+        for (iterator->First(more); more; iterator->Next(more)) {
+            TV7_Layer layer;
+            iterator->Layer(layer);
+            if (IsSignalLayer(layer)) layers.push_back(layer);
+        }
+    }
+    if (layers.empty()) layers = {cTopLayer, cBottomLayer};
+    return layers;
+}
+
+ComPtr<IPCB_LayerSet> LayerSetOf(const std::vector<TV7_Layer>& layers) {
+    ComPtr<IPCB_LayerSet> set = NewLayerSet();
+    for (TV7_Layer l : layers) {
+        IPCB_LayerSet* self = nullptr;
+        set->Include(l, self);
+        if (self) self->Release();
+    }
+    return set;
+}
+
+bool SameLayers(std::vector<TV7_Layer> a, std::vector<TV7_Layer> b) {
+    auto key = [](TV7_Layer l) { return l.Value; };
+    auto less = [&](TV7_Layer x, TV7_Layer y) { return key(x) < key(y); };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    b.erase(std::unique(b.begin(), b.end()), b.end());
+    return a == b;
+}
+
+// The signal index that orders a via's span: top 1, mid layer n is n + 1,
+// bottom last.
+int32_t SpanIndex(TV7_Layer l) {
+    if (IsBottomLayer(l)) return 65535;
+    return GetLayerIndexInKind(l);
+}
+
+// The simple and top-middle-bottom stacks read the pad's top, mid and
+// bottom values: they take those of the full stack's layers (the first mid
+// layer, or the top layer without one), so that whichever mode the sizes
+// call for shows the same copper.
+void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers) {
+    TV7_Layer mid = cTopLayer;
+    for (TV7_Layer l : signalLayers)
+        if (IsMidLayer(l)) {
+            mid = l;
+            break;
+        }
+    TCoord x[3] = {}, y[3] = {};
+    uint8_t shape[3] = {};
+    const TV7_Layer layers[3] = {cTopLayer, mid, cBottomLayer};
+    for (int i = 0; i < 3; ++i) {
+        pad->GetXSizeOnLayer(layers[i], x[i]);
+        pad->GetYSizeOnLayer(layers[i], y[i]);
+        pad->GetShapeOnLayer(layers[i], shape[i]);
+    }
+    pad->SetTopXSize(x[0]), pad->SetTopYSize(y[0]), pad->SetTopShape(shape[0]);
+    pad->SetMidXSize(x[1]), pad->SetMidYSize(y[1]), pad->SetMidShape(shape[1]);
+    pad->SetBotXSize(x[2]), pad->SetBotYSize(y[2]), pad->SetBotShape(shape[2]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pads
+
+TOrvelPad::TOrvelPad(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okPad; }
+
+void TOrvelPad::Parse() {
+    if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPadNum: PadNumber = ReadString(); return true;
+            case tkPadStyleRef: PadStyle = ReadString(); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkNetNameRef: NetName = ReadString(); return true;
+            case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize) {
+    pad->SetXSizeOnLayer(layer, xSize);
+    pad->SetYSizeOnLayer(layer, ySize);
+    pad->SetShapeOnLayer(layer, HostPadShapeOfKind(kind));
+    uint8_t shape = 0;
+    pad->GetShapeOnLayer(layer, shape);
+    if (shape == cPadShapeRoundedRectangle) pad->SetCRPercentOnLayer(layer, 50);
+    if (IsConvertedKind(kind) && ImportLog)
+        LogImportWarning(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
+}
+
+void TOrvelPad::MakeShapeRegion(const std::vector<TOrvelPoint>& outline, int32_t expansion, TV7_Layer layer) {
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    if (!server || outline.empty()) return;
+    const PcbHandle handle = Pcb_CreateObject(eRegionObject);
+    ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(handle);
+    if (!region) return;
+    region->SetLayer(layer);
+    IPCB_PointList* rawPoints = nullptr;
+    if (FAILED(server->CreatePointList(static_cast<int32_t>(outline.size()), rawPoints)) || !rawPoints) return;
+    ComPtr<IPCB_PointList> points = ComPtr<IPCB_PointList>::attach(rawPoints);
+    const double a = Rotation * M_PI / 180.0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const double x = outline[i].X * std::cos(a) - outline[i].Y * std::sin(a);
+        const double y = outline[i].X * std::sin(a) + outline[i].Y * std::cos(a);
+        points->SetPoint(static_cast<int32_t>(i), RoundToCoord(x) + Location.X, RoundToCoord(y) + Location.Y);
+    }
+    region->SetOutlineContour(points.get());
+    TV7_Layer onLayer;
+    region->GetLayer(onLayer);
+    IPCB_GeometricPolygon* grown = nullptr;
+    if (SUCCEEDED(server->PrimitiveOutline(region.get(), LayerToLegacy(onLayer), expansion, grown)) && grown) {
+        region->SetGeometricPolygon(grown);
+        grown->Release();
+    }
+    if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, handle);
+    if (NetHandle) Pcb_AddObjectToContainer(NetHandle, handle);
+}
+
+void TOrvelPad::CollectShapesOnLayers(const TOrvelHoleStyleDef& style, const std::vector<TV7_Layer>& layers,
+                                      std::vector<const TOrvelShapeByLayer*>& list) const {
+    if (!Library) return;
+    for (const auto& shape : style.Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (std::find(layers.begin(), layers.end(), l) != layers.end()) list.push_back(shape.get());
+    }
+}
+
+bool TOrvelPad::OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer) {
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    if (!server) return false;
+    IPCB_Primitive* raw = nullptr;
+    if (FAILED(server->PCBObjectFactory(ePadObject, 0, 0, raw)) || !raw) return false;
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_Pad> opening = object.as<IPCB_Pad>();
+    bool made = false;
+    if (opening) {
+        opening->SetX(Location.X);
+        opening->SetY(Location.Y);
+        opening->SetHoleSize(0);
+        opening->SetMode(0);
+        opening->SetTopXSize(shape.ShapeWidth);
+        opening->SetTopYSize(shape.ShapeHeight);
+        opening->SetTopShape(HostPadShapeOfKind(shape.ShapeType));
+        if (HostPadShapeOfKind(shape.ShapeType) == cPadShapeRoundedRectangle)
+            opening->SetCRPercentOnLayer(cTopLayer, 50);
+        opening->SetRotation(Rotation);
+        IPCB_GeometricPolygon* rawOutline = nullptr;
+        if (SUCCEEDED(server->PrimitiveOutline(object.get(), 1, 0, rawOutline)) && rawOutline) {
+            ComPtr<IPCB_GeometricPolygon> outline = ComPtr<IPCB_GeometricPolygon>::attach(rawOutline);
+            int32_t count = 0;
+            outline->GetCount(count);
+            const PcbHandle handle = count > 0 ? Pcb_CreateObject(eRegionObject) : nullptr;
+            if (ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(handle)) {
+                region->SetLayer(layer);
+                region->SetGeometricPolygon(outline.get());
+                if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, handle);
+                if (NetHandle) Pcb_AddObjectToContainer(NetHandle, handle);
+                LogImportWarning(AnsiString(ShapeKindName(shape.ShapeType)) +
+                                 (IsConvertedKind(shape.ShapeType) ? " solder shape converted to circular solid region"
+                                                                   : " solder shape converted to solid region"));
+                made = true;
+            }
+        }
+    }
+    server->DestroyPCBObject(object.get());
+    return made;
+}
+
+bool TOrvelPad::MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, bool mask) {
+    const TV7_Layer top = mask ? cTopSolder : cTopPaste, bottom = mask ? cBottomSolder : cBottomPaste;
+    std::vector<const TOrvelShapeByLayer*> shapes;
+    std::vector<TV7_Layer> handled;
+    CollectShapesOnLayers(style, {top, bottom}, shapes);
+    TV7_Layer padLayer;
+    pad->GetLayer(padLayer);
+    if (shapes.empty()) {
+        // Polygonal copper has no opening of the pad's own shape: one of its
+        // outline is made on the side of the copper (grown for the mask).
+        if (!mask && !IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) return false;
+        CollectShapesOnLayers(style, {cTopLayer, cBottomLayer}, shapes);
+        for (const TOrvelShapeByLayer* shape : shapes) {
+            if (shape->ShapeType != skPolygon) continue;
+            const TV7_Layer side = Library->GetHostLayer(shape->LayerNumber) == cTopLayer ? top : bottom;
+            MakeShapeRegion(shape->Outline, mask ? cMaskExpansion : 0, side);
+            handled.push_back(side);
+        }
+    } else {
+        for (const TOrvelShapeByLayer* shape : shapes) {
+            const TV7_Layer layer = Library->GetHostLayer(shape->LayerNumber);
+            if (shape->ShapeType == skPolygon) {
+                MakeShapeRegion(shape->Outline, 0, layer);
+                handled.push_back(layer);
+            } else if (shape->ShapeWidth != 0 || shape->ShapeHeight != 0) {
+                if (OpeningRegion(*shape, layer)) handled.push_back(layer);
+            } else {
+                handled.push_back(layer);  // a 0-by-0 opening: none at all
+            }
+        }
+    }
+    if (handled.empty()) return false;
+    return SameLayers(handled, {top, bottom}) || (IsTopLayer(padLayer) && SameLayers(handled, {top})) ||
+           (IsBottomLayer(padLayer) && SameLayers(handled, {bottom}));
+}
+
+void TOrvelPad::Commit() {
+    const TOrvelPadStyleDef* style = Library ? Library->FindPadStyle(PadStyle.str()) : nullptr;
+    if (!style) {
+        // Every size of a pad comes from its style: without one there is
+        // nothing sound to make.
+        LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " names the pad style \"" +
+                         PadStyle.str() + "\", which is not in the library; the pad was skipped");
+        return;
+    }
+    HostObject = Pcb_CreateObject(ePadObject);
+    ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(HostObject);
+    if (!pad) {
+        HostObject = nullptr;
+        return;
+    }
+    pad->SetName(AnsiToWide(PadNumber.str()));
+    pad->SetLayer(cMultiLayer);
+    pad->SetPlated(style->IsHolePlated);
+    pad->SetHoleSize(style->HoleDiam);
+    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    // The stack starts empty: a layer the style gives no shape has no
+    // copper (the host's new pad has its default size everywhere).
+    pad->SetTopXSize(0), pad->SetTopYSize(0), pad->SetMidXSize(0);
+    pad->SetMidYSize(0), pad->SetBotXSize(0), pad->SetBotYSize(0);
+    pad->SetMode(2);
+    pad->ResetPadStack();
+
+    const std::vector<TV7_Layer> signalLayers = SignalLayerList(SignalLayers.get());
+    auto roundOfHole = [&](TV7_Layer layer) {
+        TCoord hole = 0;
+        pad->GetHoleSize(hole);
+        const int32_t size = std::max<int32_t>(cMinimumPadSize, hole);
+        SetPadLayerShape(layer, pad.get(), size, skEllipse, size);
+    };
+    for (const auto& shape : style->Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (IsCopperLayer(l)) {
+            if (shape->ShapeType == skPolygon) {
+                roundOfHole(l);
+                MakeShapeRegion(shape->Outline, 0, l);
+            } else {
+                SetPadLayerShape(l, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
+            }
+        } else if (IsNoLayer(l) && shape->LayerType == 1) {
+            if (shape->ShapeType == skPolygon) {
+                for (TV7_Layer s : signalLayers) roundOfHole(s);
+                MakeShapeRegion(shape->Outline, 0, cMultiLayer);
+                LogImportWarning("Default polygonal pad shape for signal layers has been made multilayer");
+            } else {
+                for (TV7_Layer s : signalLayers)
+                    SetPadLayerShape(s, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
+            }
+        }
+    }
+
+    // Copper on one side only: a single-layer pad with a simple stack.
+    auto makeSingleSided = [&](TV7_Layer from, TV7_Layer other, TV7_Layer flippedLayer) {
+        TCoord x = 0, otherX = 0, y = 0, radius = 0;
+        pad->GetXSizeOnLayer(from, x);
+        pad->GetXSizeOnLayer(other, otherX);
+        if (x <= 0 || otherX != 0) return;
+        uint8_t shape = 0, percent = 0;
+        pad->GetYSizeOnLayer(from, y);
+        pad->GetShapeOnLayer(from, shape);
+        pad->GetCornerRadiusOnLayer(from, radius);
+        pad->GetCRPercentOnLayer(from, percent);
+        pad->SetLayer(Flipped ? flippedLayer : from);
+        pad->SetMode(0);
+        pad->SetTopXSize(x);
+        pad->SetTopYSize(y);
+        pad->SetTopShape(shape);
+        pad->SetCRPercentOnLayer(cTopLayer, percent);
+    };
+    makeSingleSided(cTopLayer, cBottomLayer, cBottomLayer);
+    makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
+    TV7_Layer padLayer;
+    pad->GetLayer(padLayer);
+    if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
+        CopyStackValues(pad.get(), signalLayers);
+        SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());
+    }
+
+    pad->SetX(Location.X);
+    pad->SetY(Location.Y);
+    pad->SetRotation(Rotation);
+
+    TPcbPadCache cache;
+    Pcb_QueryPadCache(cPcbFetch, HostObject, cache);
+    if (MakeOpenings(*style, pad.get(), true)) {
+        cache.SolderMaskExpansion = cSuppressedExpansion;
+        cache.SolderMaskExpansionMode = 2;
+    }
+    if (MakeOpenings(*style, pad.get(), false)) {
+        cache.PasteMaskExpansion = cSuppressedExpansion;
+        cache.PasteMaskExpansionMode = 2;
+    }
+    Pcb_QueryPadCache(cPcbStore, HostObject, cache);
+    TOrvelObject::Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Vias
+
+TOrvelVia::TOrvelVia(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okVia; }
+
+void TOrvelVia::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkViaStyleRef: ViaStyle = ReadString(); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkNetNameRef: NetName = ReadString(); return true;
+            case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelVia::Commit() {
+    HostObject = Pcb_CreateObject(eViaObject);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(HostObject);
+    if (!via) {
+        HostObject = nullptr;
+        return;
+    }
+    via->SetX(Location.X);
+    via->SetY(Location.Y);
+    const auto* style = Library ? Library->FindViaStyle(ViaStyle.str()) : nullptr;
+    if (style) {
+        TV7_Layer start, end;
+        via->GetLowLayer(start);
+        via->GetHighLayer(end);
+        if (style->StartRange != 0) start = Library->GetHostLayer(style->StartRange);
+        if (style->EndRange != 0) end = Library->GetHostLayer(style->EndRange);
+        if (SpanIndex(end) < SpanIndex(start)) std::swap(start, end);
+        via->SetLowLayer(start);
+        via->SetHighLayer(end);
+        via->SetHoleSize(style->HoleDiam);
+        via->SetMode(2);
+        const std::vector<TV7_Layer> signalLayers = SignalLayerList(SignalLayers.get());
+        for (const auto& shape : style->Shapes) {
+            const int32_t d = shape->EffectiveDiameter();
+            const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+            if (shape->LayerType == 1) {
+                via->SetSize(d);
+                for (TV7_Layer s : signalLayers) via->SetSizeOnLayer(s, d);
+            } else if (IsSignalLayer(l)) {
+                via->SetSizeOnLayer(l, d);
+            }
+        }
+        SetViaStackMode(via.get(), LayerSetOf(signalLayers).get());
+    }
+    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    TOrvelObject::Commit();
+}

@@ -1,0 +1,230 @@
+#include "OrvelPlacedPattern.h"
+
+#include "OrvelDesign.h"
+#include "OrvelPatterns.h"
+#include "PCB_Interfaces.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
+#include "YZANImptPreference.h"
+#include "YZANKeywords.h"
+#include "YZANParser.h"
+
+namespace {
+
+const TV7_Layer cTopOverlay = LegacyLayerToLayer(33);
+
+// The placement of a designator or comment text an attribute gives.
+struct TTextPlacement {
+    const TOrvelAttr* Attr = nullptr;
+    uint8_t Justification = 6;
+    bool Mirrored = false;
+};
+
+const TOrvelAttr* LastAttrNamed(const std::vector<std::unique_ptr<TOrvelObject>>& attrs, const char* name) {
+    const TOrvelAttr* found = nullptr;
+    for (const auto& object : attrs)
+        if (object->Kind == okAttr && SameText(static_cast<const TOrvelAttr*>(object.get())->Name.str(), name))
+            found = static_cast<const TOrvelAttr*>(object.get());
+    return found;
+}
+
+AnsiString FootprintNameOf(IYZANImporter_ImporterOption* options, const AnsiString& component, const AnsiString& pattern,
+                           const AnsiString& graphics) {
+    if (!options) return TOption_Importer().BuildName(component, pattern, graphics);
+    WideString name;
+    options->BuildName(AnsiToWide(component), AnsiToWide(pattern), AnsiToWide(graphics), name);
+    return WideToAnsiString(name);
+}
+
+}  // namespace
+
+TOrvelPattern::TOrvelPattern(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okPattern; }
+
+void TOrvelPattern::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkPatternRef: PatternRef = ReadString(); return true;
+            case tkRefDesRef: RefDes = ReadString(); return true;
+            case tkPatternGraphicsNameRef: GraphicsName = ReadString(); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkIsFixed: Fixed = ReadBoolean(); return true;
+            case tkAttr: Attrs.emplace_back(ParseChild<TOrvelAttr>(this)); return true;
+            case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
+            case tkPatternGraphicsRef: ParseGraphicsRef(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelPattern::ParseGraphicsRef() {
+    // Only the attributes of the block of this placement's graphics are kept.
+    ParseInner([&](int32_t token) {
+        switch (token) {
+            case tkAttr: Attrs.emplace_back(ParseChild<TOrvelAttr>(this)); return true;
+            case tkPatternGraphicsNameRef:
+                if (ReadString().str() != GraphicsName.str()) {
+                    Parser->NextToken();  // the ")" of the name
+                    --Level;
+                    SkipGroup(tkPatternGraphicsRef);
+                }
+                return true;
+            default: return false;
+        }
+    });
+}
+
+TOrvelPatternDef* TOrvelPattern::FindPatternDef() const {
+    if (!Library) return nullptr;
+    const AnsiString key = GraphicsName.empty() ? PatternRef.str() : PatternRef.str() + ":" + GraphicsName.str();
+    return static_cast<TOrvelPatternDef*>(Library->PatternDefs.Find(key));
+}
+
+TOrvelPattern::TRecords TOrvelPattern::ResolvePatternRecords() const {
+    TRecords records;
+    if (!Library) return records;
+    if (Netlist)
+        records.Component = static_cast<TOrvelCompDef*>(Library->ComponentDefs.Find(Netlist->GetCompRef(RefDes.str())));
+    if (records.Component && !records.Component->AttachedPatterns.empty())
+        records.Attached = records.Component->AttachedPatterns.front().get();
+    records.Extended = Library->FindExtendedPatternDef(PatternRef.str());
+    records.Pattern = FindPatternDef();
+    return records;
+}
+
+bool TOrvelPattern::HasDimensionRef(int32_t id) const {
+    for (const auto& [dimension, index] : DimensionRefs)
+        if (dimension == id) return true;
+    return false;
+}
+
+void TOrvelPattern::JustifyText(TPcbText& text, uint8_t j, bool mirrored) {
+    text.Exchange(cPcbFetch);
+    int32_t left = 0, bottom = 0, right = 0, top = 0;
+    Pcb_QueryObjectBoundingRectangle(text.Handle, &left, &bottom, &right, &top);
+    if (j == 1 || j == 4 || j == 7) text.X -= right / 2 - left / 2;
+    if (j == 2 || j == 5 || j == 8) text.X -= right - left;
+    if (j <= 2) text.Y -= top - bottom;
+    if (j >= 3 && j <= 5) text.Y -= top / 2 - bottom / 2;
+    if (mirrored) text.X += right - left;
+    text.Exchange(cPcbStore);
+}
+
+void TOrvelPattern::Commit() {
+    TOrvelPatternDef* definition = FindPatternDef();
+    if (!definition) return;
+    HostObject = Pcb_CreateObject(eComponentObject);
+    if (!HostObject) return;
+    definition->ContainerHandle = HostObject;
+    definition->SignalLayers = SignalLayers;
+    definition->PcbDesign = PcbDesign;
+    definition->Commit();
+
+    TPcbComponent component(HostObject);
+    component.Exchange(cPcbFetch);
+    AnsiString footprint = definition->OriginalName.str();
+    TPcbText designator(component.NameText), comment(component.CommentText);
+    if (designator.Handle) designator.Exchange(cPcbFetch);
+    if (comment.Handle) comment.Exchange(cPcbFetch);
+
+    const TOrvelCompInst* instance = Netlist ? Netlist->FindCompInst(RefDes.str()) : nullptr;
+    TTextPlacement name, value;
+    const TRecords records = ResolvePatternRecords();
+    if (records.Component) {
+        if (!records.Attached || records.Attached->IsNumbered()) {
+            const bool single = records.Extended && records.Extended->GraphicsDefs.size() < 2;
+            footprint = single ? definition->OriginalName.str()
+                               : definition->OriginalName.str() + "_" + GraphicsName.str();
+        } else {
+            footprint = FootprintNameOf(ImporterOptions.get(), records.Component->OriginalName.str(),
+                                        definition->OriginalName.str(), GraphicsName.str());
+        }
+        if (ImportLog && footprint != definition->OriginalName.str())
+            ImportLog->LogNameChange(AnsiToWide(records.Component->OriginalName.str()),
+                                     AnsiToWide(definition->OriginalName.str()), AnsiToWide(GraphicsName.str()),
+                                     AnsiToWide(footprint));
+        name.Attr = LastAttrNamed(records.Component->Attrs, "RefDes");
+        value.Attr = LastAttrNamed(records.Component->Attrs, "Value");
+        if (records.Attached) records.Attached->RenamePadsToPins(HostObject);
+    }
+    component.Pattern = ShortString(footprint.substr(0, TPcbComponent::PatternLength));
+    auto placeFromDefinition = [&](TPcbText& text, TTextPlacement& placement, uint8_t& shown) {
+        if (!placement.Attr) return;
+        text.X = placement.Attr->Position.X;
+        text.Y = placement.Attr->Position.Y;
+        text.Rotation = placement.Attr->Rotation;
+        text.Mirrored = placement.Attr->Flipped ? 1 : 0;
+        placement.Justification = placement.Attr->Justification;
+        placement.Mirrored = placement.Attr->Flipped;
+        shown = placement.Attr->Visible ? 1 : 0;
+    };
+    if (designator.Handle) {
+        designator.Text = ShortString(RefDes.str().substr(0, TPcbText::TextLength));
+        placeFromDefinition(designator, name, component.NameOn);
+        designator.Layer = cTopOverlay;
+        designator.Exchange(cPcbStore);
+        if (name.Attr) JustifyText(designator, name.Justification, name.Mirrored);
+    }
+    if (comment.Handle) {
+        comment.Text = ShortString((instance ? instance->CompValue.str() : AnsiString()).substr(0, TPcbText::TextLength));
+        placeFromDefinition(comment, value, component.CommentOn);
+        comment.Layer = cTopOverlay;
+        comment.Exchange(cPcbStore);
+    }
+    if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, HostObject);
+
+    component.Rotation = Rotation;
+    if (Flipped) {
+        component.Layer = LegacyLayerToLayer(32);
+        component.Rotation = 360 - Rotation;
+    }
+    component.Moveable = Fixed ? 0 : 1;
+    component.Exchange(cPcbStorePlaced);
+
+    // The placement's own attributes place the texts as offsets from the
+    // component's origin.
+    bool nameMoved = false, commentMoved = false;
+    ComPtr<IPCB_Component> hostComponent = HostInterfaceOf<IPCB_Component>(HostObject);
+    for (const auto& attr : Attrs) {
+        if (SameText(attr->Name.str(), "RefDes") && designator.Handle) {
+            designator.Exchange(cPcbFetch);
+            designator.X = attr->Position.X;
+            designator.Y = attr->Position.Y;
+            designator.Rotation = attr->Rotation;
+            designator.Mirrored = attr->Flipped ? 1 : 0;
+            designator.Size = attr->GetTextHeight();
+            component.NameOn = attr->Visible ? 1 : 0;
+            name.Justification = attr->Justification;
+            name.Mirrored = attr->Flipped;
+            nameMoved = true;
+        } else if (SameText(attr->Name.str(), "Value") && comment.Handle) {
+            comment.Exchange(cPcbFetch);
+            comment.X = attr->Position.X;
+            comment.Y = attr->Position.Y;
+            comment.Size = attr->GetTextHeight();
+            component.CommentOn = attr->Visible ? 1 : 0;
+            value.Justification = attr->Justification;
+            commentMoved = true;
+        } else if (SameText(attr->Name.str(), "ComponentHeight") && hostComponent) {
+            hostComponent->SetHeight(attr->GetValueAsCoord());
+        } else if (SameText(attr->Name.str(), "Description") && hostComponent) {
+            hostComponent->SetDescription(AnsiToWide(attr->Value.str()));
+        }
+    }
+    component.X = Location.X;
+    component.Y = Location.Y;
+    component.Exchange(cPcbStorePlaced);
+    auto finishText = [&](TPcbText& text, bool moved, const TTextPlacement& placement) {
+        if (!moved) return;
+        text.X += component.X;
+        text.Y += component.Y;
+        if (text.Mirrored) text.Rotation = 360 - text.Rotation;
+        text.Exchange(cPcbStore);
+        JustifyText(text, placement.Justification, placement.Mirrored);
+    };
+    finishText(designator, nameMoved, name);
+    finishText(comment, commentMoved, value);
+}

@@ -1,0 +1,37 @@
+// The primitive records of layer contents, multi-layer objects and
+// component definitions, by their keyword.
+#include "OrvelAreas.h"
+#include "OrvelLibrary.h"
+#include "OrvelPads.h"
+#include "OrvelPlacedPattern.h"
+#include "OrvelRooms.h"
+#include "YZANKeywords.h"
+
+TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
+    (void)multiLayer;
+    switch (token) {
+        case tkArc: return ParseChild<TOrvelArc>(parent);
+        case tkTriplePointArc: return ParseChild<TOrvel3PtArc>(parent);
+        case tkAttr: return ParseChild<TOrvelAttr>(parent);
+        case tkPad: return ParseChild<TOrvelPad>(parent);
+        case tkVia: return ParseChild<TOrvelVia>(parent);
+        case tkLine: return ParseChild<TOrvelLine>(parent);
+        case tkLineKeepOut: return ParseChild<TOrvelLineKeepOut>(parent);
+        case tkText: return ParseChild<TOrvelText>(parent);
+        case tkPattern: return ParseChild<TOrvelPattern>(parent);
+        case tkPcbPoly: return ParseChild<TOrvelPcbPoly>(parent);
+        case tkPolyCutOut: return ParseChild<TOrvelPolyCutOut>(parent);
+        case tkPolyKeepOut: return ParseChild<TOrvelPolyKeepOut>(parent);
+        case tkBoardOutlineObj: return ParseChild<TOrvelBoardOutlineObj>(parent);
+        case tkBoardCutoutObj: return ParseChild<TOrvelBoardCutoutObj>(parent);
+        case tkRoom: return ParseChild<TOrvelRoom>(parent);
+        case tkTestPoint: return ParseChild<TOrvelTestPoint>(parent);
+        case tkFromTo: return ParseChild<TOrvelPassiveRecord>(parent, okFromTo);
+        case tkGluePoint: return ParseChild<TOrvelPassiveRecord>(parent, okGluePoint);
+        case tkInfoPoint: return ParseChild<TOrvelPassiveRecord>(parent, okInfoPoint);
+        case tkPickPoint: return ParseChild<TOrvelPassiveRecord>(parent, okPickPoint);
+        case tkRefPoint: return ParseChild<TOrvelPassiveRecord>(parent, okRefPoint);
+        case tkTable: return ParseChild<TOrvelPassiveRecord>(parent, okTable);
+        default: return nullptr;  // no record of this reader: the caller skips and logs the group
+    }
+}

@@ -1,0 +1,115 @@
+// The tokenizer of Y-ZAN ASCII files (designs, netlists and libraries).
+//
+// The whole file is read into memory once and handed out by index. Tokens
+// are "(" , ")", quoted strings and words; a word is looked up in the
+// keyword table (YZANKeywords.h) by binary search. Only the blank is white
+// space: any other control character, or a line feed not after a carriage
+// return, ends up as a token -1 with empty text, which the object model
+// ignores at its own level. Line numbers count carriage-return/line-feed
+// pairs from 0.
+//
+// The progress display and the Escape poll run once per block of
+// characters, not per character, so that reading stays linear and cheap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ComBase.h"
+#include "RT_Importer.h"
+#include "WinStrings.h"
+
+// Token numbers besides the keywords 1..580.
+constexpr int32_t cTokenOpen = 10000;
+constexpr int32_t cTokenClose = 10001;
+constexpr int32_t cTokenString = 10002;
+constexpr int32_t cTokenUnknown = -1;
+
+// The value of a number that could not be read.
+constexpr int32_t cBadInteger = -32000;
+constexpr double cBadFloat = -32000.0;
+
+// Looks for a file: the name itself, next to the host program, in the
+// host's System folder, in this library's folder, in the host's per-user
+// application-data folder, then along PATH. True with fileName replaced by
+// the path found; false with fileName unchanged.
+bool LocateFile(AnsiString& fileName);
+
+class TFileReader {
+public:
+    explicit TFileReader(const AnsiString& fileName) : FileName(fileName) {}
+    virtual ~TFileReader() = default;
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    virtual bool Load() = 0;
+    virtual char ReadChar() = 0;
+
+    AnsiString FileName;
+    bool Loaded = false;
+};
+
+class TTextFileReader : public TFileReader {
+public:
+    explicit TTextFileReader(const AnsiString& fileName) : TFileReader(fileName) {}
+
+    // Reads the whole file when LocateFile finds it; an open or read error
+    // raises (EFOpenError / EReadError) to the caller.
+    bool Load() override;
+    // Character 0 outside the data.
+    char ReadChar() override;
+    bool AtEnd() const { return Data.empty() || Position > Size; }
+
+    int32_t Position = 1;
+    std::string Data;
+    int32_t Size = 0;
+    int32_t LineNo = 0;
+};
+
+class TYZANParser : public TTextFileReader {
+public:
+    // Loads the file at once; the creator registers the keywords next.
+    explicit TYZANParser(const AnsiString& fileName);
+    ~TYZANParser() override;
+
+    // Ignored when the word (case ignored) is already there.
+    void AddKeyword(const AnsiString& word, int32_t token);
+    int32_t KeywordCount() const { return static_cast<int32_t>(keywords_.size()); }
+
+    int32_t NextToken();
+    int32_t ReadInteger();
+    double ReadFloat();
+    const AnsiString& GetTokenText() const { return TokenText; }
+    // The next character other than a blank, without taking anything;
+    // character 0 at the end.
+    char PeekChar() const;
+
+    void AttachStatusHandler(IHandler_Status* handler);
+    void DetachStatusHandler();
+
+    ComPtr<IHandler_Status> StatusHandler;
+    bool NumberError = false;
+    AnsiString TokenText;
+    int32_t CurrentToken = cTokenUnknown;
+    char CurrentChar = 0;
+    bool Abort = false;
+
+private:
+    enum TDelimiters { eWordDelimiters, eNumberDelimiters };
+    int32_t ReadToken(TDelimiters delimiters);
+    bool IsDelimiter(char c, TDelimiters delimiters) const;
+    char NextChar();
+    void SkipToNextLine();
+    // Steps the progress by what was read since the last step and polls
+    // the Escape key; runs when a block of characters was read.
+    void CheckBlock();
+    void FlushProgress();
+    int32_t LookupKeyword(const AnsiString& word);
+    static AnsiString UnescapeString(const std::string& raw);
+
+    std::vector<std::pair<AnsiString, int32_t>> keywords_;  // upper-cased word, token; sorted
+    int32_t nextCheck_ = 0;
+    int32_t lastStep_ = 1;
+};

@@ -1,0 +1,113 @@
+#include "YZANController.h"
+
+#include "LogReport.h"
+#include "RT_ClientServerInterface.h"
+#include "SysUtils.h"
+#include "YZANAdapters.h"
+#include "YZANLogReport.h"
+
+namespace {
+
+TMappedAdaptedObjectManager* gManager = nullptr;
+
+const char* KindName(uint8_t docKind) {
+    switch (docKind) {
+        case eYZANSchematic: return "YZAN16_SCH";
+        case eYZANPcb: return "YZAN16_PCB";
+        case eYZANLibrary: return "YZAN16_LIA";
+        default: return "";
+    }
+}
+
+// Copies a Y-ZAN section's notes, passing lines and subsections into a
+// section of the host's log.
+void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, ILogSection* to) {
+    for (const AnsiString& note : from.Notes) OleCheck(to->AddNote(AnsiToWide(note)));
+    for (const auto& text : from.Texts)
+        if (report.Passes(*text)) OleCheck(to->AddText(text->Kind, AnsiToWide(text->Text)));
+    for (const auto& child : from.Sections) {
+        ComPtr<ILogSection> section =
+            ComFetch<ILogSection>([&](ILogSection*& s) { return to->AddSection(AnsiToWide(child->Name), s); });
+        if (section) CopySection(report, *child, section.get());
+    }
+}
+
+}  // namespace
+
+TAdaptedObjectManager& BastionObjectManager() { return *gManager; }
+
+void InitBastionObjectManager() {
+    gManager = new TMappedAdaptedObjectManager;
+    gManager->Map<TImporterFile, TImporterFileAdapter>();
+    MapLogReportAdapters<BastionObjectManager>(*gManager);
+}
+
+void FinalizeBastionObjectManager() {
+    delete gManager;
+    gManager = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+TImporterController_YZANAscii::TImporterController_YZANAscii()
+    : TImporterController("YZAN", "Y-ZAN Designs and Libraries Files") {
+    AddDocKind("YZAN16_SCH", "Y-ZAN Schematics (*.SCH)");
+    AddDocKind("YZAN16_PCB", "Y-ZAN PCB (*.PCB)");
+    AddDocKind("YZAN16_LIA", "Y-ZAN Libraries (*.LIA, *.LIB)");
+}
+
+HRESULT TImporterController_YZANAscii::GetDocKindOfFile(const WideString& fileName, WideString& kind) {
+    kind.clear();
+    return SafeCall([&] {
+        const AnsiString name = WideToAnsiString(fileName);
+        const AnsiString extension = UpperCase(ExtractFileExt(name));
+        if (extension != ".SCH" && extension != ".PCB" && extension != ".LIA" && extension != ".LIB") return;
+        if (std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(name)) kind = AnsiToWide(KindName(file->DocKind));
+    });
+}
+
+HRESULT TImporterController_YZANAscii::CanImportFile(const WideString& fileName, bool& result) {
+    result = false;
+    return SafeCall([&] {
+        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(WideToAnsiString(fileName));
+        result = file && *KindName(file->DocKind) != '\0';
+    });
+}
+
+HRESULT TImporterController_YZANAscii::CreateImporterFile(const WideString& fileName, IImporterFile*& file) {
+    file = nullptr;
+    return SafeCall([&] {
+        auto* created = new TYZANImporterFile(WideToAnsiString(fileName));
+        if (!created->IsValid() || !BastionObjectManager().GetInterface(created, file)) delete created;
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+TYZANImporterFile::TYZANImporterFile(const AnsiString& fileName)
+    : TImporterFile(fileName), File(CreateYZANFileObject(fileName)) {
+    // A netlist builds no document of its own on this road.
+    if (File && File->DocKind == eYZANNetlist) File.reset();
+}
+
+void TYZANImporterFile::Analyze(IHandler_Status* status) {
+    TImporterFile::Analyze(status);
+    if (!File) return;
+    File->Analyze(status);
+    for (int32_t i = 0; i < File->Items.Count(); ++i) AddMessage("Document " + File->Items.Strings(i));
+}
+
+void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                               IProject* project) {
+    if (!File) return;
+    yzan::TLogReport report("");
+    yzan::TLogSection* section = report.AddSection(ExtractFileName(FileName));
+    ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
+    try {
+        File->Import(status, log.get(), targetFolder, project);
+    } catch (...) {
+        if (logSection) CopySection(report, *section, logSection);
+        throw;
+    }
+    if (logSection) CopySection(report, *section, logSection);
+}

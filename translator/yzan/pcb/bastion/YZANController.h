@@ -1,0 +1,39 @@
+// The plug-in's importer controller "YZAN": the Y-ZAN document kinds, which
+// kind a file is, and the importer files through which the host's import
+// command imports a Y-ZAN design, netlist or library into a project.
+#pragma once
+
+#include <memory>
+
+#include "ImporterController.h"
+#include "ImporterFile.h"
+#include "YZANFileObjects.h"
+
+class TImporterController_YZANAscii : public TImporterController {
+public:
+    TImporterController_YZANAscii();
+
+    HRESULT GetDocKindOfFile(const WideString& fileName, WideString& kind) override;
+    HRESULT CanImportFile(const WideString& fileName, bool& result) override;
+    HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
+};
+
+// One Y-ZAN file as the framework's importer file: its analysis lists the
+// documents the import will produce, and its import writes them into the
+// target folder with the Y-ZAN report's lines in the file's log section.
+class TYZANImporterFile : public TImporterFile {
+    QUORIN_ADAPTED_CLASS(TYZANImporterFile, TImporterFile)
+public:
+    explicit TYZANImporterFile(const AnsiString& fileName);
+    bool IsValid() override { return File != nullptr; }
+    void Analyze(IHandler_Status* status) override;
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
+
+    std::unique_ptr<TYZANAsciiFile> File;
+};
+
+// The framework's adapters of this plug-in (importer files, log report).
+TAdaptedObjectManager& BastionObjectManager();
+void InitBastionObjectManager();
+void FinalizeBastionObjectManager();

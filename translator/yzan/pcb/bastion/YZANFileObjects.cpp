@@ -1,0 +1,342 @@
+#include "YZANFileObjects.h"
+
+#include "OrvelAsciiFile.h"
+#include "OrvelDesign.h"
+#include "OrvelLibrary.h"
+#include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
+#include "RT_DocumentUtils.h"
+#include "RT_ImportHostServices.h"
+#include "RT_PcbBinding.h"
+#include "RT_Workspace.h"
+#include "SysUtils.h"
+#include "WinFiles.h"
+#include "YZANAdapters.h"
+#include "YZANBoundLibraries.h"
+#include "YZANImport.h"
+#include "YZANRecognise.h"
+
+namespace {
+
+void ShowAndFocus(IServerDocument* document) {
+    ComPtr<IClient> client = GetClient();
+    if (!client || !document) return;
+    OleCheck(client->ShowDocument(document));
+    OleCheck(document->Focus());
+}
+
+PcbHandle BoardOfPath(const AnsiString& path) {
+    const PcbShortString name = PcbShortString::From(path);
+    return Pcb_GetBoardHandleFromFullFileName(&name);
+}
+
+AnsiString DocumentKindOfFile(const AnsiString& path) {
+    ComPtr<IClient> client = GetClient();
+    WideString kind;
+    if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(path), kind));
+    return WideToAnsiString(kind);
+}
+
+int32_t FirstItemOfKind(const TStringList& items, const char* kind) {
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (SameText(DocumentKindOfFile(items.Strings(i)), kind)) return i;
+    return -1;
+}
+
+// Every named layer of the library takes the host layer its mapping gives.
+void ApplyLayerMap(TOrvelLibrary* library, const TYZANLayerMap& map) {
+    if (!library) return;
+    for (int32_t i = 0; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
+        const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
+        if (layer.empty()) continue;
+        if (const TLayerMapping* mapping = map.FindMappingObject(layer)) library->SetHostLayer(i, mapping->Layer);
+    }
+}
+
+uint8_t YZANLayerTypeOf(uint8_t layerType) {
+    switch (layerType) {
+        case 1: return cYZANLayerSignal;
+        case 2: return cYZANLayerPlane;
+        default: return cYZANLayerNonSignal;
+    }
+}
+
+// The layer map's copy operation does not change its source.
+void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
+    const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
+}
+
+template <class T>
+std::unique_ptr<TYZANAsciiFile> CloneOf(const T& original) {
+    auto copy = std::make_unique<T>(original.FileName);
+    original.AssignTo(*copy);
+    return copy;
+}
+
+}  // namespace
+
+TTemporaryAsciiFile::~TTemporaryAsciiFile() {
+    if (!Path.empty()) DeleteFile(Path);
+}
+
+AnsiString DefaultExtension(const AnsiString& kind) {
+    ComPtr<IClient> client = GetClient();
+    WideString extension;
+    if (client) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
+    return WideToAnsiString(extension);
+}
+
+AnsiString UniqueDocumentPath(const AnsiString& folder, const AnsiString& name, IYZANImporter_LogSection* log) {
+    const AnsiString base = IncludeTrailingPathDelimiter(folder);
+    AnsiString path = base + name;
+    if (!FileExists(path)) return path;
+    const AnsiString stem = ChangeFileExt(name, ""), extension = ExtractFileExt(name);
+    for (int n = 1;; ++n) {
+        path = base + stem + " (" + IntToStr(n) + ")" + extension;
+        if (!FileExists(path)) break;
+    }
+    if (log) OleCheck(log->AddText(cYZANLogEvent, AnsiToWide(KeptDocumentNote(name, path))));
+    return path;
+}
+
+AnsiString KeptDocumentNote(const AnsiString& name, const AnsiString& path) {
+    return "Document " + name + " exists and is kept; the import is saved as " + ExtractFileName(path);
+}
+
+// ---------------------------------------------------------------------------
+
+void TPCBExample::AssignTo(TPCBExample& destination) const {
+    destination.ComponentName = ComponentName;
+    destination.PatternName = PatternName;
+    destination.PatternGraphics = PatternGraphics;
+}
+
+TYZANAsciiFile::TYZANAsciiFile(const AnsiString& fileName, uint8_t docKind) : FileName(fileName), DocKind(docKind) {
+    if (TYZANImptPreference* preference = YZANImptPreference()) preference->Importer.AssignTo(ImporterOptions);
+}
+
+void TYZANAsciiFile::Analyze(IHandler_Status* status) { Prepare(status); }
+
+void TYZANAsciiFile::Import(IHandler_Status*, IYZANImporter_LogSection*, const AnsiString&, IProject*) {}
+
+void TYZANAsciiFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    destination.FileName = FileName;
+    destination.AsciiFileName = AsciiFileName;
+    destination.Temporary = Temporary;  // one more holder of the converted file
+    destination.Format = Format;
+    destination.Items.Assign(Items);
+    destination.Prepared = Prepared;
+    ImporterOptions.AssignTo(destination.ImporterOptions);
+    for (int slot = 0; slot < 3; ++slot) destination.SetExample(Examples[slot].get(), slot);
+}
+
+void TYZANAsciiFile::SetExample(const TPCBExample* source, int slot) {
+    if (slot < 0 || slot > 2) return;
+    if (!source) {
+        Examples[slot].reset();
+        return;
+    }
+    if (!Examples[slot]) Examples[slot] = std::make_unique<TPCBExample>();
+    source->AssignTo(*Examples[slot]);
+}
+
+void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
+    using TFinder = bool (TOrvelLibrary::*)(AnsiString&, AnsiString&, AnsiString&) const;
+    const TFinder finders[3] = {&TOrvelLibrary::FindNameExample1, &TOrvelLibrary::FindNameExample2,
+                                &TOrvelLibrary::FindNameExample3};
+    for (int slot = 0; slot < 3; ++slot) {
+        TPCBExample found;
+        const bool ok = (library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics);
+        SetExample(ok ? &found : nullptr, slot);
+    }
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANAsciiFile::Clone() const {
+    auto copy = std::make_unique<TYZANAsciiFile>(FileName, DocKind);
+    AssignTo(*copy);
+    return copy;
+}
+
+int32_t TYZANAsciiFile::ItemCount() {
+    Analyze(nullptr);
+    return Items.Count();
+}
+
+AnsiString TYZANAsciiFile::GetItem(int32_t index) {
+    Analyze(nullptr);
+    return index >= 0 && index < Items.Count() ? Items.Strings(index) : AnsiString();
+}
+
+void TYZANAsciiFile::SetAsciiFileName(const AnsiString& name) {
+    Temporary.reset();
+    AsciiFileName = name;
+}
+
+void TYZANAsciiFile::AdoptTemporaryAsciiFile(const AnsiString& path) {
+    Temporary = std::make_shared<TTemporaryAsciiFile>(path);
+    AsciiFileName = path;
+}
+
+void TYZANAsciiFile::Prepare(IHandler_Status* status) {
+    if (Prepared) return;
+    if (Format == eYZANBinary) {
+        AdoptTemporaryAsciiFile(MakeAsciiFileName(FileName));
+        if (status) {
+            OleCheck(status->PushTexts());
+            OleCheck(status->StartProgress(1));
+            OleCheck(status->SetText1(u"Translating to ASCII format"));
+        }
+        TYZANBoundLibraries* libraries = YZANBoundLibraries();
+        Prepared = libraries && libraries->Translate(FileName, AsciiFileName);
+        if (status) {
+            OleCheck(status->FinishProgress());
+            OleCheck(status->PopTexts());
+        }
+    } else {
+        SetAsciiFileName(FileName);
+        Prepared = true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
+    if (Prepared) return;
+    Prepare(status);
+    TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    run.Root->Parse();
+    ClearItems();
+    AddItem(ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")));
+    OleCheck(LayerMap.Clear());
+    if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get())
+        for (const auto& layer : design->LayerDefs)
+            if (!LayerMap.FindMappingObject(layer->Name)) LayerMap.AddYZANMapping(layer->Name, YZANLayerTypeOf(layer->LayerType));
+    OleCheck(LayerMap.ApplyDefaults());
+    if (run.Root->OwnedLibrary) TakeExamples(*run.Root->OwnedLibrary);
+}
+
+void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    TYZANAsciiFile::AssignTo(destination);
+    CopyLayerMap(LayerMap, static_cast<TYZANPCBDesignFile&>(destination).LayerMap);
+}
+
+void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
+                                const AnsiString& folder, IProject* project) {
+    Analyze(status);
+    DocumentPath = UniqueDocumentPath(folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")),
+                                      logSection);
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(DocumentPath, "PCB", "PCB Binary Files", document, true);
+    if (!document) throw Exception("Could not create the board document " + DocumentPath);
+    AddDocumentToProject(project, DocumentPath);
+    ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
+    TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+    run.Root->Parse();
+    ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
+    ShowAndFocus(document.get());
+    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
+    run.Root->Commit();
+    UpdateBoardAfterImport(DocumentPath, false);
+    ShowAndFocus(document.get());
+    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
+    SaveDocumentAs(document.get(), true, "PCB Binary Files");
+    if (project) SaveProject(project, true);
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANPCBDesignFile::Clone() const { return CloneOf(*this); }
+
+std::unique_ptr<TYZANAsciiFile> TYZANNetListFile::Clone() const { return CloneOf(*this); }
+
+// ---------------------------------------------------------------------------
+
+void TYZANLibraryFile::Analyze(IHandler_Status* status) {
+    if (Prepared) return;
+    Prepare(status);
+    TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    run.Root->Parse();
+    const std::string& text = run.Parser->Data;
+    ClearItems();
+    const AnsiString name = ExtractFileName(FileName);
+    if (text.find("symbolDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("SCHLIB")));
+    if (text.find("patternDef") != std::string::npos) AddItem(ChangeFileExt(name, "." + DefaultExtension("PCBLIB")));
+    if (ImporterOptions.OutputLibType == 1) AddItem(ChangeFileExt(name, ".MDB"));
+    if (ImporterOptions.OutputLibType == 2) AddItem(ChangeFileExt(name, ".CSV"));
+
+    OleCheck(LayerMap.Clear());
+    if (const TOrvelLibrary* library = run.Root->OwnedLibrary.get()) {
+        for (int32_t i = 1; i < static_cast<int32_t>(library->LayerList.size()); ++i) {
+            const AnsiString& layer = library->LayerList[static_cast<size_t>(i)].Name;
+            if (!layer.empty()) LayerMap.AddYZANMapping(layer, cYZANLayerLibrary)->Layer = library->GetHostLayer(i);
+        }
+        TakeExamples(*library);
+    }
+}
+
+void TYZANLibraryFile::AssignTo(TYZANAsciiFile& destination) const {
+    if (!SameClass(destination)) return;
+    TYZANAsciiFile::AssignTo(destination);
+    CopyLayerMap(LayerMap, static_cast<TYZANLibraryFile&>(destination).LayerMap);
+}
+
+void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
+                              const AnsiString& folder, IProject* project) {
+    Analyze(status);
+    if (Items.Count() == 0) return;
+    if (FirstItemOfKind(Items, "PCBLIB") >= 0) {
+        LibraryPath = UniqueDocumentPath(
+            folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCBLIB")), logSection);
+        ComPtr<IServerDocument> document;
+        OpenOrCreateDocument(LibraryPath, "PCBLIB", "PCB Binary Files", document, true);
+        if (!document) throw Exception("Could not create the library document " + LibraryPath);
+        ComPtr<IClient> client = GetClient();
+        AddDocumentToProject(project, LibraryPath);
+        ComPtr<IYZANImporter_LogSection> section;
+        if (logSection)
+            OleCheck(logSection->AddSection(AnsiToWide("PCB Library - " + ExtractFileName(LibraryPath)), *section.put()));
+        ComPtr<IYZANImporter_ImporterOption> options =
+            YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
+        TYZANRootRun run(AsciiFileName, section.get(), BoardOfPath(LibraryPath), project, status, options.get());
+        run.Root->ParseLibrarySections();
+        ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
+        ShowAndFocus(document.get());
+        run.Root->ExportLibrary();
+        SaveDocumentAs(document.get(), true, "PCB Binary Files");
+        OleCheck(client->CloseDocument(document.get()));
+    }
+    if (FirstItemOfKind(Items, "SCHLIB") >= 0) {
+        const AnsiString schematic = ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("SCHLIB"));
+        ComPtr<IYZANImporter_LogSection> section;
+        if (logSection) OleCheck(logSection->AddSection(AnsiToWide("SCH Library - " + schematic), *section.put()));
+        TYZANBoundLibraries* libraries = YZANBoundLibraries();
+        if (libraries && libraries->SCHLIB_RunImport) {
+            ComPtr<IYZANImporter_AsciiFile> self = YZANInterfaceOf<IYZANImporter_AsciiFile>(this);
+            libraries->RunSchematicLibraryImport(self.get(), status, project, folder, section.get());
+        } else if (section) {
+            OleCheck(section->AddText(cYZANLogWarning, u"The symbols are not imported: the Y-ZAN schematic loader is "
+                                                       u"not installed"));
+        }
+    }
+    if (project) SaveProject(project, true);
+}
+
+std::unique_ptr<TYZANAsciiFile> TYZANLibraryFile::Clone() const { return CloneOf(*this); }
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TYZANAsciiFile> CreateYZANFileObject(const AnsiString& fileName) {
+    uint8_t kind = 0, format = 0;
+    TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (libraries && libraries->BinaryFileInfo(fileName, kind, format) && format == eYZANBinary) {
+        std::unique_ptr<TYZANAsciiFile> file;
+        if (kind == eYZANPcb) file = std::make_unique<TYZANPCBDesignFile>(fileName);
+        if (kind == eYZANLibrary) file = std::make_unique<TYZANLibraryFile>(fileName);
+        if (file) file->SetFormat(eYZANBinary);
+        return file;
+    }
+    if (IsYZANPcbDesignFile(fileName)) return std::make_unique<TYZANPCBDesignFile>(fileName);
+    if (IsYZANNetlistFile(fileName)) return std::make_unique<TYZANNetListFile>(fileName);
+    if (IsYZANLibraryFile(fileName)) return std::make_unique<TYZANLibraryFile>(fileName);
+    return nullptr;
+}

@@ -1,0 +1,81 @@
+#include "YZANRecognise.h"
+
+#include <fstream>
+#include <initializer_list>
+
+#include "RT_ClientAPI.h"
+#include "SysUtils.h"
+#include "YZANParser.h"
+
+namespace {
+
+bool HasHeaderWord(const std::string& text) {
+    for (const char* word : {"ORVEL_ASCII", "YZAN_ASCII", "WemboPRO_ASCII"})
+        if (text.find(word) != std::string::npos) return true;
+    return false;
+}
+
+bool HoldsAny(const std::string& text, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        if (text.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// The whole text through the reader; a read error raises.
+std::string WholeText(const AnsiString& fileName) {
+    TTextFileReader reader(fileName);
+    if (!reader.Load()) return std::string();
+    return reader.Data;
+}
+
+bool HasExtension(const AnsiString& fileName, const char* extension) {
+    return UpperCase(ExtractFileExt(fileName)) == extension;
+}
+
+}  // namespace
+
+bool RecognisedPCBFile(const AnsiString& fileName) {
+    if (fileName.empty() || !Host_ExistSpecific(fileName)) return false;
+    std::string line;
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        if (in) std::getline(in, line);
+    }
+    if (line.size() > 255) line.resize(255);
+    line = UpperCase(line);
+    for (const char* word : {"ORVEL_ASCII", "YZAN_ASCII", "WEMBOPRO_ASCII"})
+        if (line.find(word) != std::string::npos) return true;
+    return false;
+}
+
+bool IsYZANPcbDesignFile(const AnsiString& fileName) {
+    if (!HasExtension(fileName, ".PCB")) return false;
+    const std::string text = WholeText(fileName);
+    return HasHeaderWord(text) && HoldsAny(text, {"pcbDesign"}) && HoldsAny(text, {"pcbDesignHeader"});
+}
+
+bool IsYZANNetlistFile(const AnsiString& fileName) {
+    if (!HasExtension(fileName, ".NET")) return false;
+    try {
+        const std::string text = WholeText(fileName);
+        return HasHeaderWord(text) && HoldsAny(text, {"netlist"}) && !HoldsAny(text, {"pcbDesign", "schematicDesign"});
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IsYZANLibraryFile(const AnsiString& fileName) {
+    if (!HasExtension(fileName, ".LIA")) return false;
+    const std::string text = WholeText(fileName);
+    return HasHeaderWord(text) && HoldsAny(text, {"library"}) && HoldsAny(text, {"compDef", "patternDefExtended"}) &&
+           !HoldsAny(text, {"pcbDesign", "schematicDesign", "netlist"});
+}
+
+bool HoldsPcbDesign(const AnsiString& fileName) {
+    if (!RecognisedPCBFile(fileName)) return false;
+    std::ifstream in(fileName, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("pcbDesign") != std::string::npos) return true;
+    return false;
+}

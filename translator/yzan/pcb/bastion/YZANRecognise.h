@@ -1,0 +1,21 @@
+// Recognising Y-ZAN files by their text: the first-line test of the PCB
+// editor's hooks, and the whole-text tests that tell designs, netlists and
+// libraries apart.
+#pragma once
+
+#include "WinStrings.h"
+
+// The file exists and its first line (at most 255 characters, upper-cased)
+// holds one of the header words.
+bool RecognisedPCBFile(const AnsiString& fileName);
+
+// Whole-text tests: the extension (case ignored), a header word in its exact
+// case, and the words the kind of file must and must not hold. A wrong
+// extension answers false without reading. The netlist test answers false on
+// a read error; the other two let it pass to the caller.
+bool IsYZANPcbDesignFile(const AnsiString& fileName);
+bool IsYZANNetlistFile(const AnsiString& fileName);
+bool IsYZANLibraryFile(const AnsiString& fileName);
+
+// Any line of the file holds "pcbDesign" (after RecognisedPCBFile).
+bool HoldsPcbDesign(const AnsiString& fileName);

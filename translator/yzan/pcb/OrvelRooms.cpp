@@ -91,7 +91,7 @@ void TOrvelRoom::Commit() {
     uint8_t kind = 0;
     uint32_t layer = (PlacementSide == 1 ? LegacyLayerToLayer(32) : LegacyLayerToLayer(1)).Value;
     int32_t x1 = Polygon->MinX(), y1 = Polygon->MinY(), x2 = Polygon->MaxX(), y2 = Polygon->MaxY();
-    Pcb_QueryRuleConfinementConstraint(cPcbStore, rule.Handle, &kind, &layer, &x1, &y1, &x2, &y2);
+    Pcb_QueryRuleConfinementConstraint(cPcbStore, rule.Handle, &kind, &x1, &y1, &x2, &y2, &layer);
 }
 
 // ---------------------------------------------------------------------------

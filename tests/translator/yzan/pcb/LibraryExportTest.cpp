@@ -924,7 +924,7 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
         uint8_t kind = 0xFF;
         uint32_t layer = 0;
         Room r{rule.Name.str(), rule.Scope1.Items(0).SubScopeName.Str(), 0, 0, 0, 0, 0};
-        Pcb_QueryRuleConfinementConstraint(cPcbFetch, h, &kind, &layer, &r.X1, &r.Y1, &r.X2, &r.Y2);
+        Pcb_QueryRuleConfinementConstraint(cPcbFetch, h, &kind, &r.X1, &r.Y1, &r.X2, &r.Y2, &layer);
         r.Layer = LayerToLegacy(TV7_Layer(layer));
         r.X1 /= cMil, r.Y1 /= cMil, r.X2 /= cMil, r.Y2 /= cMil;
         rooms.push_back(r);

@@ -231,7 +231,7 @@ void TOrvelAsciiFile::RebuildCopperPours() {
     IPCB_BoardIterator* raw = nullptr;
     if (FAILED(board->BoardIterator_Create(raw)) || !raw) return;
     ComPtr<IPCB_BoardIterator> iterator = ComPtr<IPCB_BoardIterator>::attach(raw);
-    iterator->AddFilter_ObjectSet(1u << (ePolygonObject - 1));
+    iterator->AddFilter_ObjectSet(1u << ePolygonObject);  // one bit per object kind
     TLegacyLayerSet layers{};
     for (int l = 1; l <= 75; ++l) layers.Set(l);
     iterator->AddFilter_LayerSet(layers);

@@ -860,6 +860,9 @@ TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
     ComPtr<IPCB_Polygon> hostPolygon = HostInterfaceOf<IPCB_Polygon>(polygons[0]);
     ASSERT_TRUE(hostPolygon);
     EXPECT_EQ(NetOf(hostPolygon.get()), "GND");
+    int32_t pours = 0;
+    hostPolygon->GetRepourCount(pours);
+    EXPECT_EQ(pours, 1);  // poured again once the import is done
     ASSERT_EQ(polygon.SegmentCount, 3);
     EXPECT_EQ(polygon.Segments[1].X, 100 * cMil);
     // Without a net a copper region; the cut-out a region of kind 1; the

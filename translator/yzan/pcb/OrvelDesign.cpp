@@ -508,4 +508,26 @@ void TOrvelPCBDesign::Commit() {
         if (object->Kind == okTestPoint) commitOnAllLayers(*object);
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
     if (Netlist) Netlist->ConnectNodes();
+    FinishBoard();
+}
+
+void TOrvelPCBDesign::FinishBoard() {
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    if (!board) return;
+    bool outline = false;
+    for (const auto& contents : LayerContents) outline |= contents->HasBoardOutline();
+    // Without an outline of its own the board takes its shape from the
+    // keep-out layer.
+    if (!outline) board->DefineOutlineFromLayer(LegacyLayerToLayer(56));
+    IPCB_LayerIterator* raw = nullptr;
+    if (SUCCEEDED(board->LayerIterator(raw)) && raw) {
+        ComPtr<IPCB_LayerIterator> iterator = ComPtr<IPCB_LayerIterator>::attach(raw);
+        bool more = false;
+        for (iterator->First(more); more; iterator->Next(more)) {
+            TV7_Layer layer;
+            iterator->Layer(layer);
+            board->UpdateLayer(LayerToLegacy(layer));
+        }
+    }
+    board->UpdateAll();
 }

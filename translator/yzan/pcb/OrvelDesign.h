@@ -160,4 +160,6 @@ public:
 private:
     void ParseMultiLayer();
     void CommitLayerDefs();
+    // The board's shape and the update of every layer after the objects.
+    void FinishBoard();
 };

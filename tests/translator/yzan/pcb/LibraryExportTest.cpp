@@ -957,3 +957,34 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
     for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
         EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
 }
+
+TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
+    IServerDocument* document = NewLibrary("Keep.PcbDoc", u"PCB");
+    ASSERT_NE(document, nullptr);
+    TempFolder files;
+    // Y-ZAN layer 3 is the keep-out layer.
+    const std::string path = files.Write(
+        "k.pcb", "ORVEL_ASCII \"k\"\r\n(library \"L\")\r\n(pcbDesign \"D\"\r\n(layerContents (layerNumRef 3)\r\n"
+                 "(line (pt 0 0) (pt 2000 0)) (line (pt 2000 0) (pt 2000 1000)) (line (pt 2000 1000) (pt 0 1000))"
+                 " (line (pt 0 1000) (pt 0 0)) ))\r\n");
+    ParsedFile parsed(path, BoardOf("Keep.PcbDoc"));
+    parsed.Root->Commit();
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Keep.PcbDoc"));
+    ASSERT_TRUE(board);
+    IPCB_BoardOutline* raw = nullptr;
+    ASSERT_EQ(board->GetBoardOutline(raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(raw);
+    int32_t count = 0;
+    outline->GetPointCount(count);
+    ASSERT_EQ(count, 4) << parsed.LogText();
+    TCoord maxX = 0, maxY = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TPolySegment segment;
+        outline->GetSegment(i, segment);
+        maxX = std::max(maxX, segment.vx);
+        maxY = std::max(maxY, segment.vy);
+    }
+    EXPECT_EQ(maxX, 2000 * cMil);
+    EXPECT_EQ(maxY, 1000 * cMil);
+}

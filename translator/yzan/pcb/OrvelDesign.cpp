@@ -447,6 +447,13 @@ TOrvelLayerDef* TOrvelPCBDesign::FindLayerDef(const AnsiString& name) const {
     return nullptr;
 }
 
+bool TOrvelPCBDesign::HasConnectRuleKey(const AnsiString& key) const {
+    const AnsiString upper = UpperCase(key);
+    for (const AnsiString& k : ConnectRuleKeys)
+        if (k == upper) return true;
+    return false;
+}
+
 void TOrvelPCBDesign::CollectPatterns(std::vector<TOrvelObject*>& list) const {
     for (const auto& object : MultiLayerObjects)
         if (object->Kind == okPattern) list.push_back(object.get());

@@ -150,12 +150,16 @@ public:
     TOrvelLayerDef* GetLayerDef(int32_t index) const { return LayerDefs[index].get(); }
     TOrvelLayerDef* FindLayerDef(const AnsiString& name) const;
     void CollectPatterns(std::vector<TOrvelObject*>& list) const;
+    // The rules copper pours share, by their two scopes (without regard to case).
+    void AddConnectRuleKey(const AnsiString& key) { ConnectRuleKeys.push_back(UpperCase(key)); }
+    bool HasConnectRuleKey(const AnsiString& key) const;
 
     ShortString Name;
     TOrvelAttrList GlobalAttrs;
     std::vector<std::unique_ptr<TOrvelLayerDef>> LayerDefs;
     std::vector<std::unique_ptr<TOrvelObject>> MultiLayerObjects;
     std::vector<std::unique_ptr<TOrvelLayerContents>> LayerContents;
+    std::vector<AnsiString> ConnectRuleKeys;
 
 private:
     void ParseMultiLayer();

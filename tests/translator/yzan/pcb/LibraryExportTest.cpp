@@ -988,3 +988,81 @@ TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
     EXPECT_EQ(maxX, 2000 * cMil);
     EXPECT_EQ(maxY, 1000 * cMil);
 }
+
+TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
+    IServerDocument* document = NewLibrary("Pour.PcbDoc", u"PCB");
+    ASSERT_NE(document, nullptr);
+    TempFolder files;
+    const std::string path = files.Write(
+        "p.pcb",
+        "ORVEL_ASCII \"p\"\r\n(library \"L\")\r\n(netlist \"N\" (net \"GND\"))\r\n(pcbDesign \"D\"\r\n"
+        "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n(layerContents (layerNumRef 1)\r\n"
+        "(copperPour95 (pourType SolidPour) (netNameRef \"GND\") (width 8) (pourSpacing 20) (thermalType Therm90)"
+        " (thermalWidth 12) (viaThermalType NoTherm) (viaThermalWidth 9) (islandRemoval Interior)"
+        " (pcbPoly (pt 0 0) (pt 500 0) (pt 500 500) (pt 0 500)) (vertex (pt 1 1)) (thermal (pt 0 0) (pt 1 1)) )\r\n"
+        "(copperPour95 (pourType Hatch45Pour) (netNameRef \"GND\") (width 6) (pourSpacing 30) (thermalType Therm45)"
+        " (thermalWidth 20) (islandRemoval (area 2540)) (fillPoly (pt 600 0) (pt 700 0) (pt 700 100)) )\r\n))\r\n");
+    ParsedFile parsed(path, BoardOf("Pour.PcbDoc"));
+    parsed.Root->Commit();
+    const std::string log = parsed.LogText();
+    EXPECT_EQ(log.find("Skipping Token"), std::string::npos) << log;
+    const std::vector<PcbHandle> polygons = Objects(BoardOf("Pour.PcbDoc"), ePolygonObject);
+    ASSERT_EQ(polygons.size(), 2u) << log;
+    struct Case {
+        int32_t Hatch, Grid, Track, Points;
+        bool RemoveIslands;
+        double Threshold;
+    };
+    // A solid pour's grid is its track width; an area of 2540 gives a
+    // threshold of one square mil in host units.
+    const Case cases[2] = {{5, 8 * cMil, 8 * cMil, 4, true, 0}, {1, 30 * cMil, 6 * cMil, 3, false, 1e8}};
+    for (size_t i = 0; i < 2; ++i) {
+        ComPtr<IPCB_Polygon> polygon = HostInterfaceOf<IPCB_Polygon>(polygons[i]);
+        ASSERT_TRUE(polygon);
+        int32_t hatch = -1, points = 0;
+        TCoord grid = 0, track = 0;
+        bool remove = false;
+        double threshold = -1;
+        polygon->GetHatchStyle(hatch);
+        polygon->GetGrid(grid);
+        polygon->GetTrackSize(track);
+        polygon->GetPointCount(points);
+        polygon->GetRemoveIslandsByArea(remove);
+        polygon->GetIslandAreaThreshold(threshold);
+        EXPECT_EQ(hatch, cases[i].Hatch) << i;
+        EXPECT_EQ(grid, cases[i].Grid) << i;
+        EXPECT_EQ(track, cases[i].Track) << i;
+        EXPECT_EQ(points, cases[i].Points) << i;
+        EXPECT_EQ(remove, cases[i].RemoveIslands) << i;
+        EXPECT_DOUBLE_EQ(threshold, cases[i].Threshold) << i;
+        IPCB_Net* net = nullptr;
+        ASSERT_EQ(polygon->GetNet(net), S_OK);
+        ASSERT_NE(net, nullptr);
+        net->Release();
+    }
+    // One pad rule and one via rule for the net and layer: the first pour's.
+    struct Rule {
+        std::string Name, Scope1, Scope2;
+        int32_t Style;
+        TCoord Width;
+        bool operator==(const Rule&) const = default;
+    };
+    std::vector<Rule> rules;
+    for (PcbHandle h : Objects(BoardOf("Pour.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_PolygonConnectStyleRule> rule = HostInterfaceOf<IPCB_PolygonConnectStyleRule>(h);
+        if (!rule) continue;
+        Rule r;
+        WideString name, s1, s2;
+        rule->GetName(name);
+        rule->GetScope1Expression(s1);
+        rule->GetScope2Expression(s2);
+        rule->GetConnectStyle(r.Style);
+        rule->GetReliefConductorWidth(r.Width);
+        r.Name = WideToAnsiString(name), r.Scope1 = WideToAnsiString(s1), r.Scope2 = WideToAnsiString(s2);
+        rules.push_back(r);
+    }
+    const std::string scope = "IsPolygon And InNet('GND') And OnLayer('Top')";
+    const std::vector<Rule> expected = {{"PolygonConnect_1", scope, "IsPad", 0, 12 * cMil},
+                                        {"PolygonConnect_2", scope, "IsVia", 1, 9 * cMil}};
+    EXPECT_EQ(rules, expected);
+}

@@ -1,6 +1,7 @@
 #include "OrvelAsciiFile.h"
 
 #include "OrvelDesign.h"
+#include "YZANRuleBuilder.h"
 
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
@@ -207,6 +208,7 @@ void TOrvelAsciiFile::Commit() {
         OwnedDesign->StatusHandler = StatusHandler;
         OwnedDesign->Commit();
     }
+    if (ComPtr<IPCB_Board> board = GetBoardInterface()) TPCBRuleBuilder(board, *this).BuildRules();
     RebuildCopperPours();
 }
 

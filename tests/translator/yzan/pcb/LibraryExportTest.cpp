@@ -15,6 +15,7 @@
 #include "OrvelDesign.h"
 #include "OrvelPads.h"
 #include "OrvelRooms.h"
+#include "YZANRuleBuilder.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -1065,4 +1066,91 @@ TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
     const std::vector<Rule> expected = {{"PolygonConnect_1", scope, "IsPad", 0, 12 * cMil},
                                         {"PolygonConnect_2", scope, "IsVia", 1, 9 * cMil}};
     EXPECT_EQ(rules, expected);
+}
+
+TEST_F(LibraryExport, ClearanceAttributesBecomeRulesMergedIntoTheBoards) {
+    IServerDocument* document = NewLibrary("Rules.PcbDoc", u"PCB");
+    ASSERT_NE(document, nullptr);
+    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Rules.PcbDoc"));
+    ASSERT_TRUE(server && board);
+    // Rules the board has already: one whose name a new rule wants, and a
+    // board-wide clearance tighter than the file's.
+    struct Existing {
+        const char* Name;
+        const char* Scope1;
+        TCoord Gap;
+    };
+    for (const Existing& e : {Existing{"Clearance_Net(N)_ViaToPad", "InNet('X')", 30 * cMil}, Existing{"Clearance", "All", 5 * cMil}}) {
+        IPCB_Rule* raw = nullptr;
+        ASSERT_EQ(server->PCBRuleFactory(0, raw), S_OK);
+        ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+        rule->SetName(AnsiToWide(e.Name));
+        rule->SetScope1Expression(AnsiToWide(e.Scope1));
+        rule->SetScope2Expression(u"All");
+        rule.as<IPCB_ClearanceConstraint>()->SetGap(e.Gap);
+        board->AddPCBObject(rule.get());
+    }
+    TempFolder files;
+    const std::string path = files.Write(
+        "r.pcb",
+        "ORVEL_ASCII \"r\"\r\n(library \"L\")\r\n(netlist \"N\"\r\n"
+        "(compInst \"U1\" (attr \"ComponentSpacing\" \"20\"))\r\n"
+        "(net \"N\" (attr \"ViaToPadClearance\" \"7\") (attr \"PadToPadClearance\" \"10\") (attr \"PadToPadClearance\" \"8\"))\r\n"
+        "(net \"GND\" (layerAttrs \"Top\" (attr \"Clearance\" \"12\")) (layerAttrs \"Nowhere\" (attr \"Clearance\" \"1\")))\r\n"
+        "(net \"Q'T\" (attr \"Clearance\" \"9\"))\r\n"
+        "(netClass \"PWR\" (attr \"LineToLineClearance\" \"6\") (attr \"HoleToHoleClearance\" \"4\"))\r\n"
+        "(classToClassRules (classNameRef \"A\") (classNameRef \"B\") (attr \"Clearance\" \"15\"))\r\n"
+        "(globalAttrs (attr \"Clearance\" \"11\") (attr \"BoardEdgeClearance\" \"3\"))\r\n)\r\n"
+        "(pcbDesign \"D\" (layerDef \"Top\" (layerNum 1) (layerType Signal) (attr \"HoleToHoleClearance\" \"13\")))\r\n");
+    ParsedFile parsed(path, BoardOf("Rules.PcbDoc"));
+    parsed.Root->Commit();
+    struct Rule {
+        int32_t Kind;
+        std::string Name, Scope1, Scope2;
+        TCoord Gap;
+        bool operator==(const Rule&) const = default;
+    };
+    std::vector<Rule> rules;
+    for (PcbHandle h : Objects(BoardOf("Rules.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_Rule> rule = HostInterfaceOf<IPCB_Rule>(h);
+        ASSERT_TRUE(rule);
+        Rule r{};
+        rule->GetRuleKind(r.Kind);
+        if (r.Kind != 0 && r.Kind != 24) continue;
+        WideString name, s1, s2;
+        rule->GetName(name);
+        rule->GetScope1Expression(s1);
+        rule->GetScope2Expression(s2);
+        r.Name = WideToAnsiString(name), r.Scope1 = WideToAnsiString(s1), r.Scope2 = WideToAnsiString(s2);
+        if (ComPtr<IPCB_ClearanceConstraint> c = rule.as<IPCB_ClearanceConstraint>()) c->GetGap(r.Gap);
+        if (ComPtr<IPCB_ComponentClearanceConstraint> c = rule.as<IPCB_ComponentClearanceConstraint>()) c->GetGap(r.Gap);
+        r.Gap /= cMil;
+        rules.push_back(r);
+    }
+    const std::string hole = "(IsVia Or IsThruPin)";
+    std::vector<Rule> expected = {
+        {0, "Clearance_Net(N)_ViaToPad", "InNet('X')", "All", 30},
+        {0, "Clearance", "All", "All", 5},  // the file's 11 mil does not loosen it
+        {24, "ComponentClearance_Component(U1)", "InComponent('U1')", "All", 20},
+        {0, "Clearance_NetClass(A)-NetClass(B)", "InNetClass('A')", "InNetClass('B')", 15},
+        {0, "Clearance_Net(N)_ViaToPad_1", "InNet('N') And IsVia", "IsPad", 7},
+        {0, "Clearance_Net(N)_PadToPad", "InNet('N') And IsPad", "IsPad", 8},  // the smaller of the two
+        {0, "Clearance_Net(GND)_Top", "InNet('GND') And ExistsOnLayer('Top')", "ExistsOnLayer('Top')", 12},
+        {0, "Clearance_Net(Q'T)", "InNet('Q''T')", "All", 9},
+        {0, "Clearance_NetClass(PWR)_LineToLine", "InNetClass('PWR') And IsWire", "IsWire", 6},
+        {0, "Clearance_Top_HoleToHole", "ExistsOnLayer('Top') And " + hole, "ExistsOnLayer('Top') And " + hole, 13},
+        {24, "ComponentClearance", "All", "All", 20},
+    };
+    auto order = [](const Rule& a, const Rule& b) { return a.Name < b.Name; };
+    std::sort(rules.begin(), rules.end(), order);
+    std::sort(expected.begin(), expected.end(), order);
+    ASSERT_EQ(rules.size(), expected.size());
+    for (size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(rules[i].Name, expected[i].Name);
+        EXPECT_EQ(rules[i].Kind, expected[i].Kind) << rules[i].Name;
+        EXPECT_EQ(rules[i].Scope1, expected[i].Scope1) << rules[i].Name;
+        EXPECT_EQ(rules[i].Scope2, expected[i].Scope2) << rules[i].Name;
+        EXPECT_EQ(rules[i].Gap, expected[i].Gap) << rules[i].Name;
+    }
 }

@@ -1,10 +1,13 @@
 #include "YZANRuleBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "OrvelAsciiFile.h"
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
 #include "RT_PcbRules.h"
 
 namespace {
@@ -43,6 +46,25 @@ AnsiString InScope(const char* function, const AnsiString& name) {
 }
 
 }  // namespace
+
+void TPowerPlaneClearanceRule::Apply(IPCB_Rule* rule) const {
+    ComPtr<IPCB_PowerPlaneClearanceRule> plane = ComPtr<IPCB_Rule>(rule).as<IPCB_PowerPlaneClearanceRule>();
+    if (!plane) return;
+    plane->SetScope1Expression(AnsiToWide(Scope1));
+    plane->SetClearance(Value);
+}
+
+void TPowerPlaneConnectStyleRule::Apply(IPCB_Rule* rule) const {
+    ComPtr<IPCB_PowerPlaneConnectStyleRule> plane = ComPtr<IPCB_Rule>(rule).as<IPCB_PowerPlaneConnectStyleRule>();
+    if (!plane) return;
+    plane->SetScope1Expression(AnsiToWide(Scope1));
+    plane->SetConnectStyle(ConnectStyle);
+    if (ConnectStyle != 0) return;
+    plane->SetReliefEntries(ConductorCount);
+    plane->SetReliefConductorWidth(ConductorWidth);
+    plane->SetReliefExpansion(Expansion);
+    plane->SetReliefAirGap(AirGap);
+}
 
 TPCBRuleBuilder::TPCBRuleBuilder(ComPtr<IPCB_Board> board, TOrvelAsciiFile& root) : board_(std::move(board)), root_(root) {}
 
@@ -118,6 +140,82 @@ void TPCBRuleBuilder::AddLayerAttrs(const std::vector<std::unique_ptr<TOrvelLaye
     }
 }
 
+void TPCBRuleBuilder::AddPlaneRules() {
+    const TOrvelPCBDesign* design = root_.OwnedDesign.get();
+    bool planes = false;
+    if (design && design->PlaneLayers) {
+        bool empty = true;
+        design->PlaneLayers->IsEmpty(empty);
+        planes = !empty;
+    }
+    std::vector<const TOrvelPadStyleDef*> styles;
+    if (design) design->GetUsedPadStyles(styles);
+    if (planes)
+        for (const TOrvelPadStyleDef* style : styles) {
+            if (style->UseGlobalSwell) continue;
+            auto rule = std::make_unique<TPowerPlaneClearanceRule>();
+            rule->Name = "PadClr_" + style->Name.str();
+            rule->Scope1 = InScope("InPadClass", style->Name.str());
+            rule->Value = style->LocalSwell;
+            padClassNames_.insert(style->Name.str());
+            Rules.push_back(std::move(rule));
+        }
+    auto clearance = std::make_unique<TPowerPlaneClearanceRule>();
+    clearance->Name = "PlaneClearance";
+    clearance->Scope1 = "All";
+    clearance->Value = design && design->Header ? design->Header->PlaneSwell : 0;
+    Rules.push_back(std::move(clearance));
+    if (!planes) return;
+    for (const TOrvelPadStyleDef* style : styles) {
+        const TOrvelShapeByLayer* shape = nullptr;
+        for (const auto& s : style->Shapes)
+            if (s->LayerType == 2) {
+                shape = s.get();
+                break;
+            }
+        if (!shape) continue;
+        auto rule = std::make_unique<TPowerPlaneConnectStyleRule>();
+        rule->Name = "PadTherm_" + style->Name.str();
+        rule->Scope1 = InScope("InPadClass", style->Name.str());
+        switch (shape->ShapeType) {
+            case skThrm2: case skThrm2_90: rule->ConnectStyle = 0, rule->ConductorCount = 2; break;
+            case skThrm4: case skThrm4_45: rule->ConnectStyle = 0, rule->ConductorCount = 4; break;
+            case skDirect: rule->ConnectStyle = 1; break;
+            default: rule->ConnectStyle = 2; break;
+        }
+        if (rule->ConnectStyle == 0) {
+            rule->ConductorWidth = shape->SpokeWidth;
+            rule->Expansion = static_cast<int32_t>(std::nearbyint((shape->InsideDiam - style->HoleDiam) / 2.0));
+            rule->AirGap = static_cast<int32_t>(std::nearbyint((shape->OutsideDiam - shape->InsideDiam) / 2.0));
+        }
+        padClassNames_.insert(style->Name.str());
+        Rules.push_back(std::move(rule));
+    }
+}
+
+void TPCBRuleBuilder::AddPadClasses() {
+    const TOrvelPCBDesign* design = root_.OwnedDesign.get();
+    if (!design || !board_) return;
+    TPCBHandle boardHandle = nullptr;
+    board_->GetHandle(boardHandle);
+    for (const AnsiString& name : padClassNames_) {
+        const std::vector<PcbHandle>* pads = design->GetPadsOfStyle(name);
+        if (!pads || pads->empty()) continue;
+        TPCBObjectClass padClass(Pcb_CreateClassObject(3));
+        if (!padClass.Handle) continue;
+        padClass.Exchange(cPcbFetch);
+        padClass.Name = ShortString(name);
+        padClass.Members.Clear();
+        for (PcbHandle pad : *pads) {
+            TPcbPad wrapper(pad);
+            wrapper.Exchange(cPcbFetch);
+            padClass.Members.AddObject(wrapper.Name.str(), pad);
+        }
+        padClass.Exchange(cPcbStore);
+        Pcb_AddObjectToContainer(boardHandle, padClass.Handle);
+    }
+}
+
 void TPCBRuleBuilder::AddDefaultRules() {
     for (uint8_t kind : {cClearanceRule, cComponentClearanceRule}) {
         bool any = false, hasDefault = false;
@@ -175,8 +273,7 @@ void TPCBRuleBuilder::MergeIntoBoard() {
             candidate->GetRuleKind(kind);
             candidate->GetScope1Expression(s1);
             candidate->GetScope2Expression(s2);
-            if (kind == rule.Kind && SameText(WideToAnsiString(s1), rule.Scope1) &&
-                SameText(WideToAnsiString(s2), rule.Scope2)) {
+            if (rule.Matches(kind, WideToAnsiString(s1), WideToAnsiString(s2))) {
                 match = candidate.get();
                 break;
             }
@@ -184,7 +281,8 @@ void TPCBRuleBuilder::MergeIntoBoard() {
         // An existing rule keeps the smaller gap, the board-wide one too: a
         // file must not loosen what the board already demands.
         if (match) {
-            setGap(match, rule.Value, true);
+            if (rule.Kind == cClearanceRule || rule.Kind == cComponentClearanceRule) setGap(match, rule.Value, true);
+            else rule.Apply(match);
             continue;
         }
         IPCB_Rule* raw = nullptr;
@@ -197,7 +295,8 @@ void TPCBRuleBuilder::MergeIntoBoard() {
         created->SetScope1Expression(AnsiToWide(rule.Scope1));
         created->SetScope2Expression(AnsiToWide(rule.Scope2));
         if (rule.Kind == cClearanceRule) created->SetNetScope(2);
-        setGap(created.get(), rule.Value, false);
+        if (rule.Kind == cClearanceRule || rule.Kind == cComponentClearanceRule) setGap(created.get(), rule.Value, false);
+        else rule.Apply(created.get());
         board_->AddPCBObject(created.get());
         existing.push_back(created);
     }
@@ -236,6 +335,8 @@ void TPCBRuleBuilder::BuildRules() {
             AddAttrs(definition->Attrs, true, layerName, onLayer, onLayer);
         }
     if (netlist) AddAttrs(netlist->Attrs, true, "Design", "", "");
+    AddPlaneRules();
+    AddPadClasses();
     AddDefaultRules();
     MergeIntoBoard();
 }

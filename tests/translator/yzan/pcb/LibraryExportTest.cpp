@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,17 @@ protected:
         auto parsed = std::make_unique<ParsedFile>(file, BoardOf(target), true);
         parsed->Root->ImporterOptions = YZANInterfaceOf<IYZANImporter_ImporterOption>(&options_);
         parsed->Root->ExportLibrary();
+        return parsed;
+    }
+
+    // A design written to a file, parsed and committed onto a new board
+    // document; beforeCommit runs between the two.
+    std::unique_ptr<ParsedFile> CommitDesign(const std::string& board, const std::string& text,
+                                             const std::function<void(ParsedFile&)>& beforeCommit = {}) {
+        if (!NewLibrary(board, u"PCB")) return nullptr;
+        auto parsed = std::make_unique<ParsedFile>(folder_.Write(board + ".pcb", text), BoardOf(board));
+        if (beforeCommit) beforeCommit(*parsed);
+        parsed->Root->Commit();
         return parsed;
     }
 
@@ -960,16 +973,12 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
 }
 
 TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
-    IServerDocument* document = NewLibrary("Keep.PcbDoc", u"PCB");
-    ASSERT_NE(document, nullptr);
-    TempFolder files;
     // Y-ZAN layer 3 is the keep-out layer.
-    const std::string path = files.Write(
-        "k.pcb", "ORVEL_ASCII \"k\"\r\n(library \"L\")\r\n(pcbDesign \"D\"\r\n(layerContents (layerNumRef 3)\r\n"
-                 "(line (pt 0 0) (pt 2000 0)) (line (pt 2000 0) (pt 2000 1000)) (line (pt 2000 1000) (pt 0 1000))"
-                 " (line (pt 0 1000) (pt 0 0)) ))\r\n");
-    ParsedFile parsed(path, BoardOf("Keep.PcbDoc"));
-    parsed.Root->Commit();
+    auto parsed = CommitDesign(
+        "Keep.PcbDoc", "ORVEL_ASCII \"k\"\r\n(library \"L\")\r\n(pcbDesign \"D\"\r\n(layerContents (layerNumRef 3)\r\n"
+                       "(line (pt 0 0) (pt 2000 0)) (line (pt 2000 0) (pt 2000 1000)) (line (pt 2000 1000) (pt 0 1000))"
+                       " (line (pt 0 1000) (pt 0 0)) ))\r\n");
+    ASSERT_TRUE(parsed);
     ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Keep.PcbDoc"));
     ASSERT_TRUE(board);
     IPCB_BoardOutline* raw = nullptr;
@@ -978,7 +987,7 @@ TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
     ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(raw);
     int32_t count = 0;
     outline->GetPointCount(count);
-    ASSERT_EQ(count, 4) << parsed.LogText();
+    ASSERT_EQ(count, 4) << parsed->LogText();
     TCoord maxX = 0, maxY = 0;
     for (int32_t i = 0; i < count; ++i) {
         TPolySegment segment;
@@ -991,11 +1000,8 @@ TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
 }
 
 TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
-    IServerDocument* document = NewLibrary("Pour.PcbDoc", u"PCB");
-    ASSERT_NE(document, nullptr);
-    TempFolder files;
-    const std::string path = files.Write(
-        "p.pcb",
+    auto parsed = CommitDesign(
+        "Pour.PcbDoc",
         "ORVEL_ASCII \"p\"\r\n(library \"L\")\r\n(netlist \"N\" (net \"GND\"))\r\n(pcbDesign \"D\"\r\n"
         "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n(layerContents (layerNumRef 1)\r\n"
         "(copperPour95 (pourType SolidPour) (netNameRef \"GND\") (width 8) (pourSpacing 20) (thermalType Therm90)"
@@ -1003,9 +1009,8 @@ TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
         " (pcbPoly (pt 0 0) (pt 500 0) (pt 500 500) (pt 0 500)) (vertex (pt 1 1)) (thermal (pt 0 0) (pt 1 1)) )\r\n"
         "(copperPour95 (pourType Hatch45Pour) (netNameRef \"GND\") (width 6) (pourSpacing 30) (thermalType Therm45)"
         " (thermalWidth 20) (islandRemoval (area 2540)) (fillPoly (pt 600 0) (pt 700 0) (pt 700 100)) )\r\n))\r\n");
-    ParsedFile parsed(path, BoardOf("Pour.PcbDoc"));
-    parsed.Root->Commit();
-    const std::string log = parsed.LogText();
+    ASSERT_TRUE(parsed);
+    const std::string log = parsed->LogText();
     EXPECT_EQ(log.find("Skipping Token"), std::string::npos) << log;
     const std::vector<PcbHandle> polygons = Objects(BoardOf("Pour.PcbDoc"), ePolygonObject);
     ASSERT_EQ(polygons.size(), 2u) << log;
@@ -1051,7 +1056,9 @@ TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
     std::vector<Rule> rules;
     for (PcbHandle h : Objects(BoardOf("Pour.PcbDoc"), eRuleObject)) {
         ComPtr<IPCB_PolygonConnectStyleRule> rule = HostInterfaceOf<IPCB_PolygonConnectStyleRule>(h);
-        if (!rule) continue;
+        int32_t kind = -1;
+        if (rule) rule->GetRuleKind(kind);
+        if (kind != 20) continue;
         Rule r;
         WideString name, s1, s2;
         rule->GetName(name);
@@ -1069,31 +1076,30 @@ TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
 }
 
 TEST_F(LibraryExport, ClearanceAttributesBecomeRulesMergedIntoTheBoards) {
-    IServerDocument* document = NewLibrary("Rules.PcbDoc", u"PCB");
-    ASSERT_NE(document, nullptr);
-    ComPtr<IPCB_ServerInterface> server = HostPcbServer();
-    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Rules.PcbDoc"));
-    ASSERT_TRUE(server && board);
-    // Rules the board has already: one whose name a new rule wants, and a
-    // board-wide clearance tighter than the file's.
-    struct Existing {
-        const char* Name;
-        const char* Scope1;
-        TCoord Gap;
+    auto addExistingRules = [&](ParsedFile&) {
+        ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+        ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Rules.PcbDoc"));
+        ASSERT_TRUE(server && board);
+        // Rules the board has already: one whose name a new rule wants, and a
+        // board-wide clearance tighter than the file's.
+        struct Existing {
+            const char* Name;
+            const char* Scope1;
+            TCoord Gap;
+        };
+        for (const Existing& e : {Existing{"Clearance_Net(N)_ViaToPad", "InNet('X')", 30 * cMil}, Existing{"Clearance", "All", 5 * cMil}}) {
+            IPCB_Rule* raw = nullptr;
+            ASSERT_EQ(server->PCBRuleFactory(0, raw), S_OK);
+            ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+            rule->SetName(AnsiToWide(e.Name));
+            rule->SetScope1Expression(AnsiToWide(e.Scope1));
+            rule->SetScope2Expression(u"All");
+            rule.as<IPCB_ClearanceConstraint>()->SetGap(e.Gap);
+            board->AddPCBObject(rule.get());
+        }
     };
-    for (const Existing& e : {Existing{"Clearance_Net(N)_ViaToPad", "InNet('X')", 30 * cMil}, Existing{"Clearance", "All", 5 * cMil}}) {
-        IPCB_Rule* raw = nullptr;
-        ASSERT_EQ(server->PCBRuleFactory(0, raw), S_OK);
-        ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
-        rule->SetName(AnsiToWide(e.Name));
-        rule->SetScope1Expression(AnsiToWide(e.Scope1));
-        rule->SetScope2Expression(u"All");
-        rule.as<IPCB_ClearanceConstraint>()->SetGap(e.Gap);
-        board->AddPCBObject(rule.get());
-    }
-    TempFolder files;
-    const std::string path = files.Write(
-        "r.pcb",
+    auto parsed = CommitDesign(
+        "Rules.PcbDoc",
         "ORVEL_ASCII \"r\"\r\n(library \"L\")\r\n(netlist \"N\"\r\n"
         "(compInst \"U1\" (attr \"ComponentSpacing\" \"20\"))\r\n"
         "(net \"N\" (attr \"ViaToPadClearance\" \"7\") (attr \"PadToPadClearance\" \"10\") (attr \"PadToPadClearance\" \"8\"))\r\n"
@@ -1102,9 +1108,8 @@ TEST_F(LibraryExport, ClearanceAttributesBecomeRulesMergedIntoTheBoards) {
         "(netClass \"PWR\" (attr \"LineToLineClearance\" \"6\") (attr \"HoleToHoleClearance\" \"4\"))\r\n"
         "(classToClassRules (classNameRef \"A\") (classNameRef \"B\") (attr \"Clearance\" \"15\"))\r\n"
         "(globalAttrs (attr \"Clearance\" \"11\") (attr \"BoardEdgeClearance\" \"3\"))\r\n)\r\n"
-        "(pcbDesign \"D\" (layerDef \"Top\" (layerNum 1) (layerType Signal) (attr \"HoleToHoleClearance\" \"13\")))\r\n");
-    ParsedFile parsed(path, BoardOf("Rules.PcbDoc"));
-    parsed.Root->Commit();
+        "(pcbDesign \"D\" (layerDef \"Top\" (layerNum 1) (layerType Signal) (attr \"HoleToHoleClearance\" \"13\")))\r\n", addExistingRules);
+    ASSERT_TRUE(parsed);
     struct Rule {
         int32_t Kind;
         std::string Name, Scope1, Scope2;
@@ -1153,4 +1158,64 @@ TEST_F(LibraryExport, ClearanceAttributesBecomeRulesMergedIntoTheBoards) {
         EXPECT_EQ(rules[i].Scope2, expected[i].Scope2) << rules[i].Name;
         EXPECT_EQ(rules[i].Gap, expected[i].Gap) << rules[i].Name;
     }
+}
+
+TEST_F(LibraryExport, PadStylesOnPlanesGivePlaneRulesAndPadClasses) {
+    auto parsed = CommitDesign(
+        "Plane.PcbDoc",
+        "ORVEL_ASCII \"pl\"\r\n(library \"L\"\r\n"
+        "(padStyleDef \"PS\" (holeDiam 40) (useGlobalSwell False) (localSwell 7)\r\n"
+        "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+        "  (padShape (layerNumRef 12) (layerType Plane) (padShapeType Thrm4) (outsideDiam 80) (insideDiam 60) (spokeWidth 15)))\r\n"
+        "(padStyleDef \"UNUSED\" (useGlobalSwell False) (localSwell 3)))\r\n"
+        "(pcbDesign \"D\" (pcbDesignHeader (planeSwell 9))\r\n"
+        "(layerDef \"GNDP\" (layerNum 12) (layerType Plane))\r\n"
+        "(multiLayer (pad (padNum \"1\") (padStyleRef \"PS\") (pt 0 0)) (pad (padNum \"2\") (padStyleRef \"ps\") (pt 100 0))))\r\n", [](ParsedFile& f) {
+            ASSERT_TRUE(f.Root->Library);
+            f.Root->Library->SetHostLayer(12, InternalPlaneLayer(1));  // as the layer map assigns it
+        });
+    ASSERT_TRUE(parsed);
+    std::map<std::string, std::vector<int32_t>> rules;  // name -> values
+    for (PcbHandle h : Objects(BoardOf("Plane.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_Rule> rule = HostInterfaceOf<IPCB_Rule>(h);
+        WideString name, scope;
+        rule->GetName(name);
+        rule->GetScope1Expression(scope);
+        int32_t kind = -1;
+        rule->GetRuleKind(kind);
+        if (kind != 6 && kind != 12) continue;
+        std::vector<int32_t>& values = rules[WideToAnsiString(name) + " " + WideToAnsiString(scope)];
+        ComPtr<IPCB_PowerPlaneClearanceRule> clearance = rule.as<IPCB_PowerPlaneClearanceRule>();
+        if (kind == 12 && clearance) {
+            ComPtr<IPCB_PowerPlaneClearanceRule> c = clearance;
+            TCoord v = 0;
+            c->GetClearance(v);
+            values = {v / cMil};
+        } else if (ComPtr<IPCB_PowerPlaneConnectStyleRule> c = rule.as<IPCB_PowerPlaneConnectStyleRule>()) {
+            if (kind != 6) continue;
+            int32_t style = -1, entries = 0;
+            TCoord width = 0, expansion = 0, gap = 0;
+            c->GetConnectStyle(style);
+            c->GetReliefEntries(entries);
+            c->GetReliefConductorWidth(width);
+            c->GetReliefExpansion(expansion);
+            c->GetReliefAirGap(gap);
+            values = {style, entries, width / cMil, expansion / cMil, gap / cMil};
+        }
+    }
+    // Only the style a pad used; a four-spoke relief with the shape's sizes.
+    const std::map<std::string, std::vector<int32_t>> expected = {
+        {"PlaneClearance All", {9}},
+        {"PadClr_PS InPadClass('PS')", {7}},
+        {"PadTherm_PS InPadClass('PS')", {0, 4, 15, 10, 10}},
+    };
+    EXPECT_EQ(rules, expected) << parsed->LogText();
+    std::vector<std::string> members;
+    for (PcbHandle h : Objects(BoardOf("Plane.PcbDoc"), eClassObject)) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "PS") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"1", "2"}));
 }

@@ -1,6 +1,7 @@
 #include "OrvelAsciiFile.h"
 
 #include "OrvelDesign.h"
+#include "YZANRuleBuilder.h"
 
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
@@ -207,6 +208,7 @@ void TOrvelAsciiFile::Commit() {
         OwnedDesign->StatusHandler = StatusHandler;
         OwnedDesign->Commit();
     }
+    if (ComPtr<IPCB_Board> board = GetBoardInterface()) TPCBRuleBuilder(board, *this).BuildRules();
     RebuildCopperPours();
 }
 
@@ -231,7 +233,7 @@ void TOrvelAsciiFile::RebuildCopperPours() {
     IPCB_BoardIterator* raw = nullptr;
     if (FAILED(board->BoardIterator_Create(raw)) || !raw) return;
     ComPtr<IPCB_BoardIterator> iterator = ComPtr<IPCB_BoardIterator>::attach(raw);
-    iterator->AddFilter_ObjectSet(1u << (ePolygonObject - 1));
+    iterator->AddFilter_ObjectSet(1u << ePolygonObject);  // one bit per object kind
     TLegacyLayerSet layers{};
     for (int l = 1; l <= 75; ++l) layers.Set(l);
     iterator->AddFilter_LayerSet(layers);

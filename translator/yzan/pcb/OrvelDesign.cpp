@@ -424,6 +424,7 @@ void TOrvelPCBDesign::Parse() {
                     return true;
                 });
                 return true;
+            case tkPcbDesignHeader: Header.reset(ParseChild<TOrvelPcbDesignHeader>(this)); return true;
             case tkLayerDef: LayerDefs.emplace_back(ParseChild<TOrvelLayerDef>(this)); return true;
             case tkMultiLayer: ParseMultiLayer(); return true;
             case tkLayerContents: LayerContents.emplace_back(ParseChild<TOrvelLayerContents>(this)); return true;
@@ -445,6 +446,37 @@ TOrvelLayerDef* TOrvelPCBDesign::FindLayerDef(const AnsiString& name) const {
     for (const auto& definition : LayerDefs)
         if (SameText(definition->Name.str(), name)) return definition.get();
     return nullptr;
+}
+
+void TOrvelPcbDesignHeader::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkWorkspaceSize: WorkspaceSize = ReadPoint(); return true;
+            case tkSolderSwell: SolderSwell = ReadCoord(); return true;
+            case tkPasteSwell: PasteSwell = ReadCoord(); return true;
+            case tkPlaneSwell: PlaneSwell = ReadCoord(); return true;
+            default: return false;
+        }
+    });
+}
+
+const std::vector<PcbHandle>* TOrvelPCBDesign::GetPadsOfStyle(const AnsiString& style) const {
+    auto it = PadsOfStyle.find(UpperCase(style));
+    return it == PadsOfStyle.end() ? nullptr : &it->second.second;
+}
+
+void TOrvelPCBDesign::GetUsedPadStyles(std::vector<const TOrvelPadStyleDef*>& list) const {
+    if (!Library) return;
+    for (const auto& [key, entry] : PadsOfStyle)
+        if (const TOrvelPadStyleDef* style = Library->FindPadStyle(entry.first)) list.push_back(style);
+}
+
+bool TOrvelPCBDesign::HasConnectRuleKey(const AnsiString& key) const {
+    const AnsiString upper = UpperCase(key);
+    for (const AnsiString& k : ConnectRuleKeys)
+        if (k == upper) return true;
+    return false;
 }
 
 void TOrvelPCBDesign::CollectPatterns(std::vector<TOrvelObject*>& list) const {
@@ -508,4 +540,26 @@ void TOrvelPCBDesign::Commit() {
         if (object->Kind == okTestPoint) commitOnAllLayers(*object);
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
     if (Netlist) Netlist->ConnectNodes();
+    FinishBoard();
+}
+
+void TOrvelPCBDesign::FinishBoard() {
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    if (!board) return;
+    bool outline = false;
+    for (const auto& contents : LayerContents) outline |= contents->HasBoardOutline();
+    // Without an outline of its own the board takes its shape from the
+    // keep-out layer.
+    if (!outline) board->DefineOutlineFromLayer(LegacyLayerToLayer(56));
+    IPCB_LayerIterator* raw = nullptr;
+    if (SUCCEEDED(board->LayerIterator(raw)) && raw) {
+        ComPtr<IPCB_LayerIterator> iterator = ComPtr<IPCB_LayerIterator>::attach(raw);
+        bool more = false;
+        for (iterator->First(more); more; iterator->Next(more)) {
+            TV7_Layer layer;
+            iterator->Layer(layer);
+            board->UpdateLayer(LayerToLegacy(layer));
+        }
+    }
+    board->UpdateAll();
 }

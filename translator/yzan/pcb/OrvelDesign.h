@@ -8,12 +8,14 @@
 // made.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "OrvelDrawObjects.h"
 
 class TOrvelLayerContents;
+class TOrvelPadStyleDef;
 
 enum TOrvelDesignKind : uint8_t {
     okLayerDef = 22,
@@ -138,6 +140,17 @@ public:
     TOrvelAttrList Attrs;
 };
 
+class TOrvelPcbDesignHeader : public TOrvelObject {
+public:
+    explicit TOrvelPcbDesignHeader(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 21; }
+    void Parse() override;
+
+    TOrvelPoint WorkspaceSize;
+    int32_t SolderSwell = 0;
+    int32_t PasteSwell = 0;
+    int32_t PlaneSwell = 0;
+};
+
 class TOrvelPCBDesign : public TOrvelDesignObject {
 public:
     explicit TOrvelPCBDesign(TOrvelObject* parent);
@@ -150,14 +163,31 @@ public:
     TOrvelLayerDef* GetLayerDef(int32_t index) const { return LayerDefs[index].get(); }
     TOrvelLayerDef* FindLayerDef(const AnsiString& name) const;
     void CollectPatterns(std::vector<TOrvelObject*>& list) const;
+    // The rules copper pours share, by their two scopes (without regard to case).
+    void AddConnectRuleKey(const AnsiString& key) { ConnectRuleKeys.push_back(UpperCase(key)); }
+    bool HasConnectRuleKey(const AnsiString& key) const;
+    // The host pads made with each pad style, for the per-style plane rules.
+    void AddPadOfStyle(const AnsiString& style, PcbHandle pad) {
+        auto& entry = PadsOfStyle[UpperCase(style)];
+        if (entry.first.empty()) entry.first = style;
+        entry.second.push_back(pad);
+    }
+    const std::vector<PcbHandle>* GetPadsOfStyle(const AnsiString& style) const;
+    void GetUsedPadStyles(std::vector<const TOrvelPadStyleDef*>& list) const;
 
     ShortString Name;
     TOrvelAttrList GlobalAttrs;
     std::vector<std::unique_ptr<TOrvelLayerDef>> LayerDefs;
     std::vector<std::unique_ptr<TOrvelObject>> MultiLayerObjects;
     std::vector<std::unique_ptr<TOrvelLayerContents>> LayerContents;
+    std::vector<AnsiString> ConnectRuleKeys;
+    std::unique_ptr<TOrvelPcbDesignHeader> Header;
+    // Upper-cased style name -> (style name, pads), in name order.
+    std::map<AnsiString, std::pair<AnsiString, std::vector<PcbHandle>>> PadsOfStyle;
 
 private:
     void ParseMultiLayer();
     void CommitLayerDefs();
+    // The board's shape and the update of every layer after the objects.
+    void FinishBoard();
 };

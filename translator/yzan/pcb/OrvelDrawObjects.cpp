@@ -331,16 +331,16 @@ void TOrvelText::Parse() {
 
 void TOrvelText::SplitLines(std::vector<AnsiString>& lines) const {
     const AnsiString text = Text.str();
-    AnsiString piece;
+    AnsiString line;
     for (char c : text) {
         if (c == '\r' || c == '\n') {
-            if (!piece.empty()) lines.push_back(piece);
-            piece.clear();
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
         } else {
-            piece += c;
+            line += c;
         }
     }
-    if (!piece.empty()) lines.push_back(piece);
+    if (!line.empty()) lines.push_back(line);
 }
 
 TOrvelPoint TOrvelText::JustifyOffset() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OrvelDesign.h"
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCBProcs.h"
@@ -349,6 +350,7 @@ void TOrvelPad::Commit() {
         cache.PasteMaskExpansionMode = 2;
     }
     Pcb_QueryPadCache(cPcbStore, HostObject, cache);
+    if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);
     TOrvelObject::Commit();
 }
 

@@ -1,6 +1,7 @@
 // The primitive records of layer contents, multi-layer objects and
 // component definitions, by their keyword.
 #include "OrvelAreas.h"
+#include "OrvelCopperPour.h"
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
 #include "OrvelPlacedPattern.h"
@@ -25,6 +26,8 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkBoardOutlineObj: return ParseChild<TOrvelBoardOutlineObj>(parent);
         case tkBoardCutoutObj: return ParseChild<TOrvelBoardCutoutObj>(parent);
         case tkRoom: return ParseChild<TOrvelRoom>(parent);
+        case tkCopperPour:
+        case tkCopperPour95: return ParseChild<TOrvelCopperPour>(parent);
         case tkTestPoint: return ParseChild<TOrvelTestPoint>(parent);
         case tkFromTo: return ParseChild<TOrvelPassiveRecord>(parent, okFromTo);
         case tkGluePoint: return ParseChild<TOrvelPassiveRecord>(parent, okGluePoint);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "OrvelDesign.h"
 #include "OrvelPads.h"
 #include "OrvelRooms.h"
+#include "YZANRuleBuilder.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -110,6 +113,17 @@ protected:
         auto parsed = std::make_unique<ParsedFile>(file, BoardOf(target), true);
         parsed->Root->ImporterOptions = YZANInterfaceOf<IYZANImporter_ImporterOption>(&options_);
         parsed->Root->ExportLibrary();
+        return parsed;
+    }
+
+    // A design written to a file, parsed and committed onto a new board
+    // document; beforeCommit runs between the two.
+    std::unique_ptr<ParsedFile> CommitDesign(const std::string& board, const std::string& text,
+                                             const std::function<void(ParsedFile&)>& beforeCommit = {}) {
+        if (!NewLibrary(board, u"PCB")) return nullptr;
+        auto parsed = std::make_unique<ParsedFile>(folder_.Write(board + ".pcb", text), BoardOf(board));
+        if (beforeCommit) beforeCommit(*parsed);
+        parsed->Root->Commit();
         return parsed;
     }
 
@@ -860,6 +874,9 @@ TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
     ComPtr<IPCB_Polygon> hostPolygon = HostInterfaceOf<IPCB_Polygon>(polygons[0]);
     ASSERT_TRUE(hostPolygon);
     EXPECT_EQ(NetOf(hostPolygon.get()), "GND");
+    int32_t pours = 0;
+    hostPolygon->GetRepourCount(pours);
+    EXPECT_EQ(pours, 1);  // poured again once the import is done
     ASSERT_EQ(polygon.SegmentCount, 3);
     EXPECT_EQ(polygon.Segments[1].X, 100 * cMil);
     // Without a net a copper region; the cut-out a region of kind 1; the
@@ -953,4 +970,252 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
         << log_;
     for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
         EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
+}
+
+TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {
+    // Y-ZAN layer 3 is the keep-out layer.
+    auto parsed = CommitDesign(
+        "Keep.PcbDoc", "ORVEL_ASCII \"k\"\r\n(library \"L\")\r\n(pcbDesign \"D\"\r\n(layerContents (layerNumRef 3)\r\n"
+                       "(line (pt 0 0) (pt 2000 0)) (line (pt 2000 0) (pt 2000 1000)) (line (pt 2000 1000) (pt 0 1000))"
+                       " (line (pt 0 1000) (pt 0 0)) ))\r\n");
+    ASSERT_TRUE(parsed);
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Keep.PcbDoc"));
+    ASSERT_TRUE(board);
+    IPCB_BoardOutline* raw = nullptr;
+    ASSERT_EQ(board->GetBoardOutline(raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(raw);
+    int32_t count = 0;
+    outline->GetPointCount(count);
+    ASSERT_EQ(count, 4) << parsed->LogText();
+    TCoord maxX = 0, maxY = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TPolySegment segment;
+        outline->GetSegment(i, segment);
+        maxX = std::max(maxX, segment.vx);
+        maxY = std::max(maxY, segment.vy);
+    }
+    EXPECT_EQ(maxX, 2000 * cMil);
+    EXPECT_EQ(maxY, 1000 * cMil);
+}
+
+TEST_F(LibraryExport, CopperPoursBecomePolygonsWithSharedConnectRules) {
+    auto parsed = CommitDesign(
+        "Pour.PcbDoc",
+        "ORVEL_ASCII \"p\"\r\n(library \"L\")\r\n(netlist \"N\" (net \"GND\"))\r\n(pcbDesign \"D\"\r\n"
+        "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n(layerContents (layerNumRef 1)\r\n"
+        "(copperPour95 (pourType SolidPour) (netNameRef \"GND\") (width 8) (pourSpacing 20) (thermalType Therm90)"
+        " (thermalWidth 12) (viaThermalType NoTherm) (viaThermalWidth 9) (islandRemoval Interior)"
+        " (pcbPoly (pt 0 0) (pt 500 0) (pt 500 500) (pt 0 500)) (vertex (pt 1 1)) (thermal (pt 0 0) (pt 1 1)) )\r\n"
+        "(copperPour95 (pourType Hatch45Pour) (netNameRef \"GND\") (width 6) (pourSpacing 30) (thermalType Therm45)"
+        " (thermalWidth 20) (islandRemoval (area 2540)) (fillPoly (pt 600 0) (pt 700 0) (pt 700 100)) )\r\n))\r\n");
+    ASSERT_TRUE(parsed);
+    const std::string log = parsed->LogText();
+    EXPECT_EQ(log.find("Skipping Token"), std::string::npos) << log;
+    const std::vector<PcbHandle> polygons = Objects(BoardOf("Pour.PcbDoc"), ePolygonObject);
+    ASSERT_EQ(polygons.size(), 2u) << log;
+    struct Case {
+        int32_t Hatch, Grid, Track, Points;
+        bool RemoveIslands;
+        double Threshold;
+    };
+    // A solid pour's grid is its track width; an area of 2540 gives a
+    // threshold of one square mil in host units.
+    const Case cases[2] = {{5, 8 * cMil, 8 * cMil, 4, true, 0}, {1, 30 * cMil, 6 * cMil, 3, false, 1e8}};
+    for (size_t i = 0; i < 2; ++i) {
+        ComPtr<IPCB_Polygon> polygon = HostInterfaceOf<IPCB_Polygon>(polygons[i]);
+        ASSERT_TRUE(polygon);
+        int32_t hatch = -1, points = 0;
+        TCoord grid = 0, track = 0;
+        bool remove = false;
+        double threshold = -1;
+        polygon->GetHatchStyle(hatch);
+        polygon->GetGrid(grid);
+        polygon->GetTrackSize(track);
+        polygon->GetPointCount(points);
+        polygon->GetRemoveIslandsByArea(remove);
+        polygon->GetIslandAreaThreshold(threshold);
+        EXPECT_EQ(hatch, cases[i].Hatch) << i;
+        EXPECT_EQ(grid, cases[i].Grid) << i;
+        EXPECT_EQ(track, cases[i].Track) << i;
+        EXPECT_EQ(points, cases[i].Points) << i;
+        EXPECT_EQ(remove, cases[i].RemoveIslands) << i;
+        EXPECT_DOUBLE_EQ(threshold, cases[i].Threshold) << i;
+        IPCB_Net* net = nullptr;
+        ASSERT_EQ(polygon->GetNet(net), S_OK);
+        ASSERT_NE(net, nullptr);
+        net->Release();
+    }
+    // One pad rule and one via rule for the net and layer: the first pour's.
+    struct Rule {
+        std::string Name, Scope1, Scope2;
+        int32_t Style;
+        TCoord Width;
+        bool operator==(const Rule&) const = default;
+    };
+    std::vector<Rule> rules;
+    for (PcbHandle h : Objects(BoardOf("Pour.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_PolygonConnectStyleRule> rule = HostInterfaceOf<IPCB_PolygonConnectStyleRule>(h);
+        int32_t kind = -1;
+        if (rule) rule->GetRuleKind(kind);
+        if (kind != 20) continue;
+        Rule r;
+        WideString name, s1, s2;
+        rule->GetName(name);
+        rule->GetScope1Expression(s1);
+        rule->GetScope2Expression(s2);
+        rule->GetConnectStyle(r.Style);
+        rule->GetReliefConductorWidth(r.Width);
+        r.Name = WideToAnsiString(name), r.Scope1 = WideToAnsiString(s1), r.Scope2 = WideToAnsiString(s2);
+        rules.push_back(r);
+    }
+    const std::string scope = "IsPolygon And InNet('GND') And OnLayer('Top')";
+    const std::vector<Rule> expected = {{"PolygonConnect_1", scope, "IsPad", 0, 12 * cMil},
+                                        {"PolygonConnect_2", scope, "IsVia", 1, 9 * cMil}};
+    EXPECT_EQ(rules, expected);
+}
+
+TEST_F(LibraryExport, ClearanceAttributesBecomeRulesMergedIntoTheBoards) {
+    auto addExistingRules = [&](ParsedFile&) {
+        ComPtr<IPCB_ServerInterface> server = HostPcbServer();
+        ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Rules.PcbDoc"));
+        ASSERT_TRUE(server && board);
+        // Rules the board has already: one whose name a new rule wants, and a
+        // board-wide clearance tighter than the file's.
+        struct Existing {
+            const char* Name;
+            const char* Scope1;
+            TCoord Gap;
+        };
+        for (const Existing& e : {Existing{"Clearance_Net(N)_ViaToPad", "InNet('X')", 30 * cMil}, Existing{"Clearance", "All", 5 * cMil}}) {
+            IPCB_Rule* raw = nullptr;
+            ASSERT_EQ(server->PCBRuleFactory(0, raw), S_OK);
+            ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+            rule->SetName(AnsiToWide(e.Name));
+            rule->SetScope1Expression(AnsiToWide(e.Scope1));
+            rule->SetScope2Expression(u"All");
+            rule.as<IPCB_ClearanceConstraint>()->SetGap(e.Gap);
+            board->AddPCBObject(rule.get());
+        }
+    };
+    auto parsed = CommitDesign(
+        "Rules.PcbDoc",
+        "ORVEL_ASCII \"r\"\r\n(library \"L\")\r\n(netlist \"N\"\r\n"
+        "(compInst \"U1\" (attr \"ComponentSpacing\" \"20\"))\r\n"
+        "(net \"N\" (attr \"ViaToPadClearance\" \"7\") (attr \"PadToPadClearance\" \"10\") (attr \"PadToPadClearance\" \"8\"))\r\n"
+        "(net \"GND\" (layerAttrs \"Top\" (attr \"Clearance\" \"12\")) (layerAttrs \"Nowhere\" (attr \"Clearance\" \"1\")))\r\n"
+        "(net \"Q'T\" (attr \"Clearance\" \"9\"))\r\n"
+        "(netClass \"PWR\" (attr \"LineToLineClearance\" \"6\") (attr \"HoleToHoleClearance\" \"4\"))\r\n"
+        "(classToClassRules (classNameRef \"A\") (classNameRef \"B\") (attr \"Clearance\" \"15\"))\r\n"
+        "(globalAttrs (attr \"Clearance\" \"11\") (attr \"BoardEdgeClearance\" \"3\"))\r\n)\r\n"
+        "(pcbDesign \"D\" (layerDef \"Top\" (layerNum 1) (layerType Signal) (attr \"HoleToHoleClearance\" \"13\")))\r\n", addExistingRules);
+    ASSERT_TRUE(parsed);
+    struct Rule {
+        int32_t Kind;
+        std::string Name, Scope1, Scope2;
+        TCoord Gap;
+        bool operator==(const Rule&) const = default;
+    };
+    std::vector<Rule> rules;
+    for (PcbHandle h : Objects(BoardOf("Rules.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_Rule> rule = HostInterfaceOf<IPCB_Rule>(h);
+        ASSERT_TRUE(rule);
+        Rule r{};
+        rule->GetRuleKind(r.Kind);
+        if (r.Kind != 0 && r.Kind != 24) continue;
+        WideString name, s1, s2;
+        rule->GetName(name);
+        rule->GetScope1Expression(s1);
+        rule->GetScope2Expression(s2);
+        r.Name = WideToAnsiString(name), r.Scope1 = WideToAnsiString(s1), r.Scope2 = WideToAnsiString(s2);
+        if (ComPtr<IPCB_ClearanceConstraint> c = rule.as<IPCB_ClearanceConstraint>()) c->GetGap(r.Gap);
+        if (ComPtr<IPCB_ComponentClearanceConstraint> c = rule.as<IPCB_ComponentClearanceConstraint>()) c->GetGap(r.Gap);
+        r.Gap /= cMil;
+        rules.push_back(r);
+    }
+    const std::string hole = "(IsVia Or IsThruPin)";
+    std::vector<Rule> expected = {
+        {0, "Clearance_Net(N)_ViaToPad", "InNet('X')", "All", 30},
+        {0, "Clearance", "All", "All", 5},  // the file's 11 mil does not loosen it
+        {24, "ComponentClearance_Component(U1)", "InComponent('U1')", "All", 20},
+        {0, "Clearance_NetClass(A)-NetClass(B)", "InNetClass('A')", "InNetClass('B')", 15},
+        {0, "Clearance_Net(N)_ViaToPad_1", "InNet('N') And IsVia", "IsPad", 7},
+        {0, "Clearance_Net(N)_PadToPad", "InNet('N') And IsPad", "IsPad", 8},  // the smaller of the two
+        {0, "Clearance_Net(GND)_Top", "InNet('GND') And ExistsOnLayer('Top')", "ExistsOnLayer('Top')", 12},
+        {0, "Clearance_Net(Q'T)", "InNet('Q''T')", "All", 9},
+        {0, "Clearance_NetClass(PWR)_LineToLine", "InNetClass('PWR') And IsWire", "IsWire", 6},
+        {0, "Clearance_Top_HoleToHole", "ExistsOnLayer('Top') And " + hole, "ExistsOnLayer('Top') And " + hole, 13},
+        {24, "ComponentClearance", "All", "All", 20},
+    };
+    auto order = [](const Rule& a, const Rule& b) { return a.Name < b.Name; };
+    std::sort(rules.begin(), rules.end(), order);
+    std::sort(expected.begin(), expected.end(), order);
+    ASSERT_EQ(rules.size(), expected.size());
+    for (size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(rules[i].Name, expected[i].Name);
+        EXPECT_EQ(rules[i].Kind, expected[i].Kind) << rules[i].Name;
+        EXPECT_EQ(rules[i].Scope1, expected[i].Scope1) << rules[i].Name;
+        EXPECT_EQ(rules[i].Scope2, expected[i].Scope2) << rules[i].Name;
+        EXPECT_EQ(rules[i].Gap, expected[i].Gap) << rules[i].Name;
+    }
+}
+
+TEST_F(LibraryExport, PadStylesOnPlanesGivePlaneRulesAndPadClasses) {
+    auto parsed = CommitDesign(
+        "Plane.PcbDoc",
+        "ORVEL_ASCII \"pl\"\r\n(library \"L\"\r\n"
+        "(padStyleDef \"PS\" (holeDiam 40) (useGlobalSwell False) (localSwell 7)\r\n"
+        "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+        "  (padShape (layerNumRef 12) (layerType Plane) (padShapeType Thrm4) (outsideDiam 80) (insideDiam 60) (spokeWidth 15)))\r\n"
+        "(padStyleDef \"UNUSED\" (useGlobalSwell False) (localSwell 3)))\r\n"
+        "(pcbDesign \"D\" (pcbDesignHeader (planeSwell 9))\r\n"
+        "(layerDef \"GNDP\" (layerNum 12) (layerType Plane))\r\n"
+        "(multiLayer (pad (padNum \"1\") (padStyleRef \"PS\") (pt 0 0)) (pad (padNum \"2\") (padStyleRef \"ps\") (pt 100 0))))\r\n", [](ParsedFile& f) {
+            ASSERT_TRUE(f.Root->Library);
+            f.Root->Library->SetHostLayer(12, InternalPlaneLayer(1));  // as the layer map assigns it
+        });
+    ASSERT_TRUE(parsed);
+    std::map<std::string, std::vector<int32_t>> rules;  // name -> values
+    for (PcbHandle h : Objects(BoardOf("Plane.PcbDoc"), eRuleObject)) {
+        ComPtr<IPCB_Rule> rule = HostInterfaceOf<IPCB_Rule>(h);
+        WideString name, scope;
+        rule->GetName(name);
+        rule->GetScope1Expression(scope);
+        int32_t kind = -1;
+        rule->GetRuleKind(kind);
+        if (kind != 6 && kind != 12) continue;
+        std::vector<int32_t>& values = rules[WideToAnsiString(name) + " " + WideToAnsiString(scope)];
+        ComPtr<IPCB_PowerPlaneClearanceRule> clearance = rule.as<IPCB_PowerPlaneClearanceRule>();
+        if (kind == 12 && clearance) {
+            ComPtr<IPCB_PowerPlaneClearanceRule> c = clearance;
+            TCoord v = 0;
+            c->GetClearance(v);
+            values = {v / cMil};
+        } else if (ComPtr<IPCB_PowerPlaneConnectStyleRule> c = rule.as<IPCB_PowerPlaneConnectStyleRule>()) {
+            if (kind != 6) continue;
+            int32_t style = -1, entries = 0;
+            TCoord width = 0, expansion = 0, gap = 0;
+            c->GetConnectStyle(style);
+            c->GetReliefEntries(entries);
+            c->GetReliefConductorWidth(width);
+            c->GetReliefExpansion(expansion);
+            c->GetReliefAirGap(gap);
+            values = {style, entries, width / cMil, expansion / cMil, gap / cMil};
+        }
+    }
+    // Only the style a pad used; a four-spoke relief with the shape's sizes.
+    const std::map<std::string, std::vector<int32_t>> expected = {
+        {"PlaneClearance All", {9}},
+        {"PadClr_PS InPadClass('PS')", {7}},
+        {"PadTherm_PS InPadClass('PS')", {0, 4, 15, 10, 10}},
+    };
+    EXPECT_EQ(rules, expected) << parsed->LogText();
+    std::vector<std::string> members;
+    for (PcbHandle h : Objects(BoardOf("Plane.PcbDoc"), eClassObject)) {
+        TPCBObjectClass objectClass(h);
+        objectClass.Exchange(cPcbFetch);
+        if (objectClass.Name.str() != "PS") continue;
+        for (int i = 0; i < objectClass.Members.Count(); ++i) members.push_back(objectClass.Members[i]);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"1", "2"}));
 }

@@ -508,3 +508,20 @@ TEST_F(Controls, InTheSkinnedAndStyledLooksButtonsChecksAndBarsDrawTheirOwnFaces
 }
 
 }  // namespace
+
+TEST_F(Controls, ADeletedControlLeavesItsParentsLists) {
+    TButtonsForm* form = ShowButtons();
+    std::vector<TControl*> doomed = {form->Ok, form->Check, form->Radios[0][1]};
+    for (TControl* c : doomed) {
+        TWinControl* parent = c->Parent();
+        const int before = parent->ControlCount();
+        delete c;
+        EXPECT_EQ(parent->ControlCount(), before - 1);
+        for (int i = 0; i < parent->ControlCount(); ++i) EXPECT_NE(parent->Controls(i), c);
+    }
+    // The form still walks its children (tab order, painting) without them.
+    form->Cancel->SetFocus();
+    form->Perform(CM_DIALOGKEY, VK_TAB, 0);
+    form->Repaint();
+    form->Free();
+}

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "DialogsTest.h"
+#include "CommonDialogs.h"
+#include "Dialogs.h"
+#include "RT_Startup.h"
 #include "HelpHost.h"
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
@@ -97,10 +101,9 @@ protected:
     }
 };
 
-// Runs a modal dialog in a child process in test mode; answers its exit
+// Runs what a test gives in a child process in test mode; answers its exit
 // code and what it wrote to standard output.
-template <class T>
-std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder) {
+std::pair<int, std::string> RunInTestMode(const std::string& registryFolder, const std::function<void()>& run) {
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     pid_t pid = fork();
@@ -112,8 +115,7 @@ std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder
         registry.SetRootKey(HKEY_LOCAL_MACHINE);
         registry.OpenKey("\\Software\\Quorin\\TestMode", true);
         registry.CloseKey();
-        T* form = CreateForm<T>(nullptr);
-        form->ShowModal();
+        run();
         _exit(99);
     }
     close(out[1]);
@@ -125,6 +127,11 @@ std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+template <class T>
+std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder) {
+    return RunInTestMode(registryFolder, [] { CreateForm<T>(nullptr)->ShowModal(); });
 }
 
 TEST_F(DialogBases, InTestModeAModalDialogPrintsItsClassAndCaptionAndEndsTheProcess) {
@@ -139,6 +146,45 @@ TEST_F(DialogBases, InTestModeAModalDialogPrintsItsClassAndCaptionAndEndsTheProc
     TPlainDialog* form = CreateForm<TPlainDialog>(nullptr);
     EXPECT_EQ(form->ShowModal(), mrOk);
     form->Free();
+}
+
+TEST_F(DialogBases, InTestModeAMessageDialogPrintsItsCaptionAndEndsTheProcess) {
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        const char* line;
+    } cases[] = {
+        {"error", [] { MessageDlg("Disk full", mtError, mbOKOnly, 0); }, "Running modal dialog TMessageForm Error\n"},
+        {"own caption", [] { MessageDlgCaption("Import", "Replace?", mtConfirmation, mbYesNo, 0); },
+         "Running modal dialog TMessageForm Import\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = RunInTestMode(Folder() + "/registry-" + c.what, [&] {
+            CreateForm<TPlainDialog>(nullptr)->Free();  // the framework is in place
+            c.show();
+        });
+        EXPECT_EQ(run.first, 1);
+        EXPECT_EQ(run.second, c.line);
+    }
+    // Outside test mode the message dialog is answered as usual.
+    CreateForm<TPlainDialog>(nullptr)->Free();
+    ClearShownMessageBoxes();
+    EXPECT_EQ(MessageDlg("Disk full", mtError, mbOKOnly, 0), mrOk);
+    EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+}
+
+TEST_F(DialogBases, UnloadingTheLibraryTakesTheHooksOut) {
+    const bool started = RtlStarted();
+    RtlInitialize();
+    CreateForm<TPlainDialog>(nullptr)->Free();
+    ASSERT_TRUE(FrameworkHooksInstalled());
+    EXPECT_NE(BeforeMessageDialogHook, nullptr);
+    RtlFinalize();
+    EXPECT_FALSE(FrameworkHooksInstalled());
+    EXPECT_EQ(BeforeMessageDialogHook, nullptr);
+    EXPECT_EQ(BeforeDialogHook, nullptr);
+    if (started) RtlInitialize();
 }
 
 TEST_F(DialogBases, ASizeableDialogRemembersItsBoundsUnderItsClassName) {

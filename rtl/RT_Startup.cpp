@@ -14,6 +14,7 @@
 #include "RT_Workspace.h"
 #include "Rt_Param.h"
 #include "Rt_RecentExpressions.h"
+#include "Rt_formsHooks.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ void RtlInitialize() {
 void RtlFinalize() {
     if (!gStarted) return;
     gStarted = false;
+    // The dialog framework's hooks go first: they lean on the units below.
+    DoneFrameworkHooks();
     FinalizeRecentExpressionsUnit();
     FinalizeDocumentUtilsUnit();
     FinalizeExternalFormUnit();

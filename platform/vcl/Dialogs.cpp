@@ -9,6 +9,8 @@ AnsiString& Title() {
 }
 }  // namespace
 
+constinit TBeforeMessageDialogHook BeforeMessageDialogHook = nullptr;
+
 AnsiString ApplicationTitle() { return Title(); }
 void SetApplicationTitle(const AnsiString& title) { Title() = title; }
 
@@ -31,6 +33,7 @@ int MessageDlgCaption(const AnsiString& caption, const AnsiString& text, TMsgDlg
     request.buttons = buttons;
     request.defaultButton = defaultButton;
     request.helpContext = helpContext;
+    if (BeforeMessageDialogHook) BeforeMessageDialogHook(MessageDialogClassName, request);
     return ShowMessageBox(request);
 }
 

@@ -26,6 +26,14 @@ AnsiString MessageDlgTypeCaption(TMsgDlgType type);
 AnsiString ApplicationTitle();
 void SetApplicationTitle(const AnsiString& title);
 
+// The class the message dialogs of this module go by (they show without a
+// form of their own).
+constexpr const char* MessageDialogClassName = "TMessageForm";
+// Called in this module just before each message dialog shows (the dialog
+// framework refuses them in the system's test mode there).
+using TBeforeMessageDialogHook = void (*)(const AnsiString& className, const MessageBoxRequest& request);
+extern TBeforeMessageDialogHook BeforeMessageDialogHook;
+
 // Answers the modal result of the button pressed (mrOk, mrYes, ...).
 int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // defaultButton: a TMsgDlgBtn, or -1 for the usual default (OK, else Yes,

@@ -3,10 +3,12 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <typeinfo>
 
 #include "CommonDialogs.h"
 #include "Components.h"
+#include "Dialogs.h"
 #include "DynLib.h"
 #include "Forms.h"
 #include "RT_ClientAPI.h"
@@ -14,6 +16,7 @@
 #include "Rt_formsDialogs.h"
 #include "SysUtils.h"
 #include "XPControls.h"
+#include "XPThemeForm.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ TMonitor* gDialogMonitor = nullptr;
 TColorToStringHook gPreviousColorHook = nullptr;
 TInsertControlHook gPreviousInsertHook = nullptr;
 TBeforeDialogHook gPreviousDialogHook = nullptr;
+TBeforeMessageDialogHook gPreviousMessageDialogHook = nullptr;
 
 // The process of the development environment's form designer; the host is
 // never called so.
@@ -32,6 +36,16 @@ const char* const cDesignerProcess = "QuorinFormDesigner";
 bool InsideDesigner() {
     AnsiString exe = ExtractFileName(GetModuleFileName(GetModuleHandle(nullptr)));
     return SameText(ChangeFileExt(exe, ""), cDesignerProcess);
+}
+
+// A message dialog, like any modal dialog, would wait for a user who is not
+// there in the system's test mode: it names itself and ends the process.
+void BeforeMessageDialog(const AnsiString& className, const MessageBoxRequest& request) {
+    if (IsTestModeOn()) {
+        std::cout << "Running modal dialog " << className << " " << request.caption << std::endl;
+        HaltProcess(1);
+    }
+    if (gPreviousMessageDialogHook) gPreviousMessageDialogHook(className, request);
 }
 
 TColor OldColorToCurrent(TColor color) {
@@ -133,6 +147,8 @@ void InitFrameworkHooks() {
         InsertControlHook = InsertedControl;
         gPreviousDialogHook = BeforeDialogHook;
         BeforeDialogHook = BeforeCommonDialog;
+        gPreviousMessageDialogHook = BeforeMessageDialogHook;
+        BeforeMessageDialogHook = BeforeMessageDialog;
         Application->OnShowHint = HintShown;
         gInstalled = true;
         if (GetCurrentModuleHandle() != GetModuleHandle(nullptr)) UseLuna = Host_GetPrefUseLuna();
@@ -151,11 +167,13 @@ void DoneFrameworkHooks() {
         ColorToStringHook = gPreviousColorHook;
         InsertControlHook = gPreviousInsertHook;
         BeforeDialogHook = gPreviousDialogHook;
+        BeforeMessageDialogHook = gPreviousMessageDialogHook;
         if (Application) Application->OnShowHint = nullptr;
         gInstalled = false;
     }
     if (Application) Application->OnException = nullptr;
     ReleaseHtmlHelpViewer();
+    DoneFormThemeData();
     gInitialised = false;
 }
 

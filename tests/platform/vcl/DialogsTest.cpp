@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Dialogs.h"
 
 namespace {
@@ -9,6 +12,7 @@ protected:
     void SetUp() override { ClearShownMessageBoxes(); }
     void TearDown() override {
         SetMessageBoxHook(nullptr);
+        BeforeMessageDialogHook = nullptr;
         ClearShownMessageBoxes();
     }
 };
@@ -41,6 +45,21 @@ TEST_F(Dialogs, AGivenDefaultOrAHookDecides) {
     EXPECT_EQ(shown[1].request.caption, "Import");
     EXPECT_EQ(shown[1].request.helpContext, 7);
     EXPECT_EQ(shown[1].result, mrCancel);
+}
+
+
+TEST_F(Dialogs, TheModulesHookSeesEveryMessageDialogBeforeItShows) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    BeforeMessageDialogHook = [](const AnsiString& className, const MessageBoxRequest& request) {
+        // Nothing is shown yet when the hook runs.
+        seen.push_back(className + " " + request.caption + " " + request.text + " " +
+                       std::to_string(ShownMessageBoxes().size()));
+    };
+    MessageDlg("Disk full", mtError, mbOKOnly, 0);
+    MessageDlgCaption("Import", "Replace?", mtConfirmation, mbYesNo, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"TMessageForm Error Disk full 0", "TMessageForm Import Replace? 1"}));
+    EXPECT_EQ(ShownMessageBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "DialogsTest.h"
+#include "CommonDialogs.h"
+#include "Dialogs.h"
+#include "RT_Startup.h"
 #include "HelpHost.h"
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
@@ -18,6 +22,9 @@
 #include "SysUtils.h"
 #include "WinRegistry.h"
 #include "WinXPButtons.h"
+#include "WinHeadless.h"
+#include "XPControls.h"
+#include "XPThemeForm.h"
 
 namespace {
 
@@ -94,10 +101,9 @@ protected:
     }
 };
 
-// Runs a modal dialog in a child process in test mode; answers its exit
+// Runs what a test gives in a child process in test mode; answers its exit
 // code and what it wrote to standard output.
-template <class T>
-std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder) {
+std::pair<int, std::string> RunInTestMode(const std::string& registryFolder, const std::function<void()>& run) {
     int out[2];
     if (pipe(out) != 0) return {-1, ""};
     pid_t pid = fork();
@@ -109,8 +115,7 @@ std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder
         registry.SetRootKey(HKEY_LOCAL_MACHINE);
         registry.OpenKey("\\Software\\Quorin\\TestMode", true);
         registry.CloseKey();
-        T* form = CreateForm<T>(nullptr);
-        form->ShowModal();
+        run();
         _exit(99);
     }
     close(out[1]);
@@ -122,6 +127,11 @@ std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+template <class T>
+std::pair<int, std::string> ModalRunInTestMode(const std::string& registryFolder) {
+    return RunInTestMode(registryFolder, [] { CreateForm<T>(nullptr)->ShowModal(); });
 }
 
 TEST_F(DialogBases, InTestModeAModalDialogPrintsItsClassAndCaptionAndEndsTheProcess) {
@@ -136,6 +146,45 @@ TEST_F(DialogBases, InTestModeAModalDialogPrintsItsClassAndCaptionAndEndsTheProc
     TPlainDialog* form = CreateForm<TPlainDialog>(nullptr);
     EXPECT_EQ(form->ShowModal(), mrOk);
     form->Free();
+}
+
+TEST_F(DialogBases, InTestModeAMessageDialogPrintsItsCaptionAndEndsTheProcess) {
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        const char* line;
+    } cases[] = {
+        {"error", [] { MessageDlg("Disk full", mtError, mbOKOnly, 0); }, "Running modal dialog TMessageForm Error\n"},
+        {"own caption", [] { MessageDlgCaption("Import", "Replace?", mtConfirmation, mbYesNo, 0); },
+         "Running modal dialog TMessageForm Import\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = RunInTestMode(Folder() + "/registry-" + c.what, [&] {
+            CreateForm<TPlainDialog>(nullptr)->Free();  // the framework is in place
+            c.show();
+        });
+        EXPECT_EQ(run.first, 1);
+        EXPECT_EQ(run.second, c.line);
+    }
+    // Outside test mode the message dialog is answered as usual.
+    CreateForm<TPlainDialog>(nullptr)->Free();
+    ClearShownMessageBoxes();
+    EXPECT_EQ(MessageDlg("Disk full", mtError, mbOKOnly, 0), mrOk);
+    EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+}
+
+TEST_F(DialogBases, UnloadingTheLibraryTakesTheHooksOut) {
+    const bool started = RtlStarted();
+    RtlInitialize();
+    CreateForm<TPlainDialog>(nullptr)->Free();
+    ASSERT_TRUE(FrameworkHooksInstalled());
+    EXPECT_NE(BeforeMessageDialogHook, nullptr);
+    RtlFinalize();
+    EXPECT_FALSE(FrameworkHooksInstalled());
+    EXPECT_EQ(BeforeMessageDialogHook, nullptr);
+    EXPECT_EQ(BeforeDialogHook, nullptr);
+    if (started) RtlInitialize();
 }
 
 TEST_F(DialogBases, ASizeableDialogRemembersItsBoundsUnderItsClassName) {
@@ -261,6 +310,234 @@ TEST_F(DialogBases, ApplicationErrorsOfThePlatformGoToTheHostOthersToAnErrorMess
     Application->HandleException(Exception("Second"));
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Second");
+}
+
+
+// The skinned frame of the control set's own look.
+class TToolDialog : public TServerDialogEx {
+public:
+    explicit TToolDialog(TComponent* owner) : TServerDialogEx(owner) {
+        SetName("ToolDialog");
+        SetCaption("Tool Options");
+        SetBorderStyle(bsSingle);
+        SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
+        SetClientSize(300, 160);
+    }
+};
+
+class ThemedFrame : public DialogBases {
+protected:
+    void SetUp() override {
+        DialogBases::SetUp();
+        version_.dwOSVersionInfoSize = sizeof(version_);
+        GetVersionEx(&version_);
+        UseSkins(true);
+    }
+    void TearDown() override {
+        UseSkins(false);
+        DialogBases::TearDown();
+    }
+    void UseSkins(bool on) {
+        headless::SetThemesEnabled(false);
+        if (on)
+            headless::SetSystemVersion(5, 0);
+        else
+            headless::SetSystemVersion(version_.dwMajorVersion, version_.dwMinorVersion);
+        UseLuna = on;
+        UpdateXPColors();
+    }
+    static TThemeForm* FrameOf(TComponent* form) {
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* frame = dynamic_cast<TThemeForm*>(form->Components(i))) return frame;
+        return nullptr;
+    }
+    template <class T>
+    T* ShowDialog() {
+        T* form = CreateForm<T>(nullptr);
+        form->Show();
+        headless::PumpMessages();
+        RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return form;
+    }
+    static TColor FramePixel(TCustomForm* form, int x, int y) {
+        HWND window = form->Handle();
+        HDC dc = GetWindowDC(window);
+        TColor c = static_cast<TColor>(GetPixel(dc, x, y));
+        ReleaseDC(window, dc);
+        return c;
+    }
+    static int Red(TColor c) { return c & 0xFF; }
+    static int Green(TColor c) { return (c >> 8) & 0xFF; }
+    static int Blue(TColor c) { return (c >> 16) & 0xFF; }
+    // Screen point of a window point, as the mouse messages carry it.
+    static LPARAM ScreenPoint(TCustomForm* form, int x, int y) {
+        TRect r;
+        GetWindowRect(form->Handle(), &r);
+        return PointToLParam(r.Left + x, r.Top + y);
+    }
+    static TPoint Centre(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+    // The mouse goes down on a window point, moves over the window points
+    // given and comes up at the last one.
+    static void PressMoveRelease(TCustomForm* form, TPoint down, std::initializer_list<TPoint> moves) {
+        form->Perform(WM_NCLBUTTONDOWN, HTNOWHERE, ScreenPoint(form, down.X, down.Y));
+        TRect window, client{0, 0, 0, 0};
+        GetWindowRect(form->Handle(), &window);
+        TPoint origin{0, 0};
+        ClientToScreen(form->Handle(), &origin);
+        const int dx = window.Left - origin.X, dy = window.Top - origin.Y;
+        TPoint last = down;
+        for (TPoint p : moves) {
+            form->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(p.X + dx, p.Y + dy));
+            last = p;
+        }
+        form->Perform(WM_LBUTTONUP, 0, PointToLParam(last.X + dx, last.Y + dy));
+        headless::PumpMessages();
+    }
+    OSVERSIONINFO version_{};
+};
+
+TEST_F(ThemedFrame, OnlyTheSkinnedLookAttachesTheFrame) {
+    auto* skinned = CreateForm<TPlainDialog>(nullptr);
+    EXPECT_NE(FrameOf(skinned), nullptr);
+    skinned->Free();
+    UseSkins(false);
+    ASSERT_EQ(XPLookMode(), 0);
+    auto* classic = CreateForm<TPlainDialog>(nullptr);
+    EXPECT_EQ(FrameOf(classic), nullptr);
+    classic->Free();
+}
+
+TEST_F(ThemedFrame, ADialogShowsTheCaptionBandTextAndCloseButtonInsideRoundedCorners) {
+    auto* form = ShowDialog<TPlainDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    TFormThemeData* data = frame->ThemeData();
+    const int caption = data->GetMetric(tmCaptionHeight), border = data->GetMetric(tmBorderWidth);
+    EXPECT_EQ(caption, data->GetMetric(tmCaptionTextHeight) + 12);
+    EXPECT_EQ(data->GetMetric(11), 0);
+    EXPECT_EQ(form->ClientWidth(), form->Width() - 2 * border);
+    EXPECT_EQ(form->ClientHeight(), form->Height() - caption - border);
+    EXPECT_EQ(form->Color(), static_cast<TColor>(0xD8E9EC));
+    // A dialog-style form: close and help, no icon, text 8 pixels in from both sides.
+    EXPECT_FALSE(frame->ShowsIcon());
+    EXPECT_TRUE(frame->ShowsClose());
+    EXPECT_TRUE(frame->ShowsHelp());
+    EXPECT_FALSE(frame->ShowsMinimize());
+    const TRect text = frame->CaptionTextRect();
+    EXPECT_EQ(text.Left, 8);
+    EXPECT_EQ(text.Right, form->Width() - 8);
+    const TRect close = frame->ButtonRect(fcbClose);
+    const int size = caption - 6 - 3;
+    EXPECT_EQ(close, (TRect{form->Width() - 6 - size, 6, form->Width() - 6, 6 + size}));
+    EXPECT_EQ(frame->ButtonRect(fcbHelp).Right, close.Left - 2);
+    EXPECT_TRUE(headless::SaveWindowPng(form->Handle(), Folder() + "/skinned-dialog.png"));
+    // The band is blue; the caption text is white over its dark shadow,
+    // and none of it lies in the margin before the text.
+    const TColor band = FramePixel(form, form->Width() / 2, 2);
+    EXPECT_GT(Blue(band), Red(band) + 40);
+    int white = 0, whiteInMargin = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+        for (int x = 0; x < text.Right; ++x)
+            if (FramePixel(form, x, y) == static_cast<TColor>(0xFFFFFF)) ++(x < text.Left ? whiteInMargin : white);
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(whiteInMargin, 0);
+    // The rounded corners are cut from the window region.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form->Handle(), region), 0);
+    struct Point {
+        int x, y;
+        bool inside;
+    } points[] = {{0, 0, false}, {4, 0, false}, {5, 0, true}, {0, 4, false}, {0, 5, true},
+                  {2, 1, false}, {3, 1, true}, {form->Width() - 1, 0, false}, {form->Width() - 6, 0, true}};
+    for (const Point& p : points) EXPECT_EQ(PtInRegion(region, p.x, p.y), p.inside) << p.x << "," << p.y;
+    DeleteObject(region);
+    // Hit tests: the close button, the caption, the client area.
+    struct Hit {
+        TPoint at;
+        LRESULT code;
+    } hits[] = {{Centre(close), HTCLOSE},
+                {Centre(frame->ButtonRect(fcbHelp)), HTHELP},
+                {TPoint{form->Width() / 2, caption / 2}, HTCAPTION},
+                {TPoint{form->Width() / 2, caption + 20}, HTCLIENT}};
+    for (const Hit& h : hits) EXPECT_EQ(form->Perform(WM_NCHITTEST, 0, ScreenPoint(form, h.at.X, h.at.Y)), h.code);
+    form->Free();
+}
+
+TEST_F(ThemedFrame, TheCloseButtonClosesOnlyWhenReleasedOverIt) {
+    auto* form = ShowDialog<TPlainDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    const TPoint on = Centre(frame->ButtonRect(fcbClose));
+    const TPoint off{on.X - 60, on.Y};
+    // Released off the button: nothing.
+    PressMoveRelease(form, on, {off});
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(frame->PressedButton(), fcbNone);
+    // Off shows it normal, back on shows it pressed; released on it closes.
+    form->Perform(WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(form, on.X, on.Y));
+    EXPECT_EQ(frame->ButtonState(fcbClose), fbsPressed);
+    PressMoveRelease(form, on, {off, on});
+    EXPECT_FALSE(form->Visible());
+    form->Free();
+}
+
+TEST_F(ThemedFrame, WithoutTheMaximiseIconTheMaximiseButtonIsDisabledAndDoesNothing) {
+    auto* form = ShowDialog<TToolDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->ShowsIcon());
+    EXPECT_TRUE(frame->ShowsMinimize());
+    EXPECT_TRUE(frame->ShowsMaximize());
+    EXPECT_FALSE(frame->ShowsHelp());
+    EXPECT_EQ(frame->ButtonState(fcbMaximize), fbsDisabled);
+    EXPECT_EQ(frame->ButtonState(fcbMinimize), fbsNormal);
+    // The text runs from the icon to the minimise button.
+    EXPECT_EQ(frame->CaptionTextRect().Left, frame->IconRect().Right + 4);
+    EXPECT_EQ(frame->CaptionTextRect().Right, frame->ButtonRect(fcbMinimize).Left - 4);
+    EXPECT_TRUE(headless::SaveWindowPng(form->Handle(), Folder() + "/skinned-tool-dialog.png"));
+    const TPoint max = Centre(frame->ButtonRect(fcbMaximize));
+    PressMoveRelease(form, max, {max});
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_TRUE(form->Visible());
+    form->Free();
+}
+
+TEST_F(ThemedFrame, DeactivatingRepaintsTheFrameFromTheInactiveCells) {
+    auto* form = ShowDialog<TPlainDialog>();
+    const int caption = FrameOf(form)->ThemeData()->GetMetric(tmCaptionHeight);
+    struct Probe {
+        int x, y;
+    } probes[] = {{form->Width() / 2, 2}, {1, caption + 10}, {form->Width() / 2, form->Height() - 2}};
+    form->Perform(WM_NCACTIVATE, 1, 0);
+    std::vector<TColor> active;
+    for (const Probe& p : probes) active.push_back(FramePixel(form, p.x, p.y));
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 0, 0), 1);
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_NE(FramePixel(form, probes[i].x, probes[i].y), active[i]) << i;
+    form->Free();
+}
+
+TEST_F(ThemedFrame, GrowingCutsTheNewRegionAtOnceShrinkingAtTheNextFramePaint) {
+    auto* form = ShowDialog<TPlainDialog>();
+    auto regionWidth = [&]() {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(form->Handle(), region);
+        TRect box;
+        GetRgnBox(region, &box);
+        DeleteObject(region);
+        return box.Width();
+    };
+    const int width = form->Width();
+    EXPECT_EQ(regionWidth(), width);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, width + 40, form->Height() + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(regionWidth(), width + 40);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, width - 20, form->Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(regionWidth(), width + 40);
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    headless::PumpMessages();
+    EXPECT_EQ(regionWidth(), width - 20);
+    form->Free();
 }
 
 }  // namespace

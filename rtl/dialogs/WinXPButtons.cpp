@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "WinGdi.h"
+#include "WinTheme.h"
 
 namespace {
 
@@ -66,6 +67,15 @@ TSize CaptionSize(TCanvas* canvas, TFont* font, const AnsiString& caption, int m
 }  // namespace
 
 // Base ----------------------------------------------------------------------------
+
+void TWinXPCustomButtonControl::DrawThemedPart(HDC dc, const TRect& rect, int part, int state) {
+    TRect client = ClientRect();
+    DrawThemeParentBackground(Handle(), dc, &client);
+    if (HTHEME theme = OpenThemeData(Handle(), u"BUTTON")) {
+        DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
+        CloseThemeData(theme);
+    }
+}
 
 TWinXPCustomButtonControl::TWinXPCustomButtonControl(TComponent* owner) : TXPDialogControl(owner) {
     // The click comes from the button's own command, not from every release.
@@ -314,6 +324,11 @@ void TWinXPCustomButton::DrawButtonFace(TColor color, TRect rect, bool drawConte
         if (drawContent) DrawContent(rect, color);
         return;
     }
+    if (XPDialogLookMode() == 2) {
+        DrawThemedPart(dc, rect, BP_PUSHBUTTON, DrawState() - 1);
+        if (drawContent) DrawContent(rect, color);
+        return;
+    }
     TRect r = rect;
     if (active_) {
         HBRUSH frame = CreateSolidBrush(ColorToRGB(clWindowFrame));
@@ -507,6 +522,8 @@ void TXPCheckControl::Paint() {
         boxLeft = alignment_ == lrRight ? 0 : Width() - 14;
         boxRect = {boxLeft, (client.Height() - box) / 2, boxLeft + box, (client.Height() - box) / 2 + box};
         DrawXPSkinCell(c->Handle(), boxRect, SkinName(), DrawState() - FirstState());
+    } else if (XPDialogLookMode() == 2) {
+        DrawThemedPart(c->Handle(), boxRect, ThemePart(), DrawState() - FirstState() + 1);
     } else {
         UINT state = FrameControlFlags();
         DrawFrameControl(c->Handle(), &boxRect, DFC_BUTTON, state);

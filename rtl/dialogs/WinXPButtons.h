@@ -28,6 +28,8 @@ protected:
     virtual void MouseUpAt(int x, int y);
     virtual int GetDrawState(bool enabled, bool down, bool hot) = 0;
     int DrawState() { return GetDrawState(Enabled(), down_, mouseIn_); }
+    // The visual styles' button element over the theme's parent background.
+    void DrawThemedPart(HDC dc, const TRect& rect, int part, int state);
 
     bool mouseDown_ = false;
     bool keyPressed_ = false;
@@ -155,6 +157,7 @@ protected:
     virtual int FirstState() = 0;
     virtual UINT FrameControlFlags() = 0;
     virtual const char* SkinName() = 0;
+    virtual int ThemePart() = 0;
 
 private:
     TLeftRight alignment_ = lrRight;
@@ -177,6 +180,7 @@ protected:
     int FirstState() override { return 15; }
     UINT FrameControlFlags() override;
     const char* SkinName() override { return "XPCHECKBOX"; }
+    int ThemePart() override { return 3; }
     int GetDrawState(bool enabled, bool down, bool hot) override;
 
 private:
@@ -203,6 +207,7 @@ protected:
     int FirstState() override { return 7; }
     UINT FrameControlFlags() override;
     const char* SkinName() override { return "XPRADIOBUTTON"; }
+    int ThemePart() override { return 2; }
     int GetDrawState(bool enabled, bool down, bool hot) override;
 
 private:

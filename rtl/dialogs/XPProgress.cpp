@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "WinGdi.h"
+#include "WinTheme.h"
 
 int ProgressChunkCount(int32_t min, int32_t max, int32_t position, int length, int chunk, int gap) {
     if (max == min || chunk + gap <= 0) return 0;
@@ -60,7 +61,18 @@ void TXPProgressBar::SetOrientation(TProgressBarOrientation v) {
 
 TXPProgressBar::TChunkLayout TXPProgressBar::ChunkLayout() {
     bool horizontal = orientation_ == pbHorizontal;
-    if (XPDialogLookMode() != 0) return horizontal ? TChunkLayout{4, 3, 10, 12, 0} : TChunkLayout{3, 4, 10, 12, 0};
+    if (XPDialogLookMode() == 1) return horizontal ? TChunkLayout{4, 3, 10, 12, 0} : TChunkLayout{3, 4, 10, 12, 0};
+    if (XPDialogLookMode() == 2) {
+        TChunkLayout layout = horizontal ? TChunkLayout{4, 3, 10, 12, 2} : TChunkLayout{3, 4, 10, 12, 2};
+        if (HTHEME theme = OpenThemeData(WindowHandle(), u"PROGRESS")) {
+            int chunk = 0, gap = 0;
+            GetThemeInt(theme, horizontal ? 3 : 4, 1, 2411, &chunk);
+            GetThemeInt(theme, horizontal ? 3 : 4, 1, 2412, &gap);
+            CloseThemeData(theme);
+            if (chunk != 0 || gap != 0) layout.Along = chunk, layout.Gap = gap;
+        }
+        return layout;
+    }
     int across = (horizontal ? Height() : Width()) - 4;
     return TChunkLayout{2, 2, static_cast<int>(std::lround(2.0 * across / 3)), across, 2};
 }
@@ -85,6 +97,10 @@ void TXPProgressBar::Paint() {
 
     if (XPDialogLookMode() == 1) {
         PaintSkinned(inner, length);
+        return;
+    }
+    if (XPDialogLookMode() == 2) {
+        PaintThemed(inner, length, layout);
         return;
     }
     TRect edge = client;
@@ -134,4 +150,44 @@ void TXPProgressBar::PaintSkinned(const TRect& inner, int length) {
         DrawXPSkinCell(dc, chunk, horizontal ? "XPPROGRESSCHUNKHORZ" : "XPPROGRESSCHUNKVERT", 0);
     }
     RestoreDC(dc, saved);
+}
+
+void TXPProgressBar::PaintThemed(const TRect& inner, int length, const TChunkLayout& layout) {
+    HDC dc = Canvas()->Handle();
+    bool horizontal = orientation_ == pbHorizontal;
+    TRect client = ClientRect();
+    DrawThemeParentBackground(Handle(), dc, &client);
+    HTHEME theme = OpenThemeData(Handle(), u"PROGRESS");
+    if (!theme) return;
+    DrawThemeBackground(theme, dc, horizontal ? 1 : 2, 1, &client, nullptr);
+    int saved = SaveDC(dc);
+    if (!controlState_.Contains(csPaintCopy)) IntersectClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+    int step = layout.Along + layout.Gap;
+    if (layout.Along != 1 || layout.Gap != 0) {
+        int n = ProgressChunkCount(min_, max_, position_, length, layout.Along, layout.Gap);
+        TRect chunk = horizontal ? TRect{inner.Left, inner.Top, inner.Left + layout.Along, inner.Bottom}
+                                 : TRect{inner.Left, inner.Bottom - layout.Along - layout.Gap, inner.Right,
+                                         inner.Bottom - layout.Gap};
+        for (int i = 0; i < n; ++i) {
+            DrawThemeBackground(theme, dc, horizontal ? 3 : 4, 1, &chunk, nullptr);
+            if (horizontal)
+                chunk.Left += step, chunk.Right += step;
+            else
+                chunk.Top -= step, chunk.Bottom -= step;
+        }
+    } else {
+        TRect filled = inner;
+        if (max_ != min_) {
+            int cut = static_cast<int>(std::lround(static_cast<double>(length) *
+                                                   (static_cast<int64_t>(position_) - min_) /
+                                                   (static_cast<int64_t>(max_) - min_)));
+            if (horizontal)
+                filled.Right = filled.Left + cut;
+            else
+                filled.Top = filled.Bottom - cut;
+        }
+        DrawThemeBackground(theme, dc, horizontal ? 3 : 4, 1, &filled, nullptr);
+    }
+    RestoreDC(dc, saved);
+    CloseThemeData(theme);
 }

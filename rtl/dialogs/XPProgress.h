@@ -41,6 +41,7 @@ protected:
 private:
     void Adjust();
     void PaintSkinned(const TRect& inner, int length);
+    void PaintThemed(const TRect& inner, int length, const TChunkLayout& layout);
     int32_t min_ = 0;
     int32_t max_ = 100;
     int32_t position_ = 0;

@@ -457,7 +457,7 @@ TEST_F(Controls, AGroupBoxLaysOutBelowItsCaptionAndItsMnemonicFocusesTheFirstChi
     form->Free();
 }
 
-TEST_F(Controls, InTheSkinnedLookButtonsChecksAndBarsDrawTheirSkins) {
+TEST_F(Controls, InTheSkinnedAndStyledLooksButtonsChecksAndBarsDrawTheirOwnFaces) {
     OSVERSIONINFO version{};
     version.dwOSVersionInfoSize = sizeof(version);
     GetVersionEx(&version);
@@ -482,19 +482,26 @@ TEST_F(Controls, InTheSkinnedLookButtonsChecksAndBarsDrawTheirSkins) {
         return images;
     };
     auto classic = paint();
-    headless::SetSystemVersion(5, 0);
-    UseLuna = true;
-    UpdateXPColors();
-    ASSERT_EQ(XPLookMode(), 1);
-    form->Invalidate();
-    auto skinned = paint();
-    // The skins' cut corners and shaded faces differ from the system's frames.
-    struct Probe {
-        int image, x, y;
-    } probes[] = {{0, 0, 0}, {0, 37, 3}, {1, 6, 8}, {2, 0, 0}};
-    for (const Probe& p : probes)
-        EXPECT_NE(classic[p.image]->Canvas()->Pixel(p.x, p.y), skinned[p.image]->Canvas()->Pixel(p.x, p.y))
-            << p.image << " " << p.x << "," << p.y;
+    // The skins' and the visual styles' faces differ from the system's frames.
+    struct Look {
+        bool themes;
+        uint8_t look;
+    } looks[] = {{false, 1}, {true, 2}};
+    for (const Look& look : looks) {
+        headless::SetThemesEnabled(look.themes);
+        headless::SetSystemVersion(5, 0);
+        UseLuna = true;
+        UpdateXPColors();
+        ASSERT_EQ(XPLookMode(), look.look);
+        auto drawn = paint();
+        struct Probe {
+            int image, x, y;
+        } probes[] = {{0, 0, 0}, {0, 37, 3}, {1, 6, 8}, {2, 0, 0}, {2, 6, 8}};
+        for (const Probe& p : probes)
+            EXPECT_NE(classic[p.image]->Canvas()->Pixel(p.x, p.y), drawn[p.image]->Canvas()->Pixel(p.x, p.y))
+                << "look " << int(look.look) << ": " << p.image << " " << p.x << "," << p.y;
+    }
+    headless::SetThemesEnabled(false);
     headless::SetSystemVersion(version.dwMajorVersion, version.dwMinorVersion);
     UpdateXPColors();
     form->Free();

@@ -759,6 +759,8 @@ void TdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             break;
         case htHeader:
             pressedHeader_ = hit.Column;
+            pressedX_ = x;
+            movingHeader_ = false;
             Changed();
             break;
         case htButton: hit.Node->SetExpanded(!hit.Node->Expanded()); break;
@@ -783,6 +785,8 @@ void TdxTreeList::MouseMove(TShiftState shift, int x, int y) {
         int w = std::max(sizingColumn_->MinWidth(), sizingStartWidth_ + x - sizingStartX_);
         sizingColumn_->SetWidth(w);
     }
+    // A header dragged sideways moves its column (instead of sorting).
+    if (pressedHeader_ && options_.Contains(aoColumnMoving) && std::abs(x - pressedX_) > 5) movingHeader_ = true;
 }
 
 void TdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -795,8 +799,12 @@ void TdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
         TdxTreeListColumn* col = pressedHeader_;
         pressedHeader_ = nullptr;
         TdxTreeListHitInfo hit = GetHitInfo(TPoint{x, y});
-        if (hit.HitTest == htHeader && hit.Column == col && options_.Contains(aoAutoSort))
+        if (movingHeader_) {
+            movingHeader_ = false;
+            if (TdxTreeListColumn* target = GetColumnAt(x, y); target && target != col) col->SetIndex(target->Index());
+        } else if (hit.HitTest == htHeader && hit.Column == col && options_.Contains(aoAutoSort)) {
             HeaderClick(col, shift.Contains(ssShift));
+        }
         Changed();
         return;
     }

@@ -430,6 +430,8 @@ private:
     int sizingStartX_ = 0;
     int sizingStartWidth_ = 0;
     TdxTreeListColumn* pressedHeader_ = nullptr;
+    int pressedX_ = 0;
+    bool movingHeader_ = false;
     TdxTreeListNode* clickedFocused_ = nullptr;
     unsigned nextOrder_ = 0;
     // Editors that draw cell values in display mode, per Unicode switch and kind.

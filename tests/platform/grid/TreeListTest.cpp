@@ -348,6 +348,23 @@ TEST_F(TreeList, ColumnsSizeByTheHeaderEdgeOrShareTheWidth) {
     headless::MouseUp(list->Handle(), 150, 3);
     headless::PumpMessages();
     EXPECT_EQ(list->Columns(0)->Width(), 100);
+    // Dragging a header sideways moves its column, when moving is on.
+    list->SetOptions(list->Options() + TdxTreeListOptions{aoAutoSort});
+    int twoX = list->ColumnLeft(list->Columns(1)) + 10;
+    auto dragHeader = [&](int from, int to) {
+        headless::MouseDown(list->Handle(), from, 3);
+        headless::MouseMove(list->Handle(), to, 3);
+        headless::MouseUp(list->Handle(), to, 3);
+        headless::PumpMessages();
+    };
+    dragHeader(twoX, 20);
+    EXPECT_EQ(list->Columns(0)->Caption(), "One");  // not without the option
+    list->SetOptions(list->Options() + TdxTreeListOptions{aoColumnMoving});
+    dragHeader(twoX, 20);
+    EXPECT_EQ(list->Columns(0)->Caption(), "Two");
+    EXPECT_EQ(list->Columns(1)->Caption(), "One");
+    EXPECT_EQ(list->Columns(0)->Sorted(), csNone);  // a move is not a sorting click
+    list->Columns(0)->SetIndex(1);
     list->SetOptions(list->Options() + TdxTreeListOptions{aoAutoWidth});
     int client = list->ClientWidth();
     EXPECT_EQ(list->ColumnDisplayWidth(list->Columns(0)) + list->ColumnDisplayWidth(list->Columns(1)), client);

@@ -130,6 +130,7 @@ TEST_F(ListBox, CheckBoxesCycleThroughTheirStates) {
 
 TEST_F(ListBox, TypeAheadSearchesWithinTheDelay) {
     TXPListBox* l = Make({"Apple", "abacus", "Abbey", "banana", "Abyss"});
+    l->SetUseCheckBoxes(true);
     l->SetFocus();
     auto type = [](const char* text) {
         headless::TypeText(text);
@@ -152,6 +153,7 @@ TEST_F(ListBox, TypeAheadSearchesWithinTheDelay) {
     headless::AdvanceClock(600);
     type("ABY");
     EXPECT_EQ(l->ItemIndex(), 4);
+    EXPECT_FALSE(l->Checked(4));  // typing moves, it does not check
     l->SetAutoComplete(false);
     headless::AdvanceClock(600);
     type("b");

@@ -144,7 +144,13 @@ TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mo
     Pages->SetTabIndex(0);
 
     Frame_LayerMapping->AddListener(this);
-    if (TOrcadImporterPreference* preferences = OrcadImporterPreferences()) PreferencesToControls(*preferences);
+    // Outside the plug-in's lifetime the built-in preferences stand in.
+    if (TOrcadImporterPreference* preferences = OrcadImporterPreferences()) {
+        PreferencesToControls(*preferences);
+    } else {
+        TOrcadImporterPreference defaults;
+        PreferencesToControls(defaults);
+    }
     UpdateButtons();
 }
 

@@ -160,6 +160,10 @@ TImporterWizardFormOrcad::~TImporterWizardFormOrcad() {
     Frame_LayerMapping->Grid_Mapping->ClearNodes();
 }
 
+TWinControl* TImporterWizardFormOrcad::PagePanel(TOrcadWizardPage page) const {
+    return pagePanels_[static_cast<int>(page)];
+}
+
 void TImporterWizardFormOrcad::BuildPages() {
     Pages = new TXPPageControl(this);
     Pages->SetName("Pages");
@@ -168,6 +172,8 @@ void TImporterWizardFormOrcad::BuildPages() {
         Sheets[i] = new TXPTabSheet(this);
         Sheets[i]->SetName(kSheetNames[i]);
         Sheets[i]->SetPageControl(Pages);
+        // The page's controls stand on a panel that paints the page.
+        pagePanels_[i] = Sheet(this, Sheets[i], (AnsiString("Panel_") + (kSheetNames[i] + 6)).c_str());
     }
     BuildFilePages();
     BuildOptionPages();
@@ -175,7 +181,7 @@ void TImporterWizardFormOrcad::BuildPages() {
 }
 
 void TImporterWizardFormOrcad::BuildFilePages() {
-    TXPTabSheet* start = Sheets[static_cast<int>(TOrcadWizardPage::Start)];
+    TWinControl* start = PagePanel(TOrcadWizardPage::Start);
     Picture(this, start, "Panel_StartPicture");
     Title(this, start, "Label_StartTitle", "Orcad Import Wizard");
     Label(this, start, "Label_StartText",
@@ -191,7 +197,7 @@ void TImporterWizardFormOrcad::BuildFilePages() {
     } const lists[] = {{TOrcadWizardPage::Design, "Design", "Orcad Design Files", &Tree_Design, true},
                        {TOrcadWizardPage::Library, "Library", "Orcad Library Files", &Tree_Library, false}};
     for (const ListPage& l : lists) {
-        TXPTabSheet* sheet = Sheets[static_cast<int>(l.page)];
+        TWinControl* sheet = PagePanel(l.page);
         const AnsiString prefix = l.prefix;
         TPanel* buttons = Sheet(this, sheet, ("Panel_" + prefix + "Buttons").c_str());
         buttons->SetAlign(alBottom);
@@ -207,7 +213,7 @@ void TImporterWizardFormOrcad::BuildFilePages() {
         tree->OnMouseMove = [this, tree](void*, TShiftState, int x, int y) { ShowNodeHint(tree, x, y, hintPoint_); };
     }
 
-    TXPTabSheet* analyze = Sheets[static_cast<int>(TOrcadWizardPage::Analyze)];
+    TWinControl* analyze = PagePanel(TOrcadWizardPage::Analyze);
     Label(this, analyze, "Label_AnalyzingCaption", "Analyzing File:", 16, 24, 200);
     Label_AnalyzeFile = Label(this, analyze, "Label_AnalyzeFile", "", 16, 48, 600);
     Label_AnalyzeStatus = Label(this, analyze, "Label_AnalyzeStatus", "", 16, 80, 600);
@@ -216,7 +222,7 @@ void TImporterWizardFormOrcad::BuildFilePages() {
 }
 
 void TImporterWizardFormOrcad::BuildOptionPages() {
-    auto sheet = [this](TOrcadWizardPage page) { return Sheets[static_cast<int>(page)]; };
+    auto sheet = [this](TOrcadWizardPage page) { return PagePanel(page); };
 
     TXPGroupBox* general = Group(this, sheet(TOrcadWizardPage::Report), "Group_General", "General Settings", 16, 8, 600, 110);
     CheckBox_LogErrors = Check(this, general, "CheckBox_LogErrors", "Log All &Errors", 16, 24, 300);
@@ -225,7 +231,7 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
 
     Frame_SCHOption = new TSCHOptionFrame(this, sheet(TOrcadWizardPage::SCHOption));
 
-    TXPTabSheet* sheetOptions = sheet(TOrcadWizardPage::SCHSheetOption);
+    TWinControl* sheetOptions = sheet(TOrcadWizardPage::SCHSheetOption);
     TXPGroupBox* titles = Group(this, sheetOptions, "Group_TitleBlocks", "Title Blocks", 16, 8, 600, 130);
     CheckBox_StripTitleBlocks = Check(this, titles, "CheckBox_StripTitleBlocks", "Strip Orcad Title Blocks", 16, 24, 300);
     CheckBox_EnableTitleBlocks = Check(this, titles, "CheckBox_EnableTitleBlocks", "Enable QelSCH Title Blocks", 16, 48, 300);
@@ -242,7 +248,7 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
           "Pin-to-pin spacing is not kept by the host, so the spacing to scale the pages to is asked here.", 16, 56,
           560, 40);
 
-    TXPTabSheet* objects = sheet(TOrcadWizardPage::SCHObjectOption);
+    TWinControl* objects = sheet(TOrcadWizardPage::SCHObjectOption);
     TXPGroupBox* properties = Group(this, objects, "Group_Properties", "Properties", 16, 8, 600, 120);
     CheckBox_AutoPosition = Check(this, properties, "CheckBox_AutoPosition", "Auto-position Parameters", 16, 24, 300);
     CheckBox_UnmarkManual =
@@ -256,7 +262,7 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
           "Imported junctions become manual junctions; the host adds its own auto-junctions at T connections.", 16,
           56, 560, 32);
 
-    TXPTabSheet* pspice = sheet(TOrcadWizardPage::PSpiceOption);
+    TWinControl* pspice = sheet(TOrcadWizardPage::PSpiceOption);
     Label_PSpiceText = Label(this, pspice, "Label_PSpiceText", "", 16, 4, 600, 44);
     TPanel* pspiceButtons = Sheet(this, pspice, "Panel_PSpiceButtons");
     pspiceButtons->SetAlign(alBottom);
@@ -284,7 +290,7 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
         UpdateButtons();
     };
 
-    TXPTabSheet* pcb = sheet(TOrcadWizardPage::PCBOption);
+    TWinControl* pcb = sheet(TOrcadWizardPage::PCBOption);
     TXPGroupBox* options = Group(this, pcb, "Group_PCBOptions", "Options", 16, 8, 600, 52);
     CheckBox_OrcadColours = Check(this, options, "CheckBox_OrcadColours", "Use Orcad Color &Settings ", 16, 24, 300);
     TXPGroupBox* rules = Group(this, pcb, "Group_DesignRules", "Design Rules", 16, 68, 600, 124);
@@ -303,9 +309,9 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
 }
 
 void TImporterWizardFormOrcad::BuildOutputPages() {
-    auto sheet = [this](TOrcadWizardPage page) { return Sheets[static_cast<int>(page)]; };
+    auto sheet = [this](TOrcadWizardPage page) { return PagePanel(page); };
 
-    TXPTabSheet* project = sheet(TOrcadWizardPage::Project);
+    TWinControl* project = sheet(TOrcadWizardPage::Project);
     TPanel* projectTop = Sheet(this, project, "Panel_ProjectDirectory");
     projectTop->SetAlign(alTop);
     projectTop->SetHeight(36);
@@ -346,7 +352,7 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
         Menu_Project->Popup(at.X, at.Y);
     };
 
-    TXPTabSheet* intLib = sheet(TOrcadWizardPage::IntLib);
+    TWinControl* intLib = sheet(TOrcadWizardPage::IntLib);
     TPanel* libraryTop = Sheet(this, intLib, "Panel_LibraryDirectory");
     libraryTop->SetAlign(alTop);
     libraryTop->SetHeight(36);
@@ -360,7 +366,7 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     Tree_IntLib->SetAlign(alClient);
     Tree_IntLib->OnMouseMove = [this](void*, TShiftState, int x, int y) { ShowNodeHint(Tree_IntLib, x, y, hintPoint_); };
 
-    TXPTabSheet* output = sheet(TOrcadWizardPage::Output);
+    TWinControl* output = sheet(TOrcadWizardPage::Output);
     Label(this, output, "Label_ProcessingCaption", "Processing Project:", 16, 24, 200);
     Label_OutputProject = Label(this, output, "Label_OutputProject", "", 16, 48, 600);
     Label_OutputFile = Label(this, output, "Label_OutputFile", "", 16, 72, 600);
@@ -368,7 +374,7 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     Progress_OutputStep = Progress(this, output, "Progress_OutputStep", 120);
     Progress_OutputOverall = Progress(this, output, "Progress_OutputOverall", 152);
 
-    TXPTabSheet* finish = sheet(TOrcadWizardPage::Finish);
+    TWinControl* finish = sheet(TOrcadWizardPage::Finish);
     Picture(this, finish, "Panel_FinishPicture");
     Title(this, finish, "Label_FinishTitle", "Orcad Import Wizard is complete");
     Label_FinishText = Label(this, finish, "Label_FinishText", "", 176, 72, 480, 120);

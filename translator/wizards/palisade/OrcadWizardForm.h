@@ -99,6 +99,8 @@ protected:
 
 private:
     void BuildPages();
+    // What a page's controls stand on.
+    TWinControl* PagePanel(TOrcadWizardPage page) const;
     void BuildFilePages();
     void BuildOptionPages();
     void BuildOutputPages();
@@ -123,6 +125,7 @@ private:
     void FillFileTree(TdxTreeList* tree, const TStringList& files);
 
     int32_t mode_;
+    TPanel* pagePanels_[17] = {};
     std::unique_ptr<TOrcadWizardState> state_;
     TPoint hintPoint_{-1, -1};
     bool busy_ = false;

@@ -23,6 +23,10 @@
 #include "Registry.h"
 #include "TestDriver.h"
 #include "WinMessageBox.h"
+#include "WinXPButtons.h"
+#include "XPCombo.h"
+#include "XPEdits2.h"
+#include "dxTL.h"
 
 namespace {
 
@@ -408,6 +412,204 @@ TEST_F(PalisadeWizard, AFileThatFailsIsReportedAndTheButtonsComeBack) {
     EXPECT_NE(log.find("The import of " + broken + " failed: the design database cannot be opened"), std::string::npos) << log;
     // The good design was imported all the same.
     EXPECT_TRUE(Exists(work_ + "Imported design.PrjPcb/Main.SchDoc"));
+}
+
+}  // namespace
+
+namespace {
+
+// The PCB files of the wizard's lists, analysed, as the mapping frame takes them.
+void AnalysedPCBFiles(TImporterWizardFormOrcad& form, TStringList& files) {
+    for (const TStringList* list : {&form.State().DesignFiles, &form.State().LibraryFiles})
+        for (int i = 0; i < list->Count(); ++i) {
+            auto* file = static_cast<TOrcadFile*>(list->Objects(i));
+            file->Analyze(nullptr);
+            files.AddObject(list->Strings(i), file);
+        }
+}
+
+int32_t LayerOf(TOrcadFile* file, const char* name) {
+    return LayerValue(static_cast<TOrcadPCBFile*>(file)->LayerMap.FindMappingObject(name)->Layer);
+}
+
+TEST_F(PalisadeWizard, TheMappingFrameSetsLoadsAndSavesHostLayers) {
+    StartInProcess();
+    for (const char* copy : {"a.MAX", "b.MAX"}) std::filesystem::copy_file(Fixture("board.MAX"), work_ + copy);
+    std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(1));
+    TOrcadFile* a = form->AddDesignFile(work_ + "a.MAX");
+    TOrcadFile* b = form->AddDesignFile(work_ + "b.MAX");
+    TOrcadFile* lib = form->AddLibraryFile(work_ + "footprints.LLB");
+    ASSERT_TRUE(a && b && lib);
+    TLayerMappingFrameOrcad& frame = *form->Frame_LayerMapping;
+    TStringList files;
+    AnalysedPCBFiles(*form, files);
+    frame.LoadFiles(files);
+    // Three unmapped layers in each board, the drill layer of the library.
+    EXPECT_EQ(frame.UnmappedCount(), 7);
+    EXPECT_EQ(frame.Label_Unmapped->Caption(), "7 layers are not mapped.");
+    // Group rows carry the file paths, in path order; layer rows their types.
+    TdxTreeList& grid = *frame.Grid_Mapping;
+    ASSERT_EQ(grid.Count(), 3);
+    EXPECT_EQ(grid.Items(0)->Values(frame.Col_LayerName), work_ + "a.MAX");
+    EXPECT_EQ(grid.Items(2)->Values(frame.Col_LayerName), work_ + "footprints.LLB");
+    EXPECT_EQ(grid.Items(2)->Items(1)->Values(frame.Col_LayerType), "Drill");
+
+    const int32_t mech1 = LayerValue(LegacyLayerToLayer(eMechanical1)), top = LayerValue(LegacyLayerToLayer(eTopLayer));
+    // With nothing selected, setting a layer changes nothing.
+    frame.SetSelectionTo(mech1);
+    EXPECT_EQ(frame.UnmappedCount(), 7);
+    EXPECT_EQ(LayerOf(a, "Gnd"), 0);
+    // Every row, then the map of one board saved.
+    frame.InvertSelection();
+    frame.SetSelectionTo(mech1);
+    EXPECT_EQ(frame.Label_Unmapped->Caption(), "All layers are mapped.");
+    EXPECT_EQ(LayerOf(lib, "Drill"), mech1);
+    TTestDriver driver;
+    const std::string ini = work_ + "a.Ini";
+    auto chooseRow = [&](const std::string& path) {
+        driver.QueueModal("TChooseFilesFormOrcad", [path](TFormDriver& f) {
+            f.Choose("Grid_Files", path);
+            f.Click("Button_Ok");
+        });
+    };
+    chooseRow(work_ + "a.MAX");
+    driver.QueueFileDialog({ini});
+    driver.QueuePopupChoice("Save Layer Mapping");
+    frame.Button_Menu->Click();
+    ASSERT_TRUE(Exists(ini));
+    // Everything to the top layer, then the saved map loaded into the second board only.
+    frame.SetSelectionTo(top);
+    driver.QueueFileDialog({ini});
+    chooseRow(work_ + "b.MAX");
+    driver.QueuePopupChoice("Load Layer Mapping");
+    frame.Button_Menu->Click();
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(driver.ModalRuns().size(), 2u);
+    for (const char* layer : {"Top", "Gnd", "Holes"}) {
+        EXPECT_EQ(LayerOf(b, layer), mech1) << layer;
+        EXPECT_EQ(LayerOf(a, layer), top) << layer;
+    }
+    EXPECT_EQ(LayerOf(lib, "Drill"), top);
+    // The table shows the loaded map again.
+    EXPECT_EQ(grid.Items(1)->Items(2)->Values(frame.Col_PCBLayer), LayerName(eMechanical1));
+
+    // Cancelling the Load dialog or the chooser changes nothing.
+    driver.QueueFileDialogCancel();
+    driver.QueuePopupChoice("Load Layer Mapping");
+    frame.Button_Menu->Click();
+    driver.QueueFileDialog({ini});
+    driver.QueueModalResult("TChooseFilesFormOrcad", mrCancel);
+    driver.QueuePopupChoice("Load Layer Mapping");
+    frame.Button_Menu->Click();
+    EXPECT_EQ(LayerOf(a, "Gnd"), top);
+
+    // A name the host does not know is no layer, and counts as unmapped.
+    TdxTreeListNode* gnd = grid.Items(0)->Items(2);
+    gnd->SetValues(frame.Col_PCBLayer, "Nonsense Layer");
+    grid.OnEdited(&grid, gnd);
+    EXPECT_EQ(frame.Label_Unmapped->Caption(), "1 layer is not mapped.");
+    EXPECT_EQ(LayerOf(a, "Gnd"), 0);
+}
+
+TEST_F(PalisadeWizard, OptionFramesCarryTheirOptionsBothWays) {
+    StartInProcess();
+    std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(1));
+    TPlacementOutlineOptionFrame& outline = *form->Frame_PlacementOutlineOption;
+    const TV7_Layer mech3 = LegacyLayerToLayer(eMechanical3), keepOut = LegacyLayerToLayer(eKeepOutLayer),
+                    overlay = LegacyLayerToLayer(eTopOverlay);
+    const struct {
+        TV7_Layer stored;
+        const char* shown;  // the chosen item, "" for none
+        const char* width;  // typed into the edit
+        int32_t widthAfter;
+    } cases[] = {{mech3, "Mechanical 3", "0.5mm", -1},
+                 {keepOut, "Keep-Out Layer", "abc", 0},
+                 {overlay, "", "-3mil", 0},
+                 {TV7_Layer(), "", "20mil", 200000}};
+    for (const auto& k : cases) {
+        TOrcadImporterOption option;
+        option.PlacementOutlineLayer = k.stored;
+        option.ConvertPlacementOutline = true;
+        outline.PreferencesToControls(option);
+        EXPECT_EQ(outline.Combo_Layer->ItemIndex() >= 0 ? outline.Combo_Layer->Text() : AnsiString(),
+                  k.shown[0] ? LayerToString(k.stored) : AnsiString())
+            << k.shown;
+        // Mechanical layers and the keep-out layer only.
+        EXPECT_EQ(outline.Combo_Layer->Items()->Count(), 17);
+        EXPECT_EQ(outline.Edit_Width->Text(), option.GetLineWidthText());
+        const int32_t widthBefore = option.PlacementOutlineLineWidth;
+        outline.Edit_Width->SetText(k.width);
+        outline.CheckBox_Convert->SetChecked(false);
+        outline.ControlsToPreferences(option);
+        EXPECT_FALSE(option.ConvertPlacementOutline);
+        // Without a choice the layer stays what it was.
+        EXPECT_EQ(option.PlacementOutlineLayer, k.stored) << k.shown;
+        if (k.widthAfter == 0) EXPECT_EQ(option.PlacementOutlineLineWidth, widthBefore) << k.width;
+        else if (k.widthAfter > 0) EXPECT_EQ(option.PlacementOutlineLineWidth, k.widthAfter) << k.width;
+        else EXPECT_NE(option.PlacementOutlineLineWidth, widthBefore) << k.width;
+    }
+
+    TOutputLibraryOptionFrameOrcad& library = *form->Frame_OutputLibraryOption;
+    TSCHOptionFrame& sch = *form->Frame_SCHOption;
+    for (uint8_t group : {0, 1})
+        for (bool flag : {false, true}) {
+            TOrcadImporterOption in, out;
+            in.GroupOutputLibrary = group;
+            in.CompileAsIntLib = flag;
+            in.ConvertOrcadShapes = flag;
+            out.GroupOutputLibrary = 1 - group;
+            out.CompileAsIntLib = out.ConvertOrcadShapes = !flag;
+            library.PreferencesToControls(in);
+            sch.PreferencesToControls(in);
+            EXPECT_EQ(library.Radio_AsProject->Checked(), group == 0);
+            library.ControlsToPreferences(out);
+            sch.ControlsToPreferences(out);
+            EXPECT_EQ(out.GroupOutputLibrary, group);
+            EXPECT_EQ(out.CompileAsIntLib, flag);
+            EXPECT_EQ(out.ConvertOrcadShapes, flag);
+        }
+}
+
+TEST_F(PalisadeWizard, TheFileChooserAndTheDocumentIcons) {
+    StartInProcess();
+    TStringList files;
+    int objects[2];
+    files.AddObject(work_ + "design.DSN", &objects[0]);
+    files.AddObject(work_ + "board.MAX", &objects[1]);
+    TTestDriver driver;
+    TStringList chosen;
+    // OK as it opens: the first row is focused and selected.
+    driver.QueueModal("TChooseFilesFormOrcad", [](TFormDriver& f) {
+        EXPECT_EQ(f.Text(""), "Pick");
+        f.Click("Button_Ok");
+    });
+    ASSERT_TRUE(ChooseFiles("Pick", files, true, chosen));
+    ASSERT_EQ(chosen.Count(), 1);
+    EXPECT_EQ(chosen.Strings(0), work_ + "design.DSN");
+    EXPECT_EQ(chosen.Objects(0), &objects[0]);
+    driver.QueueModal("TChooseFilesFormOrcad", [](TFormDriver& f) { f.Click("Button_Cancel"); });
+    EXPECT_FALSE(ChooseFiles("Pick", files, false, chosen));
+    EXPECT_EQ(chosen.Count(), 0);
+
+    const struct {
+        const char* path;
+        const char* kind;
+    } kinds[] = {{"a.dsn", "ORCAD7_DSN"}, {"b.MAX", "ORCAD7_MAX"}, {"c.Olb", "ORCAD7_OLB"}, {"d.LLB", "ORCAD7_LLB"}};
+    std::vector<int> indexes;
+    for (const auto& k : kinds) {
+        EXPECT_EQ(DocKindOfPath(k.path), k.kind);
+        indexes.push_back(DocIconIndex(k.kind));
+    }
+    // Each kind has an image of its own; one never registered has none.
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_GE(indexes.front(), 0);
+    EXPECT_EQ(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    EXPECT_EQ(DocIconIndex("NEVER_REGISTERED"), -1);
+    const int before = DocIconIndex("PCBPROJECT");
+    RegisterDocIcon("PCBPROJECT");
+    EXPECT_EQ(DocIconIndex("PCBPROJECT"), before);
+    RegisterDocIcon("NEVER_REGISTERED");
+    EXPECT_GT(DocIconIndex("NEVER_REGISTERED"), indexes.back());
 }
 
 }  // namespace

@@ -613,3 +613,54 @@ TEST_F(PalisadeWizard, TheFileChooserAndTheDocumentIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PalisadeWizard, TheProjectMenuMovesDesignsBetweenProjects) {
+    StartInProcess();
+    std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(0));
+    const std::string design = work_ + "design.DSN", board = work_ + "board.MAX";
+    ASSERT_TRUE(form->AddDesignFile(design));
+    ASSERT_TRUE(form->AddDesignFile(board));
+    TTestDriver driver;
+    std::vector<std::string> trees;
+    driver.QueueModal("TImporterWizardFormOrcad", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 20 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) {
+            if (f.Text("CaptionLabel") == "Current PCB Layer Mappings") {
+                driver.QueuePopupChoice("Invert Selection");
+                f.Click("Button_Menu");
+                driver.QueuePopupChoice("Set Selection To .../Signal Layers/" + LayerName(eTopLayer));
+                f.Click("Button_Menu");
+            }
+            f.Step();
+        }
+        // The board leaves its project and joins the design's.
+        f.Choose("Tree_Project", board);
+        driver.QueuePopupChoice("Remove Selected Designs");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "Tree_Project"));
+        EXPECT_TRUE(f.Enabled("Button_Next"));  // the design is still placed
+        f.Choose("Tree_Project", "design.PrjPcb");
+        driver.QueueModal("TChooseFilesFormOrcad", [&](TFormDriver& chooser) {
+            trees.push_back(chooser.Command("nodes", "Grid_Files"));
+            chooser.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Add Designs to Project");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "Tree_Project"));
+        f.Step();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    const std::string designNodes = design + "\ndesign_Library.SchLib\nMain.SchDoc\nPower.SchDoc\n";
+    EXPECT_EQ(trees, (std::vector<std::string>{"board.PrjPcb\ndesign.PrjPcb\n" + designNodes, board + "\n",
+                                               "board.PrjPcb\ndesign.PrjPcb\n" + designNodes + board + "\nboard.PcbDoc\n"}));
+    // The empty project makes nothing; the design's holds both.
+    EXPECT_FALSE(Exists(work_ + "Imported board.PrjPcb"));
+    EXPECT_EQ(Entries(work_ + "Imported design.PrjPcb/"),
+              (std::vector<std::string>{"Main.SchDoc", "Power.SchDoc", "board.PcbDoc", "design.LOG", "design.PrjPcb",
+                                        "design_Library.SchLib"}));
+}
+
+}  // namespace

@@ -333,7 +333,7 @@ void RecordErrorInfo(const AnsiString* description) noexcept {
 void SetErrorInfoMessage(const AnsiString& message) { RecordErrorInfo(&message); }
 
 void ExceptionToErrorInfo(uint32_t code, uint32_t flags, uint32_t argCount, const void* const* args) {
-    if (code == cDelphiException) {
+    if (code == cLanguageException) {
         const Exception* raised = argCount >= 1 && args ? static_cast<const Exception*>(args[0]) : nullptr;
         RecordErrorInfo(raised ? &raised->Message() : nullptr);
     }

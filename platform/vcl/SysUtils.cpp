@@ -7,7 +7,7 @@ TRaiseExceptionProc RaiseExceptionProc = nullptr;
 Exception::Exception(AnsiString message) : message_(std::move(message)) {
     if (RaiseExceptionProc) {
         const void* args[1] = {this};
-        RaiseExceptionProc(cDelphiException, 1, 1, args);
+        RaiseExceptionProc(cLanguageException, 1, 1, args);
     }
 }
 

@@ -24,7 +24,7 @@
 // original runtime; the exception-reporting unit installs a hook there that
 // copies the message into the thread's error information.
 
-constexpr uint32_t cDelphiException = 0x0EEDFADE;
+constexpr uint32_t cLanguageException = 0x0EEDFADE;
 
 // code, flags, argument count, arguments (args[0] is the Exception object).
 using TRaiseExceptionProc = void (*)(uint32_t code, uint32_t flags, uint32_t argCount, const void* const* args);

@@ -10,6 +10,7 @@
 #include "Rt_formsHost.h"
 #include "SysUtils.h"
 #include "WinGdi.h"
+#include "XPThemeForm.h"
 #include "WinTheme.h"
 #include "XPUtils.h"
 
@@ -188,6 +189,7 @@ TServerDialog::TServerDialog(TComponent* owner) : TFormWithHelp(owner) {}
 
 void TServerDialog::AfterConstruction() {
     TFormWithHelp::AfterConstruction();
+    AttachThemeForm(this);
     CenterOnActiveMonitor();
     RestoreBounds();
 }

@@ -1,5 +1,7 @@
 #include "Rt_formsHooks.h"
 
+#include "XPThemeForm.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -156,6 +158,7 @@ void DoneFrameworkHooks() {
     }
     if (Application) Application->OnException = nullptr;
     ReleaseHtmlHelpViewer();
+    DoneFormThemeData();
     gInitialised = false;
 }
 

@@ -11,13 +11,6 @@ TColor XPDialogDisabledText() { return XPColorGrayText; }
 
 TXPDialogControl::TXPDialogControl(TComponent* owner) : TXPCustomControl(owner) {}
 
-TXPDialogControl::~TXPDialogControl() {
-    // Leave the parent while still a windowed control: the class library's
-    // own removal, run later from the control base, no longer sees one and
-    // would leave this control in the parent's list of windowed children.
-    if (TWinControl* parent = Parent()) parent->RemoveControl(this);
-}
-
 void TXPDialogControl::PaintParentBackground() { ::PaintParentBackground(this, Canvas()->Handle()); }
 
 void TXPDialogControl::DrawCaptionText(const AnsiString& text, TRect rect, UINT flags, TColor color) {

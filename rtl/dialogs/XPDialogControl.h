@@ -19,7 +19,6 @@ TColor XPDialogDisabledText();   // text of disabled controls
 class TXPDialogControl : public TXPCustomControl {
 public:
     explicit TXPDialogControl(TComponent* owner);
-    ~TXPDialogControl() override;
 
 protected:
     // Paints what the parent shows under this control onto the canvas.

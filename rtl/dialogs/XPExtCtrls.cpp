@@ -1,5 +1,7 @@
 #include "XPExtCtrls.h"
 
+#include "WinTheme.h"
+
 #include "WinGdi.h"
 
 namespace {
@@ -145,8 +147,10 @@ void TXPUpDown::Paint() {
 void TXPUpDown::DrawButton(TRect r, bool pressed, bool hot, bool first) {
     TCanvas* c = Canvas();
     bool enabled = Enabled();
+    const int state = !enabled ? 3 : pressed ? 2 : hot ? 1 : 0;
+    const bool vertical = kind_ != udkHorizontal;
     if (flat_) {
-        c->Brush()->SetColor(!enabled ? clBtnFace : pressed ? static_cast<TColor>(0xB59285)
+        c->Brush()->SetColor(!enabled ? XPColorDisabled : pressed ? static_cast<TColor>(0xB59285)
                                                 : hot       ? static_cast<TColor>(0xD2BDB6)
                                                             : clBtnFace);
         c->FillRect(r);
@@ -154,7 +158,7 @@ void TXPUpDown::DrawButton(TRect r, bool pressed, bool hot, bool first) {
             c->Brush()->SetColor(static_cast<TColor>(0x6A240A));
             c->FrameRect(r);
         }
-        c->Pen()->SetColor(!enabled ? clBtnShadow : pressed ? clWindow : clWindowText);
+        c->Pen()->SetColor(!enabled ? XPColorBorder : pressed ? clWindow : clWindowText);
         auto seg = [&](int x1, int y1, int x2, int y2) {
             c->MoveTo(x1, y1);
             c->LineTo(x2, y2);
@@ -173,14 +177,35 @@ void TXPUpDown::DrawButton(TRect r, bool pressed, bool hot, bool first) {
         }
         return;
     }
-    UINT state = DFCS_BUTTONPUSH | (enabled ? 0 : DFCS_INACTIVE) | (pressed ? DFCS_PUSHED : 0);
-    DrawFrameControl(c->Handle(), &r, DFC_BUTTON, state);
+    HDC dc = c->Handle();
+    if (XPDialogLookMode() == 1) {
+        DrawXPSkinCell(dc, r, vertical ? (first ? "XPSPINBTNUP" : "XPSPINBTNDOWN")
+                                       : (first ? "XPSPINBTNLEFT" : "XPSPINBTNRIGHT"), state);
+        const char* glyph = vertical ? (first ? "XPSPINGLYPHUP" : "XPSPINGLYPHDOWN")
+                                     : (first ? "XPSPINGLYPHLEFT" : "XPSPINGLYPHRIGHT");
+        if (const TXPSkinLayout* layout = XPSkinLayout(glyph)) {
+            const int x = (r.Left + r.Right - layout->CellWidth) / 2, y = (r.Top + r.Bottom - layout->CellHeight) / 2;
+            DrawXPSkinCell(dc, TRect{x, y, x + layout->CellWidth, y + layout->CellHeight}, glyph, state);
+        }
+        return;
+    }
+    if (XPDialogLookMode() == 2) {
+        if (HTHEME theme = OpenThemeData(Handle(), u"SPIN")) {
+            DrawThemeParentBackground(Handle(), dc, &r);
+            const int part = vertical ? (first ? SPNP_UP : SPNP_DOWN) : (first ? SPNP_DOWNHORZ : SPNP_UPHORZ);
+            DrawThemeBackground(theme, dc, part, state + 1, &r, nullptr);
+            CloseThemeData(theme);
+            return;
+        }
+    }
+    UINT frame = DFCS_BUTTONPUSH | (enabled ? 0 : DFCS_INACTIVE) | (pressed ? DFCS_PUSHED : 0);
+    DrawFrameControl(dc, &r, DFC_BUTTON, frame);
     UINT arrow = kind_ == udkVertical ? (first ? DFCS_SCROLLUP : DFCS_SCROLLDOWN)
                                       : (first ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT);
     TRect a{(r.Left + r.Right - 8) / 2, (r.Top + r.Bottom - 8) / 2, (r.Left + r.Right - 8) / 2 + 8,
             (r.Top + r.Bottom - 8) / 2 + 8};
     if (pressed) a = {a.Left + 1, a.Top + 1, a.Right + 1, a.Bottom + 1};
-    DrawFrameControl(c->Handle(), &a, DFC_SCROLL, arrow | DFCS_TRANSPARENT | (enabled ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(dc, &a, DFC_SCROLL, arrow | DFCS_TRANSPARENT | (enabled ? 0 : DFCS_INACTIVE));
 }
 
 // Splitter ---------------------------------------------------------------------------

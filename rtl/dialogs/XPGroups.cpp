@@ -2,6 +2,7 @@
 
 #include "ControlText.h"
 #include "WinGdi.h"
+#include "WinTheme.h"
 
 TXPCustomGroupBox::TXPCustomGroupBox(TComponent* owner) : TXPDialogControl(owner) {
     controlStyle_.Include(csAcceptsControls);
@@ -54,8 +55,40 @@ void TXPCustomGroupBox::WndProc(TMessage& m) {
 
 void TXPCustomGroupBox::SelectFirstChild() { SelectNext(nullptr, true, true); }
 
+void TXPCustomGroupBox::PaintThemed(HDC dc) {
+    HTHEME theme = OpenThemeData(Handle(), u"BUTTON");
+    if (!theme) return;
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
+    const int state = Enabled() ? GBS_NORMAL : GBS_DISABLED;
+    TRect client = ClientRect();
+    DrawThemeParentBackground(Handle(), dc, &client);
+    AnsiString stripped;
+    StripMnemonic(Caption(), stripped);
+    const WideString text = AnsiToWide(stripped);
+    TRect extent{0, 0, 0, 0};
+    if (!text.empty())
+        GetThemeTextExtent(theme, dc, BP_GROUPBOX, state, text.c_str(), static_cast<int>(text.size()),
+                           DT_SINGLELINE, &client, &extent);
+    TRect frame = client;
+    frame.Top += extent.Height() / 2;
+    TRect caption{8, 0, 8 + extent.Width(), extent.Height()};
+    const int saved = SaveDC(dc);
+    if (!text.empty()) ExcludeClipRect(dc, caption.Left - 4, caption.Top, caption.Right + 4, caption.Bottom);
+    DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
+    RestoreDC(dc, saved);
+    if (!text.empty())
+        DrawThemeText(theme, dc, BP_GROUPBOX, state, text.c_str(), static_cast<int>(text.size()), DT_SINGLELINE, 0,
+                      &caption);
+    SelectObject(dc, oldFont);
+    CloseThemeData(theme);
+}
+
 void TXPCustomGroupBox::Paint() {
     TCanvas* c = Canvas();
+    if (XPDialogLookMode() == 2) {
+        PaintThemed(c->Handle());
+        return;
+    }
     PaintParentBackground();
     c->Font()->Assign(Font());
     AnsiString stripped;

@@ -18,6 +18,8 @@ protected:
 private:
     int CaptionHeight();
     void SelectFirstChild();
+    // The visual styles' group-box element with the caption cut out of its frame.
+    void PaintThemed(HDC dc);
 };
 
 class TXPGroupBox : public TXPCustomGroupBox {

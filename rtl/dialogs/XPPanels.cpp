@@ -1,5 +1,7 @@
 #include "XPPanels.h"
 
+#include "WinTheme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -175,6 +177,13 @@ void TXPCustomExtPanel::PaintBackgroundKind() {
         c->Brush()->SetColor(static_cast<TColor>(0xD8E9EC));
         c->FillRect(TRect{4, 4, w - 3, h - 3});
         return;
+    }
+    if (XPDialogLookMode() == 2) {
+        if (HTHEME theme = OpenThemeData(Handle(), u"TAB")) {
+            DrawThemeBackground(theme, c->Handle(), TABP_PANE, 0, &r, nullptr);
+            CloseThemeData(theme);
+            return;
+        }
     }
     DrawFrameControl(c->Handle(), &r, DFC_BUTTON, DFCS_BUTTONPUSH);
 }

@@ -363,7 +363,7 @@ TEST(ExceptionReporting, TheHookChainsToTheOneItReplacedAndPutsItBack) {
         throw Exception("chained");
     } catch (const Exception&) {
     }
-    EXPECT_EQ(gChainedCodes, (std::vector<uint32_t>{cDelphiException}));
+    EXPECT_EQ(gChainedCodes, (std::vector<uint32_t>{cLanguageException}));
     EXPECT_EQ(TakeError(), u"chained");
     ExceptionToErrorInfo(0xC0000005, 0, 0, nullptr);
     EXPECT_EQ(gChainedCodes.size(), 2u);

@@ -5,7 +5,7 @@
 namespace {
 const Exception* g_seen = nullptr;
 void RecordRaise(uint32_t code, uint32_t, uint32_t argc, const void* const* args) {
-    if (code == cDelphiException && argc == 1) g_seen = static_cast<const Exception*>(args[0]);
+    if (code == cLanguageException && argc == 1) g_seen = static_cast<const Exception*>(args[0]);
 }
 }  // namespace
 

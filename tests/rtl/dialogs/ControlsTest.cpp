@@ -475,14 +475,25 @@ TEST_F(Controls, InTheSkinnedAndStyledLooksButtonsChecksAndBarsDrawTheirOwnFaces
     bar->SetParent(form);
     bar->SetTop(70);
     bar->SetPosition(60);
+    auto* group = new TXPGroupBox(form);
+    group->SetParent(form);
+    group->SetBounds(150, 0, 140, 60);
+    group->SetCaption("Units");
+    auto* panel = new TXPExtPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(150, 64, 140, 50);
+    auto* upDown = new TXPUpDown(form);
+    upDown->SetParent(form);
+    upDown->SetBounds(120, 0, 17, 30);
     form->Show();
     auto paint = [&]() {
         std::vector<std::unique_ptr<TBitmap>> images;
-        for (TControl* c : std::vector<TControl*>{button, box, bar}) images.emplace_back(PaintControlToBitmap(c));
+        for (TControl* c : std::vector<TControl*>{button, box, bar, group, panel, upDown})
+            images.emplace_back(PaintControlToBitmap(c));
         return images;
     };
     auto classic = paint();
-    // The skins' and the visual styles' faces differ from the system's frames.
+    // The skins' and the visual styles' faces and frames differ from the system's.
     struct Look {
         bool themes;
         uint8_t look;
@@ -496,7 +507,8 @@ TEST_F(Controls, InTheSkinnedAndStyledLooksButtonsChecksAndBarsDrawTheirOwnFaces
         auto drawn = paint();
         struct Probe {
             int image, x, y;
-        } probes[] = {{0, 0, 0}, {0, 37, 3}, {1, 6, 8}, {2, 0, 0}, {2, 6, 8}};
+        } probes[] = {{0, 0, 0}, {0, 37, 3}, {1, 6, 8}, {2, 0, 0}, {2, 6, 8}, {3, 0, 30}, {3, 70, 58}, {4, 2, 2}, {4, 20, 20},
+                      {5, 3, 3}, {5, 3, 26}, {5, 13, 10}};
         for (const Probe& p : probes)
             EXPECT_NE(classic[p.image]->Canvas()->Pixel(p.x, p.y), drawn[p.image]->Canvas()->Pixel(p.x, p.y))
                 << "look " << int(look.look) << ": " << p.image << " " << p.x << "," << p.y;
@@ -508,3 +520,20 @@ TEST_F(Controls, InTheSkinnedAndStyledLooksButtonsChecksAndBarsDrawTheirOwnFaces
 }
 
 }  // namespace
+
+TEST_F(Controls, ADeletedControlLeavesItsParentsLists) {
+    TButtonsForm* form = ShowButtons();
+    std::vector<TControl*> doomed = {form->Ok, form->Check, form->Radios[0][1]};
+    for (TControl* c : doomed) {
+        TWinControl* parent = c->Parent();
+        const int before = parent->ControlCount();
+        delete c;
+        EXPECT_EQ(parent->ControlCount(), before - 1);
+        for (int i = 0; i < parent->ControlCount(); ++i) EXPECT_NE(parent->Controls(i), c);
+    }
+    // The form still walks its children (tab order, painting) without them.
+    form->Cancel->SetFocus();
+    form->Perform(CM_DIALOGKEY, VK_TAB, 0);
+    form->Repaint();
+    form->Free();
+}

@@ -18,6 +18,9 @@
 #include "SysUtils.h"
 #include "WinRegistry.h"
 #include "WinXPButtons.h"
+#include "WinHeadless.h"
+#include "XPControls.h"
+#include "XPThemeForm.h"
 
 namespace {
 
@@ -261,6 +264,234 @@ TEST_F(DialogBases, ApplicationErrorsOfThePlatformGoToTheHostOthersToAnErrorMess
     Application->HandleException(Exception("Second"));
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Second");
+}
+
+
+// The skinned frame of the control set's own look.
+class TToolDialog : public TServerDialogEx {
+public:
+    explicit TToolDialog(TComponent* owner) : TServerDialogEx(owner) {
+        SetName("ToolDialog");
+        SetCaption("Tool Options");
+        SetBorderStyle(bsSingle);
+        SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
+        SetClientSize(300, 160);
+    }
+};
+
+class ThemedFrame : public DialogBases {
+protected:
+    void SetUp() override {
+        DialogBases::SetUp();
+        version_.dwOSVersionInfoSize = sizeof(version_);
+        GetVersionEx(&version_);
+        UseSkins(true);
+    }
+    void TearDown() override {
+        UseSkins(false);
+        DialogBases::TearDown();
+    }
+    void UseSkins(bool on) {
+        headless::SetThemesEnabled(false);
+        if (on)
+            headless::SetSystemVersion(5, 0);
+        else
+            headless::SetSystemVersion(version_.dwMajorVersion, version_.dwMinorVersion);
+        UseLuna = on;
+        UpdateXPColors();
+    }
+    static TThemeForm* FrameOf(TComponent* form) {
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* frame = dynamic_cast<TThemeForm*>(form->Components(i))) return frame;
+        return nullptr;
+    }
+    template <class T>
+    T* ShowDialog() {
+        T* form = CreateForm<T>(nullptr);
+        form->Show();
+        headless::PumpMessages();
+        RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return form;
+    }
+    static TColor FramePixel(TCustomForm* form, int x, int y) {
+        HWND window = form->Handle();
+        HDC dc = GetWindowDC(window);
+        TColor c = static_cast<TColor>(GetPixel(dc, x, y));
+        ReleaseDC(window, dc);
+        return c;
+    }
+    static int Red(TColor c) { return c & 0xFF; }
+    static int Green(TColor c) { return (c >> 8) & 0xFF; }
+    static int Blue(TColor c) { return (c >> 16) & 0xFF; }
+    // Screen point of a window point, as the mouse messages carry it.
+    static LPARAM ScreenPoint(TCustomForm* form, int x, int y) {
+        TRect r;
+        GetWindowRect(form->Handle(), &r);
+        return PointToLParam(r.Left + x, r.Top + y);
+    }
+    static TPoint Centre(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+    // The mouse goes down on a window point, moves over the window points
+    // given and comes up at the last one.
+    static void PressMoveRelease(TCustomForm* form, TPoint down, std::initializer_list<TPoint> moves) {
+        form->Perform(WM_NCLBUTTONDOWN, HTNOWHERE, ScreenPoint(form, down.X, down.Y));
+        TRect window, client{0, 0, 0, 0};
+        GetWindowRect(form->Handle(), &window);
+        TPoint origin{0, 0};
+        ClientToScreen(form->Handle(), &origin);
+        const int dx = window.Left - origin.X, dy = window.Top - origin.Y;
+        TPoint last = down;
+        for (TPoint p : moves) {
+            form->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(p.X + dx, p.Y + dy));
+            last = p;
+        }
+        form->Perform(WM_LBUTTONUP, 0, PointToLParam(last.X + dx, last.Y + dy));
+        headless::PumpMessages();
+    }
+    OSVERSIONINFO version_{};
+};
+
+TEST_F(ThemedFrame, OnlyTheSkinnedLookAttachesTheFrame) {
+    auto* skinned = CreateForm<TPlainDialog>(nullptr);
+    EXPECT_NE(FrameOf(skinned), nullptr);
+    skinned->Free();
+    UseSkins(false);
+    ASSERT_EQ(XPLookMode(), 0);
+    auto* classic = CreateForm<TPlainDialog>(nullptr);
+    EXPECT_EQ(FrameOf(classic), nullptr);
+    classic->Free();
+}
+
+TEST_F(ThemedFrame, ADialogShowsTheCaptionBandTextAndCloseButtonInsideRoundedCorners) {
+    auto* form = ShowDialog<TPlainDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    TFormThemeData* data = frame->ThemeData();
+    const int caption = data->GetMetric(tmCaptionHeight), border = data->GetMetric(tmBorderWidth);
+    EXPECT_EQ(caption, data->GetMetric(tmCaptionTextHeight) + 12);
+    EXPECT_EQ(data->GetMetric(11), 0);
+    EXPECT_EQ(form->ClientWidth(), form->Width() - 2 * border);
+    EXPECT_EQ(form->ClientHeight(), form->Height() - caption - border);
+    EXPECT_EQ(form->Color(), static_cast<TColor>(0xD8E9EC));
+    // A dialog-style form: close and help, no icon, text 8 pixels in from both sides.
+    EXPECT_FALSE(frame->ShowsIcon());
+    EXPECT_TRUE(frame->ShowsClose());
+    EXPECT_TRUE(frame->ShowsHelp());
+    EXPECT_FALSE(frame->ShowsMinimize());
+    const TRect text = frame->CaptionTextRect();
+    EXPECT_EQ(text.Left, 8);
+    EXPECT_EQ(text.Right, form->Width() - 8);
+    const TRect close = frame->ButtonRect(fcbClose);
+    const int size = caption - 6 - 3;
+    EXPECT_EQ(close, (TRect{form->Width() - 6 - size, 6, form->Width() - 6, 6 + size}));
+    EXPECT_EQ(frame->ButtonRect(fcbHelp).Right, close.Left - 2);
+    EXPECT_TRUE(headless::SaveWindowPng(form->Handle(), Folder() + "/skinned-dialog.png"));
+    // The band is blue; the caption text is white over its dark shadow,
+    // and none of it lies in the margin before the text.
+    const TColor band = FramePixel(form, form->Width() / 2, 2);
+    EXPECT_GT(Blue(band), Red(band) + 40);
+    int white = 0, whiteInMargin = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+        for (int x = 0; x < text.Right; ++x)
+            if (FramePixel(form, x, y) == static_cast<TColor>(0xFFFFFF)) ++(x < text.Left ? whiteInMargin : white);
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(whiteInMargin, 0);
+    // The rounded corners are cut from the window region.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form->Handle(), region), 0);
+    struct Point {
+        int x, y;
+        bool inside;
+    } points[] = {{0, 0, false}, {4, 0, false}, {5, 0, true}, {0, 4, false}, {0, 5, true},
+                  {2, 1, false}, {3, 1, true}, {form->Width() - 1, 0, false}, {form->Width() - 6, 0, true}};
+    for (const Point& p : points) EXPECT_EQ(PtInRegion(region, p.x, p.y), p.inside) << p.x << "," << p.y;
+    DeleteObject(region);
+    // Hit tests: the close button, the caption, the client area.
+    struct Hit {
+        TPoint at;
+        LRESULT code;
+    } hits[] = {{Centre(close), HTCLOSE},
+                {Centre(frame->ButtonRect(fcbHelp)), HTHELP},
+                {TPoint{form->Width() / 2, caption / 2}, HTCAPTION},
+                {TPoint{form->Width() / 2, caption + 20}, HTCLIENT}};
+    for (const Hit& h : hits) EXPECT_EQ(form->Perform(WM_NCHITTEST, 0, ScreenPoint(form, h.at.X, h.at.Y)), h.code);
+    form->Free();
+}
+
+TEST_F(ThemedFrame, TheCloseButtonClosesOnlyWhenReleasedOverIt) {
+    auto* form = ShowDialog<TPlainDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    const TPoint on = Centre(frame->ButtonRect(fcbClose));
+    const TPoint off{on.X - 60, on.Y};
+    // Released off the button: nothing.
+    PressMoveRelease(form, on, {off});
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(frame->PressedButton(), fcbNone);
+    // Off shows it normal, back on shows it pressed; released on it closes.
+    form->Perform(WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(form, on.X, on.Y));
+    EXPECT_EQ(frame->ButtonState(fcbClose), fbsPressed);
+    PressMoveRelease(form, on, {off, on});
+    EXPECT_FALSE(form->Visible());
+    form->Free();
+}
+
+TEST_F(ThemedFrame, WithoutTheMaximiseIconTheMaximiseButtonIsDisabledAndDoesNothing) {
+    auto* form = ShowDialog<TToolDialog>();
+    TThemeForm* frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->ShowsIcon());
+    EXPECT_TRUE(frame->ShowsMinimize());
+    EXPECT_TRUE(frame->ShowsMaximize());
+    EXPECT_FALSE(frame->ShowsHelp());
+    EXPECT_EQ(frame->ButtonState(fcbMaximize), fbsDisabled);
+    EXPECT_EQ(frame->ButtonState(fcbMinimize), fbsNormal);
+    // The text runs from the icon to the minimise button.
+    EXPECT_EQ(frame->CaptionTextRect().Left, frame->IconRect().Right + 4);
+    EXPECT_EQ(frame->CaptionTextRect().Right, frame->ButtonRect(fcbMinimize).Left - 4);
+    EXPECT_TRUE(headless::SaveWindowPng(form->Handle(), Folder() + "/skinned-tool-dialog.png"));
+    const TPoint max = Centre(frame->ButtonRect(fcbMaximize));
+    PressMoveRelease(form, max, {max});
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_TRUE(form->Visible());
+    form->Free();
+}
+
+TEST_F(ThemedFrame, DeactivatingRepaintsTheFrameFromTheInactiveCells) {
+    auto* form = ShowDialog<TPlainDialog>();
+    const int caption = FrameOf(form)->ThemeData()->GetMetric(tmCaptionHeight);
+    struct Probe {
+        int x, y;
+    } probes[] = {{form->Width() / 2, 2}, {1, caption + 10}, {form->Width() / 2, form->Height() - 2}};
+    form->Perform(WM_NCACTIVATE, 1, 0);
+    std::vector<TColor> active;
+    for (const Probe& p : probes) active.push_back(FramePixel(form, p.x, p.y));
+    EXPECT_EQ(form->Perform(WM_NCACTIVATE, 0, 0), 1);
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_NE(FramePixel(form, probes[i].x, probes[i].y), active[i]) << i;
+    form->Free();
+}
+
+TEST_F(ThemedFrame, GrowingCutsTheNewRegionAtOnceShrinkingAtTheNextFramePaint) {
+    auto* form = ShowDialog<TPlainDialog>();
+    auto regionWidth = [&]() {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(form->Handle(), region);
+        TRect box;
+        GetRgnBox(region, &box);
+        DeleteObject(region);
+        return box.Width();
+    };
+    const int width = form->Width();
+    EXPECT_EQ(regionWidth(), width);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, width + 40, form->Height() + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(regionWidth(), width + 40);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, width - 20, form->Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(regionWidth(), width + 40);
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    headless::PumpMessages();
+    EXPECT_EQ(regionWidth(), width - 20);
+    form->Free();
 }
 
 }  // namespace

@@ -15,6 +15,67 @@ TXPPopupListBox* OpenDropDownList() { return g_dropState.List; }
 
 TXPCustomComboBox::TXPCustomComboBox(TComponent* owner) : TXPCustomButtonEdit(owner) {
     CreateDropDownList(new TXPPopupListBox(this, this));
+    button2_ = new TXPEditButton(this);
+    button2_->SetLeft(Button()->Left() - 1);
+    button2_->SetAlign(alRight);
+    button2_->SetParent(this);
+    button2_->SetVisible(false);
+    button2_->OnClick = [this](void*) {
+        if (OnButton2Click)
+            OnButton2Click(button2_);
+        else
+            Button2Click();
+    };
+    UpdateButton();
+}
+
+TBitmap* TXPCustomComboBox::Glyph(TXPEditButton* button) {
+    return button == button2_ ? EditGlyph("XPELLIPSIS") : ComboArrowGlyph();
+}
+
+void TXPCustomComboBox::SetShowButton2(bool v) {
+    if (v == showButton2_) return;
+    showButton2_ = v;
+    UpdateButton();
+    Invalidate();
+}
+
+// The second button stays left of the main one: it re-enters the right
+// edge just left of the main button before it shows.
+void TXPCustomComboBox::UpdateButton() {
+    if (button2_) {
+        bool visible = ButtonVisible(button2_, showButton2_);
+        if (visible != button2_->Visible()) {
+            button2_->SetLeft(Button()->Left() - 1);
+            button2_->SetVisible(visible);
+        }
+    }
+    TXPCustomButtonEdit::UpdateButton();
+}
+
+TRect TXPCustomComboBox::GetButtonRect() {
+    TRect r = TXPCustomButtonEdit::GetButtonRect();
+    if (!showButton2_) return r;
+    TRect second = button2_->BoundsRect();
+    if (r.Width() == 0) return second;
+    return TRect{std::min(r.Left, second.Left), std::min(r.Top, second.Top), std::max(r.Right, second.Right),
+                 std::max(r.Bottom, second.Bottom)};
+}
+
+TRect TXPCustomComboBox::GetTextRect() {
+    TRect r = TXPCustomButtonEdit::GetTextRect();
+    if (showButton2_) r.Right -= button2_->Width();
+    return r;
+}
+
+int TXPCustomComboBox::AutoWidth() {
+    int w = TXPCustomButtonEdit::AutoWidth();
+    return button2_->Visible() ? w + button2_->Width() : w;
+}
+
+void TXPCustomComboBox::CreateWnd() {
+    TXPCustomButtonEdit::CreateWnd();
+    button2_->SetWidth(Button()->Width());
 }
 
 TXPCustomComboBox::~TXPCustomComboBox() { CloseDropDownList(); }
@@ -87,6 +148,7 @@ TPoint TXPCustomComboBox::DropPoint() {
 
 void TXPCustomComboBox::WndProc(TMessage& m) {
     if (!ComboWndProc(m, [&] { TXPCustomButtonEdit::WndProc(m); })) TXPCustomButtonEdit::WndProc(m);
+    if (m.Msg == CM_ENABLEDCHANGED) button2_->SetEnabled(Button()->Enabled());
 }
 
 // Painting -----------------------------------------------------------------------------

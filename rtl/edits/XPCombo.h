@@ -160,8 +160,22 @@ public:
     // The text writer: in the pick-only style only a text of the items.
     void SetTextA(const AnsiString& text) override { ComboSetTextA(text); }
     int GetItemWidth(int index);
-    TBitmap* Glyph(TXPEditButton*) override { return ComboArrowGlyph(); }
+    // The arrow on the main button, the ellipsis on the second.
+    TBitmap* Glyph(TXPEditButton* button) override;
     void ButtonClick() override { ComboButtonClick(); }
+    // The second button's action when OnButton2Click is not assigned.
+    virtual void Button2Click() {}
+    // Ctrl+Enter: the second button, whether it is shown or not.
+    void ClickButton() override { button2_->Click(); }
+    void UpdateButton() override;
+    TRect GetButtonRect() override;
+    TRect GetTextRect() override;
+    int AutoWidth() override;
+    bool ShowButton2() const { return showButton2_; }
+    void SetShowButton2(bool v);
+    TXPEditButton* Button2() const { return button2_; }
+    // Sender: the second button.
+    TNotifyEvent OnButton2Click;
     void Clear() override { ComboClear(); }
     void Paste() override { ComboPaste(); }
     void MoveCaret(int position) override;
@@ -198,6 +212,11 @@ protected:
     void Click() override;
     TPopupMenu* GetPopupMenu() override;
     void SetTextInternal(const AnsiString& text) override;
+    void CreateWnd() override;
+
+private:
+    bool showButton2_ = false;
+    TXPEditButton* button2_ = nullptr;
 };
 
 class TXPComboBox : public TXPCustomComboBox {

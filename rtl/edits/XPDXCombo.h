@@ -24,6 +24,8 @@ public:
     void SetTextA(const AnsiString& text) override { ComboSetTextA(text); }
     void ButtonClick() override { ComboButtonClick(); }
     virtual void Button2Click() {}
+    // Ctrl+Enter: the second button, whether it is shown or not.
+    void ClickButton() override { button2_->Click(); }
     void Clear() override { ComboClear(); }
     void Paste() override { ComboPaste(); }
     void MoveCaret(int position) override;

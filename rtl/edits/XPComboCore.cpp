@@ -205,7 +205,7 @@ void TXPPopupListBox::WndProc(TMessage& m) {
         case WM_MOUSEMOVE: {
             TPoint p{MessageX(m), MessageY(m)};
             TCustomXPListBox::WndProc(m);
-            if (!(VerticalBar()->Visible() && p.X >= ItemWidth())) {
+            if (!(VerticalBar()->Visible() && p.X >= ItemsWidth())) {
                 int at = ItemAtPos(p, false);
                 if (at >= 0 && at != ItemIndex()) {
                     LockClick();

@@ -133,8 +133,10 @@ TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mo
         Wizard_Orcad->PageInstructions()->Add(kInstructions[i]);
     }
     if (mode_ == 0) {
+        // The welcome page goes with its controls.
         TXPTabSheet* start = Sheets[0];
         Sheets[0] = nullptr;
+        pagePanels_[0] = nullptr;
         delete start;
     }
     Wizard_Orcad->OnCancelClick = [this](void*) { SetModalResult(mrCancel); };

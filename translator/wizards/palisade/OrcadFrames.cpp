@@ -112,6 +112,35 @@ void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueI
     if (node) Application->ActivateHint(tree->ClientToScreen(lastPoint));
 }
 
+AnsiString ShortenPath(const AnsiString& path, int width, const std::function<int(const AnsiString&)>& measure) {
+    if (measure(path) <= width) return path;
+    std::vector<AnsiString> parts;
+    size_t start = 0;
+    for (size_t at; (at = path.find_first_of("/\\", start)) != AnsiString::npos; start = at + 1)
+        parts.push_back(path.substr(start, at - start + 1));
+    parts.push_back(path.substr(start));
+    const AnsiString bare = "..." + parts.back();
+    if (parts.size() == 1) return bare;
+    const AnsiString head = parts.front();
+    const AnsiString gap = AnsiString("...") + head.back();
+    AnsiString tail = parts.back();
+    // Whole trailing parts, as many as fit behind the first folder.
+    for (size_t i = parts.size() - 1; i-- > 1;) {
+        if (measure(head + gap + parts[i] + tail) > width) break;
+        tail = parts[i] + tail;
+    }
+    const AnsiString withHead = head + gap + tail;
+    return measure(withHead) <= width ? withHead : bare;
+}
+
+void ShortenPathCells(TdxTreeList* tree, TdxTreeListColumn* column, bool groupRowsOnly) {
+    tree->OnCustomDrawCell = [column, groupRowsOnly](void*, TdxTreeListCustomDraw& draw) {
+        if (draw.Column != column || !draw.Canvas || (groupRowsOnly && draw.Node->Level() != 0)) return;
+        TCanvas* canvas = draw.Canvas;
+        draw.Text = ShortenPath(draw.Text, draw.Rect.Width() - 4, [canvas](const AnsiString& t) { return canvas->TextWidth(t); });
+    };
+}
+
 }  // namespace orcadui
 
 using namespace orcadui;
@@ -174,6 +203,7 @@ TLayerMappingFrameOrcad::TLayerMappingFrameOrcad(TComponent* owner) : TPanel(own
     Col_LayerName->SetReadOnly(true);
     Col_LayerType->SetReadOnly(true);
     Col_PCBLayer->SetEditorKind(ekPickList);
+    ShortenPathCells(Grid_Mapping, Col_LayerName, true);
     // Group rows (a file) are walked, never selected.
     Grid_Mapping->OnCanNodeSelected = [](void*, TdxTreeListNode* node, bool& allow) { allow = node->Level() == 1; };
     Grid_Mapping->OnEditing = [](void*, TdxTreeListNode* node, bool& allow) { allow = node->Level() == 1; };
@@ -447,6 +477,7 @@ TChooseFilesFormOrcad::TChooseFilesFormOrcad(TComponent* owner) : TServerDialog(
     Button_Cancel->OnClick = [this](void*) { SetModalResult(mrCancel); };
     Grid_Files = Tree(this, this, "Grid_Files", {"File Paths"}, false);
     Grid_Files->SetAlign(alClient);
+    ShortenPathCells(Grid_Files, Grid_Files->Columns(0), false);
     Grid_Files->OnMouseMove = [this](void*, TShiftState, int x, int y) {
         TdxTreeListNode* node = Grid_Files->GetNodeAt(x, y);
         Grid_Files->SetHint(node ? node->Strings(0) : AnsiString());

@@ -4,6 +4,7 @@
 // the wizard's pages share.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ExtCtrls.h"
@@ -47,6 +48,13 @@ void SetFileIcon(TdxTreeListNode* node, const AnsiString& path);
 // Shows as the tree's hint the full path carried by the node under the
 // pointer; lastPoint keeps the hint from being refreshed while it is still.
 void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex = 0);
+// The path shortened to width (as measure tells text widths): the first
+// folder, "...", and as many of the last parts as fit; at least "..." and
+// the file name.
+AnsiString ShortenPath(const AnsiString& path, int width, const std::function<int(const AnsiString&)>& measure);
+// Draws the cells of a path column shortened to the cell (the hint keeps the
+// whole path).
+void ShortenPathCells(TdxTreeList* tree, TdxTreeListColumn* column, bool groupRowsOnly);
 }  // namespace orcadui
 
 // Told when the user changed a layer mapping.

@@ -664,3 +664,20 @@ TEST_F(PalisadeWizard, TheProjectMenuMovesDesignsBetweenProjects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PalisadePaths, LongPathsAreShortenedFromTheMiddle) {
+    const auto chars = [](const AnsiString& text) { return static_cast<int>(text.size()); };
+    const struct {
+        const char* path;
+        int width;
+        const char* shown;
+    } cases[] = {{"/tmp/a/b/file.MAX", 100, "/tmp/a/b/file.MAX"},  {"/tmp/a/b/file.MAX", 17, "/tmp/a/b/file.MAX"},
+                 {"/tmp/a/b/file.MAX", 16, "/.../b/file.MAX"},    {"/tmp/a/b/file.MAX", 14, "/.../file.MAX"},
+                 {"/tmp/a/b/file.MAX", 5, "...file.MAX"},         {"C:\\work\\boards\\io.MAX", 16, "C:\\...\\io.MAX"},
+                 {"C:\\work\\boards\\io.MAX", 20, "C:\\...\\boards\\io.MAX"}, {"io.MAX", 3, "...io.MAX"}};
+    for (const auto& k : cases) EXPECT_EQ(orcadui::ShortenPath(k.path, k.width, chars), k.shown) << k.path << " " << k.width;
+}
+
+}  // namespace

@@ -15,7 +15,7 @@ constexpr UINT QM_FREEEDITOR = CM_BASE + 0x300;
 // Posted by an editor that lost the focus: post its value.
 constexpr UINT QM_EDITOREXIT = CM_BASE + 0x301;
 
-TdxInplaceEditFactory g_unicodeFactories[2] = {nullptr, nullptr};
+TdxInplaceEditFactory g_unicodeFactories[kEditorKindCount] = {};
 
 constexpr int kImageWidth = 16;
 constexpr int kEdgeGrip = 3;
@@ -603,7 +603,7 @@ TdxInplaceEdit* TdxTreeList::CreateEditor(TdxTreeListColumn* column) {
     TdxInplaceEdit* e = nullptr;
     TdxInplaceEditFactory f = g_unicodeFactories[column->EditorKind()];
     if (enableUnicodeSupport_ && f) e = f(this);
-    if (!e) e = column->EditorKind() == ekPickList ? new TdxInplacePickEdit(this) : new TdxInplaceTextEdit(this);
+    if (!e) e = column->EditorKind() != ekText ? new TdxInplacePickEdit(this) : new TdxInplaceTextEdit(this);
     e->SetTreeList(this);
     e->FreeNotification(this);
     return e;

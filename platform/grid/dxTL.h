@@ -23,7 +23,10 @@ class TdxTreeList;
 class TdxTreeListNode;
 
 enum TdxTreeListColumnSort { csNone, csUp, csDown };
-enum TdxTreeListEditorKind { ekText, ekPickList };
+// A drop-down column edits free text with a list of suggestions; a pick
+// column picks from its items.
+enum TdxTreeListEditorKind { ekText, ekPickList, ekDropDown };
+constexpr int kEditorKindCount = 3;
 
 class TdxTreeListColumn : public TComponent {
 public:
@@ -435,5 +438,5 @@ private:
     TdxTreeListNode* clickedFocused_ = nullptr;
     unsigned nextOrder_ = 0;
     // Editors that draw cell values in display mode, per Unicode switch and kind.
-    TdxInplaceEdit* painters_[2][2] = {};
+    TdxInplaceEdit* painters_[2][kEditorKindCount] = {};
 };

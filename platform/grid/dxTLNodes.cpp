@@ -85,7 +85,7 @@ TdxInplaceEditSettings TdxTreeListColumn::EditSettings() {
     s.MaxLength = maxLength_;
     s.OEMConvert = oemConvert_;
     s.PasswordChar = passwordChar_;
-    if (editorKind_ == ekPickList) {
+    if (editorKind_ != ekText) {
         s.Items = &pickItems_;
         s.Sorted = pickSorted_;
         s.CaseSensitive = pickCaseSensitive_;

@@ -307,14 +307,7 @@ void TXPCustomButtonEdit::PaintButton(TXPEditButton* button) {
     TRect r = button->ClientRect();
     int state = button->DrawState();
     switch (XPLookMode()) {
-        case 0: {
-            UINT flags = DFCS_BUTTONPUSH | DFCS_ADJUSTRECT;
-            if (!button->Enabled()) flags |= DFCS_INACTIVE;
-            if (button->Hot()) flags |= DFCS_HOT;
-            if (button->State() == bsDown) flags |= DFCS_PUSHED;
-            DrawFrameControl(c->Handle(), &r, DFC_BUTTON, flags);
-            break;
-        }
+        case 0: PaintClassicButtonFace(button, r); break;
         case 1: {
             TBitmap* faces = EditGlyph("XPCOMBOBUTTON");
             TRect cell{0, 16 * (state - 1), 15, 16 * state};
@@ -345,15 +338,26 @@ void TXPCustomButtonEdit::PaintButton(TXPEditButton* button) {
 }
 
 void TXPCustomButtonEdit::PaintGlyph(TXPEditButton* button, const TRect& r) {
-    TBitmap* bitmap = Glyph(button);
+    PaintEditGlyph(button, r, Glyph(button), Enabled(), XPLookMode() == 0);
+}
+
+void PaintClassicButtonFace(TXPEditButton* button, TRect& r) {
+    UINT flags = DFCS_BUTTONPUSH | DFCS_ADJUSTRECT;
+    if (!button->Enabled()) flags |= DFCS_INACTIVE;
+    if (button->Hot()) flags |= DFCS_HOT;
+    if (button->State() == bsDown) flags |= DFCS_PUSHED;
+    DrawFrameControl(button->Canvas()->Handle(), &r, DFC_BUTTON, flags);
+}
+
+void PaintEditGlyph(TXPEditButton* button, const TRect& r, TBitmap* bitmap, bool enabled, bool classic) {
     if (!bitmap) return;
     int w = bitmap->Width() / 2, h = bitmap->Height();
     int x = (r.Left + r.Right - w) / 2, y = (r.Top + r.Bottom - h) / 2;
-    if (XPLookMode() == 0 && button->State() == bsDown) {
+    if (classic && button->State() == bsDown) {
         ++x;
         ++y;
     }
     TColor key = bitmap->Canvas()->Pixel(0, h - 1);
-    TransparentBlt(button->Canvas()->Handle(), x, y, w, h, bitmap->Canvas()->Handle(), Enabled() ? 0 : w, 0, w, h,
+    TransparentBlt(button->Canvas()->Handle(), x, y, w, h, bitmap->Canvas()->Handle(), enabled ? 0 : w, 0, w, h,
                    ColorToRGB(key));
 }

@@ -378,3 +378,8 @@ private:
 // of 15 x 16). The key colour is each bitmap's bottom-left pixel.
 TBitmap* EditGlyph(const char* name);
 TBitmap* ComboArrowGlyph();
+// The classic push-button face of an edit button; r shrinks to its inside.
+void PaintClassicButtonFace(TXPEditButton* button, TRect& r);
+// A glyph's enabled or disabled half centred in r (pressed classic buttons
+// one pixel right and down).
+void PaintEditGlyph(TXPEditButton* button, const TRect& r, TBitmap* bitmap, bool enabled, bool classic);

@@ -141,6 +141,31 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner) 
     vbar_->SetWidth(XPScrollSize);
     vbar_->SetParent(this);
     vbar_->OnChange = [this](void*) { SetTopIndex(vbar_->Position()); };
+    hbar_ = new TXPScrollBar(this);
+    hbar_->SetEmbedded(true);
+    hbar_->SetVertical(false);
+    hbar_->SetTabStop(false);
+    hbar_->SetSmallChange(4);
+    hbar_->SetLargeChange(40);
+    hbar_->SetVisible(false);
+    hbar_->OnChange = [this](void*) { SetHorizontalOffset(hbar_->Position()); };
+    // The strip below the rows holds the bar and, under the vertical bar,
+    // a corner box.
+    strip_ = new TXPCustomControl(this);
+    strip_->SetControlStyle(strip_->ControlStyle().Exclude(csAcceptsControls).Include(csNoDesignVisible));
+    strip_->SetHeight(XPScrollSize);
+    strip_->SetAlign(alBottom);
+    strip_->SetVisible(false);
+    strip_->SetParent(this);
+    corner_ = new TXPCustomControl(this);
+    corner_->SetControlStyle(strip_->ControlStyle());
+    corner_->SetWidth(XPScrollSize);
+    corner_->SetAlign(alRight);
+    corner_->SetVisible(false);
+    corner_->SetParent(strip_);
+    hbar_->SetHeight(XPScrollSize);
+    hbar_->SetAlign(alClient);
+    hbar_->SetParent(strip_);
 }
 
 TCustomXPListBox::~TCustomXPListBox() { items_.reset(); }
@@ -291,11 +316,23 @@ void TCustomXPListBox::SetTopIndex(int index) {
     Invalidate();
 }
 
-int TCustomXPListBox::ItemWidth() { return GetItemsRect().Width() - (vbar_->Visible() ? vbar_->Width() : 0); }
+int TCustomXPListBox::ItemsWidth() { return GetItemsRect().Width() - (vbar_->Visible() ? vbar_->Width() : 0); }
+
+int TCustomXPListBox::ItemsHeight() { return GetItemsRect().Height() - (hbar_->Visible() ? strip_->Height() : 0); }
+
+int TCustomXPListBox::ItemWidth() { return std::max(ItemsWidth(), extent_); }
 
 TPoint TCustomXPListBox::ItemPos(int index) {
     TRect r = GetItemsRect();
-    return TPoint{r.Left, r.Top + (index - topIndex_) * rowHeight_};
+    return TPoint{r.Left - horizontalOffset_, r.Top + (index - topIndex_) * rowHeight_};
+}
+
+void TCustomXPListBox::SetHorizontalOffset(int pixels) {
+    pixels = std::max(0, std::min(pixels, extent_ - ItemsWidth()));
+    if (pixels == horizontalOffset_) return;
+    horizontalOffset_ = pixels;
+    if (hbar_->Position() != pixels) hbar_->SetPosition(pixels);
+    Invalidate();
 }
 
 int TCustomXPListBox::ItemAtPos(const TPoint& p, bool beyond) {
@@ -358,17 +395,62 @@ void TCustomXPListBox::UpdateItemHeight() {
 }
 
 void TCustomXPListBox::UpdateRows() {
-    TRect r = GetItemsRect();
-    visibleCount_ = std::max(1, r.Height() / rowHeight_);
+    visibleCount_ = std::max(1, ItemsHeight() / rowHeight_);
     UpdateScrollBars();
+}
+
+int TCustomXPListBox::GetItemTextWidth(int index) {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    return c->TextWidth(items_->Get(index));
+}
+
+void TCustomXPListBox::UpdateExtent() {
+    if (!HandleAllocated()) return;
+    int widest = 0;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (!items_->Get(i).empty()) widest = std::max(widest, GetItemTextWidth(i));
+    extent_ = widest + 4 + (useCheckBoxes_ ? CheckColumnWidth() : 0);
+    UpdateHorizontalBarVisibility();
+    UpdateHorizontalBar();
+}
+
+void TCustomXPListBox::UpdateHorizontalBarVisibility() {
+    bool show = scrollBars_ == pssHorizontal || scrollBars_ == pssBoth ||
+                ((scrollBars_ == pssAuto || scrollBars_ == pssAutoHorizontal) && ItemsWidth() < extent_);
+    if (show == hbar_->Visible()) return;
+    hbar_->SetVisible(show);
+    strip_->SetVisible(show);
+    if (!show) horizontalOffset_ = 0;
+    // The rows lose or win the strip's height.
+    visibleCount_ = std::max(1, ItemsHeight() / rowHeight_);
+    UpdateVerticalBarVisibility();
+    Invalidate();
+}
+
+void TCustomXPListBox::UpdateHorizontalBar() {
+    hbar_->SetPageSize(0);
+    if (extent_ == 0) return;
+    hbar_->SetParams(horizontalOffset_, 0, extent_ - 1);
+    hbar_->SetPageSize(std::min(ItemsWidth(), extent_ - 1));
+}
+
+void TCustomXPListBox::UpdateVerticalBarVisibility() {
+    bool show = scrollBars_ == pssVertical || scrollBars_ == pssBoth ||
+                ((scrollBars_ == pssAuto || scrollBars_ == pssAutoVertical) && visibleCount_ < items_->Count());
+    if (show == vbar_->Visible()) return;
+    vbar_->SetVisible(show);
+    corner_->SetVisible(show);
+    // The rows' width changed: the horizontal bar follows.
+    UpdateHorizontalBarVisibility();
+    UpdateHorizontalBar();
 }
 
 void TCustomXPListBox::UpdateScrollBars() {
     if (!HandleAllocated()) return;
     int count = items_->Count();
-    bool show = scrollBars_ == pssVertical || scrollBars_ == pssBoth ||
-                ((scrollBars_ == pssAuto || scrollBars_ == pssAutoVertical) && visibleCount_ < count);
-    if (show != vbar_->Visible()) vbar_->SetVisible(show);
+    UpdateExtent();
+    UpdateVerticalBarVisibility();
     vbar_->SetPageSize(0);
     if (count > 0) vbar_->SetParams(topIndex_, 0, count - 1);
     vbar_->SetPageSize(std::min(visibleCount_, std::max(0, count - 1)));
@@ -407,13 +489,13 @@ void TCustomXPListBox::CreateWnd() {
 }
 
 bool TCustomXPListBox::InCheckColumn(const TPoint& p) {
-    return useCheckBoxes_ && p.X - GetItemsRect().Left < CheckColumnWidth();
+    return useCheckBoxes_ && p.X - GetItemsRect().Left < CheckColumnWidth() - horizontalOffset_;
 }
 
 void TCustomXPListBox::MouseButtonDown(const TPoint& p, TShiftState shift) {
     mouseDown_ = true;
     if (CanFocus() && !Focused()) SetFocus();
-    if (vbar_->Visible() && p.X >= ItemWidth()) return;
+    if (vbar_->Visible() && p.X >= ItemsWidth()) return;
     if (InCheckColumn(p)) {
         pressedCheck_ = ItemAtPos(p, false);
         InvalidateRow(pressedCheck_);
@@ -505,7 +587,7 @@ void TCustomXPListBox::WndProc(TMessage& m) {
                 hotItem_ = hot;
                 InvalidateRow(hot);
             }
-            if (mouseDown_ && pressedCheck_ < 0 && !(vbar_->Visible() && p.X >= ItemWidth()))
+            if (mouseDown_ && pressedCheck_ < 0 && !(vbar_->Visible() && p.X >= ItemsWidth()))
                 ExtendSelectionTo(ItemAtPos(p, false));
             return;
         }
@@ -624,7 +706,7 @@ void TCustomXPListBox::Paint() {
     HDC dc = Canvas()->Handle();
     int saved = SaveDC(dc);
     TRect items = GetItemsRect();
-    IntersectClipRect(dc, items.Left, items.Top, items.Left + ItemWidth(), items.Bottom);
+    IntersectClipRect(dc, items.Left, items.Top, items.Left + ItemsWidth(), items.Top + ItemsHeight());
     int n = std::min(visibleCount_, items_->Count() - topIndex_);
     for (int i = topIndex_; i <= topIndex_ + n && i < items_->Count(); ++i) DrawItem(i);
     RestoreDC(dc, saved);
@@ -637,7 +719,7 @@ void TCustomXPListBox::PaintBackground() {
     int k = std::min(visibleCount_, items_->Count() - topIndex_);
     int h = std::max(0, k) * rowHeight_;
     TRect items = GetItemsRect();
-    c->FillRect(TRect{items.Left, items.Top + h, items.Left + ItemWidth(), items.Bottom});
+    c->FillRect(TRect{items.Left, items.Top + h, items.Left + ItemsWidth(), items.Bottom});
     if (Focused() && itemIndex_ < 0) DrawItem(-1);
 }
 

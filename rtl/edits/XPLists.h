@@ -99,6 +99,16 @@ public:
     TXPScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TXPScrollStyle v);
     TCustomXPScrollBar* VerticalBar() const { return vbar_; }
+    TCustomXPScrollBar* HorizontalBar() const { return hbar_; }
+    // The strip at the bottom that holds the horizontal bar (shown with it).
+    TControl* BottomStrip() const { return strip_; }
+    // The horizontal scroll position in pixels and the widest item's width.
+    int HorizontalOffset() const { return horizontalOffset_; }
+    void SetHorizontalOffset(int pixels);
+    int Extent() const { return extent_; }
+    // The width and height the rows are shown in (less the bars).
+    int ItemsWidth();
+    int ItemsHeight();
     const AnsiString& SearchText() const { return search_; }
     int CheckColumnWidth();
     // While locked, a change of the current item raises no Click.
@@ -134,6 +144,8 @@ protected:
     // Layout.
     void UpdateRows();
     void UpdateScrollBars();
+    void UpdateExtent();
+    virtual int GetItemTextWidth(int index);
     void InvalidateRow(int index);
     void InvalidateFrom(int index);
 
@@ -150,7 +162,16 @@ private:
     int itemIndex_ = -1;
     int topIndex_ = 0;
     int visibleCount_ = 0;
+    void UpdateVerticalBarVisibility();
+    void UpdateHorizontalBarVisibility();
+    void UpdateHorizontalBar();
+
     TCustomXPScrollBar* vbar_ = nullptr;
+    TCustomXPScrollBar* hbar_ = nullptr;
+    TXPCustomControl* strip_ = nullptr;
+    TXPCustomControl* corner_ = nullptr;
+    int horizontalOffset_ = 0;
+    int extent_ = 0;
     TXPScrollStyle scrollBars_ = pssAuto;
     uint32_t itemHeight_ = 16;
     int rowHeight_ = 16;

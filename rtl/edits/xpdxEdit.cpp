@@ -2,11 +2,14 @@
 #include "xpdxEdit.h"
 
 #include "NaturalSort.h"
+#include "XPDXCombo.h"
 #include "dxTL.h"
 
 namespace {
 
 TdxInplaceEdit* MakeTextEditor(TdxTreeList* owner) { return new TdxInplaceTreeListTextEditW(owner); }
+TdxInplaceEdit* MakePickEditor(TdxTreeList* owner) { return new TdxInplaceTreeListPickEditW(owner); }
+TdxInplaceEdit* MakeDropDownEditor(TdxTreeList* owner) { return new TdxInplaceTreeListDropDownEditW(owner); }
 
 struct UnitStart {
     UnitStart() { XPDXEditInitialize(); }
@@ -16,6 +19,8 @@ struct UnitStart {
 
 void XPDXEditInitialize() {
     RegisterUnicodeInplaceEditor(ekText, MakeTextEditor);
+    RegisterUnicodeInplaceEditor(ekPickList, MakePickEditor);
+    RegisterUnicodeInplaceEditor(ekDropDown, MakeDropDownEditor);
     SetTreeListSortCompare(NaturalCompare);
 }
 

@@ -4,7 +4,8 @@
 // dialogs' edit boxes.
 //
 // A tree list with EnableUnicodeSupport on creates TdxInplaceTreeListTextEditW
-// for its text columns (registered by XPDXEditInitialize, which also puts
+// for its text columns and the combo editors of XPDXCombo.h for its pick and
+// drop-down columns (registered by XPDXEditInitialize, which also puts
 // the natural order into the tree lists' node sort). The editors always
 // draw in the classic look: no frame, a margin of 1 pixel.
 #pragma once
@@ -77,6 +78,54 @@ private:
 class TXPDXEdit : public TCustomXPDXEdit {
 public:
     using TCustomXPDXEdit::TCustomXPDXEdit;
+};
+
+class TXPDXCustomButtonEdit;
+
+// The in-place editor's button: the edit button, painted by its editor.
+class TXPDXEditButton : public TXPEditButton {
+public:
+    using TXPEditButton::TXPEditButton;
+
+protected:
+    void Paint() override;
+};
+
+// The in-place editor with a button at its right edge: a click on it or
+// Ctrl+Enter runs OnButtonClick, or ButtonClick when none is assigned.
+// Drawn in the classic look like the rest of the in-place editors.
+class TXPDXCustomButtonEdit : public TCustomXPDXEdit {
+public:
+    explicit TXPDXCustomButtonEdit(TComponent* owner);
+
+    bool ShowButton() const { return showButton_; }
+    void SetShowButton(bool v);
+    TXPDXEditButton* Button() const { return button_; }
+    TRect GetButtonRect() override;
+    TRect GetTextRect() override;
+    int AutoWidth() override;
+    virtual void PaintButton(TXPDXEditButton* button);
+    virtual void PaintGlyph(TXPDXEditButton* button, const TRect& rect);
+    virtual bool ButtonVisible(TXPDXEditButton* button, bool show);
+    virtual void ButtonClick() {}
+    virtual void ClickButton();
+    virtual void UpdateButton();
+    // The ellipsis unless a descendant draws another.
+    virtual TBitmap* Glyph(TXPDXEditButton* button);
+
+    // Sender: the button.
+    TNotifyEvent OnButtonClick;
+
+protected:
+    void Paint() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void WndProc(TMessage& message) override;
+    // Gives a button the click action of this editor.
+    void WireButton(TXPDXEditButton* button, std::function<void()> action);
+
+private:
+    bool showButton_ = true;
+    TXPDXEditButton* button_ = nullptr;
 };
 
 // The tree list's text editor when its Unicode switch is on.

@@ -3,7 +3,12 @@
 // and wheel, and painting in the three looks.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "GridTest.h"
+#include "TestDriver.h"
 #include "WinHeadless.h"
 #include "XPCombo.h"
 
@@ -242,6 +247,53 @@ TEST_F(ComboBox, EachLookPaintsTheEditAndItsArrow) {
         SavePng(c, "combo-look" + std::to_string(look) + ".png");
         delete c;
     }
+}
+
+TEST_F(ComboBox, TheSecondButtonStandsLeftOfTheArrowAndFiresItsOwnEvent) {
+    TXPComboBox* c = Make({"one", "two"});
+    TRect main = c->GetButtonRect();
+    int textRight = c->GetTextRect().Right;
+    int autoWidth = c->AutoWidth();
+    EXPECT_FALSE(c->Button2()->Visible());
+    c->SetShowButton2(true);
+    headless::PumpMessages();
+    TRect second = c->Button2()->BoundsRect();
+    ASSERT_TRUE(c->Button2()->Visible());
+    EXPECT_EQ(second.Width(), main.Width());
+    EXPECT_EQ(second.Right, main.Left);
+    EXPECT_EQ(c->GetButtonRect().Left, second.Left);
+    EXPECT_EQ(c->GetButtonRect().Right, main.Right);
+    EXPECT_EQ(c->GetTextRect().Right, textRight - second.Width());
+    EXPECT_EQ(c->AutoWidth(), autoWidth + second.Width());
+    // Each button fires its own event; Ctrl+Enter is the second button's.
+    std::vector<std::string> events;
+    c->OnButton2Click = [&](void* s) { events.push_back(s == c->Button2() ? "second" : "?"); };
+    c->OnDropDown = [&](void*) { events.push_back("drop"); };
+    headless::Click(c->Handle(), second.Left + 5, 10);
+    headless::PumpMessages();
+    EXPECT_FALSE(c->DroppedDown());
+    headless::Click(c->Handle(), main.Left + 5, 10);
+    headless::PumpMessages();
+    EXPECT_TRUE(c->DroppedDown());
+    c->SetDroppedDown(false);
+    c->SetFocus();
+    headless::PressKey(VK_RETURN, headless::kCtrl);
+    headless::PumpMessages();
+    EXPECT_EQ(events, (std::vector<std::string>{"second", "drop", "second"}));
+    // Disabled together with the main button.
+    c->SetEnabled(false);
+    EXPECT_FALSE(c->Button2()->Enabled());
+    c->SetEnabled(true);
+    EXPECT_TRUE(c->Button2()->Enabled());
+    // The ellipsis on the second button.
+    std::unique_ptr<TBitmap> shot(PaintControlToBitmap(c));
+    int ink = 0;
+    for (int y = second.Top; y < second.Bottom; ++y)
+        for (int x = second.Left; x < second.Right; ++x) ink += ColorToRGB(shot->Canvas()->Pixel(x, y)) == 0;
+    EXPECT_EQ(ink, 12);  // three dots of 2 x 2
+    c->SetShowButton2(false);
+    EXPECT_FALSE(c->Button2()->Visible());
+    EXPECT_EQ(c->GetTextRect().Right, textRight);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // owner drawing and painting in the three looks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "GridTest.h"
+#include "WinGdi.h"
 #include "WinHeadless.h"
 #include "XPLists.h"
 
@@ -252,6 +256,80 @@ TEST_F(ListBox, EachLookPaintsRowsChecksAndBorder) {
         SavePng(l, "listbox-look" + std::to_string(look) + ".png");
         delete l;
     }
+}
+
+// The width of a text in the list's font, measured apart.
+int TextWidthIn(TXPListBox* l, const char* text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, l->Font()->Handle());
+    TSize size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+TEST_F(ListBox, AnItemWiderThanTheListShowsTheHorizontalBar) {
+    const char* wide = "an item a good deal wider than the list box";
+    TXPListBox* l = Make({"a", "b"});
+    int rowsWithout = l->VisibleCount();
+    EXPECT_EQ(l->Extent(), TextWidthIn(l, "a") + 4);
+    EXPECT_FALSE(l->HorizontalBar()->Visible());
+    EXPECT_FALSE(l->BottomStrip()->Visible());
+    l->Items()->Add(wide);
+    headless::PumpMessages();
+    int extent = TextWidthIn(l, wide) + 4;
+    EXPECT_EQ(l->Extent(), extent);
+    ASSERT_TRUE(l->HorizontalBar()->Visible());
+    EXPECT_TRUE(l->BottomStrip()->Visible());
+    EXPECT_EQ(l->ItemsHeight(), l->ClientHeight() - l->BottomStrip()->Height());
+    EXPECT_EQ(l->VisibleCount(), std::max(1, l->ItemsHeight() / l->RowHeight()));
+    EXPECT_LE(l->VisibleCount(), rowsWithout);
+    EXPECT_EQ(l->ItemWidth(), extent);
+    EXPECT_EQ(l->HorizontalBar()->Max(), extent - 1);
+    EXPECT_EQ(l->HorizontalBar()->PageSize(), l->ItemsWidth());
+    // The offset stops where the widest item's end shows; rows move left.
+    struct Case {
+        int asked;
+        int offset;
+    } cases[] = {{10, 10}, {-5, 0}, {100000, extent - l->ItemsWidth()}};
+    for (const Case& c : cases) {
+        l->SetHorizontalOffset(c.asked);
+        EXPECT_EQ(l->HorizontalOffset(), c.offset) << c.asked;
+        EXPECT_EQ(l->HorizontalBar()->Position(), c.offset) << c.asked;
+        EXPECT_EQ(l->ItemPos(1).X, -c.offset) << c.asked;
+    }
+    // The bar moves the rows.
+    l->HorizontalBar()->SetPosition(8);
+    EXPECT_EQ(l->HorizontalOffset(), 8);
+    // With no bars allowed it goes, and the rows come back to the left edge.
+    l->SetScrollBars(pssNone);
+    EXPECT_FALSE(l->HorizontalBar()->Visible());
+    EXPECT_FALSE(l->BottomStrip()->Visible());
+    EXPECT_EQ(l->HorizontalOffset(), 0);
+    EXPECT_EQ(l->ItemsHeight(), l->ClientHeight());
+    // Asked for, it shows even for short items; emptied, the extent is 4
+    // plus the check column.
+    l->Items()->Delete(2);
+    l->SetScrollBars(pssHorizontal);
+    EXPECT_TRUE(l->HorizontalBar()->Visible());
+    l->Items()->Clear();
+    EXPECT_EQ(l->Extent(), 4);
+    l->SetUseCheckBoxes(true);
+    EXPECT_EQ(l->Extent(), 4 + l->CheckColumnWidth());
+}
+
+TEST_F(ListBox, BothBarsMeetAtTheCornerBox) {
+    TXPListBox* l = Make({"an item a good deal wider than the list box"}, 60);
+    for (int i = 0; i < 20; ++i) l->Items()->Add("row " + std::to_string(i));
+    headless::PumpMessages();
+    ASSERT_TRUE(l->VerticalBar()->Visible());
+    ASSERT_TRUE(l->HorizontalBar()->Visible());
+    TRect v = l->VerticalBar()->BoundsRect(), h = l->HorizontalBar()->BoundsRect();
+    EXPECT_EQ(v.Bottom, l->BottomStrip()->Top());
+    EXPECT_EQ(h.Right, l->BottomStrip()->Width() - l->VerticalBar()->Width());
+    EXPECT_EQ(l->ItemsWidth(), l->ClientWidth() - l->VerticalBar()->Width());
+    EXPECT_EQ(l->HorizontalBar()->PageSize(), l->ItemsWidth());
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The tree lists' in-place text editor on the edit engine: typing, caret,
 // selection by keys and mouse, words, clipboard, undo, limits, letter case,
 // OEM conversion, the context menu, classic painting, display drawing, and
-// a tree list edited in place and sorted in natural order.
+// a tree list edited in place and sorted in natural order; the in-place
+// button edit and the combo editors of drop-down and pick columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "GridTest.h"
 #include "TestDriver.h"
 #include "WinGdi.h"
 #include "WinHeadless.h"
+#include "XPDXCombo.h"
 #include "xpdxEdit.h"
 
 namespace {
@@ -377,6 +381,279 @@ TEST_F(XPDXEdit, ATreeListIsEditedInPlaceAndSortedNaturally) {
     Keys({{VK_DOWN, 0}, {VK_DOWN, 0}, {VK_RETURN, 0}});
     EXPECT_EQ(ten->Strings(1), "Off-sheet Ports");
     EXPECT_EQ(ten->Strings(0), "Sheet10");
+}
+
+// In-place combo editors -----------------------------------------------------------
+
+// The box around the pixels of a colour inside a rectangle of a picture.
+TRect InkBox(TBitmap* b, const TRect& r, TColor ink) {
+    TRect box{r.Right, r.Bottom, r.Left, r.Top};
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (ColorToRGB(b->Canvas()->Pixel(x, y)) == ColorToRGB(ink)) {
+                box = TRect{std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                            std::max(box.Bottom, y + 1)};
+            }
+    return box;
+}
+
+class XPDXCombo : public XPDXEdit {
+protected:
+    TdxTreeListColumn* target = nullptr;
+    std::vector<std::string> events;
+
+    void TearDown() override {
+        XPDXEdit::TearDown();
+        headless::SetThemesEnabled(false);
+        headless::SetSystemVersion(5, 1);
+        UpdateXPColors();
+    }
+    // A list whose second column edits with a combo; its editor open on
+    // the first node.
+    TXPDXCustomComboBox* OpenCombo(TdxTreeListEditorKind kind, const char* value) {
+        list = MakeList({"Sheet", "Target"});
+        list->SetEnableUnicodeSupport(true);
+        list->SetWidth(380);
+        target = list->Columns(1);
+        target->SetWidth(250);
+        target->SetEditorKind(kind);
+        for (const char* t : {"Sheet Symbols", "Sheet Entries", "Off-sheet Ports", "Ports"}) target->PickItems()->Add(t);
+        target->OnChange = [this](void*) { events.push_back("change"); };
+        node = list->Add();
+        node->SetStrings(0, "Sheet1");
+        node->SetStrings(1, value);
+        list->SetFocusedNode(node);
+        list->SetFocusedColumn(target);
+        list->SetFocus();
+        EXPECT_TRUE(list->ShowEditor());
+        headless::PumpMessages();
+        auto* c = dynamic_cast<TXPDXCustomComboBox*>(list->InplaceEditor());
+        EXPECT_NE(c, nullptr);
+        if (c) {
+            c->OnDropDown = [this](void*) { events.push_back("drop"); };
+            c->OnCloseUp = [this](void*) { events.push_back("close"); };
+            c->OnSelect = [this](void*) { events.push_back("select"); };
+        }
+        events.clear();
+        return c;
+    }
+    static std::string Text(TXPDXCustomComboBox* c) { return WideToAnsiString(c->GetEditingText()); }
+    static TRect WindowRect(HWND w) {
+        TRect r{};
+        GetWindowRect(w, &r);
+        return r;
+    }
+};
+
+TEST_F(XPDXCombo, ADropDownColumnDropsItsListCompletesAndCommits) {
+    TXPDXCustomComboBox* c = OpenCombo(ekDropDown, "Ports");
+    ASSERT_NE(dynamic_cast<TdxInplaceTreeListDropDownEditW*>(c), nullptr);
+    EXPECT_EQ(c->ItemIndex(), 3);
+    // Alt+Down drops the list, apart from the dialogs' combo boxes.
+    Keys({{VK_DOWN, headless::kAlt}});
+    ASSERT_TRUE(c->DroppedDown());
+    EXPECT_EQ(OpenInplaceDropDownList(), c->DropDownList());
+    EXPECT_EQ(OpenDropDownList(), nullptr);
+    TRect lr = WindowRect(c->DropDownList()->WindowHandle()), er = WindowRect(c->Handle());
+    EXPECT_TRUE(IsWindowVisible(c->DropDownList()->WindowHandle()));
+    EXPECT_EQ(lr.Top, er.Bottom - GetSystemMetrics(SM_CYEDGE) - 1);
+    EXPECT_EQ(lr.Left, er.Left);
+    EXPECT_EQ(lr.Width(), er.Width() + 8);  // short items: still 8 pixels wider
+    EXPECT_EQ(lr.Height(), 2 * GetSystemMetrics(SM_CYBORDER) + 4 * c->DropDownList()->RowHeight());
+    // Escape closes the list only; the cell is still being edited.
+    Keys({{VK_ESCAPE, 0}});
+    EXPECT_FALSE(c->DroppedDown());
+    ASSERT_EQ(list->InplaceEditor(), c);
+    EXPECT_EQ(Text(c), "Ports");
+    EXPECT_EQ(events, (std::vector<std::string>{"drop", "close"}));
+    // Typed text is completed from the items, the rest selected.
+    headless::TypeText("Of");
+    headless::PumpMessages();
+    EXPECT_EQ(Text(c), "Off-sheet Ports");
+    EXPECT_EQ(WideToAnsiString(c->SelText()), "f-sheet Ports");
+    EXPECT_EQ(c->ItemIndex(), 2);
+    EXPECT_TRUE(c->GetModified());
+    EXPECT_EQ(events.back(), "change");
+    Keys({{VK_RETURN, 0}});
+    EXPECT_EQ(list->InplaceEditor(), nullptr);
+    EXPECT_EQ(node->Strings(1), "Off-sheet Ports");
+}
+
+TEST_F(XPDXCombo, APickedRowRunsTheChangeThenOnSelectAndEscapeCancels) {
+    TXPDXCustomComboBox* c = OpenCombo(ekPickList, "Ports");
+    ASSERT_NE(dynamic_cast<TdxInplaceTreeListPickEditW*>(c), nullptr);
+    c->SetDroppedDown(true);
+    TXPPopupListBox* dropped = c->DropDownList();
+    TPoint p = dropped->ItemPos(1);
+    headless::MouseMove(dropped->Handle(), p.X + 10, p.Y + 3);
+    headless::MouseDown(dropped->Handle(), p.X + 10, p.Y + 3);
+    headless::MouseUp(dropped->Handle(), p.X + 10, p.Y + 3);
+    headless::PumpMessages();
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(Text(c), "Sheet Entries");
+    EXPECT_TRUE(c->GetModified());
+    auto change = std::find(events.begin(), events.end(), "change");
+    auto select = std::find(events.begin(), events.end(), "select");
+    ASSERT_NE(select, events.end());
+    EXPECT_LT(change, select);
+    // Escape leaves the cell as it was.
+    Keys({{VK_ESCAPE, 0}});
+    EXPECT_EQ(list->InplaceEditor(), nullptr);
+    EXPECT_EQ(node->Strings(1), "Ports");
+    EXPECT_EQ(OpenInplaceDropDownList(), nullptr);
+}
+
+TEST_F(XPDXCombo, AListStyleSearchStartsAfreshAfterHalfASecond) {
+    TXPDXCustomComboBox* c = OpenCombo(ekPickList, "");
+    c->SetStyle(xcsDropDownList);
+    struct Key {
+        int wait;
+        const char* typed;
+        const char* text;
+        const char* search;
+    } keys[] = {
+        {0, "o", "Off-sheet Ports", "o"},
+        {499, "s", "Off-sheet Ports", "o"},  // "os" matches nothing: the search stays
+        {500, "s", "Sheet Symbols", "s"},
+        {100, "h", "Sheet Entries", "sh"},  // the search goes on after the current item
+    };
+    for (const Key& k : keys) {
+        headless::AdvanceClock(k.wait);
+        headless::TypeText(k.typed);
+        headless::PumpMessages();
+        EXPECT_EQ(Text(c), k.text) << k.typed << " after " << k.wait;
+        EXPECT_EQ(WideToAnsiString(c->SearchText()), k.search) << k.typed << " after " << k.wait;
+    }
+    c->SetDroppedDown(false);
+}
+
+TEST_F(XPDXCombo, TheButtonsShowTheClassicArrowInEveryLook) {
+    for (int look : {0, 1, 2}) {
+        headless::SetThemesEnabled(look == 2);
+        headless::SetSystemVersion(5, look == 1 ? 0 : 1);
+        UseLuna = true;
+        UpdateXPColors();
+        ASSERT_EQ(XPLookMode(), look);
+        auto* c = new TXPDXCombobox(Form());
+        c->SetParent(Form());
+        c->SetBounds(10, 10, 150, 21);
+        c->SetShowButton2(true);
+        headless::PumpMessages();
+        TRect button = c->Button()->BoundsRect();
+        EXPECT_EQ(button.Width(), XPScrollSize) << look;
+        EXPECT_EQ(c->Button2()->Width(), button.Width()) << look;
+        EXPECT_EQ(c->GetTextRect().Right, c->Button2()->Left() - 1) << look;
+        std::unique_ptr<TBitmap> up(PaintControlToBitmap(c));
+        TRect arrow = InkBox(up.get(), button, clBtnText);
+        ASSERT_LT(arrow.Left, arrow.Right) << look;
+        // The arrow: w = half the inside width made odd, w / 2 + 1 rows.
+        EXPECT_EQ(arrow.Height(), arrow.Width() / 2 + 1) << look;
+        EXPECT_EQ(arrow.Width() % 2, 1) << look;
+        // The face's leftmost column is the plain button face.
+        EXPECT_EQ(ColorToRGB(up->Canvas()->Pixel(button.Left, button.Top + 5)), ColorToRGB(clBtnFace)) << look;
+        int w = (button.Width() - 3) / 2;
+        if (w % 2 == 0) ++w;
+        EXPECT_EQ(arrow.Width(), w) << look;
+        // Held down by the mouse (released away from it: no click).
+        headless::MouseDown(c->Handle(), button.Left + 5, button.Top + 5);
+        headless::PumpMessages();
+        ASSERT_EQ(c->Button()->State(), bsDown) << look;
+        std::unique_ptr<TBitmap> down(PaintControlToBitmap(c));
+        TRect pressed = InkBox(down.get(), button, clBtnText);
+        EXPECT_EQ(pressed.Left, arrow.Left + 1) << look;
+        EXPECT_EQ(pressed.Top, arrow.Top + 1) << look;
+        EXPECT_EQ(pressed.Width(), arrow.Width()) << look;
+        headless::MouseUp(c->Handle(), 5, 5);
+        headless::PumpMessages();
+        EXPECT_FALSE(c->DroppedDown()) << look;
+        if (look == 2) SavePng(c, "inplace-combo-look2.png");
+        delete c;
+    }
+}
+
+TEST_F(XPDXCombo, EachButtonFiresItsEvent) {
+    auto* c = new TXPDXCombobox(Form());
+    c->SetParent(Form());
+    c->SetBounds(10, 10, 150, 21);
+    c->Items()->Add("one");
+    c->SetShowButton2(true);
+    headless::PumpMessages();
+    void* second = nullptr;
+    c->OnButton2Click = [&](void* s) { second = s; };
+    TRect b2 = c->Button2()->BoundsRect();
+    headless::Click(c->Handle(), b2.Left + 3, b2.Top + 5);
+    headless::PumpMessages();
+    EXPECT_EQ(second, c->Button2());
+    EXPECT_FALSE(c->DroppedDown());
+    TRect b1 = c->Button()->BoundsRect();
+    headless::Click(c->Handle(), b1.Left + 3, b1.Top + 5);
+    headless::PumpMessages();
+    EXPECT_TRUE(c->DroppedDown());
+    c->SetDroppedDown(false);
+}
+
+// The in-place button edit ----------------------------------------------------------
+
+class CountingButtonEdit : public TXPDXCustomButtonEdit {
+public:
+    using TXPDXCustomButtonEdit::TXPDXCustomButtonEdit;
+    int clicks = 0;
+    void ButtonClick() override { ++clicks; }
+};
+
+TEST_F(XPDXEdit, AnInplaceButtonEditsButtonFiresItsEvent) {
+    auto* e = new CountingButtonEdit(Form());
+    e->SetParent(Form());
+    e->SetBounds(10, 10, 200, 21);
+    e->SetFocus();
+    headless::PumpMessages();
+    TRect b = e->GetButtonRect();
+    EXPECT_EQ(b.Width(), 19);
+    EXPECT_EQ(b.Right, e->ClientWidth());
+    EXPECT_EQ(e->GetTextRect().Right, b.Left - 1);
+    // Without a handler the editor's own action runs; with one, the handler.
+    struct Case {
+        bool handler;
+        bool byKey;
+        int clicks;
+        bool fired;
+    } cases[] = {{false, false, 1, false}, {false, true, 2, false}, {true, false, 2, true}, {true, true, 2, true}};
+    for (const Case& k : cases) {
+        void* sender = nullptr;
+        e->OnButtonClick = nullptr;
+        if (k.handler) e->OnButtonClick = [&](void* s) { sender = s; };
+        if (k.byKey)
+            Keys({{VK_RETURN, kCtrl}});
+        else
+            headless::Click(e->Handle(), b.Left + 5, b.Top + 5);
+        headless::PumpMessages();
+        EXPECT_EQ(e->clicks, k.clicks) << k.handler << k.byKey;
+        EXPECT_EQ(sender, k.fired ? static_cast<void*>(e->Button()) : nullptr) << k.handler << k.byKey;
+    }
+    // The ellipsis on the classic face, whatever the look.
+    std::unique_ptr<TBitmap> classic(PaintControlToBitmap(e));
+    TRect dots = InkBox(classic.get(), b, static_cast<TColor>(RGB(0, 0, 0)));
+    EXPECT_EQ(dots.Width(), 8);
+    EXPECT_EQ(dots.Height(), 2);
+    for (int look : {1, 2}) {
+        headless::SetThemesEnabled(look == 2);
+        headless::SetSystemVersion(5, look == 1 ? 0 : 1);
+        UseLuna = true;
+        UpdateXPColors();
+        ASSERT_EQ(XPLookMode(), look);
+        std::unique_ptr<TBitmap> shot(PaintControlToBitmap(e));
+        int differing = 0;
+        for (int y = b.Top; y < b.Bottom; ++y)
+            for (int x = b.Left; x < b.Right; ++x)
+                differing += shot->Canvas()->Pixel(x, y) != classic->Canvas()->Pixel(x, y);
+        EXPECT_EQ(differing, 0) << look;
+    }
+    headless::SetThemesEnabled(false);
+    headless::SetSystemVersion(5, 1);
+    UpdateXPColors();
+    e->SetShowButton(false);
+    e->ClickButton();
+    EXPECT_EQ(e->clicks, 2);
 }
 
 }  // namespace

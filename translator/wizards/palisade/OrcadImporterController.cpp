@@ -5,6 +5,7 @@
 #include "ImporterObject.h"
 #include "LogReport.h"
 #include "OrcadFiles.h"
+#include "OrcadWizardForm.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
@@ -73,9 +74,23 @@ HRESULT TImporterController_Orcad::CreateImporterFile(const WideString& fileName
 
 HRESULT TImporterController_Orcad::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
-        // The wizard is the interactive road; without it nothing is shown.
         if (IsTestModeOn()) ImportDirectly(WideToAnsiString(fileName));
+        else ImportWithWizard(WideToAnsiString(fileName));
     });
+}
+
+TCustomForm* TImporterController_Orcad::CreateWizardForm(int32_t mode) { return CreateOrcadWizardForm(mode); }
+
+void TImporterController_Orcad::ImportWithWizard(const AnsiString& fileName) {
+    std::unique_ptr<TImporterWizardFormOrcad> wizard(CreateOrcadWizardForm(1));
+    {
+        // The probe only tells the list; the wizard makes its own file.
+        std::unique_ptr<TOrcadFile> probe(CreateOrcadFile(fileName));
+        if (!probe) return;
+        if (probe->Kind == cOrcadKindDSN || probe->Kind == cOrcadKindMAX) wizard->AddDesignFile(fileName);
+        else wizard->AddLibraryFile(fileName);
+    }
+    if (wizard->DesignCount() + wizard->LibraryCount() > 0) wizard->ShowModal();
 }
 
 void TImporterController_Orcad::ImportDirectly(const AnsiString& fileName) {

@@ -32,6 +32,7 @@ public:
 
     HRESULT GetDocKindOfFile(const WideString& fileName, WideString& kind) override;
     HRESULT CanImportFile(const WideString& fileName, bool& result) override;
+    // Outside the host's test mode the wizard opens with the file listed.
     // In the host's test mode the file is imported at once with the built-in
     // options into a new "Imported <name>" folder beside it: a host project
     // named after the file, the documents and the log report (".LOG"),
@@ -40,6 +41,13 @@ public:
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
     HRESULT ImportFileToFolder(const WideString& fileName, const WideString& folder, WideString& message) override;
 
+protected:
+    // The wizard (mode 0 without, mode 1 with its welcome page).
+    TCustomForm* CreateWizardForm(int32_t mode) override;
+
 private:
+    // Outside test mode: the wizard with the file in its list, shown when
+    // the file was taken.
+    void ImportWithWizard(const AnsiString& fileName);
     void ImportDirectly(const AnsiString& fileName);
 };

@@ -2,6 +2,7 @@
 // libraries, creates the adapter manager, loads the preferences and makes
 // the controller that GetImporterController hands out; its shut-down undoes
 // that in reverse, saving the preferences.
+#include "OrcadDocIcons.h"
 #include "OrcadFiles.h"
 #include "OrcadImporterController.h"
 #include "OrcadImporterOption.h"
@@ -15,6 +16,7 @@ void StartPalisade() {
     StartOrcadImporterManager();
     BindOrcadLoaders(GetHostSystemFolder());
     StartOrcadImporterPreferences();
+    StartOrcadDocIcons();
     // Handed out as the framework's controller interface; the OrCAD one is
     // reached through QueryInterface.
     TImporterController* controller = new TImporterController_Orcad;
@@ -23,6 +25,7 @@ void StartPalisade() {
 
 void StopPalisade() {
     SetImporterController(nullptr);
+    StopOrcadDocIcons();
     StopOrcadImporterPreferences();
     ReleaseOrcadLoaders();
     StopOrcadImporterManager();

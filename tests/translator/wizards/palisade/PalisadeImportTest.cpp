@@ -18,6 +18,7 @@
 #include "RT_Runtime.h"
 #include "Registry.h"
 #include "StatusHandler.h"
+#include "TestDriver.h"
 
 namespace {
 
@@ -380,9 +381,21 @@ TEST_F(Palisade, TheTestModeImportGoesIntoAFreshFolderAndReplacesNothing) {
     EXPECT_EQ(c.ImportFile(AnsiToWide(work_ + "board.MAX")), S_OK);
     EXPECT_NE(ReadFile(work_ + "Imported board/board.PcbDoc").find("layer 1 Top type 0 -> " + LayerText(1)), std::string::npos);
 
-    // Outside the test mode the interactive road shows nothing without its wizard.
+    // Outside the test mode the wizard opens with the file listed; left as
+    // it opens, it imports nothing. A file no loader takes shows nothing.
     SetTestMode(false);
+    TTestDriver driver;
+    std::string listed;
+    driver.QueueModal("TImporterWizardFormOrcad", [&](TFormDriver& f) {
+        f.Step();
+        listed = f.Command("nodes", "Tree_Design");
+        f.Click("Button_Cancel");
+    });
     EXPECT_EQ(c.ImportFile(AnsiToWide(work_ + "plain.DSN")), S_OK);
+    EXPECT_EQ(c.ImportFile(AnsiToWide(work_ + "not_a_design.DSN")), S_OK);
+    EXPECT_EQ(listed, work_ + "plain.DSN\n");
+    ASSERT_EQ(driver.ModalRuns().size(), 1u);
+    EXPECT_EQ(driver.ModalRuns()[0].Result, mrCancel);
     EXPECT_FALSE(Exists(work_ + "Imported plain"));
 }
 

@@ -106,6 +106,12 @@ public:
     int HorizontalOffset() const { return horizontalOffset_; }
     void SetHorizontalOffset(int pixels);
     int Extent() const { return extent_; }
+    // Column mode (Columns > 0): the items run down each column and then on
+    // in the next; the horizontal bar scrolls by whole columns.
+    uint32_t Columns() const { return columns_; }
+    void SetColumns(uint32_t columns);
+    int RowsPerColumn() const { return rowsPerColumn_; }
+    int ColumnsNeeded() const;
     // The width and height the rows are shown in (less the bars).
     int ItemsWidth();
     int ItemsHeight();
@@ -172,6 +178,8 @@ private:
     TXPCustomControl* corner_ = nullptr;
     int horizontalOffset_ = 0;
     int extent_ = 0;
+    uint32_t columns_ = 0;
+    int rowsPerColumn_ = 1;
     TXPScrollStyle scrollBars_ = pssAuto;
     uint32_t itemHeight_ = 16;
     int rowHeight_ = 16;

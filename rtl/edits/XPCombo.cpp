@@ -13,8 +13,10 @@ TXPDropDownState g_dropState;
 
 TXPPopupListBox* OpenDropDownList() { return g_dropState.List; }
 
+TXPPopupListBox::TXPPopupListBox(TXPCustomComboBox* combo) : TXPPopupListBox(combo, combo) {}
+
 TXPCustomComboBox::TXPCustomComboBox(TComponent* owner) : TXPCustomButtonEdit(owner) {
-    CreateDropDownList(new TXPPopupListBox(this, this));
+    CreateDropDownList(new TXPPopupListBox(this));
     button2_ = new TXPEditButton(this);
     button2_->SetLeft(Button()->Left() - 1);
     button2_->SetAlign(alRight);

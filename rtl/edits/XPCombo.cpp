@@ -75,8 +75,18 @@ int TXPCustomComboBox::AutoWidth() {
     return button2_->Visible() ? w + button2_->Width() : w;
 }
 
+// The main button is as wide as a scroll bar's arrow: the theme's arrow
+// when it tells one, else the look's shared button width.
 void TXPCustomComboBox::CreateWnd() {
     TXPCustomButtonEdit::CreateWnd();
+    if (XPLookMode() != 2) {
+        Button()->SetWidth(XPScrollSize);
+    } else if (HTHEME theme = OpenThemeData(WindowHandle(), u"SCROLLBAR")) {
+        TSize size{};
+        if (GetThemePartSize(theme, nullptr, SBP_ARROWBTN, 1, nullptr, TS_TRUE, &size) == S_OK && size.cx > 0)
+            Button()->SetWidth(size.cx);
+        CloseThemeData(theme);
+    }
     button2_->SetWidth(Button()->Width());
 }
 

@@ -167,27 +167,10 @@ void TXPCustomComboBox::WndProc(TMessage& m) {
 
 void TXPCustomComboBox::DrawText(const TRect& textRect, TColor background, TColor frame, TColor selectionText,
                                  TColor selectionBackground, TColor textColor) {
-    if (!(IsListStyle() && Focused() && !DroppedDown())) {
+    if (IsListStyle() && Focused() && !DroppedDown())
+        PaintFocusedListText(Canvas(), textRect, background, textColor, XPColorSelection, XPColorSelectionText);
+    else
         TXPCustomButtonEdit::DrawText(textRect, background, frame, selectionText, selectionBackground, textColor);
-        return;
-    }
-    TRect r = textRect;
-    r.Bottom += 2;
-    TCanvas* c = Canvas();
-    TColor back = Transparent() ? background : XPColorSelection;
-    TColor fore = Transparent() ? textColor : XPColorSelectionText;
-    if (!Transparent()) {
-        c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(back);
-        c->FillRect(r);
-    }
-    c->Font()->Assign(Font());
-    c->Font()->SetColor(fore);
-    c->Brush()->SetStyle(bsClear);
-    c->TextOut(r.Left, r.Top, Text());
-    TRect f{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
-    c->Font()->SetColor(clWhite);
-    c->DrawFocusRect(f);
 }
 
 void TXPCustomComboBox::PaintButton(TXPEditButton* button) {

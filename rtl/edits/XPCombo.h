@@ -138,6 +138,8 @@ protected:
     // The widest item text in a canvas, the list's lines counted.
     int WidestItem(TCanvas* canvas);
     int SetTextDepth() const { return setTextDepth_; }
+    void PaintFocusedListText(TCanvas* canvas, const TRect& textRect, TColor background, TColor textColor,
+                              TColor selection, TColor selectionText);
 
 private:
     void ShowDropDownList();

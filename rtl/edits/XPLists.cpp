@@ -50,6 +50,8 @@ void TXPListBoxStrings::InsertItem(int index, const AnsiString& s, void* object)
     if (!listBox_ || updating_) return;
     // The current item keeps its text.
     if (current >= 0) listBox_->itemIndex_ = IndexOf(currentText);
+    // Only the new item can widen the list: no need to measure them all.
+    listBox_->WidenExtentFor(index);
     listBox_->UpdateScrollBars();
     listBox_->InvalidateFrom(index);
 }
@@ -449,9 +451,18 @@ int TCustomXPListBox::GetItemTextWidth(int index) {
     return c->TextWidth(items_->Get(index));
 }
 
+void TCustomXPListBox::WidenExtentFor(int index) {
+    if (!HandleAllocated() || columns_ > 0 || extent_ == 0) return;
+    int width = items_->Get(index).empty() ? 0 : GetItemTextWidth(index);
+    extent_ = std::max(extent_, width + 4 + (useCheckBoxes_ ? CheckColumnWidth() : 0));
+    extentKnown_ = true;
+}
+
 void TCustomXPListBox::UpdateExtent() {
     if (!HandleAllocated()) return;
-    if (columns_ > 0) {
+    if (extentKnown_) {
+        extentKnown_ = false;
+    } else if (columns_ > 0) {
         extent_ = ItemWidth();
     } else {
         int widest = 0;

@@ -151,6 +151,8 @@ protected:
     void UpdateRows();
     void UpdateScrollBars();
     void UpdateExtent();
+    // An item was added: the extent takes its width alone.
+    void WidenExtentFor(int index);
     virtual int GetItemTextWidth(int index);
     void InvalidateRow(int index);
     void InvalidateFrom(int index);
@@ -178,6 +180,7 @@ private:
     TXPCustomControl* corner_ = nullptr;
     int horizontalOffset_ = 0;
     int extent_ = 0;
+    bool extentKnown_ = false;
     uint32_t columns_ = 0;
     int rowsPerColumn_ = 1;
     TXPScrollStyle scrollBars_ = pssAuto;

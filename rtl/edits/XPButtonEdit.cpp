@@ -246,11 +246,7 @@ int TXPCustomButtonEdit::AutoWidth() {
 }
 
 bool TXPCustomButtonEdit::ButtonVisible(TXPEditButton* button, bool show) {
-    bool visible = show && (!Transparent() || IsDesigning() || Focused() || Hot() || button->Hot());
-    TControlStyle style = button->ControlStyle();
-    style.Set(csNoDesignVisible, !visible);
-    button->SetControlStyle(style);
-    return visible;
+    return MarkEditButtonShown(button, show && (!Transparent() || IsDesigning() || Focused() || Hot() || button->Hot()));
 }
 
 void TXPCustomButtonEdit::UpdateButton() { button_->SetVisible(ButtonVisible(button_, showButton_)); }
@@ -339,6 +335,13 @@ void TXPCustomButtonEdit::PaintButton(TXPEditButton* button) {
 
 void TXPCustomButtonEdit::PaintGlyph(TXPEditButton* button, const TRect& r) {
     PaintEditGlyph(button, r, Glyph(button), Enabled(), XPLookMode() == 0);
+}
+
+bool MarkEditButtonShown(TXPEditButton* button, bool visible) {
+    TControlStyle style = button->ControlStyle();
+    style.Set(csNoDesignVisible, !visible);
+    button->SetControlStyle(style);
+    return visible;
 }
 
 void PaintClassicButtonFace(TXPEditButton* button, TRect& r) {

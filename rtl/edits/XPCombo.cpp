@@ -13,8 +13,10 @@ TXPDropDownState g_dropState;
 
 TXPPopupListBox* OpenDropDownList() { return g_dropState.List; }
 
+TXPPopupListBox::TXPPopupListBox(TXPCustomComboBox* combo) : TXPPopupListBox(combo, combo) {}
+
 TXPCustomComboBox::TXPCustomComboBox(TComponent* owner) : TXPCustomButtonEdit(owner) {
-    CreateDropDownList(new TXPPopupListBox(this, this));
+    CreateDropDownList(new TXPPopupListBox(this));
     button2_ = new TXPEditButton(this);
     button2_->SetLeft(Button()->Left() - 1);
     button2_->SetAlign(alRight);
@@ -73,8 +75,18 @@ int TXPCustomComboBox::AutoWidth() {
     return button2_->Visible() ? w + button2_->Width() : w;
 }
 
+// The main button is as wide as a scroll bar's arrow: the theme's arrow
+// when it tells one, else the look's shared button width.
 void TXPCustomComboBox::CreateWnd() {
     TXPCustomButtonEdit::CreateWnd();
+    if (XPLookMode() != 2) {
+        Button()->SetWidth(XPScrollSize);
+    } else if (HTHEME theme = OpenThemeData(WindowHandle(), u"SCROLLBAR")) {
+        TSize size{};
+        if (GetThemePartSize(theme, nullptr, SBP_ARROWBTN, 1, nullptr, TS_TRUE, &size) == S_OK && size.cx > 0)
+            Button()->SetWidth(size.cx);
+        CloseThemeData(theme);
+    }
     button2_->SetWidth(Button()->Width());
 }
 
@@ -155,27 +167,10 @@ void TXPCustomComboBox::WndProc(TMessage& m) {
 
 void TXPCustomComboBox::DrawText(const TRect& textRect, TColor background, TColor frame, TColor selectionText,
                                  TColor selectionBackground, TColor textColor) {
-    if (!(IsListStyle() && Focused() && !DroppedDown())) {
+    if (IsListStyle() && Focused() && !DroppedDown())
+        PaintFocusedListText(Canvas(), textRect, background, textColor, XPColorSelection, XPColorSelectionText);
+    else
         TXPCustomButtonEdit::DrawText(textRect, background, frame, selectionText, selectionBackground, textColor);
-        return;
-    }
-    TRect r = textRect;
-    r.Bottom += 2;
-    TCanvas* c = Canvas();
-    TColor back = Transparent() ? background : XPColorSelection;
-    TColor fore = Transparent() ? textColor : XPColorSelectionText;
-    if (!Transparent()) {
-        c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(back);
-        c->FillRect(r);
-    }
-    c->Font()->Assign(Font());
-    c->Font()->SetColor(fore);
-    c->Brush()->SetStyle(bsClear);
-    c->TextOut(r.Left, r.Top, Text());
-    TRect f{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
-    c->Font()->SetColor(clWhite);
-    c->DrawFocusRect(f);
 }
 
 void TXPCustomComboBox::PaintButton(TXPEditButton* button) {

@@ -11,6 +11,7 @@
 #include "XPLists.h"
 
 class TXPComboCore;
+class TXPCustomComboBox;
 
 enum TXPComboBoxStyle : uint8_t { xcsDropDown, xcsSimple, xcsDropDownList, xcsOwnerDrawFixed };
 
@@ -25,6 +26,8 @@ struct TXPDropDownState {
 class TXPPopupListBox : public TCustomXPListBox {
 public:
     TXPPopupListBox(TXPComboCore* combo, TComponent* owner);
+    // The list of a dialog's combo box, owned by it.
+    explicit TXPPopupListBox(TXPCustomComboBox* combo);
     TXPComboCore* Combo() const { return combo_; }
     // Closes the list; accepting takes the picked row's text.
     void CloseUp(bool accept);
@@ -135,6 +138,8 @@ protected:
     // The widest item text in a canvas, the list's lines counted.
     int WidestItem(TCanvas* canvas);
     int SetTextDepth() const { return setTextDepth_; }
+    void PaintFocusedListText(TCanvas* canvas, const TRect& textRect, TColor background, TColor textColor,
+                              TColor selection, TColor selectionText);
 
 private:
     void ShowDropDownList();

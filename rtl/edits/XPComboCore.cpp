@@ -316,6 +316,29 @@ void TXPComboCore::ComboPaste() {
     ComboEngine().TXPEditCore::Paste();
 }
 
+// A focused pick-only combo box shows its text on the selection colour
+// (the background's when transparent) inside a focus rectangle.
+void TXPComboCore::PaintFocusedListText(TCanvas* c, const TRect& textRect, TColor background, TColor textColor,
+                                        TColor selection, TColor selectionText) {
+    TXPEditCore& edit = ComboEngine();
+    TRect r = textRect;
+    r.Bottom += 2;
+    TColor back = edit.Transparent() ? background : selection;
+    TColor fore = edit.Transparent() ? textColor : selectionText;
+    if (!edit.Transparent()) {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(back);
+        c->FillRect(r);
+    }
+    c->Font()->Assign(ComboControl()->Font());
+    c->Font()->SetColor(fore);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(r.Left, r.Top, edit.GetTextA());
+    TRect f{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
+    c->Font()->SetColor(clWhite);
+    c->DrawFocusRect(f);
+}
+
 // Opening and closing --------------------------------------------------------------
 
 void TXPComboCore::ComboButtonClick() {

@@ -48,11 +48,7 @@ int TXPDXCustomButtonEdit::AutoWidth() {
 }
 
 bool TXPDXCustomButtonEdit::ButtonVisible(TXPDXEditButton* button, bool show) {
-    bool visible = show && (!Transparent() || IsDesigning() || Focused() || Hot() || button->Hot());
-    TControlStyle style = button->ControlStyle();
-    style.Set(csNoDesignVisible, !visible);
-    button->SetControlStyle(style);
-    return visible;
+    return MarkEditButtonShown(button, show && (!Transparent() || IsDesigning() || Focused() || Hot() || button->Hot()));
 }
 
 void TXPDXCustomButtonEdit::UpdateButton() { button_->SetVisible(ButtonVisible(button_, showButton_)); }

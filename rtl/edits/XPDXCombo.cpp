@@ -85,6 +85,14 @@ void TXPDXCustomComboBox::Click() {
     if (IsListStyle()) ButtonClick();
 }
 
+void TXPDXCustomComboBox::DrawText(const TRect& textRect, TColor background, TColor frame, TColor selectionText,
+                                   TColor selectionBackground, TColor textColor) {
+    if (IsListStyle() && Focused() && !DroppedDown())
+        PaintFocusedListText(Canvas(), textRect, background, textColor, clHighlight, clHighlightText);
+    else
+        TXPDXCustomButtonEdit::DrawText(textRect, background, frame, selectionText, selectionBackground, textColor);
+}
+
 // Both buttons are as wide as a scroll bar's arrow, whatever the look.
 void TXPDXCustomComboBox::CreateWnd() {
     TXPDXCustomButtonEdit::CreateWnd();

@@ -60,6 +60,8 @@ public:
     bool AltArrowsReachEdit() override { return false; }
 
 protected:
+    void DrawText(const TRect& textRect, TColor background, TColor frame, TColor selectionText,
+                  TColor selectionBackground, TColor textColor) override;
     void CreateWnd() override;
     void WndProc(TMessage& message) override;
     void KeyDown(WORD& key, TShiftState shift) override { ComboKeyDown(key, shift); }

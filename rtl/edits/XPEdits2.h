@@ -378,6 +378,9 @@ private:
 // of 15 x 16). The key colour is each bitmap's bottom-left pixel.
 TBitmap* EditGlyph(const char* name);
 TBitmap* ComboArrowGlyph();
+// Whether an edit button is to be shown; a hidden one is also hidden at
+// design time. Answers visible.
+bool MarkEditButtonShown(TXPEditButton* button, bool visible);
 // The classic push-button face of an edit button; r shrinks to its inside.
 void PaintClassicButtonFace(TXPEditButton* button, TRect& r);
 // A glyph's enabled or disabled half centred in r (pressed classic buttons

@@ -50,6 +50,8 @@ void TXPListBoxStrings::InsertItem(int index, const AnsiString& s, void* object)
     if (!listBox_ || updating_) return;
     // The current item keeps its text.
     if (current >= 0) listBox_->itemIndex_ = IndexOf(currentText);
+    // Only the new item can widen the list: no need to measure them all.
+    listBox_->WidenExtentFor(index);
     listBox_->UpdateScrollBars();
     listBox_->InvalidateFrom(index);
 }
@@ -148,7 +150,12 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner) 
     hbar_->SetSmallChange(4);
     hbar_->SetLargeChange(40);
     hbar_->SetVisible(false);
-    hbar_->OnChange = [this](void*) { SetHorizontalOffset(hbar_->Position()); };
+    hbar_->OnChange = [this](void*) {
+        if (columns_ > 0)
+            SetTopIndex(hbar_->Position() * rowsPerColumn_);
+        else
+            SetHorizontalOffset(hbar_->Position());
+    };
     // The strip below the rows holds the bar and, under the vertical bar,
     // a corner box.
     strip_ = new TXPCustomControl(this);
@@ -298,7 +305,7 @@ void TCustomXPListBox::SetItemIndex(int index) {
             InvalidateRow(index);
         } else if (mouseSelect_) {
             InvalidateFrom(std::min(old < 0 ? index : old, index));
-        } else if (index >= topIndex_ + visibleCount_) {
+        } else if (columns_ == 0 && index >= topIndex_ + visibleCount_) {
             SetTopIndex(index + 1 - visibleCount_);
         } else {
             SetTopIndex(index);
@@ -309,10 +316,32 @@ void TCustomXPListBox::SetItemIndex(int index) {
 }
 
 void TCustomXPListBox::SetTopIndex(int index) {
-    index = std::max(0, std::min(index, items_->Count() - visibleCount_));
+    if (columns_ > 0) {
+        int rows = std::max(rowsPerColumn_, 1);
+        index = std::min(index, ColumnsNeeded() * rows - visibleCount_);
+        index = std::max(0, index) / rows * rows;
+    } else {
+        index = std::max(0, std::min(index, items_->Count() - visibleCount_));
+    }
     if (index == topIndex_) return;
     topIndex_ = index;
-    if (vbar_->Position() != index) vbar_->SetPosition(index);
+    if (columns_ > 0) {
+        int column = index / std::max(rowsPerColumn_, 1);
+        if (hbar_->Position() != column) hbar_->SetPosition(column);
+    } else if (vbar_->Position() != index) {
+        vbar_->SetPosition(index);
+    }
+    Invalidate();
+}
+
+int TCustomXPListBox::ColumnsNeeded() const { return (items_->Count() - 1) / std::max(rowsPerColumn_, 1) + 1; }
+
+void TCustomXPListBox::SetColumns(uint32_t columns) {
+    if (columns == columns_) return;
+    columns_ = columns;
+    if (columns_ > 0) horizontalOffset_ = 0;
+    UpdateItemHeight();
+    UpdateRows();
     Invalidate();
 }
 
@@ -320,15 +349,24 @@ int TCustomXPListBox::ItemsWidth() { return GetItemsRect().Width() - (vbar_->Vis
 
 int TCustomXPListBox::ItemsHeight() { return GetItemsRect().Height() - (hbar_->Visible() ? strip_->Height() : 0); }
 
-int TCustomXPListBox::ItemWidth() { return std::max(ItemsWidth(), extent_); }
+int TCustomXPListBox::ItemWidth() {
+    if (columns_ > 0) return ItemsWidth() / static_cast<int>(columns_);
+    return std::max(ItemsWidth(), extent_);
+}
 
 TPoint TCustomXPListBox::ItemPos(int index) {
     TRect r = GetItemsRect();
+    if (columns_ > 0) {
+        int rows = std::max(rowsPerColumn_, 1), k = index - topIndex_;
+        // Floor division: items before the top lie in columns to the left.
+        int column = k >= 0 ? k / rows : -((-k + rows - 1) / rows);
+        return TPoint{r.Left + column * ItemWidth(), r.Top + (k - column * rows) * rowHeight_};
+    }
     return TPoint{r.Left - horizontalOffset_, r.Top + (index - topIndex_) * rowHeight_};
 }
 
 void TCustomXPListBox::SetHorizontalOffset(int pixels) {
-    pixels = std::max(0, std::min(pixels, extent_ - ItemsWidth()));
+    pixels = columns_ > 0 ? 0 : std::max(0, std::min(pixels, extent_ - ItemsWidth()));
     if (pixels == horizontalOffset_) return;
     horizontalOffset_ = pixels;
     if (hbar_->Position() != pixels) hbar_->SetPosition(pixels);
@@ -338,6 +376,12 @@ void TCustomXPListBox::SetHorizontalOffset(int pixels) {
 int TCustomXPListBox::ItemAtPos(const TPoint& p, bool beyond) {
     TRect r = GetItemsRect();
     int y = p.Y - r.Top;
+    if (columns_ > 0) {
+        if (y < 0) return topIndex_ - 1;
+        if (beyond || y < rowsPerColumn_ * rowHeight_)
+            return (p.X - r.Left) / std::max(ItemWidth(), 1) * rowsPerColumn_ + y / rowHeight_ + topIndex_;
+        return topIndex_ + rowsPerColumn_ * static_cast<int>(columns_);
+    }
     if (beyond) return y / rowHeight_ + topIndex_;
     if (y < 0) return topIndex_ - 1;
     int rows = std::min(visibleCount_ + 1, items_->Count() - topIndex_);
@@ -395,7 +439,9 @@ void TCustomXPListBox::UpdateItemHeight() {
 }
 
 void TCustomXPListBox::UpdateRows() {
-    visibleCount_ = std::max(1, ItemsHeight() / rowHeight_);
+    int rows = std::max(1, ItemsHeight() / rowHeight_);
+    rowsPerColumn_ = columns_ > 0 ? rows : 0;
+    visibleCount_ = columns_ > 0 ? static_cast<int>(columns_) * rows : rows;
     UpdateScrollBars();
 }
 
@@ -405,25 +451,41 @@ int TCustomXPListBox::GetItemTextWidth(int index) {
     return c->TextWidth(items_->Get(index));
 }
 
+void TCustomXPListBox::WidenExtentFor(int index) {
+    if (!HandleAllocated() || columns_ > 0 || extent_ == 0) return;
+    int width = items_->Get(index).empty() ? 0 : GetItemTextWidth(index);
+    extent_ = std::max(extent_, width + 4 + (useCheckBoxes_ ? CheckColumnWidth() : 0));
+    extentKnown_ = true;
+}
+
 void TCustomXPListBox::UpdateExtent() {
     if (!HandleAllocated()) return;
-    int widest = 0;
-    for (int i = 0; i < items_->Count(); ++i)
-        if (!items_->Get(i).empty()) widest = std::max(widest, GetItemTextWidth(i));
-    extent_ = widest + 4 + (useCheckBoxes_ ? CheckColumnWidth() : 0);
+    if (extentKnown_) {
+        extentKnown_ = false;
+    } else if (columns_ > 0) {
+        extent_ = ItemWidth();
+    } else {
+        int widest = 0;
+        for (int i = 0; i < items_->Count(); ++i)
+            if (!items_->Get(i).empty()) widest = std::max(widest, GetItemTextWidth(i));
+        extent_ = widest + 4 + (useCheckBoxes_ ? CheckColumnWidth() : 0);
+    }
     UpdateHorizontalBarVisibility();
     UpdateHorizontalBar();
 }
 
 void TCustomXPListBox::UpdateHorizontalBarVisibility() {
-    bool show = scrollBars_ == pssHorizontal || scrollBars_ == pssBoth ||
-                ((scrollBars_ == pssAuto || scrollBars_ == pssAutoHorizontal) && ItemsWidth() < extent_);
+    bool autoBar = scrollBars_ == pssAuto || scrollBars_ == pssAutoHorizontal;
+    bool needed = columns_ > 0 ? static_cast<int>(columns_) < ColumnsNeeded() : ItemsWidth() < extent_;
+    bool show = scrollBars_ == pssHorizontal || scrollBars_ == pssBoth || (autoBar && needed);
     if (show == hbar_->Visible()) return;
     hbar_->SetVisible(show);
     strip_->SetVisible(show);
     if (!show) horizontalOffset_ = 0;
     // The rows lose or win the strip's height.
-    visibleCount_ = std::max(1, ItemsHeight() / rowHeight_);
+    int rows = std::max(1, ItemsHeight() / rowHeight_);
+    rowsPerColumn_ = columns_ > 0 ? rows : 0;
+    visibleCount_ = columns_ > 0 ? static_cast<int>(columns_) * rows : rows;
     UpdateVerticalBarVisibility();
     Invalidate();
 }
@@ -431,13 +493,22 @@ void TCustomXPListBox::UpdateHorizontalBarVisibility() {
 void TCustomXPListBox::UpdateHorizontalBar() {
     hbar_->SetPageSize(0);
     if (extent_ == 0) return;
+    if (columns_ > 0) {
+        int count = items_->Count();
+        if (count == 0) return;
+        hbar_->SetParams(topIndex_ / std::max(rowsPerColumn_, 1), 0, ColumnsNeeded() - 1);
+        hbar_->SetPageSize(std::min(static_cast<int>(columns_), count - 1));
+        hbar_->SetLargeChange(static_cast<uint16_t>(std::max(1, hbar_->PageSize() - 1)));
+        return;
+    }
     hbar_->SetParams(horizontalOffset_, 0, extent_ - 1);
     hbar_->SetPageSize(std::min(ItemsWidth(), extent_ - 1));
 }
 
 void TCustomXPListBox::UpdateVerticalBarVisibility() {
-    bool show = scrollBars_ == pssVertical || scrollBars_ == pssBoth ||
-                ((scrollBars_ == pssAuto || scrollBars_ == pssAutoVertical) && visibleCount_ < items_->Count());
+    bool show = columns_ == 0 && (scrollBars_ == pssVertical || scrollBars_ == pssBoth ||
+                                  ((scrollBars_ == pssAuto || scrollBars_ == pssAutoVertical) &&
+                                   visibleCount_ < items_->Count()));
     if (show == vbar_->Visible()) return;
     vbar_->SetVisible(show);
     corner_->SetVisible(show);
@@ -451,6 +522,7 @@ void TCustomXPListBox::UpdateScrollBars() {
     int count = items_->Count();
     UpdateExtent();
     UpdateVerticalBarVisibility();
+    if (columns_ > 0) return;
     vbar_->SetPageSize(0);
     if (count > 0) vbar_->SetParams(topIndex_, 0, count - 1);
     vbar_->SetPageSize(std::min(visibleCount_, std::max(0, count - 1)));
@@ -466,6 +538,10 @@ void TCustomXPListBox::InvalidateRow(int index) {
 
 void TCustomXPListBox::InvalidateFrom(int index) {
     if (!HandleAllocated()) return;
+    if (columns_ > 0) {
+        Invalidate();
+        return;
+    }
     TPoint p = ItemPos(std::max(index, topIndex_));
     TRect r{p.X, p.Y, p.X + ItemWidth(), ClientHeight()};
     InvalidateRect(WindowHandle(), &r, false);
@@ -489,7 +565,9 @@ void TCustomXPListBox::CreateWnd() {
 }
 
 bool TCustomXPListBox::InCheckColumn(const TPoint& p) {
-    return useCheckBoxes_ && p.X - GetItemsRect().Left < CheckColumnWidth() - horizontalOffset_;
+    int x = p.X - GetItemsRect().Left;
+    if (columns_ > 0) return useCheckBoxes_ && x % std::max(ItemWidth(), 1) < CheckColumnWidth();
+    return useCheckBoxes_ && x < CheckColumnWidth() - horizontalOffset_;
 }
 
 void TCustomXPListBox::MouseButtonDown(const TPoint& p, TShiftState shift) {
@@ -598,7 +676,8 @@ void TCustomXPListBox::WndProc(TMessage& m) {
         case WM_MOUSEWHEEL: {
             int steps = static_cast<int16_t>(HIWORD(m.WParam)) / 120;
             if (steps != 0) {
-                int lines = (LOWORD(m.WParam) & MK_CONTROL) ? visibleCount_ - 1 : 3;
+                int lines = (LOWORD(m.WParam) & MK_CONTROL) ? visibleCount_ - 1 : (columns_ > 0 ? 1 : 3);
+                if (columns_ > 0) lines *= rowsPerColumn_;
                 SetTopIndex(topIndex_ - steps * lines);
             }
             m.Result = 1;
@@ -656,6 +735,15 @@ void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
         case VK_HOME: SetItemIndex(0); break;
         case VK_UP: SetItemIndex(std::max(itemIndex_ - 1, 0)); break;
         case VK_DOWN: SetItemIndex(itemIndex_ + 1); break;
+        // A column to the left or right (column mode only).
+        case VK_LEFT:
+            if (columns_ > 0) SetItemIndex(std::max(itemIndex_ - rowsPerColumn_, 0));
+            else moved = false;
+            break;
+        case VK_RIGHT:
+            if (columns_ > 0) SetItemIndex(itemIndex_ + rowsPerColumn_);
+            else moved = false;
+            break;
         default: moved = false; break;
     }
     if (moved) {
@@ -717,7 +805,8 @@ void TCustomXPListBox::PaintBackground() {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Enabled() ? XPColorWindow : XPColorDisabled);
     int k = std::min(visibleCount_, items_->Count() - topIndex_);
-    int h = std::max(0, k) * rowHeight_;
+    // In column mode the rows are drawn over the whole filled area.
+    int h = columns_ > 0 ? 0 : std::max(0, k) * rowHeight_;
     TRect items = GetItemsRect();
     c->FillRect(TRect{items.Left, items.Top + h, items.Left + ItemsWidth(), items.Bottom});
     if (Focused() && itemIndex_ < 0) DrawItem(-1);

@@ -106,6 +106,12 @@ public:
     int HorizontalOffset() const { return horizontalOffset_; }
     void SetHorizontalOffset(int pixels);
     int Extent() const { return extent_; }
+    // Column mode (Columns > 0): the items run down each column and then on
+    // in the next; the horizontal bar scrolls by whole columns.
+    uint32_t Columns() const { return columns_; }
+    void SetColumns(uint32_t columns);
+    int RowsPerColumn() const { return rowsPerColumn_; }
+    int ColumnsNeeded() const;
     // The width and height the rows are shown in (less the bars).
     int ItemsWidth();
     int ItemsHeight();
@@ -145,6 +151,8 @@ protected:
     void UpdateRows();
     void UpdateScrollBars();
     void UpdateExtent();
+    // An item was added: the extent takes its width alone.
+    void WidenExtentFor(int index);
     virtual int GetItemTextWidth(int index);
     void InvalidateRow(int index);
     void InvalidateFrom(int index);
@@ -172,6 +180,9 @@ private:
     TXPCustomControl* corner_ = nullptr;
     int horizontalOffset_ = 0;
     int extent_ = 0;
+    bool extentKnown_ = false;
+    uint32_t columns_ = 0;
+    int rowsPerColumn_ = 1;
     TXPScrollStyle scrollBars_ = pssAuto;
     uint32_t itemHeight_ = 16;
     int rowHeight_ = 16;

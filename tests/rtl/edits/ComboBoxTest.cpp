@@ -10,6 +10,7 @@
 #include "GridTest.h"
 #include "TestDriver.h"
 #include "WinHeadless.h"
+#include "WinTheme.h"
 #include "XPCombo.h"
 
 namespace {
@@ -235,6 +236,17 @@ TEST_F(ComboBox, EachLookPaintsTheEditAndItsArrow) {
         headless::SetSystemVersion(5, look == 1 ? 0 : 1);
         UpdateXPColors();
         TXPComboBox* c = Make({"first", "second"}, xcsDropDownList);
+        // The main button: the theme's scroll arrow, else the look's width.
+        int arrow = XPScrollSize;
+        if (look == 2) {
+            HTHEME theme = OpenThemeData(c->Handle(), u"SCROLLBAR");
+            ASSERT_NE(theme, nullptr);
+            TSize size{};
+            ASSERT_EQ(GetThemePartSize(theme, nullptr, SBP_ARROWBTN, 1, nullptr, TS_TRUE, &size), S_OK);
+            CloseThemeData(theme);
+            arrow = size.cx;
+        }
+        EXPECT_EQ(c->Button()->Width(), arrow) << look;
         c->SetItemIndex(1);
         c->SetFocus();
         headless::PumpMessages();

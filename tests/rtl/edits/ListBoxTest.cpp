@@ -332,4 +332,68 @@ TEST_F(ListBox, BothBarsMeetAtTheCornerBox) {
     EXPECT_EQ(l->HorizontalBar()->PageSize(), l->ItemsWidth());
 }
 
+TEST_F(ListBox, ColumnModeRunsTheItemsDownColumnsAndScrollsByColumns) {
+    TXPListBox* l = Make({});
+    for (int i = 0; i < 100; ++i) l->Items()->Add("item " + std::to_string(i));
+    l->SetColumns(3);
+    int row = l->RowHeight();
+    l->SetHeight(10 * row + l->BottomStrip()->Height() + (l->Height() - l->ClientHeight()));
+    headless::PumpMessages();
+    ASSERT_EQ(l->RowsPerColumn(), 10);
+    EXPECT_EQ(l->VisibleCount(), 30);
+    EXPECT_EQ(l->ColumnsNeeded(), 10);
+    EXPECT_FALSE(l->VerticalBar()->Visible());
+    ASSERT_TRUE(l->HorizontalBar()->Visible());
+    EXPECT_EQ(l->HorizontalBar()->Max(), 9);
+    EXPECT_EQ(l->HorizontalBar()->PageSize(), 3);
+    int width = l->ItemWidth();
+    EXPECT_EQ(width, l->ItemsWidth() / 3);
+    EXPECT_EQ(l->Extent(), width);
+    TPoint p = l->ItemPos(12);
+    EXPECT_EQ(p.X, width);
+    EXPECT_EQ(p.Y, 2 * row);
+    EXPECT_EQ(l->ItemAtPos(TPoint{p.X + 5, p.Y + 3}, false), 12);
+    // Left and Right move a column; leaving the view scrolls to a column's top.
+    l->SetFocus();
+    l->SetItemIndex(5);
+    struct Key {
+        int key;
+        int index;
+        int top;
+    } keys[] = {{VK_RIGHT, 15, 0}, {VK_LEFT, 5, 0}, {VK_LEFT, 0, 0}, {VK_RIGHT, 10, 0},
+                {VK_RIGHT, 20, 0}, {VK_RIGHT, 30, 30}, {VK_RIGHT, 40, 30}};
+    for (const Key& k : keys) {
+        headless::PressKey(k.key);
+        headless::PumpMessages();
+        EXPECT_EQ(l->ItemIndex(), k.index) << k.key;
+        EXPECT_EQ(l->TopIndex(), k.top) << k.key;
+    }
+    EXPECT_EQ(l->HorizontalBar()->Position(), 3);
+    // The top stops where the last column shows, on a column's first item.
+    struct Top {
+        int asked;
+        int top;
+    } tops[] = {{95, 70}, {34, 30}, {-4, 0}};
+    for (const Top& t : tops) {
+        l->SetTopIndex(t.asked);
+        EXPECT_EQ(l->TopIndex(), t.top) << t.asked;
+    }
+    // The bar and the wheel move whole columns.
+    l->HorizontalBar()->SetPosition(2);
+    EXPECT_EQ(l->TopIndex(), 20);
+    headless::MouseWheel(-120);
+    headless::PumpMessages();
+    EXPECT_EQ(l->TopIndex(), 30);
+    // Back to one column: the vertical bar returns and Left stays put.
+    l->SetColumns(0);
+    headless::PumpMessages();
+    EXPECT_EQ(l->RowsPerColumn(), 0);
+    EXPECT_TRUE(l->VerticalBar()->Visible());
+    int current = l->ItemIndex();
+    headless::PressKey(VK_LEFT);
+    headless::PumpMessages();
+    EXPECT_EQ(l->ItemIndex(), current);
+    SavePng(l, "listbox-columns.png");
+}
+
 }  // namespace

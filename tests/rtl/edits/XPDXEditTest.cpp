@@ -525,6 +525,15 @@ TEST_F(XPDXCombo, AListStyleSearchStartsAfreshAfterHalfASecond) {
         EXPECT_EQ(WideToAnsiString(c->SearchText()), k.search) << k.typed << " after " << k.wait;
     }
     c->SetDroppedDown(false);
+    // Focused and closed, the picked text stands on the selection colour.
+    headless::PumpMessages();
+    TRect text = c->GetTextRect();
+    ASSERT_TRUE(c->Focused());
+    EXPECT_EQ(ColorToRGB(PixelAt(c, text.Right - 3, text.Top + 2)), ColorToRGB(clHighlight));
+    c->SetStyle(xcsDropDown);
+    c->SelectAll();
+    c->SetSelLength(0);
+    EXPECT_EQ(ColorToRGB(PixelAt(c, text.Right - 3, text.Top + 2)), ColorToRGB(clWindow));
 }
 
 TEST_F(XPDXCombo, TheButtonsShowTheClassicArrowInEveryLook) {

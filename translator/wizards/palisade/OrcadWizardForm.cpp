@@ -333,6 +333,7 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     Menu_Project = new TPopupMenu(this);
     Menu_Project->SetName("Menu_Project");
     TMenuItem* addDesigns = nullptr;
+    TMenuItem* rename = nullptr;
     auto item = [&](const char* caption, TNotifyEvent click) {
         auto* entry = new TMenuItem(this);
         entry->SetCaption(caption);
@@ -340,14 +341,17 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
         Menu_Project->Items()->Add(entry);
         return entry;
     };
+    item("Create Project", [this](void*) { CreateProject(); });
+    rename = item("Rename Project", [this](void*) { RenameProject(); });
     item("Remove Selected Projects", [this](void*) { RemoveSelectedProjects(); });
     item("Reset Structure to Default", [this](void*) { ResetProjectStructure(); });
     item("-", nullptr);
     addDesigns = item("Add Designs to Project", [this](void*) { AddDesignsToProject(); });
     item("Remove Selected Designs", [this](void*) { RemoveSelectedDesigns(); });
-    Menu_Project->OnPopup = [this, addDesigns](void*) {
+    Menu_Project->OnPopup = [this, addDesigns, rename](void*) {
         TdxTreeListNode* node = Tree_Project->FocusedNode();
         addDesigns->SetEnabled(node && node->Level() == 0);
+        rename->SetEnabled(node && node->Level() == 0);
     };
     menu->OnClick = [this, menu](void*) {
         const TPoint at = menu->ClientToScreen(TPoint{0, menu->Height()});

@@ -116,12 +116,15 @@ private:
     void RemoveSelectedFiles(TdxTreeList* tree);
     void LoadLayerMapping();
     void ResetProjectStructure();
+    void CreateProject();
+    void RenameProject();
     void RemoveSelectedProjects();
     void RemoveSelectedDesigns();
     void AddDesignsToProject();
     void BuildLibraryOutput();
     // A node for a file, with its output documents as children.
     void AddFileNode(TdxTreeList* tree, TdxTreeListNode* parent, TOrcadFile* file);
+    TdxTreeListNode* AddProjectNode(TProject* project);
     void FillFileTree(TdxTreeList* tree, const TStringList& files);
 
     int32_t mode_;

@@ -7,6 +7,7 @@
 #include "OrcadFiles.h"
 #include "OrcadImporterOption.h"
 #include "OrcadWizardForm.h"
+#include "ProjectNameForm.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
@@ -264,16 +265,41 @@ void TImporterWizardFormOrcad::ResetProjectStructure() {
     state_->ResetProjectStructure();
     for (int p = 0; p < state_->Projects.GetProjectCount(); ++p) {
         TProject* project = state_->Projects.GetProject(p);
-        TdxTreeListNode* node = Tree_Project->Add();
-        node->SetStrings(0, project->Name);
-        node->SetData(project);
-        orcadui::SetFileIcon(node, project->Name);
+        TdxTreeListNode* node = AddProjectNode(project);
         for (int f = 0; f < project->GetFileCount(); ++f)
             AddFileNode(Tree_Project, node, static_cast<TOrcadFile*>(project->GetFile(f)));
     }
     Tree_Project->FullExpand();
     Tree_Project->EndUpdate();
     UpdateButtons();
+}
+
+TdxTreeListNode* TImporterWizardFormOrcad::AddProjectNode(TProject* project) {
+    TdxTreeListNode* node = Tree_Project->Add();
+    node->SetStrings(0, project->Name);
+    node->SetData(project);
+    orcadui::SetFileIcon(node, project->Name);
+    return node;
+}
+
+void TImporterWizardFormOrcad::CreateProject() {
+    AnsiString name;
+    if (!ExecuteProjectNameDialog("Create Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
+    TProject* project = state_->Projects.AddProject(name);
+    if (!project) return;
+    Tree_Project->SetFocusedNode(AddProjectNode(project));
+    UpdateButtons();
+}
+
+void TImporterWizardFormOrcad::RenameProject() {
+    TdxTreeListNode* node = Tree_Project->FocusedNode();
+    if (!node || node->Level() != 0) return;
+    auto* project = static_cast<TProject*>(node->Data());
+    const AnsiString oldName = project->Name;
+    AnsiString name = oldName;
+    if (!ExecuteProjectNameDialog("Rename Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
+    if (!state_->Projects.RenameProject(oldName, name)) return;
+    node->SetStrings(0, project->Name);
 }
 
 void TImporterWizardFormOrcad::RemoveSelectedProjects() {

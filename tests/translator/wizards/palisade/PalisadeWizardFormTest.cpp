@@ -663,6 +663,76 @@ TEST_F(PalisadeWizard, TheProjectMenuMovesDesignsBetweenProjects) {
                                         "design_Library.SchLib"}));
 }
 
+TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
+    StartInProcess();
+    std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(0));
+    const std::string design = work_ + "design.DSN", board = work_ + "board.MAX";
+    ASSERT_TRUE(form->AddDesignFile(design));
+    ASSERT_TRUE(form->AddDesignFile(board));
+    TTestDriver driver;
+    std::vector<std::string> trees, names;
+    // Types each name into the project-name dialog and presses OK.
+    auto answerName = [&](std::vector<std::string> typed) {
+        driver.QueueModal("TProjectNameForm", [&names, typed](TFormDriver& d) {
+            names.push_back(d.Text() + ": " + d.Text("Edit_Project"));
+            for (const std::string& t : typed) {
+                d.SetText("Edit_Project", t);
+                d.Click("Button_Ok");
+            }
+        });
+    };
+    auto menu = [&](TFormDriver& f, const char* choice) {
+        driver.QueuePopupChoice(choice);
+        f.Click("Button_ProjectMenu");
+    };
+    driver.QueueModal("TImporterWizardFormOrcad", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 20 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) {
+            if (f.Text("CaptionLabel") == "Current PCB Layer Mappings") {
+                driver.QueuePopupChoice("Invert Selection");
+                f.Click("Button_Menu");
+                driver.QueuePopupChoice("Set Selection To .../Signal Layers/" + LayerName(eTopLayer));
+                f.Click("Button_Menu");
+            }
+            f.Step();
+        }
+        ClearShownMessageBoxes();
+        // A name already taken (in another letter case) is refused first.
+        answerName({"BOARD", "Boards"});
+        menu(f, "Create Project");
+        // The board leaves its own project for the new one.
+        f.Choose("Tree_Project", board);
+        menu(f, "Remove Selected Designs");
+        f.Choose("Tree_Project", "Boards.PrjPcb");
+        driver.QueueModal("TChooseFilesFormOrcad", [&](TFormDriver& chooser) {
+            chooser.Choose("Grid_Files", board);
+            chooser.Click("Button_Ok");
+        });
+        menu(f, "Add Designs to Project");
+        // The design's project gets a name of the user's.
+        f.Choose("Tree_Project", "design.PrjPcb");
+        answerName({"Schematics"});
+        menu(f, "Rename Project");
+        trees.push_back(f.Command("nodes", "Tree_Project"));
+        f.Step();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(names, (std::vector<std::string>{"Create Project: ", "Rename Project: design.PrjPcb"}));
+    EXPECT_EQ(TakeShownBoxes(), (std::vector<std::string>{"Error: Duplicated project name."}));
+    const std::string designNodes = design + "\ndesign_Library.SchLib\nMain.SchDoc\nPower.SchDoc\n";
+    EXPECT_EQ(trees, (std::vector<std::string>{"board.PrjPcb\nSchematics.PrjPcb\n" + designNodes + "Boards.PrjPcb\n" +
+                                               board + "\nboard.PcbDoc\n"}));
+    // The emptied project makes nothing; each other one its own folder.
+    EXPECT_FALSE(Exists(work_ + "Imported board.PrjPcb"));
+    EXPECT_FALSE(Exists(work_ + "Imported design.PrjPcb"));
+    EXPECT_EQ(Entries(work_ + "Imported Schematics.PrjPcb/"),
+              (std::vector<std::string>{"Main.SchDoc", "Power.SchDoc", "Schematics.LOG", "Schematics.PrjPcb",
+                                        "design_Library.SchLib"}));
+    EXPECT_EQ(Entries(work_ + "Imported Boards.PrjPcb/"),
+              (std::vector<std::string>{"Boards.LOG", "Boards.PrjPcb", "board.PcbDoc"}));
+}
+
 }  // namespace
 
 namespace {

@@ -330,6 +330,11 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     Tree_Project = Tree(this, project, "Tree_Project", {"PCB Projects"}, true);
     Tree_Project->SetAlign(alClient);
     Tree_Project->OnMouseMove = [this](void*, TShiftState, int x, int y) { ShowNodeHint(Tree_Project, x, y, hintPoint_); };
+    Tree_Project->SetDragMode(dmAutomatic);
+    Tree_Project->OnDragOver = [this](void* sender, void* source, int x, int y, TDragState, bool& accept) {
+        accept = sender == source && ProjectDropTarget(Tree_Project->GetNodeAt(x, y));
+    };
+    Tree_Project->OnDragDrop = [this](void*, void*, int x, int y) { DropOnProject(Tree_Project->GetNodeAt(x, y)); };
     Menu_Project = new TPopupMenu(this);
     Menu_Project->SetName("Menu_Project");
     TMenuItem* addDesigns = nullptr;

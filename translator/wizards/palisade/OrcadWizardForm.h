@@ -119,6 +119,10 @@ private:
     void CreateProject();
     void RenameProject();
     void RemoveSelectedProjects();
+    // The project a dragged file node may be dropped into over target (a
+    // project or file node), or nullptr when the drop is refused.
+    TProject* ProjectDropTarget(TdxTreeListNode* target);
+    void DropOnProject(TdxTreeListNode* target);
     void RemoveSelectedDesigns();
     void AddDesignsToProject();
     void BuildLibraryOutput();

@@ -302,6 +302,42 @@ void TImporterWizardFormOrcad::RenameProject() {
     node->SetStrings(0, project->Name);
 }
 
+TProject* TImporterWizardFormOrcad::ProjectDropTarget(TdxTreeListNode* target) {
+    TdxTreeListNode* dragged = Tree_Project->FocusedNode();
+    if (!dragged || dragged->Level() != 1 || !target || target->Level() > 1 || target == dragged) return nullptr;
+    auto* project = static_cast<TProject*>((target->Level() == 0 ? target : target->Parent())->Data());
+    const bool copy = KeyboardStateToShiftState().Contains(ssCtrl);
+    // Within its own project a file node is only reordered; a copy needs
+    // another project that can take the file.
+    if (!copy && project == dragged->Parent()->Data()) return project;
+    return project->CanAddFile(static_cast<TOrcadFile*>(dragged->Data())) ? project : nullptr;
+}
+
+void TImporterWizardFormOrcad::DropOnProject(TdxTreeListNode* target) {
+    TProject* project = ProjectDropTarget(target);
+    if (!project) return;
+    TdxTreeListNode* dragged = Tree_Project->FocusedNode();
+    auto* file = static_cast<TOrcadFile*>(dragged->Data());
+    auto* from = static_cast<TProject*>(dragged->Parent()->Data());
+    if (project == from) {
+        if (target->Level() == 1)
+            dragged->MoveTo(target, dragged->Index() < target->Index() ? natlInsertAfter : natlInsert);
+        return;
+    }
+    TdxTreeListNode* projectNode = target->Level() == 0 ? target : target->Parent();
+    AddFileToProject(project, file);
+    AddFileNode(Tree_Project, projectNode, file);
+    TdxTreeListNode* added = projectNode->Items(projectNode->Count() - 1);
+    if (target->Level() == 1) added->MoveTo(target, natlInsertAfter);
+    projectNode->Expand(true);
+    if (!KeyboardStateToShiftState().Contains(ssCtrl)) {
+        from->RemoveFile(file->FileName);
+        dragged->Delete();
+    }
+    Tree_Project->SetFocusedNode(added);
+    UpdateButtons();
+}
+
 void TImporterWizardFormOrcad::RemoveSelectedProjects() {
     std::vector<TdxTreeListNode*> nodes;
     for (int i = 0; i < Tree_Project->SelectedCount(); ++i)

@@ -22,6 +22,7 @@
 #include "RT_PCB.h"
 #include "Registry.h"
 #include "TestDriver.h"
+#include "WinHeadless.h"
 #include "WinMessageBox.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
@@ -663,6 +664,34 @@ TEST_F(PalisadeWizard, TheProjectMenuMovesDesignsBetweenProjects) {
                                         "design_Library.SchLib"}));
 }
 
+// Drags the first node showing from onto the first showing to, with Ctrl
+// held when copy.
+void DragNode(TdxTreeList* tree, const std::string& from, const std::string& to, bool copy) {
+    auto centre = [tree](const std::string& text) {
+        for (TdxTreeListNode* n = tree->TopNode(); n; n = n->GetNext())
+            if (n->Strings(0) == text) {
+                const TRect r = tree->CellRect(n, tree->Columns(0));
+                return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+            }
+        ADD_FAILURE() << "no node " << text;
+        return TPoint{0, 0};
+    };
+    const TPoint a = centre(from), b = centre(to);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE ctrl = keys[VK_CONTROL];
+    keys[VK_CONTROL] = copy ? 0x80 : 0;
+    SetKeyboardState(keys);
+    headless::MouseDown(tree->Handle(), a.X, a.Y);
+    headless::PumpMessages();
+    headless::MouseMove(tree->Handle(), a.X, a.Y + 10);
+    headless::MouseMove(tree->Handle(), b.X, b.Y);
+    headless::MouseUp(tree->Handle(), b.X, b.Y);
+    headless::PumpMessages();
+    keys[VK_CONTROL] = ctrl;
+    SetKeyboardState(keys);
+}
+
 TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
     StartInProcess();
     std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(0));
@@ -699,19 +728,20 @@ TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
         // A name already taken (in another letter case) is refused first.
         answerName({"BOARD", "Boards"});
         menu(f, "Create Project");
-        // The board leaves its own project for the new one.
-        f.Choose("Tree_Project", board);
-        menu(f, "Remove Selected Designs");
-        f.Choose("Tree_Project", "Boards.PrjPcb");
-        driver.QueueModal("TChooseFilesFormOrcad", [&](TFormDriver& chooser) {
-            chooser.Choose("Grid_Files", board);
-            chooser.Click("Button_Ok");
-        });
-        menu(f, "Add Designs to Project");
+        // Dragged, the board leaves its own project for the new one; dragged
+        // with Ctrl onto the design, it joins the design's project as well.
+        DragNode(form->Tree_Project, board, "Boards.PrjPcb", false);
+        trees.push_back(f.Command("nodes", "Tree_Project"));
+        DragNode(form->Tree_Project, board, design, true);
         // The design's project gets a name of the user's.
         f.Choose("Tree_Project", "design.PrjPcb");
         answerName({"Schematics"});
         menu(f, "Rename Project");
+        // Onto a project that holds it already, even with Ctrl, it is refused.
+        DragNode(form->Tree_Project, board, "Schematics.PrjPcb", true);
+        trees.push_back(f.Command("nodes", "Tree_Project"));
+        // Without Ctrl, onto a file of its own project, it is only reordered.
+        DragNode(form->Tree_Project, board, design, false);
         trees.push_back(f.Command("nodes", "Tree_Project"));
         f.Step();
         f.Click("Button_Finish");
@@ -721,14 +751,17 @@ TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
     EXPECT_EQ(names, (std::vector<std::string>{"Create Project: ", "Rename Project: design.PrjPcb"}));
     EXPECT_EQ(TakeShownBoxes(), (std::vector<std::string>{"Error: Duplicated project name."}));
     const std::string designNodes = design + "\ndesign_Library.SchLib\nMain.SchDoc\nPower.SchDoc\n";
-    EXPECT_EQ(trees, (std::vector<std::string>{"board.PrjPcb\nSchematics.PrjPcb\n" + designNodes + "Boards.PrjPcb\n" +
-                                               board + "\nboard.PcbDoc\n"}));
+    const std::string boardNodes = board + "\nboard.PcbDoc\n";
+    EXPECT_EQ(trees, (std::vector<std::string>{
+                         "board.PrjPcb\ndesign.PrjPcb\n" + designNodes + "Boards.PrjPcb\n" + boardNodes,
+                         "board.PrjPcb\nSchematics.PrjPcb\n" + designNodes + boardNodes + "Boards.PrjPcb\n" + boardNodes,
+                         "board.PrjPcb\nSchematics.PrjPcb\n" + boardNodes + designNodes + "Boards.PrjPcb\n" + boardNodes}));
     // The emptied project makes nothing; each other one its own folder.
     EXPECT_FALSE(Exists(work_ + "Imported board.PrjPcb"));
     EXPECT_FALSE(Exists(work_ + "Imported design.PrjPcb"));
     EXPECT_EQ(Entries(work_ + "Imported Schematics.PrjPcb/"),
               (std::vector<std::string>{"Main.SchDoc", "Power.SchDoc", "Schematics.LOG", "Schematics.PrjPcb",
-                                        "design_Library.SchLib"}));
+                                        "board.PcbDoc", "design_Library.SchLib"}));
     EXPECT_EQ(Entries(work_ + "Imported Boards.PrjPcb/"),
               (std::vector<std::string>{"Boards.LOG", "Boards.PrjPcb", "board.PcbDoc"}));
 }

@@ -74,6 +74,12 @@ TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
           "  Track #4 Layer=BottomLayer Net=(Net #6 \"VCC\") X=14000000 Y=20000000 X2=14000000 Y2=30000000 Width=200000",
           "Nets (2)\n  Net #5 Name=\"GND\"", "  Net #6 Name=\"VCC\""})
         EXPECT_TRUE(Contains(dump.out, part)) << part << "\nin\n" << dump.out;
+    // The project's log is the Y-ZAN report (not the framework's), with the
+    // file's section and its load and import messages.
+    const std::string log = ReadFile(folder + "board.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n\r\nSection : board.pcb\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
+    EXPECT_FALSE(Contains(log, "Importer Log Report")) << log;
 }
 
 TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {

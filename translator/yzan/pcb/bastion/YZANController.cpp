@@ -5,6 +5,7 @@
 #include "RT_Workspace.h"
 #include "SysUtils.h"
 #include "YZANAdapters.h"
+#include "YZANImport.h"
 #include "YZANLogReport.h"
 
 namespace {
@@ -31,12 +32,6 @@ void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, 
             ComFetch<ILogSection>([&](ILogSection*& s) { return to->AddSection(AnsiToWide(child->Name), s); });
         if (section) CopySection(report, *child, section.get());
     }
-}
-
-AnsiString ProjectNameOf(IProject* project) {
-    WideString name;
-    if (project) OleCheck(project->GetProjectName(name));
-    return WideToAnsiString(name);
 }
 
 class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog {

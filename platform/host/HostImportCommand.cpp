@@ -209,7 +209,7 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
             // A failing import is logged in the file's section; the project
             // and the log keep what it made.
             bool failed = false;
-            const TProjectFileImport step{
+            TProjectFileImport step{
                 path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
                     ClearThreadError();
                     const HRESULT result = file->Import(status, section, AnsiToWide(folder), project);
@@ -219,6 +219,13 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
                     err << "quorin import: " << argument << ": the import failed: " << why << '\n';
                     if (section) OleCheck(section->AddText(cLogError, Utf8ToWide("Import failed: " + why)));
                 }};
+            // A format with a report of its own writes the ".LOG" in its format.
+            if (ComPtr<IImporterFileLog> ownLog = file.as<IImporterFileLog>()) {
+                step.SaveLog = [ownLog](const AnsiString& logFile) {
+                    bool saved = false;
+                    return SUCCEEDED(ownLog->SaveLogToFile(AnsiToWide(logFile), saved)) && saved;
+                };
+            }
             const AnsiString folder = options.outFolder.empty() ? ExtractFilePath(path)
                                                                 : ExpandFileName(Utf8ToAnsi(options.outFolder));
             if (!DirectoryExists(folder) && !ForceDirectories(folder))

@@ -208,7 +208,8 @@ bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProj
 
     logFile = ChangeFileExt(projectPath, ".LOG");
     bool logSaved = false;
-    OleCheck(logReport->SaveToFile(AnsiToWide(logFile), logSaved));
+    if (files.size() == 1 && files.front().SaveLog) logSaved = files.front().SaveLog(logFile);
+    else OleCheck(logReport->SaveToFile(AnsiToWide(logFile), logSaved));
     if (!logSaved) ReportUnwrittenLog(logFile);
     else if (hostProject) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logFile)));
     SaveProjectDocument(hostProject.get(), true);

@@ -105,6 +105,10 @@ bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logRe
 struct TProjectFileImport {
     AnsiString Path;
     std::function<void(ILogSection* section, const AnsiString& folder, IProject* hostProject)> Import;
+    // Optional: the file's own log writer (answers whether the file was
+    // written). A project of one file that has one writes its ".LOG" with it
+    // instead of with logReport.
+    std::function<bool(const AnsiString& logFile)> SaveLog = {};
 };
 // ImportProject's road for a project named projectName (with extension)
 // over those files; logFile receives the path of the log report, whether it

@@ -98,6 +98,15 @@ struct IImporterFile : IImporterObject {
                            IProject* project) = 0;                        // 9
 };
 
+// Answered by an importer file whose format has a log report of its own: the
+// program that imports it writes that report as the project's ".LOG" in place
+// of its generic one (which still receives the file's lines and counts).
+struct IImporterFileLog : IUnknown {
+    static constexpr GUID IID{0x3D8F41B2, 0x7C0E, 0x4A95, {0xB6, 0x21, 0x5E, 0x90, 0xC4, 0x17, 0xA8, 0x3B}};
+    // Replaces any file there; saved is false when it could not be written.
+    virtual HRESULT SaveLogToFile(const WideString& fileName, bool& saved) = 0;  // 3
+};
+
 // One importer plug-in.
 struct IImporterController : IUnknown {
     static constexpr GUID IID{0xF0ED52A1, 0xFBF5, 0x4710, {0x80, 0xFB, 0xBC, 0xA5, 0x92, 0xEB, 0xE3, 0x0D}};

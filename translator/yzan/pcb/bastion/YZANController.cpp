@@ -2,8 +2,10 @@
 
 #include "LogReport.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
 #include "SysUtils.h"
 #include "YZANAdapters.h"
+#include "YZANImport.h"
 #include "YZANLogReport.h"
 
 namespace {
@@ -32,6 +34,17 @@ void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, 
     }
 }
 
+class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog {
+public:
+    using TImporterFileAdapter::TImporterFileAdapter;
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog)
+
+    HRESULT SaveLogToFile(const WideString& fileName, bool& saved) override {
+        saved = false;
+        return Guarded([&] { saved = ObjectAs<TYZANImporterFile>()->SaveLogToFile(WideToAnsiString(fileName)); });
+    }
+};
+
 }  // namespace
 
 TAdaptedObjectManager& BastionObjectManager() { return *gManager; }
@@ -39,6 +52,7 @@ TAdaptedObjectManager& BastionObjectManager() { return *gManager; }
 void InitBastionObjectManager() {
     gManager = new TMappedAdaptedObjectManager;
     gManager->Map<TImporterFile, TImporterFileAdapter>();
+    gManager->Map<TYZANImporterFile, TYZANImporterFileAdapter>();
     MapLogReportAdapters<BastionObjectManager>(*gManager);
 }
 
@@ -100,7 +114,8 @@ void TYZANImporterFile::Analyze(IHandler_Status* status) {
 void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                                IProject* project) {
     if (!File) return;
-    yzan::TLogReport report("");
+    Report = std::make_unique<yzan::TLogReport>(ProjectNameOf(project));
+    yzan::TLogReport& report = *Report;
     yzan::TLogSection* section = report.AddSection(ExtractFileName(FileName));
     ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
     try {
@@ -110,4 +125,15 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
         throw;
     }
     if (logSection) CopySection(report, *section, logSection);
+}
+
+TYZANImporterFile::~TYZANImporterFile() = default;
+
+bool TYZANImporterFile::SaveLogToFile(const AnsiString& fileName) const {
+    if (!Report) return false;
+    try {
+        return Report->SaveToFile(fileName);
+    } catch (const Exception&) {
+        return false;
+    }
 }

@@ -18,9 +18,15 @@ public:
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
 };
 
+namespace yzan {
+class TLogReport;
+}
+
 // One Y-ZAN file as the framework's importer file: its analysis lists the
 // documents the import will produce, and its import writes them into the
-// target folder with the Y-ZAN report's lines in the file's log section.
+// target folder with the Y-ZAN report's lines in the file's log section. The
+// last import's report is kept so that the project's ".LOG" can be written in
+// the Y-ZAN report's own format (IImporterFileLog).
 class TYZANImporterFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TYZANImporterFile, TImporterFile)
 public:
@@ -30,7 +36,12 @@ public:
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                 IProject* project) override;
 
+    ~TYZANImporterFile() override;
+    // false when nothing was imported yet or the file could not be written.
+    bool SaveLogToFile(const AnsiString& fileName) const;
+
     std::unique_ptr<TYZANAsciiFile> File;
+    std::unique_ptr<yzan::TLogReport> Report;
 };
 
 // The framework's adapters of this plug-in (importer files, log report).

@@ -72,8 +72,21 @@ TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
           "Tracks (2)\n  Track #3 Layer=TopLayer Net=(Net #5 \"GND\") X=10000000 Y=20000000 X2=15000000 Y2=10000000 "
           "Width=120000",
           "  Track #4 Layer=BottomLayer Net=(Net #6 \"VCC\") X=14000000 Y=20000000 X2=14000000 Y2=30000000 Width=200000",
-          "Nets (2)\n  Net #5 Name=\"GND\"", "  Net #6 Name=\"VCC\""})
+          "Nets (2)\n  Net #5 Name=\"GND\"", "  Net #6 Name=\"VCC\"",
+          // The placed pattern R1: a component with its designator, value,
+          // footprint and both pads on the nets of the netlist.
+          "Components (1)\n  Component #7 Layer=TopLayer X=20000000 Y=30000000 Rotation=0.0",
+          "NameText=(Text #11 \"R1\") CommentText=(Text #12 \"10k\") Pattern=\"RES400\"",
+          "Pad #8 Name=\"1\" Layer=MultiLayer Net=(Net #5 \"GND\") X=20000000 Y=30000000",
+          "Pad #9 Name=\"2\" Layer=MultiLayer Net=(Net #6 \"VCC\") X=24000000 Y=30000000"})
         EXPECT_TRUE(Contains(dump.out, part)) << part << "\nin\n" << dump.out;
+    // The project's log is the Y-ZAN report (not the framework's), with the
+    // file's section and its load and import messages.
+    const std::string log = ReadFile(folder + "board.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n\r\nSection : board.pcb\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
+    EXPECT_FALSE(Contains(log, "Importer Log Report")) << log;
+    EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
 }
 
 TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {

@@ -242,15 +242,16 @@ char TYZANParser::PeekChar() const {
 
 void TYZANParser::SkipToNextLine() {
     while (CurrentChar != '\r' && CurrentChar != '\n' && !AtEnd()) NextChar();
-    char marker = 0;
+    // CR LF is one line end; so is a lone LF (files saved on other systems)
+    // or a lone CR.
     while ((CurrentChar == '\r' || CurrentChar == '\n') && !AtEnd()) {
-        if (marker == 0) {
-            marker = CurrentChar;
-        } else {
-            marker = 0;
-            ++LineNo;
-        }
+        const char lineEnd = CurrentChar;
         NextChar();
+        if (lineEnd == '\r' && CurrentChar == '\n') {
+            if (AtEnd()) break;  // a CR LF that ends the data starts no line
+            NextChar();
+        }
+        ++LineNo;
     }
     // Read the first character of the next line again. When the data ended
     // inside the line ends there is nothing to read again, and stepping back
@@ -266,7 +267,8 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         // Blanks are taken in one run; what follows them decides.
         while (!AtEnd() && Data[static_cast<size_t>(Position - 1)] == ' ') NextChar();
         if (AtEnd()) break;
-        if (Data[static_cast<size_t>(Position - 1)] == '\r') SkipToNextLine();
+        const char next = Data[static_cast<size_t>(Position - 1)];
+        if (next == '\r' || next == '\n') SkipToNextLine();
         else c = NextChar();
     }
     // A parenthesis is its own text, so that a number read where a
@@ -294,7 +296,7 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
     while (!IsDelimiter(c, delimiters) && !AtEnd()) {
         text += c;
         const char next = Data[static_cast<size_t>(Position - 1)];
-        if (next == '\r') c = ' ';  // the line end is left for the next call
+        if (next == '\r' || next == '\n') c = ' ';  // the line end is left for the next call
         else c = NextChar();
     }
     if (c == '(' || c == ')') --Position;

@@ -71,15 +71,33 @@ TEST(KeywordTable, RegistersEveryWordOnce) {
     EXPECT_EQ(parser->KeywordCount(), 579);
 }
 
-TEST(Tokenizer, LineNumbersCountLineEndPairsFromZero) {
-    TempFolder folder;
-    auto parser = NewParser(folder.Write("l.pcb", "a\r\nb\r\n\r\n  c\r\n"));
-    std::vector<std::pair<std::string, int32_t>> seen;
-    while (!parser->AtEnd()) {
-        if (parser->NextToken() == -1 && !parser->TokenText.empty()) seen.emplace_back(parser->TokenText, parser->LineNo);
+TEST(Tokenizer, LineNumbersCountLineEndsFromZero) {
+    // Files saved with CR LF, LF alone or CR alone read the same.
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(lineEnd)));
+        const std::string e = lineEnd;
+        TempFolder folder;
+        auto parser = NewParser(folder.Write("l.pcb", "a" + e + "b" + e + e + "  c" + e));
+        std::vector<std::pair<std::string, int32_t>> seen;
+        for (int guard = 0; !parser->AtEnd() && guard < 100; ++guard) {
+            if (parser->NextToken() == -1 && !parser->TokenText.empty()) seen.emplace_back(parser->TokenText, parser->LineNo);
+        }
+        const std::vector<std::pair<std::string, int32_t>> expected = {{"a", 0}, {"b", 1}, {"c", 3}};
+        EXPECT_EQ(seen, expected);
     }
-    const std::vector<std::pair<std::string, int32_t>> expected = {{"a", 0}, {"b", 1}, {"c", 3}};
-    EXPECT_EQ(seen, expected);
+}
+
+TEST(Tokenizer, LineFeedFilesGiveTheSameTokensAsCarriageReturnLineFeed) {
+    const std::string crlf = "(pcbDesign \"x\"\r\n  (pattern (patternRef \"R\") (pt 1 2))\r\n)\r\n";
+    std::string lf;
+    for (char c : crlf)
+        if (c != '\r') lf += c;
+    const auto expected = Tokens(crlf);
+    EXPECT_EQ(Tokens(lf), expected);
+    // Only the read at the end of the data may come back empty.
+    ASSERT_GE(expected.size(), 2u);
+    for (size_t i = 0; i + 1 < expected.size(); ++i)
+        EXPECT_TRUE(expected[i].Number != -1 || !expected[i].Text.empty()) << "empty token at " << i;
 }
 
 struct NumberCase {

@@ -539,6 +539,7 @@ void TOrvelPCBDesign::Commit() {
     for (const auto& object : MultiLayerObjects)
         if (object->Kind == okTestPoint) commitOnAllLayers(*object);
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
+    for (const auto& contents : LayerContents) contents->CommitDimensions();
     if (Netlist) Netlist->ConnectNodes();
     FinishBoard();
 }

@@ -15,6 +15,7 @@
 #include "HostDocument.h"
 #include "OrvelAreas.h"
 #include "OrvelDesign.h"
+#include "OrvelDimensions.h"
 #include "OrvelPads.h"
 #include "OrvelRooms.h"
 #include "YZANRuleBuilder.h"
@@ -23,6 +24,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbDimensions.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPolygons.h"
 #include "RT_PcbPrimitives.h"
@@ -970,6 +972,56 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
         << log_;
     for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
         EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
+    struct Dim {
+        uint8_t Kind, Layer;
+        int32_t X1, Y1, X2, Y2, X3, Y3;
+        double Rotation, Value;
+        std::string Format;
+        uint8_t Unit, UnitsShown, Outside;
+        int32_t Precision, ArrowSize, ArrowLength, ExtOffset, LineWidth, ExtWidth;
+        std::vector<std::pair<int32_t, int32_t>> References;
+        bool operator==(const Dim&) const = default;
+    };
+    std::vector<Dim> dims;
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPCBLinearDimension d(h);
+        d.Exchange(cPcbFetch);
+        Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue3 / cMil,
+              d.DimValue4 / cMil, d.DimValue5 / cMil, d.DimValue6 / cMil, d.LinearValue, d.DimValue13,
+              d.DimText1.str(), d.DimByte1, d.DimByte2, d.DimByte3, d.DimValue10, d.DimValue1 / cMil,
+              d.DimValue2 / cMil, d.DimValue9 / cMil, d.DimValue7 / cMil, d.DimValue8 / cMil, {}};
+        for (int32_t i = 0; i < d.ReferenceCount; ++i)
+            r.References.emplace_back(d.References[i].X / cMil, d.References[i].Y / cMil);
+        dims.push_back(r);
+    }
+    // Horizontal: arrows inside, the value cut at the blank, mm first.
+    // Vertical: arrows drawn outside span the whole first arrow line; an
+    // unknown unit word keeps inches.
+    const std::vector<Dim> expected = {
+        {1, 33, 1000, 2500, 2000, 2500, 1500, 2500, 0, 1000.0, "10mil", 2, 1, 0, 2, 20, 30, 50, 6, 4,
+         {{1000, 2000}, {2000, 2000}}},
+        {1, 33, 3200, 0, 3200, 500, 3200, 250, 90, 500.0, "10", 1, 0, 1, 0, 10, 100, 50, 8, 3,
+         {{3000, 0}, {3000, 500}}}};
+    EXPECT_EQ(dims, expected) << log_;
+    for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
+                            "it has no text", "the style dim_leader is not imported"})
+        EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
+    EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
+}
+
+TEST(DimensionValue, IsReadFromTheWholeTextOrTheTextBeforeTheCut) {
+    struct Case {
+        const char* Text;
+        const char* Cut;
+        double Value;
+    };
+    for (const Case& c : {Case{"12.5", " ", 12.5}, Case{"12.5 mm", " ", 12.5}, Case{" 7 ", " ", 7},
+                          Case{"12.5mm", " ", 0}, Case{"abc", " ", 0}, Case{"", " ", 0},
+                          Case{"45.5\xF8", "\xF8", 45.5}, Case{"-3.25 mil", " ", -3.25}})
+        EXPECT_DOUBLE_EQ(TOrvelDimension::ParseDimensionValue(c.Text, c.Cut), c.Value) << c.Text;
 }
 
 TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {

@@ -1,0 +1,228 @@
+#include "OrvelDimensions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "OrvelAreas.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbDimensions.h"
+#include "YZANKeywords.h"
+
+namespace {
+
+// The index of word among words, without regard to case; current when it is
+// none of them.
+template <size_t N>
+uint8_t WordIndex(const AnsiString& word, const char* const (&words)[N], uint8_t current) {
+    for (size_t i = 0; i < N; ++i)
+        if (SameText(word, words[i])) return static_cast<uint8_t>(i);
+    return current;
+}
+
+const char* const kStyles[] = {"dim_angular", "dim_baseline",       "dim_center", "dim_diameter",
+                               "dim_leader",  "dim_point_to_point", "dim_radius", "dim_datum"};
+const char* const kOrients[] = {"dim_horizontal", "dim_vertical", "dim_diagonal"};
+const char* const kUnits[] = {"Dim_Units_inch",    "Dim_Units_Mil",    "Dim_Units_mm",      "Dim_Units_cm",
+                              "Dim_Units_cm_inch", "Dim_Units_cm_mil", "Dim_Units_inch_cm", "Dim_Units_inch_mm",
+                              "Dim_Units_mil_mm",  "Dim_Units_mil_cm", "Dim_Units_mm_inch", "Dim_Units_mm_mil"};
+const char* const kLeaderStyles[] = {"dim_leader_style_text", "dim_leader_style_circle", "dim_leader_style_square"};
+
+// The whole of text as a number (blanks around it allowed).
+bool ConvertWhole(const std::string& text, double& value) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    size_t last = text.find_last_not_of(' ');
+    if (text[first] == '+') ++first;
+    if (first > last) return false;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+TOrvelLine* AsLine(const std::unique_ptr<TOrvelObject>& object) {
+    return object && object->Kind == okLine ? static_cast<TOrvelLine*>(object.get()) : nullptr;
+}
+TOrvelText* AsText(const std::unique_ptr<TOrvelObject>& object) {
+    return object && object->Kind == okText ? static_cast<TOrvelText*>(object.get()) : nullptr;
+}
+
+}  // namespace
+
+TOrvelDimension::TOrvelDimension(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okDimension; }
+TOrvelDimension::~TOrvelDimension() = default;
+
+void TOrvelDimension::ParseGraphics(std::vector<std::unique_ptr<TOrvelObject>>& list) {
+    ParseInner([&](int32_t inner) {
+        TOrvelObject* graphic = nullptr;
+        switch (inner) {
+            case tkArc: graphic = ParseChild<TOrvelArc>(this); break;
+            case tkLine: graphic = ParseChild<TOrvelLine>(this); break;
+            case tkPcbPoly: graphic = ParseChild<TOrvelPcbPoly>(this); break;
+            case tkText: graphic = ParseChild<TOrvelText>(this); break;
+            case tkTriplePointArc: graphic = ParseChild<TOrvel3PtArc>(this); break;
+            // Groups of graphics are entered; their graphics join the list.
+            case tkDimGraphic:
+            case tkDimGraphics: return true;
+            default: return false;
+        }
+        list.emplace_back(graphic);
+        return true;
+    });
+}
+
+void TOrvelDimension::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkDimStyle: Style = WordIndex(ReadString(), kStyles, Style); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkDimOrient: Orientation = WordIndex(ReadString(), kOrients, Orientation); return true;
+            case tkDimTextOrient: TextOrientation = WordIndex(ReadString(), kOrients, TextOrientation); return true;
+            case tkDimPrecision: Precision = ReadInteger(); return true;
+            case tkDimDisplayUnits: DisplayUnits = ReadBoolean(); return true;
+            case tkDimUnits: Units = WordIndex(ReadString(), kUnits, Units); return true;
+            case tkDimLineWidth: LineWidth = ReadCoord(); return true;
+            case tkDimLeaderStyle: LeaderStyle = WordIndex(ReadString(), kLeaderStyles, LeaderStyle); return true;
+            case tkDimLeaderSize: LeaderSize = ReadCoord(); return true;
+            case tkDimCenterSize: CenterSize = ReadCoord(); return true;
+            case tkDimPlusLinearTol: PlusLinearTol = ReadFloat(); return true;
+            case tkDimMinusLinearTol: MinusLinearTol = ReadFloat(); return true;
+            case tkDimPlusDegTol: PlusDegTol = ReadFloat(); return true;
+            case tkDimMinusDegTol: MinusDegTol = ReadFloat(); return true;
+            case tkDimShowTolerance: ShowTolerance = ReadBoolean(); return true;
+            case tkDimShowDiaSymbol: ShowDiaSymbol = ReadBoolean(); return true;
+            case tkDimDimLineGraphics: ParseGraphics(DimLineGraphics); return true;
+            case tkDimExtLineGraphics: ParseGraphics(ExtLineGraphics); return true;
+            case tkDimTextGraphics: ParseGraphics(TextGraphics); return true;
+            case tkDimPoints:
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkPt) return false;
+                    Points.push_back(ReadPoint());
+                    return true;
+                });
+                return true;
+            case tkArrowheadWidth: ArrowheadWidth = ReadCoord(); return true;
+            case tkArrowheadHeight: ArrowheadHeight = ReadCoord(); return true;
+            case tkDimensionId: DimensionId = ReadInteger(); return true;
+            default: return false;  // "dimensionOffsets" among them: skipped
+        }
+    });
+    if (ShowTolerance) ValuesPerText = PlusLinearTol != MinusLinearTol ? 3 : 2;
+}
+
+double TOrvelDimension::ParseDimensionValue(const AnsiString& text, const AnsiString& cut) {
+    // The conversion reads a decimal point whatever the system's separator.
+    const std::string& copy = text;
+    double value = 0;
+    if (ConvertWhole(copy, value)) return value;
+    const std::string& marker = cut;
+    const size_t at = marker.empty() ? std::string::npos : copy.find(marker);
+    if (at == std::string::npos) return 0;
+    return ConvertWhole(copy.substr(0, at), value) ? value : 0;
+}
+
+uint8_t TOrvelDimension::HostUnitCode() const {
+    switch (Units) {
+        case 1: case 8: case 9: return 0;    // mils first
+        case 0: case 6: case 7: return 1;    // inches first
+        case 2: case 10: case 11: return 2;  // millimetres first
+        default: return 3;                   // centimetres first
+    }
+}
+
+void TOrvelDimension::SkipWithWarning(const AnsiString& why) {
+    LogImportWarning("Dimension on line " + IntToStr(SourceLine) + " skipped: " + why);
+}
+
+void TOrvelDimension::Commit() {
+    if (IsNoLayer(HostLayer)) return;
+    if (Style != dsPointToPoint) {
+        SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported");
+        return;
+    }
+    if (Orientation == doDiagonal) {
+        SkipWithWarning("a diagonal point-to-point dimension has no host form");
+        return;
+    }
+    if (CommitLinear()) TOrvelObject::Commit();
+}
+
+bool TOrvelDimension::CommitLinear() {
+    // The drawn form of a linear dimension: two arrow lines and two arrow
+    // heads, two extension lines, its value as the first text, and three
+    // points. Anything short of that is not read past its end.
+    if (DimLineGraphics.size() != 4 || ExtLineGraphics.size() != 2) {
+        SkipWithWarning("a linear dimension needs 4 dimension-line and 2 extension-line graphics");
+        return false;
+    }
+    const TOrvelLine* d0 = AsLine(DimLineGraphics[0]);
+    const TOrvelLine* e0 = AsLine(ExtLineGraphics[0]);
+    const TOrvelLine* e1 = AsLine(ExtLineGraphics[1]);
+    const TOrvelText* t0 = TextGraphics.empty() ? nullptr : AsText(TextGraphics[0]);
+    if (!d0 || !e0 || !e1) {
+        SkipWithWarning("its first dimension line or its extension lines are not lines");
+        return false;
+    }
+    if (!t0) {
+        SkipWithWarning("it has no text");
+        return false;
+    }
+    if (Points.size() < 3) {
+        SkipWithWarning("it has fewer than 3 points");
+        return false;
+    }
+    HostObject = Pcb_CreateDimensionObject(1);
+    if (!HostObject) return false;
+    TPCBLinearDimension dim(HostObject);
+    dim.Exchange(cPcbFetch);
+    dim.DimensionKind = 1;
+    dim.Layer = HostLayer;
+    const TOrvelPoint& p0 = Points[0];
+    const TOrvelPoint& p1 = Points[1];
+    const TOrvelPoint& p2 = Points[2];
+    const bool vertical = Orientation == doVertical;
+    if (vertical) {
+        dim.X = dim.DimValue3 = dim.DimValue5 = p2.X;
+        dim.Y = p0.Y;
+        dim.DimValue4 = p1.Y;
+        dim.DimValue6 = p2.Y;
+        dim.LinearValue = 90;
+    } else {
+        dim.X = p0.X;
+        dim.DimValue3 = p1.X;
+        dim.DimValue5 = p2.X;
+        dim.Y = dim.DimValue4 = dim.DimValue6 = p2.Y;
+        dim.LinearValue = 0;
+    }
+    dim.DimValue10 = Precision;
+    dim.DimByte1 = HostUnitCode();
+    dim.DimText1 = DisplayUnits ? "10mil" : "10";
+    dim.DimByte2 = DisplayUnits ? 1 : 0;
+    dim.DimValue1 = ArrowheadHeight;
+    dim.DimValue13 = ParseDimensionValue(t0->Text.str(), " ");
+    dim.DimByte4 = 0;
+    dim.DimValue7 = d0->Width;
+    dim.DimValue8 = e0->Width;
+    // Arrows drawn outside the extension lines span the whole arrow line.
+    const int32_t a = vertical ? std::min(d0->Start.Y, d0->End.Y) : std::min(d0->Start.X, d0->End.X);
+    const int32_t b = vertical ? std::max(d0->Start.Y, d0->End.Y) : std::max(d0->Start.X, d0->End.X);
+    if (a < (vertical ? e0->Start.Y : e0->Start.X)) {
+        dim.DimValue2 = b - a;
+        dim.DimByte3 = 1;
+    } else {
+        dim.DimValue2 = RoundToCoord(ArrowheadHeight * 1.5);
+        dim.DimByte3 = 0;
+    }
+    dim.DimValue9 = vertical ? std::abs(d0->Start.X - e0->End.X) : std::abs(d0->Start.Y - e0->End.Y);
+    // The measured points: the feet of the two extension lines.
+    dim.ReferenceCount = 2;
+    dim.References[0] = {nullptr, e0->Start.X, e0->Start.Y, -1};
+    dim.References[1] = {nullptr, e1->Start.X, e1->Start.Y, -1};
+    dim.Exchange(cPcbStore);
+    return true;
+}

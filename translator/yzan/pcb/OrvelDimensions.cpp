@@ -42,6 +42,11 @@ bool ConvertWhole(const std::string& text, double& value) {
     return ec == std::errc() && ptr == end;
 }
 
+std::string TrimBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 TOrvelLine* AsLine(const std::unique_ptr<TOrvelObject>& object) {
     return object && object->Kind == okLine ? static_cast<TOrvelLine*>(object.get()) : nullptr;
 }
@@ -141,35 +146,155 @@ void TOrvelDimension::SkipWithWarning(const AnsiString& why) {
 
 void TOrvelDimension::Commit() {
     if (IsNoLayer(HostLayer)) return;
-    if (Style != dsPointToPoint) {
-        SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported");
-        return;
+    bool made = false;
+    switch (Style) {
+        case dsPointToPoint:
+            if (Orientation == doDiagonal) SkipWithWarning("a diagonal point-to-point dimension has no host form");
+            else made = CommitLinear();
+            break;
+        case dsRadius:
+        case dsDiameter: made = CommitRadial(); break;
+        case dsLeader: made = CommitLeader(); break;
+        case dsCenter: made = CommitCenter(); break;
+        default: SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported"); break;
     }
-    if (Orientation == doDiagonal) {
-        SkipWithWarning("a diagonal point-to-point dimension has no host form");
-        return;
+    if (made) TOrvelObject::Commit();
+}
+
+bool TOrvelDimension::HasGraphics(size_t dimLines, int32_t extLines, bool text) {
+    if (DimLineGraphics.size() != dimLines ||
+        (extLines >= 0 && ExtLineGraphics.size() != static_cast<size_t>(extLines))) {
+        SkipWithWarning(AnsiString("a ") + kStyles[Style] + " dimension needs " + IntToStr(static_cast<int32_t>(dimLines)) +
+                        " dimension-line and " + (extLines >= 0 ? IntToStr(extLines) : AnsiString("any")) +
+                        " extension-line graphics");
+        return false;
     }
-    if (CommitLinear()) TOrvelObject::Commit();
+    if (!AsLine(DimLineGraphics[0])) {
+        SkipWithWarning("its first dimension line is not a line");
+        return false;
+    }
+    if (text && (TextGraphics.empty() || !AsText(TextGraphics[0]))) {
+        SkipWithWarning("it has no text");
+        return false;
+    }
+    if (Points.empty()) {
+        SkipWithWarning("it has no points");
+        return false;
+    }
+    return true;
+}
+
+int32_t TOrvelDimension::WidthOf(const std::unique_ptr<TOrvelObject>& graphic) {
+    if (const TOrvelLine* line = AsLine(graphic)) return line->Width;
+    if (graphic && (graphic->Kind == okArc || graphic->Kind == okTriplePointArc))
+        return static_cast<const TOrvelArc*>(graphic.get())->Width;
+    return 0;
+}
+
+void TOrvelDimension::ReadHost(TPcbDimension& dim, uint8_t kind) const {
+    dim.Exchange(cPcbFetch);
+    dim.DimensionKind = kind;
+    dim.Layer = HostLayer;
+}
+
+void TOrvelDimension::SetFormat(TPcbDimension& dim) const {
+    dim.DimValue10 = Precision;
+    dim.DimByte1 = HostUnitCode();
+    dim.DimText1 = DisplayUnits ? "10mil" : "10";
+    dim.DimByte2 = DisplayUnits ? 1 : 0;
+    dim.DimValue1 = ArrowheadHeight;
+}
+
+bool TOrvelDimension::CommitRadial() {
+    const bool diameter = Style == dsDiameter;
+    if (!HasGraphics(1, diameter ? 2 : 3, true)) return false;
+    const TOrvelLine& d0 = *AsLine(DimLineGraphics[0]);
+    HostObject = Pcb_CreateDimensionObject(diameter ? 10 : 3);
+    if (!HostObject) return false;
+    TPCBRadialDimension dim(HostObject);
+    ReadHost(dim, diameter ? 10 : 3);
+    dim.X = d0.End.X, dim.Y = d0.End.Y;
+    dim.DimValue3 = dim.DimValue4 = 0;
+    dim.DimValue5 = d0.Start.X, dim.DimValue6 = d0.Start.Y;
+    SetFormat(dim);
+    if (!diameter) dim.DimText2 = "R ";
+    // The shown text begins with its sign ("R" or the diameter mark).
+    std::string text = AsText(TextGraphics[0])->Text.str();
+    if (!text.empty()) text.erase(0, 1);
+    dim.DimValue13 = ParseDimensionValue(TrimBlanks(text), " ");
+    dim.DimByte4 = 8;
+    dim.DimValue7 = d0.Width;
+    dim.DimValue8 = WidthOf(ExtLineGraphics[0]);
+    dim.DimByte3 = diameter ? 1 : 0;
+    dim.RadialValue = 1.0;
+    dim.ReferenceCount = 2;
+    dim.References[0] = {nullptr, Points[0].X, Points[0].Y, -1};
+    dim.References[1] = {nullptr, d0.End.X, d0.End.Y, -1};
+    dim.Exchange(cPcbStore);
+    return true;
+}
+
+bool TOrvelDimension::CommitLeader() {
+    if (!HasGraphics(1, 2, true)) return false;
+    const TOrvelLine& d0 = *AsLine(DimLineGraphics[0]);
+    HostObject = Pcb_CreateDimensionObject(4);
+    if (!HostObject) return false;
+    AddMissingDimensionReferences(HostObject, 3);
+    TPCBLeaderDimension dim(HostObject);
+    ReadHost(dim, 4);
+    dim.X = Points[0].X, dim.Y = Points[0].Y;
+    dim.DimValue3 = dim.DimValue4 = dim.DimValue5 = dim.DimValue6 = 0;
+    dim.DimText1 = AsText(TextGraphics[0])->Text;
+    dim.DimValue1 = ArrowheadHeight;
+    dim.DimByte4 = 8;
+    dim.DimValue7 = d0.Width;
+    dim.DimValue8 = WidthOf(ExtLineGraphics[0]);
+    if (DimensionId == -1) {
+        // The leader's points: its tip, the far end of the first extension
+        // line, and the far end of the dimension line.
+        auto otherEnd = [](const TOrvelLine& line, const TOrvelPoint& p) {
+            return line.End.X == p.X && line.End.Y == p.Y ? line.Start : line.End;
+        };
+        TOrvelPoint ref1 = Points[0];
+        if (const TOrvelLine* e0 = AsLine(ExtLineGraphics[0])) ref1 = otherEnd(*e0, Points[0]);
+        const TOrvelPoint ref2 = otherEnd(d0, ref1);
+        dim.ReferenceCount = 3;
+        dim.References[0] = {nullptr, Points[0].X, Points[0].Y, -1};
+        dim.References[1] = {nullptr, ref1.X, ref1.Y, -1};
+        dim.References[2] = {nullptr, ref2.X, ref2.Y, -1};
+    }
+    dim.Exchange(cPcbStore);
+    return true;
+}
+
+bool TOrvelDimension::CommitCenter() {
+    if (!HasGraphics(2, -1, false)) return false;
+    const TOrvelLine& d0 = *AsLine(DimLineGraphics[0]);
+    HostObject = Pcb_CreateDimensionObject(7);
+    if (!HostObject) return false;
+    TPCBCenterDimension dim(HostObject);
+    ReadHost(dim, 7);
+    dim.X = Points[0].X, dim.Y = Points[0].Y;
+    dim.DimValue11 = d0.Start.Y == d0.End.Y   ? std::abs(d0.Start.X - d0.End.X)
+                     : d0.Start.X == d0.End.X ? std::abs(d0.Start.Y - d0.End.Y)
+                                              : 0;
+    dim.DimValue7 = d0.Width;
+    if (dim.ReferenceCount > 0) dim.References[0] = {nullptr, Points[0].X, Points[0].Y, -1};
+    dim.Exchange(cPcbStore);
+    return true;
 }
 
 bool TOrvelDimension::CommitLinear() {
     // The drawn form of a linear dimension: two arrow lines and two arrow
     // heads, two extension lines, its value as the first text, and three
     // points. Anything short of that is not read past its end.
-    if (DimLineGraphics.size() != 4 || ExtLineGraphics.size() != 2) {
-        SkipWithWarning("a linear dimension needs 4 dimension-line and 2 extension-line graphics");
-        return false;
-    }
+    if (!HasGraphics(4, 2, true)) return false;
     const TOrvelLine* d0 = AsLine(DimLineGraphics[0]);
     const TOrvelLine* e0 = AsLine(ExtLineGraphics[0]);
     const TOrvelLine* e1 = AsLine(ExtLineGraphics[1]);
-    const TOrvelText* t0 = TextGraphics.empty() ? nullptr : AsText(TextGraphics[0]);
-    if (!d0 || !e0 || !e1) {
-        SkipWithWarning("its first dimension line or its extension lines are not lines");
-        return false;
-    }
-    if (!t0) {
-        SkipWithWarning("it has no text");
+    const TOrvelText* t0 = AsText(TextGraphics[0]);
+    if (!e0 || !e1) {
+        SkipWithWarning("its extension lines are not lines");
         return false;
     }
     if (Points.size() < 3) {
@@ -179,9 +304,7 @@ bool TOrvelDimension::CommitLinear() {
     HostObject = Pcb_CreateDimensionObject(1);
     if (!HostObject) return false;
     TPCBLinearDimension dim(HostObject);
-    dim.Exchange(cPcbFetch);
-    dim.DimensionKind = 1;
-    dim.Layer = HostLayer;
+    ReadHost(dim, 1);
     const TOrvelPoint& p0 = Points[0];
     const TOrvelPoint& p1 = Points[1];
     const TOrvelPoint& p2 = Points[2];
@@ -199,11 +322,7 @@ bool TOrvelDimension::CommitLinear() {
         dim.Y = dim.DimValue4 = dim.DimValue6 = p2.Y;
         dim.LinearValue = 0;
     }
-    dim.DimValue10 = Precision;
-    dim.DimByte1 = HostUnitCode();
-    dim.DimText1 = DisplayUnits ? "10mil" : "10";
-    dim.DimByte2 = DisplayUnits ? 1 : 0;
-    dim.DimValue1 = ArrowheadHeight;
+    SetFormat(dim);
     dim.DimValue13 = ParseDimensionValue(t0->Text.str(), " ");
     dim.DimByte4 = 0;
     dim.DimValue7 = d0->Width;

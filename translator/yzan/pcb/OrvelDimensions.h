@@ -76,5 +76,18 @@ private:
     // A linear dimension from a horizontal or vertical point-to-point one;
     // false (with a warning) when its graphics or points do not hold it.
     bool CommitLinear();
+    bool CommitRadial();  // radius and diameter
+    bool CommitLeader();
+    bool CommitCenter();
+    // Whether the graphics and points hold what the kind reads: exactly
+    // dimLines dimension-line graphics, the first a line; extLines
+    // extension-line graphics (any number when negative); a first text when
+    // text; a point. Else a warning and false.
+    bool HasGraphics(size_t dimLines, int32_t extLines, bool text);
+    static int32_t WidthOf(const std::unique_ptr<TOrvelObject>& graphic);
+    // Reads the new host dimension and gives it its kind and layer.
+    void ReadHost(TPcbDimension& dim, uint8_t kind) const;
+    // Precision, unit code, text format, units shown and arrow size.
+    void SetFormat(TPcbDimension& dim) const;
     void SkipWithWarning(const AnsiString& why);
 };

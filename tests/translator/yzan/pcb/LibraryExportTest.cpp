@@ -989,6 +989,7 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
     for (PcbHandle h : Objects(board_, eDimensionObject)) {
         TPCBLinearDimension d(h);
         d.Exchange(cPcbFetch);
+        if (d.DimensionKind != 1) continue;
         Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue3 / cMil,
               d.DimValue4 / cMil, d.DimValue5 / cMil, d.DimValue6 / cMil, d.LinearValue, d.DimValue13,
               d.DimText1.str(), d.DimByte1, d.DimByte2, d.DimByte3, d.DimValue10, d.DimValue1 / cMil,
@@ -1007,9 +1008,45 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
          {{3000, 0}, {3000, 500}}}};
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
-                            "it has no text", "the style dim_leader is not imported"})
+                            "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",
+                            "the style dim_angular is not imported"})
         EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
     EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, RadialLeaderAndCenterDimensionsLandWithTheirPoints) {
+    struct Dim {
+        uint8_t Kind, Layer;
+        int32_t X1, Y1, X3, Y3;
+        double Value;
+        std::string Format, Prefix;
+        uint8_t Unit, Mode, Outside;
+        int32_t LineWidth, ExtWidth, Size;
+        std::vector<std::pair<int32_t, int32_t>> References;
+        bool operator==(const Dim&) const = default;
+    };
+    std::vector<Dim> dims;
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPcbDimension d(h);
+        d.Exchange(cPcbFetch);
+        if (d.DimensionKind == 1) continue;
+        Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue5 / cMil,
+              d.DimValue6 / cMil, d.DimValue13, d.DimText1.str(), d.DimText2.str(), d.DimByte1, d.DimByte4,
+              d.DimByte3, d.DimValue7 / cMil, d.DimValue8 / cMil, d.DimValue11 / cMil, {}};
+        for (int32_t i = 0; i < d.ReferenceCount; ++i)
+            r.References.emplace_back(d.References[i].X / cMil, d.References[i].Y / cMil);
+        dims.push_back(r);
+    }
+    // Radius: the sign dropped, the rest cut at the blank; without blanks
+    // the diameter's text converts to nothing. The leader shows its text and
+    // points at the far ends of its lines; the center's size is the length
+    // of its horizontal first line.
+    const std::vector<Dim> expected = {
+        {3, 33, 600, 500, 500, 500, 12.5, "10", "R ", 0, 8, 0, 5, 2, 0, {{520, 500}, {600, 500}}},
+        {10, 33, 300, 400, 400, 400, 0, "10", "", 3, 8, 1, 3, 9, 0, {{400, 400}, {300, 400}}},
+        {4, 33, 700, 700, 0, 0, 0, "NOTE", "", 0, 8, 0, 4, 3, 0, {{700, 700}, {800, 800}, {900, 800}}},
+        {7, 33, 1030, 1000, 0, 0, 0, "", "", 0, 0, 0, 2, 0, 60, {}}};
+    EXPECT_EQ(dims, expected) << log_;
 }
 
 TEST(DimensionValue, IsReadFromTheWholeTextOrTheTextBeforeTheCut) {

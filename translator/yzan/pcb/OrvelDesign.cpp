@@ -485,6 +485,20 @@ void TOrvelPCBDesign::CollectPatterns(std::vector<TOrvelObject*>& list) const {
     for (const auto& contents : LayerContents) contents->CollectPatterns(list);
 }
 
+void TOrvelPCBDesign::RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandle object, const TOrvelPoint& location) {
+    for (const auto& [id, index] : refs) {
+        auto& entries = DimensionRefTable[id];
+        entries.resize(cDimensionRefEntries);
+        if (index < 0 || index >= cDimensionRefEntries) continue;
+        entries[index] = {object, location.X, location.Y, 1, true};
+    }
+}
+
+const std::vector<TDimensionRefEntry>* TOrvelPCBDesign::FindDimensionRefs(int32_t id) const {
+    const auto found = DimensionRefTable.find(id);
+    return found == DimensionRefTable.end() ? nullptr : &found->second;
+}
+
 void TOrvelPCBDesign::CommitLayerDefs() {
     ComPtr<IPCB_Board> board = GetBoardInterface();
     IPCB_LayerStack* rawStack = nullptr;

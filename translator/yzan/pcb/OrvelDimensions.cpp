@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "OrvelAreas.h"
+#include "OrvelDesign.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbDimensions.h"
 #include "YZANKeywords.h"
@@ -338,10 +339,17 @@ bool TOrvelDimension::CommitLinear() {
         dim.DimByte3 = 0;
     }
     dim.DimValue9 = vertical ? std::abs(d0->Start.X - e0->End.X) : std::abs(d0->Start.Y - e0->End.Y);
-    // The measured points: the feet of the two extension lines.
+    // The measured points, the feet of the two extension lines, unless the
+    // measured objects recorded themselves.
     dim.ReferenceCount = 2;
     dim.References[0] = {nullptr, e0->Start.X, e0->Start.Y, -1};
     dim.References[1] = {nullptr, e1->Start.X, e1->Start.Y, -1};
+    const std::vector<TDimensionRefEntry>* entries =
+        DimensionId != -1 && PcbDesign ? PcbDesign->FindDimensionRefs(DimensionId) : nullptr;
+    for (int32_t i = 0; entries && i < 2; ++i) {
+        const TDimensionRefEntry& entry = (*entries)[i];
+        if (entry.Object) dim.References[i] = {entry.Object, entry.X, entry.Y, entry.Value};
+    }
     dim.Exchange(cPcbStore);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -982,8 +983,15 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
         std::string Format;
         uint8_t Unit, UnitsShown, Outside;
         int32_t Precision, ArrowSize, ArrowLength, ExtOffset, LineWidth, ExtWidth;
-        std::vector<std::pair<int32_t, int32_t>> References;
+        // The measured object's kind (0 for a bare point), point and anchor.
+        std::vector<std::array<int32_t, 4>> References;
         bool operator==(const Dim&) const = default;
+    };
+    auto KindOf = [](PcbHandle object) {
+        ComPtr<IPCB_Primitive> primitive = HostInterfaceOf<IPCB_Primitive>(object);
+        uint8_t kind = 0xFF;
+        if (primitive) primitive->GetObjectKind(kind);
+        return static_cast<int32_t>(kind);
     };
     std::vector<Dim> dims;
     for (PcbHandle h : Objects(board_, eDimensionObject)) {
@@ -994,8 +1002,10 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
               d.DimValue4 / cMil, d.DimValue5 / cMil, d.DimValue6 / cMil, d.LinearValue, d.DimValue13,
               d.DimText1.str(), d.DimByte1, d.DimByte2, d.DimByte3, d.DimValue10, d.DimValue1 / cMil,
               d.DimValue2 / cMil, d.DimValue9 / cMil, d.DimValue7 / cMil, d.DimValue8 / cMil, {}};
-        for (int32_t i = 0; i < d.ReferenceCount; ++i)
-            r.References.emplace_back(d.References[i].X / cMil, d.References[i].Y / cMil);
+        for (int32_t i = 0; i < d.ReferenceCount; ++i) {
+            const TPcbDimensionReference& ref = d.References[i];
+            r.References.push_back({ref.Object ? KindOf(ref.Object) : 0, ref.X / cMil, ref.Y / cMil, ref.Anchor});
+        }
         dims.push_back(r);
     }
     // Horizontal: arrows inside, the value cut at the blank, mm first.
@@ -1003,9 +1013,11 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
     // unknown unit word keeps inches.
     const std::vector<Dim> expected = {
         {1, 33, 1000, 2500, 2000, 2500, 1500, 2500, 0, 1000.0, "10mil", 2, 1, 0, 2, 20, 30, 50, 6, 4,
-         {{1000, 2000}, {2000, 2000}}},
+         {{0, 1000, 2000, -1}, {0, 2000, 2000, -1}}},
+        // Measured objects recorded themselves under its identifier: the
+        // arc as point 0, the via as point 1.
         {1, 33, 3200, 0, 3200, 500, 3200, 250, 90, 500.0, "10", 1, 0, 1, 0, 10, 100, 50, 8, 3,
-         {{3000, 0}, {3000, 500}}}};
+         {{eArcObject, 500, 500, 1}, {eViaObject, 1500, 1000, 1}}}};
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",

@@ -157,12 +157,13 @@ void TOrvelDimension::Commit() {
         case dsDiameter: made = CommitRadial(); break;
         case dsLeader: made = CommitLeader(); break;
         case dsCenter: made = CommitCenter(); break;
+        case dsAngular: made = CommitAngular(); break;
         default: SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported"); break;
     }
     if (made) TOrvelObject::Commit();
 }
 
-bool TOrvelDimension::HasGraphics(size_t dimLines, int32_t extLines, bool text) {
+bool TOrvelDimension::HasGraphics(size_t dimLines, int32_t extLines, bool text, bool lineFirst) {
     if (DimLineGraphics.size() != dimLines ||
         (extLines >= 0 && ExtLineGraphics.size() != static_cast<size_t>(extLines))) {
         SkipWithWarning(AnsiString("a ") + kStyles[Style] + " dimension needs " + IntToStr(static_cast<int32_t>(dimLines)) +
@@ -170,7 +171,7 @@ bool TOrvelDimension::HasGraphics(size_t dimLines, int32_t extLines, bool text) 
                         " extension-line graphics");
         return false;
     }
-    if (!AsLine(DimLineGraphics[0])) {
+    if (lineFirst && !AsLine(DimLineGraphics[0])) {
         SkipWithWarning("its first dimension line is not a line");
         return false;
     }
@@ -190,6 +191,14 @@ int32_t TOrvelDimension::WidthOf(const std::unique_ptr<TOrvelObject>& graphic) {
     if (graphic && (graphic->Kind == okArc || graphic->Kind == okTriplePointArc))
         return static_cast<const TOrvelArc*>(graphic.get())->Width;
     return 0;
+}
+
+const TDimensionRefEntry* TOrvelDimension::RecordedEntry(int32_t index) const {
+    const std::vector<TDimensionRefEntry>* entries =
+        DimensionId != -1 && PcbDesign ? PcbDesign->FindDimensionRefs(DimensionId) : nullptr;
+    if (!entries || index < 0 || index >= static_cast<int32_t>(entries->size())) return nullptr;
+    const TDimensionRefEntry& entry = (*entries)[index];
+    return entry.Object ? &entry : nullptr;
 }
 
 void TOrvelDimension::ReadHost(TPcbDimension& dim, uint8_t kind) const {
@@ -231,6 +240,9 @@ bool TOrvelDimension::CommitRadial() {
     dim.ReferenceCount = 2;
     dim.References[0] = {nullptr, Points[0].X, Points[0].Y, -1};
     dim.References[1] = {nullptr, d0.End.X, d0.End.Y, -1};
+    // A recorded measured object (the arc) anchors the first reference.
+    const TDimensionRefEntry* entry = RecordedEntry(0);
+    if (entry) dim.References[0] = {entry->Object, Points[0].X, Points[0].Y, 2};
     dim.Exchange(cPcbStore);
     return true;
 }
@@ -264,6 +276,48 @@ bool TOrvelDimension::CommitLeader() {
         dim.References[1] = {nullptr, ref1.X, ref1.Y, -1};
         dim.References[2] = {nullptr, ref2.X, ref2.Y, -1};
     }
+    dim.Exchange(cPcbStore);
+    return true;
+}
+
+bool TOrvelDimension::CommitAngular() {
+    if (!HasGraphics(4, 2, true, false)) return false;
+    const TOrvelLine* e0 = AsLine(ExtLineGraphics[0]);
+    const TOrvelLine* e1 = AsLine(ExtLineGraphics[1]);
+    if (!e0 || !e1) {
+        SkipWithWarning("its extension lines are not lines");
+        return false;
+    }
+    const TOrvelText& t0 = *AsText(TextGraphics[0]);
+    HostObject = Pcb_CreateDimensionObject(2);
+    if (!HostObject) return false;
+    TPCBAngularDimension dim(HostObject);
+    ReadHost(dim, 2);
+    dim.X = Points[0].X, dim.Y = Points[0].Y;
+    dim.DimValue3 = dim.DimValue4 = 0;
+    dim.DimValue5 = t0.Location.X, dim.DimValue6 = t0.Location.Y;
+    dim.DimValue10 = Precision;
+    dim.DimValue1 = ArrowheadHeight;
+    // The shown angle ends in the degree sign.
+    dim.DimValue13 = ParseDimensionValue(t0.Text.str(), "\xF8");
+    dim.DimByte1 = 4;
+    dim.DimText1 = "10*";
+    dim.DimValue2 = RoundToCoord(ArrowheadHeight * 1.5);
+    dim.DimByte4 = 0;
+    dim.DimByte3 = 0;
+    const std::unique_ptr<TOrvelObject>& d0 = DimLineGraphics[0];
+    if (d0 && d0->Kind == okArc) dim.AngularValue1 = static_cast<const TOrvelArc*>(d0.get())->Radius;
+    if (d0 && d0->Kind == okTriplePointArc) dim.AngularValue1 = static_cast<const TOrvel3PtArc*>(d0.get())->GetRadius();
+    if (d0 && (d0->Kind == okArc || d0->Kind == okTriplePointArc)) {
+        dim.AngularValue2 = 1;
+        dim.DimValue7 = WidthOf(d0);
+    }
+    dim.DimValue8 = e0->Width;
+    dim.ReferenceCount = 4;
+    dim.References[0] = {nullptr, Points[0].X, Points[0].Y, -1};
+    dim.References[1] = {nullptr, e0->End.X, e0->End.Y, -1};
+    dim.References[2] = {nullptr, e1->End.X, e1->End.Y, -1};
+    dim.References[3] = {nullptr, e1->Start.X, e1->Start.Y, -1};
     dim.Exchange(cPcbStore);
     return true;
 }
@@ -344,12 +398,9 @@ bool TOrvelDimension::CommitLinear() {
     dim.ReferenceCount = 2;
     dim.References[0] = {nullptr, e0->Start.X, e0->Start.Y, -1};
     dim.References[1] = {nullptr, e1->Start.X, e1->Start.Y, -1};
-    const std::vector<TDimensionRefEntry>* entries =
-        DimensionId != -1 && PcbDesign ? PcbDesign->FindDimensionRefs(DimensionId) : nullptr;
-    for (int32_t i = 0; entries && i < 2; ++i) {
-        const TDimensionRefEntry& entry = (*entries)[i];
-        if (entry.Object) dim.References[i] = {entry.Object, entry.X, entry.Y, entry.Value};
-    }
+    for (int32_t i = 0; i < 2; ++i)
+        if (const TDimensionRefEntry* entry = RecordedEntry(i))
+            dim.References[i] = {entry->Object, entry->X, entry->Y, entry->Value};
     dim.Exchange(cPcbStore);
     return true;
 }

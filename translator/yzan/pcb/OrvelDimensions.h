@@ -10,6 +10,7 @@
 #include "OrvelDrawObjects.h"
 
 class TPcbDimension;
+struct TDimensionRefEntry;
 
 enum TOrvelDimensionStyle : uint8_t {
     dsAngular = 0,
@@ -79,11 +80,16 @@ private:
     bool CommitRadial();  // radius and diameter
     bool CommitLeader();
     bool CommitCenter();
+    bool CommitAngular();
+    // The object recorded under this dimension's identifier at an entry,
+    // or none (also for the identifier -1).
+    const TDimensionRefEntry* RecordedEntry(int32_t index) const;
     // Whether the graphics and points hold what the kind reads: exactly
     // dimLines dimension-line graphics, the first a line; extLines
     // extension-line graphics (any number when negative); a first text when
-    // text; a point. Else a warning and false.
-    bool HasGraphics(size_t dimLines, int32_t extLines, bool text);
+    // text; a point; when lineFirst the first dimension-line graphic a
+    // line. Else a warning and false.
+    bool HasGraphics(size_t dimLines, int32_t extLines, bool text, bool lineFirst = true);
     static int32_t WidthOf(const std::unique_ptr<TOrvelObject>& graphic);
     // Reads the new host dimension and gives it its kind and layer.
     void ReadHost(TPcbDimension& dim, uint8_t kind) const;

@@ -666,6 +666,13 @@ protected:
         }
         return free;
     }
+    // The host kind of an object, 0 for none.
+    static int32_t KindOf(PcbHandle object) {
+        ComPtr<IPCB_Primitive> primitive = object ? HostInterfaceOf<IPCB_Primitive>(object) : nullptr;
+        uint8_t kind = 0;
+        if (primitive) primitive->GetObjectKind(kind);
+        return kind;
+    }
     static uint8_t LegacyLayerOf(IPCB_Primitive* object) {
         TV7_Layer layer;
         object->GetLayer(layer);
@@ -987,12 +994,6 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
         std::vector<std::array<int32_t, 4>> References;
         bool operator==(const Dim&) const = default;
     };
-    auto KindOf = [](PcbHandle object) {
-        ComPtr<IPCB_Primitive> primitive = HostInterfaceOf<IPCB_Primitive>(object);
-        uint8_t kind = 0xFF;
-        if (primitive) primitive->GetObjectKind(kind);
-        return static_cast<int32_t>(kind);
-    };
     std::vector<Dim> dims;
     for (PcbHandle h : Objects(board_, eDimensionObject)) {
         TPCBLinearDimension d(h);
@@ -1004,7 +1005,7 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
               d.DimValue2 / cMil, d.DimValue9 / cMil, d.DimValue7 / cMil, d.DimValue8 / cMil, {}};
         for (int32_t i = 0; i < d.ReferenceCount; ++i) {
             const TPcbDimensionReference& ref = d.References[i];
-            r.References.push_back({ref.Object ? KindOf(ref.Object) : 0, ref.X / cMil, ref.Y / cMil, ref.Anchor});
+            r.References.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
         }
         dims.push_back(r);
     }
@@ -1021,12 +1022,13 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",
-                            "the style dim_angular is not imported"})
+                            "the style dim_datum is not imported",
+                            "a dim_angular dimension needs 4 dimension-line and 2 extension-line graphics"})
         EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
     EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
 }
 
-TEST_F(DesignCommit, RadialLeaderAndCenterDimensionsLandWithTheirPoints) {
+TEST_F(DesignCommit, RadialLeaderCenterAndAngularDimensionsLandWithTheirPoints) {
     struct Dim {
         uint8_t Kind, Layer;
         int32_t X1, Y1, X3, Y3;
@@ -1034,7 +1036,7 @@ TEST_F(DesignCommit, RadialLeaderAndCenterDimensionsLandWithTheirPoints) {
         std::string Format, Prefix;
         uint8_t Unit, Mode, Outside;
         int32_t LineWidth, ExtWidth, Size;
-        std::vector<std::pair<int32_t, int32_t>> References;
+        std::vector<std::array<int32_t, 4>> References;  // object kind (0 none), X, Y, anchor
         bool operator==(const Dim&) const = default;
     };
     std::vector<Dim> dims;
@@ -1045,19 +1047,24 @@ TEST_F(DesignCommit, RadialLeaderAndCenterDimensionsLandWithTheirPoints) {
         Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue5 / cMil,
               d.DimValue6 / cMil, d.DimValue13, d.DimText1.str(), d.DimText2.str(), d.DimByte1, d.DimByte4,
               d.DimByte3, d.DimValue7 / cMil, d.DimValue8 / cMil, d.DimValue11 / cMil, {}};
-        for (int32_t i = 0; i < d.ReferenceCount; ++i)
-            r.References.emplace_back(d.References[i].X / cMil, d.References[i].Y / cMil);
+        for (int32_t i = 0; i < d.ReferenceCount; ++i) {
+            const TPcbDimensionReference& ref = d.References[i];
+            r.References.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
+        }
         dims.push_back(r);
     }
-    // Radius: the sign dropped, the rest cut at the blank; without blanks
+    // Radius: its arc recorded itself as the measured object; the sign dropped, the rest cut at the blank; without blanks
     // the diameter's text converts to nothing. The leader shows its text and
     // points at the far ends of its lines; the center's size is the length
     // of its horizontal first line.
     const std::vector<Dim> expected = {
-        {3, 33, 600, 500, 500, 500, 12.5, "10", "R ", 0, 8, 0, 5, 2, 0, {{520, 500}, {600, 500}}},
-        {10, 33, 300, 400, 400, 400, 0, "10", "", 3, 8, 1, 3, 9, 0, {{400, 400}, {300, 400}}},
-        {4, 33, 700, 700, 0, 0, 0, "NOTE", "", 0, 8, 0, 4, 3, 0, {{700, 700}, {800, 800}, {900, 800}}},
-        {7, 33, 1030, 1000, 0, 0, 0, "", "", 0, 0, 0, 2, 0, 60, {}}};
+        {3, 33, 600, 500, 500, 500, 12.5, "10", "R ", 0, 8, 0, 5, 2, 0, {{eArcObject, 520, 500, 2}, {0, 600, 500, -1}}},
+        {10, 33, 300, 400, 400, 400, 0, "10", "", 3, 8, 1, 3, 9, 0, {{0, 400, 400, -1}, {0, 300, 400, -1}}},
+        {4, 33, 700, 700, 0, 0, 0, "NOTE", "", 0, 8, 0, 4, 3, 0, {{0, 700, 700, -1}, {0, 800, 800, -1}, {0, 900, 800, -1}}},
+        {7, 33, 1030, 1000, 0, 0, 0, "", "", 0, 0, 0, 2, 0, 60, {}},
+        // Angular: the value before the degree sign, the third point at the text.
+        {2, 33, 2000, 3000, 2150, 3150, 90.0, "10*", "", 4, 0, 0, 5, 3, 0,
+         {{0, 2000, 3000, -1}, {0, 2250, 3000, -1}, {0, 2000, 3250, -1}, {0, 2000, 3000, -1}}}};
     EXPECT_EQ(dims, expected) << log_;
 }
 

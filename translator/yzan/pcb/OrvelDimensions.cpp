@@ -158,6 +158,7 @@ void TOrvelDimension::Commit() {
         case dsLeader: made = CommitLeader(); break;
         case dsCenter: made = CommitCenter(); break;
         case dsAngular: made = CommitAngular(); break;
+        case dsDatum: made = CommitDatum(); break;
         default: SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported"); break;
     }
     if (made) TOrvelObject::Commit();
@@ -318,6 +319,52 @@ bool TOrvelDimension::CommitAngular() {
     dim.References[1] = {nullptr, e0->End.X, e0->End.Y, -1};
     dim.References[2] = {nullptr, e1->End.X, e1->End.Y, -1};
     dim.References[3] = {nullptr, e1->Start.X, e1->Start.Y, -1};
+    dim.Exchange(cPcbStore);
+    return true;
+}
+
+bool TOrvelDimension::CommitDatum() {
+    // One reference per extension line, each at the x of its line and the
+    // height of its point (p0 for the first, p(i + 1) for line i after it).
+    const int32_t lines = static_cast<int32_t>(ExtLineGraphics.size());
+    if (!DimLineGraphics.empty() || lines < 1) {
+        SkipWithWarning("a dim_datum dimension needs no dimension-line and at least 1 extension-line graphic");
+        return false;
+    }
+    if (lines > cPcbDimensionListLength) {
+        SkipWithWarning("it has more extension lines than the " + IntToStr(cPcbDimensionListLength) +
+                        " references a host dimension holds");
+        return false;
+    }
+    for (const auto& graphic : ExtLineGraphics)
+        if (!AsLine(graphic)) {
+            SkipWithWarning("its extension lines are not lines");
+            return false;
+        }
+    if (static_cast<int32_t>(Points.size()) < (lines > 1 ? lines + 1 : 1)) {
+        SkipWithWarning("it has fewer points than its extension lines need");
+        return false;
+    }
+    const TOrvelLine& e0 = *AsLine(ExtLineGraphics[0]);
+    HostObject = Pcb_CreateDimensionObject(5);
+    if (!HostObject) return false;
+    AddMissingDimensionReferences(HostObject, lines);
+    TPCBDatumDimension dim(HostObject);
+    ReadHost(dim, 5);
+    dim.X = e0.Start.X, dim.Y = e0.Start.Y;
+    dim.DimValue5 = e0.End.X, dim.DimValue6 = e0.End.Y;
+    if (Orientation != doDiagonal) dim.DatumValue = Orientation == doVertical ? 90 : 0;
+    SetFormat(dim);
+    dim.DimValue2 = RoundToCoord(ArrowheadHeight * 1.5);
+    dim.DimByte4 = 8;
+    dim.DimValue7 = dim.DimValue8 = e0.Width;
+    dim.ReferenceCount = lines;
+    for (int32_t i = 0; i < lines; ++i) {
+        const TOrvelPoint& p = Points[i == 0 ? 0 : i + 1];
+        dim.References[i] = {nullptr, AsLine(ExtLineGraphics[i])->Start.X, p.Y, -1};
+        if (const TDimensionRefEntry* entry = RecordedEntry(i))
+            dim.References[i] = {entry->Object, entry->X, entry->Y, entry->Value};
+    }
     dim.Exchange(cPcbStore);
     return true;
 }

@@ -81,6 +81,7 @@ private:
     bool CommitLeader();
     bool CommitCenter();
     bool CommitAngular();
+    bool CommitDatum();
     // The object recorded under this dimension's identifier at an entry,
     // or none (also for the identifier -1).
     const TDimensionRefEntry* RecordedEntry(int32_t index) const;

@@ -1022,13 +1022,14 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",
-                            "the style dim_datum is not imported",
+                            "the style dim_baseline is not imported",
+                            "it has fewer points than its extension lines need",
                             "a dim_angular dimension needs 4 dimension-line and 2 extension-line graphics"})
         EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
     EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
 }
 
-TEST_F(DesignCommit, RadialLeaderCenterAndAngularDimensionsLandWithTheirPoints) {
+TEST_F(DesignCommit, RadialLeaderCenterAngularAndDatumDimensionsLandWithTheirPoints) {
     struct Dim {
         uint8_t Kind, Layer;
         int32_t X1, Y1, X3, Y3;
@@ -1064,7 +1065,11 @@ TEST_F(DesignCommit, RadialLeaderCenterAndAngularDimensionsLandWithTheirPoints) 
         {7, 33, 1030, 1000, 0, 0, 0, "", "", 0, 0, 0, 2, 0, 60, {}},
         // Angular: the value before the degree sign, the third point at the text.
         {2, 33, 2000, 3000, 2150, 3150, 90.0, "10*", "", 4, 0, 0, 5, 3, 0,
-         {{0, 2000, 3000, -1}, {0, 2250, 3000, -1}, {0, 2000, 3250, -1}, {0, 2000, 3000, -1}}}};
+         {{0, 2000, 3000, -1}, {0, 2250, 3000, -1}, {0, 2000, 3250, -1}, {0, 2000, 3000, -1}}},
+        // Datum: one reference per extension line, at its x and the height
+        // of p0, then p2, p3 (p1 is left out).
+        {5, 33, 100, 3000, 100, 3300, 0, "10", "", 1, 8, 0, 2, 2, 0,
+         {{0, 100, 3010, -1}, {0, 300, 3020, -1}, {0, 500, 3030, -1}}}};
     EXPECT_EQ(dims, expected) << log_;
 }
 

@@ -159,6 +159,7 @@ void TOrvelDimension::Commit() {
         case dsCenter: made = CommitCenter(); break;
         case dsAngular: made = CommitAngular(); break;
         case dsDatum: made = CommitDatum(); break;
+        case dsBaseline: made = CommitBaseline(); break;
         default: SkipWithWarning(AnsiString("the style ") + kStyles[Style] + " is not imported"); break;
     }
     if (made) TOrvelObject::Commit();
@@ -365,6 +366,62 @@ bool TOrvelDimension::CommitDatum() {
         if (const TDimensionRefEntry* entry = RecordedEntry(i))
             dim.References[i] = {entry->Object, entry->X, entry->Y, entry->Value};
     }
+    dim.Exchange(cPcbStore);
+    return true;
+}
+
+bool TOrvelDimension::CommitBaseline() {
+    if (DimLineGraphics.empty() || ExtLineGraphics.empty() || TextGraphics.empty()) {
+        SkipWithWarning("a dim_baseline dimension needs graphics in each of its three lists");
+        return false;
+    }
+    const TOrvelLine* line = nullptr;
+    for (const auto& graphic : DimLineGraphics)
+        if ((line = AsLine(graphic))) break;
+    const TOrvelLine* e0 = AsLine(ExtLineGraphics[0]);
+    if (!line || !e0) {
+        SkipWithWarning("it has no dimension line or its first extension line is not a line");
+        return false;
+    }
+    std::vector<const TOrvelText*> texts;
+    for (const auto& graphic : TextGraphics)
+        if (const TOrvelText* text = AsText(graphic)) texts.push_back(text);
+    // Each value shows ValuesPerText texts (the value and its tolerances);
+    // the references are the base and one per value: p0, p1, p3, p5, ...
+    const int32_t values = static_cast<int32_t>(texts.size()) / ValuesPerText;
+    const int32_t lastPoint = values >= 2 ? 2 * values - 1 : 1;
+    if (values + 1 > cPcbDimensionListLength) {
+        SkipWithWarning("it has more values than the " + IntToStr(cPcbDimensionListLength) +
+                        " references a host dimension holds");
+        return false;
+    }
+    if (static_cast<int32_t>(Points.size()) <= lastPoint) {
+        SkipWithWarning("it has fewer points than its values need");
+        return false;
+    }
+    HostObject = Pcb_CreateDimensionObject(6);
+    if (!HostObject) return false;
+    AddMissingDimensionReferences(HostObject, values + 1);
+    TPCBBaselineDimension dim(HostObject);
+    ReadHost(dim, 6);
+    dim.X = Points[0].X, dim.Y = Points[0].Y;
+    dim.DimValue3 = dim.DimValue4 = dim.DimValue5 = dim.DimValue6 = 0;
+    if (Orientation != doDiagonal) dim.BaselineValue = Orientation == doVertical ? 90 : 0;
+    SetFormat(dim);
+    dim.DimValue2 = RoundToCoord(ArrowheadHeight * 1.5);
+    dim.DimByte4 = 0;
+    dim.DimByte3 = 0;
+    dim.DimValue7 = line->Width;
+    dim.DimValue8 = e0->Width;
+    dim.ReferenceCount = values + 1;
+    for (int32_t i = 0; i <= values; ++i) {
+        const TOrvelPoint& p = Points[i <= 1 ? i : 2 * i - 1];
+        dim.References[i] = {nullptr, p.X, p.Y, -1};
+        if (const TDimensionRefEntry* entry = RecordedEntry(i))
+            dim.References[i] = {entry->Object, entry->X, entry->Y, entry->Value};
+    }
+    dim.TextLocationCount = values;
+    for (int32_t i = 0; i < values; ++i) dim.TextLocations[i] = {texts[i]->Location.X, texts[i]->Location.Y};
     dim.Exchange(cPcbStore);
     return true;
 }

@@ -82,6 +82,7 @@ private:
     bool CommitCenter();
     bool CommitAngular();
     bool CommitDatum();
+    bool CommitBaseline();
     // The object recorded under this dimension's identifier at an entry,
     // or none (also for the identifier -1).
     const TDimensionRefEntry* RecordedEntry(int32_t index) const;

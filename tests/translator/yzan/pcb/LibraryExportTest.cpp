@@ -1022,14 +1022,15 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",
-                            "the style dim_baseline is not imported",
+                            "it has fewer points than its values need",
+                            "a dim_baseline dimension needs graphics in each of its three lists",
                             "it has fewer points than its extension lines need",
                             "a dim_angular dimension needs 4 dimension-line and 2 extension-line graphics"})
         EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
     EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
 }
 
-TEST_F(DesignCommit, RadialLeaderCenterAngularAndDatumDimensionsLandWithTheirPoints) {
+TEST_F(DesignCommit, OtherDimensionKindsLandWithTheirPoints) {
     struct Dim {
         uint8_t Kind, Layer;
         int32_t X1, Y1, X3, Y3;
@@ -1053,6 +1054,14 @@ TEST_F(DesignCommit, RadialLeaderCenterAngularAndDatumDimensionsLandWithTheirPoi
             r.References.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
         }
         dims.push_back(r);
+        if (d.DimensionKind == 6) {
+            TPCBBaselineDimension baseline(h);
+            baseline.Exchange(cPcbFetch);
+            std::vector<std::pair<int32_t, int32_t>> locations;
+            for (int32_t i = 0; i < baseline.TextLocationCount; ++i)
+                locations.emplace_back(baseline.TextLocations[i].X / cMil, baseline.TextLocations[i].Y / cMil);
+            EXPECT_EQ(locations, (std::vector<std::pair<int32_t, int32_t>>{{100, 4010}, {100, 4020}, {200, 4010}}));
+        }
     }
     // Radius: its arc recorded itself as the measured object; the sign dropped, the rest cut at the blank; without blanks
     // the diameter's text converts to nothing. The leader shows its text and
@@ -1069,7 +1078,11 @@ TEST_F(DesignCommit, RadialLeaderCenterAngularAndDatumDimensionsLandWithTheirPoi
         // Datum: one reference per extension line, at its x and the height
         // of p0, then p2, p3 (p1 is left out).
         {5, 33, 100, 3000, 100, 3300, 0, "10", "", 1, 8, 0, 2, 2, 0,
-         {{0, 100, 3010, -1}, {0, 300, 3020, -1}, {0, 500, 3030, -1}}}};
+         {{0, 100, 3010, -1}, {0, 300, 3020, -1}, {0, 500, 3030, -1}}},
+        // Baseline: 6 texts of 2 each (equal tolerances) are 3 values, so 4
+        // references at p0, p1, p3 and p5; widths from its first line.
+        {6, 33, 50, 3900, 0, 0, 0, "10", "", 1, 0, 0, 6, 2, 0,
+         {{0, 50, 3900, -1}, {0, 150, 3900, -1}, {0, 250, 3900, -1}, {0, 350, 3900, -1}}}};
     EXPECT_EQ(dims, expected) << log_;
 }
 

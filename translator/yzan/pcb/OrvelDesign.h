@@ -14,6 +14,7 @@
 
 #include "OrvelDrawObjects.h"
 
+class TOrvelDimension;
 class TOrvelLayerContents;
 class TOrvelPadStyleDef;
 
@@ -189,6 +190,10 @@ public:
     void RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandle object, const TOrvelPoint& location);
     // The entries recorded for a dimension identifier, or none.
     const std::vector<TDimensionRefEntry>* FindDimensionRefs(int32_t id) const;
+    // Records a made track under the dimensions that name it, by which of
+    // their points its ends lie on.
+    void RegisterTrackDimensionRefs(const TDimensionRefs& refs, PcbHandle track, const TOrvelPoint& start,
+                                    const TOrvelPoint& end);
     void GetUsedPadStyles(std::vector<const TOrvelPadStyleDef*>& list) const;
 
     ShortString Name;
@@ -201,6 +206,8 @@ public:
     // Upper-cased style name -> (style name, pads), in name order.
     std::map<AnsiString, std::pair<AnsiString, std::vector<PcbHandle>>> PadsOfStyle;
     std::map<int32_t, std::vector<TDimensionRefEntry>> DimensionRefTable;
+    // Every dimension of the design, in reading order (owned by its layer).
+    std::vector<TOrvelDimension*> Dimensions;
 
 private:
     void ParseMultiLayer();

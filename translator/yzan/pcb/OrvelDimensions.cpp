@@ -118,6 +118,7 @@ void TOrvelDimension::Parse() {
             default: return false;  // "dimensionOffsets" among them: skipped
         }
     });
+    if (PcbDesign) PcbDesign->Dimensions.push_back(this);
     if (ShowTolerance) ValuesPerText = PlusLinearTol != MinusLinearTol ? 3 : 2;
 }
 

@@ -269,6 +269,7 @@ void TOrvelLine::Commit() {
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
     track.Exchange(cPcbStore);
     TOrvelObject::Commit();
+    if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, Start, End);
 }
 
 TOrvelLineKeepOut::TOrvelLineKeepOut(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okLineKeepOut; }

@@ -1018,7 +1018,10 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
         // Measured objects recorded themselves under its identifier: the
         // arc as point 0, the via as point 1.
         {1, 33, 3200, 0, 3200, 500, 3200, 250, 90, 500.0, "10", 1, 0, 1, 0, 10, 100, 50, 8, 3,
-         {{eArcObject, 500, 500, 1}, {eViaObject, 1500, 1000, 1}}}};
+         {{eArcObject, 500, 500, 1}, {eViaObject, 1500, 1000, 1}}},
+        // A track whose end lies on point 1 records itself with that end.
+        {1, 33, -200, -300, 1000, -300, 400, -300, 0, 1200.0, "10", 1, 0, 0, 0, 0, 0, 50, 10, 10,
+         {{0, -200, 0, -1}, {eTrackObject, 1000, 0, 2}}}};
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",

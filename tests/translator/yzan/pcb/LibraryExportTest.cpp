@@ -1021,7 +1021,11 @@ TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
          {{eArcObject, 500, 500, 1}, {eViaObject, 1500, 1000, 1}}},
         // A track whose end lies on point 1 records itself with that end.
         {1, 33, -200, -300, 1000, -300, 400, -300, 0, 1200.0, "10", 1, 0, 0, 0, 0, 0, 50, 10, 10,
-         {{0, -200, 0, -1}, {eTrackObject, 1000, 0, 2}}}};
+         {{0, -200, 0, -1}, {eTrackObject, 1000, 0, 2}}},
+        // Both ends of the track lie on points: its pair's point 0 is the
+        // start, so the start is recorded.
+        {1, 33, -300, 0, -300, 1000, -300, 500, 90, 1000.0, "10", 1, 0, 0, 0, 0, 0, 50, 10, 10,
+         {{eTrackObject, 0, 0, 1}, {0, 0, 1000, -1}}}};
     EXPECT_EQ(dims, expected) << log_;
     for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
                             "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",

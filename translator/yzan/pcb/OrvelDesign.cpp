@@ -1,5 +1,7 @@
 #include "OrvelDesign.h"
 
+#include "OrvelDimensions.h"
+
 #include <functional>
 
 #include "OrvelLibrary.h"
@@ -485,6 +487,65 @@ void TOrvelPCBDesign::CollectPatterns(std::vector<TOrvelObject*>& list) const {
     for (const auto& contents : LayerContents) contents->CollectPatterns(list);
 }
 
+void TOrvelPCBDesign::RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandle object, const TOrvelPoint& location) {
+    for (const auto& [id, index] : refs) {
+        auto& entries = DimensionRefTable[id];
+        entries.resize(cDimensionRefEntries);
+        if (index < 0 || index >= cDimensionRefEntries) continue;
+        entries[index] = {object, location.X, location.Y, 1, true};
+    }
+}
+
+const std::vector<TDimensionRefEntry>* TOrvelPCBDesign::FindDimensionRefs(int32_t id) const {
+    const auto found = DimensionRefTable.find(id);
+    return found == DimensionRefTable.end() ? nullptr : &found->second;
+}
+
+void TOrvelPCBDesign::RegisterTrackDimensionRefs(const TDimensionRefs& refs, PcbHandle track, const TOrvelPoint& start,
+                                                 const TOrvelPoint& end) {
+    auto same = [](const TOrvelPoint& a, const TOrvelPoint& b) { return a.X == b.X && a.Y == b.Y; };
+    for (const TOrvelDimension* dimension : Dimensions) {
+        std::vector<int32_t> indices;
+        for (const auto& [id, index] : refs)
+            if (id == dimension->DimensionId) indices.push_back(index);
+        if (indices.empty()) continue;
+        const std::vector<TOrvelPoint>& points = dimension->Points;
+        const int32_t f = indices.front();
+        for (const int32_t n : indices) {
+            int32_t which = 0, matched = -1;
+            bool startOn = false, endOn = false;
+            for (size_t k = 0; k < points.size(); ++k) {
+                if (same(points[k], start)) which = 1, matched = static_cast<int32_t>(k), startOn = true;
+                if (same(points[k], end)) which = 2, matched = static_cast<int32_t>(k), endOn = true;
+            }
+            if (matched < 0) continue;
+            if (startOn && endOn) {
+                // Both ends lie on points: the pair says which one it means.
+                if (n == 0) matched = f;
+                else if (dimension->Style == dsBaseline) matched = n == 1 ? f : 2 * f - 1;
+                else if (dimension->Style == dsDatum) matched = f + 1;
+                else matched = 1;
+                if (matched < 0 || matched >= static_cast<int32_t>(points.size())) continue;
+                which = same(points[matched], end) ? 2 : 1;
+            }
+            const TOrvelPoint& point = points[matched];
+            const TDimensionRefEntry entry{track, point.X, point.Y, which, true};
+            auto found = DimensionRefTable.find(dimension->DimensionId);
+            if (found == DimensionRefTable.end()) {
+                auto& entries = DimensionRefTable[dimension->DimensionId];
+                entries.resize(cDimensionRefEntries);
+                if (n >= 0 && n < cDimensionRefEntries) entries[n] = entry;
+                continue;
+            }
+            for (const int32_t i : indices)
+                if (i >= 0 && i < cDimensionRefEntries && !found->second[i].Used) {
+                    found->second[i] = entry;
+                    break;
+                }
+        }
+    }
+}
+
 void TOrvelPCBDesign::CommitLayerDefs() {
     ComPtr<IPCB_Board> board = GetBoardInterface();
     IPCB_LayerStack* rawStack = nullptr;
@@ -539,6 +600,7 @@ void TOrvelPCBDesign::Commit() {
     for (const auto& object : MultiLayerObjects)
         if (object->Kind == okTestPoint) commitOnAllLayers(*object);
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
+    for (const auto& contents : LayerContents) contents->CommitDimensions();
     if (Netlist) Netlist->ConnectNodes();
     FinishBoard();
 }

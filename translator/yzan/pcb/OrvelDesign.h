@@ -14,6 +14,7 @@
 
 #include "OrvelDrawObjects.h"
 
+class TOrvelDimension;
 class TOrvelLayerContents;
 class TOrvelPadStyleDef;
 
@@ -151,6 +152,17 @@ public:
     int32_t PlaneSwell = 0;
 };
 
+// One measured object of a dimension, recorded as the object is made.
+struct TDimensionRefEntry {
+    PcbHandle Object = nullptr;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Value = 0;
+    bool Used = false;
+};
+// A dimension's entries are indexed by the point index of the pairs.
+constexpr int32_t cDimensionRefEntries = 501;
+
 class TOrvelPCBDesign : public TOrvelDesignObject {
 public:
     explicit TOrvelPCBDesign(TOrvelObject* parent);
@@ -173,6 +185,15 @@ public:
         entry.second.push_back(pad);
     }
     const std::vector<PcbHandle>* GetPadsOfStyle(const AnsiString& style) const;
+    // Records a made object under each of its (dimension, point index)
+    // pairs; a point index outside the entries is not recorded.
+    void RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandle object, const TOrvelPoint& location);
+    // The entries recorded for a dimension identifier, or none.
+    const std::vector<TDimensionRefEntry>* FindDimensionRefs(int32_t id) const;
+    // Records a made track under the dimensions that name it, by which of
+    // their points its ends lie on.
+    void RegisterTrackDimensionRefs(const TDimensionRefs& refs, PcbHandle track, const TOrvelPoint& start,
+                                    const TOrvelPoint& end);
     void GetUsedPadStyles(std::vector<const TOrvelPadStyleDef*>& list) const;
 
     ShortString Name;
@@ -184,6 +205,9 @@ public:
     std::unique_ptr<TOrvelPcbDesignHeader> Header;
     // Upper-cased style name -> (style name, pads), in name order.
     std::map<AnsiString, std::pair<AnsiString, std::vector<PcbHandle>>> PadsOfStyle;
+    std::map<int32_t, std::vector<TDimensionRefEntry>> DimensionRefTable;
+    // Every dimension of the design, in reading order (owned by its layer).
+    std::vector<TOrvelDimension*> Dimensions;
 
 private:
     void ParseMultiLayer();

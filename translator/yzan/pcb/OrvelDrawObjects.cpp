@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "OrvelDesign.h"
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCBCoordinates.h"
@@ -100,6 +101,7 @@ void TOrvelArc::MakeHostArc(const TOrvelPoint& centre, int32_t radius, double st
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
     arc.Exchange(cPcbStore);
     TOrvelObject::Commit();
+    if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, centre);
 }
 
 void TOrvelArc::Commit() { MakeHostArc(Centre, Radius, StartAngle, StartAngle + SweepAngle); }
@@ -267,6 +269,7 @@ void TOrvelLine::Commit() {
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
     track.Exchange(cPcbStore);
     TOrvelObject::Commit();
+    if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, Start, End);
 }
 
 TOrvelLineKeepOut::TOrvelLineKeepOut(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okLineKeepOut; }

@@ -434,10 +434,10 @@ void TOrvelLayerContents::CollectPatterns(std::vector<TOrvelObject*>& list) cons
         if (object->Kind == okPattern) list.push_back(object.get());
 }
 
-void TOrvelLayerContents::CommitTestPoints() {
+void TOrvelLayerContents::CommitOfKind(uint8_t kind) {
     const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
     for (const auto& object : Objects) {
-        if (object->Kind != okTestPoint) continue;
+        if (object->Kind != kind) continue;
         object->HostLayer = layer;
         object->ContainerHandle = ContainerHandle;
         object->PlaneLayers = PlaneLayers;

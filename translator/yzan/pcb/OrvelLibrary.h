@@ -91,11 +91,17 @@ public:
     void Commit() override;
     void CommitToLibrary() override {}
     void CollectPatterns(std::vector<TOrvelObject*>& list) const;
-    void CommitTestPoints();
+    void CommitTestPoints() { CommitOfKind(okTestPoint); }
+    // Dimensions read the host objects of what they measure: they come last.
+    void CommitDimensions() { CommitOfKind(okDimension); }
     bool HasBoardOutline() const;
 
     int32_t LayerNumber = 0;
     std::vector<std::unique_ptr<TOrvelObject>> Objects;
+
+private:
+    // Commits the records of one kind on the contents' layer.
+    void CommitOfKind(uint8_t kind);
 };
 
 // A primitive record for a keyword of layer contents or multi-layer objects,

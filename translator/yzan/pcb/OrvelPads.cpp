@@ -352,6 +352,7 @@ void TOrvelPad::Commit() {
     Pcb_QueryPadCache(cPcbStore, HostObject, cache);
     if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);
     TOrvelObject::Commit();
+    if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);
 }
 
 // ---------------------------------------------------------------------------
@@ -410,4 +411,5 @@ void TOrvelVia::Commit() {
     }
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
     TOrvelObject::Commit();
+    if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);
 }

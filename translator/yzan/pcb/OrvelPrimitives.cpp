@@ -2,6 +2,7 @@
 // component definitions, by their keyword.
 #include "OrvelAreas.h"
 #include "OrvelCopperPour.h"
+#include "OrvelDimensions.h"
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
 #include "OrvelPlacedPattern.h"
@@ -29,6 +30,7 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkCopperPour:
         case tkCopperPour95: return ParseChild<TOrvelCopperPour>(parent);
         case tkTestPoint: return ParseChild<TOrvelTestPoint>(parent);
+        case tkDimension: return ParseChild<TOrvelDimension>(parent);
         case tkFromTo: return ParseChild<TOrvelPassiveRecord>(parent, okFromTo);
         case tkGluePoint: return ParseChild<TOrvelPassiveRecord>(parent, okGluePoint);
         case tkInfoPoint: return ParseChild<TOrvelPassiveRecord>(parent, okInfoPoint);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "HostDocument.h"
 #include "OrvelAreas.h"
 #include "OrvelDesign.h"
+#include "OrvelDimensions.h"
 #include "OrvelPads.h"
 #include "OrvelRooms.h"
 #include "YZANRuleBuilder.h"
@@ -23,6 +25,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbDimensions.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPolygons.h"
 #include "RT_PcbPrimitives.h"
@@ -663,6 +666,13 @@ protected:
         }
         return free;
     }
+    // The host kind of an object, 0 for none.
+    static int32_t KindOf(PcbHandle object) {
+        ComPtr<IPCB_Primitive> primitive = object ? HostInterfaceOf<IPCB_Primitive>(object) : nullptr;
+        uint8_t kind = 0;
+        if (primitive) primitive->GetObjectKind(kind);
+        return kind;
+    }
     static uint8_t LegacyLayerOf(IPCB_Primitive* object) {
         TV7_Layer layer;
         object->GetLayer(layer);
@@ -970,6 +980,129 @@ TEST_F(DesignCommit, RoomsBecomeConfinementRulesAndTestPointsMarkVias) {
         << log_;
     for (const char* word : {"infoPoint", "fromTo", "testPointAssociation"})
         EXPECT_EQ(log_.find(std::string("Skipping Token ") + word), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, LinearDimensionsLandWithTheirPointsSizesAndValues) {
+    struct Dim {
+        uint8_t Kind, Layer;
+        int32_t X1, Y1, X2, Y2, X3, Y3;
+        double Rotation, Value;
+        std::string Format;
+        uint8_t Unit, UnitsShown, Outside;
+        int32_t Precision, ArrowSize, ArrowLength, ExtOffset, LineWidth, ExtWidth;
+        // The measured object's kind (0 for a bare point), point and anchor.
+        std::vector<std::array<int32_t, 4>> References;
+        bool operator==(const Dim&) const = default;
+    };
+    std::vector<Dim> dims;
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPCBLinearDimension d(h);
+        d.Exchange(cPcbFetch);
+        if (d.DimensionKind != 1) continue;
+        Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue3 / cMil,
+              d.DimValue4 / cMil, d.DimValue5 / cMil, d.DimValue6 / cMil, d.LinearValue, d.DimValue13,
+              d.DimText1.str(), d.DimByte1, d.DimByte2, d.DimByte3, d.DimValue10, d.DimValue1 / cMil,
+              d.DimValue2 / cMil, d.DimValue9 / cMil, d.DimValue7 / cMil, d.DimValue8 / cMil, {}};
+        for (int32_t i = 0; i < d.ReferenceCount; ++i) {
+            const TPcbDimensionReference& ref = d.References[i];
+            r.References.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
+        }
+        dims.push_back(r);
+    }
+    // Horizontal: arrows inside, the value cut at the blank, mm first.
+    // Vertical: arrows drawn outside span the whole first arrow line; an
+    // unknown unit word keeps inches.
+    const std::vector<Dim> expected = {
+        {1, 33, 1000, 2500, 2000, 2500, 1500, 2500, 0, 1000.0, "10mil", 2, 1, 0, 2, 20, 30, 50, 6, 4,
+         {{0, 1000, 2000, -1}, {0, 2000, 2000, -1}}},
+        // Measured objects recorded themselves under its identifier: the
+        // arc as point 0, the via as point 1.
+        {1, 33, 3200, 0, 3200, 500, 3200, 250, 90, 500.0, "10", 1, 0, 1, 0, 10, 100, 50, 8, 3,
+         {{eArcObject, 500, 500, 1}, {eViaObject, 1500, 1000, 1}}},
+        // A track whose end lies on point 1 records itself with that end.
+        {1, 33, -200, -300, 1000, -300, 400, -300, 0, 1200.0, "10", 1, 0, 0, 0, 0, 0, 50, 10, 10,
+         {{0, -200, 0, -1}, {eTrackObject, 1000, 0, 2}}},
+        // Both ends of the track lie on points: its pair's point 0 is the
+        // start, so the start is recorded.
+        {1, 33, -300, 0, -300, 1000, -300, 500, 90, 1000.0, "10", 1, 0, 0, 0, 0, 0, 50, 10, 10,
+         {{eTrackObject, 0, 0, 1}, {0, 0, 1000, -1}}}};
+    EXPECT_EQ(dims, expected) << log_;
+    for (const char* why : {"a diagonal point-to-point dimension has no host form", "it has fewer than 3 points",
+                            "it has no text", "a dim_leader dimension needs 1 dimension-line and 2 extension-line graphics",
+                            "it has fewer points than its values need",
+                            "a dim_baseline dimension needs graphics in each of its three lists",
+                            "it has fewer points than its extension lines need",
+                            "a dim_angular dimension needs 4 dimension-line and 2 extension-line graphics"})
+        EXPECT_NE(log_.find(std::string(" skipped: ") + why), std::string::npos) << why << "\n" << log_;
+    EXPECT_EQ(log_.find("Skipping Token dimension"), std::string::npos) << log_;
+}
+
+TEST_F(DesignCommit, OtherDimensionKindsLandWithTheirPoints) {
+    struct Dim {
+        uint8_t Kind, Layer;
+        int32_t X1, Y1, X3, Y3;
+        double Value;
+        std::string Format, Prefix;
+        uint8_t Unit, Mode, Outside;
+        int32_t LineWidth, ExtWidth, Size;
+        std::vector<std::array<int32_t, 4>> References;  // object kind (0 none), X, Y, anchor
+        bool operator==(const Dim&) const = default;
+    };
+    std::vector<Dim> dims;
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPcbDimension d(h);
+        d.Exchange(cPcbFetch);
+        if (d.DimensionKind == 1) continue;
+        Dim r{d.DimensionKind, LayerToLegacy(d.Layer), d.X / cMil, d.Y / cMil, d.DimValue5 / cMil,
+              d.DimValue6 / cMil, d.DimValue13, d.DimText1.str(), d.DimText2.str(), d.DimByte1, d.DimByte4,
+              d.DimByte3, d.DimValue7 / cMil, d.DimValue8 / cMil, d.DimValue11 / cMil, {}};
+        for (int32_t i = 0; i < d.ReferenceCount; ++i) {
+            const TPcbDimensionReference& ref = d.References[i];
+            r.References.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
+        }
+        dims.push_back(r);
+        if (d.DimensionKind == 6) {
+            TPCBBaselineDimension baseline(h);
+            baseline.Exchange(cPcbFetch);
+            std::vector<std::pair<int32_t, int32_t>> locations;
+            for (int32_t i = 0; i < baseline.TextLocationCount; ++i)
+                locations.emplace_back(baseline.TextLocations[i].X / cMil, baseline.TextLocations[i].Y / cMil);
+            EXPECT_EQ(locations, (std::vector<std::pair<int32_t, int32_t>>{{100, 4010}, {100, 4020}, {200, 4010}}));
+        }
+    }
+    // Radius: its arc recorded itself as the measured object; the sign dropped, the rest cut at the blank; without blanks
+    // the diameter's text converts to nothing. The leader shows its text and
+    // points at the far ends of its lines; the center's size is the length
+    // of its horizontal first line.
+    const std::vector<Dim> expected = {
+        {3, 33, 600, 500, 500, 500, 12.5, "10", "R ", 0, 8, 0, 5, 2, 0, {{eArcObject, 520, 500, 2}, {0, 600, 500, -1}}},
+        {10, 33, 300, 400, 400, 400, 0, "10", "", 3, 8, 1, 3, 9, 0, {{0, 400, 400, -1}, {0, 300, 400, -1}}},
+        {4, 33, 700, 700, 0, 0, 0, "NOTE", "", 0, 8, 0, 4, 3, 0, {{0, 700, 700, -1}, {0, 800, 800, -1}, {0, 900, 800, -1}}},
+        {7, 33, 1030, 1000, 0, 0, 0, "", "", 0, 0, 0, 2, 0, 60, {}},
+        // Angular: the value before the degree sign, the third point at the text.
+        {2, 33, 2000, 3000, 2150, 3150, 90.0, "10*", "", 4, 0, 0, 5, 3, 0,
+         {{0, 2000, 3000, -1}, {0, 2250, 3000, -1}, {0, 2000, 3250, -1}, {0, 2000, 3000, -1}}},
+        // Datum: one reference per extension line, at its x and the height
+        // of p0, then p2, p3 (p1 is left out).
+        {5, 33, 100, 3000, 100, 3300, 0, "10", "", 1, 8, 0, 2, 2, 0,
+         {{0, 100, 3010, -1}, {0, 300, 3020, -1}, {0, 500, 3030, -1}}},
+        // Baseline: 6 texts of 2 each (equal tolerances) are 3 values, so 4
+        // references at p0, p1, p3 and p5; widths from its first line.
+        {6, 33, 50, 3900, 0, 0, 0, "10", "", 1, 0, 0, 6, 2, 0,
+         {{0, 50, 3900, -1}, {0, 150, 3900, -1}, {0, 250, 3900, -1}, {0, 350, 3900, -1}}}};
+    EXPECT_EQ(dims, expected) << log_;
+}
+
+TEST(DimensionValue, IsReadFromTheWholeTextOrTheTextBeforeTheCut) {
+    struct Case {
+        const char* Text;
+        const char* Cut;
+        double Value;
+    };
+    for (const Case& c : {Case{"12.5", " ", 12.5}, Case{"12.5 mm", " ", 12.5}, Case{" 7 ", " ", 7},
+                          Case{"12.5mm", " ", 0}, Case{"abc", " ", 0}, Case{"", " ", 0},
+                          Case{"45.5\xF8", "\xF8", 45.5}, Case{"-3.25 mil", " ", -3.25}})
+        EXPECT_DOUBLE_EQ(TOrvelDimension::ParseDimensionValue(c.Text, c.Cut), c.Value) << c.Text;
 }
 
 TEST_F(LibraryExport, ABoardWithoutOutlineTakesItsShapeFromTheKeepOutLayer) {

@@ -458,6 +458,8 @@ void TOrvelPcbDesignHeader::Parse() {
             case tkSolderSwell: SolderSwell = ReadCoord(); return true;
             case tkPasteSwell: PasteSwell = ReadCoord(); return true;
             case tkPlaneSwell: PlaneSwell = ReadCoord(); return true;
+            case tkGridDfns: GridDfns.reset(ParseChild<TOrvelGridDfns>(this)); return true;
+            case tkDesignInfo: DesignInfo.reset(ParseChild<TOrvelDesignInfo>(this)); return true;
             default: return false;
         }
     });

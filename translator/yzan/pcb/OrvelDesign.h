@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "OrvelDesignInfo.h"
 #include "OrvelDrawObjects.h"
 
 class TOrvelDimension;
@@ -150,6 +151,9 @@ public:
     int32_t SolderSwell = 0;
     int32_t PasteSwell = 0;
     int32_t PlaneSwell = 0;
+    // Kept only; a repeated group replaces the first.
+    std::unique_ptr<TOrvelGridDfns> GridDfns;
+    std::unique_ptr<TOrvelDesignInfo> DesignInfo;
 };
 
 // One measured object of a dimension, recorded as the object is made.

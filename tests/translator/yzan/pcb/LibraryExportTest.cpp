@@ -1352,3 +1352,17 @@ TEST_F(LibraryExport, PadStylesOnPlanesGivePlaneRulesAndPadClasses) {
     }
     EXPECT_EQ(members, (std::vector<std::string>{"1", "2"}));
 }
+
+TEST_F(DesignCommit, HeaderDocumentationGroupsAreReadWithoutDisturbingTheBoard) {
+    // Grid definitions and design information are kept with the design and
+    // make nothing on the board; their groups are read, not skipped.
+    for (const char* word : {"gridDfns", "grid", "relOrigin", "designInfo", "designTitle", "designAuthor",
+                             "designRevision", "fieldSet", "fieldDef", "noteDef", "revisionNoteDef", "hexagon"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + word + " "), std::string::npos) << word << "\n" << log_;
+    // An unknown group inside a field set is still reported where it stands,
+    // so the field set really reads its own group.
+    EXPECT_NE(log_.find("Skipping Token fieldBogus On Line 57"), std::string::npos) << log_;
+    // The records after the header still reach the board.
+    EXPECT_EQ(Objects(board_, eComponentObject).size(), 1u) << log_;
+    EXPECT_FALSE(Objects(board_, eViaObject).empty()) << log_;
+}

@@ -54,6 +54,8 @@ function(quorin_test name)
   # Test programs run for seconds but are many: compiling them unoptimised
   # and without debug tables halves the build on a small machine.
   target_compile_options(${name} PRIVATE -O0 -g0)
+  # Helpers every test folder may use (header only).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   quorin_test_definitions(${name})
   if(A_DEPENDS)

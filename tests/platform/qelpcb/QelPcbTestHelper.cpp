@@ -1,3 +1,4 @@
+#include "QuorinProgram.h"
 #include "QelPcbTestHelper.h"
 
 #include <fcntl.h>
@@ -143,34 +144,8 @@ std::string InstallQuorin(const std::string& folder) {
 }
 
 RunResult RunQuorin(const std::string& install, const std::string& folder, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {install + "quorin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "QUORIN_HOME=", 12) != 0) env.emplace_back(*e);
-    env.push_back("QUORIN_HOME=" + folder + "home");
-    std::vector<char*> cenv;
-    for (auto& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    const std::string outPath = folder + "stdout.txt", errPath = folder + "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
-    return r;
+    const quorintest::QuorinRun r = quorintest::RunQuorinProgram(install, folder, args);
+    return {r.exitCode, r.out, r.err};
 }
 
 }  // namespace qelpcbtest

@@ -1,3 +1,4 @@
+#include "QuorinProgram.h"
 #include "BastionTestHelper.h"
 
 #include <fcntl.h>
@@ -91,32 +92,8 @@ void BastionInstall::StopHost() {
 }
 
 Outcome BastionInstall::Quorin(std::vector<std::string> args) const {
-    args.insert(args.begin(), install_ + "quorin");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outFile = root_ + "stdout", errFile = root_ + "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env = {"QUORIN_HOME=" + root_ + "home"};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QUORIN_", 0) != 0) env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(outFile);
-    run.err = ReadFile(errFile);
-    return run;
+    const quorintest::QuorinRun r = quorintest::RunQuorinProgram(install_, root_, std::move(args));
+    return {r.exitCode, r.out, r.err};
 }
 
 }  // namespace bastiontest

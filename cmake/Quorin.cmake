@@ -48,12 +48,30 @@ function(quorin_test_definitions target)
     QUORIN_SYSTEM_DIR="${QUORIN_SYSTEM_DIR}")
 endfunction()
 
+# Every test program includes the test framework's headers, which take
+# longer to read than most tests take to compile: they are precompiled once
+# and shared by all test programs (same options as the tests themselves).
+function(quorin_test_pch)
+  if(TARGET quorin_test_pch)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/quorin_test_pch.cpp "// precompiled test headers\n")
+  add_executable(quorin_test_pch ${CMAKE_BINARY_DIR}/quorin_test_pch.cpp)
+  target_compile_options(quorin_test_pch PRIVATE -O0 -g0)
+  target_link_libraries(quorin_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_precompile_headers(quorin_test_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+endfunction()
+
 function(quorin_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  quorin_test_pch()
   add_executable(${name} ${A_SOURCES})
   # Test programs run for seconds but are many: compiling them unoptimised
   # and without debug tables halves the build on a small machine.
   target_compile_options(${name} PRIVATE -O0 -g0)
+  target_precompile_headers(${name} REUSE_FROM quorin_test_pch)
   # Helpers every test folder may use (header only).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

@@ -56,6 +56,11 @@ bool IsRegularFile(const char* path) {
     return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsFolder(const char* path) {
+    struct stat st {};
+    return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 template <class F>
 void Guard(F&& f) noexcept {
     try {
@@ -121,6 +126,8 @@ QUORIN_EXPORT bool ClientAPI_GetUseLocalizedDialogs() {
 QUORIN_EXPORT bool ClientAPI_ExistSpecific(const char* path) { return IsRegularFile(path); }
 
 QUORIN_EXPORT bool VFSAPI_VFS_FileExists(const char* path) { return IsRegularFile(path); }
+
+QUORIN_EXPORT bool VFSAPI_VFS_DirectoryExists(const char* path) { return IsFolder(path); }
 
 QUORIN_EXPORT void ClientAPI_ExtractWholeFileNameFromPath(const char* path, char* result) {
     Guard([&] { ReturnText(result, host::FileNamePart(Arg(path))); });

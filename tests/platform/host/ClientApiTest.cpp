@@ -43,7 +43,7 @@ TEST(ClientApi, EveryExportTheSystemCallsIsThere) {
                              "ClientAPI_ConvertFileNameToExeFileName", "ClientAPI_GetTranslationManager",
                              "ClientAPI_UpdateFont", "ClientAPI_SetErrorInfo", "ClientAPI_ClearErrorInfo",
                              "ClientAPI_HandleException", "ClientAPI_BeginCursor", "ClientAPI_EndCursor",
-                             "VFSAPI_VFS_FileExists"})
+                             "VFSAPI_VFS_FileExists", "VFSAPI_VFS_DirectoryExists"})
         EXPECT_NE(::dlsym(RTLD_DEFAULT, name), nullptr) << name;
     // The rest of the host's table stays absent, and callers cope.
     EXPECT_EQ(::dlsym(RTLD_DEFAULT, "ClientAPI_GetPrefAnimatedPanels"), nullptr);
@@ -182,6 +182,12 @@ TEST_F(ClientApiWithHost, FileExistenceTests) {
         EXPECT_FALSE(f(""));
         EXPECT_FALSE(f(nullptr));
     }
+    auto folderExists = Export<bool (*)(const char*)>("VFSAPI_VFS_DirectoryExists");
+    EXPECT_TRUE(folderExists(folder_.path().c_str()));
+    EXPECT_FALSE(folderExists((folder_.path() + "present.txt").c_str()));  // a file is no folder
+    EXPECT_FALSE(folderExists((folder_.path() + "absent").c_str()));
+    EXPECT_FALSE(folderExists(""));
+    EXPECT_FALSE(folderExists(nullptr));
 }
 
 TEST_F(ClientApiWithHost, ExeFileNameIsBesideTheHost) {

@@ -13,10 +13,6 @@
 #include "OrcadLayerMap.h"
 #include "Registry.h"
 
-// The test program answers the host's folder question by name, as the host
-// does: the default model folder is taken only when the host reports it.
-QUORIN_EXPORT bool VFSAPI_VFS_DirectoryExists(const char* path) { return std::filesystem::is_directory(path); }
-
 namespace {
 
 using fwtest::Fetch;

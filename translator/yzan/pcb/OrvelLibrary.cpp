@@ -1,5 +1,7 @@
 #include "OrvelLibrary.h"
 
+#include <algorithm>
+
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -221,7 +223,14 @@ bool TOrvelLibrary::ReserveFootprintName(const AnsiString& name) {
     return UsedFootprintNames.insert(key).second;
 }
 
-bool TOrvelLibrary::CreateHostComponent(const AnsiString& name) {
+bool TOrvelLibrary::CreateHostComponent(const AnsiString& requested) {
+    // "|" separates the host's parameters: a name holding it would reach the
+    // host cut short, and two such names would fill one footprint.
+    AnsiString name = requested;
+    std::replace(name.begin(), name.end(), '|', '_');
+    if (name != requested)
+        LogImportWarning("The footprint name " + requested + " holds \"|\", which the host cannot take; it was imported as " +
+                         name + ".");
     char parameters[257] = {};
     if (!SetParameterInString(parameters, sizeof parameters, "FootPrint", name)) {
         LogImportError("The footprint name " + name + " is too long for the host; the footprint was not imported.");

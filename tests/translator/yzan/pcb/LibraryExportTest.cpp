@@ -207,6 +207,24 @@ TEST_F(LibraryExport, AFootprintTheHostRefusesIsReported) {
     EXPECT_TRUE(Contains(parsed->LogText(), "Error   : The footprint SOT23 could not be made: ")) << parsed->LogText();
 }
 
+TEST_F(LibraryExport, FootprintNamesHoldingTheParameterSeparatorStayApart) {
+    // Two patterns whose names differ only after a "|" are two footprints,
+    // and "=" passes through unchanged.
+    TempFolder files;
+    ASSERT_NE(NewLibrary("Bars.PcbLib"), nullptr);
+    const std::string lia = files.Write(
+        "bars.lia", "ORVEL_ASCII \"bars\"\r\n(library \"L\"\r\n"
+                    " (patternDefExtended \"A|B_1\" (originalName \"A|B\")"
+                    " (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (layerContents (layerNumRef 6))))\r\n"
+                    " (patternDefExtended \"A|C=D_1\" (originalName \"A|C=D\")"
+                    " (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (layerContents (layerNumRef 6))))\r\n)\r\n");
+    auto parsed = Export(lia, "Bars.PcbLib");
+    EXPECT_EQ(Footprints(BoardOf("Bars.PcbLib")), (std::vector<std::string>{"A_B", "A_C=D"}));
+    EXPECT_TRUE(Contains(parsed->LogText(), "The footprint name A|B holds \"|\", which the host cannot take; it was "
+                                            "imported as A_B."))
+        << parsed->LogText();
+}
+
 TEST_F(LibraryExport, PadsNamedByPadNumberTakeTheirPinReference) {
     ASSERT_NE(NewLibrary("Pads.PcbLib"), nullptr);
     const PcbHandle library = BoardOf("Pads.PcbLib");

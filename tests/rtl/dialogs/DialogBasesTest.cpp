@@ -380,7 +380,7 @@ protected:
     // given and comes up at the last one.
     static void PressMoveRelease(TCustomForm* form, TPoint down, std::initializer_list<TPoint> moves) {
         form->Perform(WM_NCLBUTTONDOWN, HTNOWHERE, ScreenPoint(form, down.X, down.Y));
-        TRect window, client{0, 0, 0, 0};
+        TRect window;
         GetWindowRect(form->Handle(), &window);
         TPoint origin{0, 0};
         ClientToScreen(form->Handle(), &origin);

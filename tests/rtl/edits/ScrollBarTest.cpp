@@ -224,7 +224,9 @@ TEST_F(ScrollBar, EachLookPaintsArrowsTrackAndThumb) {
         TPoint t = Mid(before);
         TColor track = PixelAt(b, t.X, t.Y);
         TColor thumb = PixelAt(b, Mid(b->ThumbRect()).X, Mid(b->ThumbRect()).Y);
-        if (look != 0) EXPECT_NE(ColorToRGB(track), ColorToRGB(thumb)) << "look " << look;
+        if (look != 0) {
+            EXPECT_NE(ColorToRGB(track), ColorToRGB(thumb)) << "look " << look;
+        }
         if (look == 0) {
             // The thumb is a raised button: its top-left edge is light.
             TRect tr = b->ThumbRect();

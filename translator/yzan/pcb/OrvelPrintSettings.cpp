@@ -4,6 +4,7 @@
 
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
+#include "ErrorInfo.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -171,7 +172,18 @@ void WriteEntry(const TOrvelPrintQueueEntry& entry, IPrintSettings& settings) {
     }
 }
 
+// What went wrong, for the log: the host's own words when it left them
+// with its failure.
 AnsiString Reason(const std::exception& e) {
+    if (dynamic_cast<const EOleException*>(&e)) {
+        IErrorInfo* raw = nullptr;
+        if (GetErrorInfo(0, &raw) == S_OK && raw) {
+            ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
+            WideString description;
+            info->GetDescription(description);
+            if (!description.empty()) return WideToAnsiString(description);
+        }
+    }
     const auto* exception = dynamic_cast<const Exception*>(&e);
     return exception ? exception->Message() : AnsiString(e.what());
 }

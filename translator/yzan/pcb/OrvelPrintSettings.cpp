@@ -21,6 +21,26 @@ constexpr int32_t cModeFull = 0, cModeDraft = 1, cModeHidden = 2;
 constexpr int32_t cModePads[] = {3, 10}, cModeVias[] = {4, 11};
 constexpr int32_t cModeRefDes = 15, cModeValue = 16;
 
+// A failed host call raises with the host's own words when it left them
+// (taken at once: later calls may leave words of their own).
+void Check(HRESULT hr) {
+    if (SUCCEEDED(hr)) return;
+    IErrorInfo* raw = nullptr;
+    WideString description;
+    if (GetErrorInfo(0, &raw) == S_OK && raw) ComPtr<IErrorInfo>::attach(raw)->GetDescription(description);
+    if (description.empty()) OleCheck(hr);
+    throw EOleException(WideToAnsiString(description), hr);
+}
+
+template <class T, class F>
+ComPtr<T> Fetch(F&& call) {
+    T* raw = nullptr;
+    const HRESULT hr = call(raw);
+    ComPtr<T> result = ComPtr<T>::attach(raw);
+    Check(hr);
+    return result;
+}
+
 // Reads a record's group again into an object it already owns.
 template <class T>
 void ParseInto(TOrvelObject& parent, T& child) {
@@ -37,7 +57,7 @@ ComPtr<IProject> ProjectOf(const TOrvelObject& record) {
 AnsiString ProjectFileName(IProject* project) {
     if (!project) return AnsiString();
     WideString path;
-    OleCheck(project->GetProjectFileName(path));
+    Check(project->GetProjectFileName(path));
     return WideToAnsiString(path);
 }
 
@@ -46,7 +66,7 @@ WideString BoardDocumentName(const TOrvelObject& record) {
     ComPtr<IPCB_Board> board = record.GetBoardInterface();
     if (!board) return WideString();
     WideString path;
-    OleCheck(board->GetFileName(path));
+    Check(board->GetFileName(path));
     return AnsiToWide(ExtractFileName(WideToAnsiString(path)));
 }
 
@@ -65,17 +85,17 @@ struct TOutputJobDocument {
         const AnsiString path = folder + fileName;
         if (!CreateEmptyFile(path, false)) return false;
         const WideString widePath = AnsiToWide(path);
-        OleCheck(project->AddSourceDocument(widePath));
+        Check(project->AddSourceDocument(widePath));
         ComPtr<IClient> client = GetClient();
         if (!client) return false;
-        Document = ComFetch<IServerDocument>(
+        Document = Fetch<IServerDocument>(
             [&](IServerDocument*& d) { return client->OpenDocument(u"OUTPUTJOB", widePath, d); });
         if (!Document) return false;
-        OleCheck(client->ShowDocument(Document.get()));
+        Check(client->ShowDocument(Document.get()));
         ComPtr<IHearthServer> server;
         GetHearthServer(server);
         if (!server) return false;
-        Job = ComFetch<IOutputJob>([&](IOutputJob*& j) { return server->GetOutputJob(widePath, j); });
+        Job = Fetch<IOutputJob>([&](IOutputJob*& j) { return server->GetOutputJob(widePath, j); });
         return static_cast<bool>(Job);
     }
     void Save() const { SaveDocumentAs(Document.get(), true, ""); }
@@ -83,9 +103,9 @@ struct TOutputJobDocument {
 
 // A "PCB Print" output added to the job, named, with its source document.
 ComPtr<IOutputJobOutput> AddPrintOutput(IOutputJob& job, const AnsiString& name, const WideString& source) {
-    ComPtr<IOutputJobOutput> output = ComFetch<IOutputJobOutput>(
+    ComPtr<IOutputJobOutput> output = Fetch<IOutputJobOutput>(
         [&](IOutputJobOutput*& o) { return job.AddOutput(u"Documentation", u"PCB Print", AnsiToWide(name), o); });
-    if (output && !source.empty()) OleCheck(output->SetDocumentName(source));
+    if (output && !source.empty()) Check(output->SetDocumentName(source));
     return output;
 }
 
@@ -94,7 +114,7 @@ ComPtr<IOutputJobOutput> AddPrintOutput(IOutputJob& job, const AnsiString& name,
 class TOutputEditing {
 public:
     TOutputEditing(IOutputJob& job, IOutputJobOutput* output) : job_(job) {
-        if (output) OleCheck(job.BeginEditOutput(output, editing_));
+        if (output) Check(job.BeginEditOutput(output, editing_));
     }
     ~TOutputEditing() {
         if (editing_) job_.EndEditOutput();
@@ -103,7 +123,7 @@ public:
     TOutputEditing& operator=(const TOutputEditing&) = delete;
     bool Editing() const { return editing_; }
     void End() {
-        if (editing_) OleCheck(job_.EndEditOutput());
+        if (editing_) Check(job_.EndEditOutput());
         editing_ = false;
     }
 
@@ -114,23 +134,23 @@ private:
 
 void RemoveAllPrintouts(IPrintSettings& settings) {
     int32_t count = 0;
-    OleCheck(settings.GetPrintoutCount(count));
+    Check(settings.GetPrintoutCount(count));
     for (int32_t i = count - 1; i >= 0; --i) {
-        ComPtr<IPrintout> printout = ComFetch<IPrintout>([&](IPrintout*& p) { return settings.GetPrintout(i, p); });
-        if (printout) OleCheck(settings.RemovePrintout(printout.get()));
+        ComPtr<IPrintout> printout = Fetch<IPrintout>([&](IPrintout*& p) { return settings.GetPrintout(i, p); });
+        if (printout) Check(settings.RemovePrintout(printout.get()));
     }
 }
 
 ComPtr<IPrintout> AddPrintout(IPrintSettings& settings, const char16_t* name) {
-    return ComFetch<IPrintout>([&](IPrintout*& p) { return settings.AddPrintout(name, p); });
+    return Fetch<IPrintout>([&](IPrintout*& p) { return settings.AddPrintout(name, p); });
 }
 
 ComPtr<IPrintoutLayer> AddPrintoutLayer(IPrintout& printout, TV7_Layer layer) {
-    return ComFetch<IPrintoutLayer>([&](IPrintoutLayer*& l) { return printout.AddPrintoutLayer(layer.Value, l); });
+    return Fetch<IPrintoutLayer>([&](IPrintoutLayer*& l) { return printout.AddPrintoutLayer(layer.Value, l); });
 }
 
 void SetAllModes(IPrintoutLayer& layer, int32_t code) {
-    for (int32_t position = 1; position <= cPrimitiveModes; ++position) OleCheck(layer.SetPrimitiveMode(position, code));
+    for (int32_t position = 1; position <= cPrimitiveModes; ++position) Check(layer.SetPrimitiveMode(position, code));
 }
 
 TV7_Layer HostLayerOf(const TOrvelObject& record, int32_t number) {
@@ -140,26 +160,26 @@ TV7_Layer HostLayerOf(const TOrvelObject& record, int32_t number) {
 // The same printing in every layer of an entry.
 void WriteEntryLayer(const TOrvelPrintQueueEntry& entry, IPrintoutLayer& layer) {
     if (entry.IsDraft) SetAllModes(layer, cModeDraft);
-    if (!entry.OutputRefDes) OleCheck(layer.SetPrimitiveMode(cModeRefDes, cModeHidden));
-    if (!entry.OutputValue) OleCheck(layer.SetPrimitiveMode(cModeValue, cModeHidden));
+    if (!entry.OutputRefDes) Check(layer.SetPrimitiveMode(cModeRefDes, cModeHidden));
+    if (!entry.OutputValue) Check(layer.SetPrimitiveMode(cModeValue, cModeHidden));
     if (!entry.OutputPads)
-        for (int32_t position : cModePads) OleCheck(layer.SetPrimitiveMode(position, cModeHidden));
+        for (int32_t position : cModePads) Check(layer.SetPrimitiveMode(position, cModeHidden));
     if (!entry.OutputVias)
-        for (int32_t position : cModeVias) OleCheck(layer.SetPrimitiveMode(position, cModeHidden));
-    OleCheck(layer.SetDrillSymbolSize(entry.DrillSymSize));
+        for (int32_t position : cModeVias) Check(layer.SetPrimitiveMode(position, cModeHidden));
+    Check(layer.SetDrillSymbolSize(entry.DrillSymSize));
 }
 
 void WriteEntry(const TOrvelPrintQueueEntry& entry, IPrintSettings& settings) {
-    OleCheck(settings.SetScale(entry.Scale));
-    OleCheck(settings.SetFitToPage(entry.ScaleToFitPage));
-    OleCheck(settings.SetAreaKind(entry.EntireDesign ? 0 : 1));
-    OleCheck(settings.SetFirstCorner(entry.PrintRegion->First.X, entry.PrintRegion->First.Y));
-    OleCheck(settings.SetSecondCorner(entry.PrintRegion->Second.X, entry.PrintRegion->Second.Y));
+    Check(settings.SetScale(entry.Scale));
+    Check(settings.SetFitToPage(entry.ScaleToFitPage));
+    Check(settings.SetAreaKind(entry.EntireDesign ? 0 : 1));
+    Check(settings.SetFirstCorner(entry.PrintRegion->First.X, entry.PrintRegion->First.Y));
+    Check(settings.SetSecondCorner(entry.PrintRegion->Second.X, entry.PrintRegion->Second.Y));
     RemoveAllPrintouts(settings);
     ComPtr<IPrintout> printout = AddPrintout(settings, u"Multilayer PrintOut");
     if (!printout) return;
-    OleCheck(printout->SetMirror(entry.OutputMirror));
-    OleCheck(printout->SetShowHoles(entry.OutputHoles));
+    Check(printout->SetMirror(entry.OutputMirror));
+    Check(printout->SetShowHoles(entry.OutputHoles));
     const TOrvelLayerList& layers =
         entry.OrderedLayerList->GetCount() > 0 ? *entry.OrderedLayerList : *entry.LayerList;
     for (int32_t number : layers.Numbers) {
@@ -172,18 +192,7 @@ void WriteEntry(const TOrvelPrintQueueEntry& entry, IPrintSettings& settings) {
     }
 }
 
-// What went wrong, for the log: the host's own words when it left them
-// with its failure.
 AnsiString Reason(const std::exception& e) {
-    if (dynamic_cast<const EOleException*>(&e)) {
-        IErrorInfo* raw = nullptr;
-        if (GetErrorInfo(0, &raw) == S_OK && raw) {
-            ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
-            WideString description;
-            info->GetDescription(description);
-            if (!description.empty()) return WideToAnsiString(description);
-        }
-    }
     const auto* exception = dynamic_cast<const Exception*>(&e);
     return exception ? exception->Message() : AnsiString(e.what());
 }
@@ -394,13 +403,13 @@ void TOrvelDesignView::Commit() {
         TOutputJobDocument job;
         if (!job.Open(*this, GetOutputJobFileName())) return;
         int32_t outputs = 0;
-        OleCheck(job.Job->GetOutputCount(outputs));
+        Check(job.Job->GetOutputCount(outputs));
         ComPtr<IOutputJobOutput> output = AddPrintOutput(*job.Job, OutputName(outputs), BoardDocumentName(*this));
         TOutputEditing editing(*job.Job, output.get());
         if (!editing.Editing()) return;
         if (ComPtr<IPrintSettings> settings = output.as<IPrintSettings>()) {
-            OleCheck(settings->SetScale(ScaleFactor));
-            OleCheck(settings->SetFitToPage(false));
+            Check(settings->SetScale(ScaleFactor));
+            Check(settings->SetFitToPage(false));
             const TOrvelPoint* corners = nullptr;
             if (DesignRegion) corners = &DesignRegion->First;
             const TOrvelPoint* second = DesignRegion ? &DesignRegion->Second : nullptr;
@@ -408,15 +417,15 @@ void TOrvelDesignView::Commit() {
                 corners = &DesignViewRegion->First;
                 second = &DesignViewRegion->Second;
             }
-            OleCheck(settings->SetAreaKind(corners ? 1 : 0));
+            Check(settings->SetAreaKind(corners ? 1 : 0));
             if (corners) {
-                OleCheck(settings->SetFirstCorner(corners->X, corners->Y));
-                OleCheck(settings->SetSecondCorner(second->X, second->Y));
+                Check(settings->SetFirstCorner(corners->X, corners->Y));
+                Check(settings->SetSecondCorner(second->X, second->Y));
             }
             RemoveAllPrintouts(*settings);
             if (ComPtr<IPrintout> printout = AddPrintout(*settings, u"Multilayer Design View")) {
-                OleCheck(printout->SetMirror(IsMirrored));
-                OleCheck(printout->SetShowHoles(true));
+                Check(printout->SetMirror(IsMirrored));
+                Check(printout->SetShowHoles(true));
                 for (int32_t number : LayerList->Numbers) {
                     const TV7_Layer host = HostLayerOf(*this, number);
                     if (IsNoLayer(host)) continue;
@@ -435,7 +444,7 @@ void TOrvelDesignView::Commit() {
 
 AnsiString OutputJobFileNameOf(const TOrvelObject& record) {
     WideString extension;
-    if (ComPtr<IClient> client = GetClient()) OleCheck(client->GetDefaultExtension(u"OUTPUTJOB", extension));
+    if (ComPtr<IClient> client = GetClient()) Check(client->GetDefaultExtension(u"OUTPUTJOB", extension));
     AnsiString name;
     const TOrvelObject* root = record.PcbDesign ? record.PcbDesign->Parent : nullptr;
     if (root && root->Kind == okAsciiFile) name = ExtractFileName(static_cast<const TOrvelAsciiFile*>(root)->FileName.str());

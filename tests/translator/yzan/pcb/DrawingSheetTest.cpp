@@ -529,7 +529,7 @@ TEST_F(DrawingSheetCommit, AnEntryTheHostRefusesIsLoggedAndTheLaterEntriesAreSti
            "    (printQueueEntry \"After\" (scaling Ratio 3) (isDraft True) (layerList (layerNumRef 2) ) )\n"
            "  )\n"
            ")\n");
-    EXPECT_TRUE(Contains(log_, "Print queue entry Zero (line 5): ")) << log_;
+    EXPECT_TRUE(Contains(log_, "Print queue entry Zero (line 5): A print scale must be greater than 0")) << log_;
     const std::vector<SavedOutput> outputs = SavedJob("refused.OutJob");
     ASSERT_EQ(outputs.size(), 2u) << log_;
     // The refused entry's output stays as it was added; the next entry is
@@ -549,7 +549,7 @@ TEST_F(DrawingSheetCommit, AFileInTheOutputJobsPlaceIsKeptAndTheBoardStillMade) 
     folder_.Write("project/drawing_sheet.OutJob", "the user's own notes");
     Commit("drawing_sheet.pcb", ReadFile(FixturePath("drawing_sheet.pcb")));
     EXPECT_EQ(ReadFile(project_ + "drawing_sheet.OutJob"), "the user's own notes");
-    EXPECT_TRUE(Contains(log_, "Design view (line 45) was not made: ")) << log_;
+    EXPECT_TRUE(Contains(log_, "Design view (line 45) was not made: Cannot read ")) << log_;
     EXPECT_TRUE(Contains(log_, "The print settings were not made: the output job drawing_sheet.OutJob could not be opened"))
         << log_;
     PcbHandle board = SavedBoard();

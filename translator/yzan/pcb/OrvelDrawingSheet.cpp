@@ -40,6 +40,12 @@ bool IsSheetDrawRecord(int32_t token) {
 
 }  // namespace
 
+bool ValueFollows(const TOrvelObject& record) {
+    if (!record.Parser) return false;
+    const char next = record.Parser->PeekChar();
+    return next != '(' && next != ')' && next != 0;
+}
+
 // ---------------------------------------------------------------------------
 // Layer lists
 
@@ -73,7 +79,7 @@ void TOrvelBorder::Parse() {
 }
 
 void TOrvelZones::ParseZoneGroup(TOrvelZoneGroup& group) {
-    group.Count = ReadInteger();
+    if (ValueFollows(*this)) group.Count = ReadInteger();
     ParseInner([&](int32_t token) {
         // Other words leave the numbering as it was.
         switch (token) {
@@ -152,10 +158,10 @@ void TOrvelDetail::Parse() {
             // A title given as a nested record instead of a text is left
             // to the loop, which skips and logs it.
             case tkTitle:
-                if (Parser->PeekChar() != '(') Title = ReadString();
+                if (ValueFollows(*this)) Title = ReadString();
                 return true;
             case tkSubtitle:
-                if (Parser->PeekChar() != '(') Subtitle = ReadString();
+                if (ValueFollows(*this)) Subtitle = ReadString();
                 return true;
             case tkTextStyleRef: TextStyle = ReadString(); return true;
             default: return false;

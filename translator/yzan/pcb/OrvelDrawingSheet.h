@@ -20,6 +20,12 @@ enum TOrvelSheetKind : uint8_t {
     okOrderedLayerList = 85,
 };
 
+// Whether a plain value (a word, number or string) comes next in the
+// record's group, rather than a group or the group's end: the values these
+// records read straight after a keyword are taken only then, so that a
+// missing one cannot swallow a parenthesis.
+bool ValueFollows(const TOrvelObject& record);
+
 // An ordered list of Y-ZAN layer numbers, one per "layerNumRef". A repeated
 // group of its keyword appends to the same list (ParseMore).
 class TOrvelLayerList : public TOrvelObject {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "ErrorInfo.h"
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
-#include "ErrorInfo.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -222,15 +222,12 @@ void TOrvelPrintRegion::Parse() {
 
 void TOrvelDesignViewRegion::Parse() {
     if (!BeginParse()) return;
-    if (Parser->PeekChar() != '(') {
-        First = ReadPoint();
-        Second = ReadPoint();
-    }
-    bool first = true;
+    int32_t points = 0;
+    for (TOrvelPoint* corner : {&First, &Second})
+        if (ValueFollows(*this)) *corner = ReadPoint(), ++points;
     ParseLoop([&](int32_t token) {
         if (token != tkPt) return false;
-        (first ? First : Second) = ReadPoint();
-        first = false;
+        (points++ == 0 ? First : Second) = ReadPoint();
         return true;
     });
 }
@@ -281,7 +278,7 @@ bool* TOrvelPrintQueueEntry::FlagOfToken(int32_t token) {
 void TOrvelPrintQueueEntry::Parse() {
     if (!BeginParse()) return;
     SourceLine = Parser->LineNo;
-    Name = ReadString();
+    if (ValueFollows(*this)) Name = ReadString();
     ParseLoop([&](int32_t token) {
         if (bool* flag = FlagOfToken(token)) {
             *flag = ReadBoolean();

@@ -190,6 +190,54 @@ TEST(DrawingSheet, DesignViewsAreRecordsOfLayerContentsOnly) {
     EXPECT_EQ(views[0]->DesignViewRegion->Second.X, 3 * cMil);
 }
 
+TEST(DrawingSheet, MissingValuesAndATruncatedFileKeepWhatWasRead) {
+    TempFolder folder;
+    const std::string path = folder.Write(
+        "broken.pcb",
+        "ORVEL_ASCII \"broken.pcb\"\n"
+        "(pcbDesign \"D\"\n"
+        "  (layerDef \"Top\" (layerNum 1)\n"
+        "    (titleSheet (zones (horizontalZones (numType Numeric) ) (verticalZones 3) ) (titleSheetScale 4.0) ) )\n"
+        "  (layerContents (layerNumRef 1)\n"
+        "    (designView (designViewRegion) (scaleFactor 3.0) (title \"plain\") (layerList (layerNumRef 2) ) )\n"
+        "    (designView (designViewRegion 1 2 (pt 3 4) ) ) )\n"
+        "  (pcbPrintSettings\n"
+        "    (printQueueEntry (layerList (layerNumRef 1) ) (isDraft True) )\n"
+        "    (printQueueEntry \"Cut\" (layerList (layerNumRef 5) (layerNumRef 6");
+    ParsedFile file(path);
+    TOrvelPCBDesign& design = DesignOf(file);
+    ASSERT_EQ(design.LayerDefs.size(), 1u);
+    const TOrvelTitleSheet* sheet = design.LayerDefs[0]->TitleSheet.get();
+    ASSERT_TRUE(sheet && sheet->Zones);
+    // A zone group without its count still reads its numbering, and the
+    // groups after it are read in their places.
+    EXPECT_EQ(sheet->Zones->Horizontal.Count, 0);
+    EXPECT_EQ(sheet->Zones->Horizontal.Numbering, TOrvelZoneGroup::znNumeric);
+    EXPECT_EQ(sheet->Zones->Vertical.Count, 3);
+    EXPECT_DOUBLE_EQ(sheet->Scale, 4.0);
+
+    const std::vector<TOrvelDesignView*> views = ObjectsOfKind<TOrvelDesignView>(design, okDesignView);
+    ASSERT_EQ(views.size(), 2u);
+    ASSERT_TRUE(views[0]->DesignViewRegion);
+    EXPECT_EQ(views[0]->DesignViewRegion->Second.X, 0);
+    EXPECT_DOUBLE_EQ(views[0]->ScaleFactor, 3.0);
+    EXPECT_EQ(views[0]->Title, nullptr);  // a title is a text record
+    EXPECT_EQ(views[0]->LayerList->Numbers, (std::vector<int32_t>{2}));
+    ASSERT_TRUE(views[1]->DesignViewRegion);
+    EXPECT_EQ(views[1]->DesignViewRegion->First.X, 1 * cMil);
+    EXPECT_EQ(views[1]->DesignViewRegion->Second.X, 3 * cMil);
+    EXPECT_EQ(views[1]->DesignViewRegion->Second.Y, 4 * cMil);
+
+    ASSERT_TRUE(design.PrintSettings);
+    ASSERT_EQ(design.PrintSettings->Entries.size(), 2u);
+    EXPECT_EQ(design.PrintSettings->Entries[0]->Name.str(), "");
+    EXPECT_EQ(design.PrintSettings->Entries[0]->LayerList->Numbers, (std::vector<int32_t>{1}));
+    EXPECT_TRUE(design.PrintSettings->Entries[0]->IsDraft);
+    // The file ends inside the last entry: what came before it is kept.
+    EXPECT_EQ(design.PrintSettings->Entries[1]->Name.str(), "Cut");
+    EXPECT_EQ(design.PrintSettings->Entries[1]->LayerList->Numbers, (std::vector<int32_t>{5, 6}));
+}
+
 // ---------------------------------------------------------------------------
 // Committing into a host project
 

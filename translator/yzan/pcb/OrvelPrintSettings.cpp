@@ -407,16 +407,13 @@ void TOrvelDesignView::Commit() {
         if (ComPtr<IPrintSettings> settings = output.as<IPrintSettings>()) {
             Check(settings->SetScale(ScaleFactor));
             Check(settings->SetFitToPage(false));
-            const TOrvelPoint* corners = nullptr;
-            if (DesignRegion) corners = &DesignRegion->First;
-            const TOrvelPoint* second = DesignRegion ? &DesignRegion->Second : nullptr;
-            if (!DesignRegion && DesignViewRegion) {
-                corners = &DesignViewRegion->First;
-                second = &DesignViewRegion->Second;
-            }
-            Check(settings->SetAreaKind(corners ? 1 : 0));
-            if (corners) {
-                Check(settings->SetFirstCorner(corners->X, corners->Y));
+            // The design region, else the view's own, else the whole design.
+            const TOrvelPoint *first = nullptr, *second = nullptr;
+            if (DesignRegion) first = &DesignRegion->First, second = &DesignRegion->Second;
+            else if (DesignViewRegion) first = &DesignViewRegion->First, second = &DesignViewRegion->Second;
+            Check(settings->SetAreaKind(first ? 1 : 0));
+            if (first) {
+                Check(settings->SetFirstCorner(first->X, first->Y));
                 Check(settings->SetSecondCorner(second->X, second->Y));
             }
             RemoveAllPrintouts(*settings);

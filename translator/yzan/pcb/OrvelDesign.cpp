@@ -375,6 +375,7 @@ void TOrvelLayerDef::Parse() {
             }
             case tkNetNameRef:
             case tkPlaneNetNameRef: NetName = ReadString(); return true;
+            case tkTitleSheet: TitleSheet.reset(ParseChild<TOrvelTitleSheet>(this)); return true;
             default: return false;
         }
     });
@@ -430,6 +431,7 @@ void TOrvelPCBDesign::Parse() {
             case tkLayerDef: LayerDefs.emplace_back(ParseChild<TOrvelLayerDef>(this)); return true;
             case tkMultiLayer: ParseMultiLayer(); return true;
             case tkLayerContents: LayerContents.emplace_back(ParseChild<TOrvelLayerContents>(this)); return true;
+            case tkPcbPrintSettings: PrintSettings.reset(ParseChild<TOrvelPcbPrintSettings>(this)); return true;
             default: return false;  // skipped with its log line
         }
     });
@@ -604,6 +606,10 @@ void TOrvelPCBDesign::Commit() {
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
     for (const auto& contents : LayerContents) contents->CommitDimensions();
     if (Netlist) Netlist->ConnectNodes();
+    if (PrintSettings) {
+        PrintSettings->ContainerHandle = ContainerHandle;
+        PrintSettings->Commit();
+    }
     FinishBoard();
 }
 

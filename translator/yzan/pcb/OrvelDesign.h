@@ -14,6 +14,7 @@
 
 #include "OrvelDesignInfo.h"
 #include "OrvelDrawObjects.h"
+#include "OrvelPrintSettings.h"
 
 class TOrvelDimension;
 class TOrvelLayerContents;
@@ -140,6 +141,7 @@ public:
     ShortString NetName;
     ShortString FieldSetRef;
     TOrvelAttrList Attrs;
+    std::unique_ptr<TOrvelTitleSheet> TitleSheet;  // kept only; a later one replaces it
 };
 
 class TOrvelPcbDesignHeader : public TOrvelObject {
@@ -207,6 +209,7 @@ public:
     std::vector<std::unique_ptr<TOrvelLayerContents>> LayerContents;
     std::vector<AnsiString> ConnectRuleKeys;
     std::unique_ptr<TOrvelPcbDesignHeader> Header;
+    std::unique_ptr<TOrvelPcbPrintSettings> PrintSettings;  // the last "pcbPrintSettings"
     // Upper-cased style name -> (style name, pads), in name order.
     std::map<AnsiString, std::pair<AnsiString, std::vector<PcbHandle>>> PadsOfStyle;
     std::map<int32_t, std::vector<TDimensionRefEntry>> DimensionRefTable;

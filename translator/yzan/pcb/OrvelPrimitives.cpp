@@ -6,11 +6,11 @@
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
 #include "OrvelPlacedPattern.h"
+#include "OrvelPrintSettings.h"
 #include "OrvelRooms.h"
 #include "YZANKeywords.h"
 
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
-    (void)multiLayer;
     switch (token) {
         case tkArc: return ParseChild<TOrvelArc>(parent);
         case tkTriplePointArc: return ParseChild<TOrvel3PtArc>(parent);
@@ -37,6 +37,9 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkPickPoint: return ParseChild<TOrvelPassiveRecord>(parent, okPickPoint);
         case tkRefPoint: return ParseChild<TOrvelPassiveRecord>(parent, okRefPoint);
         case tkTable: return ParseChild<TOrvelPassiveRecord>(parent, okTable);
+        case tkDetail: return ParseChild<TOrvelDetail>(parent);
+        // Design views are placed in layer contents only.
+        case tkDesignView: return multiLayer ? nullptr : ParseChild<TOrvelDesignView>(parent);
         default: return nullptr;  // no record of this reader: the caller skips and logs the group
     }
 }

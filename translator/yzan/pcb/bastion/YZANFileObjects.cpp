@@ -206,8 +206,16 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     Prepare(status);
     TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
     run.Root->Parse();
+    // The board and the output jobs of its print settings and design views,
+    // sorted and each once.
+    std::vector<AnsiString> names{ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB"))};
+    if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get()) CollectOutputJobFileNames(*design, names);
+    TStringList items;
+    items.SetSorted(true);
+    items.SetDuplicates(dupIgnore);
+    for (const AnsiString& name : names) items.Add(name);
     ClearItems();
-    AddItem(ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")));
+    for (int32_t i = 0; i < items.Count(); ++i) AddItem(items.Strings(i));
     OleCheck(LayerMap.Clear());
     if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get())
         for (const auto& layer : design->LayerDefs)

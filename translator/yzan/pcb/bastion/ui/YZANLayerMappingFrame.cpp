@@ -10,7 +10,6 @@
 #include "RT_PCBProcs.h"
 #include "RT_Runtime.h"
 #include "YZANChooseFilesForm.h"
-#include "YZANDocIcons.h"
 #include "YZANLayerMap.h"
 #include "dxDBGrid.h"
 
@@ -137,7 +136,6 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Grid_Mapping->SetOptions(TdxTreeListOptions{aoColumnSizing, aoMultiSelect, aoRowSelect, aoAutoWidth, aoAutoSort,
                                                 aoEditing, aoShowButtons, aoShowHeader, aoCaseInsensitive});
     Grid_Mapping->SetShowHint(true);
-    Grid_Mapping->SetImages(YZANDocIconImages());
     Col_MappingFilePath = Grid_Mapping->CreateFieldColumn("MappingFilePath");
     Col_MappingFilePath->SetName("Col_MappingFilePath");
     Col_MappingFilePath->SetCaption("File Path");
@@ -157,6 +155,12 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Col_MappingPCBLayer->SetEditorKind(ekPickList);
     Col_MappingFilePath->SetSorted(csDown);
     Col_MappingFilePath->SetGroupIndex(0);
+    // Files by their path, descending; a file's layers in the order of its map.
+    Grid_Mapping->OnCompare = [this](void*, TdxTreeListNode* a, TdxTreeListNode* b, int& result) {
+        if (a->HasChildren() || b->HasChildren()) return;
+        const int64_t x = Grid_Mapping->RecordKey(a), y = Grid_Mapping->RecordKey(b);
+        result = x < y ? -1 : (x > y ? 1 : 0);
+    };
     Grid_Mapping->SetDataSource(DataSrc_Mapping);
     Grid_Mapping->OnCanNodeSelected = [this](void*, TdxTreeListNode* node, bool& allow) {
         Grid_MappingCanNodeSelected(node, allow);

@@ -374,10 +374,15 @@ void TLayerMappingFrame::MItem_LoadClick() {
     if (!OpenDialog_Mapping->Execute()) return;
     TStringList chosen;
     if (!RunChooseFilesDialog("Choose Files to Override Layer Mapping", files_, true, chosen)) return;
-    const WideString fileName = AnsiToWide(OpenDialog_Mapping->FileName());
+    const AnsiString fileName = OpenDialog_Mapping->FileName();
+    bool failed = false;
     for (int i = 0; i < chosen.Count(); ++i)
-        if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(i))) map->LoadFromFile(fileName);
+        if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(i)))
+            failed = map->LoadFromFile(AnsiToWide(fileName)) != S_OK || failed;
     RefreshGrid();
+    // A file that names a layer the host does not have stops being read
+    // there: say so rather than pass for loaded.
+    if (failed) ShowErrorMessage("The layer mapping could not be read completely from " + fileName + ".", "Error");
 }
 
 void TLayerMappingFrame::MItem_SaveClick() {
@@ -388,8 +393,10 @@ void TLayerMappingFrame::MItem_SaveClick() {
 
 void TLayerMappingFrame::SaveLayerMappingOf(const TStrings& chosen) {
     if (chosen.Count() != 1 || !SaveDialog_Mapping->Execute()) return;
+    const AnsiString fileName = SaveDialog_Mapping->FileName();
     if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(0)))
-        map->SaveToFile(AnsiToWide(SaveDialog_Mapping->FileName()));
+        if (map->SaveToFile(AnsiToWide(fileName)) != S_OK)
+            ShowErrorMessage("The layer mapping could not be saved to " + fileName + ".", "Error");
 }
 
 void TLayerMappingFrame::Grid_MappingCanNodeSelected(TdxTreeListNode* node, bool& allow) {

@@ -15,6 +15,7 @@
 #include "RT_PCB.h"
 #include "RT_Runtime.h"
 #include "TestDriver.h"
+#include "WinMessageBox.h"
 #include "YZANChooseFilesForm.h"
 #include "YZANFileObjects.h"
 #include "YZANLayerMappingFrame.h"
@@ -327,6 +328,7 @@ TEST_F(LayerMappingFrame, SavingWritesTheOneChosenFilesMap) {
 
 TEST_F(LayerMappingFrame, LoadingAnIniOverridesTheChosenFilesMaps) {
     LoadAll();
+    ClearShownMessageBoxes();
     const std::string ini = work_ + "mapping.Ini";
     WriteFile(ini,
               "[LayerMap]\nLayerName0=gnd\nPCBLayer0=InternalPlane3\nLayerName1=SILK\nPCBLayer1=NoLayer\n"
@@ -364,6 +366,41 @@ TEST_F(LayerMappingFrame, LoadingAnIniOverridesTheChosenFilesMaps) {
     EXPECT_EQ(driver.PendingModalScripts(), 0);
     EXPECT_EQ(driver.ModalRuns().size(), 1u);
     EXPECT_TRUE(driver.ScriptErrors().empty());
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+TEST_F(LayerMappingFrame, AnIniNamingALayerTheHostLacksKeepsWhatWasReadAndSaysSo) {
+    LoadAll();
+    const std::string ini = work_ + "bad.Ini";
+    WriteFile(ini, "[LayerMap]\nLayerName0=TOP\nPCBLayer0=MidLayer2\nLayerName1=GND\nPCBLayer1=MidLayer99999\n"
+                   "LayerName2=SILK\nPCBLayer2=NoLayer\n");
+    ClearShownMessageBoxes();
+    TTestDriver driver;
+    driver.QueueFileDialog({ini});
+    driver.QueueModal("TChooseFilesFormPcb", [&](TFormDriver& f) {
+        f.Choose("TreeList_Files", board_->FileName);
+        f.Click("Button_Ok");
+    });
+    Popup(driver, "Load Layer Mapping");
+    EXPECT_EQ(LayerOf(board_->LayerMap, "TOP"), L("Mid Layer 2"));
+    EXPECT_EQ(LayerOf(board_->LayerMap, "GND"), L("Internal Plane 1"));
+    EXPECT_EQ(LayerOf(board_->LayerMap, "SILK"), L("Top Overlay"));
+    EXPECT_EQ(Row("TOP")->Values(frame_->Col_MappingPCBLayer), "Mid Layer 2");
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].request.text,
+              "The layer mapping could not be read completely from " + ini + ".");
+
+    // Saving where no file can be made says so too.
+    ClearShownMessageBoxes();
+    TStringList one;
+    one.AddObject(board_->FileName, board_.get());
+    driver.QueueFileDialog({work_ + "no/such/folder/map.Ini"});
+    frame_->SaveLayerMappingOf(one);
+    EXPECT_FALSE(Exists(work_ + "no/such/folder/map.Ini"));
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].request.text,
+              "The layer mapping could not be saved to " + work_ + "no/such/folder/map.Ini.");
+    ClearShownMessageBoxes();
 }
 
 }  // namespace

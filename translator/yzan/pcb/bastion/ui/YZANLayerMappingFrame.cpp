@@ -101,7 +101,9 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Label_UnmappedLayers->SetName("Label_UnmappedLayers");
     Label_UnmappedLayers->SetParent(this);
     Label_UnmappedLayers->SetAlign(alTop);
-    Label_UnmappedLayers->SetHeight(20);
+    Label_UnmappedLayers->SetHeight(24);
+    Label_UnmappedLayers->SetAutoSize(false);
+    Label_UnmappedLayers->SetLayout(tlCenter);
     Label_UnmappedLayers->SetWordWrap(true);
     Label_UnmappedLayers->SetCaption("Unmapped Layers");
 
@@ -110,7 +112,7 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Btn_PopupMenu = new TButton(this);
     Btn_PopupMenu->SetName("Btn_PopupMenu");
     Btn_PopupMenu->SetParent(Panel_DefMappingCommands);
-    Btn_PopupMenu->SetBounds(0, 5, 88, 25);
+    Btn_PopupMenu->SetBounds(0, 6, 88, 25);
     Btn_PopupMenu->SetCaption("Menu ...");
     Btn_PopupMenu->OnClick = [this](void*) { Btn_PopupMenuClick(); };
 

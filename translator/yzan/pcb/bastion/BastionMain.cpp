@@ -4,6 +4,7 @@
 #include "RT_PcbApi.h"
 #include "RT_Startup.h"
 #include "YZANController.h"
+#include "YZANDocIcons.h"
 #include "YZANFileAdapters.h"
 #include "YZANFileStructure.h"
 #include "YZANImptPreference.h"
@@ -14,6 +15,7 @@
 namespace {
 
 void Start() {
+    CreateYZANDocIcons();
     InitYZANImptPreferenceUnit();
     InitBastionObjectManager();
     MapYZANFileAdapters();
@@ -25,6 +27,7 @@ void Stop() {
     SetImporterController(nullptr);
     FinalizeBastionObjectManager();
     FinalizeYZANImptPreferenceUnit();
+    FreeYZANDocIcons();
 }
 
 // Nothing is thrown across the entry points: a failure answers false.

@@ -1,5 +1,6 @@
 #include "OrvelDesign.h"
 
+#include "OrvelAreas.h"
 #include "OrvelDimensions.h"
 
 #include <functional>
@@ -380,36 +381,13 @@ void TOrvelLayerDef::Parse() {
     });
 }
 
-void TOrvelLayerDef::Commit() {
-    const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
-    ComPtr<IPCB_Board> board = GetBoardInterface();
-    if (IsNoLayer(layer) || !board) return;
-    IPCB_LayerStack* rawStack = nullptr;
-    board->GetLayerStack(rawStack);
-    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
-    if (stack && (IsSignalLayer(layer) || IsInternalPlaneLayer(layer)) && HasLegacyNumber(layer))
-        stack->InsertLayer(LayerToLegacy(layer));
-    IPCB_LayerObject* rawLayer = nullptr;
-    if (stack && SUCCEEDED(stack->LayerObject(layer, rawLayer)) && rawLayer) {
-        ComPtr<IPCB_LayerObject> object = ComPtr<IPCB_LayerObject>::attach(rawLayer);
-        if (IsMechanicalLayer(layer))
-            if (ComPtr<IPCB_MechanicalLayer> mechanical = object.as<IPCB_MechanicalLayer>())
-                mechanical->SetMechanicalLayerEnabled(true);
-        WideString current;
-        object->GetName(current);
-        object->SetName(current.empty() ? AnsiToWide(Name.str()) : current + u", " + AnsiToWide(Name.str()));
-    }
-    board->SetLayerIsUsed(layer, true);
-    board->SetLayerIsDisplayed(layer, true);
-    if (IsInternalPlaneLayer(layer)) board->SetInternalPlaneNetName(layer, AnsiToWide(NetName.str()));
-}
-
 // ---------------------------------------------------------------------------
 // The design
 
 TOrvelPCBDesign::TOrvelPCBDesign(TOrvelObject* parent) : TOrvelDesignObject(parent) {
     Kind = okPCBDesign;
     PcbDesign = this;
+    LayerPairs.push_back({10, 11});
 }
 
 TOrvelPCBDesign::~TOrvelPCBDesign() = default;
@@ -430,6 +408,18 @@ void TOrvelPCBDesign::Parse() {
             case tkLayerDef: LayerDefs.emplace_back(ParseChild<TOrvelLayerDef>(this)); return true;
             case tkMultiLayer: ParseMultiLayer(); return true;
             case tkLayerContents: LayerContents.emplace_back(ParseChild<TOrvelLayerContents>(this)); return true;
+            case tkLayerSets: LayerSets.reset(ParseChild<TOrvelLayerSets>(this)); return true;
+            case tkLayersStackup: LayersStackup.reset(ParseChild<TOrvellayersStackup>(this)); return true;
+            case tkLayerPairs:
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkLayerPair) return false;
+                    TOrvelLayerPair pair;
+                    pair.First = ReadInteger();
+                    pair.Second = ReadInteger();
+                    LayerPairs.push_back(pair);
+                    return true;
+                });
+                return true;
             default: return false;  // skipped with its log line
         }
     });
@@ -498,6 +488,20 @@ void TOrvelPCBDesign::RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandl
     }
 }
 
+TDimensionRefEntry* TOrvelPCBDesign::DimensionRefEntry(int32_t id, int32_t index) {
+    auto& entries = DimensionRefTable[id];
+    entries.resize(cDimensionRefEntries);
+    return index < 0 || index >= cDimensionRefEntries ? nullptr : &entries[static_cast<size_t>(index)];
+}
+
+const TOrvelBoardOutlineObj* TOrvelPCBDesign::FindBoardOutline() const {
+    const TOrvelBoardOutlineObj* found = nullptr;
+    for (const auto& contents : LayerContents)
+        for (const auto& object : contents->Objects)
+            if (object->Kind == okBoardOutline) found = static_cast<const TOrvelBoardOutlineObj*>(object.get());
+    return found;
+}
+
 const std::vector<TDimensionRefEntry>* TOrvelPCBDesign::FindDimensionRefs(int32_t id) const {
     const auto found = DimensionRefTable.find(id);
     return found == DimensionRefTable.end() ? nullptr : &found->second;
@@ -562,15 +566,39 @@ void TOrvelPCBDesign::CommitLayerDefs() {
             ComPtr<IPCB_LayerObject>::attach(rawLayer)->SetName(WideString());
     }
     TProgressStep progress(*this, GetLayerDefCount(), u"Exporting PCB Design", "Add LayerDef object: ");
+    // Each definition's copper layer goes below the one of the definition
+    // before it.
+    ComPtr<IPCB_LayerObject> previous;
     for (const auto& definition : LayerDefs) {
         progress.Step("Add LayerDef object: " + (Library ? Library->GetLayerName(definition->LayerNumber) : AnsiString()));
         definition->ContainerHandle = ContainerHandle;
+        definition->LayerObject = previous;
         definition->Commit();
+        previous = definition->LayerObject;
         const TV7_Layer layer = Library ? Library->GetHostLayer(definition->LayerNumber) : NoLayer;
         IPCB_LayerSet* self = nullptr;
         if (IsSignalLayer(layer)) SignalLayers->Include(layer, self);
         else if (IsInternalPlaneLayer(layer)) PlaneLayers->Include(layer, self);
         if (self) self->Release();
+    }
+    CommitLayerPairs();
+}
+
+void TOrvelPCBDesign::CommitLayerPairs() {
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    IPCB_MechanicalLayerPairs* raw = nullptr;
+    if (!board || !Library || FAILED(board->GetMechanicalPairs(raw)) || !raw) return;
+    ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+    for (const TOrvelLayerPair& pair : LayerPairs) {
+        const TV7_Layer first = Library->GetHostLayer(pair.First);
+        const TV7_Layer second = Library->GetHostLayer(pair.Second);
+        if (!IsMechanicalLayer(first) || !IsMechanicalLayer(second)) continue;
+        // A pair the board has already (the default one named again, or a
+        // board imported into twice) is not added a second time.
+        bool defined = false;
+        pairs->PairDefined(first, second, defined);
+        int32_t index = 0;
+        if (!defined) pairs->AddPair(first, second, index);
     }
 }
 
@@ -604,6 +632,8 @@ void TOrvelPCBDesign::Commit() {
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
     for (const auto& contents : LayerContents) contents->CommitDimensions();
     if (Netlist) Netlist->ConnectNodes();
+    if (LayerSets) LayerSets->Commit();
+    if (LayersStackup) LayersStackup->Commit();
     FinishBoard();
 }
 

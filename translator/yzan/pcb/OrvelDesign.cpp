@@ -413,10 +413,7 @@ void TOrvelPCBDesign::Parse() {
             case tkLayerPairs:
                 ParseInner([&](int32_t inner) {
                     if (inner != tkLayerPair) return false;
-                    TOrvelLayerPair pair;
-                    pair.First = ReadInteger();
-                    pair.Second = ReadInteger();
-                    LayerPairs.push_back(pair);
+                    ParseLayerPair();
                     return true;
                 });
                 return true;
@@ -432,6 +429,31 @@ void TOrvelPCBDesign::ParseMultiLayer() {
         MultiLayerObjects.emplace_back(record);
         return true;
     });
+}
+
+void TOrvelPCBDesign::ParseLayerPair() {
+    // The pair's group is read to its end, so that a pair of too few or too
+    // many numbers costs only itself.
+    const int32_t line = Parser->LineNo;
+    const int32_t level = Level;
+    std::vector<int32_t> numbers;
+    bool numeric = true;
+    while (Reading() && Level >= level) {
+        const int32_t token = NextParserToken();
+        if (token == cTokenOpen) ++Level;
+        else if (token == cTokenClose) --Level;
+        else if (Level == level && !Parser->TokenText.empty()) {
+            int32_t number = 0;
+            numeric = numeric && TryStrToInt(Parser->TokenText, number);
+            numbers.push_back(number);
+        }
+    }
+    if (numeric && numbers.size() == 2) {
+        LayerPairs.push_back({numbers[0], numbers[1]});
+    } else if (LoadLog) {
+        LoadLog->AddText(cYZANLogWarning,
+                         AnsiToWide("Layer pair On Line " + IntToStr(line) + " skipped: it needs two layer numbers"));
+    }
 }
 
 TOrvelLayerDef* TOrvelPCBDesign::FindLayerDef(const AnsiString& name) const {

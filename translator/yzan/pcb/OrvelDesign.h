@@ -240,6 +240,7 @@ public:
 
 private:
     void ParseMultiLayer();
+    void ParseLayerPair();
     void CommitLayerDefs();
     // The pairs whose two layers are mechanical become mechanical pairs.
     void CommitLayerPairs();

@@ -169,12 +169,15 @@ void TOrvelLayerSets::Commit() {
 
 void TOrvelLayerSet::Parse() {
     if (!BeginParse()) return;
-    SetName = ReadString().str();
-    ActiveLayer = ReadString().str();
-    // Every quoted string of the record names a member, also inside the
-    // groups that hold them.
+    // The set's name and active layer are its first two words; every quoted
+    // string after them names a member, also inside the groups that hold
+    // them. A record that ends early keeps the defaults.
+    AnsiString* const words[] = {&SetName, &ActiveLayer};
+    size_t next = 0;
     ParseLoop([&](int32_t token) {
-        if (token == cTokenString) Members.push_back(Parser->TokenText);
+        const bool word = token == cTokenString || (token == cTokenUnknown && !Parser->TokenText.empty());
+        if (word && Level == 1 && next < 2) *words[next++] = Parser->TokenText;
+        else if (token == cTokenString) Members.push_back(Parser->TokenText);
         return true;
     });
 }

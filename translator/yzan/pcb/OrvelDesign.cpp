@@ -366,6 +366,12 @@ void TOrvelLayerDef::Parse() {
             case tkLayerNum:
                 LayerNumber = ReadInteger();
                 if (Library) Library->SetLayerName(LayerNumber, Name.str());
+                // Such a layer maps to no host layer: the definition makes nothing.
+                if ((LayerNumber < 0 || LayerNumber >= cLibraryLayerCount) && LoadLog)
+                    LoadLog->AddText(cYZANLogWarning,
+                                     AnsiToWide("Layer " + Name.str() + " On Line " + IntToStr(Parser->LineNo) +
+                                                " has the layer number " + Parser->TokenText +
+                                                ", outside 0 to 999: it is not imported"));
                 return true;
             case tkLayerType: {
                 const AnsiString word = ReadString();

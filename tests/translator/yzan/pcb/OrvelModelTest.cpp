@@ -447,7 +447,8 @@ TEST(LayerRecords, DefinitionsSetsStackUpAndPairsAreRead) {
     TempFolder folder;
     auto f = ParsedDesign(folder,
                           "(layerDef \"Odd\" (layerNum 7) (layerType Sideways) (layerBias Diagonal) (attr \"Clearance\" \"5\"))\r\n"
-                          "(layerDef \"P\" (layerNum 8) (layerType plane) (layerBias vertbias) (netNameRef \"GND\"))\r\n"
+                          "(layerDef \"P\" (layerNum 8) (layerType plane) (layerBias vertbias) (netNameRef \"GND\"))"
+                          " (layerDef \"Far\" (layerNum 1000))\r\n"
                           "(layerSets (layerSet \"Short\") (layerSet \"Full\" \"1\" \"2\" \"3\") (layerSet \"Nested\" 1 (layerList \"4\" \"5\")))\r\n"
                           "(layerSets (layerSet \"Replacing\" \"2\"))\r\n"
                           "(layersStackup (layerStackupData (layerStackupName \"p\") (layerStackupMaterial \"FR-4\")"
@@ -457,7 +458,12 @@ TEST(LayerRecords, DefinitionsSetsStackUpAndPairsAreRead) {
                           "(layerContents (layerNumRef 1))");
     ASSERT_TRUE(f->Root->OwnedDesign);
     const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
-    ASSERT_EQ(design.GetLayerDefCount(), 2);
+    ASSERT_EQ(design.GetLayerDefCount(), 3);
+    // A layer number beyond the library's layer list is reported.
+    EXPECT_TRUE(Contains(f->LogText(), "Warning : Layer Far On Line 5 has the layer number 1000, outside 0 to 999: "
+                                       "it is not imported\n"))
+        << f->LogText();
+    EXPECT_EQ(f->Root->Library->GetLayerName(7), "Odd");
     // Unknown words leave the type unset and the bias automatic.
     EXPECT_EQ(design.GetLayerDef(0)->LayerType, 0);
     EXPECT_EQ(design.GetLayerDef(0)->Bias, 0);

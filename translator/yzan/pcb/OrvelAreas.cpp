@@ -248,7 +248,8 @@ void TOrvelPlane::Parse() {
 }
 
 void TOrvelPlane::Commit() {
-    if (IsNoLayer(HostLayer)) return;
+    // Without a layer or an outline there is no plane to make.
+    if (IsNoLayer(HostLayer) || Points.empty()) return;
     TPcbSplitPlane plane(Pcb_CreateObject(eSplitPlaneObject));
     if (!plane.Handle) return;
     HostObject = plane.Handle;

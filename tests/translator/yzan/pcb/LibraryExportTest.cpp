@@ -1470,7 +1470,8 @@ TEST_F(DesignLayers, PlaneLayersTakeTheirNetAndASplitPlane) {
     EXPECT_EQ(WideToAnsiString(net), "GND");
     // The plane layer is filled within the design's board outline; so is a
     // plane definition on a signal layer that has contents; one without
-    // contents gets nothing. The "planeObj" record is a split plane of its own.
+    // contents gets nothing. The "planeObj" record is a split plane of its
+    // own; one without an outline makes nothing.
     const std::vector<std::pair<int32_t, int32_t>> outline = {{0, 0}, {6000, 0}, {6000, 3000}, {0, 3000}, {0, 0}};
     const std::vector<Plane> expected = {{39, "GND", outline},
                                          {5, "VCC", outline},

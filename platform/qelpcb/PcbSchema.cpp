@@ -269,6 +269,9 @@ void RegisterFields() {
     ids->PairByte2 = F("PairByte2");
     ids->PairByte1 = F("PairByte1");
     ids->PlaneConnection = InternField("PlaneConnection", FieldForm::LayerIndex);
+    // The active layer of a named layer set is a layer before any document
+    // is read, so a saved set reads back with it.
+    InternField("ActiveLayer", FieldForm::Layer);
     g_ids = ids;
 }
 

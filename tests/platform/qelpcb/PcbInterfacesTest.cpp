@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QelPcbTestHelper.h"
+#include "RT_PCBProcs.h"
 // Both servers' interfaces in one unit: a plug-in that builds a board from a
 // schematic sees one rectangle type.
 #include "SchInterfaces.h"
@@ -467,6 +468,53 @@ TEST_F(PcbInterfaces, ALibraryMakesFootprintsAndTakesPrimitivesIntoTheCurrentOne
     ASSERT_EQ(library->DeleteComponent(made.get()), S_OK);
     library->GetComponentCount(count);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(PcbInterfaces, NamedLayerSetsAndMechanicalPairsSurviveASave) {
+    ComPtr<IPCB_LayerSetsCollection> sets;
+    ASSERT_EQ(board_->GetLayerSets(*sets.put()), S_OK);
+    ComPtr<IPCB_LayerSet> layers = NewLayerSet();
+    ASSERT_TRUE(layers);
+    for (TV7_Layer l : {TV7_Layer(TopLayer), TV7_Layer(BottomLayer)}) {
+        IPCB_LayerSet* self = nullptr;
+        layers->Include(l, self);
+        if (self) self->Release();
+    }
+    ComPtr<IPCB_BoardLayerSet> item;
+    ASSERT_EQ(sets->Add(u"Outer", layers.get(), BottomLayer, 0, 0, 0, *item.put()), S_OK);
+    ComPtr<IPCB_MechanicalLayerPairs> pairs;
+    ASSERT_EQ(board_->GetMechanicalPairs(*pairs.put()), S_OK);
+    int32_t index = -1;
+    ASSERT_EQ(pairs->AddPair(LegacyLayerToLayer(57), LegacyLayerToLayer(60), index), S_OK);
+    item = nullptr, sets = nullptr, pairs = nullptr, layers = nullptr;
+    ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
+    board_ = nullptr;
+    server_ = nullptr;
+    Start();
+    ASSERT_NE(Open(path_), nullptr);
+    server_ = Server();
+    ASSERT_TRUE(server_);
+    ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
+    ASSERT_TRUE(board_);
+    // A fresh host reads the set with its layers and active layer.
+    ASSERT_EQ(board_->GetLayerSets(*sets.put()), S_OK);
+    ASSERT_EQ(sets->Find(u"outer", *item.put()), S_OK);
+    ASSERT_TRUE(item);
+    TV7_Layer active;
+    item->GetActiveLayer(active);
+    EXPECT_EQ(active, TV7_Layer(BottomLayer));
+    ASSERT_EQ(item->GetLayers(*layers.put()), S_OK);
+    for (auto [layer, in] : {std::pair{TV7_Layer(TopLayer), true}, std::pair{TV7_Layer(BottomLayer), true},
+                             std::pair{TV7_Layer(MidLayer1), false}}) {
+        bool contains = !in;
+        layers->Contains(layer, contains);
+        EXPECT_EQ(contains, in) << layer.Value;
+    }
+    ASSERT_EQ(board_->GetMechanicalPairs(*pairs.put()), S_OK);
+    bool defined = false;
+    pairs->PairDefined(LegacyLayerToLayer(60), LegacyLayerToLayer(57), defined);
+    EXPECT_TRUE(defined);
+    item = nullptr, sets = nullptr, pairs = nullptr, layers = nullptr;
 }
 
 }  // namespace

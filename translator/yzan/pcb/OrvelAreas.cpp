@@ -53,6 +53,39 @@ void TOrvelPcbPoly::Parse() {
             case tkNetNameRef: NetName = ReadString(); return true;
             case tkIsCopperTie: CopperTie = ReadBoolean(); return true;
             case tkTieNetValue: TieNetValue = ReadString(); return true;
+            case tkFillets: Fillets.reset(ParseChild<TOrvelFillets>(this)); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelFillets::Parse() {
+    if (!BeginParse()) return;
+    // Each "filletDesc" group is read in place: its point, then its radius,
+    // which completes the description. A point or radius outside one is
+    // read and dropped.
+    bool open = false;
+    TFillet current;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkChordHeight: ChordHeight = ReadCoord(); return true;
+            case tkFilletDesc:
+                open = true;
+                current = TFillet{};
+                return true;
+            case tkPt: {
+                const TOrvelPoint point = ReadPoint();
+                if (open) current.Point = point;
+                return true;
+            }
+            case tkRadius: {
+                const int32_t radius = ReadCoord();
+                if (open) {
+                    current.Radius = radius;
+                    Fillets.push_back(current);
+                }
+                return true;
+            }
             default: return false;
         }
     });
@@ -193,6 +226,58 @@ void TOrvelPcbPoly::Commit() {
             host->SetGrid(cPolygonTrackWidth);
         }
     }
+    TOrvelObject::Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Planes
+
+void TOrvelPlane::Parse() {
+    if (!BeginParse()) return;
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkWidth: Width = ReadCoord(); return true;
+            // The outline's groups are read in place: their points join the plane's.
+            case tkPcbPoly:
+            case tkPlaneOutline: return true;
+            case tkPt: Points.push_back(ReadPoint()); return true;
+            case tkNetNameRef: NetName = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelPlane::Commit() {
+    // Without a layer or an outline there is no plane to make.
+    if (IsNoLayer(HostLayer) || Points.empty()) return;
+    TPcbSplitPlane plane(Pcb_CreateObject(eSplitPlaneObject));
+    if (!plane.Handle) return;
+    HostObject = plane.Handle;
+    plane.Exchange(cPcbFetch);
+    plane.Layer = HostLayer;
+    std::vector<TPcbVertex> vertices;
+    for (const TOrvelPoint& p : Points) vertices.push_back({p.X, p.Y});
+    if (!plane.SetVertices(vertices.data(), vertices.size())) {
+        LogImportWarning(plane.Message());
+        HostObject = nullptr;
+        return;
+    }
+    // The plane's edges, the closing one too, drawn on the board.
+    for (size_t i = 0; i < Points.size(); ++i) {
+        const TOrvelPoint& a = Points[i];
+        const TOrvelPoint& b = Points[(i + 1) % Points.size()];
+        TPcbTrack track(Pcb_CreateObject(eTrackObject));
+        if (!track.Handle) continue;
+        track.Exchange(cPcbFetch);
+        track.Layer = HostLayer;
+        track.X = a.X, track.Y = a.Y, track.X2 = b.X, track.Y2 = b.Y;
+        track.Width = Width;
+        track.Exchange(cPcbStore);
+        if (BoardHandle) Pcb_AddObjectToContainer(BoardHandle, track.Handle);
+    }
+    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    plane.Net = NetHandle;
+    plane.Exchange(cPcbStore);
     TOrvelObject::Commit();
 }
 

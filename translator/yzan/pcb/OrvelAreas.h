@@ -1,6 +1,6 @@
 // Area objects of a Y-ZAN design: filled polygons ("pcbPoly"), polygon
-// cut-outs and keep-outs, and the board outline and board cut-outs drawn
-// as polygons of straight and arced edges.
+// cut-outs and keep-outs, split planes ("plane", "planeObj"), and the board
+// outline and board cut-outs drawn as polygons of straight and arced edges.
 #pragma once
 
 #include <functional>
@@ -13,12 +13,29 @@ struct IPCB_Region;
 struct TPolySegment;
 
 enum TOrvelAreaKind : uint8_t {
+    okPlane = 56,
+    okFillets = 57,
     okPcbPoly = 58,
     okPolyCutOut = 59,
     okPolyKeepOut = 60,
     okPolyPoint = 92,
     okEnhancedPolygon = 93,
     okBoardCutout = 94,
+};
+
+// The rounded corners of a polygon: read and kept with it, they do not
+// reach the board (the host rounds no polygon corners of its own).
+class TOrvelFillets : public TOrvelObject {
+public:
+    explicit TOrvelFillets(TOrvelObject* parent) : TOrvelObject(parent) { Kind = okFillets; }
+    void Parse() override;
+
+    struct TFillet {
+        TOrvelPoint Point;
+        int32_t Radius = 0;
+    };
+    int32_t ChordHeight = 0;
+    std::vector<TFillet> Fillets;
 };
 
 class TOrvelPcbPoly : public TOrvelDrawObject {
@@ -39,6 +56,7 @@ public:
     ShortString NetName;
     bool CopperTie = false;
     ShortString TieNetValue;
+    std::unique_ptr<TOrvelFillets> Fillets;  // a later group replaces the earlier
 
 protected:
     // The region of the polygon's outline, in the container; region kind
@@ -57,6 +75,19 @@ class TOrvelPolyKeepOut : public TOrvelPcbPoly {
 public:
     explicit TOrvelPolyKeepOut(TOrvelObject* parent) : TOrvelPcbPoly(parent) { Kind = okPolyKeepOut; }
     void Commit() override { CommitRegion(0, true); }
+};
+
+// A split plane drawn on its layer: the outline, and a track of the plane's
+// width along each edge.
+class TOrvelPlane : public TOrvelDrawObject {
+public:
+    explicit TOrvelPlane(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okPlane; }
+    void Parse() override;
+    void Commit() override;
+
+    int32_t Width = 0;
+    std::vector<TOrvelPoint> Points;
+    ShortString NetName;
 };
 
 class TOrvelPolyPoint : public TOrvelObject {

@@ -1,5 +1,6 @@
 #include "OrvelDesign.h"
 
+#include "OrvelAreas.h"
 #include "OrvelDimensions.h"
 
 #include <functional>
@@ -365,6 +366,12 @@ void TOrvelLayerDef::Parse() {
             case tkLayerNum:
                 LayerNumber = ReadInteger();
                 if (Library) Library->SetLayerName(LayerNumber, Name.str());
+                // Such a layer maps to no host layer: the definition makes nothing.
+                if ((LayerNumber < 0 || LayerNumber >= cLibraryLayerCount) && LoadLog)
+                    LoadLog->AddText(cYZANLogWarning,
+                                     AnsiToWide("Layer " + Name.str() + " On Line " + IntToStr(Parser->LineNo) +
+                                                " has the layer number " + Parser->TokenText +
+                                                ", outside 0 to 999: it is not imported"));
                 return true;
             case tkLayerType: {
                 const AnsiString word = ReadString();
@@ -381,36 +388,13 @@ void TOrvelLayerDef::Parse() {
     });
 }
 
-void TOrvelLayerDef::Commit() {
-    const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
-    ComPtr<IPCB_Board> board = GetBoardInterface();
-    if (IsNoLayer(layer) || !board) return;
-    IPCB_LayerStack* rawStack = nullptr;
-    board->GetLayerStack(rawStack);
-    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
-    if (stack && (IsSignalLayer(layer) || IsInternalPlaneLayer(layer)) && HasLegacyNumber(layer))
-        stack->InsertLayer(LayerToLegacy(layer));
-    IPCB_LayerObject* rawLayer = nullptr;
-    if (stack && SUCCEEDED(stack->LayerObject(layer, rawLayer)) && rawLayer) {
-        ComPtr<IPCB_LayerObject> object = ComPtr<IPCB_LayerObject>::attach(rawLayer);
-        if (IsMechanicalLayer(layer))
-            if (ComPtr<IPCB_MechanicalLayer> mechanical = object.as<IPCB_MechanicalLayer>())
-                mechanical->SetMechanicalLayerEnabled(true);
-        WideString current;
-        object->GetName(current);
-        object->SetName(current.empty() ? AnsiToWide(Name.str()) : current + u", " + AnsiToWide(Name.str()));
-    }
-    board->SetLayerIsUsed(layer, true);
-    board->SetLayerIsDisplayed(layer, true);
-    if (IsInternalPlaneLayer(layer)) board->SetInternalPlaneNetName(layer, AnsiToWide(NetName.str()));
-}
-
 // ---------------------------------------------------------------------------
 // The design
 
 TOrvelPCBDesign::TOrvelPCBDesign(TOrvelObject* parent) : TOrvelDesignObject(parent) {
     Kind = okPCBDesign;
     PcbDesign = this;
+    LayerPairs.push_back({10, 11});
 }
 
 TOrvelPCBDesign::~TOrvelPCBDesign() = default;
@@ -432,6 +416,15 @@ void TOrvelPCBDesign::Parse() {
             case tkMultiLayer: ParseMultiLayer(); return true;
             case tkLayerContents: LayerContents.emplace_back(ParseChild<TOrvelLayerContents>(this)); return true;
             case tkPcbPrintSettings: PrintSettings.reset(ParseChild<TOrvelPcbPrintSettings>(this)); return true;
+            case tkLayerSets: LayerSets.reset(ParseChild<TOrvelLayerSets>(this)); return true;
+            case tkLayersStackup: LayersStackup.reset(ParseChild<TOrvellayersStackup>(this)); return true;
+            case tkLayerPairs:
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkLayerPair) return false;
+                    ParseLayerPair();
+                    return true;
+                });
+                return true;
             default: return false;  // skipped with its log line
         }
     });
@@ -444,6 +437,31 @@ void TOrvelPCBDesign::ParseMultiLayer() {
         MultiLayerObjects.emplace_back(record);
         return true;
     });
+}
+
+void TOrvelPCBDesign::ParseLayerPair() {
+    // The pair's group is read to its end, so that a pair of too few or too
+    // many numbers costs only itself.
+    const int32_t line = Parser->LineNo;
+    const int32_t level = Level;
+    std::vector<int32_t> numbers;
+    bool numeric = true;
+    while (Reading() && Level >= level) {
+        const int32_t token = NextParserToken();
+        if (token == cTokenOpen) ++Level;
+        else if (token == cTokenClose) --Level;
+        else if (Level == level && !Parser->TokenText.empty()) {
+            int32_t number = 0;
+            numeric = numeric && TryStrToInt(Parser->TokenText, number);
+            numbers.push_back(number);
+        }
+    }
+    if (numeric && numbers.size() == 2) {
+        LayerPairs.push_back({numbers[0], numbers[1]});
+    } else if (LoadLog) {
+        LoadLog->AddText(cYZANLogWarning,
+                         AnsiToWide("Layer pair On Line " + IntToStr(line) + " skipped: it needs two layer numbers"));
+    }
 }
 
 TOrvelLayerDef* TOrvelPCBDesign::FindLayerDef(const AnsiString& name) const {
@@ -498,6 +516,20 @@ void TOrvelPCBDesign::RegisterDimensionRefs(const TDimensionRefs& refs, PcbHandl
         if (index < 0 || index >= cDimensionRefEntries) continue;
         entries[index] = {object, location.X, location.Y, 1, true};
     }
+}
+
+TDimensionRefEntry* TOrvelPCBDesign::DimensionRefEntry(int32_t id, int32_t index) {
+    auto& entries = DimensionRefTable[id];
+    entries.resize(cDimensionRefEntries);
+    return index < 0 || index >= cDimensionRefEntries ? nullptr : &entries[static_cast<size_t>(index)];
+}
+
+const TOrvelBoardOutlineObj* TOrvelPCBDesign::FindBoardOutline() const {
+    const TOrvelBoardOutlineObj* found = nullptr;
+    for (const auto& contents : LayerContents)
+        for (const auto& object : contents->Objects)
+            if (object->Kind == okBoardOutline) found = static_cast<const TOrvelBoardOutlineObj*>(object.get());
+    return found;
 }
 
 const std::vector<TDimensionRefEntry>* TOrvelPCBDesign::FindDimensionRefs(int32_t id) const {
@@ -564,15 +596,39 @@ void TOrvelPCBDesign::CommitLayerDefs() {
             ComPtr<IPCB_LayerObject>::attach(rawLayer)->SetName(WideString());
     }
     TProgressStep progress(*this, GetLayerDefCount(), u"Exporting PCB Design", "Add LayerDef object: ");
+    // Each definition's copper layer goes below the one of the definition
+    // before it.
+    ComPtr<IPCB_LayerObject> previous;
     for (const auto& definition : LayerDefs) {
         progress.Step("Add LayerDef object: " + (Library ? Library->GetLayerName(definition->LayerNumber) : AnsiString()));
         definition->ContainerHandle = ContainerHandle;
+        definition->LayerObject = previous;
         definition->Commit();
+        previous = definition->LayerObject;
         const TV7_Layer layer = Library ? Library->GetHostLayer(definition->LayerNumber) : NoLayer;
         IPCB_LayerSet* self = nullptr;
         if (IsSignalLayer(layer)) SignalLayers->Include(layer, self);
         else if (IsInternalPlaneLayer(layer)) PlaneLayers->Include(layer, self);
         if (self) self->Release();
+    }
+    CommitLayerPairs();
+}
+
+void TOrvelPCBDesign::CommitLayerPairs() {
+    ComPtr<IPCB_Board> board = GetBoardInterface();
+    IPCB_MechanicalLayerPairs* raw = nullptr;
+    if (!board || !Library || FAILED(board->GetMechanicalPairs(raw)) || !raw) return;
+    ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+    for (const TOrvelLayerPair& pair : LayerPairs) {
+        const TV7_Layer first = Library->GetHostLayer(pair.First);
+        const TV7_Layer second = Library->GetHostLayer(pair.Second);
+        if (!IsMechanicalLayer(first) || !IsMechanicalLayer(second)) continue;
+        // A pair the board has already (the default one named again, or a
+        // board imported into twice) is not added a second time.
+        bool defined = false;
+        pairs->PairDefined(first, second, defined);
+        int32_t index = 0;
+        if (!defined) pairs->AddPair(first, second, index);
     }
 }
 
@@ -610,6 +666,8 @@ void TOrvelPCBDesign::Commit() {
         PrintSettings->ContainerHandle = ContainerHandle;
         PrintSettings->Commit();
     }
+    if (LayerSets) LayerSets->Commit();
+    if (LayersStackup) LayersStackup->Commit();
     FinishBoard();
 }
 

@@ -15,10 +15,13 @@
 #include "OrvelDesignInfo.h"
 #include "OrvelDrawObjects.h"
 #include "OrvelPrintSettings.h"
+#include "OrvelLayerStack.h"
 
+class TOrvelBoardOutlineObj;
 class TOrvelDimension;
 class TOrvelLayerContents;
 class TOrvelPadStyleDef;
+struct IPCB_LayerObject;
 
 enum TOrvelDesignKind : uint8_t {
     okLayerDef = 22,
@@ -128,11 +131,16 @@ public:
 
 class TOrvelLayerDef : public TOrvelDesignObject {
 public:
-    explicit TOrvelLayerDef(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okLayerDef; }
+    explicit TOrvelLayerDef(TOrvelObject* parent);
+    ~TOrvelLayerDef() override;
     void Parse() override;
-    // Names the host layer the definition maps to (joined with ", " to the
-    // names of earlier definitions of that layer) and shows it.
+    // Puts a copper layer into the stack below the layer of the definition
+    // before (LayerObject on entry), names the host layer the definition
+    // maps to (joined with ", " to the names of earlier definitions of that
+    // layer) and shows it; a plane layer gets its net and a split plane.
     void Commit() override;
+    int32_t GetAttrCount() const { return static_cast<int32_t>(Attrs.size()); }
+    TOrvelAttr* GetAttr(int32_t index) const { return Attrs[static_cast<size_t>(index)].get(); }
 
     ShortString Name;
     int32_t LayerNumber = 0;
@@ -142,6 +150,13 @@ public:
     ShortString FieldSetRef;
     TOrvelAttrList Attrs;
     std::unique_ptr<TOrvelTitleSheet> TitleSheet;  // kept only; a later one replaces it
+    // The stack layer that the next definition goes below.
+    ComPtr<IPCB_LayerObject> LayerObject;
+
+private:
+    // Whether some layer contents of the design lie on the host layer.
+    bool HasContents(TV7_Layer layer) const;
+    void CommitSplitPlane(TV7_Layer layer);
 };
 
 class TOrvelPcbDesignHeader : public TOrvelObject {
@@ -201,6 +216,11 @@ public:
     void RegisterTrackDimensionRefs(const TDimensionRefs& refs, PcbHandle track, const TOrvelPoint& start,
                                     const TOrvelPoint& end);
     void GetUsedPadStyles(std::vector<const TOrvelPadStyleDef*>& list) const;
+    // The entry of a dimension's record at an index, the record made when
+    // the dimension has none; none for an index outside the entries.
+    TDimensionRefEntry* DimensionRefEntry(int32_t id, int32_t index);
+    // The last board outline of the layer contents, or none.
+    const TOrvelBoardOutlineObj* FindBoardOutline() const;
 
     ShortString Name;
     TOrvelAttrList GlobalAttrs;
@@ -215,10 +235,18 @@ public:
     std::map<int32_t, std::vector<TDimensionRefEntry>> DimensionRefTable;
     // Every dimension of the design, in reading order (owned by its layer).
     std::vector<TOrvelDimension*> Dimensions;
+    // Each replaced by a later group of its word.
+    std::unique_ptr<TOrvelLayerSets> LayerSets;
+    std::unique_ptr<TOrvellayersStackup> LayersStackup;
+    // The default pair (10, 11), then those of "layerPairs".
+    std::vector<TOrvelLayerPair> LayerPairs;
 
 private:
     void ParseMultiLayer();
+    void ParseLayerPair();
     void CommitLayerDefs();
+    // The pairs whose two layers are mechanical become mechanical pairs.
+    void CommitLayerPairs();
     // The board's shape and the update of every layer after the objects.
     void FinishBoard();
 };

@@ -142,6 +142,11 @@ uint8_t TOrvelDimension::HostUnitCode() const {
     }
 }
 
+int32_t TOrvelDimension::MapPointToReference(const TOrvelDimension& dimension, int32_t pointIndex) {
+    if (dimension.Style == dsBaseline) return (pointIndex + 1) / 2;
+    return pointIndex <= 1 ? pointIndex : pointIndex - 1;
+}
+
 void TOrvelDimension::SkipWithWarning(const AnsiString& why) {
     LogImportWarning("Dimension on line " + IntToStr(SourceLine) + " skipped: " + why);
 }

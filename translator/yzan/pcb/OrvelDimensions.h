@@ -46,6 +46,10 @@ public:
     static double ParseDimensionValue(const AnsiString& text, const AnsiString& cut);
     // The host unit code of the first unit of the Y-ZAN units.
     uint8_t HostUnitCode() const;
+    // The reference of the host dimension that a point of the dimension
+    // gives: a baseline's points pair up behind its base point; the other
+    // kinds have one point (the text's) between their references.
+    static int32_t MapPointToReference(const TOrvelDimension& dimension, int32_t pointIndex);
 
     uint8_t Style = dsLeader;
     TOrvelPoint Location;

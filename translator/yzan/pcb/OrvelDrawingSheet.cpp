@@ -47,22 +47,6 @@ bool ValueFollows(const TOrvelObject& record) {
 }
 
 // ---------------------------------------------------------------------------
-// Layer lists
-
-void TOrvelLayerList::Parse() {
-    if (!BeginParse()) return;
-    ParseLoop([&](int32_t token) {
-        if (token != tkLayerNumRef) return false;
-        Numbers.push_back(ReadInteger());
-        return true;
-    });
-}
-
-int32_t TOrvelLayerList::GetLayerNum(int32_t index) const {
-    return index >= 0 && index < GetCount() ? Numbers[static_cast<size_t>(index)] : -1;
-}
-
-// ---------------------------------------------------------------------------
 // The title sheet and its parts
 
 void TOrvelBorder::Parse() {

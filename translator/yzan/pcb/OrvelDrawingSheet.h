@@ -1,7 +1,6 @@
 #pragma once
 // The drawing sheet of a Y-ZAN layer (title sheet, border, zones and the
-// drawing objects of the sheet), detail records, and the layer lists that
-// print settings and design views name their layers with. The sheet and
+// drawing objects of the sheet) and detail records. The sheet and
 // details are read and kept with their records; none of them makes anything
 // on the board.
 
@@ -9,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "OrvelLayerStack.h"
 #include "OrvelObjects.h"
 
 enum TOrvelSheetKind : uint8_t {
@@ -16,8 +16,6 @@ enum TOrvelSheetKind : uint8_t {
     okZones = 14,
     okTitleSheet = 15,
     okDetail = 44,
-    okLayerList = 84,
-    okOrderedLayerList = 85,
 };
 
 // Whether a plain value (a word, number or string) comes next in the
@@ -25,26 +23,6 @@ enum TOrvelSheetKind : uint8_t {
 // records read straight after a keyword are taken only then, so that a
 // missing one cannot swallow a parenthesis.
 bool ValueFollows(const TOrvelObject& record);
-
-// An ordered list of Y-ZAN layer numbers, one per "layerNumRef". A repeated
-// group of its keyword appends to the same list (ParseMore).
-class TOrvelLayerList : public TOrvelObject {
-public:
-    explicit TOrvelLayerList(TOrvelObject* parent) : TOrvelObject(parent) { Kind = okLayerList; }
-    void Parse() override;
-
-    int32_t GetCount() const { return static_cast<int32_t>(Numbers.size()); }
-    // -1 when the index lies outside the list.
-    int32_t GetLayerNum(int32_t index) const;
-
-    std::vector<int32_t> Numbers;
-};
-
-// The same record under "orderedLayerList".
-class TOrvelOrderedLayerList : public TOrvelLayerList {
-public:
-    explicit TOrvelOrderedLayerList(TOrvelObject* parent) : TOrvelLayerList(parent) { Kind = okOrderedLayerList; }
-};
 
 class TOrvelBorder : public TOrvelObject {
 public:

@@ -21,6 +21,15 @@ namespace {
 constexpr const char* cPlaceholderFootprint = "PCBComponent_1";
 constexpr int32_t cFootprintSpacing = 500000000;  // 50000 mil between footprints
 
+// The kinds first to last as the bit set of the host's iterator filters
+// (bit n for kind n).
+constexpr uint32_t ObjectKindRange(uint8_t first, uint8_t last) {
+    uint32_t set = 0;
+    for (uint32_t kind = first; kind <= last && kind < 32; ++kind) set |= 1u << kind;
+    return set;
+}
+static_assert(ObjectKindRange(eArcObject, eSplitPlaneObject) == 0x7FFFFEu);
+
 TV7_Layer InitialLibraryLayer(int32_t index) {
     static const uint8_t legacy[21] = {0, 1, 32, 56, 37, 38, 33, 34, 35, 36, 57, 58, 2, 3, 4, 5, 6, 7, 8, 9, 60};
     if (index <= 20) return LegacyLayerToLayer(legacy[index]);
@@ -258,7 +267,8 @@ void TOrvelLibrary::MoveAllObjects(int32_t dx, int32_t dy) {
         IPCB_BoardIterator* rawIterator = nullptr;
         if (FAILED(board->BoardIterator_Create(rawIterator)) || !rawIterator) return;
         ComPtr<IPCB_BoardIterator> iterator = ComPtr<IPCB_BoardIterator>::attach(rawIterator);
-        iterator->AddFilter_ObjectSet((1u << 22) - 1);  // kinds 1 to 22
+        // One bit per object kind: kinds 1 (arcs) to 22 (split planes).
+        iterator->AddFilter_ObjectSet(ObjectKindRange(eArcObject, eSplitPlaneObject));
         TLegacyLayerSet layers{};
         for (int l = 1; l <= 75; ++l) layers.Set(l);
         iterator->AddFilter_LayerSet(layers);

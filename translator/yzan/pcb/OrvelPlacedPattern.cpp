@@ -1,6 +1,7 @@
 #include "OrvelPlacedPattern.h"
 
 #include "OrvelDesign.h"
+#include "OrvelDimensions.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
@@ -227,4 +228,44 @@ void TOrvelPattern::Commit() {
     };
     finishText(designator, nameMoved, name);
     finishText(comment, commentMoved, value);
+    RegisterDimensionObjects(*definition);
+}
+
+void TOrvelPattern::RegisterDimensionObjects(const TOrvelPatternDef& definition) const {
+    if (DimensionRefs.empty() || !PcbDesign) return;
+    // The definition's primitives hold the host objects of this placement,
+    // which now stand where the board has them.
+    auto firstPoint = [](const TOrvelDimension& dimension, int32_t x, int32_t y) {
+        for (size_t k = 0; k < dimension.Points.size(); ++k)
+            if (dimension.Points[k].X == x && dimension.Points[k].Y == y) return static_cast<int32_t>(k);
+        return -1;
+    };
+    auto record = [&](const TOrvelDimension& dimension, int32_t point, const TDimensionRefEntry& entry) {
+        const int32_t reference = TOrvelDimension::MapPointToReference(dimension, point);
+        if (TDimensionRefEntry* slot = PcbDesign->DimensionRefEntry(dimension.DimensionId, reference)) *slot = entry;
+    };
+    for (const TOrvelDimension* dimension : PcbDesign->Dimensions) {
+        if (!HasDimensionRef(dimension->DimensionId)) continue;
+        PcbDesign->DimensionRefEntry(dimension->DimensionId, 0);  // the record, also when nothing lies on a point
+        for (const auto& object : definition.MultiLayerObjects) {
+            if (object->Kind != okPad || !object->HostObject) continue;
+            TPcbPad pad(object->HostObject);
+            pad.Exchange(cPcbFetch);
+            const int32_t point = firstPoint(*dimension, pad.X, pad.Y);
+            if (point >= 0) record(*dimension, point, {pad.Handle, pad.X, pad.Y, 1, true});
+        }
+        for (const auto& contents : definition.LayerContents)
+            for (const auto& object : contents->Objects) {
+                if (object->Kind != okLine || !object->HostObject) continue;
+                TPcbTrack track(object->HostObject);
+                track.Exchange(cPcbFetch);
+                const TOrvelDimension& d = *dimension;
+                int32_t point = -1, end = 0;
+                for (size_t k = 0; k < d.Points.size() && point < 0; ++k) {
+                    if (d.Points[k].X == track.X && d.Points[k].Y == track.Y) point = static_cast<int32_t>(k), end = 1;
+                    else if (d.Points[k].X == track.X2 && d.Points[k].Y == track.Y2) point = static_cast<int32_t>(k), end = 2;
+                }
+                if (point >= 0) record(d, point, {track.Handle, d.Points[point].X, d.Points[point].Y, end, true});
+            }
+    }
 }

@@ -41,4 +41,7 @@ public:
 private:
     TOrvelPatternDef* FindPatternDef() const;
     void ParseGraphicsRef();
+    // Records the placed pads and tracks of the footprint under the
+    // dimensions that name the placement, by the dimension point each lies on.
+    void RegisterDimensionObjects(const TOrvelPatternDef& definition) const;
 };

@@ -24,6 +24,9 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkPcbPoly: return ParseChild<TOrvelPcbPoly>(parent);
         case tkPolyCutOut: return ParseChild<TOrvelPolyCutOut>(parent);
         case tkPolyKeepOut: return ParseChild<TOrvelPolyKeepOut>(parent);
+        case tkPlane: return ParseChild<TOrvelPlane>(parent);
+        // "planeObj" is a word of layer contents only.
+        case tkPlaneObj: return multiLayer ? nullptr : ParseChild<TOrvelPlane>(parent);
         case tkBoardOutlineObj: return ParseChild<TOrvelBoardOutlineObj>(parent);
         case tkBoardCutoutObj: return ParseChild<TOrvelBoardCutoutObj>(parent);
         case tkRoom: return ParseChild<TOrvelRoom>(parent);

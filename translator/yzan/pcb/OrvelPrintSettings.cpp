@@ -182,7 +182,7 @@ void WriteEntry(const TOrvelPrintQueueEntry& entry, IPrintSettings& settings) {
     Check(printout->SetShowHoles(entry.OutputHoles));
     const TOrvelLayerList& layers =
         entry.OrderedLayerList->GetCount() > 0 ? *entry.OrderedLayerList : *entry.LayerList;
-    for (int32_t number : layers.Numbers) {
+    for (int32_t number : layers.LayerNumbers) {
         const TV7_Layer host = HostLayerOf(entry, number);
         // A layer the file does not map prints nothing.
         if (IsNoLayer(host)) continue;
@@ -420,7 +420,7 @@ void TOrvelDesignView::Commit() {
             if (ComPtr<IPrintout> printout = AddPrintout(*settings, u"Multilayer Design View")) {
                 Check(printout->SetMirror(IsMirrored));
                 Check(printout->SetShowHoles(true));
-                for (int32_t number : LayerList->Numbers) {
+                for (int32_t number : LayerList->LayerNumbers) {
                     const TV7_Layer host = HostLayerOf(*this, number);
                     if (IsNoLayer(host)) continue;
                     if (ComPtr<IPrintoutLayer> layer = AddPrintoutLayer(*printout, host)) SetAllModes(*layer, cModeFull);

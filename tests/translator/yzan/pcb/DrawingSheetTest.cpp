@@ -117,7 +117,7 @@ TEST(DrawingSheet, DetailsPrintQueueEntriesAndDesignViewsAreRead) {
     ASSERT_EQ(design.PrintSettings->Entries.size(), 2u);
     const TOrvelPrintQueueEntry& top = *design.PrintSettings->Entries[0];
     EXPECT_EQ(top.Name.str(), "Top Copper");
-    EXPECT_EQ(top.LayerList->Numbers, (std::vector<int32_t>{1, 6}));
+    EXPECT_EQ(top.LayerList->LayerNumbers, (std::vector<int32_t>{1, 6}));
     EXPECT_EQ(top.OrderedLayerList->GetCount(), 0);
     // "scaling" passes over its mode word and takes the number.
     EXPECT_DOUBLE_EQ(top.Scale, 2.5);
@@ -134,7 +134,7 @@ TEST(DrawingSheet, DetailsPrintQueueEntriesAndDesignViewsAreRead) {
 
     const TOrvelPrintQueueEntry& drill = *design.PrintSettings->Entries[1];
     // A repeated ordered layer list reads on into the same list.
-    EXPECT_EQ(drill.OrderedLayerList->Numbers, (std::vector<int32_t>{2, 3, 6}));
+    EXPECT_EQ(drill.OrderedLayerList->LayerNumbers, (std::vector<int32_t>{2, 3, 6}));
     EXPECT_EQ(drill.OrderedLayerList->GetLayerNum(-1), -1);
     EXPECT_EQ(drill.OrderedLayerList->GetLayerNum(3), -1);
     EXPECT_DOUBLE_EQ(drill.Scale, 1.0);
@@ -148,7 +148,7 @@ TEST(DrawingSheet, DetailsPrintQueueEntriesAndDesignViewsAreRead) {
     EXPECT_EQ(first.Position.X, 500 * cMil);
     EXPECT_DOUBLE_EQ(first.ScaleFactor, 2.5);
     EXPECT_TRUE(first.IsMirrored);
-    EXPECT_EQ(first.LayerList->Numbers, (std::vector<int32_t>{1, 6}));  // two groups, one list
+    EXPECT_EQ(first.LayerList->LayerNumbers, (std::vector<int32_t>{1, 6}));  // two groups, one list
     ASSERT_TRUE(first.Title && first.Subtitle && first.DesignRegion && first.DesignViewRegion);
     EXPECT_EQ(first.Title->Text.str(), "Top view");
     EXPECT_EQ(first.DesignRegion->Second.X, 2000 * cMil);
@@ -222,7 +222,7 @@ TEST(DrawingSheet, MissingValuesAndATruncatedFileKeepWhatWasRead) {
     EXPECT_EQ(views[0]->DesignViewRegion->Second.X, 0);
     EXPECT_DOUBLE_EQ(views[0]->ScaleFactor, 3.0);
     EXPECT_EQ(views[0]->Title, nullptr);  // a title is a text record
-    EXPECT_EQ(views[0]->LayerList->Numbers, (std::vector<int32_t>{2}));
+    EXPECT_EQ(views[0]->LayerList->LayerNumbers, (std::vector<int32_t>{2}));
     ASSERT_TRUE(views[1]->DesignViewRegion);
     EXPECT_EQ(views[1]->DesignViewRegion->First.X, 1 * cMil);
     EXPECT_EQ(views[1]->DesignViewRegion->Second.X, 3 * cMil);
@@ -231,11 +231,11 @@ TEST(DrawingSheet, MissingValuesAndATruncatedFileKeepWhatWasRead) {
     ASSERT_TRUE(design.PrintSettings);
     ASSERT_EQ(design.PrintSettings->Entries.size(), 2u);
     EXPECT_EQ(design.PrintSettings->Entries[0]->Name.str(), "");
-    EXPECT_EQ(design.PrintSettings->Entries[0]->LayerList->Numbers, (std::vector<int32_t>{1}));
+    EXPECT_EQ(design.PrintSettings->Entries[0]->LayerList->LayerNumbers, (std::vector<int32_t>{1}));
     EXPECT_TRUE(design.PrintSettings->Entries[0]->IsDraft);
     // The file ends inside the last entry: what came before it is kept.
     EXPECT_EQ(design.PrintSettings->Entries[1]->Name.str(), "Cut");
-    EXPECT_EQ(design.PrintSettings->Entries[1]->LayerList->Numbers, (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(design.PrintSettings->Entries[1]->LayerList->LayerNumbers, (std::vector<int32_t>{5, 6}));
 }
 
 // ---------------------------------------------------------------------------

@@ -1384,3 +1384,363 @@ TEST_F(DesignCommit, HeaderDocumentationGroupsAreReadWithoutDisturbingTheBoard) 
     EXPECT_EQ(Objects(board_, eComponentObject).size(), 1u) << log_;
     EXPECT_FALSE(Objects(board_, eViaObject).empty()) << log_;
 }
+
+// A design of several copper layers, a plane layer and named layer sets,
+// committed onto a host board, saved and read back.
+class DesignLayers : public DesignCommit {
+protected:
+    void SetUp() override {
+        LibraryExport::SetUp();
+        IServerDocument* document = NewLibrary("Layers.PcbDoc", u"PCB");
+        ASSERT_NE(document, nullptr);
+        auto parsed = std::make_unique<ParsedFile>(FixturePath("design_layers.pcb"), BoardOf("Layers.PcbDoc"));
+        ASSERT_TRUE(parsed->Root->Library);
+        parsed->Root->Library->SetHostLayer(14, InternalPlaneLayer(1));  // as the layer map assigns it
+        parsed->Root->Commit();
+        log_ = parsed->LogText();
+        ASSERT_EQ(Save(document, "Layers.PcbDoc"), S_OK);
+        parsed.reset();
+        Start();
+        ASSERT_NE(Open("Layers.PcbDoc"), nullptr);
+        board_ = BoardOf("Layers.PcbDoc");
+        ASSERT_NE(board_, nullptr);
+        board = HostInterfaceOf<IPCB_Board>(board_);
+        ASSERT_TRUE(board);
+    }
+    void TearDown() override {
+        board = nullptr;  // before the host goes
+        DesignCommit::TearDown();
+    }
+    struct Plane {
+        uint8_t Layer;
+        std::string Net;
+        std::vector<std::pair<int32_t, int32_t>> Points;  // mil, the closing one too
+        bool operator==(const Plane&) const = default;
+    };
+    std::vector<Plane> SplitPlanes() {
+        std::vector<Plane> planes;
+        for (PcbHandle h : Objects(board_, eSplitPlaneObject)) {
+            ComPtr<IPCB_SplitPlane> plane = HostInterfaceOf<IPCB_SplitPlane>(h);
+            if (!plane) continue;
+            Plane p{LegacyLayerOf(plane.get()), NetOf(plane.get()), {}};
+            int32_t count = 0;
+            plane->GetPointCount(count);
+            for (int32_t i = 0; i <= count; ++i) {
+                TPolySegment segment;
+                plane->GetSegment(i, segment);
+                p.Points.emplace_back(segment.vx / cMil, segment.vy / cMil);
+            }
+            planes.push_back(p);
+        }
+        return planes;
+    }
+    ComPtr<IPCB_Board> board;
+};
+
+std::vector<uint8_t> StackOf(IPCB_Board* board) {
+    std::vector<uint8_t> layers;
+    IPCB_LayerStack* rawStack = nullptr;
+    if (FAILED(board->GetLayerStack(rawStack)) || !rawStack) return layers;
+    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
+    IPCB_LayerObject* raw = nullptr;
+    stack->FirstLayer(raw);
+    for (ComPtr<IPCB_LayerObject> layer = ComPtr<IPCB_LayerObject>::attach(raw); layer && layers.size() < 83;) {
+        TV7_Layer id;
+        layer->GetLayerID(id);
+        layers.push_back(LayerToLegacy(id));
+        IPCB_LayerObject* next = nullptr;
+        stack->NextLayer(layer.get(), next);
+        layer = ComPtr<IPCB_LayerObject>::attach(next);
+    }
+    return layers;
+}
+
+TEST_F(DesignLayers, CopperLayersFollowTheStackUpAndKeepTheirNames) {
+    // Definitions put Inner2 above Inner1; the stack-up puts Inner1, the
+    // plane and Inner2 below the top in its own order (names without
+    // regard to case; its silk and dielectric records move nothing); the
+    // layers it does not name follow; the bottom layer stays last.
+    EXPECT_EQ(StackOf(board.get()), (std::vector<uint8_t>{1, 2, 39, 3, 5, 6, 32})) << log_;
+    struct Case {
+        uint8_t Legacy;
+        const char* Name;
+    };
+    for (const Case& c : {Case{1, "Top"}, Case{2, "Inner1"}, Case{3, "Inner2"}, Case{39, "GNDPlane"}, Case{5, "PWR"},
+                          Case{32, "Bottom"}, Case{33, "Silk"}, Case{57, "Mech1"}}) {
+        WideString name;
+        board->GetLayerName(LegacyLayerToLayer(c.Legacy), name);
+        EXPECT_EQ(WideToAnsiString(name), c.Name);
+    }
+    for (const char* word : {"layerSets", "layersStackup", "layerPairs", "planeObj"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + word + " "), std::string::npos) << word << "\n" << log_;
+}
+
+TEST_F(DesignLayers, PlaneLayersTakeTheirNetAndASplitPlane) {
+    IPCB_LayerStack* rawStack = nullptr;
+    ASSERT_EQ(board->GetLayerStack(rawStack), S_OK);
+    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
+    IPCB_LayerObject* raw = nullptr;
+    ASSERT_EQ(stack->LayerObject(LegacyLayerToLayer(39), raw), S_OK);
+    ComPtr<IPCB_InternalPlane> plane = ComPtr<IPCB_LayerObject>::attach(raw).as<IPCB_InternalPlane>();
+    ASSERT_TRUE(plane);
+    WideString net;
+    plane->GetNetName(net);
+    EXPECT_EQ(WideToAnsiString(net), "GND");
+    // The plane layer is filled within the design's board outline; so is a
+    // plane definition on a signal layer that has contents; one without
+    // contents gets nothing. The "planeObj" record is a split plane of its
+    // own; one without an outline makes nothing.
+    const std::vector<std::pair<int32_t, int32_t>> outline = {{0, 0}, {6000, 0}, {6000, 3000}, {0, 3000}, {0, 0}};
+    const std::vector<Plane> expected = {{39, "GND", outline},
+                                         {5, "VCC", outline},
+                                         {39, "GND", {{100, 100}, {500, 100}, {500, 400}, {100, 100}}}};
+    EXPECT_EQ(SplitPlanes(), expected) << log_;
+    // The plane record's edges are tracks of its width on its layer.
+    std::vector<std::array<int32_t, 5>> edges;
+    for (PcbHandle h : FreeObjects(eTrackObject)) {
+        ComPtr<IPCB_Track> t = HostInterfaceOf<IPCB_Track>(h);
+        if (LegacyLayerOf(t.get()) != 39) continue;
+        TCoord x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0;
+        t->GetX1(x1), t->GetY1(y1), t->GetX2(x2), t->GetY2(y2), t->GetWidth(width);
+        edges.push_back({x1 / cMil, y1 / cMil, x2 / cMil, y2 / cMil, width / cMil});
+    }
+    EXPECT_EQ(edges, (std::vector<std::array<int32_t, 5>>{
+                         {100, 100, 500, 100, 5}, {500, 100, 500, 400, 5}, {500, 400, 100, 100, 5}}));
+}
+
+TEST_F(DesignLayers, NamedLayerSetsAreAddedOrUpdated) {
+    IPCB_LayerSetsCollection* raw = nullptr;
+    ASSERT_EQ(board->GetLayerSets(raw), S_OK);
+    ComPtr<IPCB_LayerSetsCollection> sets = ComPtr<IPCB_LayerSetsCollection>::attach(raw);
+    struct Set {
+        std::string Name;
+        uint8_t Active;
+        std::vector<uint8_t> Layers;
+        bool operator==(const Set&) const = default;
+    };
+    std::vector<Set> found;
+    int32_t count = 0;
+    sets->GetCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        IPCB_BoardLayerSet* rawItem = nullptr;
+        ASSERT_EQ(sets->GetItem(i, rawItem), S_OK);
+        ComPtr<IPCB_BoardLayerSet> item = ComPtr<IPCB_BoardLayerSet>::attach(rawItem);
+        WideString name;
+        item->GetName(name);
+        TV7_Layer active;
+        item->GetActiveLayer(active);
+        IPCB_LayerSet* rawLayers = nullptr;
+        ASSERT_EQ(item->GetLayers(rawLayers), S_OK);
+        ComPtr<IPCB_LayerSet> layers = ComPtr<IPCB_LayerSet>::attach(rawLayers);
+        Set s{WideToAnsiString(name), IsNoLayer(active) ? uint8_t(0) : LayerToLegacy(active), {}};
+        for (int n = 1; n <= 82; ++n) {
+            bool in = false;
+            layers->Contains(LegacyLayerToLayer(static_cast<uint8_t>(n)), in);
+            if (in) s.Layers.push_back(static_cast<uint8_t>(n));
+        }
+        found.push_back(s);
+    }
+    // The host's own "Signal Layers" (any case) is left alone; a member that
+    // maps to no layer is dropped; without an active layer the set is
+    // empty; a second set of a name (any case) updates the first, here with
+    // the members inside its layer list.
+    const std::vector<Set> expected = {
+        {"Outer", 1, {1, 32, 33}}, {"Mids", 3, {2, 3, 39}}, {"NoActive", 0, {}}};
+    std::string seen;
+    for (const Set& f : found) {
+        seen += f.Name + " " + std::to_string(f.Active) + ":";
+        for (uint8_t l : f.Layers) seen += " " + std::to_string(l);
+        seen += "\n";
+    }
+    EXPECT_EQ(found, expected) << seen;
+}
+
+TEST_F(DesignLayers, MechanicalLayersArePairedOnce) {
+    IPCB_MechanicalLayerPairs* raw = nullptr;
+    ASSERT_EQ(board->GetMechanicalPairs(raw), S_OK);
+    ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+    std::vector<std::pair<uint8_t, uint8_t>> found;
+    int32_t count = 0;
+    pairs->GetCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        TV7_Layer a, b;
+        pairs->GetPair(i, a, b);
+        found.emplace_back(LayerToLegacy(a), LayerToLegacy(b));
+    }
+    // The default pair of Y-ZAN layers 10 and 11, then the file's pair of 10
+    // and 20; the pair of the top and bottom layers is no mechanical pair,
+    // and the default pair named again is not added twice.
+    EXPECT_EQ(found, (std::vector<std::pair<uint8_t, uint8_t>>{{57, 58}, {57, 60}})) << log_;
+    bool enabled = false;
+    IPCB_LayerStack* rawStack = nullptr;
+    ASSERT_EQ(board->GetLayerStack(rawStack), S_OK);
+    ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
+    IPCB_LayerObject* rawLayer = nullptr;
+    ASSERT_EQ(stack->LayerObject(LegacyLayerToLayer(60), rawLayer), S_OK);
+    ComPtr<IPCB_MechanicalLayer> mechanical = ComPtr<IPCB_LayerObject>::attach(rawLayer).as<IPCB_MechanicalLayer>();
+    ASSERT_TRUE(mechanical);
+    mechanical->GetMechanicalLayerEnabled(enabled);
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(DesignLayers, DimensionsMeasureThePlacedFootprintsPadsAndTracks) {
+    std::map<int32_t, std::vector<std::array<int32_t, 4>>> references;  // by first X: object kind, X, Y, anchor
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPCBLinearDimension d(h);
+        d.Exchange(cPcbFetch);
+        auto& refs = references[d.X / cMil];
+        for (int32_t i = 0; i < d.ReferenceCount; ++i) {
+            const TPcbDimensionReference& ref = d.References[i];
+            refs.push_back({KindOf(ref.Object), ref.X / cMil, ref.Y / cMil, ref.Anchor});
+        }
+    }
+    // The footprint at (5000, 1000): its pads lie on the first dimension's
+    // two points; the end of its track on the second one's first point,
+    // whose other point measures nothing.
+    const std::map<int32_t, std::vector<std::array<int32_t, 4>>> expected = {
+        {5000, {{ePadObject, 5000, 1000, 1}, {ePadObject, 5100, 1000, 1}}},
+        {5150, {{eTrackObject, 5150, 950, 2}, {0, 5400, 950, -1}}}};
+    EXPECT_EQ(references, expected) << log_;
+    // The measured objects are the footprint's own.
+    for (PcbHandle h : Objects(board_, eDimensionObject)) {
+        TPCBLinearDimension d(h);
+        d.Exchange(cPcbFetch);
+        ComPtr<IPCB_Primitive> measured = HostInterfaceOf<IPCB_Primitive>(d.References[0].Object);
+        ASSERT_TRUE(measured);
+        IPCB_Component* owner = nullptr;
+        ASSERT_EQ(measured->GetComponent(owner), S_OK);
+        ASSERT_NE(owner, nullptr);
+        owner->Release();
+    }
+    // The offsets of the dimension's drawing are passed over with their
+    // log line; the dimension lands all the same.
+    EXPECT_NE(log_.find("Skipping Token dimensionOffsets On Line"), std::string::npos) << log_;
+}
+
+TEST_F(DesignLayers, AFilletedPolygonLandsWithoutItsFillets) {
+    const std::vector<PcbHandle> polygons = Objects(board_, ePolygonObject);
+    ASSERT_EQ(polygons.size(), 1u) << log_;
+    TPcbPolygon polygon(polygons[0]);
+    polygon.Exchange(cPcbFetch);
+    EXPECT_EQ(LayerToLegacy(polygon.Layer), 1);
+    EXPECT_EQ(polygon.SegmentCount, 3);
+    EXPECT_EQ(NetOf(HostInterfaceOf<IPCB_Polygon>(polygons[0]).get()), "GND");
+    for (const char* word : {"fillets", "filletDesc", "chordHeight", "radius"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + word + " "), std::string::npos) << word << "\n" << log_;
+}
+
+TEST_F(LibraryExport, CopperLayersWithoutStackUpFollowTheirDefinitions) {
+    auto parsed = CommitDesign(
+        "Order.PcbDoc",
+        "ORVEL_ASCII \"o\"\r\n(library \"L\")\r\n(netlist \"N\" (net \"GND\"))\r\n(pcbDesign \"D\"\r\n"
+        "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n(layerDef \"Bottom\" (layerNum 2) (layerType Signal))\r\n"
+        "(layerDef \"Silk\" (layerNum 6) (layerType NonSignal))\r\n(layerDef \"In2\" (layerNum 13) (layerType Signal))\r\n"
+        "(layerDef \"In1\" (layerNum 12) (layerType Signal))\r\n"
+        "(layerDef \"Gnd\" (layerNum 14) (layerType Plane) (netNameRef \"GND\"))\r\n"
+        "(layerDef \"Spare\" (layerNum 15) (layerType Plane) (netNameRef \"GND\"))\r\n"
+        "(layerDef \"Odd\" (layerNum 16) (layerType bogus) (layerBias sideways)))\r\n",
+        [](ParsedFile& f) {
+            ASSERT_TRUE(f.Root->Library);
+            f.Root->Library->SetHostLayer(14, InternalPlaneLayer(2));
+        });
+    ASSERT_TRUE(parsed);
+    ComPtr<IPCB_Board> board = HostInterfaceOf<IPCB_Board>(BoardOf("Order.PcbDoc"));
+    ASSERT_TRUE(board);
+    // Each below the copper layer defined before it, the bottom layer last
+    // whatever its place among the definitions; non-copper layers pass the
+    // place on; a plane definition on a signal layer without contents
+    // (Spare) is only a signal layer.
+    EXPECT_EQ(StackOf(board.get()), (std::vector<uint8_t>{1, 3, 2, 40, 5, 6, 32})) << parsed->LogText();
+    // Without an outline of the design the plane takes the board's own.
+    IPCB_BoardOutline* rawOutline = nullptr;
+    ASSERT_EQ(board->GetBoardOutline(rawOutline), S_OK);
+    ComPtr<IPCB_BoardOutline> outline = ComPtr<IPCB_BoardOutline>::attach(rawOutline);
+    int32_t boardPoints = 0;
+    outline->GetPointCount(boardPoints);
+    const std::vector<PcbHandle> planes = Objects(BoardOf("Order.PcbDoc"), eSplitPlaneObject);
+    ASSERT_EQ(planes.size(), 1u);
+    ComPtr<IPCB_SplitPlane> plane = HostInterfaceOf<IPCB_SplitPlane>(planes[0]);
+    ASSERT_TRUE(plane);
+    TV7_Layer layer;
+    plane->GetLayer(layer);
+    EXPECT_EQ(LayerToLegacy(layer), 40);
+    int32_t points = -1;
+    plane->GetPointCount(points);
+    EXPECT_EQ(points, boardPoints);
+    for (int32_t i = 0; i <= points; ++i) {
+        TPolySegment a, b;
+        outline->GetSegment(i, a);
+        plane->GetSegment(i, b);
+        EXPECT_EQ(std::make_pair(a.vx, a.vy), std::make_pair(b.vx, b.vy)) << i;
+    }
+}
+
+TEST_F(LibraryExport, EveryKindOfAFootprintMovesWithItSplitPlanesToo) {
+    IServerDocument* document = NewLibrary("Move.PcbLib");
+    ASSERT_NE(document, nullptr);
+    TempFolder files;
+    const std::string lia = files.Write(
+        "move.lia",
+        "ORVEL_ASCII \"m\"\r\n(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30) (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse)"
+        " (shapeWidth 60) (shapeHeight 60)))\r\n"
+        "(textStyleDef \"(Default)\" (font (fontType Stroke) (fontHeight 100) (strokeWidth 10)))\r\n"
+        "(patternDefExtended \"P_1\" (originalName \"P\") (patternGraphicsDef (patternGraphicsNameDef \"Primary\")\r\n"
+        " (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0)))\r\n"
+        " (layerContents (layerNumRef 12) (plane (width 5) (pcbPoly (pt 0 0) (pt 100 0) (pt 100 100))))\r\n"
+        " (layerContents (layerNumRef 6) (line (pt 0 0) (pt 200 0) (width 10))"
+        " (arc (pt 0 0) (radius 50) (startAngle 0.0) (sweepAngle 90.0) (width 8)) (text (pt 10 10) \"T\" (textStyleRef \"(Default)\")))))\r\n)\r\n");
+    auto parsed = std::make_unique<ParsedFile>(lia, BoardOf("Move.PcbLib"), true);
+    ASSERT_TRUE(parsed->Root->Library);
+    parsed->Root->Library->SetHostLayer(12, InternalPlaneLayer(1));
+    parsed->Root->ImporterOptions = YZANInterfaceOf<IYZANImporter_ImporterOption>(&options_);
+    parsed->Root->ExportLibrary();
+    const std::string log = parsed->LogText();
+    ASSERT_EQ(Save(document, "Move.PcbLib"), S_OK);
+    parsed.reset();
+    Start();
+    ASSERT_NE(Open("Move.PcbLib"), nullptr);
+    const std::vector<PcbHandle> components = Objects(BoardOf("Move.PcbLib"), eComponentObject);
+    ASSERT_EQ(components.size(), 1u) << log;
+    const PcbHandle footprint = components[0];
+    // Everything the footprint holds moved by the same distance as its pad.
+    const std::vector<PcbHandle> pads = Objects(footprint, ePadObject);
+    ASSERT_EQ(pads.size(), 1u) << log;
+    TPcbPad pad(pads[0]);
+    pad.Exchange(cPcbFetch);
+    const int32_t dx = pad.X, dy = pad.Y;
+    EXPECT_NE(dx, 0);
+    const std::vector<PcbHandle> planes = Objects(footprint, eSplitPlaneObject);
+    ASSERT_EQ(planes.size(), 1u) << log;
+    ComPtr<IPCB_SplitPlane> plane = HostInterfaceOf<IPCB_SplitPlane>(planes[0]);
+    ASSERT_TRUE(plane);
+    int32_t count = 0;
+    plane->GetPointCount(count);
+    ASSERT_EQ(count, 3);
+    const int32_t corners[3][2] = {{0, 0}, {100, 0}, {100, 100}};
+    for (int32_t i = 0; i < count; ++i) {
+        TPolySegment segment;
+        plane->GetSegment(i, segment);
+        EXPECT_EQ(segment.vx - dx, corners[i][0] * cMil) << i;
+        EXPECT_EQ(segment.vy - dy, corners[i][1] * cMil) << i;
+    }
+    std::vector<std::pair<int32_t, int32_t>> tracks;  // starts, from the pad
+    for (PcbHandle h : Objects(footprint, eTrackObject)) {
+        TPcbTrack track(h);
+        track.Exchange(cPcbFetch);
+        tracks.emplace_back((track.X - dx) / cMil, (track.Y - dy) / cMil);
+    }
+    std::sort(tracks.begin(), tracks.end());
+    // The line, and the plane's three edges.
+    EXPECT_EQ(tracks, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}, {100, 0}, {100, 100}}));
+    const std::vector<PcbHandle> arcs = Objects(footprint, eArcObject);
+    ASSERT_EQ(arcs.size(), 1u);
+    TPcbArc arc(arcs[0]);
+    arc.Exchange(cPcbFetch);
+    EXPECT_EQ(std::make_pair(arc.X - dx, arc.Y - dy), std::make_pair(0, 0));
+    const std::vector<PcbHandle> texts = Objects(footprint, eTextObject);
+    ASSERT_EQ(texts.size(), 1u);
+    TPcbText text(texts[0]);
+    text.Exchange(cPcbFetch);
+    EXPECT_EQ(text.X - dx, 10 * cMil);
+}

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "OrvelAreas.h"
+#include "OrvelDesign.h"
+#include "OrvelDimensions.h"
 #include "OrvelDrawObjects.h"
+#include "OrvelLayerStack.h"
 #include "OrvelPatterns.h"
 #include "YZANTestHelper.h"
 
@@ -372,4 +375,175 @@ TEST(Areas, BoundsOfAPolygonWithoutPoints) {
     poly.Points = {{5, -7}, {-3, 9}};
     EXPECT_EQ(poly.MinX(), -3);
     EXPECT_EQ(poly.MaxY(), 9);
+}
+
+// A design section of the given records, parsed.
+std::unique_ptr<ParsedFile> ParsedDesign(const TempFolder& folder, const std::string& records) {
+    return std::make_unique<ParsedFile>(
+        folder.Write("d.pcb", "ORVEL_ASCII \"d\"\r\n(asciiHeader (fileUnits Mil))\r\n(library \"L\")\r\n(pcbDesign \"D\"\r\n" +
+                                  records + "\r\n)\r\n"));
+}
+
+constexpr int32_t cMilUnits = 10000;
+
+TEST(Areas, FilletsAreKeptWithTheirPolygon) {
+    TempFolder folder;
+    auto f = ParsedDesign(folder,
+                          "(layerContents (layerNumRef 1)\r\n"
+                          "(pcbPoly (pt 0 0) (pt 100 0) (netNameRef \"GND\") (fillets (chordHeight 9))\r\n"
+                          " (fillets (pt 9 9) (radius 3) (chordHeight 2) (filletDesc (pt 100 0) (radius 10))\r\n"
+                          "   (filletDesc (pt 5 5)) (filletDesc (pt 100 100) (radius 20.5)) )\r\n"
+                          " (pt 100 100) ))");
+    ASSERT_TRUE(f->Root->OwnedDesign);
+    const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+    ASSERT_EQ(design.LayerContents.size(), 1u);
+    ASSERT_EQ(design.LayerContents[0]->Objects.size(), 1u);
+    const auto* poly = static_cast<const TOrvelPcbPoly*>(design.LayerContents[0]->Objects[0].get());
+    ASSERT_EQ(poly->Kind, okPcbPoly);
+    // The point after the fillets is the polygon's: the group is read to its end.
+    ASSERT_EQ(poly->Points.size(), 3u);
+    EXPECT_EQ(poly->Points[2].Y, 100 * cMilUnits);
+    EXPECT_EQ(poly->NetName.str(), "GND");
+    // The later group replaces the first; a point and radius before any
+    // description, and a description without radius, are dropped.
+    ASSERT_TRUE(poly->Fillets);
+    EXPECT_EQ(poly->Fillets->ChordHeight, 2 * cMilUnits);
+    ASSERT_EQ(poly->Fillets->Fillets.size(), 2u);
+    EXPECT_EQ(poly->Fillets->Fillets[0].Point.X, 100 * cMilUnits);
+    EXPECT_EQ(poly->Fillets->Fillets[0].Radius, 10 * cMilUnits);
+    EXPECT_EQ(poly->Fillets->Fillets[1].Point.Y, 100 * cMilUnits);
+    EXPECT_EQ(poly->Fillets->Fillets[1].Radius, 205000);
+    EXPECT_FALSE(Contains(f->LogText(), "Skipping Token")) << f->LogText();
+}
+
+TEST(Areas, PlanesReadTheirOutlineWidthAndNet) {
+    TempFolder folder;
+    auto f = ParsedDesign(folder,
+                          "(multiLayer (plane (width 4) (netNameRef \"VCC\") (pcbPoly (pt 0 0) (pt 10 0) (pt 10 10)))"
+                          " (planeObj (width 1)))\r\n"
+                          "(layerContents (layerNumRef 1) (planeObj (width 5) (planeOutline (pt 1 2) (pt 3 4)) (netNameRef \"GND\")))");
+    ASSERT_TRUE(f->Root->OwnedDesign);
+    const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+    // "planeObj" is a word of layer contents only.
+    ASSERT_EQ(design.MultiLayerObjects.size(), 1u);
+    EXPECT_TRUE(Contains(f->LogText(), "Skipping Token planeObj On Line 4")) << f->LogText();
+    const auto* all = static_cast<const TOrvelPlane*>(design.MultiLayerObjects[0].get());
+    ASSERT_EQ(all->Kind, okPlane);
+    EXPECT_EQ(all->Width, 4 * cMilUnits);
+    EXPECT_EQ(all->NetName.str(), "VCC");
+    EXPECT_EQ(all->Points.size(), 3u);
+    ASSERT_EQ(design.LayerContents.size(), 1u);
+    ASSERT_EQ(design.LayerContents[0]->Objects.size(), 1u);
+    const auto* plane = static_cast<const TOrvelPlane*>(design.LayerContents[0]->Objects[0].get());
+    ASSERT_EQ(plane->Kind, okPlane);
+    EXPECT_EQ(plane->Width, 5 * cMilUnits);
+    EXPECT_EQ(plane->NetName.str(), "GND");
+    ASSERT_EQ(plane->Points.size(), 2u);
+    EXPECT_EQ(plane->Points[1].X, 3 * cMilUnits);
+    EXPECT_EQ(plane->Points[1].Y, 4 * cMilUnits);
+}
+
+TEST(LayerRecords, DefinitionsSetsStackUpAndPairsAreRead) {
+    TempFolder folder;
+    auto f = ParsedDesign(folder,
+                          "(layerDef \"Odd\" (layerNum 7) (layerType Sideways) (layerBias Diagonal) (attr \"Clearance\" \"5\"))\r\n"
+                          "(layerDef \"P\" (layerNum 8) (layerType plane) (layerBias vertbias) (netNameRef \"GND\"))"
+                          " (layerDef \"Far\" (layerNum 1000))\r\n"
+                          "(layerSets (layerSet \"Short\") (layerSet \"Full\" \"1\" \"2\" \"3\") (layerSet \"Nested\" 1 (layerList \"4\" \"5\")))\r\n"
+                          "(layerSets (layerSet \"Replacing\" \"2\"))\r\n"
+                          "(layersStackup (layerStackupData (layerStackupName \"p\") (layerStackupMaterial \"FR-4\")"
+                          " (layerStackupThickness \"10mil\") (layerStackupDielectricConstant \"4.5\") (layerStackupDisplay False))"
+                          " (layerStackupData (layerStackupName \"None\")))\r\n"
+                          "(layerPairs (layerPair 12) (layerPair 3 4) (layerPair 5 6 7) (layerPair x 8) (layerPair 20 21))\r\n"
+                          "(layerContents (layerNumRef 1))");
+    ASSERT_TRUE(f->Root->OwnedDesign);
+    const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+    ASSERT_EQ(design.GetLayerDefCount(), 3);
+    // A layer number beyond the library's layer list is reported.
+    EXPECT_TRUE(Contains(f->LogText(), "Warning : Layer Far On Line 5 has the layer number 1000, outside 0 to 999: "
+                                       "it is not imported\n"))
+        << f->LogText();
+    EXPECT_EQ(f->Root->Library->GetLayerName(7), "Odd");
+    // Unknown words leave the type unset and the bias automatic.
+    EXPECT_EQ(design.GetLayerDef(0)->LayerType, 0);
+    EXPECT_EQ(design.GetLayerDef(0)->Bias, 0);
+    EXPECT_EQ(design.GetLayerDef(0)->GetAttrCount(), 1);
+    EXPECT_EQ(design.GetLayerDef(0)->GetAttr(0)->Name.str(), "Clearance");
+    EXPECT_EQ(design.GetLayerDef(1)->LayerType, 2);
+    EXPECT_EQ(design.GetLayerDef(1)->Bias, 2);
+    EXPECT_EQ(design.GetLayerDef(1)->NetName.str(), "GND");
+    // A later group of layer sets replaces the first.
+    ASSERT_TRUE(design.LayerSets);
+    ASSERT_EQ(design.LayerSets->Sets.size(), 1u);
+    EXPECT_EQ(design.LayerSets->Sets[0]->SetName, "Replacing");
+    EXPECT_EQ(design.LayerSets->Sets[0]->ActiveLayer, "2");
+    {
+        TempFolder other;
+        auto g = ParsedDesign(other, "(layerSets (layerSet \"Short\") (layerSet \"Full\" \"1\" \"2\" \"3\")"
+                                     " (layerSet \"Nested\" 1 (layerList \"4\" \"5\")))");
+        ASSERT_TRUE(g->Root->OwnedDesign && g->Root->OwnedDesign->LayerSets);
+        const auto& parsed = g->Root->OwnedDesign->LayerSets->Sets;
+        ASSERT_EQ(parsed.size(), 3u);
+        // A set that ends after its name keeps the default active layer.
+        EXPECT_EQ(parsed[0]->SetName, "Short");
+        EXPECT_EQ(parsed[0]->ActiveLayer, "-1");
+        EXPECT_TRUE(parsed[0]->Members.empty());
+        EXPECT_EQ(parsed[1]->ActiveLayer, "1");
+        EXPECT_EQ(parsed[1]->Members, (std::vector<AnsiString>{"2", "3"}));
+        EXPECT_EQ(parsed[2]->ActiveLayer, "1");
+        EXPECT_EQ(parsed[2]->Members, (std::vector<AnsiString>{"4", "5"}));
+    }
+    ASSERT_TRUE(design.LayersStackup);
+    ASSERT_EQ(design.LayersStackup->Records.size(), 2u);
+    const TOrvelLayerStackupData& data = *design.LayersStackup->Records[0];
+    EXPECT_EQ(data.Material, "FR-4");
+    EXPECT_EQ(data.Thickness, "10mil");
+    EXPECT_EQ(data.DielectricConstant, "4.5");
+    EXPECT_FALSE(data.Display);
+    EXPECT_TRUE(design.LayersStackup->Records[1]->Display);
+    // Found without regard to case; a name no definition has finds none.
+    EXPECT_EQ(data.FindLayerDef(), design.GetLayerDef(1));
+    EXPECT_EQ(design.LayersStackup->Records[1]->FindLayerDef(), nullptr);
+    // The default pair first; a pair of too few, too many or no numbers is
+    // skipped with its line, and the pairs after it are still read.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const TOrvelLayerPair& p : design.LayerPairs) pairs.emplace_back(p.First, p.Second);
+    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{10, 11}, {3, 4}, {20, 21}}));
+    const std::string log = f->LogText();
+    size_t skipped = 0;
+    for (size_t at = log.find("Layer pair On Line 9 skipped: it needs two layer numbers"); at != std::string::npos;
+         at = log.find("Layer pair On Line 9 skipped", at + 1))
+        ++skipped;
+    EXPECT_EQ(skipped, 3u) << log;
+    EXPECT_EQ(design.LayerContents.size(), 1u);  // the records after them are read
+    EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
+}
+
+TEST(LayerRecords, LayerListsAnswerMinusOneOutsideTheirNumbers) {
+    TOrvelLayerList list(nullptr);
+    TOrvelOrderedLayerList ordered(nullptr);
+    EXPECT_EQ(ordered.Kind, okOrderedLayerList);
+    for (TOrvelLayerList* l : {&list, static_cast<TOrvelLayerList*>(&ordered)}) {
+        EXPECT_EQ(l->GetLayerNum(0), -1);
+        l->LayerNumbers = {7, 9};
+        EXPECT_EQ(l->GetCount(), 2);
+        EXPECT_EQ(l->GetLayerNum(0), 7);
+        EXPECT_EQ(l->GetLayerNum(1), 9);
+        EXPECT_EQ(l->GetLayerNum(-1), -1);
+        EXPECT_EQ(l->GetLayerNum(2), -1);
+    }
+}
+
+TEST(Dimensions, PointsMapToTheReferencesOfTheirKind) {
+    TOrvelDimension baseline(nullptr), linear(nullptr);
+    baseline.Style = dsBaseline;
+    linear.Style = dsPointToPoint;
+    // A baseline's points pair up behind the base; the other kinds skip
+    // their text point.
+    const int32_t baselineRefs[] = {0, 1, 1, 2, 2, 3};
+    const int32_t linearRefs[] = {0, 1, 1, 2, 3, 4};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(TOrvelDimension::MapPointToReference(baseline, i), baselineRefs[i]) << i;
+        EXPECT_EQ(TOrvelDimension::MapPointToReference(linear, i), linearRefs[i]) << i;
+    }
 }

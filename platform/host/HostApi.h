@@ -118,9 +118,9 @@ public:
     const std::vector<ReportedError>& ReportedErrors() const;
     int32_t RemovedSynchronizeObjects() const;
 
-    // What the PCB server was asked to bring up to date, in order: the
-    // board's file, ": ", and the call ("UpdateLayer 56", "UpdateAll",
-    // "UpdateNet GND"); the loaders' refresh after an import is read here.
+    // What boards were told or asked to bring up to date, in order: the
+    // board's file, ": ", and the call ("Notify 13", "UpdateLayer 56",
+    // "UpdateAll", "UpdateNet GND"); the refresh after an import is read here.
     const std::vector<std::string>& BoardUpdates() const;
     void NoteBoardUpdate(const std::string& update);
 

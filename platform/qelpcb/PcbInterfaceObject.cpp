@@ -723,7 +723,9 @@ public:
         return SafeCall([&] { NoteUpdate("UpdateLayer " + std::to_string(legacy)); });
     }
     HRESULT UpdateAll() override { return SafeCall([&] { NoteUpdate("UpdateAll"); }); }
-    HRESULT SendMessage(int32_t, int32_t, int32_t, int32_t) override { return Alive(); }
+    HRESULT SendMessage(int32_t, int32_t, int32_t code, int32_t) override {
+        return SafeCall([&] { NoteUpdate("Notify " + std::to_string(code)); });
+    }
     HRESULT LayerIterator(IPCB_LayerIterator*& iterator) override {
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });

@@ -295,9 +295,13 @@ void TXPStringGrid::DrawCell(int col, int row, const TRect& rect, bool selected)
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(back);
     c->FillRect(rect);
-    TRect text{rect.Left + 2, rect.Top, rect.Right - 1, rect.Bottom};
-    DrawControlText(c, text, AnsiToWide(Cell(col, row)), Font(), fore, caLeft, clCenter, ctfNoPrefix | BaseTextFlags(),
-                    ceEnd);
+    // Text that does not fit is cut at the cell's edge.
+    TRect text{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+    const int saved = SaveDC(c->Handle());
+    IntersectClipRect(c->Handle(), rect.Left, rect.Top, rect.Right, rect.Bottom);
+    DrawControlText(c, TRect{text.Left, text.Top, text.Right + 200, text.Bottom}, AnsiToWide(Cell(col, row)), Font(),
+                    fore, caLeft, clCenter, ctfNoPrefix | BaseTextFlags(), ceNone);
+    RestoreDC(c->Handle(), saved);
 }
 
 // Test driver -------------------------------------------------------------------------

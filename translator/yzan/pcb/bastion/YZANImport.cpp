@@ -71,7 +71,7 @@ void UpdateBoardAfterImport(const AnsiString& documentPath, bool keepOutLayer) {
     ComPtr<IPCB_BoardIterator> iterator =
         ComFetch<IPCB_BoardIterator>([&](IPCB_BoardIterator*& i) { return board->BoardIterator_Create(i); });
     if (!iterator) return;
-    OleCheck(iterator->AddFilter_ObjectSet(1u << (eNetObject - 1)));
+    OleCheck(iterator->AddFilter_ObjectSet(1u << eNetObject));  // bit n for object kind n
     TLegacyLayerSet layers{};
     for (unsigned l = 1; l <= 75; ++l) layers.Set(l);
     OleCheck(iterator->AddFilter_LayerSet(layers));

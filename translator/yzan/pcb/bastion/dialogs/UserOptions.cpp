@@ -102,12 +102,28 @@ AnsiString HostLayerName(TV7_Layer layer) { return layer == NoLayer ? AnsiString
 
 TV7_Layer HostLayerOfName(const AnsiString& name) {
     if (SameText(name, "Any Layer") || SameText(name, cNotImported)) return NoLayer;
-    // A name the host does not know (a hand-edited file) is no layer.
+    // Only the layers the drop-down list offers: a name of any other layer
+    // (a hand-edited file, "Mid Layer 99") is no layer.
+    bool listed = false;
+    for (TV7_Layer layer : MappableLayers()) listed = listed || SameText(LayerToString(layer), name);
+    if (!listed) return NoLayer;
     try {
         return StringToLayer(name);
     } catch (const std::exception&) {
         return NoLayer;
     }
+}
+
+const std::vector<TV7_Layer>& MappableLayers() {
+    static const std::vector<TV7_Layer> layers = [] {
+        std::vector<TV7_Layer> list;
+        TLayerList all;
+        AllLayers(all);
+        for (int i = 0; i < all.Count(); ++i)
+            if (static_cast<uint8_t>(GetLayerKind(all.Get(i))) <= 15) list.push_back(all.Get(i));
+        return list;
+    }();
+    return layers;
 }
 
 AnsiString DisplayLayerName(TV7_Layer layer) { return layer == NoLayer ? AnsiString(cNotImported) : LayerToString(layer); }
@@ -170,7 +186,9 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     ComboBoxTolvarLayers->SetDropDownCount(16);
     ComboBoxTolvarLayers->SetBounds(8, 136, 127, 20);
     ComboBoxTolvarLayers->SetVisible(false);
+    // A pick from the open list, or a step through the items by keys.
     ComboBoxTolvarLayers->OnSelect = [this](void*) { LayerListPicked(); };
+    ComboBoxTolvarLayers->OnChange = [this](void*) { LayerListPicked(); };
 
     Label_StatusCaption = NewLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
     Label_Status = NewLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
@@ -312,13 +330,8 @@ void TYZANTranslateDialog::FillRows(const std::vector<TLibraryLayer>* list) {
 void TYZANTranslateDialog::FillLayerList() {
     TXPListBoxStrings* items = ComboBoxTolvarLayers->Items();
     items->Clear();
-    TLayerList layers;
-    AllLayers(layers);
-    for (int i = 0; i < layers.Count(); ++i) {
-        const TV7_Layer layer = layers.Get(i);
-        if (static_cast<uint8_t>(GetLayerKind(layer)) > 15) continue;
+    for (TV7_Layer layer : MappableLayers())
         items->AddObject(DisplayLayerName(layer), reinterpret_cast<void*>(static_cast<uintptr_t>(layer.Value)));
-    }
 }
 
 TV7_Layer TYZANTranslateDialog::RowLayer(int row) const {
@@ -350,7 +363,10 @@ void TYZANTranslateDialog::ShowLayerList(int row) {
                                     grid->ColWidth(2) + 2, ComboBoxTolvarLayers->Height());
     const AnsiString cell = grid->Cell(cLayerColumn, row);
     const int index = cell == cNotImported ? 0 : ComboBoxTolvarLayers->Items()->IndexOf(cell);
+    // Showing the row's layer is no choice of the user's.
+    placing_ = true;
     ComboBoxTolvarLayers->SetItemIndex(std::max(0, index));
+    placing_ = false;
     ComboBoxTolvarLayers->SetVisible(true);
     ComboBoxTolvarLayers->BringToFront();
 }
@@ -368,7 +384,7 @@ void TYZANTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
 
 void TYZANTranslateDialog::LayerListPicked() {
     const int index = ComboBoxTolvarLayers->ItemIndex();
-    if (index < 0 || editedRow_ < 0) return;
+    if (placing_ || index < 0 || editedRow_ < 0 || !ComboBoxTolvarLayers->Visible()) return;
     ChooseRowLayer(editedRow_, ComboBoxTolvarLayers->Items()->Get(index));
 }
 

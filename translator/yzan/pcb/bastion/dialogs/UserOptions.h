@@ -100,6 +100,7 @@ private:
     std::vector<TLibraryLayer> FileLayers;
     std::vector<TV7_Layer> RowLayers;
     int editedRow_ = -1;
+    bool placing_ = false;
 };
 
 // The host layer's name as the default table and configuration files hold
@@ -107,6 +108,9 @@ private:
 // Imported" in any case, and names of no layer, give the empty layer).
 AnsiString HostLayerName(TV7_Layer layer);
 TV7_Layer HostLayerOfName(const AnsiString& name);
+// The layers a Y-ZAN layer may be mapped to: every layer the host lists of
+// the kinds up to the multi-layer, the empty layer first.
+const std::vector<TV7_Layer>& MappableLayers();
 // The name shown in the grid and the drop-down list.
 AnsiString DisplayLayerName(TV7_Layer layer);
 

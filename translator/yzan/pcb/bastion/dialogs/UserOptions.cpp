@@ -144,7 +144,7 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     SetClientHeight(548);
 
     Label_FileNameCaption = NewLabel(this, this, "Label_FileNameCaption", "Y-ZAN file name :", 8, 8);
-    Label_FileName = NewLabel(this, this, "Label_FileName", "*.pcb", 104, 8, 188);
+    Label_FileName = NewLabel(this, this, "Label_FileName", "*.pcb", 116, 8, 176);
     Label_FileName->SetShowAccelChar(false);
     Label_Instructions = NewLabel(this, this, "Label_Instructions",
                                   "Use the Layer Mapping options to associate Y-ZAN layers to Quorin Designer layers.  "

@@ -192,13 +192,13 @@ TForm_YZANPreferencesPcb::TForm_YZANPreferencesPcb(TComponent* owner) : TServerD
         left += width + 4;
         return combo;
     };
-    ComboBox_PCBNameHeader = next("ComboBox_PCBNameHeader", 44, true);
-    ComboBox_PCBYZANName1 = next("ComboBox_PCBYZANName1", 118, false);
-    ComboBox_PCBNameBody1 = next("ComboBox_PCBNameBody1", 44, true);
-    ComboBox_PCBYZANName2 = next("ComboBox_PCBYZANName2", 118, false);
-    ComboBox_PCBNameBody2 = next("ComboBox_PCBNameBody2", 44, true);
-    ComboBox_PCBYZANName3 = next("ComboBox_PCBYZANName3", 118, false);
-    ComboBox_PCBNameFooter = next("ComboBox_PCBNameFooter", 44, true);
+    ComboBox_PCBNameHeader = next("ComboBox_PCBNameHeader", 36, true);
+    ComboBox_PCBYZANName1 = next("ComboBox_PCBYZANName1", 132, false);
+    ComboBox_PCBNameBody1 = next("ComboBox_PCBNameBody1", 36, true);
+    ComboBox_PCBYZANName2 = next("ComboBox_PCBYZANName2", 132, false);
+    ComboBox_PCBNameBody2 = next("ComboBox_PCBNameBody2", 36, true);
+    ComboBox_PCBYZANName3 = next("ComboBox_PCBYZANName3", 132, false);
+    ComboBox_PCBNameFooter = next("ComboBox_PCBNameFooter", 36, true);
     CheckBox_LogChangedNames =
         NewCheck(GroupBox_Names, this, "CheckBox_LogChangedNames", "Log warnings for names changed", 238);
 

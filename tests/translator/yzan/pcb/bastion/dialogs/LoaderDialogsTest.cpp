@@ -17,12 +17,15 @@
 #include "RT_PCB.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbObjects.h"
+#include "RT_PcbPrimitives.h"
 #include "TestDriver.h"
 #include "UserOptions.h"
+#include "YZANAdapters.h"
 #include "YZANFileAdapters.h"
 #include "YZANFileStructure.h"
 #include "YZANImport.h"
 #include "YZANImptPreference.h"
+#include "YZANLogReport.h"
 
 namespace {
 
@@ -69,6 +72,92 @@ protected:
         return updates;
     }
 };
+
+// A translate dialog of the test's: maps every layer to one host layer and
+// answers the report switches it was given.
+class TFixedDialog : public TTranslateDialogLink {
+public:
+    struct Seen {
+        std::string fileName;
+        std::vector<std::string> names;
+        int shown = 0;
+    };
+    TFixedDialog(Seen& seen, bool accept, TV7_Layer layer) : seen_(seen), accept_(accept), layer_(layer) {}
+    void SetFileName(const AnsiString& fileName) override { seen_.fileName = fileName; }
+    // Entry 0 is no layer (the reader names it after the pad styles' 0).
+    void LoadLayers(const std::vector<TLibraryLayer>& list) override {
+        for (size_t i = 1; i < list.size(); ++i)
+            if (!list[i].Name.empty()) seen_.names.push_back(list[i].Name);
+    }
+    bool Execute() override {
+        ++seen_.shown;
+        return accept_;
+    }
+    void StoreLayerMapping(std::vector<TLibraryLayer>& list) override {
+        for (size_t i = 1; i < list.size(); ++i)
+            if (!list[i].Name.empty()) list[i].Layer = layer_;
+    }
+    bool ViewErrors() override { return false; }
+    bool ViewWarnings() override { return true; }
+    bool ViewEvents() override { return true; }
+
+private:
+    Seen& seen_;
+    bool accept_;
+    TV7_Layer layer_;
+};
+
+TEST_F(LoaderDialogs, TheTranslateStepTakesTheDialogsMappingAndReportSwitches) {
+    const std::string file = WorkCopy("bastion/board.pcb");
+    IClient* client = host_->Client();
+    struct Case {
+        const char* title;
+        bool show, accept;
+        bool translated;
+        int shown;
+        int tracks;
+    } cases[] = {
+        {"dialogs off: not shown, built", false, false, true, 0, 2},
+        {"shown and accepted: built", true, true, true, 1, 2},
+        {"shown and cancelled: the board unchanged", true, false, false, 1, 0},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const std::string name = work_ + "Board" + std::to_string(++n) + ".PcbDoc";
+        IServerDocument* raw = nullptr;
+        ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        const PcbShortString path = PcbShortString::From(name);
+        const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&path);
+        yzan::TLogReport log("");
+        ComPtr<IYZANImporter_LogSection> section = YZANInterfaceOf<IYZANImporter_LogSection>(log.AddSection("S"));
+        TYZANRootRun run(file, section.get(), board, nullptr, nullptr, PreferenceImporterOptions().get());
+        run.Root->Parse();
+        TFixedDialog::Seen seen;
+        const TV7_Layer mid = LegacyLayerToLayer(5);
+        const bool translated = run.Root->TranslateWithDialog(
+            [&] { return std::unique_ptr<TTranslateDialogLink>(new TFixedDialog(seen, k.accept, mid)); }, k.show);
+        EXPECT_EQ(translated, k.translated) << k.title;
+        EXPECT_EQ(seen.shown, k.shown) << k.title;
+        EXPECT_EQ(seen.fileName, file) << k.title;
+        EXPECT_EQ(seen.names, (std::vector<std::string>{"Top", "Bottom", "Top Silk"})) << k.title;
+        int tracks = 0;
+        PcbHandle it = Pcb_CreateIterator(board, eTrackObject, 0, NoLayer);
+        for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) {
+            ++tracks;
+            TPcbTrack track(o);
+            track.Exchange(cPcbFetch);
+            EXPECT_EQ(track.Layer, mid) << k.title;
+        }
+        Pcb_DestroyIterator(it);
+        EXPECT_EQ(tracks, k.tracks) << k.title;
+        // The log report keeps the kinds of messages the dialog asked for.
+        EXPECT_EQ(log.Option.LogAllErrors, !k.translated) << k.title;
+        EXPECT_EQ(log.Option.LogAllWarnings, true) << k.title;
+        EXPECT_EQ(log.Option.LogAllEvents, k.translated) << k.title;
+        EXPECT_EQ(host_->CursorStack().size(), 0u) << k.title;  // the busy cursor is back
+    }
+}
 
 TEST_F(LoaderDialogs, TheLoaderAsksForOptionsAndLayersAndBuildsOnTheChosenLayers) {
     const std::string board = WorkCopy("bastion/board.pcb");

@@ -12,12 +12,14 @@
 #include "RT_CommandLauncher.h"
 #include "RT_PCB.h"
 #include "RT_PCBProcs.h"
+#include "Registry.h"
 #include "Rt_Param.h"
 #include "TestDriver.h"
 #include "UserOptions.h"
 #include "WinMessageBox.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
+#include "XPGroups.h"
 #include "XPStringGrid.h"
 
 namespace {
@@ -298,6 +300,61 @@ TEST_F(TranslateDialog, ConfigurationFilesGoThroughTheHostsFileDialog) {
     EXPECT_EQ(written.ReadString("Report", "ReportViewWarnings", ""), "False");
     EXPECT_EQ(written.ReadString("Report", "ReportViewEvents", ""), "True");
     EXPECT_EQ(written.ReadString("Report", "ReportDetailLevel", ""), "Full");
+}
+
+TEST_F(TranslateDialog, OnActivationTheDetailLevelIsNormalAndOKHasTheFocus) {
+    auto d = Make({"Top"});
+    d->ComboBox_DetailLevel->SetItemIndex(3);
+    TTestDriver driver;
+    std::string focused, detail;
+    std::vector<bool> enabled;
+    driver.QueueModal("TYZANTranslateDialog", [&](TFormDriver& f) {
+        focused = f.FocusedName();
+        detail = f.Text("ComboBox_DetailLevel");
+        // The detail level goes with the three view boxes: off only when
+        // all three are off.
+        for (const char* box : {"CheckBox_ViewErrors", "CheckBox_ViewWarnings", "CheckBox_ViewEvents"}) {
+            f.Click(box);
+            enabled.push_back(f.Enabled("ComboBox_DetailLevel"));
+        }
+        f.Click("CheckBox_ViewEvents");
+        enabled.push_back(f.Enabled("ComboBox_DetailLevel"));
+        f.Click("Button_OK");
+    });
+    EXPECT_TRUE(d->Execute());
+    EXPECT_EQ(focused, "Button_OK");
+    EXPECT_EQ(detail, "Normal");
+    // Errors and warnings start checked, events not: off, off, on; then off.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(d->ViewErrors());
+    EXPECT_FALSE(d->ViewWarnings());
+    EXPECT_FALSE(d->ViewEvents());
+}
+
+TEST_F(TranslateDialog, ADefaultTableThatCannotBeReadGivesTheBuiltInOne) {
+    // A folder where the file should be: neither read nor written.
+    std::filesystem::create_directories(DefaultTable());
+    auto d = Make({"Top", "Ground"});
+    EXPECT_EQ(Rows(*d), (std::vector<std::string>{"Top => " + Name(1), "Ground => " + Name(39)}));
+    EXPECT_TRUE(std::filesystem::is_directory(DefaultTable()));
+}
+
+TEST_F(TranslateDialog, InTheSystemsTestModeAnUnknownLayerGoesToTheFirstMechanicalLayer) {
+    auto testMode = [](bool on) {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (on)
+            ASSERT_TRUE(registry.OpenKey("\\Software\\Quorin\\TestMode", true));
+        else
+            registry.DeleteKey("\\Software\\Quorin\\TestMode");
+    };
+    testMode(true);
+    auto d = Make({"Gizmo"});
+    testMode(false);
+    EXPECT_EQ(Rows(*d), (std::vector<std::string>{"Gizmo => " + Name(57)}));
+    EXPECT_EQ(d->Label_Status->Caption(), "All layers mapped.");
+    auto normal = Make({"Gizmo"});
+    EXPECT_EQ(Rows(*normal), (std::vector<std::string>{"Gizmo => Not Imported"}));
 }
 
 TEST_F(TranslateDialog, TheHostsFileDialogAnswersTheChosenPathOrACancel) {

@@ -26,6 +26,7 @@
 #include "YZANImport.h"
 #include "YZANImptPreference.h"
 #include "YZANLogReport.h"
+#include "YZANServerModule.h"
 
 namespace {
 
@@ -284,6 +285,30 @@ TEST_F(LoaderDialogs, TheEditorHookImportsIntoTheCurrentBoardAfterTheDialogsOrNo
         EXPECT_EQ(std::count(updates.begin(), updates.end(), "UpdateLayer 1"), 1);
         EXPECT_EQ(std::count_if(updates.begin(), updates.end(), [](const std::string& u) { return u.starts_with("UpdateNet"); }), 0);
     }
+    DialogsEnabled = false;
+}
+
+TEST_F(LoaderDialogs, TheLibraryProcessAsksForTheLoadingOptionsAndStopsOnCancel) {
+    const std::string library = WorkCopy("library.lia");
+    auto run = [&](const std::string& target) {
+        char parameters[1024];
+        const std::string text = "FileName=" + library + "|PCBLibPath=" + target;
+        std::snprintf(parameters, sizeof parameters, "%s", text.c_str());
+        LoadYZANPCBLibraryProcess(nullptr, parameters, sizeof parameters);
+    };
+    TTestDriver driver;
+    driver.QueueModal("TForm_YZANPreferencesPcb", [](TFormDriver& f) { f.Click("Button_Cancel"); });
+    run(work_ + "Cancelled.PcbLib");
+    EXPECT_TRUE(DialogsEnabled);  // no "RunLoadOptionsDialog": the dialogs are on
+    EXPECT_EQ(driver.ModalRuns().size(), 1u);
+    EXPECT_FALSE(Exists(work_ + "Cancelled.PcbLib"));
+    EXPECT_FALSE(Exists(work_ + "library.LOG"));
+
+    driver.QueueModal("TForm_YZANPreferencesPcb", [](TFormDriver& f) { f.Click("Button_Ok"); });
+    run(work_ + "Parts.PcbLib");
+    EXPECT_EQ(driver.ModalRuns().size(), 2u);
+    EXPECT_TRUE(Exists(work_ + "Parts.PcbLib"));
+    EXPECT_TRUE(Contains(ReadFile(work_ + "library.LOG"), "Importing Library - " + library));
     DialogsEnabled = false;
 }
 

@@ -264,8 +264,9 @@ bool TYZANTranslateDialog::ViewEvents() { return CheckBox_ViewEvents->Checked();
 // ---------------------------------------------------------------------------
 // Rows and the default table
 
+// Paths are used whole: a path cut to a length would name another file.
 AnsiString TYZANTranslateDialog::DefaultTableFileName() {
-    return Cut255(IncludeTrailingPathDelimiter(GetApplicationDataFolder()) + "Bastion.ini");
+    return IncludeTrailingPathDelimiter(GetApplicationDataFolder()) + "Bastion.ini";
 }
 
 void TYZANTranslateDialog::LoadDefaultTable() {
@@ -456,7 +457,7 @@ AnsiString TYZANTranslateDialog::AskForConfigurationFile(bool save) {
     AnsiString result, path;
     if (!GetParameterFromString(answer.c_str(), "Result", result) || result != "True") return AnsiString();
     GetParameterFromString(answer.c_str(), "Path", path);
-    return Cut255(path);
+    return path;
 }
 
 void TYZANTranslateDialog::LoadConfiguration() {

@@ -94,6 +94,16 @@ int FindName(const TLayerStringList& table, const AnsiString& name) {
     return -1;
 }
 
+// A file that cannot be read or written is the user's to hear of; the
+// dialog stays as it was.
+void Guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(e.what(), "Error");
+    }
+}
+
 AnsiString Cut255(const AnsiString& text) { return text.size() > 255 ? text.substr(0, 255) : text; }
 
 }  // namespace
@@ -194,13 +204,13 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     Label_Status = NewLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
 
     Button_ResetToDefaults = NewButton(this, this, "Button_ResetToDefaults", "&Reset To Defaults", 8, 362, 139);
-    Button_ResetToDefaults->OnClick = [this](void*) { ResetToDefaults(); };
+    Button_ResetToDefaults->OnClick = [this](void*) { Guarded([this] { ResetToDefaults(); }); };
     Button_SaveAsDefaults = NewButton(this, this, "Button_SaveAsDefaults", "Save &As Defaults", 153, 362, 139);
-    Button_SaveAsDefaults->OnClick = [this](void*) { SaveAsDefaults(); };
+    Button_SaveAsDefaults->OnClick = [this](void*) { Guarded([this] { SaveAsDefaults(); }); };
     Button_LoadConfiguration = NewButton(this, this, "Button_LoadConfiguration", "&Load Configuration", 8, 392, 139);
-    Button_LoadConfiguration->OnClick = [this](void*) { LoadConfiguration(); };
+    Button_LoadConfiguration->OnClick = [this](void*) { Guarded([this] { LoadConfiguration(); }); };
     Button_SaveConfiguration = NewButton(this, this, "Button_SaveConfiguration", "&Save Configuration", 153, 392, 139);
-    Button_SaveConfiguration->OnClick = [this](void*) { SaveConfiguration(); };
+    Button_SaveConfiguration->OnClick = [this](void*) { Guarded([this] { SaveConfiguration(); }); };
 
     GroupBox_Report = new TXPGroupBox(this);
     GroupBox_Report->SetName("GroupBox_Report");

@@ -206,6 +206,20 @@ TEST_F(TranslateDialog, TheLayerListComesOverTheThirdColumnAndGoesWhenTheGridMov
         EXPECT_TRUE(f.Visible("ComboBoxTolvarLayers"));
         grid->SetTopRow(4);  // scrolling hides it
         EXPECT_FALSE(f.Visible("ComboBoxTolvarLayers"));
+        // F4 in the grid brings the list for the current row, focused and
+        // open; Escape closes it, a second gives the focus back to the grid
+        // and the dialog stays.
+        grid->SetTopRow(0);
+        f.Command("clickcell", "StringGridAssociations", "0,2");
+        f.PressKey("F4");
+        EXPECT_TRUE(f.Visible("ComboBoxTolvarLayers"));
+        EXPECT_EQ(f.FocusedName(), "ComboBoxTolvarLayers");
+        EXPECT_TRUE(dialog.ComboBoxTolvarLayers->DroppedDown());
+        f.PressKey("Escape");
+        EXPECT_FALSE(dialog.ComboBoxTolvarLayers->DroppedDown());
+        f.PressKey("Escape");
+        EXPECT_EQ(f.FocusedName(), "StringGridAssociations");
+        EXPECT_EQ(dialog.ModalResult(), mrNone);
         // Cancel first hides an open list, then closes.
         grid->SetTopRow(0);
         f.Command("clickcell", "StringGridAssociations", "2,1");
@@ -337,6 +351,25 @@ TEST_F(TranslateDialog, ADefaultTableThatCannotBeReadGivesTheBuiltInOne) {
     auto d = Make({"Top", "Ground"});
     EXPECT_EQ(Rows(*d), (std::vector<std::string>{"Top => " + Name(1), "Ground => " + Name(39)}));
     EXPECT_TRUE(std::filesystem::is_directory(DefaultTable()));
+}
+
+TEST_F(TranslateDialog, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
+    auto d = Make({"Top"});
+    std::filesystem::remove(DefaultTable());
+    std::filesystem::create_directories(DefaultTable());  // a folder where the table should go
+    TTestDriver driver;
+    std::vector<std::string> boxes;
+    driver.QueueModal("TYZANTranslateDialog", [&](TFormDriver& f) {
+        f.Click("Button_SaveAsDefaults");
+        driver.QueueFileDialog({work_});  // a folder, not a file
+        f.Click("Button_SaveConfiguration");
+        boxes = TakeShownBoxes();
+        f.Click("Button_OK");
+    });
+    EXPECT_TRUE(d->Execute());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Error: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(Rows(*d), (std::vector<std::string>{"Top => " + Name(1)}));
 }
 
 TEST_F(TranslateDialog, InTheSystemsTestModeAnUnknownLayerGoesToTheFirstMechanicalLayer) {

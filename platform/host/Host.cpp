@@ -120,5 +120,7 @@ const std::vector<ReportedError>& Host::ReportedErrors() const { return client_-
 int32_t Host::RemovedSynchronizeObjects() const { return client_->removedSynchronizeObjects; }
 const std::vector<std::string>& Host::Messages() const { return client_->Messages(); }
 void Host::Note(const std::string& message) { client_->Note(message); }
+const std::vector<std::string>& Host::BoardUpdates() const { return client_->boardUpdates; }
+void Host::NoteBoardUpdate(const std::string& update) { client_->boardUpdates.push_back(update); }
 
 }  // namespace host

@@ -118,6 +118,12 @@ public:
     const std::vector<ReportedError>& ReportedErrors() const;
     int32_t RemovedSynchronizeObjects() const;
 
+    // What boards were told or asked to bring up to date, in order: the
+    // board's file, ": ", and the call ("Notify 13", "UpdateLayer 56",
+    // "UpdateAll", "UpdateNet GND"); the refresh after an import is read here.
+    const std::vector<std::string>& BoardUpdates() const;
+    void NoteBoardUpdate(const std::string& update);
+
     // The host's own messages (libraries skipped, documents not opened, ...).
     const std::vector<std::string>& Messages() const;
     // Adds one (the stand-in servers report what they skipped reading a file).

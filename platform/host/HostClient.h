@@ -90,6 +90,7 @@ public:
 
     void Note(std::string message);
     const std::vector<std::string>& Messages() const { return messages_; }
+    std::vector<std::string> boardUpdates;
     const std::vector<LibraryRecord>& Libraries() const { return records_; }
 
 private:
@@ -108,6 +109,9 @@ private:
     bool CallServerFactory(void* handle, const std::string& fileName);
     void Forget(IServerDocument* document);
     IServerModule* ServerForKind(const WideString& kind, const WideString& fileName, WideString& resolvedKind);
+    // The processes of the host itself ("Client:..."); false for a process
+    // it does not have.
+    bool RunClientProcess(const std::string& process, char* parameters, int32_t bufferSize);
 
     HostFolders folders_;
     std::shared_ptr<OptionsStore> options_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "HostApi.h"
 #include "PcbInterfaces.h"
 #include "PcbPadStack.h"
 #include "PcbSchema.h"
@@ -708,17 +709,33 @@ public:
         return SafeCall([&] { iterator = NewBoardIterator(BoardObj()).detach(); });
     }
     HRESULT BoardIterator_Destroy(IPCB_BoardIterator*) override { return S_OK; }
-    HRESULT UpdateNet(IPCB_Net*) override { return Alive(); }
+    // The updates change nothing in the store; the host records them so
+    // that the refresh after an import can be seen.
+    HRESULT UpdateNet(IPCB_Net* net) override {
+        return SafeCall([&] {
+            WideString name;
+            if (net) net->GetName(name);
+            NoteUpdate("UpdateNet " + ToAnsi(name, 255));
+        });
+    }
     HRESULT DefineOutlineFromLayer(TV7_Layer layer) override;
-    HRESULT UpdateLayer(uint8_t) override { return Alive(); }
-    HRESULT UpdateAll() override { return Alive(); }
-    HRESULT SendMessage(int32_t, int32_t, int32_t, int32_t) override { return Alive(); }
+    HRESULT UpdateLayer(uint8_t legacy) override {
+        return SafeCall([&] { NoteUpdate("UpdateLayer " + std::to_string(legacy)); });
+    }
+    HRESULT UpdateAll() override { return SafeCall([&] { NoteUpdate("UpdateAll"); }); }
+    HRESULT SendMessage(int32_t, int32_t, int32_t code, int32_t) override {
+        return SafeCall([&] { NoteUpdate("Notify " + std::to_string(code)); });
+    }
     HRESULT LayerIterator(IPCB_LayerIterator*& iterator) override {
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });
     }
 
 private:
+    void NoteUpdate(const std::string& what) {
+        const std::string file = BoardObj().FileName();
+        if (host::Host* h = host::CurrentHost()) h->NoteBoardUpdate(file + ": " + what);
+    }
     static const fld::Ids& F() { return fld::Get(); }
 
     PcbObject& Obj() {

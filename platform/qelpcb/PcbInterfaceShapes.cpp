@@ -216,7 +216,9 @@ private:
         const FieldId layer = fld::Get().Layer;
         for (PcbObject* o = store.First(it); o; o = store.Next(it)) {
             if (kinds_ && (o->Kind() >= 32 || !((kinds_ >> o->Kind()) & 1u))) continue;
-            if (layers_) {
+            // A net lies on no layer: it is yielded whatever the layer
+            // filter (the loaders refresh every net of the board so).
+            if (layers_ && o->Kind() != kNet) {
                 uint8_t legacy = 0;
                 try {
                     legacy = LayerToLegacy(TV7_Layer(static_cast<uint32_t>(o->Fields().GetInt(layer))));

@@ -4,6 +4,7 @@
 #include "YZANRuleBuilder.h"
 
 #include "PCB_Interfaces.h"
+#include "RT_ClientAPI.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbBoard.h"
 #include "RT_PcbObjects.h"
@@ -102,6 +103,14 @@ void TOrvelAsciiFile::ReadDesign() {
 
 namespace {
 
+// The host's busy cursor while it lives.
+struct TBusyCursor {
+    TBusyCursor() { Host_BeginCursor(static_cast<uint16_t>(-11)); }
+    ~TBusyCursor() { Host_EndCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
 // What a section left open says about the file: it ended inside a group.
 bool EndedInsideGroup(const TOrvelObject* section, const TYZANParser& parser) {
     return section && section->Level > 0 && parser.AtEnd() && !parser.Abort;
@@ -195,6 +204,12 @@ void TOrvelAsciiFile::ParseLibrarySections() {
 void TOrvelAsciiFile::Commit() {
     if (!BoardHandle) return;
     NotifyBoard(*this, {{13, false}});
+    CommitSections();
+    if (ComPtr<IPCB_Board> board = GetBoardInterface()) TPCBRuleBuilder(board, *this).BuildRules();
+    RebuildCopperPours();
+}
+
+void TOrvelAsciiFile::CommitSections() {
     // The nets exist before the design's primitives join them.
     if (OwnedNetlist) {
         OwnedNetlist->ContainerHandle = BoardHandle;
@@ -208,8 +223,49 @@ void TOrvelAsciiFile::Commit() {
         OwnedDesign->StatusHandler = StatusHandler;
         OwnedDesign->Commit();
     }
-    if (ComPtr<IPCB_Board> board = GetBoardInterface()) TPCBRuleBuilder(board, *this).BuildRules();
+}
+
+bool TOrvelAsciiFile::TranslateWithDialog(const TTranslateDialogFactory& makeDialog, bool showDialog) {
+    if (!BoardHandle || !makeDialog) return false;
+    // A file without a library has no layers to map: the dialog shows none.
+    std::vector<TLibraryLayer> none;
+    std::vector<TLibraryLayer>& layers = OwnedLibrary ? OwnedLibrary->LayerList : none;
+    std::unique_ptr<TTranslateDialogLink> dialog = makeDialog();
+    dialog->SetFileName(FileName.str());
+    dialog->LoadLayers(layers);
+    if (showDialog && !dialog->Execute()) return false;
+
+    TBusyCursor busy;
+    NotifyBoard(*this, {{13, false}});
+    const std::vector<TLibraryLayer> before = layers;
+    dialog->StoreLayerMapping(layers);
+    // A named layer left without a host layer (nobody was asked, or the
+    // defaults know no such name) keeps the layer it had, so that its
+    // objects are not lost, and the log says so.
+    for (size_t i = 1; i < layers.size(); ++i) {
+        if (layers[i].Name.empty() || layers[i].Layer != NoLayer || before[i].Layer == NoLayer) continue;
+        layers[i].Layer = before[i].Layer;
+        if (ImportLog)
+            ImportLog->AddText(cYZANLogWarning, AnsiToWide("Layer " + layers[i].Name +
+                                                           " is not mapped to a Quorin Designer layer; its objects go to " +
+                                                           LayerToString(layers[i].Layer)));
+    }
+    if (LoadLog) {
+        IYZANImporter_LogReport* rawReport = nullptr;
+        if (SUCCEEDED(LoadLog->GetLogReport(rawReport)) && rawReport) {
+            ComPtr<IYZANImporter_LogReport> report = ComPtr<IYZANImporter_LogReport>::attach(rawReport);
+            IYZANImporter_ReportOption* rawOption = nullptr;
+            if (SUCCEEDED(report->GetReportOption(rawOption)) && rawOption) {
+                ComPtr<IYZANImporter_ReportOption> option = ComPtr<IYZANImporter_ReportOption>::attach(rawOption);
+                option->SetLogAllErrors(dialog->ViewErrors());
+                option->SetLogAllWarnings(dialog->ViewWarnings());
+                option->SetLogAllEvents(dialog->ViewEvents());
+            }
+        }
+    }
+    CommitSections();
     RebuildCopperPours();
+    return true;
 }
 
 void TOrvelAsciiFile::ExportLibrary() {

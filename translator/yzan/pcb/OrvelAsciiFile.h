@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "OrvelLibrary.h"
 
@@ -29,6 +31,26 @@ public:
     ShortString GuidString;
 };
 
+// The translate dialog as the root file drives it: the plug-in's dialog
+// implements it, so that the model needs no forms.
+class TTranslateDialogLink {
+public:
+    virtual ~TTranslateDialogLink() = default;
+    virtual void SetFileName(const AnsiString& fileName) = 0;
+    // The library's layer list; its first entry is no layer and entries
+    // without a name are unused.
+    virtual void LoadLayers(const std::vector<TLibraryLayer>& list) = 0;
+    // Shown modally; true when closed with OK.
+    virtual bool Execute() = 0;
+    // Every row's host layer into the entry of the same name.
+    virtual void StoreLayerMapping(std::vector<TLibraryLayer>& list) = 0;
+    // The report check boxes.
+    virtual bool ViewErrors() = 0;
+    virtual bool ViewWarnings() = 0;
+    virtual bool ViewEvents() = 0;
+};
+using TTranslateDialogFactory = std::function<std::unique_ptr<TTranslateDialogLink>()>;
+
 class TOrvelAsciiFile : public TOrvelObject {
 public:
     // boardHandle none: the host's current board. logSection none: no log.
@@ -39,6 +61,10 @@ public:
     void Parse() override;
     void ParseLibrarySections();
     void Commit() override;
+    // Builds the board after the translate dialog (shown only when
+    // showDialog), without design rules; false, with the board unchanged,
+    // when the dialog was cancelled or there is no board.
+    bool TranslateWithDialog(const TTranslateDialogFactory& makeDialog, bool showDialog);
     void CommitToLibrary() override {}
     // Turns the library's definitions into components of the host PCB
     // library document of the board.
@@ -61,4 +87,6 @@ private:
     void ReadLibrary();
     void ReadNetlist();
     void ReadDesign();
+    // The netlist, then the design, on the board.
+    void CommitSections();
 };

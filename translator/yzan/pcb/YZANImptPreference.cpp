@@ -1,6 +1,7 @@
 #include "YZANImptPreference.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "IniFiles.h"
 #include "RT_Importer_YZAN.h"
@@ -56,9 +57,8 @@ bool TOption_LayerMapping::Add(const AnsiString& name, TV7_Layer layer) {
     return true;
 }
 
-void TOption_LayerMapping::SetDefaults() {
-    Clear();
-    auto add = [this](const AnsiString& name, uint8_t legacy) { Add(name, LegacyLayerToLayer(legacy)); };
+void ForEachDefaultLayer(const std::function<void(const AnsiString& name, TV7_Layer layer)>& visit) {
+    auto add = [&](const AnsiString& name, uint8_t legacy) { visit(name, LegacyLayerToLayer(legacy)); };
     add("Top", 1);
     for (int i = 1; i <= 16; ++i) add("Mid " + IntToStr(i), static_cast<uint8_t>(1 + i));
     add("Bottom", 32);
@@ -83,6 +83,11 @@ void TOption_LayerMapping::SetDefaults() {
     for (int i = 1; i <= 4; ++i) add("Fab" + IntToStr(i), 64);
     add("Drill", 73);
     for (int i = 1; i <= 4; ++i) add("Drill" + IntToStr(i), static_cast<uint8_t>(64 + i));
+}
+
+void TOption_LayerMapping::SetDefaults() {
+    Clear();
+    ForEachDefaultLayer([this](const AnsiString& name, TV7_Layer layer) { Add(name, layer); });
 }
 
 void TOption_LayerMapping::LoadFromIni(TCustomIniFile& ini) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "SysUtils.h"
 
 class TCustomIniFile;
+
+// The 61 built-in Y-ZAN layer names with their host layers, in the order
+// the defaults are made (some names share a layer).
+void ForEachDefaultLayer(const std::function<void(const AnsiString& name, TV7_Layer layer)>& visit);
 
 // Y-ZAN layer name -> host layer, sorted by name (case ignored, duplicates
 // ignored).

@@ -18,8 +18,7 @@
 #include "YZANFileObjects.h"
 #include "YZANKeywords.h"
 #include "YZANRecognise.h"
-
-bool DialogsEnabled = false;
+#include "UserOptions.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void UpdateBoardAfterImport(const AnsiString& documentPath, bool keepOutLayer) {
     ComPtr<IPCB_BoardIterator> iterator =
         ComFetch<IPCB_BoardIterator>([&](IPCB_BoardIterator*& i) { return board->BoardIterator_Create(i); });
     if (!iterator) return;
-    OleCheck(iterator->AddFilter_ObjectSet(1u << (eNetObject - 1)));
+    OleCheck(iterator->AddFilter_ObjectSet(1u << eNetObject));  // bit n for object kind n
     TLegacyLayerSet layers{};
     for (unsigned l = 1; l <= 75; ++l) layers.Set(l);
     OleCheck(iterator->AddFilter_LayerSet(layers));
@@ -118,12 +117,6 @@ void AddDocumentToProject(IProject* project, const AnsiString& path) {
     if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
 }
 
-bool RunLoadingOptionsStep(bool resetPreferences, const AnsiString&) {
-    if (resetPreferences)
-        if (TYZANImptPreference* preference = YZANImptPreference()) preference->SetDefaults();
-    return true;
-}
-
 bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TLogReport& log) {
     ComPtr<IHandler_Status> status = NewStatusBarHandler();
     ComPtr<IYZANImporter_LogSection> section = SectionOf(log.AddSection("Importing Document - " + fileName));
@@ -135,8 +128,7 @@ bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TL
         TYZANRootRun run(fileName, section.get(), board, project.get(), status.get(), options.get());
         run.Root->Parse();
         if (run.Parser->Abort) return false;
-        run.Root->Commit();
-        return true;
+        return run.Root->TranslateWithDialog(YZANTranslateDialogFactory(), DialogsEnabled);
     } catch (const std::exception& e) {
         if (section) OleCheck(section->AddText(cYZANLogError, AnsiToWide(AnsiString("Import failed: ") + e.what())));
         return false;
@@ -144,7 +136,7 @@ bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TL
 }
 
 bool ImportFileIntoPcb(const AnsiString& fileName, PcbHandle board) {
-    bool ok = RecognisedPCBFile(fileName) && RunLoadingOptionsStep(false, AnsiString());
+    bool ok = RecognisedPCBFile(fileName) && RunLoadingOptionsDialog(false, AnsiString());
     yzan::TLogReport log("");
     if (ok) {
         if (!board) board = Pcb_GetCurrentBoardHandle();
@@ -168,7 +160,7 @@ int32_t LoadYZANPcbParameters(const char* parameters) {
     const AnsiString preferences = DecodeParameterEscapes(Parameter(parameters, "Preferences"));
     DialogsEnabled = !(HasParameter(parameters, "RunOptionsDialog") &&
                        SameText(Parameter(parameters, "RunOptionsDialog"), "False"));
-    if (filePath.empty() || !RecognisedPCBFile(Cut255(filePath)) || !RunLoadingOptionsStep(resetPref, preferences))
+    if (filePath.empty() || !RecognisedPCBFile(Cut255(filePath)) || !RunLoadingOptionsDialog(resetPref, preferences))
         return 1;
 
     const AnsiString name = ExtractFileName(filePath);

@@ -12,12 +12,10 @@
 #include "RT_Importer_YZAN.h"
 #include "YZANLogReport.h"
 #include "YZANParser.h"
+#include "YZANPreferences.h"  // DialogsEnabled, the loading-options step
 
 struct IProject;
 
-// Whether the loading-options and translate dialogs are shown; set by the
-// loader and the library process, never reset.
-extern bool DialogsEnabled;
 
 // A reader on a file with its root object, ready to parse.
 struct TYZANRootRun {
@@ -33,10 +31,6 @@ ComPtr<IYZANImporter_ImporterOption> PreferenceImporterOptions();
 // The name the host reports for the project; empty for none.
 AnsiString ProjectNameOf(IProject* project);
 void AddDocumentToProject(IProject* project, const AnsiString& path);
-
-// The loading-options step: there is no dialog in this build, so it is
-// accepted; a reset request restores the preference's defaults.
-bool RunLoadingOptionsStep(bool resetPreferences, const AnsiString& preferences);
 
 // After a design import: the board of the document refreshes (the keep-out
 // layer first when asked) and every net on the signal and plane layers is

@@ -207,7 +207,7 @@ void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
     const AnsiString dialogs = Parameter(parameters, "RunLoadOptionsDialog", present);
     DialogsEnabled = !(present && SameText(dialogs, "False"));
     if (fileName.empty() || !FileExists(fileName)) return;
-    if (!RunLoadingOptionsStep(false, AnsiString())) return;
+    if (!RunLoadingOptionsDialog(false, AnsiString())) return;
     ComPtr<IProject> project = projectPath.empty() ? nullptr : OpenTargetProject(projectPath);
 
     // Without a path the library goes beside the file; an existing file is

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "ExtCtrls.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -79,12 +81,36 @@ void TProjectNameForm::Button_OkClick() {
     SetModalResult(mrOk);
 }
 
+namespace {
+
+bool RunProjectNameForm(TProjectNameForm& form, const AnsiString& caption, AnsiString& name) {
+    form.SetCaption(caption);
+    form.Edit_Project->SetText(name);
+    if (form.ShowModal() != mrOk) return false;
+    name = form.Edit_Project->Text();
+    return true;
+}
+
+}  // namespace
+
 bool ExecuteProjectNameDialog(const AnsiString& caption, const TStrings& existingNames, AnsiString& name,
                               const AnsiString& extension) {
     std::unique_ptr<TProjectNameForm> form(CreateForm<TProjectNameForm>(nullptr, &existingNames, extension));
-    form->SetCaption(caption);
-    form->Edit_Project->SetText(name);
-    if (form->ShowModal() != mrOk) return false;
-    name = form->Edit_Project->Text();
-    return true;
+    return RunProjectNameForm(*form, caption, name);
+}
+
+AnsiString PcbProjectExtension() {
+    WideString extension;
+    if (ComPtr<IClient> client = GetClient()) {
+        if (client->GetDefaultExtension(AnsiToWide("PCBPROJECT"), extension) != S_OK) return AnsiString();
+    }
+    return WideToAnsiString(extension);
+}
+
+TProjectNameFormPcb::TProjectNameFormPcb(TComponent* owner, const TStrings* existingNames)
+    : TProjectNameForm(owner, existingNames, PcbProjectExtension()) {}
+
+bool ExecuteProjectNameDialog(const AnsiString& caption, const TStrings& existingNames, AnsiString& name) {
+    std::unique_ptr<TProjectNameFormPcb> form(CreateForm<TProjectNameFormPcb>(nullptr, &existingNames));
+    return RunProjectNameForm(*form, caption, name);
 }

@@ -32,7 +32,20 @@ private:
     AnsiString extension_;  // with the point
 };
 
+// The same form for PCB projects: the extension is the host's default
+// extension of the document kind "PCBPROJECT".
+class TProjectNameFormPcb : public TProjectNameForm {
+public:
+    TProjectNameFormPcb(TComponent* owner, const TStrings* existingNames);
+};
+
+// The host's default extension of "PCBPROJECT" (without the point; empty
+// without a host).
+AnsiString PcbProjectExtension();
+
 // Asks for a project name under caption, starting from name. On OK, name is
 // the accepted text and the answer true; otherwise name is left alone.
 bool ExecuteProjectNameDialog(const AnsiString& caption, const TStrings& existingNames, AnsiString& name,
                               const AnsiString& extension);
+// The same for a PCB project (TProjectNameFormPcb).
+bool ExecuteProjectNameDialog(const AnsiString& caption, const TStrings& existingNames, AnsiString& name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "FrameworkTestHelper.h"
 #include "ProjectNameForm.h"
 #include "TestDriver.h"
 #include "WinMessageBox.h"
@@ -94,6 +95,47 @@ TEST(ProjectNameForm, CancelLeavesTheNameAndTheEditStartsFromIt) {
     EXPECT_EQ(shown, "Board.PrjPcb");
     EXPECT_EQ(name, "Board.PrjPcb");
     EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+class ProjectNameFormPcb : public fwtest::HostFixture {};
+
+// The PCB build takes the extension the host gives PCB projects.
+TEST_F(ProjectNameFormPcb, TheExtensionIsTheHostsPcbProjectExtension) {
+    StartHost();
+    EXPECT_EQ(PcbProjectExtension(), "PrjPcb");
+    const struct {
+        const char* title;
+        std::vector<std::string> texts;
+        bool accepted;
+        const char* answer;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a taken name, then a free one", {"Board", "Board2"}, true, "Board2.PrjPcb", {"Error: Duplicated project name."}},
+        {"the extension in another case is kept", {"Other.PRJPCB"}, true, "Other.PRJPCB", {}},
+        {"an empty name stays refused", {""}, false, "start", {"Error: Project name can not be empty."}},
+    };
+    TStringList existing;
+    Names(existing, {"Board.PrjPcb"});
+    for (const auto& k : cases) {
+        ClearShownMessageBoxes();
+        TTestDriver driver;
+        std::string shownClass;
+        driver.QueueModal("TProjectNameFormPcb", [&](TFormDriver& f) {
+            shownClass = f.Command("class");
+            for (const std::string& t : k.texts) {
+                f.SetText("Edit_Project", t);
+                f.Click("Button_Ok");
+            }
+            if (!k.accepted) f.Click("Button_Cancel");
+        });
+        AnsiString name = "start";
+        EXPECT_EQ(ExecuteProjectNameDialog("Create Project", existing, name), k.accepted) << k.title;
+        EXPECT_EQ(name, k.answer) << k.title;
+        EXPECT_EQ(TakeShownBoxes(), k.boxes) << k.title;
+        EXPECT_EQ(shownClass, "TProjectNameFormPcb") << k.title;
+        EXPECT_EQ(driver.PendingModalScripts(), 0) << k.title;
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << k.title;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "RT_PcbApi.h"
 #include "RT_Startup.h"
 #include "YZANController.h"
+#include "YZANDocIcons.h"
 #include "YZANFileAdapters.h"
 #include "YZANFileStructure.h"
 #include "YZANImptPreference.h"
@@ -19,9 +20,11 @@ void Start() {
     MapYZANFileAdapters();
     MapFileStructureAdapters();
     SetImporterController(new TImporterController_YZANAscii);
+    CreateYZANDocIcons();
 }
 
 void Stop() {
+    FreeYZANDocIcons();
     SetImporterController(nullptr);
     FinalizeBastionObjectManager();
     FinalizeYZANImptPreferenceUnit();

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "ExtCtrls.h"
 #include "FrameChangeNotify.h"
+#include "StdCtrls.h"
 #include "Rt_formsDialogs.h"
 #include "YZANWizardState.h"
 

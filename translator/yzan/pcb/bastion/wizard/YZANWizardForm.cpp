@@ -293,6 +293,7 @@ void TImportOptionsFormPcb::BuildNamingPages() {
     pcbBottom->SetAlign(alBottom);
     pcbBottom->SetHeight(44);
     Label_PCBNameHelp = Label(this, pcbBottom, "Label_PCBNameHelp", "Examples Help Text :", 16, 2, 600, 40);
+    Label_PCBNameHelp->SetAutoSize(false);
     Grid_PCBNameExample = Tree(this, pcb, "Grid_PCBNameExample",
                                {"Y-ZAN Files", "Y-ZAN Component", "Y-ZAN Pattern", "New Footprint Name"}, false,
                                YZANDocIconImages());
@@ -304,11 +305,13 @@ void TImportOptionsFormPcb::BuildNamingPages() {
     schTop->SetAlign(alTop);
     schTop->SetHeight(120);
     Label_SCHName = Label(this, schTop, "Label_SCHName", "", 16, 4, 600, 90);
+    Label_SCHName->SetAutoSize(false);
     Label(this, schTop, "Label_SCHNameExamples", "Extracted Sampled Component Names :", 16, 100, 300);
     TPanel* schBottom = Sheet(this, sch, "Panel_SCHNamingHelp");
     schBottom->SetAlign(alBottom);
     schBottom->SetHeight(44);
     Label_SCHNameHelp = Label(this, schBottom, "Label_SCHNameHelp", "Examples Help Text :", 16, 2, 600, 40);
+    Label_SCHNameHelp->SetAutoSize(false);
     Grid_SCHNameExample = Tree(this, sch, "Grid_SCHNameExample",
                                {"Y-ZAN Files", "Y-ZAN Component", "Y-ZAN Symbols", "New Component Name"}, false,
                                YZANDocIconImages());

@@ -1,0 +1,277 @@
+// The Y-ZAN import wizard driven headless as a user would: Bastion.IWZ in a
+// host's System folder (with a stand-in schematic loader where schematics
+// are needed), its wizard opened through the importer controller or the
+// server's process "RunImporterDialog", page by page with a PNG of each, and
+// the imported project, documents and ".LOG" compared with the file road
+// (`quorin import`).
+#include <filesystem>
+#include <memory>
+
+#include "BastionTestHelper.h"
+#include "DynLib.h"
+#include "ImporterController.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PCB.h"
+#include "RT_PCBProcs.h"
+#include "TestDriver.h"
+#include "WinMessageBox.h"
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+const std::string kPictures = QUORIN_BINARY_DIR "/test-output/bastion-wizard/";
+
+// Answers every confirmation with No while it lives.
+class TAnswerNo {
+public:
+    TAnswerNo()
+        : previous_(SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrNo : -1; })) {}
+    ~TAnswerNo() { SetMessageBoxHook(previous_); }
+
+private:
+    MessageBoxHook previous_;
+};
+
+// The caption and text of every box shown since the last call.
+std::vector<std::string> TakeShownBoxes() {
+    std::vector<std::string> boxes;
+    for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
+    ClearShownMessageBoxes();
+    return boxes;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("~$", 0) != 0) entries.push_back(name);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string Without(std::string text, const std::string& part) {
+    for (size_t at; !part.empty() && (at = text.find(part)) != std::string::npos;) text.erase(at, part.size());
+    return text;
+}
+
+// The lines of a log without the one that names the project.
+std::string WithoutProjectLine(const std::string& log) {
+    const size_t at = log.find("Project : ");
+    if (at == std::string::npos) return log;
+    return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2);
+}
+
+class BastionWizard : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        fs::create_directories(kPictures);
+        ClearShownMessageBoxes();
+    }
+    void TearDown() override {
+        controller_ = nullptr;
+        if (module_) FreeLibrary(module_);
+        module_ = nullptr;
+        BastionInstall::TearDown();
+    }
+    // The stand-in schematic loader in the place of Lintel.
+    void AddSchematicLoader() { fs::copy_file(BASTION_FAKE_SCHEMATIC_LOADER, system_ + "Lintel.DLL"); }
+    // The host with Bastion loaded from its System folder, and its controller.
+    IImporterController& Start() {
+        StartHost();
+        module_ = LoadLibrary(system_ + "Bastion.IWZ");
+        EXPECT_NE(module_, nullptr) << LastDynLibError();
+        auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(module_, "GetImporterController"));
+        IImporterController* raw = nullptr;
+        if (entry) entry(&raw);
+        controller_ = ComPtr<IImporterController>::attach(raw);
+        EXPECT_TRUE(controller_);
+        return *controller_;
+    }
+    HRESULT RunImporterDialog(const std::string& parameters) {
+        std::string buffer = parameters;
+        buffer.resize(parameters.size() + 1024, '\0');
+        return host_->RunProcess("LoadYZANPCB:RunImporterDialog", buffer.data(), static_cast<int32_t>(buffer.size()));
+    }
+    // Next until the page of that caption (at most 15 steps).
+    static void StepTo(TFormDriver& f, const std::string& caption) {
+        for (int guard = 0; guard < 15 && f.Text("CaptionLabel") != caption; ++guard) f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), caption);
+    }
+
+    HMODULE module_ = nullptr;
+    ComPtr<IImporterController> controller_;
+};
+
+std::string LayerId(uint8_t legacy) { return LayerToStringById(LegacyLayerToLayer(legacy)); }
+
+TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    const std::string nets = WorkCopy("bastion/nets.net");
+    // One layer mapping that leaves the silk layer without a host layer, and
+    // one that gives it back its default.
+    const std::string unmapped = work_ + "unmapped.Ini", restored = work_ + "restored.Ini";
+    WriteFile(unmapped, "[LayerMap]\nLayerName0=Top Silk\nPCBLayer0=NoLayer\n");
+    WriteFile(restored, "[LayerMap]\nLayerName0=Top Silk\nPCBLayer0=" + LayerId(33) + "\n");
+    IImporterController& c = Start();
+    TTestDriver driver;
+    std::vector<std::string> captions;
+    int step = 0;
+    auto png = [&](TFormDriver& f) {
+        f.SavePng("", kPictures + "wizard-" + std::to_string(++step) + ".png");
+        captions.push_back(f.Text("CaptionLabel"));
+    };
+    auto loadMapping = [&](TFormDriver& f, const std::string& ini) {
+        driver.QueueFileDialog({ini});
+        // The board is the first file offered (and chosen as it opens).
+        driver.QueueModal("TChooseFilesFormPcb", [](TFormDriver& chooser) { chooser.Click("Button_Ok"); });
+        driver.QueuePopupChoice("Load Layer Mapping");
+        f.Click("Btn_PopupMenu");
+    };
+    std::vector<std::string> boxes;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        EXPECT_EQ(f.Text(""), "Y-ZAN Import Wizard");
+        EXPECT_EQ(f.Text("Label_StartTitle"), "Y-ZAN Import Wizard");
+        EXPECT_FALSE(f.Visible("CaptionPanel"));
+        EXPECT_FALSE(f.Enabled("Button_Back"));
+        EXPECT_FALSE(f.Enabled("Button_Finish"));
+        png(f);
+        f.Step();
+
+        // The design page: a board, then a netlist (refused), then the board again.
+        driver.QueueFileDialog({board});
+        f.Click("Button_AddDesign");
+        EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), board + "\n");
+        TakeShownBoxes();
+        driver.QueueFileDialog({nets});
+        f.Click("Button_AddDesign");
+        driver.QueueFileDialog({board});
+        f.Click("Button_AddDesign");
+        boxes = TakeShownBoxes();
+        EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), board + "\n");
+        EXPECT_EQ(driver.FileDialogs().back().Title, "Load Y-ZAN Design Files");
+        png(f);
+        f.Step();
+
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        driver.QueueFileDialog({library});
+        f.Click("Button_AddLib");
+        EXPECT_EQ(f.Command("nodes", "TreeList_YZANLib"), library + "\n");
+        EXPECT_EQ(f.Text("ComboBox_OutputLibType"), "Integrated Library");
+        png(f);
+        // Next runs the analysis, which moves on by itself.
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "PCB Footprint Naming Format");
+        for (const char* button : {"Button_Back", "Button_Next", "Button_Cancel"}) EXPECT_TRUE(f.Enabled(button)) << button;
+        // The library gives the examples first.
+        const std::string examples = f.Command("nodes", "Grid_PCBNameExample");
+        EXPECT_EQ(examples.rfind(library + "\n", 0), 0u) << examples;
+        EXPECT_EQ(f.Text("Label_PCBNameHelp").rfind("This is an example of a fully optimized footprint name.", 0), 0u)
+            << f.Text("Label_PCBNameHelp");
+        png(f);
+        f.Step();
+        EXPECT_EQ(f.Text("Label_SCHName").rfind("The importer is set to import Y-ZAN libraries as integrated libraries.", 0), 0u);
+        // Without the schematic loader a library has no symbol examples.
+        EXPECT_EQ(f.Command("nodes", "Grid_SCHNameExample"), "");
+        EXPECT_EQ(f.Text("Label_SCHNameHelp"), "No sample was found");
+        png(f);
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Reporting Options");
+        EXPECT_EQ(f.Text("CheckBox_LogSkippedTokens"), "Log warnings for skipped tokens");
+        png(f);
+        f.Step();
+
+        EXPECT_EQ(f.Text("CaptionLabel"), "Current Layer Mappings");
+        EXPECT_EQ(f.Text("Label_UnmappedLayers"), "All layers are mapped.");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        // A layer without a host layer holds Next back.
+        loadMapping(f, unmapped);
+        EXPECT_EQ(f.Text("Label_UnmappedLayers"), "1 layer is not mapped.");
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        // Back asks first; No keeps the page.
+        TakeShownBoxes();
+        {
+            TAnswerNo no;
+            f.Click("Button_Back");
+        }
+        EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"Confirm: Layer mapping settings will be reset.\r\nDo you "
+                                                             "wish to continue?"});
+        EXPECT_EQ(f.Text("CaptionLabel"), "Current Layer Mappings");
+        png(f);
+        loadMapping(f, restored);
+        EXPECT_EQ(f.Text("Label_UnmappedLayers"), "All layers are mapped.");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.Step();
+
+        EXPECT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "board.PrjPcb\n" + board + "\nboard.PcbDoc\n");
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        png(f);
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Output Integrated Libraries");
+        EXPECT_EQ(f.Command("nodes", "TreeList_IntLib"),
+                  "library.LibPkg\n" + library + "\nlibrary.SchLib\nlibrary.PcbLib\n");
+        EXPECT_EQ(f.Text("DirEdit_IntLib"), work_);
+        png(f);
+        // The import runs on the output page and moves on to the finish.
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        EXPECT_FALSE(f.Visible("CaptionPanel"));
+        EXPECT_EQ(f.Text("Label_FinishTitle"), "Y-ZAN Import Wizard is complete");
+        EXPECT_TRUE(f.Enabled("Button_Finish"));
+        for (const char* button : {"Button_Back", "Button_Next", "Button_Cancel"}) EXPECT_FALSE(f.Enabled(button)) << button;
+        png(f);
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(c.RunWizard(1, 10, 10, 681, 524), S_OK);
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    ASSERT_FALSE(driver.ModalRuns().empty());
+    EXPECT_EQ(driver.ModalRuns().front().Result, mrOk);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Y-ZAN Import Wizard: Design file '" + nets +
+                             "' not recognized.\r\nPlease select Y-ZAN PCB or schematic files.",
+                         "Warning: All the selected files have already been added to the list."}));
+    for (int i = 1; i <= step; ++i) EXPECT_GT(fs::file_size(kPictures + "wizard-" + std::to_string(i) + ".png"), 1000u);
+    // The analysis and the import move on by themselves.
+    EXPECT_EQ(captions, (std::vector<std::string>{"Welcome", "Importing Y-ZAN Designs", "Importing Y-ZAN Libraries",
+                                                  "PCB Footprint Naming Format", "Schematic Component Naming Format",
+                                                  "Reporting Options", "Current Layer Mappings", "Output PCB Projects",
+                                                  "Output Integrated Libraries", "Finish"}));
+
+    // The file road, into a folder of its own.
+    const std::string out = root_ + "fileroad/";
+    for (const std::string& file : {board, library}) {
+        const Outcome run = Quorin({"import", file, "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    }
+    // The design: the same documents and log (the wizard names the file by its full path).
+    const std::string wizardProject = work_ + "Imported board.PrjPcb/", fileProject = out + "Imported board.PrjPcb/";
+    ASSERT_EQ(Entries(wizardProject), Entries(fileProject));
+    EXPECT_EQ(Entries(wizardProject), (std::vector<std::string>{"board.LOG", "board.PcbDoc", "board.PrjPcb"}));
+    // A saved document names its own file.
+    auto document = [](const std::string& folder, const std::string& name, const std::string& as) {
+        std::string text = ReadFile(folder + name);
+        const size_t at = text.find(folder);
+        if (at != std::string::npos) text.replace(at, folder.size(), as);
+        return text;
+    };
+    EXPECT_EQ(document(wizardProject, "board.PcbDoc", "<folder>"), document(fileProject, "board.PcbDoc", "<folder>"));
+    EXPECT_EQ(Without(ReadFile(wizardProject + "board.LOG"), work_), ReadFile(fileProject + "board.LOG"));
+    const Outcome project = Quorin({"dump", wizardProject + "board.PrjPcb"});
+    for (const char* document : {"board.PcbDoc", "board.LOG"})
+        EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
+    // The library: its own folder and project, the same library and log lines.
+    const std::string wizardLibrary = work_ + "Imported library.lia/", fileLibrary = out + "Imported library.PrjPcb/";
+    EXPECT_EQ(Entries(wizardLibrary), (std::vector<std::string>{"library.LOG", "library.LibPkg", "library.PcbLib"}));
+    EXPECT_EQ(document(wizardLibrary, "library.PcbLib", "<folder>"), document(fileLibrary, "library.PcbLib", "<folder>"));
+    EXPECT_EQ(WithoutProjectLine(Without(ReadFile(wizardLibrary + "library.LOG"), work_)),
+              WithoutProjectLine(ReadFile(fileLibrary + "library.LOG")));
+    EXPECT_TRUE(Contains(ReadFile(wizardLibrary + "library.LOG"), "Project : library.LibPkg\r\n"));
+}
+
+}  // namespace

@@ -274,4 +274,205 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
     EXPECT_TRUE(Contains(ReadFile(wizardLibrary + "library.LOG"), "Project : library.LibPkg\r\n"));
 }
 
+TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) {
+    IImporterController& c = Start();
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(c.GetMinimumSize(width, height), S_OK);
+    EXPECT_EQ(width, 681);
+    EXPECT_EQ(height, 524);
+    TTestDriver driver;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        EXPECT_FALSE(f.Exists("Sheet_Start"));
+        for (const char* sheet : {"Sheet_YZANDesign", "Sheet_YZANLib", "Sheet_Analyze", "Sheet_PCBNaming", "Sheet_SCHNaming",
+                                  "Sheet_Report", "Sheet_PCBMapping", "Sheet_Project", "Sheet_IntLib", "Sheet_Output",
+                                  "Sheet_Finish"})
+            EXPECT_TRUE(f.Exists(sheet)) << sheet;
+        EXPECT_TRUE(f.Visible("CaptionPanel"));
+        EXPECT_EQ(f.Text("CaptionLabel"), "Importing Y-ZAN Designs");
+        // Nothing listed yet: the library page holds Next back.
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Importing Y-ZAN Libraries");
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(c.RunWizard(0, 0, 0, 681, 524), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    ASSERT_EQ(driver.ModalRuns().size(), 1u);
+    EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
+}
+
+TEST_F(BastionWizard, TheListedFilesChooseThePages) {
+    AddSchematicLoader();
+    Start();
+    const struct {
+        const char* parameters;  // in the case's folder
+        std::vector<std::string> pages;  // after the library page
+        const char* imported;    // what the case's folder gets
+    } cases[] = {
+        // Only a library: its layers are mapped, there is no project.
+        {"YZANLibPath0=library.lia",
+         {"PCB Footprint Naming Format", "Schematic Component Naming Format", "Reporting Options",
+          "Current Layer Mappings", "Output Integrated Libraries", "Finish"},
+         "Imported library.lia"},
+        // Only a schematic: no layers, no library pages, a project.
+        {"YZANFilePath0=amp.sch", {"PCB Footprint Naming Format", "Reporting Options", "Output PCB Projects", "Finish"},
+         "Imported amp.PrjPcb"},
+        {"YZANFilePath0=board.pcb",
+         {"PCB Footprint Naming Format", "Reporting Options", "Current Layer Mappings", "Output PCB Projects", "Finish"},
+         "Imported board.PrjPcb"},
+    };
+    int run = 0;
+    for (const auto& k : cases) {
+        const std::string folder = work_ + "case" + std::to_string(run) + "/";
+        WorkCopy("library.lia", "case" + std::to_string(run) + "/library.lia");
+        WorkCopy("bastion/board.pcb", "case" + std::to_string(run) + "/board.pcb");
+        WriteFile(folder + "amp.sch", "a schematic\n");
+        std::string parameters = k.parameters;
+        parameters.insert(parameters.find('=') + 1, folder);
+        TTestDriver driver;
+        std::vector<std::string> pages;
+        driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+            StepTo(f, "Importing Y-ZAN Libraries");
+            for (int guard = 0; guard < 15 && f.Text("CaptionLabel") != "Finish" && f.Enabled("Button_Next"); ++guard) {
+                f.Step();
+                pages.push_back(f.Text("CaptionLabel"));
+            }
+            f.Click("Button_Finish");
+        });
+        EXPECT_EQ(RunImporterDialog(parameters), S_OK) << run;
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        EXPECT_EQ(pages, k.pages) << run;
+        EXPECT_TRUE(Exists(folder + k.imported)) << run << " " << k.imported;
+        ++run;
+    }
+}
+
+TEST_F(BastionWizard, ADatabaseLibraryIsListedUnderItsDatabaseName) {
+    const std::string library = WorkCopy("library.lia");
+    Start();
+    TTestDriver driver;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Importing Y-ZAN Libraries");
+        f.SetText("ComboBox_OutputLibType", "DBLib (CSV Backend)");
+        StepTo(f, "Output Database Libraries");
+        EXPECT_EQ(f.Command("nodes", "TreeList_IntLib"),
+                  "library.DbLib\n" + library + "\nlibrary.SchLib\nlibrary.PcbLib\nlibrary.CSV\n");
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANLibPath0=" + library), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(driver.ModalRuns().size(), 1u);
+}
+
+TEST_F(BastionWizard, DesignsInTwoFoldersLeaveTheOutputDirectoryToTheUser) {
+    const std::string a = WorkCopy("bastion/board.pcb", "a/board.pcb"), b = WorkCopy("bastion/board.pcb", "b/other.pcb");
+    Start();
+    TTestDriver driver;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Output PCB Projects");
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir"), "");
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        f.SetText("DirEdit_ProjectDir", work_ + "nowhere");
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        f.SetText("DirEdit_ProjectDir", work_);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "board.PrjPcb\n" + a + "\nboard.PcbDoc\nother.PrjPcb\n" + b + "\nother.PcbDoc\n");
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + a + "|YZANFilePath1=" + b), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+}
+
+TEST_F(BastionWizard, AFileThatFailsIsReportedAndTheOthersAreImported) {
+    AddSchematicLoader();
+    const std::string board = WorkCopy("bastion/board.pcb"), broken = work_ + "broken.sch";
+    WriteFile(broken, "a damaged schematic\n");
+    Start();
+    TTestDriver driver;
+    std::vector<std::string> boxes;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Importing Y-ZAN Libraries");
+        TakeShownBoxes();
+        f.Step();  // the analysis: one file fails, the other is analysed
+        EXPECT_EQ(f.Text("CaptionLabel"), "PCB Footprint Naming Format");
+        for (const char* button : {"Button_Back", "Button_Next", "Button_Cancel"}) EXPECT_TRUE(f.Enabled(button)) << button;
+        StepTo(f, "Output PCB Projects");
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "board.PrjPcb\n" + board + "\nboard.PcbDoc\nbroken.PrjPcb\n" + broken + "\nbroken.SchDoc\n");
+        f.Step();  // the import: the same
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        EXPECT_TRUE(f.Enabled("Button_Finish"));
+        boxes = TakeShownBoxes();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + broken + "|YZANFilePath1=" + board), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Y-ZAN Import Wizard: These files could not be analysed:\r\n" + broken + ": ", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("Y-ZAN Import Wizard: These files could not be imported:\r\n" + broken + ": ", 0), 0u) << boxes[1];
+    const std::string log = ReadFile(work_ + "Imported broken.PrjPcb/broken.LOG");
+    EXPECT_TRUE(Contains(log, "Section : " + broken + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "The import of " + broken + " failed: ")) << log;
+    // The good design was imported all the same.
+    EXPECT_TRUE(Exists(work_ + "Imported board.PrjPcb/board.PcbDoc"));
+    EXPECT_TRUE(Exists(work_ + "Imported board.PrjPcb/board.LOG"));
+}
+
+TEST_F(BastionWizard, TheProcessListsTheNumberedFilesAndShowsNothingWhenNoneWasTaken) {
+    const std::string first = WorkCopy("bastion/board.pcb", "first.pcb"), third = WorkCopy("bastion/board.pcb", "third.pcb");
+    const std::string nets = WorkCopy("bastion/nets.net");
+    Start();
+    {
+        // Numbers 0 and 2: the series stops at the missing 1. Names ignore case.
+        TTestDriver driver;
+        driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+            f.Step();
+            EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), first + "\n");
+            f.Click("Button_Cancel");
+        });
+        EXPECT_EQ(RunImporterDialog("yzanfilepath0=" + first + "|YZANFilePath2=" + third), S_OK);
+        ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        EXPECT_EQ(driver.ModalRuns().size(), 1u);
+    }
+    {
+        // Only files the wizard refuses: the refusals, and no wizard.
+        TTestDriver driver;
+        TakeShownBoxes();
+        EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + nets + "|YZANLibPath0=" + first), S_OK);
+        EXPECT_TRUE(driver.ModalRuns().empty());
+        EXPECT_EQ(TakeShownBoxes(), (std::vector<std::string>{
+                                        "Y-ZAN Import Wizard: Design file '" + nets +
+                                            "' not recognized.\r\nPlease select Y-ZAN PCB or schematic files.",
+                                        "Y-ZAN Import Wizard: Library file '" + first +
+                                            "' not recognized.\r\nPlease select Y-ZAN library files."}));
+    }
+    {
+        // No files named: the empty wizard.
+        TTestDriver driver;
+        driver.QueueModalResult("TImportOptionsFormPcb", mrCancel);
+        EXPECT_EQ(RunImporterDialog(""), S_OK);
+        EXPECT_EQ(driver.ModalRuns().size(), 1u);
+    }
+}
+
+TEST_F(BastionWizard, TheControllerOpensTheWizardWithTheFileOnItsPage) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    const std::string nets = WorkCopy("bastion/nets.net");
+    IImporterController& c = Start();
+    TTestDriver driver;
+    std::vector<std::string> lists;
+    for (int i = 0; i < 2; ++i)
+        driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+            EXPECT_EQ(f.Text("CaptionLabel"), "Welcome");
+            lists.push_back(f.Command("nodes", "TreeList_YZANDesign") + "|" + f.Command("nodes", "TreeList_YZANLib"));
+            f.Click("Button_Cancel");
+        });
+    for (const std::string& file : {board, library, nets}) EXPECT_EQ(c.ImportFile(AnsiToWide(file)), S_OK) << file;
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    // The netlist is nothing the wizard takes: it is not shown.
+    EXPECT_EQ(driver.ModalRuns().size(), 2u);
+    EXPECT_EQ(lists, (std::vector<std::string>{board + "\n|", "|" + library + "\n"}));
+}
+
 }  // namespace

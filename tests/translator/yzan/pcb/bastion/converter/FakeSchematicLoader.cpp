@@ -1,7 +1,9 @@
 // A stand-in for the Y-ZAN schematic loader that also makes file objects:
 // a file ending ".SCH" (any case) is a schematic design whose analysis lists
 // one sheet named after it and whose import writes that line into the log.
-// Enough for the wizard's schematic roads (lists, projects, page skips).
+// Enough for the wizard's schematic roads (lists, projects, page skips). A
+// file whose name holds "broken" fails its analysis and its import, as a
+// damaged design would.
 #include <set>
 #include <string>
 
@@ -71,8 +73,9 @@ public:
     HRESULT GetExample1(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
     HRESULT GetExample2(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
     HRESULT GetExample3(IYZANImporter_PCBExample*& example) override { return NoExample(example); }
-    HRESULT Analyze(IHandler_Status*) override { return S_OK; }
+    HRESULT Analyze(IHandler_Status*) override { return Broken() ? E_UNEXPECTED : S_OK; }
     HRESULT Import(IHandler_Status*, IYZANImporter_LogSection* logSection, const WideString&, IProject*) override {
+        if (Broken()) return E_UNEXPECTED;
         WideString sheet;
         GetItem(0, sheet);
         if (logSection) return logSection->AddText(cYZANLogEvent, u"Schematic sheet " + sheet + u" made");
@@ -90,6 +93,7 @@ public:
     HRESULT GetAsciiFileName(WideString& name) override { return GetFileName(name); }
 
 private:
+    bool Broken() const { return name_.find(u"broken") != std::u16string::npos; }
     template <class T>
     HRESULT NoExample(T*& example) {
         example = nullptr;

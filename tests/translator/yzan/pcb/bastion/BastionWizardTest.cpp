@@ -14,7 +14,11 @@
 #include "RT_PCB.h"
 #include "RT_PCBProcs.h"
 #include "TestDriver.h"
+#include "WinHeadless.h"
 #include "WinMessageBox.h"
+#include "YZANWizardForm.h"
+#include "dxTL.h"
+#include "Menus.h"
 
 namespace {
 
@@ -473,6 +477,150 @@ TEST_F(BastionWizard, TheControllerOpensTheWizardWithTheFileOnItsPage) {
     // The netlist is nothing the wizard takes: it is not shown.
     EXPECT_EQ(driver.ModalRuns().size(), 2u);
     EXPECT_EQ(lists, (std::vector<std::string>{board + "\n|", "|" + library + "\n"}));
+}
+
+// Drags the first node showing from onto the first showing to (a point on
+// its text), with Ctrl held when copy.
+void DragNode(TdxTreeList* tree, const std::string& from, const std::string& to, bool copy) {
+    auto centre = [tree](const std::string& text) {
+        for (TdxTreeListNode* n = tree->TopNode(); n; n = n->GetNext())
+            if (n->Strings(0) == text) {
+                const TRect r = tree->CellRect(n, tree->Columns(0));
+                const int y = (r.Top + r.Bottom) / 2;
+                for (int x = r.Left; x < r.Right; x += 2)
+                    if (tree->GetHitTestInfoAt(x, y) == htLabel) return TPoint{x + 4, y};
+            }
+        ADD_FAILURE() << "no node " << text;
+        return TPoint{0, 0};
+    };
+    // Two presses at one point in a row would be a double click.
+    static int press = 0;
+    TPoint a = centre(from);
+    const TPoint b = centre(to);
+    a.X += (press++ % 2) * 8;
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE ctrl = keys[VK_CONTROL];
+    keys[VK_CONTROL] = copy ? 0x80 : 0;
+    SetKeyboardState(keys);
+    headless::MouseDown(tree->Handle(), a.X, a.Y);
+    headless::PumpMessages();
+    headless::MouseMove(tree->Handle(), a.X, a.Y + 10);
+    headless::MouseMove(tree->Handle(), b.X, b.Y);
+    headless::MouseUp(tree->Handle(), b.X, b.Y);
+    headless::PumpMessages();
+    keys[VK_CONTROL] = ctrl;
+    SetKeyboardState(keys);
+}
+
+// The wizard's project page built in this program over Bastion's server.
+TEST_F(BastionWizard, DesignsAreGroupedIntoProjectsAndRegroupedByMenuAndDragging) {
+    AddSchematicLoader();
+    const std::string amp = work_ + "amp.sch", tuner = work_ + "tuner.sch";
+    WriteFile(amp, "a schematic\n");
+    WriteFile(tuner, "a schematic\n");
+    const std::string ampMain = WorkCopy("bastion/board.pcb", "amp_main.pcb"), psu = WorkCopy("bastion/board.pcb", "psu.pcb"),
+                      psuAux = WorkCopy("bastion/board.pcb", "psu_aux.pcb");
+    Start();
+    std::unique_ptr<TImportOptionsFormPcb> form(CreateYZANWizardForm(0));
+    for (const std::string& design : {psuAux, amp, psu, ampMain, tuner}) ASSERT_TRUE(form->AddDesignFile(design)) << design;
+    TdxTreeList* tree = form->TreeList_Project;
+    const std::string ampNodes = amp + "\namp.SchDoc\n", ampMainNodes = ampMain + "\namp_main.PcbDoc\n";
+    const std::string psuNodes = psu + "\npsu.PcbDoc\n", psuAuxNodes = psuAux + "\npsu_aux.PcbDoc\n";
+    const std::string tunerNodes = tuner + "\ntuner.SchDoc\n";
+    TTestDriver driver;
+    std::vector<std::string> trees, names;
+    bool renameOffered = true;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Output PCB Projects");
+        // The schematics first, then each board with the first project whose name begins its own.
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // With Ctrl a board is copied into another project.
+        DragNode(tree, psu, "tuner.PrjPcb", true);
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // Refused: a file of that name is there already; a second schematic; Ctrl onto its own project.
+        DragNode(tree, psu, "tuner.PrjPcb", false);
+        DragNode(tree, tuner, "amp.PrjPcb", false);
+        DragNode(tree, ampMain, "amp.PrjPcb", true);
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // Within its own project a file is only reordered; onto another it moves.
+        DragNode(tree, amp, ampMain, false);
+        DragNode(tree, psuAux, "amp.PrjPcb", false);
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // Over a file node the menu offers no renaming.
+        f.Choose("TreeList_Project", ampMain);
+        driver.QueuePopupChoice("");
+        f.Click("Button_ProjectMenu");
+        renameOffered = form->MenuItem_RenameProject->Enabled();
+        // A new project, then a design added to it from the menu.
+        driver.QueueModal("", [&](TFormDriver& d) {
+            names.push_back(d.Text());
+            d.SetText("Edit_Project", "Extra");
+            d.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Create Project");
+        f.Click("Button_ProjectMenu");
+        driver.QueueModal("", [&](TFormDriver& chooser) {
+            names.push_back(chooser.Text());
+            chooser.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Add Designs to Project");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // Reset gives the default structure back.
+        driver.QueuePopupChoice("Reset Structure to Default");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_FALSE(renameOffered);
+    EXPECT_EQ(names, (std::vector<std::string>{"Create Project", "Choose Y-ZAN Files"}));
+    const std::string defaults =
+        "amp.PrjPcb\n" + ampNodes + ampMainNodes + "psu.PrjPcb\n" + psuNodes + psuAuxNodes + "tuner.PrjPcb\n" + tunerNodes;
+    const std::string copied = "amp.PrjPcb\n" + ampNodes + ampMainNodes + "psu.PrjPcb\n" + psuNodes + psuAuxNodes +
+                               "tuner.PrjPcb\n" + tunerNodes + psuNodes;
+    ASSERT_EQ(trees.size(), 6u);
+    EXPECT_EQ(trees[0], defaults);
+    EXPECT_EQ(trees[1], copied);
+    EXPECT_EQ(trees[2], copied);
+    EXPECT_EQ(trees[3], "amp.PrjPcb\n" + ampMainNodes + ampNodes + psuAuxNodes + "psu.PrjPcb\n" + psuNodes +
+                            "tuner.PrjPcb\n" + tunerNodes + psuNodes);
+    // The first design offered (the chooser's first row) joins the new project.
+    EXPECT_EQ(trees[4].substr(trees[3].size()), "Extra.PrjPcb\n" + ampNodes);
+    EXPECT_EQ(trees[5], defaults);
+    // The model holds copies: each project's files, by name.
+    yzanwizard::TProjectManager& projects = form->State().Projects;
+    ASSERT_EQ(projects.GetCount(), 3);
+    EXPECT_EQ(projects.GetProject(0)->Files.CommaText(), amp + "," + ampMain);
+    EXPECT_NE(yzanwizard::ObjectOfFile(projects.GetProject(0)->GetFile(0).get()), form->State().DesignFiles.Objects(0));
+}
+
+TEST_F(BastionWizard, SchematicsOfOneNameInTwoFoldersGetNumberedProjects) {
+    AddSchematicLoader();
+    for (const char* folder : {"x", "y"}) {
+        fs::create_directories(work_ + folder);
+        WriteFile(work_ + folder + "/top.sch", "a schematic\n");
+    }
+    Start();
+    TYZANWizardState state;
+    AnsiString warning;
+    for (const char* folder : {"y", "x"}) ASSERT_TRUE(state.AddDesignFile(work_ + folder + "/top.sch", warning));
+    state.BuildProjects();
+    EXPECT_EQ(state.ProjectOutputDirectory, "");
+    ASSERT_EQ(state.Projects.GetCount(), 2);
+    EXPECT_EQ(state.Projects.GetProject(0)->Name, "top (1).PrjPcb");
+    EXPECT_EQ(state.Projects.GetProject(1)->Name, "top.PrjPcb");
+    EXPECT_EQ(state.Projects.GetProject(1)->Files.Strings(0), work_ + "x/top.sch");
+    // A project takes one schematic only, and no file twice.
+    yzanwizard::TProject* project = state.Projects.GetProject(1);
+    EXPECT_FALSE(project->CanAddFile(state.DesignFile(1).get()));
+    EXPECT_FALSE(project->CanAddFile(state.DesignFile(0).get()));
+    EXPECT_TRUE(state.Projects.RenameProject("top.PrjPcb", "A.PrjPcb"));
+    EXPECT_FALSE(state.Projects.RenameProject("A.PrjPcb", "TOP (1).PrjPcb"));
+    EXPECT_EQ(state.Projects.GetProject(0)->Name, "A.PrjPcb");
+    EXPECT_EQ(state.Projects.MakeUniqueProjectName("top"), "top.PrjPcb");
 }
 
 }  // namespace

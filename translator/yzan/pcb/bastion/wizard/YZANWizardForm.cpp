@@ -381,17 +381,17 @@ void TImportOptionsFormPcb::BuildOutputPages() {
         ShowCellHint(TreeList_Project, x, y, lastHintPoint_);
     };
     TreeList_Project->SetDragMode(dmAutomatic);
-    TreeList_Project->OnStartDrag = [this](void*) { dragged_ = TreeList_Project->FocusedNode(); };
     TreeList_Project->OnDragOver = [this](void* sender, void* source, int x, int y, TDragState, bool& accept) {
         const TdxTreeListHitTest hit = TreeList_Project->GetHitTestInfoAt(x, y);
         const bool onNode = hit == htIcon || hit == htLabel;
         const bool ctrl = KeyboardStateToShiftState().Contains(ssCtrl);
-        accept = sender == source && onNode && DropTarget(dragged_, TreeList_Project->GetNodeAt(x, y), ctrl);
+        // The tree drags the node it focused on the press.
+        accept = sender == source && onNode && DropTarget(TreeList_Project->FocusedNode(), TreeList_Project->GetNodeAt(x, y), ctrl);
     };
     TreeList_Project->OnDragDrop = [this](void*, void*, int x, int y) {
-        DropFile(dragged_, TreeList_Project->GetNodeAt(x, y), KeyboardStateToShiftState().Contains(ssCtrl));
+        DropFile(TreeList_Project->FocusedNode(), TreeList_Project->GetNodeAt(x, y),
+                 KeyboardStateToShiftState().Contains(ssCtrl));
     };
-    TreeList_Project->OnEndDrag = [this](void*, void*, int, int) { dragged_ = nullptr; };
 
     PopupMenu_Project = new TPopupMenu(this);
     PopupMenu_Project->SetName("PopupMenu_Project");

@@ -159,7 +159,6 @@ private:
     std::unique_ptr<TYZANWizardState> state_;
     TPoint lastHintPoint_{-1, -1};
     bool busy_ = false;
-    TdxTreeListNode* dragged_ = nullptr;
 };
 
 // The wizard in a mode, owned by the caller.

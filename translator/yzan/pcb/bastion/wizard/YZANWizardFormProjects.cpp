@@ -167,7 +167,6 @@ void TImportOptionsFormPcb::DropFile(TdxTreeListNode* dragged, TdxTreeListNode* 
     if (!ctrl) {
         // A move: the file leaves its own project.
         const AnsiString name = dragged->Strings(0);
-        if (dragged_ == dragged) dragged_ = nullptr;
         dragged->Delete();
         if (source) source->RemoveFile(name);
     }

@@ -145,12 +145,12 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
         png(f);
         f.Step();
 
-        // The design page: a board, then a netlist (refused), then the board again.
+        // The design page: a board, then a netlist and a library (refused), then the board again.
         driver.QueueFileDialog({board});
         f.Click("Button_AddDesign");
         EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), board + "\n");
         TakeShownBoxes();
-        driver.QueueFileDialog({nets});
+        driver.QueueFileDialog({nets, library});
         f.Click("Button_AddDesign");
         driver.QueueFileDialog({board});
         f.Click("Button_AddDesign");
@@ -239,6 +239,8 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
     EXPECT_EQ(boxes, (std::vector<std::string>{
                          "Y-ZAN Import Wizard: Design file '" + nets +
                              "' not recognized.\r\nPlease select Y-ZAN PCB or schematic files.",
+                         "Y-ZAN Import Wizard: Design file '" + library +
+                             "' not recognized.\r\nPlease select Y-ZAN PCB or schematic files.",
                          "Warning: All the selected files have already been added to the list."}));
     for (int i = 1; i <= step; ++i) EXPECT_GT(fs::file_size(kPictures + "wizard-" + std::to_string(i) + ".png"), 1000u);
     // The analysis and the import move on by themselves.
@@ -279,6 +281,7 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
 }
 
 TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) {
+    const std::string board = WorkCopy("bastion/board.pcb");
     IImporterController& c = Start();
     int32_t width = 0, height = 0;
     EXPECT_EQ(c.GetMinimumSize(width, height), S_OK);
@@ -293,7 +296,13 @@ TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) 
             EXPECT_TRUE(f.Exists(sheet)) << sheet;
         EXPECT_TRUE(f.Visible("CaptionPanel"));
         EXPECT_EQ(f.Text("CaptionLabel"), "Importing Y-ZAN Designs");
-        // Nothing listed yet: the library page holds Next back.
+        // A design added and removed again: the library page holds Next back.
+        driver.QueueFileDialog({board});
+        f.Click("Button_AddDesign");
+        EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), board + "\n");
+        f.Choose("TreeList_YZANDesign", board);
+        f.Click("Button_RemoveDesign");
+        EXPECT_EQ(f.Command("nodes", "TreeList_YZANDesign"), "");
         f.Step();
         EXPECT_EQ(f.Text("CaptionLabel"), "Importing Y-ZAN Libraries");
         EXPECT_FALSE(f.Enabled("Button_Next"));

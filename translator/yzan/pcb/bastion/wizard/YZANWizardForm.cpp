@@ -167,7 +167,9 @@ TImportOptionsFormPcb::TImportOptionsFormPcb(TComponent* owner, int32_t mode)
 }
 
 TImportOptionsFormPcb::~TImportOptionsFormPcb() {
-    // The trees and the frame point at file objects that go with the state.
+    // Nothing is updated while the form goes; the trees and the frame point
+    // at file objects that go with the state.
+    busy_ = true;
     for (TdxTreeList* tree : {TreeList_YZANDesign, TreeList_YZANLib, TreeList_Project, TreeList_IntLib,
                               Grid_PCBNameExample, Grid_SCHNameExample})
         tree->ClearNodes();

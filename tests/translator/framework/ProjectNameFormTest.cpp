@@ -2,6 +2,7 @@
 // typed, and the refusals that keep it open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ TEST_F(ProjectNameFormPcb, TheExtensionIsTheHostsPcbProjectExtension) {
         std::string shownClass;
         driver.QueueModal("TProjectNameFormPcb", [&](TFormDriver& f) {
             shownClass = f.Command("class");
+            if (&k == &cases[0]) {
+                std::filesystem::create_directories(QUORIN_BINARY_DIR "/test-output/framework");
+                f.SavePng("", QUORIN_BINARY_DIR "/test-output/framework/project-name-pcb.png");
+            }
             for (const std::string& t : k.texts) {
                 f.SetText("Edit_Project", t);
                 f.Click("Button_Ok");
@@ -136,6 +141,7 @@ TEST_F(ProjectNameFormPcb, TheExtensionIsTheHostsPcbProjectExtension) {
         EXPECT_EQ(driver.PendingModalScripts(), 0) << k.title;
         EXPECT_TRUE(driver.ScriptErrors().empty()) << k.title;
     }
+    EXPECT_GT(std::filesystem::file_size(QUORIN_BINARY_DIR "/test-output/framework/project-name-pcb.png"), 1000u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void StopOrcadDocIcons();
 // The list (nullptr outside Start/Stop).
 TCustomImageList* OrcadDocIconImages();
 // Adds the kind's image once. The OrCAD kinds load "OrcadSCH.bmp" or
-// "OrcadPCB.bmp" from the host's SYSTEM\BUTTONS\ folder (an empty image when
+// "OrcadPCB.bmp" from the host's System/Buttons/ folder (an empty image when
 // missing); any other kind copies the host's shared icon of that kind.
 void RegisterDocIcon(const AnsiString& kind);
 // The image of a kind; -1 for a kind never registered.

@@ -10,6 +10,7 @@
 #include "OrcadImporterOption.h"
 #include "OrcadLayerMap.h"
 #include "RT_PCB.h"
+#include "SelectFilesForm.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
@@ -412,12 +413,7 @@ bool ChooseFiles(const AnsiString& caption, const TStrings& files, bool multiSel
     TdxTreeListOptions options = grid->Options();
     options.Set(aoMultiSelect, multiSelect);
     grid->SetOptions(options);
-    for (int i = 0; i < files.Count(); ++i) {
-        TdxTreeListNode* node = grid->Add();
-        node->SetStrings(0, files.Strings(i));
-        node->SetData(files.Objects(i));
-        SetFileIcon(node, files.Strings(i));
-    }
+    FillFileNodes(grid, files, [](const AnsiString& path) { return DocIconIndex(DocKindOfPath(path)); });
     if (TdxTreeListNode* first = grid->TopNode()) {
         grid->SetFocusedNode(first);
         first->SetSelected(true);

@@ -15,6 +15,7 @@
 namespace {
 
 void Start() {
+    CreateYZANDocIcons();
     InitYZANImptPreferenceUnit();
     InitBastionObjectManager();
     MapYZANFileAdapters();
@@ -28,6 +29,7 @@ void Stop() {
     SetImporterController(nullptr);
     FinalizeBastionObjectManager();
     FinalizeYZANImptPreferenceUnit();
+    FreeYZANDocIcons();
 }
 
 // Nothing is thrown across the entry points: a failure answers false.

@@ -10,7 +10,6 @@
 #include "RT_PCBProcs.h"
 #include "RT_Runtime.h"
 #include "YZANChooseFilesForm.h"
-#include "YZANDocIcons.h"
 #include "YZANLayerMap.h"
 #include "dxDBGrid.h"
 
@@ -102,7 +101,9 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Label_UnmappedLayers->SetName("Label_UnmappedLayers");
     Label_UnmappedLayers->SetParent(this);
     Label_UnmappedLayers->SetAlign(alTop);
-    Label_UnmappedLayers->SetHeight(20);
+    Label_UnmappedLayers->SetHeight(24);
+    Label_UnmappedLayers->SetAutoSize(false);
+    Label_UnmappedLayers->SetLayout(tlCenter);
     Label_UnmappedLayers->SetWordWrap(true);
     Label_UnmappedLayers->SetCaption("Unmapped Layers");
 
@@ -111,7 +112,7 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Btn_PopupMenu = new TButton(this);
     Btn_PopupMenu->SetName("Btn_PopupMenu");
     Btn_PopupMenu->SetParent(Panel_DefMappingCommands);
-    Btn_PopupMenu->SetBounds(0, 5, 88, 25);
+    Btn_PopupMenu->SetBounds(0, 6, 88, 25);
     Btn_PopupMenu->SetCaption("Menu ...");
     Btn_PopupMenu->OnClick = [this](void*) { Btn_PopupMenuClick(); };
 
@@ -137,7 +138,6 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Grid_Mapping->SetOptions(TdxTreeListOptions{aoColumnSizing, aoMultiSelect, aoRowSelect, aoAutoWidth, aoAutoSort,
                                                 aoEditing, aoShowButtons, aoShowHeader, aoCaseInsensitive});
     Grid_Mapping->SetShowHint(true);
-    Grid_Mapping->SetImages(YZANDocIconImages());
     Col_MappingFilePath = Grid_Mapping->CreateFieldColumn("MappingFilePath");
     Col_MappingFilePath->SetName("Col_MappingFilePath");
     Col_MappingFilePath->SetCaption("File Path");
@@ -157,6 +157,12 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Col_MappingPCBLayer->SetEditorKind(ekPickList);
     Col_MappingFilePath->SetSorted(csDown);
     Col_MappingFilePath->SetGroupIndex(0);
+    // Files by their path, descending; a file's layers in the order of its map.
+    Grid_Mapping->OnCompare = [this](void*, TdxTreeListNode* a, TdxTreeListNode* b, int& result) {
+        if (a->HasChildren() || b->HasChildren()) return;
+        const int64_t x = Grid_Mapping->RecordKey(a), y = Grid_Mapping->RecordKey(b);
+        result = x < y ? -1 : (x > y ? 1 : 0);
+    };
     Grid_Mapping->SetDataSource(DataSrc_Mapping);
     Grid_Mapping->OnCanNodeSelected = [this](void*, TdxTreeListNode* node, bool& allow) {
         Grid_MappingCanNodeSelected(node, allow);
@@ -370,10 +376,15 @@ void TLayerMappingFrame::MItem_LoadClick() {
     if (!OpenDialog_Mapping->Execute()) return;
     TStringList chosen;
     if (!RunChooseFilesDialog("Choose Files to Override Layer Mapping", files_, true, chosen)) return;
-    const WideString fileName = AnsiToWide(OpenDialog_Mapping->FileName());
+    const AnsiString fileName = OpenDialog_Mapping->FileName();
+    bool failed = false;
     for (int i = 0; i < chosen.Count(); ++i)
-        if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(i))) map->LoadFromFile(fileName);
+        if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(i)))
+            failed = map->LoadFromFile(AnsiToWide(fileName)) != S_OK || failed;
     RefreshGrid();
+    // A file that names a layer the host does not have stops being read
+    // there: say so rather than pass for loaded.
+    if (failed) ShowErrorMessage("The layer mapping could not be read completely from " + fileName + ".", "Error");
 }
 
 void TLayerMappingFrame::MItem_SaveClick() {
@@ -384,8 +395,10 @@ void TLayerMappingFrame::MItem_SaveClick() {
 
 void TLayerMappingFrame::SaveLayerMappingOf(const TStrings& chosen) {
     if (chosen.Count() != 1 || !SaveDialog_Mapping->Execute()) return;
+    const AnsiString fileName = SaveDialog_Mapping->FileName();
     if (ComPtr<ILayerMap> map = LayerMapOfObject(chosen.Objects(0)))
-        map->SaveToFile(AnsiToWide(SaveDialog_Mapping->FileName()));
+        if (map->SaveToFile(AnsiToWide(fileName)) != S_OK)
+            ShowErrorMessage("The layer mapping could not be saved to " + fileName + ".", "Error");
 }
 
 void TLayerMappingFrame::Grid_MappingCanNodeSelected(TdxTreeListNode* node, bool& allow) {

@@ -118,10 +118,11 @@ Icon SchDoc() {
     Icon i;
     i.Page();
     const Rgb wire{20, 60, 170}, part{180, 30, 30};
-    i.HLine(4, 5, 7, wire);
-    for (int x = 6; x <= 10; ++x) i.Set(x, (x % 2) ? 6 : 8, part);
+    i.HLine(3, 4, 7, wire);
+    const int zigzag[] = {7, 6, 7, 8, 7, 6, 7, 8, 7};
+    for (int k = 0; k < 9; ++k) i.Set(4 + k, zigzag[k], part);
     i.HLine(11, 12, 7, wire);
-    i.VLine(8, 9, 11, wire);
+    i.VLine(8, 8, 11, wire);
     i.HLine(6, 10, 12, wire);
     i.HLine(7, 9, 13, wire);
     return i;

@@ -21,11 +21,9 @@ void Start() {
     MapYZANFileAdapters();
     MapFileStructureAdapters();
     SetImporterController(new TImporterController_YZANAscii);
-    CreateYZANDocIcons();
 }
 
 void Stop() {
-    FreeYZANDocIcons();
     SetImporterController(nullptr);
     FinalizeBastionObjectManager();
     FinalizeYZANImptPreferenceUnit();

@@ -367,6 +367,8 @@ TEST_F(BastionWizard, ADatabaseLibraryIsListedUnderItsDatabaseName) {
     driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
         StepTo(f, "Importing Y-ZAN Libraries");
         f.SetText("ComboBox_OutputLibType", "DBLib (CSV Backend)");
+        StepTo(f, "Schematic Component Naming Format");
+        EXPECT_EQ(f.Text("Label_SCHName").rfind("The importer is set to import Y-ZAN libraries as database libraries.", 0), 0u);
         StepTo(f, "Output Database Libraries");
         EXPECT_EQ(f.Command("nodes", "TreeList_IntLib"),
                   "library.DbLib\n" + library + "\nlibrary.SchLib\nlibrary.PcbLib\nlibrary.CSV\n");
@@ -630,6 +632,41 @@ TEST_F(BastionWizard, SchematicsOfOneNameInTwoFoldersGetNumberedProjects) {
     EXPECT_FALSE(state.Projects.RenameProject("A.PrjPcb", "TOP (1).PrjPcb"));
     EXPECT_EQ(state.Projects.GetProject(0)->Name, "A.PrjPcb");
     EXPECT_EQ(state.Projects.MakeUniqueProjectName("top"), "top.PrjPcb");
+}
+
+// The naming page built in this program: the examples follow the pattern's
+// controls, and the grids and trees show a cell's whole text as the hint.
+TEST_F(BastionWizard, TheFootprintExamplesFollowThePatternAndCellsGiveTheirTextAsHint) {
+    const std::string library = WorkCopy("library.lia");
+    Start();
+    std::unique_ptr<TImportOptionsFormPcb> form(CreateYZANWizardForm(1));
+    ASSERT_TRUE(form->AddLibraryFile(library));
+    TTestDriver driver;
+    std::vector<std::string> names;
+    std::string hint;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "PCB Footprint Naming Format");
+        TdxTreeList* grid = form->Grid_PCBNameExample;
+        ASSERT_EQ(grid->Count(), 3);
+        names.push_back(grid->Items(2)->Strings(3));
+        f.SetText("ComboBox_PCBNameFooter", "-");
+        names.push_back(grid->Items(2)->Strings(3));
+        f.SetText("ComboBox_PCBYZANName3", "None");
+        names.push_back(grid->Items(2)->Strings(3));
+        // The rows keep their help texts.
+        grid->SetFocusedNode(grid->Items(1));
+        names.push_back(f.Text("Label_PCBNameHelp").substr(0, 50));
+        const TRect cell = grid->CellRect(grid->Items(2), grid->Columns(3));
+        headless::MouseMove(grid->Handle(), cell.Left + 5, (cell.Top + cell.Bottom) / 2);
+        headless::PumpMessages();
+        hint = grid->Hint();
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(names, (std::vector<std::string>{"DIP8_1_OPAMP(Primary)", "DIP8_1_OPAMP(Primary-", "DIP8_1_OPAMP(-",
+                                               "This is an example of a partially optimized footpr"}));
+    EXPECT_EQ(hint, "DIP8_1_OPAMP(-");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "YZANWizardForm.h"
 #include "dxTL.h"
 #include "Menus.h"
+#include "XPTabs.h"
+#include "XPWizard.h"
 
 namespace {
 
@@ -660,6 +662,13 @@ TEST_F(BastionWizard, TheFootprintExamplesFollowThePatternAndCellsGiveTheirTextA
         headless::MouseMove(grid->Handle(), cell.Left + 5, (cell.Top + cell.Bottom) / 2);
         headless::PumpMessages();
         hint = grid->Hint();
+        // The two pages that move on by themselves, as their work left them.
+        for (const auto& [page, name] : {std::pair{TYZANWizardPage::Analyze, "wizard-analyze.png"},
+                                         std::pair{TYZANWizardPage::Output, "wizard-output.png"}}) {
+            form->PageControl_Wizard->SetActivePage(form->Sheets[static_cast<int>(page)]);
+            form->Wizard_YZAN->UpdateButtons();
+            EXPECT_TRUE(SaveControlImage(form.get(), kPictures + name)) << name;
+        }
         f.Click("Button_Cancel");
     });
     EXPECT_EQ(form->ShowModal(), mrCancel);

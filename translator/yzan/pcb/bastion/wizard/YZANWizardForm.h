@@ -135,6 +135,7 @@ private:
     void EnterLibraries();
     void ExecuteImport();
 
+    ComPtr<IYZANImporter_AsciiFile> AddListedFile(const AnsiString& fileName, bool designs);
     void AddFiles(bool designs);
     void RemoveSelectedFiles(bool designs);
     void UpdateFootprintExamples();

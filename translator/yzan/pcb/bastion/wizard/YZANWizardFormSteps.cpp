@@ -198,20 +198,28 @@ void TImportOptionsFormPcb::WndProc(TMessage& message) {
 // ---------------------------------------------------------------------------
 // File lists
 
-ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddDesignFile(const AnsiString& fileName) {
+ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddListedFile(const AnsiString& fileName, bool designs) {
     AnsiString warning;
-    ComPtr<IYZANImporter_AsciiFile> file = state_->AddDesignFile(fileName, warning);
+    ComPtr<IYZANImporter_AsciiFile> file;
+    try {
+        file = designs ? state_->AddDesignFile(fileName, warning) : state_->AddLibraryFile(fileName, warning);
+        if (file) AddFileNode(designs ? TreeList_YZANDesign : TreeList_YZANLib, nullptr, fileName, ObjectOfFile(file.get()), false);
+    } catch (const std::exception&) {
+        // A file the server failed on is refused like one it does not know.
+        warning = fileName + ": " + ReasonOf(std::current_exception());
+        if (file) state_->RemoveFile(fileName);
+        file = nullptr;
+    }
     if (!warning.empty()) ShowWarningMessage(warning, kWizardCaption);
-    if (file) AddFileNode(TreeList_YZANDesign, nullptr, fileName, ObjectOfFile(file.get()), false);
     return file;
 }
 
+ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddDesignFile(const AnsiString& fileName) {
+    return AddListedFile(fileName, true);
+}
+
 ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddLibraryFile(const AnsiString& fileName) {
-    AnsiString warning;
-    ComPtr<IYZANImporter_AsciiFile> file = state_->AddLibraryFile(fileName, warning);
-    if (!warning.empty()) ShowWarningMessage(warning, kWizardCaption);
-    if (file) AddFileNode(TreeList_YZANLib, nullptr, fileName, ObjectOfFile(file.get()), false);
-    return file;
+    return AddListedFile(fileName, false);
 }
 
 void TImportOptionsFormPcb::AddFiles(bool designs) {
@@ -229,12 +237,7 @@ void TImportOptionsFormPcb::AddFiles(bool designs) {
         for (int i = 0; i < chosen; ++i) {
             const AnsiString fileName = dialog.Files()->Strings(i);
             if (state_->IsListed(fileName, designs)) continue;
-            ComPtr<IYZANImporter_AsciiFile> file;
-            try {
-                file = designs ? AddDesignFile(fileName) : AddLibraryFile(fileName);
-            } catch (const std::exception&) {
-                ShowErrorMessage(fileName + ": " + ReasonOf(std::current_exception()), kWizardCaption);
-            }
+            ComPtr<IYZANImporter_AsciiFile> file = designs ? AddDesignFile(fileName) : AddLibraryFile(fileName);
             ++(file ? added : failed);
         }
     }

@@ -395,6 +395,22 @@ TEST_F(BastionWizard, DesignsInTwoFoldersLeaveTheOutputDirectoryToTheUser) {
         EXPECT_TRUE(f.Enabled("Button_Next"));
         EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
                   "board.PrjPcb\n" + a + "\nboard.PcbDoc\nother.PrjPcb\n" + b + "\nother.PcbDoc\n");
+        // Back asks first: No keeps the page and the folder, Yes goes back.
+        TakeShownBoxes();
+        {
+            TAnswerNo no;
+            f.Click("Button_Back");
+        }
+        EXPECT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
+        f.Click("Button_Back");
+        EXPECT_EQ(f.Text("CaptionLabel"), "Current Layer Mappings");
+        EXPECT_EQ(TakeShownBoxes(),
+                  (std::vector<std::string>(2, "Confirm: Project settings, including output directory path, will be "
+                                               "reset.\r\nDo you wish to continue?")));
+        // Entering the page again starts it afresh.
+        f.Step();
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir"), "");
         f.Click("Button_Cancel");
     });
     EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + a + "|YZANFilePath1=" + b), S_OK);

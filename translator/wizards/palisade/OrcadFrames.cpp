@@ -22,95 +22,15 @@
 
 namespace orcadui {
 
-template <typename T>
-T* Place(T* control, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
-              int width, int height) {
-    auto* label = Place(new TLabel(owner), parent, name, left, top, width, height);
-    label->SetWordWrap(height > 16);
-    label->SetCaption(caption);
-    return label;
-}
-
-TXPCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-                   int top, int width) {
-    auto* box = Place(new TXPCheckBox(owner), parent, name, left, top, width, 17);
-    box->SetCaption(caption);
-    return box;
-}
-
-TXPGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-                   int top, int width, int height) {
-    auto* group = Place(new TXPGroupBox(owner), parent, name, left, top, width, height);
-    group->SetCaption(caption);
-    return group;
-}
-
-TXPComboBox* Choice(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> items,
-                    int left, int top, int width) {
-    auto* combo = Place(new TXPComboBox(owner), parent, name, left, top, width, 21);
-    combo->SetStyle(xcsDropDownList);
-    for (const char* item : items) combo->Items()->Add(item);
-    return combo;
-}
-
-TXPEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
-    return Place(new TXPEdit(owner), parent, name, left, top, width, 21);
-}
-
-TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
-                int width) {
-    auto* button = Place(new TButton(owner), parent, name, left, top, width, 25);
-    button->SetCaption(caption);
-    return button;
-}
-
-TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alClient);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetParentColor(true);
-    return panel;
-}
-
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect) {
-    auto* tree = new TdxTreeList(owner);
-    tree->SetName(name);
-    tree->SetParent(parent);
-    TdxTreeListOptions options{aoRowSelect, aoAutoWidth, aoColumnSizing, aoShowHeader, aoShowButtons, aoShowRoot,
-                               aoCaseInsensitive};
-    if (multiSelect) options.Include(aoMultiSelect);
-    tree->SetOptions(options);
-    tree->SetReadOnly(true);
-    tree->SetShowHint(true);
-    tree->SetImages(OrcadDocIconImages());
-    for (const char* caption : columns) tree->CreateColumn()->SetCaption(caption);
-    return tree;
+    return wizardui::Tree(owner, parent, name, columns, multiSelect, OrcadDocIconImages());
 }
 
 void SetFileIcon(TdxTreeListNode* node, const AnsiString& path) {
     const int index = DocIconIndex(DocKindOfPath(path));
     node->SetImageIndex(index);
     node->SetSelectedIndex(index);
-}
-
-void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex) {
-    if (x == lastPoint.X && y == lastPoint.Y) return;
-    lastPoint = TPoint{x, y};
-    Application->CancelHint();
-    TdxTreeListNode* node = tree->GetNodeAt(x, y);
-    tree->SetHint(node ? node->Strings(valueIndex) : AnsiString());
-    if (node) Application->ActivateHint(tree->ClientToScreen(lastPoint));
 }
 
 AnsiString ShortenPath(const AnsiString& path, int width, const std::function<int(const AnsiString&)>& measure) {

@@ -10,6 +10,7 @@
 #include "ExtCtrls.h"
 #include "Rt_formsDialogs.h"
 #include "StdCtrls.h"
+#include "WizardControls.h"
 
 class TdxTreeList;
 class TdxTreeListColumn;
@@ -24,30 +25,20 @@ class TXPGroupBox;
 class TXPRadioButton;
 
 namespace orcadui {
-// A control made with the form as owner, named and placed on parent.
-TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-              int top, int width, int height = 16);
-TXPCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-                   int top, int width);
-TXPGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-                   int top, int width, int height);
-// A pick list: only its items can be chosen.
-TXPComboBox* Choice(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> items,
-                    int left, int top, int width);
-TXPEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width);
-TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
-                int top, int width = 88);
-// A borderless panel filling parent, the base of a frame.
-TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name);
-// A tree list with one column per caption, filling parent.
+// The shared control makers, and the tree maker with the OrCAD document icons.
+using wizardui::Button;
+using wizardui::Check;
+using wizardui::Choice;
+using wizardui::Edit;
+using wizardui::Group;
+using wizardui::Label;
+using wizardui::Sheet;
+using wizardui::ShowNodeHint;
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect);
 // Sets a node's icon from the document kind of the path (none when the
 // kind has no icon).
 void SetFileIcon(TdxTreeListNode* node, const AnsiString& path);
-// Shows as the tree's hint the full path carried by the node under the
-// pointer; lastPoint keeps the hint from being refreshed while it is still.
-void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex = 0);
 // The path shortened to width (as measure tells text widths): the first
 // folder, "...", and as many of the last parts as fit; at least "..." and
 // the file name.

@@ -7,6 +7,7 @@
 #include "YZANAdapters.h"
 #include "YZANImport.h"
 #include "YZANLogReport.h"
+#include "YZANWizardForm.h"
 
 namespace {
 
@@ -93,6 +94,30 @@ HRESULT TImporterController_YZANAscii::CreateImporterFile(const WideString& file
     return SafeCall([&] {
         auto* created = new TYZANImporterFile(WideToAnsiString(fileName));
         if (!created->IsValid() || !BastionObjectManager().GetInterface(created, file)) delete created;
+    });
+}
+
+TCustomForm* TImporterController_YZANAscii::CreateWizardForm(int32_t mode) { return CreateYZANWizardForm(mode); }
+
+HRESULT TImporterController_YZANAscii::ImportFile(const WideString& fileName) {
+    return SafeCall([&] {
+        std::unique_ptr<TImportOptionsFormPcb> wizard(CreateYZANWizardForm(1));
+        ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
+        if (!server) return;
+        // The probe tells the list only; the wizard makes its own file object.
+        IYZANImporter_AsciiFile* probe = nullptr;
+        OleCheck(server->ConstructAsciiFile(fileName, probe));
+        uint8_t kind = eYZANNetlist;
+        const HRESULT hr = probe ? probe->GetDocumentKind(kind) : S_OK;
+        if (probe) {
+            server->DestroyAsciiFile(probe);
+            if (probe) probe->Release();
+        }
+        OleCheck(hr);
+        const AnsiString name = WideToAnsiString(fileName);
+        if (kind == eYZANSchematic || kind == eYZANPcb) wizard->AddDesignFile(name);
+        else if (kind == eYZANLibrary) wizard->AddLibraryFile(name);
+        if (wizard->DesignFileCount() + wizard->LibraryFileCount() > 0) wizard->ShowModal();
     });
 }
 

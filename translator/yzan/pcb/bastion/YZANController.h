@@ -16,6 +16,13 @@ public:
     HRESULT GetDocKindOfFile(const WideString& fileName, WideString& kind) override;
     HRESULT CanImportFile(const WideString& fileName, bool& result) override;
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
+    // The wizard (mode 1) with the file listed on its design or library
+    // page, shown when it took the file.
+    HRESULT ImportFile(const WideString& fileName) override;
+
+protected:
+    // The Y-ZAN import wizard in that mode, without an owner.
+    TCustomForm* CreateWizardForm(int32_t mode) override;
 };
 
 namespace yzan {

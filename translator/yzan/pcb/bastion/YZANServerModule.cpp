@@ -17,6 +17,7 @@
 #include "YZANLogReport.h"
 #include "YZANRecognise.h"
 #include "YZANImport.h"
+#include "YZANWizardForm.h"
 
 namespace {
 
@@ -181,12 +182,32 @@ HRESULT TLoadYZANServerModule::TranslateBinToAscii(const char* source, const cha
 }
 
 void TLoadYZANServerModule::RegisterCommands() {
+    CommandLauncher->RegisterCommand("RunImporterDialog", RunImporterDialogProcess);
     CommandLauncher->RegisterCommand("LoadYZANPCBLibrary", LoadYZANPCBLibraryProcess);
 }
 
 void TLoadYZANServerModule::NewDocumentInstance(const WideString&, const WideString&,
                                                 ComPtr<IServerDocument>& document) {
     document = nullptr;
+}
+
+void RunImporterDialogProcess(IUnknown*, char* parameters, int32_t) {
+    std::unique_ptr<TImportOptionsFormPcb> wizard(CreateYZANWizardForm(1));
+    TParameterList list;
+    list.SetState_FromPChar(parameters);
+    // Numbered from 0; the first missing number ends each series.
+    bool given = false;
+    for (const bool designs : {true, false}) {
+        AnsiString fileName;
+        for (int n = 0; list.GetState_ParameterAsString((designs ? "YZANFilePath" : "YZANLibPath") + IntToStr(n), fileName);
+             ++n) {
+            given = true;
+            if (designs) wizard->AddDesignFile(fileName);
+            else wizard->AddLibraryFile(fileName);
+        }
+    }
+    // Files were named but none was taken: there is nothing to show.
+    if (!given || wizard->DesignFileCount() + wizard->LibraryFileCount() > 0) wizard->ShowModal();
 }
 
 void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {

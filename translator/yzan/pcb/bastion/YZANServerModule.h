@@ -45,5 +45,8 @@ public:
     std::unique_ptr<TYZANBoundLibraries> Libraries;
 };
 
+// "RunImporterDialog": the import wizard with the files named by
+// YZANFilePath0, 1, ... and YZANLibPath0, 1, ... listed.
+void RunImporterDialogProcess(IUnknown* context, char* parameters, int32_t bufferSize);
 // "LoadYZANPCBLibrary": FileName, ProjectPath, PCBLibPath, RunLoadOptionsDialog.
 void LoadYZANPCBLibraryProcess(IUnknown* context, char* parameters, int32_t bufferSize);

@@ -1,0 +1,124 @@
+#include "WizardControls.h"
+
+#include "Forms.h"
+#include "RT_Runtime.h"
+#include "XPCombo.h"
+#include "XPEdits2.h"
+#include "XPGroups.h"
+#include "WinXPButtons.h"
+#include "dxTL.h"
+
+namespace wizardui {
+
+namespace {
+
+template <typename T>
+T* Place(T* control, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+void Hint(TdxTreeList* tree, TPoint& lastPoint, int x, int y, const AnsiString* text) {
+    lastPoint = TPoint{x, y};
+    Application->CancelHint();
+    tree->SetHint(text ? *text : AnsiString());
+    if (text) Application->ActivateHint(tree->ClientToScreen(lastPoint));
+}
+
+}  // namespace
+
+TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
+              int width, int height) {
+    auto* label = Place(new TLabel(owner), parent, name, left, top, width, height);
+    label->SetWordWrap(height > 16);
+    label->SetCaption(caption);
+    return label;
+}
+
+TXPCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                   int top, int width) {
+    auto* box = Place(new TXPCheckBox(owner), parent, name, left, top, width, 17);
+    box->SetCaption(caption);
+    return box;
+}
+
+TXPGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                   int top, int width, int height) {
+    auto* group = Place(new TXPGroupBox(owner), parent, name, left, top, width, height);
+    group->SetCaption(caption);
+    return group;
+}
+
+TXPComboBox* Choice(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> items,
+                    int left, int top, int width) {
+    auto* combo = Place(new TXPComboBox(owner), parent, name, left, top, width, 21);
+    combo->SetStyle(xcsDropDownList);
+    for (const char* item : items) combo->Items()->Add(item);
+    return combo;
+}
+
+TXPEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
+    return Place(new TXPEdit(owner), parent, name, left, top, width, 21);
+}
+
+TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
+                int width) {
+    auto* button = Place(new TButton(owner), parent, name, left, top, width, 25);
+    button->SetCaption(caption);
+    return button;
+}
+
+TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name) {
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(alClient);
+    panel->SetBevelOuter(bvNone);
+    panel->SetShowCaption(false);
+    panel->SetParentColor(true);
+    return panel;
+}
+
+TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
+                  bool multiSelect, TCustomImageList* images) {
+    auto* tree = new TdxTreeList(owner);
+    tree->SetName(name);
+    tree->SetParent(parent);
+    TdxTreeListOptions options{aoRowSelect, aoAutoWidth, aoColumnSizing, aoShowHeader, aoShowButtons, aoShowRoot,
+                               aoCaseInsensitive};
+    if (multiSelect) options.Include(aoMultiSelect);
+    tree->SetOptions(options);
+    tree->SetReadOnly(true);
+    tree->SetShowHint(true);
+    tree->SetImages(images);
+    for (const char* caption : columns) tree->CreateColumn()->SetCaption(caption);
+    return tree;
+}
+
+void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex) {
+    if (x == lastPoint.X && y == lastPoint.Y) return;
+    TdxTreeListNode* node = tree->GetNodeAt(x, y);
+    const AnsiString text = node ? node->Strings(valueIndex) : AnsiString();
+    Hint(tree, lastPoint, x, y, node ? &text : nullptr);
+}
+
+void ShowCellHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint) {
+    if (x == lastPoint.X && y == lastPoint.Y) return;
+    TdxTreeListNode* node = tree->GetNodeAt(x, y);
+    TdxTreeListColumn* column = node ? tree->GetColumnAt(x, y) : nullptr;
+    const AnsiString text = column ? node->Values(column) : AnsiString();
+    Hint(tree, lastPoint, x, y, column ? &text : nullptr);
+}
+
+void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
+    tree->OnCustomDrawCell = [column](void*, TdxTreeListCustomDraw& draw) {
+        if (draw.Column != column || !draw.Canvas) return;
+        TCanvas* canvas = draw.Canvas;
+        draw.Text = ShortenPathToWidth(draw.Text, [canvas](const AnsiString& t) { return canvas->TextWidth(t); },
+                                       draw.Rect.Width() - 4);
+    };
+}
+
+}  // namespace wizardui

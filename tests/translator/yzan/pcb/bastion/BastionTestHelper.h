@@ -49,3 +49,14 @@ protected:
 };
 
 }  // namespace bastiontest
+
+class TWinControl;
+
+namespace bastiontest {
+
+// What a user would find cut off or covered on a form, one line each: a
+// drop-down list whose widest item does not fit beside its button, and
+// visible controls of one parent whose bounds overlap.
+std::vector<std::string> LayoutFaults(TWinControl* root);
+
+}  // namespace bastiontest

@@ -74,6 +74,13 @@ class BastionWizard : public BastionInstall {
 protected:
     void SetUp() override {
         AddCommandLine();
+        // The document pictures the wizard's trees show, as an install has them.
+        for (const char* picture : {"Buttons/YZANPcbDoc.bmp", "Buttons/YZANSchDoc.bmp", "Buttons/YZANLibDoc.bmp",
+                                    "DocumentImages/CSV.bmp", "DocumentImages/MDB.bmp"}) {
+            fs::create_directories(fs::path(system_ + picture).parent_path());
+            fs::copy_file(std::string(BASTION_SYSTEM_DIR) + "/" + picture, system_ + picture,
+                          fs::copy_options::overwrite_existing);
+        }
         fs::create_directories(kPictures);
         ClearShownMessageBoxes();
     }
@@ -692,6 +699,82 @@ TEST_F(BastionWizard, TheFootprintExamplesFollowThePatternAndCellsGiveTheirTextA
     EXPECT_EQ(names, (std::vector<std::string>{"DIP8_1_OPAMP(Primary)", "DIP8_1_OPAMP(Primary-", "DIP8_1_OPAMP(-",
                                                "This is an example of a partially optimized footpr"}));
     EXPECT_EQ(hint, "DIP8_1_OPAMP(-");
+}
+
+// Every page as the user sees it: no text cut off beside a button, no
+// control lying over another.
+TEST_F(BastionWizard, NoPageCutsATextOrCoversAControl) {
+    Start();
+    std::unique_ptr<TImportOptionsFormPcb> form(CreateYZANWizardForm(1));
+    std::vector<std::string> faults;
+    for (int i = 0; i < cYZANWizardPageCount; ++i) {
+        form->PageControl_Wizard->SetActivePage(form->Sheets[i]);
+        for (const std::string& fault : LayoutFaults(form.get()))
+            faults.push_back(std::string(form->Sheets[i]->Name()) + ": " + fault);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// A run whose projects the user regrouped: the design goes into a project
+// of the user's own, the emptied default project makes nothing, and the
+// library goes to the folder chosen for it. Read back from the saved files.
+TEST_F(BastionWizard, ARegroupedRunImportsIntoTheUsersProjectAndFolders) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    const std::string libraries = root_ + "libraries/";
+    fs::create_directories(libraries);
+    Start();
+    TTestDriver driver;
+    std::vector<std::string> trees;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Output PCB Projects");
+        // A project of the user's own, the board added to it from the menu.
+        driver.QueueModal("TProjectNameFormPcb", [](TFormDriver& d) {
+            d.SetText("Edit_Project", "Mine");
+            d.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Create Project");
+        f.Click("Button_ProjectMenu");
+        f.Choose("TreeList_Project", "Mine.PrjPcb");
+        driver.QueueModal("TChooseFilesFormPcb", [](TFormDriver& chooser) { chooser.Click("Button_Ok"); });
+        driver.QueuePopupChoice("Add Designs to Project");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        // ... and taken out of its default project.
+        f.Choose("TreeList_Project", board);
+        driver.QueuePopupChoice("Remove Selected Designs");
+        f.Click("Button_ProjectMenu");
+        trees.push_back(f.Command("nodes", "TreeList_Project"));
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.SavePng("", kPictures + "wizard-regrouped-projects.png");
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Output Integrated Libraries");
+        f.SetText("DirEdit_IntLib", libraries);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + board + "|YZANLibPath0=" + library), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    ASSERT_EQ(trees.size(), 2u);
+    const std::string boardNodes = board + "\nboard.PcbDoc\n";
+    EXPECT_EQ(trees[0], "board.PrjPcb\n" + boardNodes + "Mine.PrjPcb\n" + boardNodes);
+    EXPECT_EQ(trees[1], "board.PrjPcb\nMine.PrjPcb\n" + boardNodes);
+
+    const std::string mine = work_ + "Imported Mine.PrjPcb/";
+    EXPECT_EQ(Entries(mine), (std::vector<std::string>{"Mine.LOG", "Mine.PrjPcb", "board.PcbDoc"}));
+    EXPECT_FALSE(Exists(work_ + "Imported board.PrjPcb"));
+    const Outcome project = Quorin({"dump", mine + "Mine.PrjPcb"});
+    for (const char* document : {"board.PcbDoc", "Mine.LOG"})
+        EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
+    EXPECT_TRUE(Contains(ReadFile(mine + "Mine.LOG"), "Section : " + board + "\r\n"));
+    // The library in a folder of its own under the chosen one, and nowhere else.
+    const std::vector<std::string> made = Entries(libraries);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].rfind("Imported library", 0), 0u) << made[0];
+    EXPECT_TRUE(Exists(libraries + made[0] + "/library.PcbLib"));
+    EXPECT_TRUE(Exists(libraries + made[0] + "/library.LOG"));
+    EXPECT_EQ(Entries(work_), (std::vector<std::string>{"Imported Mine.PrjPcb", "board.pcb", "library.lia"}));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TXPGroupBox* NewGroup(TWinControl* parent, TComponent* owner, const char* name, 
     group->SetName(name);
     group->SetParent(parent);
     group->SetCaption(caption);
-    group->SetBounds(8, top, 584, height);
+    group->SetBounds(8, top, 634, height);
     return group;
 }
 
@@ -73,7 +73,7 @@ TLabel* NewText(TWinControl* parent, TComponent* owner, const char* name, const 
     label->SetAutoSize(false);
     label->SetWordWrap(true);
     label->SetShowAccelChar(false);
-    label->SetBounds(10, top, 564, height);
+    label->SetBounds(10, top, 614, height);
     label->SetCaption(caption);
     return label;
 }
@@ -174,7 +174,7 @@ TForm_YZANPreferencesPcb::TForm_YZANPreferencesPcb(TComponent* owner) : TServerD
     SetCaption("Import From YZAN (Loading Options)");
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    SetClientWidth(600);
+    SetClientWidth(650);
     SetClientHeight(444);
 
     GroupBox_Names = NewGroup(this, this, "GroupBox_Names", "Component and Footprint Names", 8, 262);
@@ -185,7 +185,9 @@ TForm_YZANPreferencesPcb::TForm_YZANPreferencesPcb(TComponent* owner) : TServerD
     Label_NamingFormat->SetCaption("PCB Footprint Naming Format :");
     Label_NamingFormat->SetLeft(10);
     Label_NamingFormat->SetTop(194);
-    // Header part1 Body1 part2 Body2 part3 Footer, left to right.
+    // Header part1 Body1 part2 Body2 part3 Footer, left to right; a name part
+    // shows its whole text ("{Component Name}") beside the button.
+    constexpr int kNamePartWidth = 148;
     int left = 10;
     auto next = [&](const char* name, int width, bool editable) {
         TXPComboBox* combo = NewCombo(GroupBox_Names, this, name, left, 212, width, editable);
@@ -193,11 +195,11 @@ TForm_YZANPreferencesPcb::TForm_YZANPreferencesPcb(TComponent* owner) : TServerD
         return combo;
     };
     ComboBox_PCBNameHeader = next("ComboBox_PCBNameHeader", 36, true);
-    ComboBox_PCBYZANName1 = next("ComboBox_PCBYZANName1", 132, false);
+    ComboBox_PCBYZANName1 = next("ComboBox_PCBYZANName1", kNamePartWidth, false);
     ComboBox_PCBNameBody1 = next("ComboBox_PCBNameBody1", 36, true);
-    ComboBox_PCBYZANName2 = next("ComboBox_PCBYZANName2", 132, false);
+    ComboBox_PCBYZANName2 = next("ComboBox_PCBYZANName2", kNamePartWidth, false);
     ComboBox_PCBNameBody2 = next("ComboBox_PCBNameBody2", 36, true);
-    ComboBox_PCBYZANName3 = next("ComboBox_PCBYZANName3", 132, false);
+    ComboBox_PCBYZANName3 = next("ComboBox_PCBYZANName3", kNamePartWidth, false);
     ComboBox_PCBNameFooter = next("ComboBox_PCBNameFooter", 36, true);
     CheckBox_LogChangedNames =
         NewCheck(GroupBox_Names, this, "CheckBox_LogChangedNames", "Log warnings for names changed", 238);
@@ -211,14 +213,14 @@ TForm_YZANPreferencesPcb::TForm_YZANPreferencesPcb(TComponent* owner) : TServerD
     Button_Ok->SetName("Button_Ok");
     Button_Ok->SetParent(this);
     Button_Ok->SetCaption("&Ok");
-    Button_Ok->SetBounds(436, 408, 75, 25);
+    Button_Ok->SetBounds(486, 408, 75, 25);
     Button_Ok->SetDefault(true);
     Button_Ok->SetModalResult(mrOk);
     Button_Cancel = new TXPBitBtn(this);
     Button_Cancel->SetName("Button_Cancel");
     Button_Cancel->SetParent(this);
     Button_Cancel->SetCaption("&Cancel");
-    Button_Cancel->SetBounds(517, 408, 75, 25);
+    Button_Cancel->SetBounds(567, 408, 75, 25);
     Button_Cancel->SetCancel(true);
     Button_Cancel->SetModalResult(mrCancel);
 }

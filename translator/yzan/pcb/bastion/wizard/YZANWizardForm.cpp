@@ -78,6 +78,8 @@ TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char*
     return edit;
 }
 
+// The big title of the welcome and finish pages. The finish page's title
+// wraps to a second line, which its text leaves room for.
 TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
     TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
     label->Font()->SetName("Arial");
@@ -98,12 +100,15 @@ TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
     return panel;
 }
 
+// A name part shows its whole text ("{Pattern Graphics}") beside the button.
+constexpr int kNamePartWidth = 148;
+
 // A combo box of the name pattern: editable with "_" and "-", or a pick list.
 TXPComboBox* NameCombo(TComponent* owner, TWinControl* parent, const char* name, bool editable, int left, int top) {
     auto* combo = new TXPComboBox(owner);
     combo->SetName(name);
     combo->SetParent(parent);
-    combo->SetBounds(left, top, editable ? 40 : 120, 21);
+    combo->SetBounds(left, top, editable ? 40 : kNamePartWidth, 21);
     combo->SetStyle(editable ? xcsDropDown : xcsDropDownList);
     if (editable) {
         combo->Items()->Add("_");
@@ -287,7 +292,7 @@ void TImportOptionsFormPcb::BuildNamingPages() {
     int left = 16;
     for (const Part& p : parts) {
         *p.combo = NameCombo(this, pcbTop, p.name, p.editable, left, 182);
-        left += p.editable ? 44 : 124;
+        left += (p.editable ? 40 : kNamePartWidth) + 4;
         (*p.combo)->OnChange = [this](void*) { UpdateFootprintExamples(); };
     }
     Label(this, pcbTop, "Label_PCBNameExamples", "Extracted Sample Footprint Names :", 16, 214, 300);
@@ -466,7 +471,7 @@ void TImportOptionsFormPcb::BuildOutputPages() {
     Picture(this, finish, "Panel_FinishPicture");
     Title(this, finish, "Label_FinishTitle", "Y-ZAN Import Wizard is complete");
     Label(this, finish, "Label_FinishText", "You have successfully completed the wizard.\r\n\r\nClick Finish to close it.",
-          176, 72, 480, 120);
+          176, 104, 480, 120);
 }
 
 // ---------------------------------------------------------------------------

@@ -205,4 +205,14 @@ TEST_F(LoadingOptions, CancelAfterAResetLeavesThePreferenceResetButUnsaved) {
     EXPECT_FALSE(stored->Report.LogChangedNames);
 }
 
+// The dialog as the user sees it: every name part shows its whole text
+// beside the button ("{Component Name}" was cut), nothing lies over anything.
+TEST_F(LoadingOptions, TheDialogCutsNoTextAndCoversNoControl) {
+    std::unique_ptr<TForm_YZANPreferencesPcb> form(CreateForm<TForm_YZANPreferencesPcb>(nullptr));
+    TYZANPreferences p;
+    p.Name2Kind = cNamePartComponent;
+    FillDialog(*form, p);
+    EXPECT_EQ(LayoutFaults(form.get()), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -414,4 +414,9 @@ TEST_F(TranslateDialog, TheHostsFileDialogAnswersTheChosenPathOrACancel) {
     EXPECT_THROW(RunProcessWithBuffer("Client:NoSuchProcess", "", 4096), std::exception);
 }
 
+TEST_F(TranslateDialog, TheDialogCutsNoTextAndCoversNoControl) {
+    auto d = Make({"Top", "Bottom"});
+    EXPECT_EQ(LayoutFaults(d.get()), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -777,4 +777,52 @@ TEST_F(BastionWizard, ARegroupedRunImportsIntoTheUsersProjectAndFolders) {
     EXPECT_EQ(Entries(work_), (std::vector<std::string>{"Imported Mine.PrjPcb", "board.pcb", "library.lia"}));
 }
 
+// The plug-in's options take the wizard's choices only when the import
+// runs: a run cancelled on the library page leaves them as they were (and
+// going back from that page asks first), a finished run leaves the choices.
+TEST_F(BastionWizard, TheChosenOptionsReachThePluginOnlyWhenTheImportRuns) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    Start();
+    TYZANWizardOptions before;
+    ReadPluginOptions(before);
+    ASSERT_NE(before.Importer.Footer, "]");
+    ASSERT_FALSE(before.Report.LogAllEvents);
+    std::vector<std::string> boxes;
+    for (const bool finish : {false, true}) {
+        TTestDriver driver;
+        driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+            StepTo(f, "PCB Footprint Naming Format");
+            // The controls start from the plug-in's options.
+            EXPECT_EQ(f.Text("ComboBox_PCBNameFooter"), before.Importer.Footer);
+            f.SetText("ComboBox_PCBNameFooter", "]");
+            StepTo(f, "Reporting Options");
+            f.Click("CheckBox_LogAllEvents");
+            StepTo(f, "Output Integrated Libraries");
+            if (finish) {
+                f.Step();
+                EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+                f.Click("Button_Finish");
+                return;
+            }
+            TakeShownBoxes();
+            {
+                TAnswerNo no;
+                f.Click("Button_Back");
+            }
+            boxes = TakeShownBoxes();
+            EXPECT_EQ(f.Text("CaptionLabel"), "Output Integrated Libraries");
+            f.Click("Button_Cancel");
+        });
+        EXPECT_EQ(RunImporterDialog("YZANFilePath0=" + board + "|YZANLibPath0=" + library), S_OK);
+        ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        TYZANWizardOptions now;
+        ReadPluginOptions(now);
+        EXPECT_EQ(now.Importer.Footer, finish ? AnsiString("]") : before.Importer.Footer) << finish;
+        EXPECT_EQ(now.Report.LogAllEvents, finish) << finish;
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Confirm: Library settings, including output directory path, will be "
+                                               "reset.\r\nDo you wish to continue?"}));
+    EXPECT_TRUE(Exists(work_ + "Imported board.PrjPcb/board.PcbDoc"));
+}
+
 }  // namespace

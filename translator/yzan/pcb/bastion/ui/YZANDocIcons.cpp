@@ -21,6 +21,8 @@ AnsiString YZANDocKindOfFile(const AnsiString& fileName) {
     return HostDocumentKindOfFile(fileName);
 }
 
+// The host's folders are taken as they are: the file system tells letter
+// case apart, so an upper-cased folder would name another one.
 AnsiString YZANDocIconFile(const AnsiString& kind) {
     if (SameText(kind, "YZAN16_PCB")) return GetButtonsFolder() + "YZANPcbDoc.bmp";
     if (SameText(kind, "YZAN16_SCH")) return GetButtonsFolder() + "YZANSchDoc.bmp";

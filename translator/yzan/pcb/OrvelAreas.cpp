@@ -57,6 +57,11 @@ void TOrvelPcbPoly::Parse() {
             default: return false;
         }
     });
+    // The host's polygons have no rounded corners.
+    if (Fillets && !Fillets->Fillets.empty())
+        LogImportWarning("The " + IntToStr(static_cast<int32_t>(Fillets->Fillets.size())) +
+                         " fillets of the polygon ending On Line " + IntToStr(Parser ? Parser->LineNo : 0) +
+                         " are not imported; its corners stay sharp.");
 }
 
 void TOrvelFillets::Parse() {

@@ -127,6 +127,11 @@ void TOrvelTitleSheet::Parse() {
             default: return false;
         }
     });
+    // A board has no drawing sheet: say what stays behind.
+    if (!DrawObjects.empty())
+        LogImportWarning("YZAN Title Sheet [" + Name.str() + "] On Line " + IntToStr(SourceLine) + ": its " +
+                         IntToStr(static_cast<int32_t>(DrawObjects.size())) +
+                         " drawing objects are not imported; a board has no drawing sheet.");
 }
 
 // ---------------------------------------------------------------------------
@@ -151,4 +156,8 @@ void TOrvelDetail::Parse() {
             default: return false;
         }
     });
+    // On a title sheet the sheet names its drawing objects as a whole.
+    if (!Parent || Parent->Kind != okTitleSheet)
+        LogImportWarning("YZAN Detail [" + Title.str() + "] On Line " + IntToStr(SourceLine) +
+                         " is not imported; a board has no drawing details.");
 }

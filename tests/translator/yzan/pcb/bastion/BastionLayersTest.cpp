@@ -43,7 +43,12 @@ TEST_F(BastionLayers, ADesignsLayerStackPlanesAndLayerSetsReachTheSavedBoard) {
     // Only the offsets of a dimension's drawing are passed over.
     const std::string log = ReadFile(folder + "design_layers.LOG");
     EXPECT_TRUE(Contains(log, "Warning - 1 : Skipping Token dimensionOffsets On Line 69\r\n")) << log;
-    EXPECT_TRUE(Contains(run.out, "Errors: 0, warnings: 1, events: 0")) << run.out;
+    // The fillets of a polygon are read but the host's polygon has no
+    // rounded corners: the log says so.
+    EXPECT_TRUE(Contains(log, "Warning : The 2 fillets of the polygon ending On Line 55 are not imported; its corners "
+                              "stay sharp.\r\n"))
+        << log;
+    EXPECT_TRUE(Contains(run.out, "Errors: 0, warnings: 2, events: 0")) << run.out;
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ TEST_F(BastionOutputJob, ImportWritesTheOutputJobIntoTheProject) {
         EXPECT_TRUE(Contains(job.out, part)) << part << "\n" << job.out;
     const std::string log = ReadFile(folder + "drawing_sheet.LOG");
     EXPECT_FALSE(Contains(log, "Error")) << log;
+    // What a board cannot hold is named in the log.
+    EXPECT_TRUE(Contains(log, "YZAN Title Sheet [A4 Sheet] On Line 16: its 3 drawing objects are not imported; a board "
+                              "has no drawing sheet."))
+        << log;
+    EXPECT_TRUE(Contains(log, "YZAN Detail [Drill] On Line 43 is not imported; a board has no drawing details.")) << log;
+    EXPECT_FALSE(Contains(log, "YZAN Detail [] On Line")) << log;  // the sheet's own detail is counted with the sheet
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ TOrvel3PtArc::TOrvel3PtArc(TOrvelObject* parent) : TOrvelArc(parent) { Kind = ok
 
 void TOrvel3PtArc::Parse() {
     if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;  // a skipped arc is reported by its line
     ParseLoop([&](int32_t token) {
         if (token == tkPt && Points.size() < 3) {
             Points.push_back(ReadPoint());

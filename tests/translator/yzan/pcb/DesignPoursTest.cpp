@@ -114,4 +114,24 @@ TEST_F(DesignPours, APourOnAnInternalPlaneIsASplitPlaneWithItsNetAndNoRules) {
     }
 }
 
+TEST_F(DesignPours, TheNetAndLayerNamesOfTheConnectRulesAreQuoted) {
+    PcbHandle board = Commit(cHeader + "(netlist \"N\" (net \"Q'T\"))\r\n(pcbDesign \"D\"\r\n"
+                             "(layerDef \"Top's\" (layerNum 1) (layerType Signal))\r\n(layerContents (layerNumRef 1)\r\n" +
+                             Pour("Q'T", "SolidPour", "Therm45") + "))\r\n");
+    ASSERT_TRUE(board);
+    std::vector<std::string> scopes;
+    for (PcbHandle h : ObjectsOf(board, eRuleObject)) {
+        ComPtr<IPCB_Rule> rule = HostInterfaceOf<IPCB_Rule>(h);
+        int32_t kind = -1;
+        if (rule) rule->GetRuleKind(kind);
+        if (kind != 20) continue;
+        WideString scope1, scope2;
+        rule->GetScope1Expression(scope1);
+        rule->GetScope2Expression(scope2);
+        scopes.push_back(WideToAnsiString(scope1) + " | " + WideToAnsiString(scope2));
+    }
+    const std::string scope = "IsPolygon And InNet('Q''T') And OnLayer('Top''s')";
+    EXPECT_EQ(scopes, (std::vector<std::string>{scope + " | IsPad", scope + " | IsVia"})) << Log();
+}
+
 }  // namespace

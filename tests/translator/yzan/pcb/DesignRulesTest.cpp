@@ -290,6 +290,23 @@ TEST_F(DesignRules, PlaneShapesGiveTheirConnectStyles) {
     }
 }
 
+TEST_F(DesignRules, APadStyleNameIsQuotedInItsPlaneRules) {
+    std::string design = PlaneDesign("(padShapeType Thrm4) (outsideDiam 80) (insideDiam 60) (spokeWidth 15)", true);
+    for (size_t at = design.find("\"PS\""); at != std::string::npos; at = design.find("\"PS\"", at))
+        design.replace(at, 4, "\"P'S\"");
+    PcbHandle board = Commit(design, [](PcbHandle, ParsedFile& f) {
+        ASSERT_TRUE(f.Root->Library);
+        f.Root->Library->SetHostLayer(12, InternalPlaneLayer(1));
+    });
+    ASSERT_TRUE(board);
+    std::vector<std::string> scopes;
+    for (const Rule& r : Sorted(RulesOf(board, {6, 12}))) scopes.push_back(r.Name + " " + r.Scope1);
+    EXPECT_EQ(scopes, (std::vector<std::string>{"PadClr_P'S InPadClass('P''S')", "PadTherm_P'S InPadClass('P''S')",
+                                                "PlaneClearance All"}))
+        << Log();
+    EXPECT_EQ(PadClasses(board), std::vector<std::string>{"P'S"});
+}
+
 TEST_F(DesignRules, ARoomWithoutOutlinePointsMakesNoConfinementRule) {
     // A room's area is its outline's bounding box: an outline without points
     // has none, and the room is skipped with a warning like one without an

@@ -136,6 +136,38 @@ TEST_F(DesignRules, EachNetKeepsItsOwnRuleWithItsSmallestGap) {
     Pcb_DestroyIterator(it);
 }
 
+TEST_F(DesignRules, NetsOfOneWidthShareRulesWhoseScopesStayBelow256Characters) {
+    // Twenty nets of one width: a rule takes nets while its first scope
+    // stays below 256 characters, then a new rule is begun; together the
+    // rules name every net once. A length rule is made only for lengths
+    // other than the defaults.
+    std::string nets;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("A_RATHER_LONG_NET_NAME_" + std::to_string(10 + i));
+        nets += "(net \"" + names.back() + "\" (attr \"Width\" \"9\") (attr \"MinNetLength\" \"0\")"
+                " (attr \"MaxNetLength\" \"100000\"))\r\n";
+    }
+    PcbHandle board = Commit(cHeader + "(library \"L\")\r\n(netlist \"N\"\r\n" + nets + ")\r\n(pcbDesign \"D\")\r\n");
+    ASSERT_TRUE(board);
+    std::vector<std::string> covered;
+    size_t widthRules = 0;
+    for (PcbHandle h : yzantest::ObjectsOf(board, eRuleObject)) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        EXPECT_NE(rule.RuleKind, 3) << rule.Name.str();
+        if (rule.RuleKind != 2) continue;
+        ++widthRules;
+        const std::string scope = rule.Scope1Expression.str();
+        EXPECT_LT(scope.size(), 256u) << rule.Name.str();
+        EXPECT_EQ(rule.Name.str(), "Net_Width_" + std::to_string(widthRules));
+        for (size_t at = scope.find("InNet('"); at != std::string::npos; at = scope.find("InNet('", at + 1))
+            covered.push_back(scope.substr(at + 7, scope.find("')", at) - at - 7));
+    }
+    EXPECT_GT(widthRules, 1u);
+    EXPECT_EQ(covered, names);
+}
+
 TEST_F(DesignRules, ADesignClearanceIsTheBoardWideRuleAndNoDefaultIsAdded) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n(netlist \"N\"\r\n"
                              "(net \"N\" (attr \"Clearance\" \"6\"))\r\n"

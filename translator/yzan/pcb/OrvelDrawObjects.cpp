@@ -300,6 +300,8 @@ void TOrvelLineKeepOut::Commit() {
     track->SetY1(Start.Y);
     track->SetX2(End.X);
     track->SetY2(End.Y);
+    // The record's own layer and width: left at the host's defaults, every
+    // keep-out line of a file would land on one layer at one width.
     if (!IsNoLayer(HostLayer)) track->SetLayer(HostLayer);
     track->SetWidth(Width);
     track->SetKeepout(true);

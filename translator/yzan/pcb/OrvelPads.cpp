@@ -331,7 +331,7 @@ void TOrvelPad::Commit() {
     TV7_Layer padLayer;
     pad->GetLayer(padLayer);
     // A single-sided pad keeps the simple stack just made: classified over
-    // all signal layers, its empty other side would make it a full stack.
+    // all signal layers, its empty other side would give it a layered stack.
     if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
         CopyStackValues(pad.get(), signalLayers);
         SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());

@@ -168,6 +168,34 @@ TEST_F(DesignRules, NetsOfOneWidthShareRulesWhoseScopesStayBelow256Characters) {
     EXPECT_EQ(covered, names);
 }
 
+TEST_F(DesignRules, ABoardWideWidthRuleOfTheSameWidthCoversTheNet) {
+    // The board's own width rule for all nets has 9 mil: a net of 9 mil
+    // needs no rule of its own, a net of 10 mil does.
+    PcbHandle board = Commit(cHeader + "(library \"L\")\r\n(netlist \"N\"\r\n"
+                             "(net \"A\" (attr \"Width\" \"9\"))\r\n(net \"B\" (attr \"Width\" \"10\"))\r\n)\r\n"
+                             "(pcbDesign \"D\")\r\n",
+                             [](PcbHandle b, ParsedFile&) {
+                                 TPcbRuleEx rule(Pcb_CreateRuleObject(2));
+                                 ASSERT_TRUE(rule.Handle);
+                                 rule.Exchange(cPcbFetch);
+                                 rule.Name = ShortString("Width");
+                                 rule.Scope1Expression = ShortString("All");
+                                 rule.Exchange(cPcbStore);
+                                 int32_t maximum = 9 * cMil, minimum = 9 * cMil, preferred = 9 * cMil;
+                                 Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, rule.Handle, &maximum, &minimum,
+                                                                       &preferred);
+                                 Pcb_AddObjectToContainer(b, rule.Handle);
+                             });
+    ASSERT_TRUE(board);
+    std::vector<std::string> rules;
+    for (PcbHandle h : yzantest::ObjectsOf(board, eRuleObject)) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind == 2) rules.push_back(rule.Name.str() + " " + rule.Scope1Expression.str());
+    }
+    EXPECT_EQ(rules, (std::vector<std::string>{"Width All", "Net_Width_1 InNet('B')"})) << Log();
+}
+
 TEST_F(DesignRules, ADesignClearanceIsTheBoardWideRuleAndNoDefaultIsAdded) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n(netlist \"N\"\r\n"
                              "(net \"N\" (attr \"Clearance\" \"6\"))\r\n"

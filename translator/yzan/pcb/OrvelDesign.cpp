@@ -660,7 +660,10 @@ void TOrvelPCBDesign::Commit() {
     for (const auto& object : MultiLayerObjects)
         if (object->Kind == okTestPoint) commitOnAllLayers(*object);
     for (const auto& contents : LayerContents) contents->CommitTestPoints();
-    for (const auto& contents : LayerContents) contents->CommitDimensions();
+    if (!Dimensions.empty()) {
+        TProgressStep progress(*this, static_cast<int32_t>(Dimensions.size()), u"Exporting PCB Design", "Add Dimensions");
+        for (const auto& contents : LayerContents) contents->CommitDimensions([&] { progress.Step("Add Dimensions"); });
+    }
     if (Netlist) Netlist->ConnectNodes();
     if (PrintSettings) {
         PrintSettings->ContainerHandle = ContainerHandle;

@@ -10,6 +10,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_PcbDimensions.h"
 #include "YZANKeywords.h"
+#include "YZANParser.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void TOrvelDimension::ParseGraphics(std::vector<std::unique_ptr<TOrvelObject>>& 
 
 void TOrvelDimension::Parse() {
     if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;  // a skipped dimension is reported by its line
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkDimStyle: Style = WordIndex(ReadString(), kStyles, Style); return true;

@@ -110,6 +110,7 @@ TOrvel3PtArc::TOrvel3PtArc(TOrvelObject* parent) : TOrvelArc(parent) { Kind = ok
 
 void TOrvel3PtArc::Parse() {
     if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;  // a skipped arc is reported by its line
     ParseLoop([&](int32_t token) {
         if (token == tkPt && Points.size() < 3) {
             Points.push_back(ReadPoint());
@@ -299,6 +300,8 @@ void TOrvelLineKeepOut::Commit() {
     track->SetY1(Start.Y);
     track->SetX2(End.X);
     track->SetY2(End.Y);
+    // The record's own layer and width: left at the host's defaults, every
+    // keep-out line of a file would land on one layer at one width.
     if (!IsNoLayer(HostLayer)) track->SetLayer(HostLayer);
     track->SetWidth(Width);
     track->SetKeepout(true);

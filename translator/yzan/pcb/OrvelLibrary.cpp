@@ -453,10 +453,11 @@ void TOrvelLayerContents::CollectPatterns(std::vector<TOrvelObject*>& list) cons
         if (object->Kind == okPattern) list.push_back(object.get());
 }
 
-void TOrvelLayerContents::CommitOfKind(uint8_t kind) {
+void TOrvelLayerContents::CommitOfKind(uint8_t kind, const std::function<void()>& beforeEach) {
     const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
     for (const auto& object : Objects) {
         if (object->Kind != kind) continue;
+        if (beforeEach) beforeEach();
         object->HostLayer = layer;
         object->ContainerHandle = ContainerHandle;
         object->PlaneLayers = PlaneLayers;

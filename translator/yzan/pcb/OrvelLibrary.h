@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -93,7 +94,8 @@ public:
     void CollectPatterns(std::vector<TOrvelObject*>& list) const;
     void CommitTestPoints() { CommitOfKind(okTestPoint); }
     // Dimensions read the host objects of what they measure: they come last.
-    void CommitDimensions() { CommitOfKind(okDimension); }
+    // beforeEach runs before each of them is committed.
+    void CommitDimensions(const std::function<void()>& beforeEach = {}) { CommitOfKind(okDimension, beforeEach); }
     bool HasBoardOutline() const;
 
     int32_t LayerNumber = 0;
@@ -101,7 +103,7 @@ public:
 
 private:
     // Commits the records of one kind on the contents' layer.
-    void CommitOfKind(uint8_t kind);
+    void CommitOfKind(uint8_t kind, const std::function<void()>& beforeEach = {});
 };
 
 // A primitive record for a keyword of layer contents or multi-layer objects,

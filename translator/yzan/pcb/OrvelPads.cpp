@@ -330,6 +330,8 @@ void TOrvelPad::Commit() {
     makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
     TV7_Layer padLayer;
     pad->GetLayer(padLayer);
+    // A single-sided pad keeps the simple stack just made: classified over
+    // all signal layers, its empty other side would give it a layered stack.
     if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
         CopyStackValues(pad.get(), signalLayers);
         SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());

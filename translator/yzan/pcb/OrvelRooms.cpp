@@ -68,9 +68,10 @@ void TOrvelRoom::MakeComponentClass(const AnsiString& className, const std::vect
 }
 
 void TOrvelRoom::Commit() {
-    // The confinement area is the polygon's bounding box: without one the
-    // rule would confine to an inverted, meaningless rectangle.
-    if (!Polygon) {
+    // The confinement area is the polygon's bounding box: without a polygon
+    // that has points the rule would confine to an inverted, meaningless
+    // rectangle.
+    if (!Polygon || Polygon->Points.empty()) {
         LogImportWarning("Room " + Name.str() + " on line " + IntToStr(SourceLine) +
                          " has no outline polygon and was skipped");
         return;

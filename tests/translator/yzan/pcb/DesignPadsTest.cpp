@@ -1,0 +1,141 @@
+// Pads and vias of a Y-ZAN design on the board: the span of a via and its
+// style, and the solder-mask and paste openings that a pad style's mask and
+// paste shapes give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "OrvelDrawObjects.h"
+#include "PCB_Interfaces.h"
+#include "RT_PcbObjects.h"
+#include "RT_PCBProcs.h"
+#include "RT_PcbBinding.h"
+#include "YZANBoardHelper.h"
+
+using yzantest::cMil;
+using yzantest::ObjectsOf;
+
+namespace {
+
+class DesignPads : public yzantest::BoardCommit {};
+
+const std::string cHeader = "ORVEL_ASCII \"v\"\r\n(asciiHeader (fileUnits Mil))\r\n";
+
+TEST_F(DesignPads, AViaSpansItsStyleLayersUpperFirstAndWithoutStyleKeepsTheHostDefaults) {
+    // Y-ZAN layers 12 and 13 are the first two mid layers; the style names
+    // the lower one first.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(viaStyleDef \"BLIND\" (holeDiam 8) (startRange 13) (endRange 12)\r\n"
+                             "  (viaShape (layerNumRef 0) (layerType Signal) (viaShapeType Ellipse) (shapeWidth 20) (shapeHeight 20))))\r\n"
+                             "(netlist \"N\" (net \"GND\"))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n"
+                             "(layerDef \"In1\" (layerNum 12) (layerType Signal))\r\n"
+                             "(layerDef \"In2\" (layerNum 13) (layerType Signal))\r\n"
+                             "(layerDef \"Bottom\" (layerNum 2) (layerType Signal))\r\n"
+                             "(multiLayer (via (viaStyleRef \"blind\") (pt 100 100))\r\n"
+                             "  (via (viaStyleRef \"NOSUCH\") (pt 200 100) (netNameRef \"GND\"))))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> vias = ObjectsOf(board, eViaObject);
+    ASSERT_EQ(vias.size(), 2u) << Log();
+    ComPtr<IPCB_Via> blind = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ComPtr<IPCB_Via> plain = HostInterfaceOf<IPCB_Via>(vias[1]);
+    ASSERT_TRUE(blind && plain);
+    TV7_Layer low, high;
+    blind->GetLowLayer(low);
+    blind->GetHighLayer(high);
+    EXPECT_EQ(low, MidLayer(1));
+    EXPECT_EQ(high, MidLayer(2));
+    TCoord hole = 0, size = 0;
+    blind->GetHoleSize(hole);
+    blind->GetSizeOnLayer(MidLayer(1), size);
+    EXPECT_EQ(hole, 8 * cMil);
+    EXPECT_EQ(size, 20 * cMil);
+
+    // The via of an unknown style is the host's new via, at its place, on
+    // its net.
+    IPCB_Primitive* raw = nullptr;
+    ASSERT_EQ(HostPcbServer()->PCBObjectFactory(eViaObject, 0, 0, raw), S_OK);
+    ComPtr<IPCB_Via> fresh = ComPtr<IPCB_Primitive>::attach(raw).as<IPCB_Via>();
+    ASSERT_TRUE(fresh);
+    TCoord freshHole = 0, plainHole = 0, x = 0;
+    TV7_Layer freshLow, plainLow;
+    fresh->GetHoleSize(freshHole);
+    fresh->GetLowLayer(freshLow);
+    plain->GetHoleSize(plainHole);
+    plain->GetLowLayer(plainLow);
+    plain->GetX(x);
+    EXPECT_EQ(plainHole, freshHole);
+    EXPECT_EQ(plainLow, freshLow);
+    EXPECT_EQ(x, 200 * cMil);
+    IPCB_Net* net = nullptr;
+    ASSERT_EQ(plain->GetNet(net), S_OK);
+    ASSERT_NE(net, nullptr);
+    net->Release();
+    HostPcbServer()->DestroyPCBObject(fresh.get());
+}
+
+TEST_F(DesignPads, MaskAndPasteShapesDecideWhetherThePadKeepsItsOwnOpenings) {
+    // Y-ZAN layers 4 and 5 are the top and bottom solder masks, 8 and 9 the
+    // pastes. TH has a round opening on the top mask only: a region, yet the
+    // through-hole pad keeps its own opening since only one mask layer is
+    // covered. ZERO's openings are all 0 by 0 on both sides: no region, and
+    // both of the pad's own openings are suppressed.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"TH\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Target) (shapeWidth 70) (shapeHeight 70)))\r\n"
+                             "(padStyleDef \"ZERO\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Ellipse) (shapeWidth 0) (shapeHeight 0))\r\n"
+                             "  (padShape (layerNumRef 5) (layerType NonSignal) (padShapeType Ellipse) (shapeWidth 0) (shapeHeight 0))\r\n"
+                             "  (padShape (layerNumRef 8) (layerType NonSignal) (padShapeType Ellipse) (shapeWidth 0) (shapeHeight 0))\r\n"
+                             "  (padShape (layerNumRef 9) (layerType NonSignal) (padShapeType Ellipse) (shapeWidth 0) (shapeHeight 0))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (pad (padNum \"1\") (padStyleRef \"TH\") (pt 0 0))\r\n"
+                             "  (pad (padNum \"2\") (padStyleRef \"ZERO\") (pt 200 0))))\r\n");
+    ASSERT_TRUE(board);
+    std::vector<uint8_t> regions;
+    for (PcbHandle h : ObjectsOf(board, eRegionObject)) {
+        ComPtr<IPCB_Region> region = HostInterfaceOf<IPCB_Region>(h);
+        ASSERT_TRUE(region);
+        TV7_Layer layer;
+        region->GetLayer(layer);
+        regions.push_back(LayerToLegacy(layer));
+    }
+    EXPECT_EQ(regions, std::vector<uint8_t>{37}) << Log();
+    EXPECT_NE(Log().find("Warning : Target solder shape converted to circular solid region\n"), std::string::npos) << Log();
+
+    struct Case {
+        const char* Name;
+        int32_t SolderMask, SolderMode, PasteMask, PasteMode;
+    };
+    const std::vector<PcbHandle> pads = ObjectsOf(board, ePadObject);
+    ASSERT_EQ(pads.size(), 2u) << Log();
+    const Case cases[2] = {{"1", 0, 0, 0, 0}, {"2", -10000000, 2, -10000000, 2}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        TPcbPadCache cache;
+        Pcb_QueryPadCache(cPcbFetch, pads[i], cache);
+        EXPECT_EQ(cache.SolderMaskExpansion, cases[i].SolderMask);
+        EXPECT_EQ(cache.SolderMaskExpansionMode, cases[i].SolderMode);
+        EXPECT_EQ(cache.PasteMaskExpansion, cases[i].PasteMask);
+        EXPECT_EQ(cache.PasteMaskExpansionMode, cases[i].PasteMode);
+    }
+}
+
+TEST_F(DesignPads, APadOfAnUnknownStyleIsLeftOutWithAWarning) {
+    PcbHandle board = Commit(cHeader + "(library \"L\")\r\n"
+                             "(pcbDesign \"D\" (multiLayer (pad (padNum \"9\") (padStyleRef \"GONE\") (pt 0 0))))\r\n");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(ObjectsOf(board, ePadObject).size(), 0u);
+    // The log counts lines from 0: the record stands on the file's fourth line.
+    EXPECT_NE(Log().find("Warning : Pad 9 on line 3 names the pad style \"GONE\", which is not in the library; the pad "
+                         "was skipped\n"),
+              std::string::npos)
+        << Log();
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Placed patterns of a Y-ZAN design on the board: which pattern graphics a
+// placement takes and how its footprint is named, and where its designator
+// and comment texts land by their justification.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OrvelDrawObjects.h"
+#include "PCB_Interfaces.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbObjects.h"
+#include "RT_PcbPrimitives.h"
+#include "YZANBoardHelper.h"
+
+using yzantest::cMil;
+using yzantest::ObjectsOf;
+
+namespace {
+
+class DesignPatterns : public yzantest::BoardCommit {};
+
+// One pattern with two graphics, Primary (one pad) and Alt (two pads), and
+// a component whose single pad maps to pin "1": a numbered map.
+const std::string cDesign =
+    "ORVEL_ASCII \"p\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+    "(library \"L\"\r\n"
+    "(padStyleDef \"TH\" (holeDiam 30)"
+    " (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+    "(textStyleDef \"(Default)\" (font (fontType Stroke) (fontHeight 100) (strokeWidth 10) (fontFace \"Quality\"))"
+    " (textStyleDisplayTType False))\r\n"
+    "(patternDefExtended \"DIP_1\" (originalName \"DIP\") (patternGraphicsNameRef \"Primary\")\r\n"
+    "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0))))\r\n"
+    "  (patternGraphicsDef (patternGraphicsNameDef \"Alt\") (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0))"
+    " (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0)))))\r\n"
+    "(compDef \"RES_1\" (originalName \"RES\")\r\n"
+    "  (attachedPattern (patternNum 1) (patternName \"DIP_1\") (numPads 1) (padPinMap (padNum 1) (compPinRef \"1\"))))\r\n"
+    ")\r\n"
+    "(netlist \"N\" (compInst \"R1\" (compRef \"RES_1\") (compValue \"4k7\")) (compInst \"R2\" (compRef \"RES_1\") (compValue \"1k\")))\r\n"
+    "(pcbDesign \"D\"\r\n"
+    "(multiLayer\r\n"
+    "  (pattern (patternRef \"DIP_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 1000 1000))\r\n"
+    "  (pattern (patternRef \"DIP_1\") (refDesRef \"R2\") (patternGraphicsNameRef \"Alt\") (pt 3000 1000) (isFixed True)\r\n"
+    "    (attr \"RefDes\" \"\" (pt 50 60) (justify UpperRight) (isVisible True) (textStyleRef \"(Default)\"))\r\n"
+    "    (attr \"Value\" \"\" (pt -10 -20) (justify Center) (isVisible False)))\r\n"
+    "))\r\n";
+
+struct Bounds {
+    int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
+Bounds BoundsOf(PcbHandle text) {
+    Bounds b;
+    Pcb_QueryObjectBoundingRectangle(text, &b.Left, &b.Bottom, &b.Right, &b.Top);
+    return b;
+}
+
+TEST_F(DesignPatterns, EachGraphicsIsItsOwnFootprintNamedAfterTheGraphicsAndFixedStaysFixed) {
+    PcbHandle board = Commit(cDesign);
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 2u) << Log();
+    struct Expected {
+        const char* Designator;
+        const char* Footprint;
+        size_t Pads;
+        uint8_t Moveable;
+    };
+    const Expected expected[2] = {{"R1", "DIP_Primary", 1, 1}, {"R2", "DIP_Alt", 2, 0}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].Designator);
+        TPcbComponent component(components[i]);
+        component.Exchange(cPcbFetch);
+        EXPECT_EQ(component.GetName().str(), expected[i].Designator);
+        EXPECT_EQ(component.Pattern.str(), expected[i].Footprint);
+        EXPECT_EQ(ObjectsOf(components[i], ePadObject).size(), expected[i].Pads);
+        EXPECT_EQ(component.Moveable, expected[i].Moveable);
+    }
+}
+
+TEST_F(DesignPatterns, ThePlacementsTextsStandByTheirJustification) {
+    // The designator, justified upper right, is moved left by its width and
+    // down by its height from the attribute's place; the comment, centred, by
+    // half of each. Both are offsets from the component's origin.
+    PcbHandle board = Commit(cDesign);
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 2u) << Log();
+    TPcbComponent component(components[1]);
+    component.Exchange(cPcbFetch);
+    EXPECT_EQ(component.NameOn, 1);
+    EXPECT_EQ(component.CommentOn, 0);
+
+    TPcbText designator(component.NameText);
+    designator.Exchange(cPcbFetch);
+    EXPECT_EQ(designator.Text.str(), "R2");
+    EXPECT_EQ(designator.Size, 76 * cMil);  // 0.76 of the style's font height
+    const Bounds d = BoundsOf(designator.Handle);
+    ASSERT_GT(d.Right - d.Left, 0);
+    ASSERT_GT(d.Top - d.Bottom, 0);
+    EXPECT_EQ(designator.X, 3050 * cMil - (d.Right - d.Left));
+    EXPECT_EQ(designator.Y, 1060 * cMil - (d.Top - d.Bottom));
+
+    TPcbText comment(component.CommentText);
+    comment.Exchange(cPcbFetch);
+    EXPECT_EQ(comment.Text.str(), "1k");
+    const Bounds c = BoundsOf(comment.Handle);
+    ASSERT_GT(c.Right - c.Left, 0);
+    // Halves are taken of each side, so one unit may go either way.
+    EXPECT_NEAR(comment.X, 2990 * cMil - (c.Right - c.Left) / 2, 1);
+    EXPECT_NEAR(comment.Y, 980 * cMil - (c.Top - c.Bottom) / 2, 1);
+}
+
+}  // namespace

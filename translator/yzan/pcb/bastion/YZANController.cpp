@@ -35,14 +35,25 @@ void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, 
     }
 }
 
-class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog {
+class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog, public IImporterFileProject {
 public:
     using TImporterFileAdapter::TImporterFileAdapter;
-    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog)
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog, IImporterFileProject)
 
     HRESULT SaveLogToFile(const WideString& fileName, bool& saved) override {
         saved = false;
         return Guarded([&] { saved = ObjectAs<TYZANImporterFile>()->SaveLogToFile(WideToAnsiString(fileName)); });
+    }
+    HRESULT GetProjectTarget(WideString& folderName, WideString& projectName, bool& freeDocuments) override {
+        folderName.clear();
+        projectName.clear();
+        freeDocuments = false;
+        return Guarded([&] {
+            AnsiString folder, project;
+            ObjectAs<TYZANImporterFile>()->ProjectTarget(folder, project, freeDocuments);
+            folderName = AnsiToWide(folder);
+            projectName = AnsiToWide(project);
+        });
     }
 };
 
@@ -153,6 +164,22 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
 }
 
 TYZANImporterFile::~TYZANImporterFile() = default;
+
+void TYZANImporterFile::ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const {
+    const AnsiString name = ExtractFileName(FileName);
+    freeDocuments = false;
+    if (File && File->DocKind == eYZANLibrary) {
+        // As the wizard imports a library: a folder named after the whole
+        // file name, an integrated-library project, or for a database
+        // library the free documents.
+        folderName = name;
+        projectName = ChangeFileExt(name, "." + DefaultExtension("INTEGRATEDLIBRARY"));
+        freeDocuments = File->ImporterOptions.OutputLibType != 0;
+    } else {
+        projectName = ChangeFileExt(name, "." + DefaultExtension("PCBPROJECT"));
+        folderName = projectName;
+    }
+}
 
 bool TYZANImporterFile::SaveLogToFile(const AnsiString& fileName) const {
     if (!Report) return false;

@@ -63,13 +63,6 @@ std::string Without(std::string text, const std::string& part) {
     return text;
 }
 
-// The lines of a log without the one that names the project.
-std::string WithoutProjectLine(const std::string& log) {
-    const size_t at = log.find("Project : ");
-    if (at == std::string::npos) return log;
-    return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2);
-}
-
 class BastionWizard : public BastionInstall {
 protected:
     void SetUp() override {
@@ -273,13 +266,17 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
     const Outcome project = Quorin({"dump", wizardProject + "board.PrjPcb"});
     for (const char* document : {"board.PcbDoc", "board.LOG"})
         EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
-    // The library: its own folder and project, the same library and log lines.
-    const std::string wizardLibrary = work_ + "Imported library.lia/", fileLibrary = out + "Imported library.PrjPcb/";
+    // The library: its own folder and integrated-library project, the same
+    // library, project and log on both roads.
+    const std::string wizardLibrary = work_ + "Imported library.lia/", fileLibrary = out + "Imported library.lia/";
+    ASSERT_EQ(Entries(wizardLibrary), Entries(fileLibrary));
     EXPECT_EQ(Entries(wizardLibrary), (std::vector<std::string>{"library.LOG", "library.LibPkg", "library.PcbLib"}));
     EXPECT_EQ(document(wizardLibrary, "library.PcbLib", "<folder>"), document(fileLibrary, "library.PcbLib", "<folder>"));
-    EXPECT_EQ(WithoutProjectLine(Without(ReadFile(wizardLibrary + "library.LOG"), work_)),
-              WithoutProjectLine(ReadFile(fileLibrary + "library.LOG")));
+    EXPECT_EQ(Without(ReadFile(wizardLibrary + "library.LOG"), work_), ReadFile(fileLibrary + "library.LOG"));
     EXPECT_TRUE(Contains(ReadFile(wizardLibrary + "library.LOG"), "Project : library.LibPkg\r\n"));
+    const Outcome package = Quorin({"dump", fileLibrary + "library.LibPkg"});
+    for (const char* document : {"library.PcbLib", "library.LOG"})
+        EXPECT_TRUE(Contains(package.out, document)) << document << " in " << package.out << package.err;
 }
 
 TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) {

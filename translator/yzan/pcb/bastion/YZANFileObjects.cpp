@@ -66,6 +66,36 @@ void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
     const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
 }
 
+// The full paths of the project's documents, sorted, compared without case.
+void ProjectDocumentPaths(IProject* project, TStringList& paths) {
+    paths.SetSorted(true);
+    paths.SetDuplicates(dupIgnore);
+    if (!project) return;
+    int32_t count = 0;
+    OleCheck(project->GetDocumentCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> document = ComFetch<IDocument>([&](IDocument*& d) { return project->GetDocument(i, d); });
+        WideString path;
+        if (document && SUCCEEDED(document->GetFullPath(path))) paths.Add(WideToAnsiString(path));
+    }
+}
+
+// Closes every open document of the project that was not among its
+// documents before: what an import opened goes when it is done.
+void CloseNewProjectDocuments(IProject* project, const TStringList& before) {
+    ComPtr<IClient> client = GetClient();
+    if (!project || !client) return;
+    TStringList now;
+    ProjectDocumentPaths(project, now);
+    for (int32_t i = 0; i < now.Count(); ++i) {
+        if (before.IndexOf(now.Strings(i)) >= 0) continue;
+        const WideString path = AnsiToWide(now.Strings(i));
+        if (ComPtr<IServerDocument> open =
+                ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); }))
+            OleCheck(client->CloseDocument(open.get()));
+    }
+}
+
 template <class T>
 std::unique_ptr<TYZANAsciiFile> CloneOf(const T& original) {
     auto copy = std::make_unique<T>(original.FileName);
@@ -109,6 +139,12 @@ void TPCBExample::AssignTo(TPCBExample& destination) const {
     destination.ComponentName = ComponentName;
     destination.PatternName = PatternName;
     destination.PatternGraphics = PatternGraphics;
+}
+
+void TSCHExample::AssignTo(TSCHExample& destination) const {
+    destination.ComponentName = ComponentName;
+    destination.SymbolNames = SymbolNames;
+    destination.NewComponentName = NewComponentName;
 }
 
 TYZANAsciiFile::TYZANAsciiFile(const AnsiString& fileName, uint8_t docKind) : FileName(fileName), DocKind(docKind) {
@@ -233,6 +269,8 @@ void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
 void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
                                 const AnsiString& folder, IProject* project) {
     Analyze(status);
+    TStringList before;
+    ProjectDocumentPaths(project, before);
     DocumentPath = UniqueDocumentPath(folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")),
                                       logSection);
     ComPtr<IServerDocument> document;
@@ -240,17 +278,23 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     if (!document) throw Exception("Could not create the board document " + DocumentPath);
     AddDocumentToProject(project, DocumentPath);
     ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
-    TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
-    run.Root->Parse();
-    ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
-    ShowAndFocus(document.get());
-    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
-    run.Root->Commit();
+    {
+        TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+        run.Root->Parse();
+        ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
+        ShowAndFocus(document.get());
+        if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
+        run.Root->Commit();
+    }
     UpdateBoardAfterImport(DocumentPath, false);
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
     if (project) SaveProject(project, true);
+    document = nullptr;
+    // The board and what its commit opened (an output job) are saved; they
+    // close unless the project had them before.
+    CloseNewProjectDocuments(project, before);
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANPCBDesignFile::Clone() const { return CloneOf(*this); }
@@ -280,12 +324,41 @@ void TYZANLibraryFile::Analyze(IHandler_Status* status) {
         }
         TakeExamples(*library);
     }
+
+    // The symbol examples: the schematic loader fills those it finds; the
+    // others (all three without the loader) are freed.
+    for (auto& example : SCHExamples)
+        if (!example) example = std::make_unique<TSCHExample>();
+    bool found[3] = {false, false, false};
+    TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (libraries && libraries->SCHLIB_GetExamples) {
+        ComPtr<IYZANImporter_AsciiFile> self = YZANInterfaceOf<IYZANImporter_AsciiFile>(this);
+        ComPtr<IYZANImporter_SCHExample> examples[3];
+        for (int slot = 0; slot < 3; ++slot)
+            examples[slot] = YZANInterfaceOf<IYZANImporter_SCHExample>(SCHExamples[slot].get());
+        libraries->SCHLIB_GetExamples(self.get(), status, &found[0], examples[0].get(), &found[1], examples[1].get(),
+                                      &found[2], examples[2].get());
+    }
+    for (int slot = 0; slot < 3; ++slot)
+        if (!found[slot]) SCHExamples[slot].reset();
+}
+
+void TYZANLibraryFile::SetSCHExample(const TSCHExample* source, int slot) {
+    if (slot < 0 || slot > 2) return;
+    if (!source) {
+        SCHExamples[slot].reset();
+        return;
+    }
+    if (!SCHExamples[slot]) SCHExamples[slot] = std::make_unique<TSCHExample>();
+    source->AssignTo(*SCHExamples[slot]);
 }
 
 void TYZANLibraryFile::AssignTo(TYZANAsciiFile& destination) const {
     if (!SameClass(destination)) return;
     TYZANAsciiFile::AssignTo(destination);
-    CopyLayerMap(LayerMap, static_cast<TYZANLibraryFile&>(destination).LayerMap);
+    auto& library = static_cast<TYZANLibraryFile&>(destination);
+    CopyLayerMap(LayerMap, library.LayerMap);
+    for (int slot = 0; slot < 3; ++slot) library.SetSCHExample(SCHExamples[slot].get(), slot);
 }
 
 void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,

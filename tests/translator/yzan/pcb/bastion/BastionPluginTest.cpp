@@ -9,6 +9,9 @@
 #include "ComBase.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RT_ClientAPI.h"
+#include "RT_DocumentUtils.h"
+#include "RT_Workspace.h"
 #include "RT_PcbObjects.h"
 #include "YZANBoundLibraries.h"
 #include "YZANAdapters.h"
@@ -34,6 +37,7 @@ protected:
         static const bool mapped = [] {
             MapYZANFileAdapters();
             MapFileStructureAdapters();
+            InitBastionObjectManager();
             return true;
         }();
         (void)mapped;
@@ -100,6 +104,47 @@ TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
         EXPECT_EQ(WideToAnsiString(kind), c.kind);
         EXPECT_EQ(can, !c.kind.empty());
     }
+}
+
+// The file road's project, as the wizard makes it: a design goes into a PCB
+// project, a library into an integrated-library project in a folder named
+// after the whole file name, a database library into the free documents.
+TEST_F(BastionPlugin, TheImporterFileNamesTheProjectItsFileRoadMakes) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    TYZANImptPreference* preference = YZANImptPreference();
+    ASSERT_NE(preference, nullptr);
+    const struct {
+        std::string file;
+        uint8_t outputLibType;
+        const char *folder, *project;
+        bool freeDocuments;
+    } cases[] = {
+        {board, 0, "board.PrjPcb", "board.PrjPcb", false},
+        {board, 2, "board.PrjPcb", "board.PrjPcb", false},
+        {library, 0, "library.lia", "library.LibPkg", false},
+        {library, 1, "library.lia", "library.LibPkg", true},
+        {library, 2, "library.lia", "library.LibPkg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.outputLibType));
+        preference->Importer.OutputLibType = c.outputLibType;
+        auto* file = new TYZANImporterFile(c.file);
+        IImporterFile* raw = nullptr;
+        ASSERT_TRUE(BastionObjectManager().GetInterface(file, raw));
+        ComPtr<IImporterFile> held = ComPtr<IImporterFile>::attach(raw);
+        ComPtr<IImporterFileProject> target = held.as<IImporterFileProject>();
+        ASSERT_TRUE(target);
+        WideString folder, project;
+        bool freeDocuments = !c.freeDocuments;
+        EXPECT_EQ(target->GetProjectTarget(folder, project, freeDocuments), S_OK);
+        EXPECT_EQ(WideToAnsiString(folder), c.folder);
+        EXPECT_EQ(WideToAnsiString(project), c.project);
+        EXPECT_EQ(freeDocuments, c.freeDocuments);
+        target = nullptr;
+        held = nullptr;
+        delete file;
+    }
+    preference->Importer.OutputLibType = 0;
 }
 
 TEST_F(BastionPlugin, AnalysisListsTheDocumentsAnImportProduces) {
@@ -252,6 +297,100 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
     EXPECT_TRUE(Contains(saved, "board (2).PcbDoc")) << saved;
 }
 
+
+TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDocumentsOpen) {
+    const std::string board = WorkCopy("drawing_sheet.pcb");
+    const std::string folder = work_ + "target/";
+    fs::create_directories(folder);
+    WriteFile(folder + "Target.PrjPcb", "");
+    ComPtr<IProject> project = OpenTargetProject(folder + "Target.PrjPcb");
+    ASSERT_TRUE(project);
+    // A document the user had open in the project before.
+    ComPtr<IServerDocument> own;
+    OpenOrCreateDocument(folder + "own.PcbDoc", "PCB", "PCB Binary Files", own, true);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(project->AddSourceDocument(AnsiToWide(folder + "own.PcbDoc")), S_OK);
+    own = nullptr;
+
+    auto file = CreateYZANFileObject(board);
+    ASSERT_NE(file, nullptr);
+    file->Import(nullptr, nullptr, folder, project.get());
+
+    ComPtr<IClient> client = GetClient();
+    auto open = [&](const std::string& name) {
+        return static_cast<bool>(ComFetch<IServerDocument>(
+            [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(folder + name), d); }));
+    };
+    EXPECT_TRUE(open("own.PcbDoc"));
+    // The board and the output job of its print settings are saved and closed.
+    EXPECT_FALSE(open("drawing_sheet.PcbDoc"));
+    EXPECT_FALSE(open("drawing_sheet.OutJob"));
+    EXPECT_TRUE(Contains(ReadFile(folder + "drawing_sheet.OutJob"), "PCB Print"));
+    EXPECT_TRUE(Exists(folder + "drawing_sheet.PcbDoc"));
+    const std::string saved = ReadFile(folder + "Target.PrjPcb");
+    for (const char* document : {"own.PcbDoc", "drawing_sheet.PcbDoc", "drawing_sheet.OutJob"})
+        EXPECT_TRUE(Contains(saved, document)) << document << " in " << saved;
+}
+
+// The symbol-naming examples of a library come from the schematic loader:
+// the slots it fills answer them, the others (all three without it) answer
+// an empty interface; a clone carries them.
+TEST_F(BastionPlugin, TheSchematicLoaderGivesALibrarysSymbolExamples) {
+    const std::string library = WorkCopy("library.lia");
+    using TGetter = HRESULT (IYZANImporter_LIAFile::*)(IYZANImporter_SCHExample*&);
+    const TGetter getters[3] = {&IYZANImporter_LIAFile::GetSCHExample1, &IYZANImporter_LIAFile::GetSCHExample2,
+                                &IYZANImporter_LIAFile::GetSCHExample3};
+    auto examples = [&](IYZANImporter_LIAFile* lia) {
+        std::vector<std::string> texts;
+        for (TGetter get : getters) {
+            IYZANImporter_SCHExample* raw = nullptr;
+            EXPECT_EQ((lia->*get)(raw), S_OK);
+            ComPtr<IYZANImporter_SCHExample> example = ComPtr<IYZANImporter_SCHExample>::attach(raw);
+            if (!example) {
+                texts.push_back("-");
+                continue;
+            }
+            WideString component, symbols, name;
+            EXPECT_EQ(example->GetComponentName(component), S_OK);
+            EXPECT_EQ(example->GetSymbolNames(symbols), S_OK);
+            EXPECT_EQ(example->GetNewComponentName(name), S_OK);
+            texts.push_back(WideToAnsiString(component) + "|" + WideToAnsiString(symbols) + "|" +
+                            WideToAnsiString(name));
+        }
+        return texts;
+    };
+    {
+        auto file = CreateYZANFileObject(library);
+        ASSERT_NE(file, nullptr);
+        ComPtr<IYZANImporter_LIAFile> lia = YZANInterfaceOf<IYZANImporter_LIAFile>(file.get());
+        ASSERT_TRUE(lia);
+        ASSERT_EQ(lia->Analyze(nullptr), S_OK);
+        EXPECT_EQ(examples(lia.get()), (std::vector<std::string>{"-", "-", "-"}));
+    }
+    fs::copy_file(BASTION_FAKE_SCHEMATIC_LOADER, system_ + "Lintel.DLL");
+    TYZANBoundLibraries libraries(system_);
+    ASSERT_NE(libraries.SCHLIB_GetExamples, nullptr);
+    SetYZANBoundLibraries(&libraries);
+    auto file = CreateYZANFileObject(library);
+    ASSERT_NE(file, nullptr);
+    ComPtr<IYZANImporter_LIAFile> lia = YZANInterfaceOf<IYZANImporter_LIAFile>(file.get());
+    ASSERT_TRUE(lia);
+    ASSERT_EQ(lia->Analyze(nullptr), S_OK);
+    const std::vector<std::string> found{"RES|RES|RES", "-", "OPAMP|OPAMP:A, OPAMP:B|OPAMP_1"};
+    EXPECT_EQ(examples(lia.get()), found);
+
+    IYZANImporter_AsciiFile* rawClone = nullptr;
+    ASSERT_EQ(lia->Clone(rawClone), S_OK);
+    ASSERT_NE(rawClone, nullptr);
+    ComPtr<IYZANImporter_LIAFile> clone = ComPtr<IYZANImporter_AsciiFile>(rawClone).as<IYZANImporter_LIAFile>();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(examples(clone.get()), found);
+    clone = nullptr;
+    DestroyYZANFileObject(rawClone);
+    lia = nullptr;
+    file.reset();
+    SetYZANBoundLibraries(nullptr);
+}
 
 TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
     auto library = CreateYZANFileObject(WorkCopy("library.lia"));

@@ -332,6 +332,35 @@ TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDo
         EXPECT_TRUE(Contains(saved, document)) << document << " in " << saved;
 }
 
+// The library process started on an open PCB library imports into it (and
+// leaves it open and unsaved); started on anything else it makes the
+// library at PCBLibPath.
+TEST_F(BastionPlugin, TheLibraryProcessImportsIntoTheLibraryDocumentItWasStartedOn) {
+    const std::string library = WorkCopy("library.lia");
+    const std::string own = work_ + "Open.PcbLib", other = work_ + "Other.PcbLib";
+    ComPtr<IServerDocument> openLibrary, openBoard;
+    OpenOrCreateDocument(own, "PCBLIB", "PCB Binary Files", openLibrary, true);
+    OpenOrCreateDocument(work_ + "Open.PcbDoc", "PCB", "PCB Binary Files", openBoard, true);
+    ASSERT_TRUE(openLibrary);
+    ASSERT_TRUE(openBoard);
+    const std::string before = ReadFile(own);
+    auto run = [&](IUnknown* context) {
+        std::string parameters = "FileName=" + library + "|PCBLibPath=" + other + "|RunLoadOptionsDialog=False";
+        std::vector<char> buffer(parameters.begin(), parameters.end());
+        buffer.resize(4096, '\0');
+        LoadYZANPCBLibraryProcess(context, buffer.data(), static_cast<int32_t>(buffer.size()));
+    };
+    run(openLibrary.get());
+    EXPECT_FALSE(Exists(other));
+    EXPECT_EQ(ReadFile(own), before);  // not saved behind the user's back
+    SaveDocumentAs(openLibrary.get(), true, "PCB Binary Files");
+    EXPECT_TRUE(Contains(ReadFile(own), "RES400_1")) << ReadFile(own);
+
+    run(openBoard.get());
+    ASSERT_TRUE(Exists(other));
+    EXPECT_TRUE(Contains(ReadFile(other), "RES400_1")) << ReadFile(other);
+}
+
 // The symbol-naming examples of a library come from the schematic loader:
 // the slots it fills answer them, the others (all three without it) answer
 // an empty interface; a clone carries them.

@@ -3,6 +3,8 @@
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
 #include "OrvelLibrary.h"
+#include "OrvelPatterns.h"
+#include "OrvelPlacedPattern.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
@@ -64,6 +66,30 @@ uint8_t YZANLayerTypeOf(uint8_t layerType) {
 // The layer map's copy operation does not change its source.
 void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
     const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
+}
+
+// A design's naming example of that number (1 to 3): the first placed
+// pattern whose component, attached pattern, extended and graphics
+// definitions all resolve and whose attached pattern is numbered with one
+// pattern graphics (1), numbered with any other number (2), or not numbered
+// (3).
+bool DesignNameExample(const TOrvelPCBDesign& design, int test, TPCBExample& found) {
+    std::vector<TOrvelObject*> patterns;
+    design.CollectPatterns(patterns);
+    for (TOrvelObject* object : patterns) {
+        const auto* pattern = static_cast<const TOrvelPattern*>(object);
+        const TOrvelPattern::TRecords records = pattern->ResolvePatternRecords();
+        if (!records.Component || !records.Attached || !records.Pattern || !records.Extended) continue;
+        const bool numbered = records.Attached->IsNumbered();
+        const bool single = records.Extended->GraphicsDefs.size() == 1;
+        const bool accepted = test == 1 ? numbered && single : test == 2 ? numbered && !single : !numbered;
+        if (!accepted) continue;
+        found.ComponentName = records.Component->OriginalName.str();
+        found.PatternName = records.Pattern->OriginalName.str();
+        found.PatternGraphics = pattern->GraphicsName.str();
+        return true;
+    }
+    return false;
 }
 
 // The full paths of the project's documents, sorted, compared without case.
@@ -257,7 +283,14 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
         for (const auto& layer : design->LayerDefs)
             if (!LayerMap.FindMappingObject(layer->Name)) LayerMap.AddYZANMapping(layer->Name, YZANLayerTypeOf(layer->LayerType));
     OleCheck(LayerMap.ApplyDefaults());
-    if (run.Root->OwnedLibrary) TakeExamples(*run.Root->OwnedLibrary);
+    // The examples of the patterns the design places; a slot whose finder
+    // finds none keeps what it had.
+    if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get()) {
+        for (int slot = 0; slot < 3; ++slot) {
+            TPCBExample found;
+            if (DesignNameExample(*design, slot + 1, found)) SetExample(&found, slot);
+        }
+    }
 }
 
 void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {

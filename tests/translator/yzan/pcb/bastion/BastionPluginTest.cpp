@@ -332,6 +332,45 @@ TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDo
         EXPECT_TRUE(Contains(saved, document)) << document << " in " << saved;
 }
 
+// A design's footprint-naming examples come from the patterns it places,
+// named by the pattern definition's original name and the placed graphics.
+TEST_F(BastionPlugin, ADesignsNamingExamplesComeFromItsPlacedPatterns) {
+    const std::string board = ReadFile(Fixture("bastion/board.pcb"));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = board;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> examples;  // slots 1 to 3, "-" for none
+    } cases[] = {
+        {"numbered.pcb", board, {"RES/RES400/Primary", "-", "-"}},
+        {"unnumbered.pcb", replaced("(padNum 1) (compPinRef \"1\")", "(padNum 1) (compPinRef \"A\")"),
+         {"-", "-", "RES/RES400/Primary"}},
+        // The library's component is not placed: no example.
+        {"unplaced.pcb",
+         replaced("(pattern (patternRef \"RES400_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 2000 3000))",
+                  ""),
+         {"-", "-", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(work_ + c.name, c.text);
+        auto file = CreateYZANFileObject(work_ + c.name);
+        ASSERT_NE(file, nullptr);
+        file->Analyze(nullptr);
+        std::vector<std::string> found;
+        for (const auto& example : file->Examples)
+            found.push_back(example ? example->ComponentName + "/" + example->PatternName + "/" + example->PatternGraphics
+                                    : "-");
+        EXPECT_EQ(found, c.examples);
+    }
+}
+
 // The library process started on an open PCB library imports into it (and
 // leaves it open and unsaved); started on anything else it makes the
 // library at PCBLibPath.

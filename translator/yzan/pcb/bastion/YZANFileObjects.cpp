@@ -209,8 +209,8 @@ void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
                                 &TOrvelLibrary::FindNameExample3};
     for (int slot = 0; slot < 3; ++slot) {
         TPCBExample found;
-        const bool ok = (library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics);
-        SetExample(ok ? &found : nullptr, slot);
+        if ((library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics))
+            SetExample(&found, slot);
     }
 }
 

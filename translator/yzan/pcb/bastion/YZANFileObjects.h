@@ -82,7 +82,8 @@ public:
     // Source nil frees the example of the slot (0 to 2); else the slot takes
     // a copy of its texts.
     void SetExample(const TPCBExample* source, int slot);
-    // The examples the library's finders give; slots without one are freed.
+    // The examples the library's finders give; a slot whose finder finds
+    // none keeps what it had.
     void TakeExamples(const TOrvelLibrary& library);
 
     AnsiString FileName;

@@ -369,6 +369,16 @@ TEST_F(BastionPlugin, ADesignsNamingExamplesComeFromItsPlacedPatterns) {
                                     : "-");
         EXPECT_EQ(found, c.examples);
     }
+
+    // A library's finders replace only the examples they find.
+    TYZANLibraryFile library(WorkCopy("bastion/library-without-parts.lia"));
+    TPCBExample earlier;
+    earlier.ComponentName = "C";
+    library.SetExample(&earlier, 1);
+    library.Analyze(nullptr);
+    EXPECT_EQ(library.Examples[0], nullptr);
+    ASSERT_NE(library.Examples[1], nullptr);
+    EXPECT_EQ(library.Examples[1]->ComponentName, "C");
 }
 
 // The library process started on an open PCB library imports into it (and

@@ -13,6 +13,7 @@
 #include "RT_DocumentUtils.h"
 #include "RT_Workspace.h"
 #include "RT_PcbObjects.h"
+#include "StatusHandler.h"
 #include "YZANBoundLibraries.h"
 #include "YZANAdapters.h"
 #include "YZANController.h"
@@ -330,6 +331,43 @@ TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDo
     const std::string saved = ReadFile(folder + "Target.PrjPcb");
     for (const char* document : {"own.PcbDoc", "drawing_sheet.PcbDoc", "drawing_sheet.OutJob"})
         EXPECT_TRUE(Contains(saved, document)) << document << " in " << saved;
+}
+
+// The host's busy cursor shows while a file is read and goes on every way
+// out, also when the file's first word is wrong.
+TEST_F(BastionPlugin, TheBusyCursorShowsWhileAFileIsReadAndGoesAfterwards) {
+    class TCursorWatch : public TStatusHandler {
+    public:
+        explicit TCursorWatch(host::Host& h) : host_(h) {}
+        HRESULT StartProgress(int32_t total) override {
+            seen = host_.CursorStack();
+            return TStatusHandler::StartProgress(total);
+        }
+        std::vector<int16_t> seen;
+
+    private:
+        host::Host& host_;
+    };
+    const std::string board = WorkCopy("bastion/board.pcb"), other = work_ + "other.pcb";
+    WriteFile(other, "SOMETHING_ELSE \"other.pcb\"\n(asciiHeader)\n");
+    ASSERT_NE(host_, nullptr);
+    const std::vector<int16_t> before = host_->CursorStack();
+    auto* watch = new TCursorWatch(*host_);
+    ComPtr<IHandler_Status> status(static_cast<IHandler_Status*>(watch));
+    {
+        TYZANRootRun run(board, nullptr, nullptr, nullptr, status.get(), nullptr);
+        run.Root->Parse();
+    }
+    std::vector<int16_t> busy = before;
+    busy.push_back(-11);
+    EXPECT_EQ(watch->seen, busy);
+    EXPECT_EQ(host_->CursorStack(), before);
+    {
+        TYZANRootRun run(other, nullptr, nullptr, nullptr, status.get(), nullptr);
+        run.Root->Parse();
+        EXPECT_EQ(run.Root->OwnedLibrary, nullptr);
+    }
+    EXPECT_EQ(host_->CursorStack(), before);
 }
 
 // A design's footprint-naming examples come from the patterns it places,

@@ -35,6 +35,28 @@ void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, 
     }
 }
 
+// The document kind of the file object that the plug-in's server makes for
+// a file (for a schematic, the schematic loader's); the object goes back to
+// the server at once. Without the server, the plug-in's own factory answers.
+// -1 when no file object is made.
+int DocKindOfFileObject(const WideString& fileName) {
+    ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
+    if (!server) {
+        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(WideToAnsiString(fileName));
+        return file ? file->DocKind : -1;
+    }
+    IYZANImporter_AsciiFile* file = nullptr;
+    OleCheck(server->ConstructAsciiFile(fileName, file));
+    if (!file) return -1;
+    uint8_t kind = 0;
+    const HRESULT hr = file->GetDocumentKind(kind);
+    const HRESULT destroyed = server->DestroyAsciiFile(file);
+    if (file) file->Release();
+    OleCheck(hr);
+    OleCheck(destroyed);
+    return kind;
+}
+
 class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog, public IImporterFileProject {
 public:
     using TImporterFileAdapter::TImporterFileAdapter;
@@ -88,15 +110,16 @@ HRESULT TImporterController_YZANAscii::GetDocKindOfFile(const WideString& fileNa
         const AnsiString name = WideToAnsiString(fileName);
         const AnsiString extension = UpperCase(ExtractFileExt(name));
         if (extension != ".SCH" && extension != ".PCB" && extension != ".LIA" && extension != ".LIB") return;
-        if (std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(name)) kind = AnsiToWide(KindName(file->DocKind));
+        const int docKind = DocKindOfFileObject(fileName);
+        if (docKind >= 0) kind = AnsiToWide(KindName(static_cast<uint8_t>(docKind)));
     });
 }
 
 HRESULT TImporterController_YZANAscii::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {
-        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(WideToAnsiString(fileName));
-        result = file && *KindName(file->DocKind) != '\0';
+        const int docKind = DocKindOfFileObject(fileName);
+        result = docKind >= 0 && *KindName(static_cast<uint8_t>(docKind)) != '\0';
     });
 }
 
@@ -113,18 +136,9 @@ TCustomForm* TImporterController_YZANAscii::CreateWizardForm(int32_t mode) { ret
 HRESULT TImporterController_YZANAscii::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
         std::unique_ptr<TImportOptionsFormPcb> wizard(CreateYZANWizardForm(1));
-        ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
-        if (!server) return;
+        if (!GetYZANImporterServer()) return;
         // The probe tells the list only; the wizard makes its own file object.
-        IYZANImporter_AsciiFile* probe = nullptr;
-        OleCheck(server->ConstructAsciiFile(fileName, probe));
-        uint8_t kind = eYZANNetlist;
-        const HRESULT hr = probe ? probe->GetDocumentKind(kind) : S_OK;
-        if (probe) {
-            server->DestroyAsciiFile(probe);
-            if (probe) probe->Release();
-        }
-        OleCheck(hr);
+        const int kind = DocKindOfFileObject(fileName);
         const AnsiString name = WideToAnsiString(fileName);
         if (kind == eYZANSchematic || kind == eYZANPcb) wizard->AddDesignFile(name);
         else if (kind == eYZANLibrary) wizard->AddLibraryFile(name);

@@ -505,6 +505,42 @@ TEST_F(BastionWizard, TheControllerOpensTheWizardWithTheFileOnItsPage) {
     EXPECT_EQ(lists, (std::vector<std::string>{board + "\n|", "|" + library + "\n"}));
 }
 
+// The controller classifies a file by the file object the server makes, so
+// with the schematic loader a schematic is a Y-ZAN schematic it can import.
+TEST_F(BastionWizard, WithTheSchematicLoaderTheControllerKnowsSchematics) {
+    AddSchematicLoader();
+    WriteFile(work_ + "amp.SCH", "a schematic\n");
+    WriteFile(work_ + "Other.sch", "a schematic\n");
+    const std::string board = WorkCopy("bastion/board.pcb"), nets = WorkCopy("bastion/nets.net");
+    IImporterController& c = Start();
+    const struct {
+        std::string file, kind;
+        bool can;
+    } cases[] = {
+        {work_ + "amp.SCH", "YZAN16_SCH", true},
+        {work_ + "Other.sch", "YZAN16_SCH", true},  // the extension's case is ignored
+        {board, "YZAN16_PCB", true},
+        {nets, "", false},
+    };
+    for (const auto& k : cases) {
+        WideString kind;
+        bool can = !k.can;
+        EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(k.file), kind), S_OK) << k.file;
+        EXPECT_EQ(c.CanImportFile(AnsiToWide(k.file), can), S_OK) << k.file;
+        EXPECT_EQ(WideToAnsiString(kind), k.kind) << k.file;
+        EXPECT_EQ(can, k.can) << k.file;
+    }
+    TTestDriver driver;
+    std::string designs;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        designs = f.Command("nodes", "TreeList_YZANDesign");
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(c.ImportFile(AnsiToWide(work_ + "amp.SCH")), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(designs, work_ + "amp.SCH\n");
+}
+
 // Drags the first node showing from onto the first showing to (a point on
 // its text), with Ctrl held when copy.
 void DragNode(TdxTreeList* tree, const std::string& from, const std::string& to, bool copy) {

@@ -255,6 +255,8 @@ void TYZANAsciiFile::Prepare(IHandler_Status* status) {
             OleCheck(status->FinishProgress());
             OleCheck(status->PopTexts());
         }
+        // Whatever a failed translation left behind is no file to read.
+        if (!Prepared) throw Exception("The binary file " + FileName + " could not be translated to ASCII format");
     } else {
         SetAsciiFileName(FileName);
         Prepared = true;

@@ -255,6 +255,26 @@ TEST_F(BastionPlugin, BinaryFilesAreConvertedToTemporaryFilesThatClonesShare) {
     second.reset();
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
+
+    // A translation that fails half way: its partial file is never read as
+    // the design, the analysis fails with the reason, and the partial file
+    // goes with the file object.
+    const std::string binary = ReadFile(Fixture("bastion/binary.pcb"));
+    const size_t design = binary.find("(pcbDesign");
+    ASSERT_NE(design, std::string::npos);
+    WriteFile(work_ + "half.pcb", binary.substr(0, design) + "TRANSLATION_FAILS_HERE\n" + binary.substr(design));
+    auto half = CreateYZANFileObject(work_ + "half.pcb");
+    ASSERT_NE(half, nullptr);
+    ComPtr<IYZANImporter_AsciiFile> intf = YZANInterfaceOf<IYZANImporter_AsciiFile>(half.get());
+    ASSERT_TRUE(intf);
+    EXPECT_EQ(intf->Analyze(nullptr), static_cast<HRESULT>(0x8000FFFF));
+    EXPECT_FALSE(half->Prepared);
+    EXPECT_EQ(half->Items.Count(), 0);
+    const std::string partial = half->GetAsciiFileName();
+    EXPECT_TRUE(Exists(partial));
+    intf = nullptr;
+    half.reset();
+    EXPECT_FALSE(Exists(partial));
 }
 
 TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {

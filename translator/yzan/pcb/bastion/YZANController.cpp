@@ -181,18 +181,19 @@ TYZANImporterFile::~TYZANImporterFile() = default;
 
 void TYZANImporterFile::ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const {
     const AnsiString name = ExtractFileName(FileName);
+    const bool library = File && File->DocKind == eYZANLibrary;
+    const AnsiString extension = DefaultExtension(library ? "INTEGRATEDLIBRARY" : "PCBPROJECT");
+    folderName.clear();
+    projectName.clear();
     freeDocuments = false;
-    if (File && File->DocKind == eYZANLibrary) {
-        // As the wizard imports a library: a folder named after the whole
-        // file name, an integrated-library project, or for a database
-        // library the free documents.
-        folderName = name;
-        projectName = ChangeFileExt(name, "." + DefaultExtension("INTEGRATEDLIBRARY"));
-        freeDocuments = File->ImporterOptions.OutputLibType != 0;
-    } else {
-        projectName = ChangeFileExt(name, "." + DefaultExtension("PCBPROJECT"));
-        folderName = projectName;
-    }
+    // A host without the kind leaves the choice to the caller.
+    if (extension.empty()) return;
+    projectName = ChangeFileExt(name, "." + extension);
+    // As the wizard imports a library: a folder named after the whole file
+    // name, an integrated-library project, or for a database library the
+    // free documents.
+    folderName = library ? name : projectName;
+    freeDocuments = library && File->ImporterOptions.OutputLibType != 0;
 }
 
 bool TYZANImporterFile::SaveLogToFile(const AnsiString& fileName) const {

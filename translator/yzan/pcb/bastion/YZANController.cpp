@@ -170,8 +170,15 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
     ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
     try {
         File->Import(status, log.get(), targetFolder, project);
+    } catch (const std::exception& e) {
+        if (logSection) CopySection(report, *section, logSection);
+        // The file's own ".LOG" says why; the caller logs the failure in its
+        // section itself.
+        section->AddText(cYZANLogError, AnsiString("Import failed: ") + e.what());
+        throw;
     } catch (...) {
         if (logSection) CopySection(report, *section, logSection);
+        section->AddText(cYZANLogError, "Import failed");
         throw;
     }
     if (logSection) CopySection(report, *section, logSection);

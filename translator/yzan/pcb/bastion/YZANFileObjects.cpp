@@ -92,6 +92,15 @@ bool DesignNameExample(const TOrvelPCBDesign& design, int test, TPCBExample& fou
     return false;
 }
 
+// Saves a project that has a file; the workspace's free documents (a
+// database library's place) have none and are not saved.
+void SaveProjectFile(IProject* project) {
+    if (!project) return;
+    WideString path;
+    OleCheck(project->GetProjectFileName(path));
+    if (!path.empty()) SaveProject(project, true);
+}
+
 // The full paths of the project's documents, sorted, compared without case.
 void ProjectDocumentPaths(IProject* project, TStringList& paths) {
     paths.SetSorted(true);
@@ -325,7 +334,7 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
-    if (project) SaveProject(project, true);
+    SaveProjectFile(project);
     document = nullptr;
     // The board and what its commit opened (an output job) are saved; they
     // close unless the project had them before.
@@ -434,7 +443,7 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
                                                        u"not installed"));
         }
     }
-    if (project) SaveProject(project, true);
+    SaveProjectFile(project);
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANLibraryFile::Clone() const { return CloneOf(*this); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "BastionTestHelper.h"
+#include "YZANImptPreference.h"
 
 namespace {
 
@@ -61,6 +62,30 @@ TEST_F(BastionCommand, ImportsALibraryIntoASavedPcbLibrary) {
         << log;
     EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped"))
         << log;
+}
+
+TEST_F(BastionCommand, ADatabaseLibraryGoesIntoTheFreeDocuments) {
+    // The user's options: libraries become database libraries. (The host is
+    // started once only to settle the settings folder; the plug-in it loads
+    // saves its own options when it stops.)
+    StartHost();
+    StopHost();
+    InitYZANImptPreferenceUnit();
+    YZANImptPreference()->Importer.OutputLibType = 2;
+    FinalizeYZANImptPreferenceUnit();
+
+    const std::string library = WorkCopy("library.lia");
+    const Outcome run = Quorin({"import", library, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported library.lia/";
+    EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "library.PcbLib\n")) << run.out;
+    EXPECT_TRUE(Exists(folder + "library.PcbLib"));
+    EXPECT_FALSE(Exists(folder + "library.LibPkg"));
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "PCB Library - library.PcbLib")) << log;
+    EXPECT_FALSE(Contains(log, "Project : library.LibPkg")) << log;
+    EXPECT_FALSE(Contains(log, "Import failed")) << log;
 }
 
 TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {

@@ -275,6 +275,17 @@ TEST_F(BastionPlugin, BinaryFilesAreConvertedToTemporaryFilesThatClonesShare) {
     intf = nullptr;
     half.reset();
     EXPECT_FALSE(Exists(partial));
+
+    // On the file road the reason reaches the file's own ".LOG".
+    auto* road = new TYZANImporterFile(work_ + "half.pcb");
+    ASSERT_TRUE(road->IsValid());
+    EXPECT_ANY_THROW(road->Import(nullptr, nullptr, work_, nullptr));
+    ASSERT_TRUE(road->SaveLogToFile(work_ + "half.LOG"));
+    const std::string log = ReadFile(work_ + "half.LOG");
+    EXPECT_TRUE(Contains(log, "    Error   : Import failed: The binary file " + work_ +
+                                  "half.pcb could not be translated to ASCII format\r\n"))
+        << log;
+    delete road;
 }
 
 TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {

@@ -378,6 +378,30 @@ TEST_F(BastionWizard, ADatabaseLibraryIsListedUnderItsDatabaseName) {
     EXPECT_EQ(driver.ModalRuns().size(), 1u);
 }
 
+// Imported as a database library, a library goes into the free documents:
+// its folder holds the library and the log, and no package.
+TEST_F(BastionWizard, ADatabaseLibraryIsImportedIntoTheFreeDocuments) {
+    const std::string library = WorkCopy("library.lia");
+    Start();
+    TTestDriver driver;
+    std::vector<std::string> boxes;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Importing Y-ZAN Libraries");
+        f.SetText("ComboBox_OutputLibType", "DBLib (CSV Backend)");
+        TakeShownBoxes();
+        StepTo(f, "Finish");
+        boxes = TakeShownBoxes();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANLibPath0=" + library), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::string folder = work_ + "Imported library.lia/";
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"library.LOG", "library.PcbLib"}));
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+}
+
 TEST_F(BastionWizard, DesignsInTwoFoldersLeaveTheOutputDirectoryToTheUser) {
     const std::string a = WorkCopy("bastion/board.pcb", "a/board.pcb"), b = WorkCopy("bastion/board.pcb", "b/other.pcb");
     Start();

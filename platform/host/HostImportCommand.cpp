@@ -231,9 +231,18 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
             if (!DirectoryExists(folder) && !ForceDirectories(folder))
                 throw Exception("cannot make the output folder " + folder);
             const AnsiString projectName = ChangeFileExt(ExtractFileName(path), ".PrjPcb");
+            TProjectTarget target{projectName, projectName, false};
+            // A file that knows its own project (a library's package) goes there.
+            if (ComPtr<IImporterFileProject> own = file.as<IImporterFileProject>()) {
+                WideString folderName, ownProject;
+                bool freeDocuments = false;
+                OleCheck(own->GetProjectTarget(folderName, ownProject, freeDocuments));
+                if (!folderName.empty() && !ownProject.empty())
+                    target = TProjectTarget{WideToAnsiString(folderName), WideToAnsiString(ownProject), freeDocuments};
+            }
             ComPtr<IProject> project;
             AnsiString logFile;
-            const bool logWritten = ImportFilesAsProject(projectName, {step}, status, log, project, folder, logFile);
+            const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
             PrintDocuments(project.get(), out);
             out << "  Log: " << Utf8(logFile) << (logWritten ? "" : " (not written)") << '\n';
             int32_t errors = 0, warnings = 0, events = 0;

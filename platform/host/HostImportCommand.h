@@ -2,7 +2,9 @@
 // first registered importer (in name order) that says it can import it and
 // makes an importer file of it; that file is checked, analysed and imported
 // into a host project of its own in an "Imported <project>" folder of DIR
-// (default: the file's folder), with its log report beside the project.
+// (default: the file's folder), with its log report beside the project. The
+// project is "<file>.PrjPcb" unless the importer file names its own
+// (IImporterFileProject: a library package, or the free documents).
 #pragma once
 
 #include <iosfwd>

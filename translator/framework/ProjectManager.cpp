@@ -172,6 +172,14 @@ bool ImportProject(TProject* project, IHandler_Status* status, ILogReport* logRe
 bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProjectFileImport>& files,
                           IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
                           const AnsiString& outputFolder, AnsiString& logFile) {
+    return ImportFilesAsProject(TProjectTarget{projectName, projectName, false}, files, status, logReport,
+                                hostProject, outputFolder, logFile);
+}
+
+bool ImportFilesAsProject(const TProjectTarget& target, const std::vector<TProjectFileImport>& files,
+                          IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
+                          const AnsiString& outputFolder, AnsiString& logFile) {
+    const AnsiString& projectName = target.ProjectName;
     hostProject = nullptr;
     logFile.clear();
     if (files.empty()) return false;
@@ -182,22 +190,30 @@ bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProj
         OleCheck(status->SetText2(WideString()));
         OleCheck(status->SetText3(WideString()));
     }
-    const AnsiString folder = IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, projectName, false));
+    const AnsiString folder = IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, target.FolderName, false));
     const AnsiString projectPath = folder + projectName;
 
-    WideString kind;
-    ComPtr<IClient> client = GetClient();
-    if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(projectPath), kind));
-    if (!SameText(WideToAnsiString(kind), "ProjectGroup")) {
-        CreateEmptyFile(projectPath, true);
-        if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
-            hostProject = ComFetch<IProject>(
-                [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+    AnsiString reportName = projectName;
+    if (target.FreeDocuments) {
+        if (ComPtr<IWorkspace> workspace = GetWorkspace())
+            hostProject = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
+        WideString name;
+        if (hostProject && SUCCEEDED(hostProject->GetProjectName(name))) reportName = WideToAnsiString(name);
+    } else {
+        WideString kind;
+        ComPtr<IClient> client = GetClient();
+        if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(projectPath), kind));
+        if (!SameText(WideToAnsiString(kind), "ProjectGroup")) {
+            CreateEmptyFile(projectPath, true);
+            if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
+                hostProject = ComFetch<IProject>(
+                    [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+            }
         }
     }
 
     OleCheck(logReport->Clear());
-    OleCheck(logReport->SetProjectName(AnsiToWide(projectName)));
+    OleCheck(logReport->SetProjectName(AnsiToWide(reportName)));
     for (const TProjectFileImport& file : files) {
         if (status) OleCheck(status->SetText3(AnsiToWide(file.Path)));
         ComPtr<ILogSection> section = ComFetch<ILogSection>(
@@ -211,8 +227,8 @@ bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProj
     if (files.size() == 1 && files.front().SaveLog) logSaved = files.front().SaveLog(logFile);
     else OleCheck(logReport->SaveToFile(AnsiToWide(logFile), logSaved));
     if (!logSaved) ReportUnwrittenLog(logFile);
-    else if (hostProject) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logFile)));
-    SaveProjectDocument(hostProject.get(), true);
+    else if (hostProject && !target.FreeDocuments) OleCheck(hostProject->AddGeneratedDocument(AnsiToWide(logFile)));
+    if (!target.FreeDocuments) SaveProjectDocument(hostProject.get(), true);
     if (status) OleCheck(status->PopTexts());
     return logSaved;
 }

@@ -116,3 +116,18 @@ struct TProjectFileImport {
 bool ImportFilesAsProject(const AnsiString& projectName, const std::vector<TProjectFileImport>& files,
                           IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
                           const AnsiString& outputFolder, AnsiString& logFile);
+
+// Where a project import goes: the folder "Imported " + FolderName (or the
+// first free "Imported (n) " + FolderName) and the project file ProjectName
+// inside it. With FreeDocuments no project file is made: the documents go
+// into the workspace's free-documents project, and the log report (named
+// after ProjectName, ".LOG") is written in the folder but belongs to no
+// project.
+struct TProjectTarget {
+    AnsiString FolderName;
+    AnsiString ProjectName;
+    bool FreeDocuments = false;
+};
+bool ImportFilesAsProject(const TProjectTarget& target, const std::vector<TProjectFileImport>& files,
+                          IHandler_Status* status, ILogReport* logReport, ComPtr<IProject>& hostProject,
+                          const AnsiString& outputFolder, AnsiString& logFile);

@@ -107,6 +107,17 @@ struct IImporterFileLog : IUnknown {
     virtual HRESULT SaveLogToFile(const WideString& fileName, bool& saved) = 0;  // 3
 };
 
+// Answered by an importer file that knows the project its file road makes
+// (a library goes into a library package of its own, say): the name the
+// "Imported ..." folder is made from and the project file's name (with its
+// extension) inside it; freeDocuments puts the documents into the
+// workspace's free-documents project instead of a project file. A file that
+// does not answer goes into a PCB project named after it.
+struct IImporterFileProject : IUnknown {
+    static constexpr GUID IID{0x8E2A6C14, 0x51D7, 0x4F3B, {0x9C, 0x0A, 0x2B, 0x74, 0xE1, 0x6D, 0x95, 0xC8}};
+    virtual HRESULT GetProjectTarget(WideString& folderName, WideString& projectName, bool& freeDocuments) = 0;  // 3
+};
+
 // One importer plug-in.
 struct IImporterController : IUnknown {
     static constexpr GUID IID{0xF0ED52A1, 0xFBF5, 0x4710, {0x80, 0xFB, 0xBC, 0xA5, 0x92, 0xEB, 0xE3, 0x0D}};

@@ -310,3 +310,54 @@ TEST_F(ImportProjectTest, ALogThatCannotBeWrittenIsReportedAndNotAddedToTheProje
 }
 
 }  // namespace
+
+TEST_F(ImportProjectTest, AFileCanNameItsOwnFolderAndProjectOrGoToTheFreeDocuments) {
+    StartHost();
+    TOutputFile a(work_ + "Parts.lib");
+    TLogReport report("x");
+    ComPtr<ILogReport> log;
+    ASSERT_TRUE(fwtest::TestManager().GetInterface(&report, log));
+    const std::vector<TProjectFileImport> files{
+        {a.FileName, [&](ILogSection* section, const AnsiString& folder, IProject* host) {
+             a.Import(nullptr, section, folder, host);
+         }}};
+
+    // A folder named after the whole file name, a library package in it.
+    ComPtr<IProject> package;
+    AnsiString logFile;
+    EXPECT_TRUE(ImportFilesAsProject(TProjectTarget{"Parts.lib", "Parts.LibPkg", false}, files, nullptr, log.get(),
+                                     package, out_, logFile));
+    const std::string folder = out_ + "/Imported Parts.lib/";
+    EXPECT_EQ(logFile, folder + "Parts.LOG");
+    ASSERT_TRUE(package);
+    WideString path;
+    ASSERT_EQ(package->GetProjectFileName(path), S_OK);
+    EXPECT_EQ(WideToAnsiString(path), folder + "Parts.LibPkg");
+    const std::string saved = ReadFile(folder + "Parts.LibPkg");
+    EXPECT_NE(saved.find("Parts.txt"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Parts.LOG"), std::string::npos) << saved;
+    EXPECT_EQ(report.ProjectName, "Parts.LibPkg");
+
+    // The free documents: no project file, the log beside the documents and
+    // in no project, the report named after the free-documents project.
+    ComPtr<IProject> free;
+    EXPECT_TRUE(ImportFilesAsProject(TProjectTarget{"Parts.lib", "Parts.LibPkg", true}, files, nullptr, log.get(),
+                                     free, out_, logFile));
+    const std::string second = out_ + "/Imported (1) Parts.lib/";
+    EXPECT_EQ(logFile, second + "Parts.LOG");
+    EXPECT_TRUE(Exists(second + "Parts.LOG"));
+    EXPECT_TRUE(Exists(second + "Parts.txt"));
+    EXPECT_FALSE(Exists(second + "Parts.LibPkg"));
+    ASSERT_TRUE(free);
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    ComPtr<IProject> expected =
+        ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
+    EXPECT_EQ(free.get(), expected.get());
+    WideString name;
+    ASSERT_EQ(free->GetProjectName(name), S_OK);
+    EXPECT_EQ(report.ProjectName, WideToAnsiString(name));
+    int32_t generated = 0;
+    ASSERT_EQ(free->GetGeneratedDocumentCount(generated), S_OK);
+    EXPECT_EQ(generated, 0);
+}

@@ -120,6 +120,7 @@ bool EndedInsideGroup(const TOrvelObject* section, const TYZANParser& parser) {
 
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
+    TBusyCursor busy;
     Parser->AttachStatusHandler(StatusHandler.get());
     if (!ReadFileWord()) {
         Parser->DetachStatusHandler();
@@ -203,6 +204,7 @@ void TOrvelAsciiFile::ParseLibrarySections() {
 
 void TOrvelAsciiFile::Commit() {
     if (!BoardHandle) return;
+    TBusyCursor busy;
     NotifyBoard(*this, {{13, false}});
     CommitSections();
     if (ComPtr<IPCB_Board> board = GetBoardInterface()) TPCBRuleBuilder(board, *this).BuildRules();

@@ -32,6 +32,7 @@ TYZANBoundLibraries::TYZANBoundLibraries(const AnsiString& systemFolder) {
     Bind(SchematicLoader, "DestroyAsciiFile", DestroyAsciiFile);
     Bind(SchematicLoader, "ObjectSupports", ObjectSupports);
     Bind(SchematicLoader, "SCHLIB_RunImport", SCHLIB_RunImport);
+    Bind(SchematicLoader, "SCHLIB_GetExamples", SCHLIB_GetExamples);
     Converter = LoadFromFolder(systemFolder, "YzanB2A.dll");
     if (!Converter) return;
     GetYzanFileInfo = reinterpret_cast<TGetYzanFileInfo>(GetProcAddress(Converter, "GetYzanFileInfo"));

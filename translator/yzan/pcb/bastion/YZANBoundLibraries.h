@@ -40,6 +40,11 @@ public:
     using TObjectSupports = bool (*)(void* object, const GUID* iid, IUnknown** intf);
     using TSCHLIB_RunImport = void (*)(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
                                        const WideChar* folder, IYZANImporter_LogSection* logSection);
+    // Fills the symbol examples it finds for a library and sets their flags.
+    using TSCHLIB_GetExamples = void (*)(IYZANImporter_AsciiFile* file, IHandler_Status* status, bool* found1,
+                                         IYZANImporter_SCHExample* example1, bool* found2,
+                                         IYZANImporter_SCHExample* example2, bool* found3,
+                                         IYZANImporter_SCHExample* example3);
 
     // The schematic side of a library import; nothing without the loader.
     void RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
@@ -51,6 +56,7 @@ public:
     TDestroyAsciiFile DestroyAsciiFile = nullptr;
     TObjectSupports ObjectSupports = nullptr;
     TSCHLIB_RunImport SCHLIB_RunImport = nullptr;
+    TSCHLIB_GetExamples SCHLIB_GetExamples = nullptr;
     HMODULE Converter = nullptr;
     TGetYzanFileInfo GetYzanFileInfo = nullptr;
     TTranslateBinToAscii TranslateBinToAscii = nullptr;

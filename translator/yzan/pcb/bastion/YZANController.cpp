@@ -35,14 +35,47 @@ void CopySection(const yzan::TLogReport& report, const yzan::TLogSection& from, 
     }
 }
 
-class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog {
+// The document kind of the file object that the plug-in's server makes for
+// a file (for a schematic, the schematic loader's); the object goes back to
+// the server at once. Without the server, the plug-in's own factory answers.
+// -1 when no file object is made.
+int DocKindOfFileObject(const WideString& fileName) {
+    ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
+    if (!server) {
+        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(WideToAnsiString(fileName));
+        return file ? file->DocKind : -1;
+    }
+    IYZANImporter_AsciiFile* file = nullptr;
+    OleCheck(server->ConstructAsciiFile(fileName, file));
+    if (!file) return -1;
+    uint8_t kind = 0;
+    const HRESULT hr = file->GetDocumentKind(kind);
+    const HRESULT destroyed = server->DestroyAsciiFile(file);
+    if (file) file->Release();
+    OleCheck(hr);
+    OleCheck(destroyed);
+    return kind;
+}
+
+class TYZANImporterFileAdapter : public TImporterFileAdapter, public IImporterFileLog, public IImporterFileProject {
 public:
     using TImporterFileAdapter::TImporterFileAdapter;
-    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog)
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog, IImporterFileProject)
 
     HRESULT SaveLogToFile(const WideString& fileName, bool& saved) override {
         saved = false;
         return Guarded([&] { saved = ObjectAs<TYZANImporterFile>()->SaveLogToFile(WideToAnsiString(fileName)); });
+    }
+    HRESULT GetProjectTarget(WideString& folderName, WideString& projectName, bool& freeDocuments) override {
+        folderName.clear();
+        projectName.clear();
+        freeDocuments = false;
+        return Guarded([&] {
+            AnsiString folder, project;
+            ObjectAs<TYZANImporterFile>()->ProjectTarget(folder, project, freeDocuments);
+            folderName = AnsiToWide(folder);
+            projectName = AnsiToWide(project);
+        });
     }
 };
 
@@ -77,15 +110,16 @@ HRESULT TImporterController_YZANAscii::GetDocKindOfFile(const WideString& fileNa
         const AnsiString name = WideToAnsiString(fileName);
         const AnsiString extension = UpperCase(ExtractFileExt(name));
         if (extension != ".SCH" && extension != ".PCB" && extension != ".LIA" && extension != ".LIB") return;
-        if (std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(name)) kind = AnsiToWide(KindName(file->DocKind));
+        const int docKind = DocKindOfFileObject(fileName);
+        if (docKind >= 0) kind = AnsiToWide(KindName(static_cast<uint8_t>(docKind)));
     });
 }
 
 HRESULT TImporterController_YZANAscii::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {
-        std::unique_ptr<TYZANAsciiFile> file = CreateYZANFileObject(WideToAnsiString(fileName));
-        result = file && *KindName(file->DocKind) != '\0';
+        const int docKind = DocKindOfFileObject(fileName);
+        result = docKind >= 0 && *KindName(static_cast<uint8_t>(docKind)) != '\0';
     });
 }
 
@@ -102,18 +136,9 @@ TCustomForm* TImporterController_YZANAscii::CreateWizardForm(int32_t mode) { ret
 HRESULT TImporterController_YZANAscii::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
         std::unique_ptr<TImportOptionsFormPcb> wizard(CreateYZANWizardForm(1));
-        ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
-        if (!server) return;
+        if (!GetYZANImporterServer()) return;
         // The probe tells the list only; the wizard makes its own file object.
-        IYZANImporter_AsciiFile* probe = nullptr;
-        OleCheck(server->ConstructAsciiFile(fileName, probe));
-        uint8_t kind = eYZANNetlist;
-        const HRESULT hr = probe ? probe->GetDocumentKind(kind) : S_OK;
-        if (probe) {
-            server->DestroyAsciiFile(probe);
-            if (probe) probe->Release();
-        }
-        OleCheck(hr);
+        const int kind = DocKindOfFileObject(fileName);
         const AnsiString name = WideToAnsiString(fileName);
         if (kind == eYZANSchematic || kind == eYZANPcb) wizard->AddDesignFile(name);
         else if (kind == eYZANLibrary) wizard->AddLibraryFile(name);
@@ -145,14 +170,38 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
     ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
     try {
         File->Import(status, log.get(), targetFolder, project);
+    } catch (const std::exception& e) {
+        if (logSection) CopySection(report, *section, logSection);
+        // The file's own ".LOG" says why; the caller logs the failure in its
+        // section itself.
+        section->AddText(cYZANLogError, AnsiString("Import failed: ") + e.what());
+        throw;
     } catch (...) {
         if (logSection) CopySection(report, *section, logSection);
+        section->AddText(cYZANLogError, "Import failed");
         throw;
     }
     if (logSection) CopySection(report, *section, logSection);
 }
 
 TYZANImporterFile::~TYZANImporterFile() = default;
+
+void TYZANImporterFile::ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const {
+    const AnsiString name = ExtractFileName(FileName);
+    const bool library = File && File->DocKind == eYZANLibrary;
+    const AnsiString extension = DefaultExtension(library ? "INTEGRATEDLIBRARY" : "PCBPROJECT");
+    folderName.clear();
+    projectName.clear();
+    freeDocuments = false;
+    // A host without the kind leaves the choice to the caller.
+    if (extension.empty()) return;
+    projectName = ChangeFileExt(name, "." + extension);
+    // As the wizard imports a library: a folder named after the whole file
+    // name, an integrated-library project, or for a database library the
+    // free documents.
+    folderName = library ? name : projectName;
+    freeDocuments = library && File->ImporterOptions.OutputLibType != 0;
+}
 
 bool TYZANImporterFile::SaveLogToFile(const AnsiString& fileName) const {
     if (!Report) return false;

@@ -46,6 +46,12 @@ public:
     ~TYZANImporterFile() override;
     // false when nothing was imported yet or the file could not be written.
     bool SaveLogToFile(const AnsiString& fileName) const;
+    // The project the file road imports into (IImporterFileProject): a design
+    // into a PCB project "Imported <name>.PrjPcb", a library as the wizard
+    // imports it, into "Imported <name>.lia" with an integrated-library
+    // project, or the free documents for a database library. Both names are
+    // empty when the host knows no extension for the project's kind.
+    void ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const;
 
     std::unique_ptr<TYZANAsciiFile> File;
     std::unique_ptr<yzan::TLogReport> Report;

@@ -21,6 +21,30 @@ private:
     }
 };
 
+class TSCHExampleAdapter : public TAdapterObject, public IYZANImporter_SCHExample {
+public:
+    using TAdapterObject::TAdapterObject;
+    QUORIN_ADAPTER_INTERFACES(TAdapterObject, IYZANImporter_SCHExample)
+
+    HRESULT GetComponentName(WideString& name) override { return Get(name, &TSCHExample::ComponentName); }
+    HRESULT GetSymbolNames(WideString& names) override { return Get(names, &TSCHExample::SymbolNames); }
+    HRESULT GetNewComponentName(WideString& name) override { return Get(name, &TSCHExample::NewComponentName); }
+    HRESULT SetComponentName(const WideString& name) override { return Set(name, &TSCHExample::ComponentName); }
+    HRESULT SetSymbolNames(const WideString& names) override { return Set(names, &TSCHExample::SymbolNames); }
+    HRESULT SetNewComponentName(const WideString& name) override {
+        return Set(name, &TSCHExample::NewComponentName);
+    }
+
+private:
+    HRESULT Get(WideString& text, AnsiString TSCHExample::*field) {
+        text.clear();
+        return Guarded([&] { text = AnsiToWide(ObjectAs<TSCHExample>()->*field); });
+    }
+    HRESULT Set(const WideString& text, AnsiString TSCHExample::*field) {
+        return Guarded([&] { ObjectAs<TSCHExample>()->*field = WideToAnsiString(text); });
+    }
+};
+
 template <class I>
 class TAsciiFileAdapterT : public TAdapterObject, public I {
 public:
@@ -90,11 +114,6 @@ protected:
             map = intf;
         });
     }
-    template <class T>
-    HRESULT NoExample(T*& example) {
-        example = nullptr;
-        return Guarded([] {});
-    }
 };
 
 using TNetlistFileAdapter = TAsciiFileAdapterT<IYZANImporter_NetlistFile>;
@@ -111,12 +130,20 @@ public:
     using TAsciiFileAdapterT::TAsciiFileAdapterT;
     QUORIN_ADAPTER_INTERFACES(TAsciiFileAdapterT<IYZANImporter_LIAFile>, IYZANImporter_LayerMapFile)
     HRESULT GetLayerMap(IUnknown*& map) override { return LayerMapOf<TYZANLibraryFile>(map); }
-    // Symbol examples come from the schematic loader, which is not bound.
-    HRESULT GetSCHExample1(IYZANImporter_SCHExample*& example) override { return NoExample(example); }
-    HRESULT GetSCHExample2(IYZANImporter_SCHExample*& example) override { return NoExample(example); }
-    HRESULT GetSCHExample3(IYZANImporter_SCHExample*& example) override { return NoExample(example); }
+    // The symbol examples the schematic loader found; an absent one answers
+    // an empty interface.
+    HRESULT GetSCHExample1(IYZANImporter_SCHExample*& example) override { return SCHExample(0, example); }
+    HRESULT GetSCHExample2(IYZANImporter_SCHExample*& example) override { return SCHExample(1, example); }
+    HRESULT GetSCHExample3(IYZANImporter_SCHExample*& example) override { return SCHExample(2, example); }
     HRESULT ResetAnalysis() override {
         return Guarded([&] { File()->ResetAnalysis(); });
+    }
+
+private:
+    HRESULT SCHExample(int slot, IYZANImporter_SCHExample*& example) {
+        example = nullptr;
+        return Guarded(
+            [&] { YZANObjectManager().GetInterface(ObjectAs<TYZANLibraryFile>()->SCHExamples[slot].get(), example); });
     }
 };
 
@@ -125,6 +152,7 @@ public:
 void MapYZANFileAdapters() {
     TMappedAdaptedObjectManager& manager = YZANObjectManager();
     manager.Map<TPCBExample, TPCBExampleAdapter>();
+    manager.Map<TSCHExample, TSCHExampleAdapter>();
     manager.Map<TYZANPCBDesignFile, TPCBFileAdapter>();
     manager.Map<TYZANNetListFile, TNetlistFileAdapter>();
     manager.Map<TYZANLibraryFile, TLIAFileAdapter>();

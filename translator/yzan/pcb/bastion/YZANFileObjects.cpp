@@ -3,6 +3,8 @@
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
 #include "OrvelLibrary.h"
+#include "OrvelPatterns.h"
+#include "OrvelPlacedPattern.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
@@ -66,6 +68,69 @@ void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
     const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
 }
 
+// A design's naming example of that number (1 to 3): the first placed
+// pattern whose component, attached pattern, extended and graphics
+// definitions all resolve and whose attached pattern is numbered with one
+// pattern graphics (1), numbered with any other number (2), or not numbered
+// (3).
+bool DesignNameExample(const TOrvelPCBDesign& design, int test, TPCBExample& found) {
+    std::vector<TOrvelObject*> patterns;
+    design.CollectPatterns(patterns);
+    for (TOrvelObject* object : patterns) {
+        const auto* pattern = static_cast<const TOrvelPattern*>(object);
+        const TOrvelPattern::TRecords records = pattern->ResolvePatternRecords();
+        if (!records.Component || !records.Attached || !records.Pattern || !records.Extended) continue;
+        const bool numbered = records.Attached->IsNumbered();
+        const bool single = records.Extended->GraphicsDefs.size() == 1;
+        const bool accepted = test == 1 ? numbered && single : test == 2 ? numbered && !single : !numbered;
+        if (!accepted) continue;
+        found.ComponentName = records.Component->OriginalName.str();
+        found.PatternName = records.Pattern->OriginalName.str();
+        found.PatternGraphics = pattern->GraphicsName.str();
+        return true;
+    }
+    return false;
+}
+
+// Saves a project that has a file; the workspace's free documents (a
+// database library's place) have none and are not saved.
+void SaveProjectFile(IProject* project) {
+    if (!project) return;
+    WideString path;
+    OleCheck(project->GetProjectFileName(path));
+    if (!path.empty()) SaveProject(project, true);
+}
+
+// The full paths of the project's documents, sorted, compared without case.
+void ProjectDocumentPaths(IProject* project, TStringList& paths) {
+    paths.SetSorted(true);
+    paths.SetDuplicates(dupIgnore);
+    if (!project) return;
+    int32_t count = 0;
+    OleCheck(project->GetDocumentCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> document = ComFetch<IDocument>([&](IDocument*& d) { return project->GetDocument(i, d); });
+        WideString path;
+        if (document && SUCCEEDED(document->GetFullPath(path))) paths.Add(WideToAnsiString(path));
+    }
+}
+
+// Closes every open document of the project that was not among its
+// documents before: what an import opened goes when it is done.
+void CloseNewProjectDocuments(IProject* project, const TStringList& before) {
+    ComPtr<IClient> client = GetClient();
+    if (!project || !client) return;
+    TStringList now;
+    ProjectDocumentPaths(project, now);
+    for (int32_t i = 0; i < now.Count(); ++i) {
+        if (before.IndexOf(now.Strings(i)) >= 0) continue;
+        const WideString path = AnsiToWide(now.Strings(i));
+        if (ComPtr<IServerDocument> open =
+                ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); }))
+            OleCheck(client->CloseDocument(open.get()));
+    }
+}
+
 template <class T>
 std::unique_ptr<TYZANAsciiFile> CloneOf(const T& original) {
     auto copy = std::make_unique<T>(original.FileName);
@@ -111,6 +176,12 @@ void TPCBExample::AssignTo(TPCBExample& destination) const {
     destination.PatternGraphics = PatternGraphics;
 }
 
+void TSCHExample::AssignTo(TSCHExample& destination) const {
+    destination.ComponentName = ComponentName;
+    destination.SymbolNames = SymbolNames;
+    destination.NewComponentName = NewComponentName;
+}
+
 TYZANAsciiFile::TYZANAsciiFile(const AnsiString& fileName, uint8_t docKind) : FileName(fileName), DocKind(docKind) {
     if (TYZANImptPreference* preference = YZANImptPreference()) preference->Importer.AssignTo(ImporterOptions);
 }
@@ -147,8 +218,8 @@ void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
                                 &TOrvelLibrary::FindNameExample3};
     for (int slot = 0; slot < 3; ++slot) {
         TPCBExample found;
-        const bool ok = (library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics);
-        SetExample(ok ? &found : nullptr, slot);
+        if ((library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics))
+            SetExample(&found, slot);
     }
 }
 
@@ -193,6 +264,8 @@ void TYZANAsciiFile::Prepare(IHandler_Status* status) {
             OleCheck(status->FinishProgress());
             OleCheck(status->PopTexts());
         }
+        // Whatever a failed translation left behind is no file to read.
+        if (!Prepared) throw Exception("The binary file " + FileName + " could not be translated to ASCII format");
     } else {
         SetAsciiFileName(FileName);
         Prepared = true;
@@ -221,7 +294,14 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
         for (const auto& layer : design->LayerDefs)
             if (!LayerMap.FindMappingObject(layer->Name)) LayerMap.AddYZANMapping(layer->Name, YZANLayerTypeOf(layer->LayerType));
     OleCheck(LayerMap.ApplyDefaults());
-    if (run.Root->OwnedLibrary) TakeExamples(*run.Root->OwnedLibrary);
+    // The examples of the patterns the design places; a slot whose finder
+    // finds none keeps what it had.
+    if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get()) {
+        for (int slot = 0; slot < 3; ++slot) {
+            TPCBExample found;
+            if (DesignNameExample(*design, slot + 1, found)) SetExample(&found, slot);
+        }
+    }
 }
 
 void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
@@ -233,6 +313,8 @@ void TYZANPCBDesignFile::AssignTo(TYZANAsciiFile& destination) const {
 void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
                                 const AnsiString& folder, IProject* project) {
     Analyze(status);
+    TStringList before;
+    ProjectDocumentPaths(project, before);
     DocumentPath = UniqueDocumentPath(folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB")),
                                       logSection);
     ComPtr<IServerDocument> document;
@@ -240,17 +322,23 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     if (!document) throw Exception("Could not create the board document " + DocumentPath);
     AddDocumentToProject(project, DocumentPath);
     ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
-    TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
-    run.Root->Parse();
-    ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
-    ShowAndFocus(document.get());
-    if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
-    run.Root->Commit();
+    {
+        TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+        run.Root->Parse();
+        ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
+        ShowAndFocus(document.get());
+        if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());
+        run.Root->Commit();
+    }
     UpdateBoardAfterImport(DocumentPath, false);
     ShowAndFocus(document.get());
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PostProcess());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
-    if (project) SaveProject(project, true);
+    SaveProjectFile(project);
+    document = nullptr;
+    // The board and what its commit opened (an output job) are saved; they
+    // close unless the project had them before.
+    CloseNewProjectDocuments(project, before);
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANPCBDesignFile::Clone() const { return CloneOf(*this); }
@@ -280,12 +368,41 @@ void TYZANLibraryFile::Analyze(IHandler_Status* status) {
         }
         TakeExamples(*library);
     }
+
+    // The symbol examples: the schematic loader fills those it finds; the
+    // others (all three without the loader) are freed.
+    for (auto& example : SCHExamples)
+        if (!example) example = std::make_unique<TSCHExample>();
+    bool found[3] = {false, false, false};
+    TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (libraries && libraries->SCHLIB_GetExamples) {
+        ComPtr<IYZANImporter_AsciiFile> self = YZANInterfaceOf<IYZANImporter_AsciiFile>(this);
+        ComPtr<IYZANImporter_SCHExample> examples[3];
+        for (int slot = 0; slot < 3; ++slot)
+            examples[slot] = YZANInterfaceOf<IYZANImporter_SCHExample>(SCHExamples[slot].get());
+        libraries->SCHLIB_GetExamples(self.get(), status, &found[0], examples[0].get(), &found[1], examples[1].get(),
+                                      &found[2], examples[2].get());
+    }
+    for (int slot = 0; slot < 3; ++slot)
+        if (!found[slot]) SCHExamples[slot].reset();
+}
+
+void TYZANLibraryFile::SetSCHExample(const TSCHExample* source, int slot) {
+    if (slot < 0 || slot > 2) return;
+    if (!source) {
+        SCHExamples[slot].reset();
+        return;
+    }
+    if (!SCHExamples[slot]) SCHExamples[slot] = std::make_unique<TSCHExample>();
+    source->AssignTo(*SCHExamples[slot]);
 }
 
 void TYZANLibraryFile::AssignTo(TYZANAsciiFile& destination) const {
     if (!SameClass(destination)) return;
     TYZANAsciiFile::AssignTo(destination);
-    CopyLayerMap(LayerMap, static_cast<TYZANLibraryFile&>(destination).LayerMap);
+    auto& library = static_cast<TYZANLibraryFile&>(destination);
+    CopyLayerMap(LayerMap, library.LayerMap);
+    for (int slot = 0; slot < 3; ++slot) library.SetSCHExample(SCHExamples[slot].get(), slot);
 }
 
 void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
@@ -326,7 +443,7 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
                                                        u"not installed"));
         }
     }
-    if (project) SaveProject(project, true);
+    SaveProjectFile(project);
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANLibraryFile::Clone() const { return CloneOf(*this); }

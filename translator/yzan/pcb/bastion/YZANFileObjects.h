@@ -26,6 +26,18 @@ public:
     AnsiString PatternGraphics;
 };
 
+// One component-naming example of a library, as the schematic loader fills
+// it: the Y-ZAN component, the names of its symbols and the name the new
+// schematic component gets.
+class TSCHExample : public TAdaptedObject {
+    QUORIN_ADAPTED_CLASS(TSCHExample, TAdaptedObject)
+public:
+    void AssignTo(TSCHExample& destination) const;
+    AnsiString ComponentName;
+    AnsiString SymbolNames;
+    AnsiString NewComponentName;
+};
+
 // A temporary converted file on disk. Every file object made from the same
 // conversion (a clone shares its original's) holds one reference; the file
 // goes when the last holder does.
@@ -70,7 +82,8 @@ public:
     // Source nil frees the example of the slot (0 to 2); else the slot takes
     // a copy of its texts.
     void SetExample(const TPCBExample* source, int slot);
-    // The examples the library's finders give; slots without one are freed.
+    // The examples the library's finders give; a slot whose finder finds
+    // none keeps what it had.
     void TakeExamples(const TOrvelLibrary& library);
 
     AnsiString FileName;
@@ -121,9 +134,15 @@ public:
     std::unique_ptr<TYZANAsciiFile> Clone() const override;
     void AssignTo(TYZANAsciiFile& destination) const override;
 
+    // Source nil frees the symbol example of the slot (0 to 2); else the
+    // slot takes a copy of its texts.
+    void SetSCHExample(const TSCHExample* source, int slot);
+
     // The library's named layers with their host layers; the import takes
     // the host layer of each mapping back into the library's layer list.
     TYZANLayerMap LayerMap;
+    // The symbol-naming examples the schematic loader found; none without it.
+    std::unique_ptr<TSCHExample> SCHExamples[3];
     // The PCB library document written by the last Import.
     AnsiString LibraryPath;
 };

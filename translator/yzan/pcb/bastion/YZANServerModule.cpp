@@ -46,6 +46,23 @@ AnsiString AskForLibraryFile(const AnsiString& current) {
     return path;
 }
 
+// The PCB library document the process was started on (the document or a
+// view of it); none for any other context.
+ComPtr<IServerDocument> ContextLibraryDocument(IUnknown* context) {
+    if (!context) return nullptr;
+    ComPtr<IServerDocument> document;
+    void* raw = nullptr;
+    if (SUCCEEDED(context->QueryInterface(IServerDocument::IID, &raw)) && raw) {
+        document = ComPtr<IServerDocument>::attach(static_cast<IServerDocument*>(raw));
+    } else if (SUCCEEDED(context->QueryInterface(IServerDocumentView::IID, &raw)) && raw) {
+        ComPtr<IServerDocumentView> view = ComPtr<IServerDocumentView>::attach(static_cast<IServerDocumentView*>(raw));
+        document = ComFetch<IServerDocument>([&](IServerDocument*& d) { return view->GetOwnerDocument(d); });
+    }
+    WideString kind;
+    if (!document || FAILED(document->GetKind(kind)) || !SameText(WideToAnsiString(kind), "PCBLib")) return nullptr;
+    return document;
+}
+
 }  // namespace
 
 TLoadYZANServerModule::TLoadYZANServerModule(IClient* client)
@@ -210,7 +227,7 @@ void RunImporterDialogProcess(IUnknown*, char* parameters, int32_t) {
     if (!given || wizard->DesignFileCount() + wizard->LibraryFileCount() > 0) wizard->ShowModal();
 }
 
-void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
+void LoadYZANPCBLibraryProcess(IUnknown* context, char* parameters, int32_t) {
     ComPtr<IClient> client = GetClient();
     if (!client) return;
     ComPtr<IServerModule> pcb =
@@ -231,22 +248,33 @@ void LoadYZANPCBLibraryProcess(IUnknown*, char* parameters, int32_t) {
     if (!RunLoadingOptionsDialog(false, AnsiString())) return;
     ComPtr<IProject> project = projectPath.empty() ? nullptr : OpenTargetProject(projectPath);
 
-    // Without a path the library goes beside the file; an existing file is
-    // never written over: the library takes the next free name.
-    if (libraryPath.empty()) libraryPath = ChangeFileExt(fileName, "." + DefaultExtension("PCBLIB"));
-    const AnsiString wanted = libraryPath;
-    libraryPath = UniqueDocumentPath(ExtractFilePath(wanted), ExtractFileName(wanted), nullptr);
-    const AnsiString note = libraryPath == wanted ? AnsiString() : KeptDocumentNote(ExtractFileName(wanted), libraryPath);
-    IServerDocument* raw = nullptr;
-    const WideString name = AnsiToWide(ExtractFileName(libraryPath));
-    if (FAILED(client->CreateNewDocument(u"PCBLIB", name, name, 0, raw)) || !raw) {
-        ShowErrorMessage("Could not create new library.\rShutdown server and try again.", "Error");
-        return;
+    // A library document the process was started on takes the import and
+    // stays open for the user to save.
+    ComPtr<IServerDocument> document = ContextLibraryDocument(context);
+    const bool made = !document;
+    AnsiString note;
+    if (document) {
+        WideString path;
+        OleCheck(document->GetFileName(path));
+        libraryPath = WideToAnsiString(path);
+    } else {
+        // Without a path the library goes beside the file; an existing file
+        // is never written over: the library takes the next free name.
+        if (libraryPath.empty()) libraryPath = ChangeFileExt(fileName, "." + DefaultExtension("PCBLIB"));
+        const AnsiString wanted = libraryPath;
+        libraryPath = UniqueDocumentPath(ExtractFilePath(wanted), ExtractFileName(wanted), nullptr);
+        if (libraryPath != wanted) note = KeptDocumentNote(ExtractFileName(wanted), libraryPath);
+        IServerDocument* raw = nullptr;
+        const WideString name = AnsiToWide(ExtractFileName(libraryPath));
+        if (FAILED(client->CreateNewDocument(u"PCBLIB", name, name, 0, raw)) || !raw) {
+            ShowErrorMessage("Could not create new library.\rShutdown server and try again.", "Error");
+            return;
+        }
+        document = ComPtr<IServerDocument>::attach(raw);
+        OleCheck(document->SetFileName(AnsiToWide(libraryPath)));
     }
-    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
-    OleCheck(document->SetFileName(AnsiToWide(libraryPath)));
     OleCheck(client->ShowDocument(document.get()));
     ImportLibraryFile(fileName, note);
-    SaveDocumentAs(document.get(), true, "PCB Binary Files");
+    if (made) SaveDocumentAs(document.get(), true, "PCB Binary Files");
     if (project) AddDocumentToProject(project.get(), libraryPath);
 }

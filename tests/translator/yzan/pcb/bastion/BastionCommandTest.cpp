@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "BastionTestHelper.h"
+#include "YZANImptPreference.h"
 
 namespace {
 
@@ -39,13 +40,21 @@ TEST_F(BastionCommand, ImportsALibraryIntoASavedPcbLibrary) {
     const std::string library = WorkCopy("library.lia");
     const Outcome run = Quorin({"import", library, "--out", out_});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string folder = out_ + "Imported library.PrjPcb/";
+    // As the wizard imports a library: a folder named after the whole file
+    // name and an integrated-library project in it.
+    const std::string folder = out_ + "Imported library.lia/";
     EXPECT_TRUE(Contains(run.out, "  Importer: YZAN\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Project: " + folder + "library.LibPkg\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "library.PcbLib\n")) << run.out;
+    EXPECT_FALSE(Exists(out_ + "Imported library.PrjPcb"));
+    const Outcome package = Quorin({"dump", folder + "library.LibPkg"});
+    for (const char* document : {"library.PcbLib", "library.LOG"})
+        EXPECT_TRUE(Contains(package.out, document)) << document << " in " << package.out << package.err;
     const Outcome dump = Quorin({"dump", folder + "library.PcbLib"});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_EQ(FootprintsOf(dump.out), kFootprints) << dump.out;
     const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : library.LibPkg\r\n", 0), 0u) << log;
     EXPECT_TRUE(Contains(log, "PCB Library - library.PcbLib")) << log;
     // Without the schematic loader the symbols are skipped, and the log says so.
     EXPECT_TRUE(Contains(log, "Section : SCH Library - library.SchLib\r\n")) << log;
@@ -53,6 +62,30 @@ TEST_F(BastionCommand, ImportsALibraryIntoASavedPcbLibrary) {
         << log;
     EXPECT_TRUE(Contains(log, "Warning : Component LOGO does not have PCB footprint definition and will be skipped"))
         << log;
+}
+
+TEST_F(BastionCommand, ADatabaseLibraryGoesIntoTheFreeDocuments) {
+    // The user's options: libraries become database libraries. (The host is
+    // started once only to settle the settings folder; the plug-in it loads
+    // saves its own options when it stops.)
+    StartHost();
+    StopHost();
+    InitYZANImptPreferenceUnit();
+    YZANImptPreference()->Importer.OutputLibType = 2;
+    FinalizeYZANImptPreferenceUnit();
+
+    const std::string library = WorkCopy("library.lia");
+    const Outcome run = Quorin({"import", library, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported library.lia/";
+    EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "library.PcbLib\n")) << run.out;
+    EXPECT_TRUE(Exists(folder + "library.PcbLib"));
+    EXPECT_FALSE(Exists(folder + "library.LibPkg"));
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\n", 0), 0u) << log;
+    EXPECT_TRUE(Contains(log, "PCB Library - library.PcbLib")) << log;
+    EXPECT_FALSE(Contains(log, "Project : library.LibPkg")) << log;
+    EXPECT_FALSE(Contains(log, "Import failed")) << log;
 }
 
 TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
@@ -128,7 +161,7 @@ TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {
     const std::string truncated = WorkCopy("truncated.lia");
     const Outcome run = Quorin({"import", truncated, "--out", out_});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string folder = out_ + "Imported truncated.PrjPcb/";
+    const std::string folder = out_ + "Imported truncated.lia/";
     const std::string log = ReadFile(folder + "truncated.LOG");
     EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
     EXPECT_TRUE(Exists(folder + "truncated.PcbLib"));

@@ -9,7 +9,11 @@
 #include "ComBase.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RT_ClientAPI.h"
+#include "RT_DocumentUtils.h"
+#include "RT_Workspace.h"
 #include "RT_PcbObjects.h"
+#include "StatusHandler.h"
 #include "YZANBoundLibraries.h"
 #include "YZANAdapters.h"
 #include "YZANController.h"
@@ -34,6 +38,7 @@ protected:
         static const bool mapped = [] {
             MapYZANFileAdapters();
             MapFileStructureAdapters();
+            InitBastionObjectManager();
             return true;
         }();
         (void)mapped;
@@ -100,6 +105,47 @@ TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
         EXPECT_EQ(WideToAnsiString(kind), c.kind);
         EXPECT_EQ(can, !c.kind.empty());
     }
+}
+
+// The file road's project, as the wizard makes it: a design goes into a PCB
+// project, a library into an integrated-library project in a folder named
+// after the whole file name, a database library into the free documents.
+TEST_F(BastionPlugin, TheImporterFileNamesTheProjectItsFileRoadMakes) {
+    const std::string board = WorkCopy("bastion/board.pcb"), library = WorkCopy("library.lia");
+    TYZANImptPreference* preference = YZANImptPreference();
+    ASSERT_NE(preference, nullptr);
+    const struct {
+        std::string file;
+        uint8_t outputLibType;
+        const char *folder, *project;
+        bool freeDocuments;
+    } cases[] = {
+        {board, 0, "board.PrjPcb", "board.PrjPcb", false},
+        {board, 2, "board.PrjPcb", "board.PrjPcb", false},
+        {library, 0, "library.lia", "library.LibPkg", false},
+        {library, 1, "library.lia", "library.LibPkg", true},
+        {library, 2, "library.lia", "library.LibPkg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.outputLibType));
+        preference->Importer.OutputLibType = c.outputLibType;
+        auto* file = new TYZANImporterFile(c.file);
+        IImporterFile* raw = nullptr;
+        ASSERT_TRUE(BastionObjectManager().GetInterface(file, raw));
+        ComPtr<IImporterFile> held = ComPtr<IImporterFile>::attach(raw);
+        ComPtr<IImporterFileProject> target = held.as<IImporterFileProject>();
+        ASSERT_TRUE(target);
+        WideString folder, project;
+        bool freeDocuments = !c.freeDocuments;
+        EXPECT_EQ(target->GetProjectTarget(folder, project, freeDocuments), S_OK);
+        EXPECT_EQ(WideToAnsiString(folder), c.folder);
+        EXPECT_EQ(WideToAnsiString(project), c.project);
+        EXPECT_EQ(freeDocuments, c.freeDocuments);
+        target = nullptr;
+        held = nullptr;
+        delete file;
+    }
+    preference->Importer.OutputLibType = 0;
 }
 
 TEST_F(BastionPlugin, AnalysisListsTheDocumentsAnImportProduces) {
@@ -209,6 +255,37 @@ TEST_F(BastionPlugin, BinaryFilesAreConvertedToTemporaryFilesThatClonesShare) {
     second.reset();
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
+
+    // A translation that fails half way: its partial file is never read as
+    // the design, the analysis fails with the reason, and the partial file
+    // goes with the file object.
+    const std::string binary = ReadFile(Fixture("bastion/binary.pcb"));
+    const size_t design = binary.find("(pcbDesign");
+    ASSERT_NE(design, std::string::npos);
+    WriteFile(work_ + "half.pcb", binary.substr(0, design) + "TRANSLATION_FAILS_HERE\n" + binary.substr(design));
+    auto half = CreateYZANFileObject(work_ + "half.pcb");
+    ASSERT_NE(half, nullptr);
+    ComPtr<IYZANImporter_AsciiFile> intf = YZANInterfaceOf<IYZANImporter_AsciiFile>(half.get());
+    ASSERT_TRUE(intf);
+    EXPECT_EQ(intf->Analyze(nullptr), static_cast<HRESULT>(0x8000FFFF));
+    EXPECT_FALSE(half->Prepared);
+    EXPECT_EQ(half->Items.Count(), 0);
+    const std::string partial = half->GetAsciiFileName();
+    EXPECT_TRUE(Exists(partial));
+    intf = nullptr;
+    half.reset();
+    EXPECT_FALSE(Exists(partial));
+
+    // On the file road the reason reaches the file's own ".LOG".
+    auto* road = new TYZANImporterFile(work_ + "half.pcb");
+    ASSERT_TRUE(road->IsValid());
+    EXPECT_ANY_THROW(road->Import(nullptr, nullptr, work_, nullptr));
+    ASSERT_TRUE(road->SaveLogToFile(work_ + "half.LOG"));
+    const std::string log = ReadFile(work_ + "half.LOG");
+    EXPECT_TRUE(Contains(log, "    Error   : Import failed: The binary file " + work_ +
+                                  "half.pcb could not be translated to ASCII format\r\n"))
+        << log;
+    delete road;
 }
 
 TEST_F(BastionPlugin, TheLoaderImportsIntoANewProjectAndAnswersWhetherItDid) {
@@ -252,6 +329,215 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
     EXPECT_TRUE(Contains(saved, "board (2).PcbDoc")) << saved;
 }
 
+
+TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDocumentsOpen) {
+    const std::string board = WorkCopy("drawing_sheet.pcb");
+    const std::string folder = work_ + "target/";
+    fs::create_directories(folder);
+    WriteFile(folder + "Target.PrjPcb", "");
+    ComPtr<IProject> project = OpenTargetProject(folder + "Target.PrjPcb");
+    ASSERT_TRUE(project);
+    // A document the user had open in the project before.
+    ComPtr<IServerDocument> own;
+    OpenOrCreateDocument(folder + "own.PcbDoc", "PCB", "PCB Binary Files", own, true);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(project->AddSourceDocument(AnsiToWide(folder + "own.PcbDoc")), S_OK);
+    own = nullptr;
+
+    auto file = CreateYZANFileObject(board);
+    ASSERT_NE(file, nullptr);
+    file->Import(nullptr, nullptr, folder, project.get());
+
+    ComPtr<IClient> client = GetClient();
+    auto open = [&](const std::string& name) {
+        return static_cast<bool>(ComFetch<IServerDocument>(
+            [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(folder + name), d); }));
+    };
+    EXPECT_TRUE(open("own.PcbDoc"));
+    // The board and the output job of its print settings are saved and closed.
+    EXPECT_FALSE(open("drawing_sheet.PcbDoc"));
+    EXPECT_FALSE(open("drawing_sheet.OutJob"));
+    EXPECT_TRUE(Contains(ReadFile(folder + "drawing_sheet.OutJob"), "PCB Print"));
+    EXPECT_TRUE(Exists(folder + "drawing_sheet.PcbDoc"));
+    const std::string saved = ReadFile(folder + "Target.PrjPcb");
+    for (const char* document : {"own.PcbDoc", "drawing_sheet.PcbDoc", "drawing_sheet.OutJob"})
+        EXPECT_TRUE(Contains(saved, document)) << document << " in " << saved;
+}
+
+// The host's busy cursor shows while a file is read and goes on every way
+// out, also when the file's first word is wrong.
+TEST_F(BastionPlugin, TheBusyCursorShowsWhileAFileIsReadAndGoesAfterwards) {
+    class TCursorWatch : public TStatusHandler {
+    public:
+        explicit TCursorWatch(host::Host& h) : host_(h) {}
+        HRESULT StartProgress(int32_t total) override {
+            seen = host_.CursorStack();
+            return TStatusHandler::StartProgress(total);
+        }
+        std::vector<int16_t> seen;
+
+    private:
+        host::Host& host_;
+    };
+    const std::string board = WorkCopy("bastion/board.pcb"), other = work_ + "other.pcb";
+    WriteFile(other, "SOMETHING_ELSE \"other.pcb\"\n(asciiHeader)\n");
+    ASSERT_NE(host_, nullptr);
+    const std::vector<int16_t> before = host_->CursorStack();
+    auto* watch = new TCursorWatch(*host_);
+    ComPtr<IHandler_Status> status(static_cast<IHandler_Status*>(watch));
+    {
+        TYZANRootRun run(board, nullptr, nullptr, nullptr, status.get(), nullptr);
+        run.Root->Parse();
+    }
+    std::vector<int16_t> busy = before;
+    busy.push_back(-11);
+    EXPECT_EQ(watch->seen, busy);
+    EXPECT_EQ(host_->CursorStack(), before);
+    {
+        TYZANRootRun run(other, nullptr, nullptr, nullptr, status.get(), nullptr);
+        run.Root->Parse();
+        EXPECT_EQ(run.Root->OwnedLibrary, nullptr);
+    }
+    EXPECT_EQ(host_->CursorStack(), before);
+}
+
+// A design's footprint-naming examples come from the patterns it places,
+// named by the pattern definition's original name and the placed graphics.
+TEST_F(BastionPlugin, ADesignsNamingExamplesComeFromItsPlacedPatterns) {
+    const std::string board = ReadFile(Fixture("bastion/board.pcb"));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = board;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> examples;  // slots 1 to 3, "-" for none
+    } cases[] = {
+        {"numbered.pcb", board, {"RES/RES400/Primary", "-", "-"}},
+        {"unnumbered.pcb", replaced("(padNum 1) (compPinRef \"1\")", "(padNum 1) (compPinRef \"A\")"),
+         {"-", "-", "RES/RES400/Primary"}},
+        // The library's component is not placed: no example.
+        {"unplaced.pcb",
+         replaced("(pattern (patternRef \"RES400_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 2000 3000))",
+                  ""),
+         {"-", "-", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(work_ + c.name, c.text);
+        auto file = CreateYZANFileObject(work_ + c.name);
+        ASSERT_NE(file, nullptr);
+        file->Analyze(nullptr);
+        std::vector<std::string> found;
+        for (const auto& example : file->Examples)
+            found.push_back(example ? example->ComponentName + "/" + example->PatternName + "/" + example->PatternGraphics
+                                    : "-");
+        EXPECT_EQ(found, c.examples);
+    }
+
+    // A library's finders replace only the examples they find.
+    TYZANLibraryFile library(WorkCopy("bastion/library-without-parts.lia"));
+    TPCBExample earlier;
+    earlier.ComponentName = "C";
+    library.SetExample(&earlier, 1);
+    library.Analyze(nullptr);
+    EXPECT_EQ(library.Examples[0], nullptr);
+    ASSERT_NE(library.Examples[1], nullptr);
+    EXPECT_EQ(library.Examples[1]->ComponentName, "C");
+}
+
+// The library process started on an open PCB library imports into it (and
+// leaves it open and unsaved); started on anything else it makes the
+// library at PCBLibPath.
+TEST_F(BastionPlugin, TheLibraryProcessImportsIntoTheLibraryDocumentItWasStartedOn) {
+    const std::string library = WorkCopy("library.lia");
+    const std::string own = work_ + "Open.PcbLib", other = work_ + "Other.PcbLib";
+    ComPtr<IServerDocument> openLibrary, openBoard;
+    OpenOrCreateDocument(own, "PCBLIB", "PCB Binary Files", openLibrary, true);
+    OpenOrCreateDocument(work_ + "Open.PcbDoc", "PCB", "PCB Binary Files", openBoard, true);
+    ASSERT_TRUE(openLibrary);
+    ASSERT_TRUE(openBoard);
+    const std::string before = ReadFile(own);
+    auto run = [&](IUnknown* context) {
+        std::string parameters = "FileName=" + library + "|PCBLibPath=" + other + "|RunLoadOptionsDialog=False";
+        std::vector<char> buffer(parameters.begin(), parameters.end());
+        buffer.resize(4096, '\0');
+        LoadYZANPCBLibraryProcess(context, buffer.data(), static_cast<int32_t>(buffer.size()));
+    };
+    run(openLibrary.get());
+    EXPECT_FALSE(Exists(other));
+    EXPECT_EQ(ReadFile(own), before);  // not saved behind the user's back
+    SaveDocumentAs(openLibrary.get(), true, "PCB Binary Files");
+    EXPECT_TRUE(Contains(ReadFile(own), "RES400_1")) << ReadFile(own);
+
+    run(openBoard.get());
+    ASSERT_TRUE(Exists(other));
+    EXPECT_TRUE(Contains(ReadFile(other), "RES400_1")) << ReadFile(other);
+}
+
+// The symbol-naming examples of a library come from the schematic loader:
+// the slots it fills answer them, the others (all three without it) answer
+// an empty interface; a clone carries them.
+TEST_F(BastionPlugin, TheSchematicLoaderGivesALibrarysSymbolExamples) {
+    const std::string library = WorkCopy("library.lia");
+    using TGetter = HRESULT (IYZANImporter_LIAFile::*)(IYZANImporter_SCHExample*&);
+    const TGetter getters[3] = {&IYZANImporter_LIAFile::GetSCHExample1, &IYZANImporter_LIAFile::GetSCHExample2,
+                                &IYZANImporter_LIAFile::GetSCHExample3};
+    auto examples = [&](IYZANImporter_LIAFile* lia) {
+        std::vector<std::string> texts;
+        for (TGetter get : getters) {
+            IYZANImporter_SCHExample* raw = nullptr;
+            EXPECT_EQ((lia->*get)(raw), S_OK);
+            ComPtr<IYZANImporter_SCHExample> example = ComPtr<IYZANImporter_SCHExample>::attach(raw);
+            if (!example) {
+                texts.push_back("-");
+                continue;
+            }
+            WideString component, symbols, name;
+            EXPECT_EQ(example->GetComponentName(component), S_OK);
+            EXPECT_EQ(example->GetSymbolNames(symbols), S_OK);
+            EXPECT_EQ(example->GetNewComponentName(name), S_OK);
+            texts.push_back(WideToAnsiString(component) + "|" + WideToAnsiString(symbols) + "|" +
+                            WideToAnsiString(name));
+        }
+        return texts;
+    };
+    {
+        auto file = CreateYZANFileObject(library);
+        ASSERT_NE(file, nullptr);
+        ComPtr<IYZANImporter_LIAFile> lia = YZANInterfaceOf<IYZANImporter_LIAFile>(file.get());
+        ASSERT_TRUE(lia);
+        ASSERT_EQ(lia->Analyze(nullptr), S_OK);
+        EXPECT_EQ(examples(lia.get()), (std::vector<std::string>{"-", "-", "-"}));
+    }
+    fs::copy_file(BASTION_FAKE_SCHEMATIC_LOADER, system_ + "Lintel.DLL");
+    TYZANBoundLibraries libraries(system_);
+    ASSERT_NE(libraries.SCHLIB_GetExamples, nullptr);
+    SetYZANBoundLibraries(&libraries);
+    auto file = CreateYZANFileObject(library);
+    ASSERT_NE(file, nullptr);
+    ComPtr<IYZANImporter_LIAFile> lia = YZANInterfaceOf<IYZANImporter_LIAFile>(file.get());
+    ASSERT_TRUE(lia);
+    ASSERT_EQ(lia->Analyze(nullptr), S_OK);
+    const std::vector<std::string> found{"RES|RES|RES", "-", "OPAMP|OPAMP:A, OPAMP:B|OPAMP_1"};
+    EXPECT_EQ(examples(lia.get()), found);
+
+    IYZANImporter_AsciiFile* rawClone = nullptr;
+    ASSERT_EQ(lia->Clone(rawClone), S_OK);
+    ASSERT_NE(rawClone, nullptr);
+    ComPtr<IYZANImporter_LIAFile> clone = ComPtr<IYZANImporter_AsciiFile>(rawClone).as<IYZANImporter_LIAFile>();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(examples(clone.get()), found);
+    clone = nullptr;
+    DestroyYZANFileObject(rawClone);
+    lia = nullptr;
+    file.reset();
+    SetYZANBoundLibraries(nullptr);
+}
 
 TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
     auto library = CreateYZANFileObject(WorkCopy("library.lia"));

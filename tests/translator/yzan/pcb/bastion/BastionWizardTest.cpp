@@ -63,13 +63,6 @@ std::string Without(std::string text, const std::string& part) {
     return text;
 }
 
-// The lines of a log without the one that names the project.
-std::string WithoutProjectLine(const std::string& log) {
-    const size_t at = log.find("Project : ");
-    if (at == std::string::npos) return log;
-    return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2);
-}
-
 class BastionWizard : public BastionInstall {
 protected:
     void SetUp() override {
@@ -280,13 +273,17 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
     const Outcome project = Quorin({"dump", wizardProject + "board.PrjPcb"});
     for (const char* document : {"board.PcbDoc", "board.LOG"})
         EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
-    // The library: its own folder and project, the same library and log lines.
-    const std::string wizardLibrary = work_ + "Imported library.lia/", fileLibrary = out + "Imported library.PrjPcb/";
+    // The library: its own folder and integrated-library project, the same
+    // library, project and log on both roads.
+    const std::string wizardLibrary = work_ + "Imported library.lia/", fileLibrary = out + "Imported library.lia/";
+    ASSERT_EQ(Entries(wizardLibrary), Entries(fileLibrary));
     EXPECT_EQ(Entries(wizardLibrary), (std::vector<std::string>{"library.LOG", "library.LibPkg", "library.PcbLib"}));
     EXPECT_EQ(document(wizardLibrary, "library.PcbLib", "<folder>"), document(fileLibrary, "library.PcbLib", "<folder>"));
-    EXPECT_EQ(WithoutProjectLine(Without(ReadFile(wizardLibrary + "library.LOG"), work_)),
-              WithoutProjectLine(ReadFile(fileLibrary + "library.LOG")));
+    EXPECT_EQ(Without(ReadFile(wizardLibrary + "library.LOG"), work_), ReadFile(fileLibrary + "library.LOG"));
     EXPECT_TRUE(Contains(ReadFile(wizardLibrary + "library.LOG"), "Project : library.LibPkg\r\n"));
+    const Outcome package = Quorin({"dump", fileLibrary + "library.LibPkg"});
+    for (const char* document : {"library.PcbLib", "library.LOG"})
+        EXPECT_TRUE(Contains(package.out, document)) << document << " in " << package.out << package.err;
 }
 
 TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) {
@@ -386,6 +383,30 @@ TEST_F(BastionWizard, ADatabaseLibraryIsListedUnderItsDatabaseName) {
     EXPECT_EQ(RunImporterDialog("YZANLibPath0=" + library), S_OK);
     ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
     EXPECT_EQ(driver.ModalRuns().size(), 1u);
+}
+
+// Imported as a database library, a library goes into the free documents:
+// its folder holds the library and the log, and no package.
+TEST_F(BastionWizard, ADatabaseLibraryIsImportedIntoTheFreeDocuments) {
+    const std::string library = WorkCopy("library.lia");
+    Start();
+    TTestDriver driver;
+    std::vector<std::string> boxes;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        StepTo(f, "Importing Y-ZAN Libraries");
+        f.SetText("ComboBox_OutputLibType", "DBLib (CSV Backend)");
+        TakeShownBoxes();
+        StepTo(f, "Finish");
+        boxes = TakeShownBoxes();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(RunImporterDialog("YZANLibPath0=" + library), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::string folder = work_ + "Imported library.lia/";
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"library.LOG", "library.PcbLib"}));
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_FALSE(Contains(log, "Error")) << log;
 }
 
 TEST_F(BastionWizard, DesignsInTwoFoldersLeaveTheOutputDirectoryToTheUser) {
@@ -513,6 +534,42 @@ TEST_F(BastionWizard, TheControllerOpensTheWizardWithTheFileOnItsPage) {
     // The netlist is nothing the wizard takes: it is not shown.
     EXPECT_EQ(driver.ModalRuns().size(), 2u);
     EXPECT_EQ(lists, (std::vector<std::string>{board + "\n|", "|" + library + "\n"}));
+}
+
+// The controller classifies a file by the file object the server makes, so
+// with the schematic loader a schematic is a Y-ZAN schematic it can import.
+TEST_F(BastionWizard, WithTheSchematicLoaderTheControllerKnowsSchematics) {
+    AddSchematicLoader();
+    WriteFile(work_ + "amp.SCH", "a schematic\n");
+    WriteFile(work_ + "Other.sch", "a schematic\n");
+    const std::string board = WorkCopy("bastion/board.pcb"), nets = WorkCopy("bastion/nets.net");
+    IImporterController& c = Start();
+    const struct {
+        std::string file, kind;
+        bool can;
+    } cases[] = {
+        {work_ + "amp.SCH", "YZAN16_SCH", true},
+        {work_ + "Other.sch", "YZAN16_SCH", true},  // the extension's case is ignored
+        {board, "YZAN16_PCB", true},
+        {nets, "", false},
+    };
+    for (const auto& k : cases) {
+        WideString kind;
+        bool can = !k.can;
+        EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(k.file), kind), S_OK) << k.file;
+        EXPECT_EQ(c.CanImportFile(AnsiToWide(k.file), can), S_OK) << k.file;
+        EXPECT_EQ(WideToAnsiString(kind), k.kind) << k.file;
+        EXPECT_EQ(can, k.can) << k.file;
+    }
+    TTestDriver driver;
+    std::string designs;
+    driver.QueueModal("TImportOptionsFormPcb", [&](TFormDriver& f) {
+        designs = f.Command("nodes", "TreeList_YZANDesign");
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(c.ImportFile(AnsiToWide(work_ + "amp.SCH")), S_OK);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(designs, work_ + "amp.SCH\n");
 }
 
 // Drags the first node showing from onto the first showing to (a point on

@@ -35,6 +35,12 @@ extern "C" __attribute__((visibility("default"))) int32_t TranslateBinToAscii(co
     std::string rest;
     if (!ReadBinary(source, rest)) return 1;
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    // A file that asks for it breaks off half way and reports the failure.
+    const size_t stop = rest.find("TRANSLATION_FAILS_HERE");
+    if (stop != std::string::npos) {
+        out << "ORVEL_ASCII " << rest.substr(0, stop);
+        return 1;
+    }
     out << "ORVEL_ASCII " << rest;
     return out ? 0 : 1;
 }

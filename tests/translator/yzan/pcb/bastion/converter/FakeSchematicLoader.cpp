@@ -132,3 +132,22 @@ FAKE_EXPORT bool ObjectSupports(void* object, const GUID* iid, IUnknown** intf) 
     *intf = static_cast<IUnknown*>(answer);
     return true;
 }
+
+// The symbol examples of any library: a single-part component and a
+// multi-part one; no example of a duplicate name.
+FAKE_EXPORT void SCHLIB_GetExamples(IYZANImporter_AsciiFile* file, IHandler_Status*, bool* found1,
+                                    IYZANImporter_SCHExample* example1, bool* found2, IYZANImporter_SCHExample*,
+                                    bool* found3, IYZANImporter_SCHExample* example3) {
+    if (found1) *found1 = false;
+    if (found2) *found2 = false;
+    if (found3) *found3 = false;
+    if (!file || !found1 || !found3 || !example1 || !example3) return;
+    example1->SetComponentName(u"RES");
+    example1->SetSymbolNames(u"RES");
+    example1->SetNewComponentName(u"RES");
+    *found1 = true;
+    example3->SetComponentName(u"OPAMP");
+    example3->SetSymbolNames(u"OPAMP:A, OPAMP:B");
+    example3->SetNewComponentName(u"OPAMP_1");
+    *found3 = true;
+}

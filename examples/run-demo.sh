@@ -65,11 +65,11 @@ step "quorin import demo-parts.lia demo-board.pcb --out $OUT"
 step 'what was written'
 (cd "$OUT" && find . -type f | sort)
 
-step 'quorin dump "Imported demo-parts.PrjPcb/demo-parts.PcbLib"'
-"$QUORIN" dump "$OUT/Imported demo-parts.PrjPcb/demo-parts.PcbLib"
+step 'quorin dump "Imported demo-parts.lia/demo-parts.PcbLib"'
+"$QUORIN" dump "$OUT/Imported demo-parts.lia/demo-parts.PcbLib"
 
 step 'quorin dump "Imported demo-board.PrjPcb/demo-board.PcbDoc"'
 "$QUORIN" dump "$OUT/Imported demo-board.PrjPcb/demo-board.PcbDoc"
 
 step 'the log of the library import'
-cat "$OUT/Imported demo-parts.PrjPcb/demo-parts.LOG"
+cat "$OUT/Imported demo-parts.lia/demo-parts.LOG"

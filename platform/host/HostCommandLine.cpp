@@ -50,9 +50,11 @@ const Command kCommands[] = {
     {"dump", "DOC", "Prints a saved document in readable form.", 1, 1, DumpCommand},
     {"import", "FILE... [--out DIR] [--progress]",
      "Imports each file with the first importer plug-in (in name order) that recognises it:\n"
-     "      checks and analyses it, imports it into a new project <file>.PrjPcb in a folder\n"
-     "      \"Imported <file>.PrjPcb\" of DIR (default: the file's folder; never over an earlier\n"
-     "      import), saves the project and its log report beside it, and\n"
+     "      checks and analyses it, imports it into a new project in a folder \"Imported <name>\"\n"
+     "      of DIR (default: the file's folder; never over an earlier import): a design into\n"
+     "      <file>.PrjPcb, a library into the project its importer names (a Y-ZAN library into\n"
+     "      \"Imported <file>\" with an integrated-library project), saves the project and its\n"
+     "      log report beside it, and\n"
      "      prints the importer, the documents written, the log file and the counts of\n"
      "      errors, warnings and events. Dialogs answer their defaults. --progress prints\n"
      "      the status texts and progress. Exits 1 when a file was not recognised or its\n"

@@ -161,7 +161,8 @@ void PrintDocuments(IProject* project, std::ostream& out) {
     if (!project) return;
     WideString projectFile;
     OleCheck(project->GetProjectFileName(projectFile));
-    out << "  Project: " << Utf8(projectFile) << '\n';
+    // The workspace's free documents have no project file.
+    out << "  Project: " << (projectFile.empty() ? std::string("(free documents)") : Utf8(projectFile)) << '\n';
     const struct {
         HRESULT (IProject::*count)(int32_t&);
         HRESULT (IProject::*at)(int32_t, IDocument*&);

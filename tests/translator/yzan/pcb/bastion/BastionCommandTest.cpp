@@ -79,6 +79,7 @@ TEST_F(BastionCommand, ADatabaseLibraryGoesIntoTheFreeDocuments) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out_ + "Imported library.lia/";
     EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "library.PcbLib\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Project: (free documents)\n")) << run.out;
     EXPECT_TRUE(Exists(folder + "library.PcbLib"));
     EXPECT_FALSE(Exists(folder + "library.LibPkg"));
     const std::string log = ReadFile(folder + "library.LOG");

@@ -1,5 +1,7 @@
 #include "OrvelAsciiFile.h"
 
+#include <algorithm>
+
 #include "OrvelDesign.h"
 #include "YZANRuleBuilder.h"
 
@@ -109,6 +111,20 @@ bool EndedInsideGroup(const TOrvelObject* section, const TYZANParser& parser) {
 
 }  // namespace
 
+void TOrvelAsciiFile::LogFileDamage(bool truncated, bool sections) {
+    if (!LoadLog) return;
+    if (Parser->ZeroBytes > 0)
+        LoadLog->AddText(cYZANLogWarning, AnsiToWide("The file holds " + IntToStr(Parser->ZeroBytes) +
+                                                     " zero byte(s), the first On Line " +
+                                                     IntToStr(Parser->FirstZeroByteLine) + "; they were left out"));
+    if (truncated)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file is incomplete; what was read is kept"));
+    else if (!sections && !Parser->Abort)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file holds no records after its title"));
+}
+
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
     Parser->AttachStatusHandler(StatusHandler.get());
@@ -118,8 +134,10 @@ void TOrvelAsciiFile::Parse() {
     }
     int32_t depth = 0;
     bool truncated = false;
+    bool sections = false;
     while (!Parser->AtEnd() && !Parser->Abort) {
         const int32_t token = Parser->NextToken();
+        if (token == tkAsciiHeader || token == tkLibrary || token == tkNetlist || token == tkPcbDesign) sections = true;
         switch (token) {
             case cTokenOpen: ++depth; break;
             case cTokenClose:
@@ -155,9 +173,7 @@ void TOrvelAsciiFile::Parse() {
         }
         if (depth < 0) depth = 0;
     }
-    if ((truncated || depth > 0) && LoadLog)
-        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
-                                                   ": the file is incomplete; what was read is kept"));
+    LogFileDamage(truncated || depth > 0, sections);
     Parser->DetachStatusHandler();
 }
 
@@ -168,27 +184,39 @@ void TOrvelAsciiFile::ParseLibrarySections() {
         Parser->DetachStatusHandler();
         return;
     }
+    int32_t depth = 0;
     bool truncated = false;
+    bool sections = false;
     bool done = false;
     while (!done && !Parser->AtEnd() && !Parser->Abort) {
         switch (Parser->NextToken()) {
+            case cTokenOpen: ++depth; break;
+            case cTokenClose:
+                if (depth == 0) {
+                    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
+                } else {
+                    --depth;
+                }
+                break;
             case tkAsciiHeader:
+                sections = true;
                 ReadHeader();
                 truncated |= EndedInsideGroup(Header.get(), *Parser);
+                depth = std::max(0, depth - 1);
                 break;
             case tkLibrary:
+                sections = true;
                 ReadLibrary();
                 truncated |= EndedInsideGroup(OwnedLibrary.get(), *Parser);
+                depth = std::max(0, depth - 1);
                 break;
             case tkNetlist:
             case tkPcbDesign:
-            case tkSchematicDesign: done = true; break;
+            case tkSchematicDesign: sections = done = true; break;
             default: break;
         }
     }
-    if (truncated && LoadLog)
-        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
-                                                   ": the file is incomplete; what was read is kept"));
+    LogFileDamage(truncated || (depth > 0 && !done), sections);
     Parser->DetachStatusHandler();
 }
 

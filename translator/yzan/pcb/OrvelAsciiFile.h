@@ -61,4 +61,7 @@ private:
     void ReadLibrary();
     void ReadNetlist();
     void ReadDesign();
+    // The load messages of a damaged file: zero bytes left out, an end
+    // inside a group, or no record after the title.
+    void LogFileDamage(bool truncated, bool sections);
 };

@@ -197,6 +197,13 @@ void TOrvelNet::Parse() {
 }
 
 void TOrvelNet::Commit() {
+    // A net without a name, or one the board has already, would be a second
+    // host net no record can reach.
+    if (Name.empty() || FindHostNet(Name.str())) {
+        LogImportWarning("Net \"" + Name.str() + "\" on line " + IntToStr(SourceLine) +
+                         (Name.empty() ? " has no name" : " is defined again") + "; it was skipped");
+        return;
+    }
     TPcbNet net(Pcb_CreateObject(eNetObject));
     if (!net.Handle) return;
     net.Exchange(cPcbFetch);

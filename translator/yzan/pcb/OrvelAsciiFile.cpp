@@ -83,7 +83,16 @@ void TOrvelAsciiFile::ReadHeader() {
     Units = Header->FileUnits;
 }
 
+void TOrvelAsciiFile::KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind) {
+    if (!section) return;
+    if (LoadLog)
+        LoadLog->AddText(cYZANLogWarning, AnsiToWide(AnsiString("The file holds a second ") + kind + " On Line " +
+                                                     IntToStr(Parser->LineNo) + "; it replaces the first"));
+    ReplacedSections.push_back(std::move(section));
+}
+
 void TOrvelAsciiFile::ReadLibrary() {
+    KeepReplacedSection(std::move(OwnedLibrary), "library");
     Library = nullptr;
     OwnedLibrary = std::make_unique<TOrvelLibrary>(this);
     Library = OwnedLibrary.get();
@@ -91,6 +100,7 @@ void TOrvelAsciiFile::ReadLibrary() {
 }
 
 void TOrvelAsciiFile::ReadNetlist() {
+    KeepReplacedSection(std::move(OwnedNetlist), "netlist");
     Netlist = nullptr;
     OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
     Netlist = OwnedNetlist.get();
@@ -98,6 +108,7 @@ void TOrvelAsciiFile::ReadNetlist() {
 }
 
 void TOrvelAsciiFile::ReadDesign() {
+    KeepReplacedSection(std::move(OwnedDesign), "PCB design");
     OwnedDesign = std::make_unique<TOrvelPCBDesign>(this);
     OwnedDesign->Parse();
 }

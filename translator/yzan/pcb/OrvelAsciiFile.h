@@ -47,6 +47,9 @@ public:
 
     ShortString FileName;
     ShortString Title;
+    // Sections a later section of the same kind replaced: the records read
+    // before keep pointing at them, so they live as long as the file.
+    std::vector<std::unique_ptr<TOrvelObject>> ReplacedSections;
     std::unique_ptr<TOrvelAsciiHeader> Header;
     std::unique_ptr<TOrvelLibrary> OwnedLibrary;
     std::unique_ptr<TOrvelNetlist> OwnedNetlist;
@@ -64,4 +67,6 @@ private:
     // The load messages of a damaged file: zero bytes left out, an end
     // inside a group, or no record after the title.
     void LogFileDamage(bool truncated, bool sections);
+    // Keeps an earlier section of a kind the file holds again (logged).
+    void KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "OrvelDesign.h"
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -354,6 +355,7 @@ ShortString TOrvelObject::ReadString() {
 // Host lookups
 
 PcbHandle TOrvelObject::FindHostNet(const AnsiString& name) const {
+    if (Netlist && BoardHandle && Netlist->BoardHandle == BoardHandle) return Netlist->HostNetNamed(name);
     PcbHandle found = nullptr;
     TPcbNet net;
     ForEachHostObject(BoardHandle, eNetObject, [&](PcbHandle h) {

@@ -155,6 +155,15 @@ protected:
         Pcb_DestroyIterator(it);
         return out;
     }
+    static std::string NetOf(PcbHandle object) {
+        ComPtr<IPCB_Primitive> primitive = HostInterfaceOf<IPCB_Primitive>(object);
+        IPCB_Net* raw = nullptr;
+        if (!primitive || FAILED(primitive->GetNet(raw)) || !raw) return "";
+        ComPtr<IPCB_Net> net = ComPtr<IPCB_Net>::attach(raw);
+        WideString name;
+        net->GetName(name);
+        return WideToAnsiString(name);
+    }
     std::vector<std::string> Footprints() const {
         std::vector<std::string> names;
         for (PcbHandle h : Objects(board_, eComponentObject)) {
@@ -285,12 +294,58 @@ TEST_F(DamagedFiles, ADrawingSheetCutInsideItsPrintSettingsKeepsTheTitleSheet) {
 }
 
 // ---------------------------------------------------------------------------
+// Size
+
+TEST_F(DamagedFiles, ABoardOfThousandsOfComponentsNetsAndTracksIsImportedWhole) {
+    // Each record finds its net and each node its pad without a walk over
+    // all the board's nets or components.
+    constexpr int n = 4000;
+    std::string instances, nets, parts, tracks;
+    for (int i = 0; i < n; ++i) {
+        const std::string u = "U" + std::to_string(i), net = "N" + std::to_string(i);
+        instances += "(compInst \"" + u + "\" (compRef \"RES_1\") (patternName \"DIP\"))\r\n";
+        nets += "(net \"" + net + "\" (node \"" + u + "\" \"2\"))\r\n";
+        parts += "(pattern (patternRef \"DIP_1\") (patternGraphicsNameRef \"Primary\") (refDesRef \"" + u + "\") (pt " + std::to_string(i * 20) + " 0))\r\n";
+        tracks += "(line (pt 0 0) (pt 10 0) (width 1) (netNameRef \"" + net + "\"))\r\n";
+    }
+    const std::string text =
+        "ORVEL_ASCII \"big\"\r\n(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30) (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse)"
+        " (shapeWidth 60) (shapeHeight 60)))\r\n"
+        "(patternDefExtended \"DIP_1\" (originalName \"DIP\") (patternGraphicsNameRef \"Primary\") (patternGraphicsDef"
+        " (patternGraphicsNameDef \"Primary\") (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0))"
+        " (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0))))))\r\n"
+        "(netlist \"N\"\r\n" + instances + nets + ")\r\n"
+        "(pcbDesign \"D\" (layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n(multiLayer\r\n" + parts +
+        ")\r\n(layerContents (layerNumRef 1)\r\n" + tracks + "))\r\n";
+    auto parsed = Import("big.pcb", text);
+    EXPECT_EQ(Objects(board_, eComponentObject).size(), size_t(n)) << parsed->LogText().substr(0, 2000);
+    EXPECT_EQ(Objects(board_, eNetObject).size(), size_t(n));
+    // Every track and the second pad of every component are on their net.
+    std::vector<std::string> netsOfTracks;
+    for (PcbHandle h : Objects(board_, eTrackObject)) netsOfTracks.push_back(NetOf(h));
+    ASSERT_EQ(netsOfTracks.size(), size_t(n));
+    EXPECT_EQ(netsOfTracks.front(), "N0");
+    EXPECT_EQ(netsOfTracks.back(), "N" + std::to_string(n - 1));
+    size_t onNets = 0;
+    for (PcbHandle component : Objects(board_, eComponentObject))
+        for (PcbHandle h : Objects(component, ePadObject)) {
+            TPcbPad pad(h);
+            pad.Exchange(cPcbFetch);
+            const std::string net = NetOf(h);
+            if (pad.Name.str() == "2" && !net.empty()) ++onNets;
+            else EXPECT_EQ(net, "") << pad.Name.str();
+        }
+    EXPECT_EQ(onNets, size_t(n));
+}
+
+// ---------------------------------------------------------------------------
 // Single faults put in
 
 struct Mutation {
     const char* Name;
     const char* Fixture;
-    const char* Find;     // the first occurrence is replaced
+    const char* Find;     // the first occurrence is replaced; none: Replace is added at the end
     std::string Replace;  // by this
     const char* Message;  // a part of the log line it must give
     size_t Lost = 1;      // host objects the fault may cost
@@ -361,6 +416,8 @@ std::vector<Mutation> Mutations() {
          "(line (pt 0 0)) (pt 1000 0) (width 10) (netNameRef \"GND\") )", "Unbalanced )", 25},
         {"UnbalancedCloseAtTheTop", "design_primitives.pcb", "(netlist", ")\r\n(netlist", "Unbalanced )"},
         {"UnbalancedCloseInALibrary", "library.lia", "(compAlias", ") ) (compAlias", "Unbalanced )"},
+        {"LibraryAgainAfterTheDesign", "design_primitives.pcb", "", "(library \"L2\")\r\n(netlist \"N2\")\r\n",
+         "The file holds a second library On Line 183; it replaces the first", 4},
         {"UnterminatedString", "library.lia", "(pin (pinNum 1) (pt 0 0)) )", "(pin (pinNum 1) (pt 0 0)) ) (compAlias \"ENDLESS",
          "Unexpected end of file"},
     };
@@ -374,7 +431,7 @@ TEST_P(Mutated, EndsWithAMessageAndKeepsTheRest) {
     const Mutation& m = GetParam();
     const std::string original = ReadFile(FixturePath(m.Fixture));
     std::string text = original;
-    const size_t at = text.find(m.Find);
+    const size_t at = *m.Find ? text.find(m.Find) : text.size();
     ASSERT_NE(at, std::string::npos) << m.Find;
     text.replace(at, std::string(m.Find).size(), m.Replace);
 

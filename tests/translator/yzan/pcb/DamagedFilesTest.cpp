@@ -107,6 +107,9 @@ protected:
         config.settingsFolder = folder_.path() + "home/";
         host::StartHost(config);
         InitClientServerInterfaceUnit();
+        // The host loaded its PCB library anew, not always at the old address:
+        // the PCB entry points are bound to the new one.
+        InitPcbBindingUnit();
     }
     void Stop() {
         CloseDocuments();
@@ -199,6 +202,8 @@ protected:
             const CutPlace& place = places[at];
             SCOPED_TRACE(fixture + " cut at " + std::to_string(at) + ": ..." +
                          text.substr(at >= 40 ? at - 40 : 0, std::min<size_t>(at, 40)));
+            // A cut between two top-level groups leaves a shorter file that
+            // is whole in itself: it has nothing to report.
             if (place.InGroup) {
                 EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
             } else if (place.InTitle) {

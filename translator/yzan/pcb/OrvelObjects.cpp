@@ -242,11 +242,11 @@ void TOrvelObject::LogBadValue() {
 
 namespace {
 
-// [sign] digits [. digits] [e [sign] digits], then an optional unit word:
-// the forms a coordinate takes in a file.
+// [sign] digits [. digits] [e [sign] digits], then an optional unit word
+// the coordinate conversion knows: the forms a coordinate takes in a file.
 bool IsCoordText(const AnsiString& text) {
     AnsiString number = UpperCase(text);
-    for (const char* unit : {"MIL", "MM", "IN"}) {
+    for (const char* unit : {"MILLIMETERS", "MILLIMETRES", "MILLIMETER", "MILLIMETRE", "MILS", "MIL", "MM"}) {
         const size_t n = std::char_traits<char>::length(unit);
         if (number.size() > n && number.compare(number.size() - n, n, unit) == 0) {
             number.erase(number.size() - n);

@@ -11,6 +11,8 @@
 
 #include "HostApi.h"
 #include "OrvelDesign.h"
+#include "OrvelDrawObjects.h"
+#include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -296,6 +298,47 @@ TEST_F(DamagedFiles, ADrawingSheetCutInsideItsPrintSettingsKeepsTheTitleSheet) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->Name.str(), "A4 Sheet");
     EXPECT_EQ(Objects(board_, eTrackObject).size(), 1u) << parsed->LogText();
+}
+
+// ---------------------------------------------------------------------------
+// Values, read without a host
+
+TEST(DamagedValues, CoordinatesAreReadOrReportedWithTheirLine) {
+    struct Case {
+        const char* Text;   // the X of a line's first point, in a file of mils
+        int32_t X;          // in host units
+        const char* Message;  // a part of the load message; none for a sound value
+    };
+    const Case cases[] = {
+        {"10", 10 * cMil, nullptr},
+        {"2.5mil", 25000, nullptr},
+        {"1mm", 393701, nullptr},
+        {"-4", -4 * cMil, nullptr},
+        {"1e2", 100 * cMil, nullptr},
+        {"ten", 0, "Invalid value \"ten\" On Line 1"},
+        {"10in", 0, "Invalid value \"10in\" On Line 1"},
+        {"1.2.3", 0, "Invalid value \"1.2.3\" On Line 1"},
+        {"1e30", INT32_MAX, "Value 1e30 On Line 1 is out of range"},
+        {"-99999999999", INT32_MIN, "Value -99999999999 On Line 1 is out of range"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string file = folder.Write(
+            "v.pcb", std::string("ORVEL_ASCII \"v\"\r\n(pcbDesign \"D\" (layerContents (layerNumRef 1) (line (pt ") + c.Text +
+                         " 0) (pt 5 5) (width 1))))\r\n");
+        ParsedFile parsed(file);
+        const std::string log = parsed.LogText();
+        ASSERT_TRUE(parsed.Root->OwnedDesign) << c.Text;
+        ASSERT_EQ(parsed.Root->OwnedDesign->LayerContents.size(), 1u) << c.Text << log;
+        const auto& objects = parsed.Root->OwnedDesign->LayerContents[0]->Objects;
+        ASSERT_EQ(objects.size(), 1u) << c.Text << log;
+        const auto* line = static_cast<const TOrvelLine*>(objects[0].get());
+        EXPECT_EQ(line->Start.X, c.X) << c.Text;
+        // The record goes on after a bad value: its other values are read.
+        EXPECT_EQ(line->Width, 1 * cMil) << c.Text << log;
+        if (c.Message) EXPECT_TRUE(Contains(log, c.Message)) << c.Text << "\n" << log;
+        else EXPECT_EQ(MessageLines(log), std::vector<std::string>{}) << c.Text;
+    }
 }
 
 // ---------------------------------------------------------------------------

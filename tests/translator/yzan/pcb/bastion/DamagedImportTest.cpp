@@ -30,7 +30,8 @@ protected:
     // program's own settings folder or be its captured output.
     Outcome ImportDamaged(const std::string& name, const std::string& text) {
         WriteFile(work_ + name, text);
-        // The settings folder and the captured output exist from a first run.
+        // The files of the captured output exist from a first run; the
+        // settings folder "home" is the program's own.
         Quorin({"--help"});
         const std::set<std::string> before = Tree(root_);
         const Outcome run = Quorin({"import", work_ + name, "--out", out_});

@@ -136,6 +136,13 @@ void TOrvelAsciiFile::LogFileDamage(bool truncated, bool sections) {
                                                    ": the file holds no records after its title"));
 }
 
+bool TOrvelAsciiFile::SkippedUnnamedGroup() {
+    if (Parser->PeekChar() != '(') return false;
+    Level = 1;
+    OpenGroup();
+    return true;
+}
+
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
     Parser->AttachStatusHandler(StatusHandler.get());
@@ -150,7 +157,10 @@ void TOrvelAsciiFile::Parse() {
         const int32_t token = Parser->NextToken();
         if (token == tkAsciiHeader || token == tkLibrary || token == tkNetlist || token == tkPcbDesign) sections = true;
         switch (token) {
-            case cTokenOpen: ++depth; break;
+            case cTokenOpen:
+                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
+                else ++depth;
+                break;
             case cTokenClose:
                 if (depth == 0) {
                     if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
@@ -201,7 +211,10 @@ void TOrvelAsciiFile::ParseLibrarySections() {
     bool done = false;
     while (!done && !Parser->AtEnd() && !Parser->Abort) {
         switch (Parser->NextToken()) {
-            case cTokenOpen: ++depth; break;
+            case cTokenOpen:
+                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
+                else ++depth;
+                break;
             case cTokenClose:
                 if (depth == 0) {
                     if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));

@@ -67,6 +67,10 @@ private:
     // The load messages of a damaged file: zero bytes left out, an end
     // inside a group, or no record after the title.
     void LogFileDamage(bool truncated, bool sections);
+    // A top-level group that opens with another "(" instead of a keyword:
+    // consumed whole and logged; Level above 1 after it when the file ended
+    // inside it.
+    bool SkippedUnnamedGroup();
     // Keeps an earlier section of a kind the file holds again (logged).
     void KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind);
 };

@@ -118,6 +118,7 @@ protected:
         SetClient(nullptr);
         if (host::CurrentHost()) host::StopHost();
         FinalizeWorkspaceUnit();
+        InitPcbBindingUnit();  // the PCB library went with the host
     }
     void CloseDocuments() {
         if (host::CurrentHost())
@@ -446,12 +447,14 @@ std::vector<Mutation> Mutations() {
          "NOPATTERN"},
         {"DeepNestingInARecord", "design_primitives.pcb", kTrack, std::string("(line ") + Nested(100000) + " )",
          "Skipping a group without a keyword On Line 77"},
-        {"DeepNestingAtTheTop", "design_primitives.pcb", "(netlist", Nested(100000) + "\r\n(netlist", "Skipping Token"},
+        {"DeepNestingAtTheTop", "design_primitives.pcb", "(netlist", Nested(100000) + "\r\n(netlist",
+         "Skipping a group without a keyword On Line 40", 0},
         {"DeepNestingOfKnownRecords", "design_primitives.pcb", kTrack,
          Repeated("(layerContents (layerNumRef 1) ", 100000) + std::string(100000, ')'), "Skipping Token"},
         {"DeepNestingUnclosed", "design_primitives.pcb", kTrack, std::string(100000, '('), "Unexpected end of file", 30},
-        {"TracksRepeated", "design_primitives.pcb", kTrack, Repeated(std::string(kTrack) + "\r\n", 10000),
-         "Skipping Token"},
+        {"TracksRepeated", "design_primitives.pcb", kTrack,
+         std::string(kTrack) + Repeated("(line (pt 0 0) (pt 10 0) (netNameRef \"NONET\"))\r\n", 10000),
+         "YZAN Line on line 10076 names the net \"NONET\""},
         {"NetsRepeated", "design_primitives.pcb", "(net \"SIG\"", Repeated("(net \"SIG\" (node \"U1\" \"A\"))", 10000) + "(net \"SIG\"",
          "Net \"SIG\" on line 44 is defined again; it was skipped"},
         {"ZeroByteInAWord", "design_primitives.pcb", "(arc (pt 500 500)", std::string("(a\0rc (pt 500 500)", 18),

@@ -142,12 +142,15 @@ void TYZANAsciiFile::SetExample(const TPCBExample* source, int slot) {
 }
 
 void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
-    using TFinder = bool (TOrvelLibrary::*)(AnsiString&, AnsiString&, AnsiString&) const;
-    const TFinder finders[3] = {&TOrvelLibrary::FindNameExample1, &TOrvelLibrary::FindNameExample2,
-                                &TOrvelLibrary::FindNameExample3};
+    // Plain calls, not a table of member-function pointers: the
+    // undefined-behaviour sanitizer's bounds check mistakes the call through
+    // such a table for a virtual one and crashes the instrumented build.
     for (int slot = 0; slot < 3; ++slot) {
         TPCBExample found;
-        const bool ok = (library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics);
+        AnsiString &c = found.ComponentName, &p = found.PatternName, &g = found.PatternGraphics;
+        const bool ok = slot == 0   ? library.FindNameExample1(c, p, g)
+                        : slot == 1 ? library.FindNameExample2(c, p, g)
+                                    : library.FindNameExample3(c, p, g);
         SetExample(ok ? &found : nullptr, slot);
     }
 }

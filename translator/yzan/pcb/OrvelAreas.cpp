@@ -404,7 +404,7 @@ void TOrvelBoardCutoutObj::Parse() {
     if (!BeginParse()) return;
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkWidth: Width = ReadCoord(); return true;
+            case tkWidth: Width = ReadSize(); return true;
             case tkEnhancedPolygon: Polygon.reset(ParseChild<TOrvelEnhancedPolygon>(this)); return true;
             default: return false;
         }

@@ -1,5 +1,7 @@
 #include "OrvelAsciiFile.h"
 
+#include <algorithm>
+
 #include "OrvelDesign.h"
 #include "YZANRuleBuilder.h"
 
@@ -82,7 +84,16 @@ void TOrvelAsciiFile::ReadHeader() {
     Units = Header->FileUnits;
 }
 
+void TOrvelAsciiFile::KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind) {
+    if (!section) return;
+    if (LoadLog)
+        LoadLog->AddText(cYZANLogWarning, AnsiToWide(AnsiString("The file holds a second ") + kind + " On Line " +
+                                                     IntToStr(Parser->LineNo) + "; it replaces the first"));
+    ReplacedSections.push_back(std::move(section));
+}
+
 void TOrvelAsciiFile::ReadLibrary() {
+    KeepReplacedSection(std::move(OwnedLibrary), "library");
     Library = nullptr;
     OwnedLibrary = std::make_unique<TOrvelLibrary>(this);
     Library = OwnedLibrary.get();
@@ -90,6 +101,7 @@ void TOrvelAsciiFile::ReadLibrary() {
 }
 
 void TOrvelAsciiFile::ReadNetlist() {
+    KeepReplacedSection(std::move(OwnedNetlist), "netlist");
     Netlist = nullptr;
     OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
     Netlist = OwnedNetlist.get();
@@ -97,6 +109,7 @@ void TOrvelAsciiFile::ReadNetlist() {
 }
 
 void TOrvelAsciiFile::ReadDesign() {
+    KeepReplacedSection(std::move(OwnedDesign), "PCB design");
     OwnedDesign = std::make_unique<TOrvelPCBDesign>(this);
     OwnedDesign->Parse();
 }
@@ -118,6 +131,27 @@ bool EndedInsideGroup(const TOrvelObject* section, const TYZANParser& parser) {
 
 }  // namespace
 
+void TOrvelAsciiFile::LogFileDamage(bool truncated, bool sections) {
+    if (!LoadLog) return;
+    if (Parser->ZeroBytes > 0)
+        LoadLog->AddText(cYZANLogWarning, AnsiToWide("The file holds " + IntToStr(Parser->ZeroBytes) +
+                                                     " zero byte(s), the first On Line " +
+                                                     IntToStr(Parser->FirstZeroByteLine) + "; they were left out"));
+    if (truncated)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file is incomplete; what was read is kept"));
+    else if (!sections && !Parser->Abort)
+        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
+                                                   ": the file holds no records after its title"));
+}
+
+bool TOrvelAsciiFile::SkippedUnnamedGroup() {
+    if (Parser->PeekChar() != '(') return false;
+    Level = 1;
+    OpenGroup();
+    return true;
+}
+
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
     TBusyCursor busy;
@@ -128,10 +162,15 @@ void TOrvelAsciiFile::Parse() {
     }
     int32_t depth = 0;
     bool truncated = false;
+    bool sections = false;
     while (!Parser->AtEnd() && !Parser->Abort) {
         const int32_t token = Parser->NextToken();
+        if (token == tkAsciiHeader || token == tkLibrary || token == tkNetlist || token == tkPcbDesign) sections = true;
         switch (token) {
-            case cTokenOpen: ++depth; break;
+            case cTokenOpen:
+                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
+                else ++depth;
+                break;
             case cTokenClose:
                 if (depth == 0) {
                     if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
@@ -165,9 +204,7 @@ void TOrvelAsciiFile::Parse() {
         }
         if (depth < 0) depth = 0;
     }
-    if ((truncated || depth > 0) && LoadLog)
-        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
-                                                   ": the file is incomplete; what was read is kept"));
+    LogFileDamage(truncated || depth > 0, sections);
     Parser->DetachStatusHandler();
 }
 
@@ -178,27 +215,42 @@ void TOrvelAsciiFile::ParseLibrarySections() {
         Parser->DetachStatusHandler();
         return;
     }
+    int32_t depth = 0;
     bool truncated = false;
+    bool sections = false;
     bool done = false;
     while (!done && !Parser->AtEnd() && !Parser->Abort) {
         switch (Parser->NextToken()) {
+            case cTokenOpen:
+                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
+                else ++depth;
+                break;
+            case cTokenClose:
+                if (depth == 0) {
+                    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
+                } else {
+                    --depth;
+                }
+                break;
             case tkAsciiHeader:
+                sections = true;
                 ReadHeader();
                 truncated |= EndedInsideGroup(Header.get(), *Parser);
+                depth = std::max(0, depth - 1);
                 break;
             case tkLibrary:
+                sections = true;
                 ReadLibrary();
                 truncated |= EndedInsideGroup(OwnedLibrary.get(), *Parser);
+                depth = std::max(0, depth - 1);
                 break;
             case tkNetlist:
             case tkPcbDesign:
-            case tkSchematicDesign: done = true; break;
+            case tkSchematicDesign: sections = done = true; break;
             default: break;
         }
     }
-    if (truncated && LoadLog)
-        LoadLog->AddText(cYZANLogError, AnsiToWide("Unexpected end of file On Line " + IntToStr(Parser->LineNo) +
-                                                   ": the file is incomplete; what was read is kept"));
+    LogFileDamage(truncated || (depth > 0 && !done), sections);
     Parser->DetachStatusHandler();
 }
 

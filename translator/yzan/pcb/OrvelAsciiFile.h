@@ -73,6 +73,9 @@ public:
 
     ShortString FileName;
     ShortString Title;
+    // Sections a later section of the same kind replaced: the records read
+    // before keep pointing at them, so they live as long as the file.
+    std::vector<std::unique_ptr<TOrvelObject>> ReplacedSections;
     std::unique_ptr<TOrvelAsciiHeader> Header;
     std::unique_ptr<TOrvelLibrary> OwnedLibrary;
     std::unique_ptr<TOrvelNetlist> OwnedNetlist;
@@ -89,4 +92,13 @@ private:
     void ReadDesign();
     // The netlist, then the design, on the board.
     void CommitSections();
+    // The load messages of a damaged file: zero bytes left out, an end
+    // inside a group, or no record after the title.
+    void LogFileDamage(bool truncated, bool sections);
+    // A top-level group that opens with another "(" instead of a keyword:
+    // consumed whole and logged; Level above 1 after it when the file ended
+    // inside it.
+    bool SkippedUnnamedGroup();
+    // Keeps an earlier section of a kind the file holds again (logged).
+    void KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind);
 };

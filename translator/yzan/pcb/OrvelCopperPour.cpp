@@ -55,13 +55,13 @@ void TOrvelCopperPour::Parse() {
                 return true;
             }
             case tkNetNameRef: NetName = ReadString(); return true;
-            case tkWidth: Width = ReadCoord(); return true;
+            case tkWidth: Width = ReadSize(); return true;
             case tkPourSpacing: PourSpacing = ReadCoord(); return true;
             case tkPourBackoff: PourBackoff = ReadCoord(); return true;
             case tkUseDesignRules: UseDesignRules = ReadBoolean(); return true;
             case tkPourSmoothness: Smoothness = ReadFloat(); return true;
             case tkThermalType: ThermalType = ThermalOfWord(ReadString(), ThermalType); return true;
-            case tkThermalWidth: ThermalWidth = ReadCoord(); return true;
+            case tkThermalWidth: ThermalWidth = ReadSize(); return true;
             case tkThermalSpokes: ThermalSpokes = ReadInteger(); return true;
             case tkViaThermalType: ViaThermalType = ThermalOfWord(ReadString(), ViaThermalType); return true;
             case tkViaThermalWidth: ViaThermalWidth = ReadCoord(); return true;
@@ -100,7 +100,7 @@ void TOrvelCopperPour::Parse() {
 void TOrvelCopperPour::Commit() {
     if (IsNoLayer(HostLayer)) return;
     ComPtr<IPCB_Board> board = GetBoardInterface();
-    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    NetHandle = NetOfRecord(NetName.str());
     ComPtr<IPCB_Net> net = HostInterfaceOf<IPCB_Net>(NetHandle);
     if (IsInternalPlaneLayer(HostLayer)) {
         const PcbHandle handle = Pcb_CreateObject(eSplitPlaneObject);

@@ -10,6 +10,7 @@
 #include "RT_PCBProcs.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
 #include "RT_PcbRules.h"
 #include "YZANKeywords.h"
 #include "YZANParser.h"
@@ -198,12 +199,20 @@ void TOrvelNet::Parse() {
 }
 
 void TOrvelNet::Commit() {
+    // A net without a name, or one the board has already, would be a second
+    // host net no record can reach.
+    if (Name.empty() || FindHostNet(Name.str())) {
+        LogImportWarning("Net \"" + Name.str() + "\" on line " + IntToStr(SourceLine) +
+                         (Name.empty() ? " has no name" : " is defined again") + "; it was skipped");
+        return;
+    }
     TPcbNet net(Pcb_CreateObject(eNetObject));
     if (!net.Handle) return;
     net.Exchange(cPcbFetch);
     net.Name = Name;
     net.Exchange(cPcbStore);
     HostObject = net.Handle;
+    if (Netlist) Netlist->RememberHostNet(Name.str(), net.Handle);
     int32_t maximumLength = cDefaultMaxNetLength, minimumLength = 0;
     for (const auto& attr : Attrs) {
         const AnsiString name = attr->Name.str();
@@ -322,12 +331,63 @@ void TOrvelNetlist::Commit() {
 }
 
 void TOrvelNetlist::ConnectNodes() {
+    // The board's components by designator, read once, so that each node
+    // looks among the pads of its own component only.
+    std::multimap<AnsiString, PcbHandle> components;
+    TPcbComponent component;
+    if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
+        for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+            component.Handle = h;
+            component.Exchange(cPcbFetch);
+            components.emplace(component.GetName().str(), h);
+        }
+        Pcb_DestroyIterator(it);
+    }
+    auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
+        TPcbPad pad;
+        const auto [first, last] = components.equal_range(designator);
+        for (auto c = first; c != last; ++c) {
+            PcbHandle it = Pcb_CreateIterator(c->second, ePadObject, 0, NoLayer);
+            if (!it) continue;
+            PcbHandle found = nullptr;
+            for (PcbHandle p = Pcb_GetFirstObject(it); p && !found; p = Pcb_GetNextObject(it)) {
+                pad.Handle = p;
+                pad.Exchange(cPcbFetch);
+                if (pad.Name.str() == padName) found = p;
+            }
+            Pcb_DestroyIterator(it);
+            if (found) return found;
+        }
+        return nullptr;
+    };
     for (const auto& net : Nets) {
         const PcbHandle hostNet = FindHostNet(net->Name.str());
         if (!hostNet) continue;
         for (const auto& node : net->Nodes)
-            if (PcbHandle pad = FindHostPad(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, pad);
+            if (PcbHandle pad = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, pad);
     }
+}
+
+PcbHandle TOrvelNetlist::HostNetNamed(const AnsiString& name) const {
+    if (!hostNetsRead_) {
+        hostNetsRead_ = true;
+        TPcbNet net;
+        PcbHandle it = Pcb_CreateIterator(BoardHandle, eNetObject, 0, NoLayer);
+        if (it) {
+            for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+                net.Handle = h;
+                net.Exchange(cPcbFetch);
+                hostNets_.emplace(net.Name.str(), h);
+            }
+            Pcb_DestroyIterator(it);
+        }
+    }
+    const auto found = hostNets_.find(name);
+    return found == hostNets_.end() ? nullptr : found->second;
+}
+
+void TOrvelNetlist::RememberHostNet(const AnsiString& name, PcbHandle net) {
+    if (hostNetsRead_) hostNets_.emplace(name, net);
 }
 
 const TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& name) const {

@@ -120,6 +120,11 @@ public:
     const TOrvelCompInst* FindCompInst(const AnsiString& name) const;
     AnsiString GetCompRef(const AnsiString& name) const;
     AnsiString GetCompValue(const AnsiString& name) const;
+    // The host nets of the board by name, read from the board once and kept
+    // up to date as the nets are made, so that finding the net of each of
+    // many records stays cheap. The first net of a name is the one found.
+    PcbHandle HostNetNamed(const AnsiString& name) const;
+    void RememberHostNet(const AnsiString& name, PcbHandle net);
 
     ShortString Name;
     TOrvelAttrList Attrs;
@@ -127,6 +132,10 @@ public:
     std::vector<std::unique_ptr<TOrvelNet>> Nets;
     std::vector<std::unique_ptr<TOrvelNetClass>> NetClasses;
     std::vector<std::unique_ptr<TOrvelClassToClass>> ClassToClass;
+
+private:
+    mutable std::map<AnsiString, PcbHandle> hostNets_;
+    mutable bool hostNetsRead_ = false;
 };
 
 class TOrvelLayerDef : public TOrvelDesignObject {

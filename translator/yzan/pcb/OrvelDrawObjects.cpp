@@ -64,7 +64,7 @@ TOrvelArc::TOrvelArc(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = o
 
 bool TOrvelArc::ParseShared(int32_t token) {
     switch (token) {
-        case tkWidth: Width = ReadCoord(); return true;
+        case tkWidth: Width = ReadSize(); return true;
         case tkIsFlipped: Flipped = ReadBoolean(); return true;
         case tkNetNameRef: NetName = ReadString(); return true;
         case tkDimensionRef: ReadDimensionRef(*this, DimensionRefs); return true;
@@ -77,7 +77,7 @@ void TOrvelArc::Parse() {
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkPt: Centre = ReadPoint(); return true;
-            case tkRadius: Radius = ReadCoord(); return true;
+            case tkRadius: Radius = ReadSize(); return true;
             case tkStartAngle: StartAngle = ReadFloat(); return true;
             case tkSweepAngle: SweepAngle = ReadFloat(); return true;
             default: return ParseShared(token);
@@ -98,7 +98,7 @@ void TOrvelArc::MakeHostArc(const TOrvelPoint& centre, int32_t radius, double st
     arc.StartAngle = startAngle;
     arc.EndAngle = endAngle;
     arc.LineWidth = Width;
-    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    NetHandle = NetOfRecord(NetName.str());
     arc.Exchange(cPcbStore);
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, centre);
@@ -243,7 +243,7 @@ void TOrvelLine::Parse() {
                 (EndStyle1 == 0 ? EndStyle1 : EndStyle2) = style;
                 return true;
             }
-            case tkWidth: Width = ReadCoord(); return true;
+            case tkWidth: Width = ReadSize(); return true;
             case tkStyle: LineStyle = LineStyleOfWord(ReadString(), LineStyle); return true;
             case tkIsFlipped: Flipped = ReadBoolean(); return true;
             case tkNetNameRef: NetName = ReadString(); return true;
@@ -267,7 +267,7 @@ void TOrvelLine::Commit() {
     track.X2 = End.X;
     track.Y2 = End.Y;
     track.Width = Width;
-    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    NetHandle = NetOfRecord(NetName.str());
     track.Exchange(cPcbStore);
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, Start, End);
@@ -281,7 +281,7 @@ void TOrvelLineKeepOut::Parse() {
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkPt: ReadLinePoint(*this, started, Start, End); return true;
-            case tkWidth: Width = ReadCoord(); return true;
+            case tkWidth: Width = ReadSize(); return true;
             default: return false;
         }
     });
@@ -399,7 +399,11 @@ void TOrvelText::MakeTextLine(const AnsiString& line, const TOrvelTextStyleDef& 
 void TOrvelText::Commit() {
     if (IsNoLayer(HostLayer) || !Library) return;
     const auto* style = Library->FindTextStyle(TextStyle.str());
-    if (!style) return;
+    if (!style) {
+        LogImportWarning("Text \"" + Text.str() + "\" on line " + IntToStr(SourceLine) + " names the text style \"" +
+                         TextStyle.str() + "\", which is not in the library; the text was skipped");
+        return;
+    }
     std::vector<AnsiString> lines;
     SplitLines(lines);
     if (lines.empty()) return;

@@ -55,7 +55,7 @@ void TOrvelBorder::Parse() {
         switch (token) {
             case tkIsVisible: Visible = ReadBoolean(); return true;
             case tkHeight: Height = ReadCoord(); return true;
-            case tkWidth: Width = ReadCoord(); return true;
+            case tkWidth: Width = ReadSize(); return true;
             case tkOffset: Offset = ReadPoint(); return true;
             default: return false;
         }
@@ -64,6 +64,10 @@ void TOrvelBorder::Parse() {
 
 void TOrvelZones::ParseZoneGroup(TOrvelZoneGroup& group) {
     if (ValueFollows(*this)) group.Count = ReadInteger();
+    if (group.Count < 0) {
+        LogLoadWarning("Negative zone count On Line " + IntToStr(Parser->LineNo) + "; 0 is used");
+        group.Count = 0;
+    }
     ParseInner([&](int32_t token) {
         // Other words leave the numbering as it was.
         switch (token) {

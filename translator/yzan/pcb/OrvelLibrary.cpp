@@ -423,6 +423,9 @@ void TOrvelLayerContents::Parse() {
 void TOrvelLayerContents::Commit() {
     const TV7_Layer layer = Library ? Library->GetHostLayer(LayerNumber) : NoLayer;
     const AnsiString layerName = Library ? Library->GetLayerName(LayerNumber) : AnsiString();
+    if (IsNoLayer(layer) && layerName.empty() && !Objects.empty() && Parent && Parent->Kind == okPCBDesign)
+        LogImportWarning("The layer contents on line " + IntToStr(SourceLine) + " name layer " + IntToStr(LayerNumber) +
+                         ", which the design does not define; its records were skipped");
     const bool showing = Parent && Parent->Kind == okPCBDesign && StatusHandler;
     if (showing) {
         StatusHandler->PushTexts();

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
+#include "OrvelDesign.h"
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
@@ -176,6 +178,7 @@ void TOrvelObject::Parse() {
 bool TOrvelObject::BeginParse() {
     if (!Parser) return false;
     Level = 1;
+    SourceLine = Parser->LineNo;
     return true;
 }
 
@@ -208,11 +211,70 @@ void TOrvelObject::SkipGroup(int32_t token) {
     --Level;
 }
 
+void TOrvelObject::OpenGroup() {
+    ++Level;
+    if (Parser->PeekChar() != '(') return;
+    LogLoadWarning("Skipping a group without a keyword On Line " + IntToStr(Parser->LineNo));
+    int32_t depth = 1;
+    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
+        const int32_t token = Parser->NextToken();
+        if (token == cTokenOpen) ++depth;
+        else if (token == cTokenClose) --depth;
+    }
+    if (depth == 0) --Level;
+}
+
 // ---------------------------------------------------------------------------
 // Value readers
 
+bool TOrvelObject::ValueMissing() {
+    const char next = Parser->PeekChar();
+    if (next != '(' && next != ')') return false;
+    LogLoadError("Missing value after " + Parser->TokenText + " On Line " + IntToStr(Parser->LineNo));
+    return true;
+}
+
+void TOrvelObject::LogBadValue() {
+    // A value cut off by the end of the file is reported as that end.
+    if (Parser->AtEnd()) return;
+    LogLoadError("Invalid value \"" + Parser->TokenText + "\" On Line " + IntToStr(Parser->LineNo));
+}
+
+namespace {
+
+// [sign] digits [. digits] [e [sign] digits], then an optional unit word
+// the coordinate conversion knows: the forms a coordinate takes in a file.
+bool IsCoordText(const AnsiString& text) {
+    AnsiString number = UpperCase(text);
+    for (const char* unit : {"MILLIMETERS", "MILLIMETRES", "MILLIMETER", "MILLIMETRE", "MILS", "MIL", "MM"}) {
+        const size_t n = std::char_traits<char>::length(unit);
+        if (number.size() > n && number.compare(number.size() - n, n, unit) == 0) {
+            number.erase(number.size() - n);
+            break;
+        }
+    }
+    size_t i = 0, digits = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
+    if (i < number.size() && number[i] == '.') {
+        ++i;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < number.size() && number[i] == 'E') {
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+        size_t exponent = 0;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == number.size();
+}
+
+}  // namespace
+
 int32_t TOrvelObject::ReadCoord() {
-    if (!Parser) return 0;
+    if (!Parser || ValueMissing()) return 0;
     Parser->NextToken();
     const ShortString number = Parser->TokenText;
     bool imperial = Units != cUnitsMM;
@@ -232,16 +294,43 @@ int32_t TOrvelObject::ReadCoord() {
             factor = 1;
         }
     }
+    if (!IsCoordText(number.str())) {
+        LogBadValue();
+        return 0;
+    }
     const AnsiString upper = UpperCase(number.str());
     if (upper.find("MM") != AnsiString::npos || upper.find("MIL") != AnsiString::npos) factor = 1;
     int32_t coord = 0;
     StringToCoordPcbclass(number, coord, imperial);
-    return ClampCoord(static_cast<long double>(coord) * factor);
+    const int32_t value = ClampCoord(static_cast<long double>(coord) * factor);
+    if (value == INT32_MAX || value == INT32_MIN)
+        LogLoadWarning("Value " + number.str() + " On Line " + IntToStr(Parser->LineNo) +
+                       " is out of range; the nearest coordinate is used");
+    return value;
 }
 
-int32_t TOrvelObject::ReadInteger() { return Parser ? Parser->ReadInteger() : 0; }
+int32_t TOrvelObject::ReadSize() {
+    const int32_t size = ReadCoord();
+    if (size >= 0) return size;
+    LogLoadWarning("Negative size On Line " + IntToStr(Parser->LineNo) + "; 0 is used");
+    return 0;
+}
 
-double TOrvelObject::ReadFloat() { return Parser ? Parser->ReadFloat() : 0.0; }
+int32_t TOrvelObject::ReadInteger() {
+    if (!Parser) return 0;
+    if (ValueMissing()) return cBadInteger;
+    const int32_t value = Parser->ReadInteger();
+    if (Parser->NumberError) LogBadValue();
+    return value;
+}
+
+double TOrvelObject::ReadFloat() {
+    if (!Parser) return 0.0;
+    if (ValueMissing()) return cBadFloat;
+    const double value = Parser->ReadFloat();
+    if (Parser->NumberError) LogBadValue();
+    return value;
+}
 
 TOrvelPoint TOrvelObject::ReadPoint() {
     TOrvelPoint p;
@@ -251,13 +340,13 @@ TOrvelPoint TOrvelObject::ReadPoint() {
 }
 
 bool TOrvelObject::ReadBoolean() {
-    if (!Parser) return false;
+    if (!Parser || ValueMissing()) return false;
     Parser->NextToken();
     return SameText(Parser->TokenText, "True");
 }
 
 ShortString TOrvelObject::ReadString() {
-    if (!Parser) return ShortString();
+    if (!Parser || ValueMissing()) return ShortString();
     Parser->NextToken();
     return ShortString(Parser->TokenText);
 }
@@ -266,6 +355,7 @@ ShortString TOrvelObject::ReadString() {
 // Host lookups
 
 PcbHandle TOrvelObject::FindHostNet(const AnsiString& name) const {
+    if (Netlist && BoardHandle && Netlist->BoardHandle == BoardHandle) return Netlist->HostNetNamed(name);
     PcbHandle found = nullptr;
     TPcbNet net;
     ForEachHostObject(BoardHandle, eNetObject, [&](PcbHandle h) {
@@ -275,6 +365,15 @@ PcbHandle TOrvelObject::FindHostNet(const AnsiString& name) const {
         return !found;
     });
     return found;
+}
+
+PcbHandle TOrvelObject::NetOfRecord(const AnsiString& name) {
+    if (name.empty()) return nullptr;
+    const PcbHandle net = FindHostNet(name);
+    if (!net)
+        LogImportWarning(AnsiString(OrvelKindName(Kind)) + " on line " + IntToStr(SourceLine) + " names the net \"" +
+                         name + "\", which is not in the netlist; it was imported without a net");
+    return net;
 }
 
 PcbHandle TOrvelObject::FindHostPad(const AnsiString& designator, const AnsiString& padName) const {
@@ -329,6 +428,14 @@ void TOrvelObject::LogImportError(const AnsiString& text) {
 
 void TOrvelObject::LogImportWarning(const AnsiString& text) {
     if (ImportLog) ImportLog->AddText(cYZANLogWarning, AnsiToWide(text));
+}
+
+void TOrvelObject::LogLoadError(const AnsiString& text) {
+    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide(text));
+}
+
+void TOrvelObject::LogLoadWarning(const AnsiString& text) {
+    if (LoadLog) LoadLog->AddText(cYZANLogWarning, AnsiToWide(text));
 }
 
 void TOrvelObject::StepStatus(int32_t n) {

@@ -121,8 +121,12 @@ public:
     // The record as the PCB design, for the records that are one.
     virtual TOrvelPCBDesign* AsPCBDesign() { return nullptr; }
 
-    // Value readers; each answers 0, false or empty without a parser.
+    // Value readers; each answers 0, false or empty without a parser. A
+    // parenthesis where the value should stand is left for the loop, and a
+    // missing, malformed or out-of-range value is logged with its line.
     int32_t ReadCoord();
+    // A width, height or diameter: a negative one is logged and read as 0.
+    int32_t ReadSize();
     int32_t ReadInteger();
     double ReadFloat();
     TOrvelPoint ReadPoint();
@@ -131,12 +135,17 @@ public:
 
     // Host lookups.
     PcbHandle FindHostNet(const AnsiString& name) const;
+    // The host net of a record's net name; none for no name, and a name
+    // the board has no net of is logged.
+    PcbHandle NetOfRecord(const AnsiString& name);
     PcbHandle FindHostPad(const AnsiString& designator, const AnsiString& padName) const;
     ComPtr<IPCB_Board> GetBoardInterface() const;
     void SetLibraryLayerName(int32_t index, const AnsiString& name);
 
     void LogImportError(const AnsiString& text);
     void LogImportWarning(const AnsiString& text);
+    void LogLoadError(const AnsiString& text);
+    void LogLoadWarning(const AnsiString& text);
     void StepStatus(int32_t n);
     void SetStatusDetail(const AnsiString& text);
 
@@ -145,6 +154,10 @@ protected:
     // and line); a string (token 10002), or an unknown word at the record's
     // own level, is passed over.
     void SkipGroup(int32_t token);
+    // A "(" read by the loop: one level deeper. A group that opens with
+    // another "(" instead of a keyword is consumed whole (logged once with
+    // its line).
+    void OpenGroup();
     // The parse loop: runs until the ")" that closes the record's group, the
     // end of the data or an abort. keyword is called for every keyword token
     // and answers false for the ones it does not know (which are skipped).
@@ -159,6 +172,10 @@ protected:
     void ParseToken(int32_t token, F&& keyword);
     // Whether the loop goes on.
     bool Reading() const;
+    // A parenthesis stands where a value should (logged); nothing is read.
+    bool ValueMissing();
+    // Logs the token just read as a value that could not be read.
+    void LogBadValue();
     int32_t NextParserToken();
     // The start of every Parse: false without a parser, else Level := 1.
     bool BeginParse();
@@ -190,7 +207,7 @@ public:
 
 template <class F>
 void TOrvelObject::ParseToken(int32_t token, F&& keyword) {
-    if (token == 10000) ++Level;
+    if (token == 10000) OpenGroup();
     else if (token == 10001) --Level;
     else if (!keyword(token)) SkipGroup(token);
 }

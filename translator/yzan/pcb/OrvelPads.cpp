@@ -272,7 +272,7 @@ void TOrvelPad::Commit() {
     pad->SetLayer(cMultiLayer);
     pad->SetPlated(style->IsHolePlated);
     pad->SetHoleSize(style->HoleDiam);
-    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    NetHandle = NetOfRecord(NetName.str());
     // The stack starts empty: a layer the style gives no shape has no
     // copper (the host's new pad has its default size everywhere).
     pad->SetTopXSize(0), pad->SetTopYSize(0), pad->SetMidXSize(0);
@@ -387,6 +387,9 @@ void TOrvelVia::Commit() {
     via->SetX(Location.X);
     via->SetY(Location.Y);
     const auto* style = Library ? Library->FindViaStyle(ViaStyle.str()) : nullptr;
+    if (!style)
+        LogImportWarning("Via on line " + IntToStr(SourceLine) + " names the via style \"" + ViaStyle.str() +
+                         "\", which is not in the library; it takes the host's default sizes");
     if (style) {
         TV7_Layer start, end;
         via->GetLowLayer(start);
@@ -411,7 +414,7 @@ void TOrvelVia::Commit() {
         }
         SetViaStackMode(via.get(), LayerSetOf(signalLayers).get());
     }
-    if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
+    NetHandle = NetOfRecord(NetName.str());
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);
 }

@@ -284,6 +284,9 @@ void TOrvelCompDef::Commit() {
     if (!extended || extended->GraphicsDefs.empty()) {
         if (TOrvelPatternDef* fallback = FallbackVariant(attached.PatternName.str()))
             ExportFootprint(attached, nullptr, *fallback);
+        else if (!extended)
+            LogImportWarning("Component " + OriginalName.str() + " names the pattern \"" + attached.PatternName.str() +
+                             "\", which is not in the library; it was skipped");
     }
 }
 

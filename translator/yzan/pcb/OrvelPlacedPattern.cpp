@@ -116,7 +116,11 @@ void TOrvelPattern::JustifyText(TPcbText& text, uint8_t j, bool mirrored) {
 
 void TOrvelPattern::Commit() {
     TOrvelPatternDef* definition = FindPatternDef();
-    if (!definition) return;
+    if (!definition) {
+        LogImportWarning("Component " + RefDes.str() + " on line " + IntToStr(SourceLine) + " names the pattern \"" +
+                         PatternRef.str() + "\", which is not in the library; it was skipped");
+        return;
+    }
     HostObject = Pcb_CreateObject(eComponentObject);
     if (!HostObject) return;
     definition->ContainerHandle = HostObject;

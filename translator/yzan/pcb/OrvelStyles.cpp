@@ -76,13 +76,13 @@ void TOrvelShapeByLayer::Parse() {
                 else if (SameText(word, "NonSignal")) LayerType = 3;
                 return true;
             }
-            case tkSpokeWidth: SpokeWidth = ReadCoord(); return true;
+            case tkSpokeWidth: SpokeWidth = ReadSize(); return true;
             case tkNoCopperPourConnect: NoCopperPourConnect = ReadBoolean(); return true;
-            case tkShapeWidth: ShapeWidth = ReadCoord(); return true;
-            case tkShapeHeight: ShapeHeight = ReadCoord(); return true;
+            case tkShapeWidth: ShapeWidth = ReadSize(); return true;
+            case tkShapeHeight: ShapeHeight = ReadSize(); return true;
             case tkRotation: Rotation = ReadFloat(); return true;
-            case tkInsideDiam: InsideDiam = ReadCoord(); return true;
-            case tkOutsideDiam: OutsideDiam = ReadCoord(); return true;
+            case tkInsideDiam: InsideDiam = ReadSize(); return true;
+            case tkOutsideDiam: OutsideDiam = ReadSize(); return true;
             case tkSides: Sides = ReadInteger(); return true;
             case tkPadShapeType:
                 if (via_) return false;
@@ -131,7 +131,7 @@ void TOrvelHoleStyleDef::Parse() {
     Name = ReadString();
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkHoleDiam: HoleDiam = ReadCoord(); return true;
+            case tkHoleDiam: HoleDiam = ReadSize(); return true;
             case tkIsHolePlated: IsHolePlated = ReadBoolean(); return true;
             case tkHoleOffset: {
                 const TOrvelPoint p = ReadPoint();
@@ -175,8 +175,8 @@ void TOrvelFont::Parse() {
                 return true;
             }
             case tkFontFace: FontFace = ReadString(); return true;
-            case tkFontHeight: FontHeight = ReadCoord(); return true;
-            case tkStrokeWidth: StrokeWidth = ReadCoord(); return true;
+            case tkFontHeight: FontHeight = ReadSize(); return true;
+            case tkStrokeWidth: StrokeWidth = ReadSize(); return true;
             case tkFontWeight: FontWeight = ReadInteger(); return true;
             case tkFontItalic: FontItalic = ReadBoolean(); return true;
             case tkFontCharSet: FontCharSet = ReadInteger(); return true;

@@ -286,7 +286,7 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         char previous = 0;
         while (!AtEnd() && !(c == '"' && previous != '\\')) {
             if (text.size() >= 2 && text[text.size() - 1] == '\\' && text[text.size() - 2] == '\\' && c == '"') break;
-            text += c;
+            AppendChar(text, c);
             previous = c;
             c = NextChar();
         }
@@ -294,15 +294,23 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         return cTokenString;
     }
     while (!IsDelimiter(c, delimiters) && !AtEnd()) {
-        text += c;
+        AppendChar(text, c);
         const char next = Data[static_cast<size_t>(Position - 1)];
         if (next == '\r' || next == '\n') c = ' ';  // the line end is left for the next call
         else c = NextChar();
     }
     if (c == '(' || c == ')') --Position;
-    else if (!IsDelimiter(c, delimiters)) text += c;
+    else if (!IsDelimiter(c, delimiters)) AppendChar(text, c);
     TokenText = text;
     return CurrentToken = LookupKeyword(AsciiUpper(TokenText));
+}
+
+void TYZANParser::AppendChar(std::string& text, char c) {
+    if (c != 0) {
+        text += c;
+        return;
+    }
+    if (ZeroBytes++ == 0) FirstZeroByteLine = LineNo;
 }
 
 AnsiString TYZANParser::UnescapeString(const std::string& raw) {

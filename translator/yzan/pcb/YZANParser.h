@@ -95,10 +95,15 @@ public:
     int32_t CurrentToken = cTokenUnknown;
     char CurrentChar = 0;
     bool Abort = false;
+    // Zero bytes met inside words and strings; they are left out of the
+    // token's text (a text holding one would end there in the host).
+    int32_t ZeroBytes = 0;
+    int32_t FirstZeroByteLine = 0;
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };
     int32_t ReadToken(TDelimiters delimiters);
+    void AppendChar(std::string& text, char c);
     bool IsDelimiter(char c, TDelimiters delimiters) const;
     char NextChar();
     void SkipToNextLine();

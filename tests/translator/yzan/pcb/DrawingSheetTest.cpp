@@ -326,6 +326,9 @@ protected:
         config.settingsFolder = folder_.path() + "home/";
         host::StartHost(config);
         InitClientServerInterfaceUnit();
+        // The host loaded its PCB library anew, not always at the old address:
+        // the PCB entry points are bound to the new one.
+        InitPcbBindingUnit();
     }
     void Stop() {
         documents_.clear();

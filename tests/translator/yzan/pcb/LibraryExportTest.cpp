@@ -61,6 +61,9 @@ protected:
         config.settingsFolder = folder_.path() + "home/";
         host::StartHost(config);
         InitClientServerInterfaceUnit();  // the runtime takes the new host's client
+        // The host loaded its PCB library anew, not always at the old address:
+        // the PCB entry points are bound to the new one.
+        InitPcbBindingUnit();
     }
     void Stop() {
         documents_.clear();

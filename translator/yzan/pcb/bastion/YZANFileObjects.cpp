@@ -213,13 +213,17 @@ void TYZANAsciiFile::SetExample(const TPCBExample* source, int slot) {
 }
 
 void TYZANAsciiFile::TakeExamples(const TOrvelLibrary& library) {
-    using TFinder = bool (TOrvelLibrary::*)(AnsiString&, AnsiString&, AnsiString&) const;
-    const TFinder finders[3] = {&TOrvelLibrary::FindNameExample1, &TOrvelLibrary::FindNameExample2,
-                                &TOrvelLibrary::FindNameExample3};
+    // Plain calls, not a table of member-function pointers: the
+    // undefined-behaviour sanitizer's bounds check mistakes the call through
+    // such a table for a virtual one and crashes the instrumented build.
     for (int slot = 0; slot < 3; ++slot) {
         TPCBExample found;
-        if ((library.*finders[slot])(found.ComponentName, found.PatternName, found.PatternGraphics))
-            SetExample(&found, slot);
+        AnsiString &c = found.ComponentName, &p = found.PatternName, &g = found.PatternGraphics;
+        const bool ok = slot == 0   ? library.FindNameExample1(c, p, g)
+                        : slot == 1 ? library.FindNameExample2(c, p, g)
+                                    : library.FindNameExample3(c, p, g);
+        // A finder that finds nothing leaves its slot as it was.
+        if (ok) SetExample(&found, slot);
     }
 }
 

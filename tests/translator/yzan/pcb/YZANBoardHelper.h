@@ -36,6 +36,9 @@ protected:
         config.settingsFolder = folder_.path() + "home/";
         host::StartHost(config);
         InitClientServerInterfaceUnit();
+        // Each test's host loads its PCB library anew, not always at the old
+        // address: the PCB entry points are bound to the new one.
+        InitPcbBindingUnit();
     }
     void TearDown() override {
         parsed_.reset();

@@ -251,8 +251,7 @@ void TLayerMappingFrame::LoadFromFiles(const TStrings& list) {
 }
 
 void TLayerMappingFrame::RefreshGrid() {
-    MemData_Mapping->DisableControls();
-    try {
+    EditRecords([&] {
         MemData_Mapping->EmptyTable();
         ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
         for (int i = 0; i < files_.Count(); ++i) {
@@ -284,6 +283,13 @@ void TLayerMappingFrame::RefreshGrid() {
             }
         }
         MemData_Mapping->First();
+    });
+}
+
+void TLayerMappingFrame::EditRecords(const std::function<void()>& edit) {
+    MemData_Mapping->DisableControls();
+    try {
+        edit();
     } catch (...) {
         MemData_Mapping->EnableControls();
         throw;
@@ -354,22 +360,14 @@ void TLayerMappingFrame::MItem_SetLayerClick(TMenuItem* item) {
         }
     }
     if (keys.empty()) return;
-    MemData_Mapping->DisableControls();
-    try {
+    EditRecords([&] {
         for (int64_t key : keys)
             if (MemData_Mapping->Locate("RecId", IntToStr(key))) {
                 MemData_Mapping->Edit();
                 Field_MappingPCBLayer->SetAsString(name);
                 MemData_Mapping->Post();
             }
-    } catch (...) {
-        MemData_Mapping->EnableControls();
-        throw;
-    }
-    MemData_Mapping->EnableControls();
-    Grid_Mapping->RefreshRows();
-    UpdateUnmappedLabel();
-    NotifyListeners();
+    });
 }
 
 void TLayerMappingFrame::MItem_LoadClick() {

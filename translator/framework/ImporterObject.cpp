@@ -61,3 +61,15 @@ TStringList* CreateSortedStringList(bool sorted, TDuplicates duplicates) {
     list->SetDuplicates(duplicates);
     return list;
 }
+
+AnsiString FailureReason(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}

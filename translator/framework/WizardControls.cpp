@@ -1,10 +1,14 @@
 #include "WizardControls.h"
 
 #include "Forms.h"
+#include "Menus.h"
 #include "RT_Runtime.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
+#include "XPExtEdits.h"
 #include "XPGroups.h"
+#include "XPProgress.h"
+#include "XPWizard.h"
 #include "WinXPButtons.h"
 #include "dxTL.h"
 
@@ -81,6 +85,42 @@ TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name) {
     return panel;
 }
 
+TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
+    return Place(new TXPProgressBar(owner), parent, name, 16, top, 600, 18);
+}
+
+TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
+    return Place(new TXPDirectoryEdit(owner), parent, name, 180, top, 436, 21);
+}
+
+TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
+    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
+    label->Font()->SetName("Arial");
+    label->Font()->SetHeight(-27);
+    label->Font()->SetStyle(TFontStyles{fsBold});
+    return label;
+}
+
+TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(alLeft);
+    panel->SetWidth(160);
+    panel->SetBevelOuter(bvNone);
+    panel->SetShowCaption(false);
+    panel->SetColor(clBtnShadow);
+    return panel;
+}
+
+TMenuItem* MenuEntry(TComponent* owner, TPopupMenu* menu, const char* caption, TNotifyEvent click) {
+    auto* entry = new TMenuItem(owner);
+    entry->SetCaption(caption);
+    entry->OnClick = std::move(click);
+    menu->Items()->Add(entry);
+    return entry;
+}
+
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect, TCustomImageList* images) {
     auto* tree = new TdxTreeList(owner);
@@ -120,5 +160,22 @@ void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
                                        draw.Rect.Width() - 4);
     };
 }
+
+void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed) {
+    wizard->SetButtonState(cWizardCancelEnabled, !finish);
+    wizard->SetButtonState(cWizardBackAllowed, !finish);
+    wizard->SetButtonState(cWizardNextAllowed, !finish && nextAllowed);
+    wizard->SetButtonState(cWizardFinishOnLastPage, finish);
+    wizard->UpdateButtons();
+}
+
+void DisableWizardButtons(TXPWizard* wizard) {
+    for (int i = cWizardCancelEnabled; i <= cWizardFinishOnLastPage; ++i) wizard->SetButtonState(i, false);
+    wizard->UpdateButtons();
+}
+
+TBusyCursor::TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+
+TBusyCursor::~TBusyCursor() { Screen->SetCursor(saved_); }
 
 }  // namespace wizardui

@@ -1,6 +1,7 @@
-// The small control makers the importer wizards build their pages with, and
-// the hint and path drawing their file trees share: every control is made
-// with the form as its owner, named, and placed on its parent.
+// The small control makers the importer wizards build their pages with, the
+// hint and path drawing their file trees share, and the bits of the button
+// protocol and busy pointer their forms share: every control is made with
+// the form as its owner, named, and placed on its parent.
 #pragma once
 
 #include <initializer_list>
@@ -9,6 +10,11 @@
 #include "StdCtrls.h"
 
 class TCustomImageList;
+class TMenuItem;
+class TPopupMenu;
+class TXPDirectoryEdit;
+class TXPProgressBar;
+class TXPWizard;
 class TdxTreeList;
 class TdxTreeListColumn;
 class TXPCheckBox;
@@ -32,6 +38,19 @@ TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const 
                 int top, int width = 88);
 // A borderless panel filling parent, the base of a page or frame.
 TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name);
+// A progress bar across a page (16 from the left, 600 wide).
+TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top);
+// An output folder edit behind its caption label (180 from the left, to the
+// right edge of a page).
+TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top);
+// The big title of the welcome and finish pages, right of their picture. A
+// title too long for one line wraps to a second, which the page's text
+// below leaves room for.
+TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption);
+// The picture strip down the left of the welcome and finish pages.
+TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name);
+// A new entry at the end of menu, owned by owner; "-" makes a separator.
+TMenuItem* MenuEntry(TComponent* owner, TPopupMenu* menu, const char* caption, TNotifyEvent click);
 // A read-only tree list with one column per caption and the images given.
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect, TCustomImageList* images);
@@ -44,5 +63,23 @@ void ShowCellHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint);
 // Draws the cells of a column with their path shortened to the cell by the
 // host's path-shortening helper (the hint keeps the whole path).
 void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column);
+
+// The wizard's buttons for a page: on the finish page only Finish, on every
+// other page Cancel and Back, and Next when nextAllowed.
+void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed);
+// Every button of the wizard off, while a step runs.
+void DisableWizardButtons(TXPWizard* wizard);
+
+// The hourglass for as long as it lives; the pointer before it comes back.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    TCursor saved_;
+};
 
 }  // namespace wizardui

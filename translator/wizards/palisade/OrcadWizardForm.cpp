@@ -64,42 +64,6 @@ constexpr const char* kInstructions[17] = {
     "",
     "Quorin Designer is now ready to import the selected libraries and designs."};
 
-TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* bar = new TXPProgressBar(owner);
-    bar->SetName(name);
-    bar->SetParent(parent);
-    bar->SetBounds(16, top, 600, 18);
-    return bar;
-}
-
-TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* edit = new TXPDirectoryEdit(owner);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(180, top, 436, 21);
-    return edit;
-}
-
-TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
-    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
-    label->Font()->SetName("Arial");
-    label->Font()->SetHeight(-27);
-    label->Font()->SetStyle(TFontStyles{fsBold});
-    return label;
-}
-
-TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alLeft);
-    panel->SetWidth(160);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetColor(clBtnShadow);
-    return panel;
-}
-
 }  // namespace
 
 TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mode)
@@ -340,11 +304,7 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     TMenuItem* addDesigns = nullptr;
     TMenuItem* rename = nullptr;
     auto item = [&](const char* caption, TNotifyEvent click) {
-        auto* entry = new TMenuItem(this);
-        entry->SetCaption(caption);
-        entry->OnClick = std::move(click);
-        Menu_Project->Items()->Add(entry);
-        return entry;
+        return MenuEntry(this, Menu_Project, caption, std::move(click));
     };
     item("Create Project", [this](void*) { CreateProject(); });
     rename = item("Rename Project", [this](void*) { RenameProject(); });

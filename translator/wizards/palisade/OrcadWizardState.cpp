@@ -36,18 +36,6 @@ AnsiString CommonFolder(const TStringList& files) {
     return folder;
 }
 
-AnsiString ReasonOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 void Step(IHandler_Status* status) {
     if (status) OleCheck(status->StepProgress(1));
 }
@@ -201,7 +189,7 @@ void TOrcadWizardState::Analyse(IHandler_Status* fileStatus, IHandler_Status* ov
                     ++(list == &DesignFiles ? DesignsNeedingModels : LibrariesNeedingModels);
                 }
             } catch (...) {
-                problems.Add(file->FileName + ": " + ReasonOf(std::current_exception()));
+                problems.Add(file->FileName + ": " + FailureReason(std::current_exception()));
             }
             Step(overall);
         }
@@ -308,7 +296,7 @@ bool TOrcadWizardState::ImportOneProject(const AnsiString& name, const TStrings&
                 preferences.Option.Assign(file->Option);
                 file->Import(fileStatus, sectionIntf.get(), folder, project.get());
             } catch (...) {
-                section->AddText(cLogError, "The import of " + file->FileName + " failed: " + ReasonOf(std::current_exception()));
+                section->AddText(cLogError, "The import of " + file->FileName + " failed: " + FailureReason(std::current_exception()));
             }
             Step(overall);
         }
@@ -327,7 +315,7 @@ bool TOrcadWizardState::ImportOneProject(const AnsiString& name, const TStrings&
         if (compile) CompileProject(project.get());
         return true;
     } catch (...) {
-        outcome.Failure = name + ": " + ReasonOf(std::current_exception());
+        outcome.Failure = name + ": " + FailureReason(std::current_exception());
         return false;
     }
 }

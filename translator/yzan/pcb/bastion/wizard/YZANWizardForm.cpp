@@ -62,44 +62,6 @@ constexpr const char* kPCBNamingText =
     "only one pattern graphics. For better compatibility, Y-ZAN designs and libraries should all be imported using "
     "the same naming settings.";
 
-TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* bar = new TXPProgressBar(owner);
-    bar->SetName(name);
-    bar->SetParent(parent);
-    bar->SetBounds(16, top, 600, 18);
-    return bar;
-}
-
-TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* edit = new TXPDirectoryEdit(owner);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(180, top, 436, 21);
-    return edit;
-}
-
-// The big title of the welcome and finish pages. The finish page's title
-// wraps to a second line, which its text leaves room for.
-TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
-    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
-    label->Font()->SetName("Arial");
-    label->Font()->SetHeight(-27);
-    label->Font()->SetStyle(TFontStyles{fsBold});
-    return label;
-}
-
-TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alLeft);
-    panel->SetWidth(160);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetColor(clBtnShadow);
-    return panel;
-}
-
 // A name part shows its whole text ("{Pattern Graphics}") beside the button.
 constexpr int kNamePartWidth = 148;
 
@@ -403,11 +365,7 @@ void TImportOptionsFormPcb::BuildOutputPages() {
     PopupMenu_Project = new TPopupMenu(this);
     PopupMenu_Project->SetName("PopupMenu_Project");
     auto item = [&](const char* caption, TNotifyEvent click) {
-        auto* entry = new TMenuItem(this);
-        entry->SetCaption(caption);
-        entry->OnClick = std::move(click);
-        PopupMenu_Project->Items()->Add(entry);
-        return entry;
+        return MenuEntry(this, PopupMenu_Project, caption, std::move(click));
     };
     item("Create Project", [this](void*) { CreateProject(); });
     MenuItem_RenameProject = item("Rename Project", [this](void*) { RenameProject(); });

@@ -1,12 +1,15 @@
 // What the Y-ZAN wizard's pages do: the button protocol, page skipping and
 // confirmations, the file lists, the analysis, the naming previews, the
 // layer mapping, the output libraries and the import run.
+#include <functional>
 #include <vector>
 
 #include "CommonDialogs.h"
+#include "ImporterObject.h"
 #include "RT_Runtime.h"
 #include "StatusHandler.h"
 #include "WinXPButtons.h"
+#include "WizardControls.h"
 #include "XPCombo.h"
 #include "XPExtEdits.h"
 #include "XPGroups.h"
@@ -19,6 +22,7 @@
 #include "YZANWizardNodes.h"
 #include "dxTL.h"
 
+using namespace wizardui;
 using namespace yzanwizard;
 
 namespace {
@@ -63,26 +67,26 @@ constexpr const char* kComponentHelp[6] = {
     "This is an example of an non-optimized schematic component with duplicate name. This Y-ZAN component will be "
     "imported as a new component because its contents are different to other Y-ZAN components with the same name."};
 
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(saved_); }
-
-private:
-    TCursor saved_;
-};
-
-AnsiString ReasonOf(std::exception_ptr failure) {
+// Lists the naming examples in the grid, one row a sample with its help
+// text's index, and focuses the first row.
+void ShowExamples(TdxTreeList* grid, const std::function<std::vector<TYZANNamingExample>()>& examples) {
+    grid->BeginUpdate();
+    grid->ClearNodes();
     try {
-        std::rethrow_exception(failure);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
+        for (const TYZANNamingExample& e : examples()) {
+            TdxTreeListNode* node = grid->Add();
+            SetNodeIcon(node, e.FileName);
+            node->SetStrings(0, e.FileName);
+            node->SetStrings(1, e.Component);
+            node->SetStrings(2, e.Source);
+            node->SetStrings(3, e.NewName);
+            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
+        }
+    } catch (const std::exception&) {
+        // Files the server no longer answers for show no examples.
     }
+    grid->EndUpdate();
+    grid->SetFocusedNode(grid->TopNode());
 }
 
 }  // namespace
@@ -120,16 +124,11 @@ void TImportOptionsFormPcb::UpdateWizardButtons() {
     const TYZANWizardPage page = CurrentPage();
     const bool finish = page == TYZANWizardPage::Finish;
     const int32_t unmapped = page == TYZANWizardPage::PCBMapping ? Frame_PCBMapping->CountUnmappedLayers() : 0;
-    Wizard_YZAN->SetButtonState(cWizardCancelEnabled, !finish);
-    Wizard_YZAN->SetButtonState(cWizardBackAllowed, !finish);
-    Wizard_YZAN->SetButtonState(cWizardNextAllowed, !finish && state_->IsNextAllowed(page, unmapped));
-    Wizard_YZAN->SetButtonState(cWizardFinishOnLastPage, finish);
-    Wizard_YZAN->UpdateButtons();
+    SetPageButtons(Wizard_YZAN, finish, !finish && state_->IsNextAllowed(page, unmapped));
 }
 
 void TImportOptionsFormPcb::DisableButtons() {
-    for (int i = cWizardCancelEnabled; i <= cWizardFinishOnLastPage; ++i) Wizard_YZAN->SetButtonState(i, false);
-    Wizard_YZAN->UpdateButtons();
+    DisableWizardButtons(Wizard_YZAN);
 }
 
 void TImportOptionsFormPcb::PageChanging(int oldPage, int& newPage) {
@@ -165,7 +164,7 @@ void TImportOptionsFormPcb::PageChanged(int oldPage, int newPage) {
             state_->ApplyNamePattern(options.Importer);
         }
     } catch (const std::exception&) {
-        ShowErrorMessage("The options could not be given to the files: " + ReasonOf(std::current_exception()),
+        ShowErrorMessage("The options could not be given to the files: " + FailureReason(std::current_exception()),
                          kWizardCaption);
     }
     if (to == TYZANWizardPage::Analyze) PostMessage(Handle(), cYZANAnalyseMessage, 0, 0);
@@ -206,7 +205,7 @@ ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddListedFile(const AnsiS
         if (file) AddFileNode(designs ? TreeList_YZANDesign : TreeList_YZANLib, nullptr, fileName, ObjectOfFile(file.get()), false);
     } catch (const std::exception&) {
         // A file the server failed on is refused like one it does not know.
-        warning = fileName + ": " + ReasonOf(std::current_exception());
+        warning = fileName + ": " + FailureReason(std::current_exception());
         if (file) state_->RemoveFile(fileName);
         file = nullptr;
     }
@@ -280,7 +279,7 @@ void TImportOptionsFormPcb::Analyse() {
                         },
                         problems);
     } catch (const std::exception&) {
-        problems.Add(ReasonOf(std::current_exception()));
+        problems.Add(FailureReason(std::current_exception()));
     }
     busy_ = false;
     UpdateWizardButtons();
@@ -297,23 +296,7 @@ void TImportOptionsFormPcb::Analyse() {
 void TImportOptionsFormPcb::UpdateFootprintExamples() {
     TYZANWizardOptions options;
     ReadOptionControls(options);
-    Grid_PCBNameExample->BeginUpdate();
-    Grid_PCBNameExample->ClearNodes();
-    try {
-        for (const TYZANNamingExample& e : state_->FootprintExamples(options.Importer)) {
-            TdxTreeListNode* node = Grid_PCBNameExample->Add();
-            SetNodeIcon(node, e.FileName);
-            node->SetStrings(0, e.FileName);
-            node->SetStrings(1, e.Component);
-            node->SetStrings(2, e.Source);
-            node->SetStrings(3, e.NewName);
-            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
-        }
-    } catch (const std::exception&) {
-        // Files the server no longer answers for show no examples.
-    }
-    Grid_PCBNameExample->EndUpdate();
-    Grid_PCBNameExample->SetFocusedNode(Grid_PCBNameExample->TopNode());
+    ShowExamples(Grid_PCBNameExample, [&] { return state_->FootprintExamples(options.Importer); });
     UpdateHelp(Grid_PCBNameExample, Label_PCBNameHelp, true);
 }
 
@@ -321,23 +304,7 @@ void TImportOptionsFormPcb::UpdateComponentExamples() {
     TYZANWizardOptions options;
     ReadOptionControls(options);
     Label_SCHName->SetCaption(options.Importer.OutputLibType != 0 ? kDatabaseText : kIntegratedText);
-    Grid_SCHNameExample->BeginUpdate();
-    Grid_SCHNameExample->ClearNodes();
-    try {
-        for (const TYZANNamingExample& e : state_->ComponentExamples()) {
-            TdxTreeListNode* node = Grid_SCHNameExample->Add();
-            SetNodeIcon(node, e.FileName);
-            node->SetStrings(0, e.FileName);
-            node->SetStrings(1, e.Component);
-            node->SetStrings(2, e.Source);
-            node->SetStrings(3, e.NewName);
-            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
-        }
-    } catch (const std::exception&) {
-        // As above.
-    }
-    Grid_SCHNameExample->EndUpdate();
-    Grid_SCHNameExample->SetFocusedNode(Grid_SCHNameExample->TopNode());
+    ShowExamples(Grid_SCHNameExample, [&] { return state_->ComponentExamples(); });
     UpdateHelp(Grid_SCHNameExample, Label_SCHNameHelp, false);
 }
 
@@ -373,7 +340,7 @@ void TImportOptionsFormPcb::EnterLibraries() {
     try {
         outputs = state_->BuildLibraryOutput();
     } catch (const std::exception&) {
-        ShowErrorMessage(ReasonOf(std::current_exception()), kWizardCaption);
+        ShowErrorMessage(FailureReason(std::current_exception()), kWizardCaption);
     }
     DirEdit_IntLib->SetText(state_->LibraryOutputDirectory);
     for (size_t i = 0; i < outputs.size(); ++i) {

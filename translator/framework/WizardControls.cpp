@@ -8,6 +8,7 @@
 #include "XPExtEdits.h"
 #include "XPGroups.h"
 #include "XPProgress.h"
+#include "XPTabs.h"
 #include "XPWizard.h"
 #include "WinXPButtons.h"
 #include "dxTL.h"
@@ -159,6 +160,42 @@ void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
         draw.Text = ShortenPathToWidth(draw.Text, [canvas](const AnsiString& t) { return canvas->TextWidth(t); },
                                        draw.Rect.Width() - 4);
     };
+}
+
+TXPPageControl* WizardPages(TComponent* owner, TWinControl* parent, const char* name, const char* const* sheetNames,
+                            int count, TXPTabSheet** sheets, TPanel** panels) {
+    auto* pages = new TXPPageControl(owner);
+    pages->SetName(name);
+    pages->SetParent(parent);
+    for (int i = 0; i < count; ++i) {
+        sheets[i] = new TXPTabSheet(owner);
+        sheets[i]->SetName(sheetNames[i]);
+        sheets[i]->SetPageControl(pages);
+        panels[i] = Sheet(owner, sheets[i], (AnsiString("Panel_") + (sheetNames[i] + 6)).c_str());
+    }
+    return pages;
+}
+
+TXPWizard* Wizard(TComponent* owner, TWinControl* parent, const char* name, TXPPageControl* pages,
+                  int captionImageWidth, bool captionOnFirstPage, const char* const* captions,
+                  const char* const* instructions, int first, int count) {
+    auto* wizard = new TXPWizard(owner);
+    wizard->SetName(name);
+    wizard->SetParent(parent);
+    wizard->SetAlign(alClient);
+    wizard->SetPageControl(pages);
+    if (captionImageWidth > 0) wizard->SetCaptionImageWidth(captionImageWidth);
+    wizard->SetCaptionOnLastPage(false);
+    wizard->SetBackCaption("< &Back");
+    wizard->SetNextCaption("&Next >");
+    wizard->SetCancelCaption("&Cancel");
+    wizard->SetFinishCaption("&Finish");
+    wizard->SetCaptionOnFirstPage(captionOnFirstPage);
+    for (int i = first; i < count; ++i) {
+        wizard->PageCaptions()->Add(captions[i]);
+        wizard->PageInstructions()->Add(instructions[i]);
+    }
+    return wizard;
 }
 
 void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed) {

@@ -13,7 +13,9 @@ class TCustomImageList;
 class TMenuItem;
 class TPopupMenu;
 class TXPDirectoryEdit;
+class TXPPageControl;
 class TXPProgressBar;
+class TXPTabSheet;
 class TXPWizard;
 class TdxTreeList;
 class TdxTreeListColumn;
@@ -64,6 +66,19 @@ void ShowCellHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint);
 // host's path-shortening helper (the hint keeps the whole path).
 void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column);
 
+// The page control of a wizard form filling parent: a sheet a name
+// (sheets[i]), and on each the borderless panel "Panel_<name after Sheet_>"
+// (panels[i]) that paints the page and carries its controls.
+TXPPageControl* WizardPages(TComponent* owner, TWinControl* parent, const char* name, const char* const* sheetNames,
+                            int count, TXPTabSheet** sheets, TPanel** panels);
+// The wizard over pages, filling parent: the usual button captions, no
+// caption strip on the last page and on the first only when
+// captionOnFirstPage, and the captions and instructions of the pages from
+// first to count - 1. A captionImageWidth above 0 replaces the strip's
+// default image width.
+TXPWizard* Wizard(TComponent* owner, TWinControl* parent, const char* name, TXPPageControl* pages,
+                  int captionImageWidth, bool captionOnFirstPage, const char* const* captions,
+                  const char* const* instructions, int first, int count);
 // The wizard's buttons for a page: on the finish page only Finish, on every
 // other page Cancel and Back, and Next when nextAllowed.
 void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed);

@@ -42,6 +42,8 @@ using wizardui::Sheet;
 using wizardui::ShowNodeHint;
 using wizardui::TBusyCursor;
 using wizardui::Title;
+using wizardui::Wizard;
+using wizardui::WizardPages;
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect);
 // Sets a node's icon from the document kind of the path (none when the

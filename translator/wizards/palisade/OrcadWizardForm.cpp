@@ -78,24 +78,10 @@ TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mo
     Font()->SetHeight(-11);
     BuildPages();
 
-    Wizard_Orcad = new TXPWizard(this);
-    Wizard_Orcad->SetName("Wizard_Orcad");
-    Wizard_Orcad->SetParent(this);
-    Wizard_Orcad->SetAlign(alClient);
-    Wizard_Orcad->SetPageControl(Pages);
-    Wizard_Orcad->SetCaptionImageWidth(214);
-    Wizard_Orcad->SetCaptionOnLastPage(false);
-    Wizard_Orcad->SetBackCaption("< &Back");
-    Wizard_Orcad->SetNextCaption("&Next >");
-    Wizard_Orcad->SetCancelCaption("&Cancel");
-    Wizard_Orcad->SetFinishCaption("&Finish");
     // After the import manager's start page the first page of its own shows
     // the caption strip; the welcome page does not.
-    Wizard_Orcad->SetCaptionOnFirstPage(mode_ == 0);
-    for (int i = mode_ == 0 ? 1 : 0; i < 17; ++i) {
-        Wizard_Orcad->PageCaptions()->Add(kCaptions[i]);
-        Wizard_Orcad->PageInstructions()->Add(kInstructions[i]);
-    }
+    Wizard_Orcad = Wizard(this, this, "Wizard_Orcad", Pages, 214, mode_ == 0, kCaptions, kInstructions,
+                          mode_ == 0 ? 1 : 0, 17);
     if (mode_ == 0) {
         // The welcome page goes with its controls.
         TXPTabSheet* start = Sheets[0];
@@ -131,16 +117,7 @@ TWinControl* TImporterWizardFormOrcad::PagePanel(TOrcadWizardPage page) const {
 }
 
 void TImporterWizardFormOrcad::BuildPages() {
-    Pages = new TXPPageControl(this);
-    Pages->SetName("Pages");
-    Pages->SetParent(this);
-    for (int i = 0; i < 17; ++i) {
-        Sheets[i] = new TXPTabSheet(this);
-        Sheets[i]->SetName(kSheetNames[i]);
-        Sheets[i]->SetPageControl(Pages);
-        // The page's controls stand on a panel that paints the page.
-        pagePanels_[i] = Sheet(this, Sheets[i], (AnsiString("Panel_") + (kSheetNames[i] + 6)).c_str());
-    }
+    Pages = WizardPages(this, this, "Pages", kSheetNames, 17, Sheets, pagePanels_);
     BuildFilePages();
     BuildOptionPages();
     BuildOutputPages();

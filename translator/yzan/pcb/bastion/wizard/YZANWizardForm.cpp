@@ -96,23 +96,10 @@ TImportOptionsFormPcb::TImportOptionsFormPcb(TComponent* owner, int32_t mode)
     Font()->SetHeight(-11);
     BuildPages();
 
-    Wizard_YZAN = new TXPWizard(this);
-    Wizard_YZAN->SetName("Wizard_YZAN");
-    Wizard_YZAN->SetParent(this);
-    Wizard_YZAN->SetAlign(alClient);
-    Wizard_YZAN->SetPageControl(PageControl_Wizard);
-    Wizard_YZAN->SetCaptionOnLastPage(false);
-    Wizard_YZAN->SetBackCaption("< &Back");
-    Wizard_YZAN->SetNextCaption("&Next >");
-    Wizard_YZAN->SetCancelCaption("&Cancel");
-    Wizard_YZAN->SetFinishCaption("&Finish");
     // After the import manager's own start page the first page shows the
     // caption strip; the welcome page does not.
-    Wizard_YZAN->SetCaptionOnFirstPage(mode_ == 0);
-    for (int i = mode_ == 0 ? 1 : 0; i < cYZANWizardPageCount; ++i) {
-        Wizard_YZAN->PageCaptions()->Add(kCaptions[i]);
-        Wizard_YZAN->PageInstructions()->Add(kInstructions[i]);
-    }
+    Wizard_YZAN = Wizard(this, this, "Wizard_YZAN", PageControl_Wizard, 0, mode_ == 0, kCaptions, kInstructions,
+                         mode_ == 0 ? 1 : 0, cYZANWizardPageCount);
     if (mode_ == 0) {
         TXPTabSheet* start = Sheets[0];
         Sheets[0] = nullptr;
@@ -157,16 +144,8 @@ HRESULT TImportOptionsFormPcb::FrameChanged() {
 }
 
 void TImportOptionsFormPcb::BuildPages() {
-    PageControl_Wizard = new TXPPageControl(this);
-    PageControl_Wizard->SetName("PageControl_Wizard");
-    PageControl_Wizard->SetParent(this);
-    for (int i = 0; i < cYZANWizardPageCount; ++i) {
-        Sheets[i] = new TXPTabSheet(this);
-        Sheets[i]->SetName(kSheetNames[i]);
-        Sheets[i]->SetPageControl(PageControl_Wizard);
-        // The page's controls stand on a panel that paints the page.
-        pagePanels_[i] = Sheet(this, Sheets[i], (AnsiString("Panel_") + (kSheetNames[i] + 6)).c_str());
-    }
+    PageControl_Wizard =
+        WizardPages(this, this, "PageControl_Wizard", kSheetNames, cYZANWizardPageCount, Sheets, pagePanels_);
     BuildFilePages();
     BuildNamingPages();
     BuildOutputPages();

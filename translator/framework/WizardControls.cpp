@@ -25,6 +25,16 @@ T* Place(T* control, TWinControl* parent, const char* name, int left, int top, i
     return control;
 }
 
+TPanel* BarePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(align);
+    panel->SetBevelOuter(bvNone);
+    panel->SetShowCaption(false);
+    return panel;
+}
+
 void Hint(TdxTreeList* tree, TPoint& lastPoint, int x, int y, const AnsiString* text) {
     lastPoint = TPoint{x, y};
     Application->CancelHint();
@@ -75,13 +85,8 @@ TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const 
     return button;
 }
 
-TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alClient);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
+TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
+    TPanel* panel = BarePanel(owner, parent, name, align);
     panel->SetParentColor(true);
     return panel;
 }
@@ -103,13 +108,8 @@ TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const An
 }
 
 TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alLeft);
+    TPanel* panel = BarePanel(owner, parent, name, alLeft);
     panel->SetWidth(160);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
     panel->SetColor(clBtnShadow);
     return panel;
 }

@@ -38,8 +38,9 @@ TXPComboBox* Choice(TComponent* owner, TWinControl* parent, const char* name, st
 TXPEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width);
 TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
                 int top, int width = 88);
-// A borderless panel filling parent, the base of a page or frame.
-TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name);
+// A borderless panel in parent's colour, filling parent (or aligned as
+// given), the base of a page or frame or a strip of one.
+TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align = alClient);
 // A progress bar across a page (16 from the left, 600 wide).
 TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top);
 // An output folder edit behind its caption label (180 from the left, to the

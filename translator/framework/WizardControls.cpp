@@ -122,6 +122,25 @@ TMenuItem* MenuEntry(TComponent* owner, TPopupMenu* menu, const char* caption, T
     return entry;
 }
 
+TPopupMenu* ProjectMenu(TComponent* owner, const char* name, TProjectMenuActions actions, TMenuItem*& rename,
+                        TMenuItem*& addDesigns) {
+    auto* menu = new TPopupMenu(owner);
+    menu->SetName(name);
+    MenuEntry(owner, menu, "Create Project", std::move(actions.Create));
+    rename = MenuEntry(owner, menu, "Rename Project", std::move(actions.Rename));
+    MenuEntry(owner, menu, "Remove Selected Projects", std::move(actions.RemoveProjects));
+    MenuEntry(owner, menu, "Reset Structure to Default", std::move(actions.Reset));
+    MenuEntry(owner, menu, "-", nullptr);
+    addDesigns = MenuEntry(owner, menu, "Add Designs to Project", std::move(actions.AddDesigns));
+    MenuEntry(owner, menu, "Remove Selected Designs", std::move(actions.RemoveDesigns));
+    return menu;
+}
+
+void PopupBelow(TPopupMenu* menu, TControl* control) {
+    const TPoint at = control->ClientToScreen(TPoint{0, control->Height()});
+    menu->Popup(at.X, at.Y);
+}
+
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect, TCustomImageList* images) {
     auto* tree = new TdxTreeList(owner);

@@ -54,6 +54,18 @@ TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const An
 TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name);
 // A new entry at the end of menu, owned by owner; "-" makes a separator.
 TMenuItem* MenuEntry(TComponent* owner, TPopupMenu* menu, const char* caption, TNotifyEvent click);
+// What the entries of a wizard's project menu do.
+struct TProjectMenuActions {
+    TNotifyEvent Create, Rename, RemoveProjects, Reset, AddDesigns, RemoveDesigns;
+};
+// The project tree's menu: "Create Project", "Rename Project", "Remove
+// Selected Projects", "Reset Structure to Default", a separator, "Add
+// Designs to Project" and "Remove Selected Designs"; the two entries that
+// need a project are answered in rename and addDesigns.
+TPopupMenu* ProjectMenu(TComponent* owner, const char* name, TProjectMenuActions actions, TMenuItem*& rename,
+                        TMenuItem*& addDesigns);
+// Opens menu below control, at its left edge.
+void PopupBelow(TPopupMenu* menu, TControl* control);
 // A read-only tree list with one column per caption and the images given.
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect, TCustomImageList* images);

@@ -276,29 +276,22 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
         accept = sender == source && ProjectDropTarget(Tree_Project->GetNodeAt(x, y));
     };
     Tree_Project->OnDragDrop = [this](void*, void*, int x, int y) { DropOnProject(Tree_Project->GetNodeAt(x, y)); };
-    Menu_Project = new TPopupMenu(this);
-    Menu_Project->SetName("Menu_Project");
     TMenuItem* addDesigns = nullptr;
     TMenuItem* rename = nullptr;
-    auto item = [&](const char* caption, TNotifyEvent click) {
-        return MenuEntry(this, Menu_Project, caption, std::move(click));
-    };
-    item("Create Project", [this](void*) { CreateProject(); });
-    rename = item("Rename Project", [this](void*) { RenameProject(); });
-    item("Remove Selected Projects", [this](void*) { RemoveSelectedProjects(); });
-    item("Reset Structure to Default", [this](void*) { ResetProjectStructure(); });
-    item("-", nullptr);
-    addDesigns = item("Add Designs to Project", [this](void*) { AddDesignsToProject(); });
-    item("Remove Selected Designs", [this](void*) { RemoveSelectedDesigns(); });
+    TProjectMenuActions actions;
+    actions.Create = [this](void*) { CreateProject(); };
+    actions.Rename = [this](void*) { RenameProject(); };
+    actions.RemoveProjects = [this](void*) { RemoveSelectedProjects(); };
+    actions.Reset = [this](void*) { ResetProjectStructure(); };
+    actions.AddDesigns = [this](void*) { AddDesignsToProject(); };
+    actions.RemoveDesigns = [this](void*) { RemoveSelectedDesigns(); };
+    Menu_Project = ProjectMenu(this, "Menu_Project", std::move(actions), rename, addDesigns);
     Menu_Project->OnPopup = [this, addDesigns, rename](void*) {
         TdxTreeListNode* node = Tree_Project->FocusedNode();
         addDesigns->SetEnabled(node && node->Level() == 0);
         rename->SetEnabled(node && node->Level() == 0);
     };
-    menu->OnClick = [this, menu](void*) {
-        const TPoint at = menu->ClientToScreen(TPoint{0, menu->Height()});
-        Menu_Project->Popup(at.X, at.Y);
-    };
+    menu->OnClick = [this, menu](void*) { PopupBelow(Menu_Project, menu); };
 
     TWinControl* intLib = sheet(TOrcadWizardPage::IntLib);
     TPanel* libraryTop = Sheet(this, intLib, "Panel_LibraryDirectory");

@@ -327,8 +327,7 @@ IYZANLayerMapping* TLayerMappingFrame::MappingOfNode(TdxTreeListNode* node) cons
 }
 
 void TLayerMappingFrame::Btn_PopupMenuClick() {
-    const TPoint at = Btn_PopupMenu->ClientToScreen(TPoint{0, Btn_PopupMenu->Height()});
-    Popup_LayerMapping->Popup(at.X, at.Y);
+    wizardui::PopupBelow(Popup_LayerMapping, Btn_PopupMenu);
 }
 
 void TLayerMappingFrame::MItem_InvertSelectionClick() {

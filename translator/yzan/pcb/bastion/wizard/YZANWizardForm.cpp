@@ -341,18 +341,15 @@ void TImportOptionsFormPcb::BuildOutputPages() {
                  KeyboardStateToShiftState().Contains(ssCtrl));
     };
 
-    PopupMenu_Project = new TPopupMenu(this);
-    PopupMenu_Project->SetName("PopupMenu_Project");
-    auto item = [&](const char* caption, TNotifyEvent click) {
-        return MenuEntry(this, PopupMenu_Project, caption, std::move(click));
-    };
-    item("Create Project", [this](void*) { CreateProject(); });
-    MenuItem_RenameProject = item("Rename Project", [this](void*) { RenameProject(); });
-    item("Remove Selected Projects", [this](void*) { RemoveSelectedProjects(); });
-    item("Reset Structure to Default", [this](void*) { ResetProjectStructure(); });
-    item("-", nullptr);
-    MenuItem_AddDesigns = item("Add Designs to Project", [this](void*) { AddDesignsToProject(); });
-    item("Remove Selected Designs", [this](void*) { RemoveSelectedDesigns(); });
+    TProjectMenuActions actions;
+    actions.Create = [this](void*) { CreateProject(); };
+    actions.Rename = [this](void*) { RenameProject(); };
+    actions.RemoveProjects = [this](void*) { RemoveSelectedProjects(); };
+    actions.Reset = [this](void*) { ResetProjectStructure(); };
+    actions.AddDesigns = [this](void*) { AddDesignsToProject(); };
+    actions.RemoveDesigns = [this](void*) { RemoveSelectedDesigns(); };
+    PopupMenu_Project =
+        ProjectMenu(this, "PopupMenu_Project", std::move(actions), MenuItem_RenameProject, MenuItem_AddDesigns);
     PopupMenu_Project->OnPopup = [this](void*) {
         // Only a project node under the point the menu opened for.
         TdxTreeListNode* node = ProjectNodeAtMenuPoint();
@@ -366,8 +363,7 @@ void TImportOptionsFormPcb::BuildOutputPages() {
             const TRect r = TreeList_Project->CellRect(focused, TreeList_Project->Columns(0));
             ProjectMenuPoint = TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
         }
-        const TPoint at = Button_ProjectMenu->ClientToScreen(TPoint{0, Button_ProjectMenu->Height()});
-        PopupMenu_Project->Popup(at.X, at.Y);
+        PopupBelow(PopupMenu_Project, Button_ProjectMenu);
     };
     TreeList_Project->OnContextPopup = [this](void*, TPoint point, bool& handled) {
         ProjectMenuPoint = point;

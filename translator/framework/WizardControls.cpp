@@ -181,6 +181,15 @@ void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
     };
 }
 
+void SizeWizardForm(TControl* form) {
+    form->SetBounds(form->Left(), form->Top(), 681, 524);
+    form->Constraints()->SetMinWidth(681);
+    form->Constraints()->SetMinHeight(524);
+    form->SetColor(clWindow);
+    form->Font()->SetName("MS Sans Serif");
+    form->Font()->SetHeight(-11);
+}
+
 TXPPageControl* WizardPages(TComponent* owner, TWinControl* parent, const char* name, const char* const* sheetNames,
                             int count, TXPTabSheet** sheets, TPanel** panels) {
     auto* pages = new TXPPageControl(owner);

@@ -79,6 +79,8 @@ void ShowCellHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint);
 // host's path-shortening helper (the hint keeps the whole path).
 void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column);
 
+// A wizard form's size (681 x 524, also its least), white ground and font.
+void SizeWizardForm(TControl* form);
 // The page control of a wizard form filling parent: a sheet a name
 // (sheets[i]), and on each the borderless panel "Panel_<name after Sheet_>"
 // (panels[i]) that paints the page and carries its controls.

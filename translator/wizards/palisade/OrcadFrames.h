@@ -43,6 +43,7 @@ using wizardui::TProjectMenuActions;
 using wizardui::SetPageButtons;
 using wizardui::Sheet;
 using wizardui::ShowNodeHint;
+using wizardui::SizeWizardForm;
 using wizardui::TBusyCursor;
 using wizardui::Title;
 using wizardui::Wizard;

@@ -70,12 +70,7 @@ TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mo
     : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TOrcadWizardState>()) {
     SetName("ImporterWizardFormOrcad");
     SetCaption("Orcad Import Wizard");
-    SetBounds(Left(), Top(), 681, 524);
-    Constraints()->SetMinWidth(681);
-    Constraints()->SetMinHeight(524);
-    SetColor(clWindow);
-    Font()->SetName("MS Sans Serif");
-    Font()->SetHeight(-11);
+    SizeWizardForm(this);
     BuildPages();
 
     // After the import manager's start page the first page of its own shows

@@ -87,13 +87,8 @@ TImportOptionsFormPcb::TImportOptionsFormPcb(TComponent* owner, int32_t mode)
     : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TYZANWizardState>()) {
     SetName("ImportOptionsFormPcb");
     SetCaption("Y-ZAN Import Wizard");
-    SetBounds(Left(), Top(), 681, 524);
-    Constraints()->SetMinWidth(681);
-    Constraints()->SetMinHeight(524);
+    SizeWizardForm(this);
     SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetColor(clWindow);
-    Font()->SetName("MS Sans Serif");
-    Font()->SetHeight(-11);
     BuildPages();
 
     // After the import manager's own start page the first page shows the

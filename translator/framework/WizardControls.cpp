@@ -25,16 +25,6 @@ T* Place(T* control, TWinControl* parent, const char* name, int left, int top, i
     return control;
 }
 
-TPanel* BarePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(align);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    return panel;
-}
-
 void Hint(TdxTreeList* tree, TPoint& lastPoint, int x, int y, const AnsiString* text) {
     lastPoint = TPoint{x, y};
     Application->CancelHint();
@@ -85,8 +75,18 @@ TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const 
     return button;
 }
 
+TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(align);
+    panel->SetBevelOuter(bvNone);
+    panel->SetShowCaption(false);
+    return panel;
+}
+
 TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
-    TPanel* panel = BarePanel(owner, parent, name, align);
+    TPanel* panel = Panel(owner, parent, name, align);
     panel->SetParentColor(true);
     return panel;
 }
@@ -108,7 +108,7 @@ TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const An
 }
 
 TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    TPanel* panel = BarePanel(owner, parent, name, alLeft);
+    TPanel* panel = Panel(owner, parent, name, alLeft);
     panel->SetWidth(160);
     panel->SetColor(clBtnShadow);
     return panel;

@@ -38,6 +38,8 @@ TXPComboBox* Choice(TComponent* owner, TWinControl* parent, const char* name, st
 TXPEdit* Edit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width);
 TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
                 int top, int width = 88);
+// A borderless panel without caption, aligned in parent as given.
+TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, TAlign align);
 // A borderless panel in parent's colour, filling parent (or aligned as
 // given), the base of a page or frame or a strip of one.
 TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align = alClient);

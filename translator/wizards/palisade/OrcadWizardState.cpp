@@ -26,16 +26,6 @@ void PrepareFileList(TStringList& list) {
     list.SetCaseSensitive(true);
 }
 
-// The folder of the first file when every file lies in it (letter case
-// ignored), else empty.
-AnsiString CommonFolder(const TStringList& files) {
-    if (files.Count() == 0) return AnsiString();
-    const AnsiString folder = ExtractFileDir(files.Strings(0));
-    for (int i = 1; i < files.Count(); ++i)
-        if (!SameText(ExtractFileDir(files.Strings(i)), folder)) return AnsiString();
-    return folder;
-}
-
 void Step(IHandler_Status* status) {
     if (status) OleCheck(status->StepProgress(1));
 }
@@ -218,7 +208,7 @@ AnsiString TOrcadWizardState::PSpicePageText() const {
 // Output structure
 
 void TOrcadWizardState::BuildProjects() {
-    ProjectOutputDirectory = CommonFolder(DesignFiles);
+    ProjectOutputDirectory = CommonFolder(DesignFiles, false);
     ResetProjectStructure();
 }
 
@@ -255,7 +245,7 @@ void TOrcadWizardState::ResetProjectStructure() {
     }
 }
 
-void TOrcadWizardState::BuildLibraryOutput() { LibraryOutputDirectory = CommonFolder(LibraryFiles); }
+void TOrcadWizardState::BuildLibraryOutput() { LibraryOutputDirectory = CommonFolder(LibraryFiles, false); }
 
 AnsiString TOrcadWizardState::LibraryProjectName(const TOrcadImporterOption& option) {
     return "Orcad Libraries." + (option.GroupOutputLibrary == 1 ? HostExtension(u"INTEGRATEDLIBRARY", "LibPkg")

@@ -21,13 +21,7 @@ ComPtr<IYZANImporter_ServerInterface> Server() {
 
 // The folder (with its trailing delimiter) of the first file when every file
 // lies there (letter case ignored), else empty.
-AnsiString CommonFolder(const TStringList& files) {
-    if (files.Count() == 0) return AnsiString();
-    const AnsiString folder = ExtractFilePath(files.Strings(0));
-    for (int i = 1; i < files.Count(); ++i)
-        if (!SameText(ExtractFilePath(files.Strings(i)), folder)) return AnsiString();
-    return folder;
-}
+AnsiString CommonFolder(const TStringList& files) { return ::CommonFolder(files, true); }
 
 template <class I>
 ComPtr<I> Supports(void* object) {

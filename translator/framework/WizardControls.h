@@ -1,7 +1,8 @@
-// The small control makers the importer wizards build their pages with, the
-// hint and path drawing their file trees share, and the bits of the button
-// protocol and busy pointer their forms share: every control is made with
-// the form as its owner, named, and placed on its parent.
+// What the importer wizards' forms are built with: the small control makers
+// of their pages, the project menu, the hint and path drawing of their file
+// trees, the form's pages and wizard bar, the button protocol and the busy
+// pointer. Every control is made with the form as its owner, named, and
+// placed on its parent.
 #pragma once
 
 #include <initializer_list>

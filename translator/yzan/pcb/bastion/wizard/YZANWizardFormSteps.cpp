@@ -127,8 +127,20 @@ void TImportOptionsFormPcb::UpdateWizardButtons() {
     SetPageButtons(Wizard_YZAN, finish, !finish && state_->IsNextAllowed(page, unmapped));
 }
 
-void TImportOptionsFormPcb::DisableButtons() {
+void TImportOptionsFormPcb::RunStep(const char* failedWhat, const std::function<void(TStrings& problems)>& step) {
+    TStringList problems;
+    busy_ = true;
     DisableWizardButtons(Wizard_YZAN);
+    {
+        TBusyCursor busy;
+        step(problems);
+    }
+    busy_ = false;
+    UpdateWizardButtons();
+    if (problems.Count() > 0)
+        ShowWarningMessage(AnsiString("These files could not be ") + failedWhat + ":\r\n" + problems.Text(),
+                           kWizardCaption);
+    Wizard_YZAN->NextPage();
 }
 
 void TImportOptionsFormPcb::PageChanging(int oldPage, int& newPage) {
@@ -264,30 +276,23 @@ void TImportOptionsFormPcb::RemoveSelectedFiles(bool designs) {
 // Analysis
 
 void TImportOptionsFormPcb::Analyse() {
-    TStringList problems;
-    busy_ = true;
-    DisableButtons();
-    try {
-        TBusyCursor busy;
-        ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, ProgressBar_AnalyzeStep);
-        ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, ProgressBar_AnalyzeOverall);
-        TWinControl* page = PagePanel(TYZANWizardPage::Analyze);
-        state_->Analyse(status.get(), overall.get(),
-                        [&](const AnsiString& fileName) {
-                            Label_AnalyzeFile->SetCaption(fileName);
-                            page->Repaint();
-                        },
-                        problems);
-    } catch (const std::exception&) {
-        problems.Add(FailureReason(std::current_exception()));
-    }
-    busy_ = false;
-    UpdateWizardButtons();
     // A file that could not be analysed is named; the others go on, and the
     // wizard moves on as after any analysis.
-    if (problems.Count() > 0)
-        ShowWarningMessage("These files could not be analysed:\r\n" + problems.Text(), kWizardCaption);
-    Wizard_YZAN->NextPage();
+    RunStep("analysed", [this](TStrings& problems) {
+        try {
+            ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, ProgressBar_AnalyzeStep);
+            ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, ProgressBar_AnalyzeOverall);
+            TWinControl* page = PagePanel(TYZANWizardPage::Analyze);
+            state_->Analyse(status.get(), overall.get(),
+                            [&](const AnsiString& fileName) {
+                                Label_AnalyzeFile->SetCaption(fileName);
+                                page->Repaint();
+                            },
+                            problems);
+        } catch (const std::exception&) {
+            problems.Add(FailureReason(std::current_exception()));
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -364,11 +369,8 @@ void TImportOptionsFormPcb::EnterLibraries() {
 // Import
 
 void TImportOptionsFormPcb::ExecuteImport() {
-    TStringList problems;
-    busy_ = true;
-    DisableButtons();
-    {
-        TBusyCursor busy;
+    // What failed is in its log section; the user is told which files.
+    RunStep("imported", [this](TStrings& problems) {
         TYZANWizardOptions options;
         ReadOptionControls(options);
         ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_OutputStatus, ProgressBar_OutputStep);
@@ -384,11 +386,5 @@ void TImportOptionsFormPcb::ExecuteImport() {
         };
         progress.Repaint = [page] { page->Repaint(); };
         state_->ExecuteImport(options, status.get(), overall.get(), progress, problems);
-    }
-    busy_ = false;
-    UpdateWizardButtons();
-    // What failed is in its log section; the user is told which files.
-    if (problems.Count() > 0)
-        ShowWarningMessage("These files could not be imported:\r\n" + problems.Text(), kWizardCaption);
-    Wizard_YZAN->NextPage();
+    });
 }

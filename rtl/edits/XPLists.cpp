@@ -133,15 +133,7 @@ TCustomXPListBox::TCustomXPListBox(TComponent* owner) : TXPCustomControl(owner) 
     SetParentColor(false);
     items_ = std::make_unique<TXPListBoxStrings>(this);
     items_->OnChange = [this](void*) { SelectionChanged(); };
-    vbar_ = new TXPScrollBar(this);
-    vbar_->SetEmbedded(true);
-    vbar_->SetVertical(true);
-    vbar_->SetTabStop(false);
-    vbar_->SetSmallChange(1);
-    vbar_->SetVisible(false);
-    vbar_->SetAlign(alRight);
-    vbar_->SetWidth(XPScrollSize);
-    vbar_->SetParent(this);
+    vbar_ = CreateRowScrollBar(this);
     vbar_->OnChange = [this](void*) { SetTopIndex(vbar_->Position()); };
     hbar_ = new TXPScrollBar(this);
     hbar_->SetEmbedded(true);

@@ -50,6 +50,19 @@ TCustomXPScrollBar::~TCustomXPScrollBar() {
     timer_ = nullptr;
 }
 
+TXPScrollBar* CreateRowScrollBar(TWinControl* owner) {
+    auto* bar = new TXPScrollBar(owner);
+    bar->SetEmbedded(true);
+    bar->SetVertical(true);
+    bar->SetTabStop(false);
+    bar->SetSmallChange(1);
+    bar->SetVisible(false);
+    bar->SetAlign(alRight);
+    bar->SetWidth(XPScrollSize);
+    bar->SetParent(owner);
+    return bar;
+}
+
 // ---------------------------------------------------------------------------
 // Values
 

@@ -107,3 +107,8 @@ class TXPScrollBar : public TCustomXPScrollBar {
 public:
     using TCustomXPScrollBar::TCustomXPScrollBar;
 };
+
+// The bar a list control scrolls its rows with: part of owner (embedded, no
+// tab stop), a row a step, along owner's right edge, hidden until the rows
+// overflow. What a move does (OnChange) is the owner's.
+TXPScrollBar* CreateRowScrollBar(TWinControl* owner);

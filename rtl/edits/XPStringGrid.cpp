@@ -26,15 +26,7 @@ TXPStringGrid::TXPStringGrid(TComponent* owner) : TXPCustomControl(owner) {
     SetTabStop(true);
     SetBounds(Left(), Top(), 320, 120);
     colWidths_.assign(5, 64);
-    vbar_ = new TXPScrollBar(this);
-    vbar_->SetEmbedded(true);
-    vbar_->SetVertical(true);
-    vbar_->SetTabStop(false);
-    vbar_->SetSmallChange(1);
-    vbar_->SetVisible(false);
-    vbar_->SetAlign(alRight);
-    vbar_->SetWidth(XPScrollSize);
-    vbar_->SetParent(this);
+    vbar_ = CreateRowScrollBar(this);
     vbar_->OnChange = [this](void*) { SetTopRow(vbar_->Position()); };
 }
 

@@ -61,3 +61,26 @@ TStringList* CreateSortedStringList(bool sorted, TDuplicates duplicates) {
     list->SetDuplicates(duplicates);
     return list;
 }
+
+AnsiString CommonFolder(const TStrings& files, bool withDelimiter) {
+    if (files.Count() == 0) return AnsiString();
+    auto folderOf = [withDelimiter](const AnsiString& path) {
+        return withDelimiter ? ExtractFilePath(path) : ExtractFileDir(path);
+    };
+    const AnsiString folder = folderOf(files.Strings(0));
+    for (int i = 1; i < files.Count(); ++i)
+        if (!SameText(folderOf(files.Strings(i)), folder)) return AnsiString();
+    return folder;
+}
+
+AnsiString FailureReason(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}

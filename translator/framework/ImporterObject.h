@@ -1,10 +1,12 @@
 // The base of everything an importer hands out, and the document routines
 // with which every importer writes its results: the "Imported <name>"
 // output folders, empty files that do not trample on documents another
-// user holds, saving and compiling a host project, and string lists.
+// user holds, saving and compiling a host project, string lists, the folder
+// files share, and the words for a failure that was caught.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "AbstractObject.h"
 #include "Classes.h"
@@ -50,3 +52,13 @@ void CompileProject(IProject* project);
 
 // A new string list with those settings; the caller owns it.
 TStringList* CreateSortedStringList(bool sorted, TDuplicates duplicates);
+
+// The folder of the first of files (paths) when every file lies in it
+// (letter case ignored), else empty; withDelimiter: the folder ends with its
+// path delimiter.
+AnsiString CommonFolder(const TStrings& files, bool withDelimiter);
+
+// What a caught failure says, for a message or the log: the exception's
+// message, the standard exception's text, or "unknown failure" for anything
+// else thrown.
+AnsiString FailureReason(std::exception_ptr failure);

@@ -93,10 +93,8 @@ bool TProjectManager::CanRenameProject(const AnsiString& oldName, const AnsiStri
 bool TProjectManager::RenameProject(const AnsiString& oldName, const AnsiString& newName) {
     if (!CanRenameProject(oldName, newName)) return false;
     const int32_t index = IndexOfProject(oldName);
-    TProject* project = GetProject(index);
-    Projects.Delete(index);
-    project->Name = newName;
-    Projects.AddObject(newName, project);
+    GetProject(index)->Name = newName;
+    RenameListEntry(Projects, index, newName);
     return true;
 }
 
@@ -119,10 +117,23 @@ void AddFileToProject(TProject* project, TImporterFile* file) {
     if (project && file && project->CanAddFile(file)) project->Files.AddObject(file->FileName, file);
 }
 
+AnsiString UniqueNumberedName(const AnsiString& base, const AnsiString& extension,
+                              const std::function<bool(const AnsiString&)>& isFree) {
+    const AnsiString tail = "." + extension;
+    AnsiString name = base + tail;
+    for (int n = 1; !isFree(name); ++n) name = base + " (" + IntToStr(n) + ")" + tail;
+    return name;
+}
+
+void RenameListEntry(TStringList& list, int32_t index, const AnsiString& newName) {
+    void* object = list.Objects(index);
+    list.Delete(index);
+    list.AddObject(newName, object);
+}
+
 void MakeUniqueProjectName(const TProjectManager& manager, const AnsiString& baseName, AnsiString& name) {
-    name = baseName + "." + manager.Extension;
-    for (int n = 1; manager.IndexOfProject(name) >= 0; ++n)
-        name = baseName + " (" + IntToStr(n) + ")" + "." + manager.Extension;
+    name = UniqueNumberedName(baseName, manager.Extension,
+                              [&](const AnsiString& candidate) { return manager.IndexOfProject(candidate) < 0; });
 }
 
 AnsiString MakeUniqueProjectName(const TProjectManager& manager, const AnsiString& baseName) {

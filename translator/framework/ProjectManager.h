@@ -70,6 +70,13 @@ public:
 };
 
 void AddFileToProject(TProject* project, TImporterFile* file);
+// base.<extension>, or the first of base (1).<extension>, base (2).<extension>,
+// ... that isFree takes (extension without the point).
+AnsiString UniqueNumberedName(const AnsiString& base, const AnsiString& extension,
+                              const std::function<bool(const AnsiString&)>& isFree);
+// Moves the entry at index of a sorted list, with its object, to newName's
+// place; the caller has made sure that the name is free.
+void RenameListEntry(TStringList& list, int32_t index, const AnsiString& newName);
 // BaseName.<extension>, or the first free BaseName (1).<extension>,
 // BaseName (2).<extension>, ...
 void MakeUniqueProjectName(const TProjectManager& manager, const AnsiString& baseName, AnsiString& name);

@@ -8,27 +8,15 @@
 #include "RT_Runtime.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "WizardControls.h"
 #include "XPEdits2.h"
+
+using wizardui::Panel;
 
 namespace {
 
-TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(align);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    return panel;
-}
-
 TButton* CommandButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int left) {
-    auto* button = new TButton(owner);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetBounds(left, 6, 75, 25);
-    button->SetCaption(caption);
-    return button;
+    return wizardui::Button(owner, parent, name, caption, left, 6, 75);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "WizardControls.h"
 
 #include "Forms.h"
+#include "Menus.h"
 #include "RT_Runtime.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
+#include "XPExtEdits.h"
 #include "XPGroups.h"
+#include "XPProgress.h"
+#include "XPTabs.h"
+#include "XPWizard.h"
 #include "WinXPButtons.h"
 #include "dxTL.h"
 
@@ -70,15 +75,70 @@ TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const 
     return button;
 }
 
-TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name) {
+TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
     auto* panel = new TPanel(owner);
     panel->SetName(name);
     panel->SetParent(parent);
-    panel->SetAlign(alClient);
+    panel->SetAlign(align);
     panel->SetBevelOuter(bvNone);
     panel->SetShowCaption(false);
+    return panel;
+}
+
+TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
+    TPanel* panel = Panel(owner, parent, name, align);
     panel->SetParentColor(true);
     return panel;
+}
+
+TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
+    return Place(new TXPProgressBar(owner), parent, name, 16, top, 600, 18);
+}
+
+TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
+    return Place(new TXPDirectoryEdit(owner), parent, name, 180, top, 436, 21);
+}
+
+TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
+    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
+    label->Font()->SetName("Arial");
+    label->Font()->SetHeight(-27);
+    label->Font()->SetStyle(TFontStyles{fsBold});
+    return label;
+}
+
+TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
+    TPanel* panel = Panel(owner, parent, name, alLeft);
+    panel->SetWidth(160);
+    panel->SetColor(clBtnShadow);
+    return panel;
+}
+
+TMenuItem* MenuEntry(TComponent* owner, TPopupMenu* menu, const char* caption, TNotifyEvent click) {
+    auto* entry = new TMenuItem(owner);
+    entry->SetCaption(caption);
+    entry->OnClick = std::move(click);
+    menu->Items()->Add(entry);
+    return entry;
+}
+
+TPopupMenu* ProjectMenu(TComponent* owner, const char* name, TProjectMenuActions actions, TMenuItem*& rename,
+                        TMenuItem*& addDesigns) {
+    auto* menu = new TPopupMenu(owner);
+    menu->SetName(name);
+    MenuEntry(owner, menu, "Create Project", std::move(actions.Create));
+    rename = MenuEntry(owner, menu, "Rename Project", std::move(actions.Rename));
+    MenuEntry(owner, menu, "Remove Selected Projects", std::move(actions.RemoveProjects));
+    MenuEntry(owner, menu, "Reset Structure to Default", std::move(actions.Reset));
+    MenuEntry(owner, menu, "-", nullptr);
+    addDesigns = MenuEntry(owner, menu, "Add Designs to Project", std::move(actions.AddDesigns));
+    MenuEntry(owner, menu, "Remove Selected Designs", std::move(actions.RemoveDesigns));
+    return menu;
+}
+
+void PopupBelow(TPopupMenu* menu, TControl* control) {
+    const TPoint at = control->ClientToScreen(TPoint{0, control->Height()});
+    menu->Popup(at.X, at.Y);
 }
 
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
@@ -120,5 +180,67 @@ void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
                                        draw.Rect.Width() - 4);
     };
 }
+
+void SizeWizardForm(TControl* form) {
+    form->SetBounds(form->Left(), form->Top(), 681, 524);
+    form->Constraints()->SetMinWidth(681);
+    form->Constraints()->SetMinHeight(524);
+    form->SetColor(clWindow);
+    form->Font()->SetName("MS Sans Serif");
+    form->Font()->SetHeight(-11);
+}
+
+TXPPageControl* WizardPages(TComponent* owner, TWinControl* parent, const char* name, const char* const* sheetNames,
+                            int count, TXPTabSheet** sheets, TPanel** panels) {
+    auto* pages = new TXPPageControl(owner);
+    pages->SetName(name);
+    pages->SetParent(parent);
+    for (int i = 0; i < count; ++i) {
+        sheets[i] = new TXPTabSheet(owner);
+        sheets[i]->SetName(sheetNames[i]);
+        sheets[i]->SetPageControl(pages);
+        panels[i] = Sheet(owner, sheets[i], (AnsiString("Panel_") + (sheetNames[i] + 6)).c_str());
+    }
+    return pages;
+}
+
+TXPWizard* Wizard(TComponent* owner, TWinControl* parent, const char* name, TXPPageControl* pages,
+                  int captionImageWidth, bool captionOnFirstPage, const char* const* captions,
+                  const char* const* instructions, int first, int count) {
+    auto* wizard = new TXPWizard(owner);
+    wizard->SetName(name);
+    wizard->SetParent(parent);
+    wizard->SetAlign(alClient);
+    wizard->SetPageControl(pages);
+    if (captionImageWidth > 0) wizard->SetCaptionImageWidth(captionImageWidth);
+    wizard->SetCaptionOnLastPage(false);
+    wizard->SetBackCaption("< &Back");
+    wizard->SetNextCaption("&Next >");
+    wizard->SetCancelCaption("&Cancel");
+    wizard->SetFinishCaption("&Finish");
+    wizard->SetCaptionOnFirstPage(captionOnFirstPage);
+    for (int i = first; i < count; ++i) {
+        wizard->PageCaptions()->Add(captions[i]);
+        wizard->PageInstructions()->Add(instructions[i]);
+    }
+    return wizard;
+}
+
+void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed) {
+    wizard->SetButtonState(cWizardCancelEnabled, !finish);
+    wizard->SetButtonState(cWizardBackAllowed, !finish);
+    wizard->SetButtonState(cWizardNextAllowed, !finish && nextAllowed);
+    wizard->SetButtonState(cWizardFinishOnLastPage, finish);
+    wizard->UpdateButtons();
+}
+
+void DisableWizardButtons(TXPWizard* wizard) {
+    for (int i = cWizardCancelEnabled; i <= cWizardFinishOnLastPage; ++i) wizard->SetButtonState(i, false);
+    wizard->UpdateButtons();
+}
+
+TBusyCursor::TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+
+TBusyCursor::~TBusyCursor() { Screen->SetCursor(saved_); }
 
 }  // namespace wizardui

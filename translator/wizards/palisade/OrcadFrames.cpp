@@ -163,10 +163,7 @@ TLayerMappingFrameOrcad::TLayerMappingFrameOrcad(TComponent* owner) : TPanel(own
                                                          : kinds[3];
         item(under, name, [this, value](void*) { SetSelectionTo(value); });
     }
-    Button_Menu->OnClick = [this](void*) {
-        const TPoint at = Button_Menu->ClientToScreen(TPoint{0, Button_Menu->Height()});
-        Menu_Mapping->Popup(at.X, at.Y);
-    };
+    Button_Menu->OnClick = [this](void*) { wizardui::PopupBelow(Menu_Mapping, Button_Menu); };
 }
 
 void TLayerMappingFrameOrcad::LoadFiles(const TStrings& files) {

@@ -29,11 +29,25 @@ namespace orcadui {
 using wizardui::Button;
 using wizardui::Check;
 using wizardui::Choice;
+using wizardui::DisableWizardButtons;
 using wizardui::Edit;
+using wizardui::FolderEdit;
 using wizardui::Group;
 using wizardui::Label;
+using wizardui::MenuEntry;
+using wizardui::Picture;
+using wizardui::PopupBelow;
+using wizardui::Progress;
+using wizardui::ProjectMenu;
+using wizardui::TProjectMenuActions;
+using wizardui::SetPageButtons;
 using wizardui::Sheet;
 using wizardui::ShowNodeHint;
+using wizardui::SizeWizardForm;
+using wizardui::TBusyCursor;
+using wizardui::Title;
+using wizardui::Wizard;
+using wizardui::WizardPages;
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect);
 // Sets a node's icon from the document kind of the path (none when the

@@ -64,74 +64,19 @@ constexpr const char* kInstructions[17] = {
     "",
     "Quorin Designer is now ready to import the selected libraries and designs."};
 
-TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* bar = new TXPProgressBar(owner);
-    bar->SetName(name);
-    bar->SetParent(parent);
-    bar->SetBounds(16, top, 600, 18);
-    return bar;
-}
-
-TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* edit = new TXPDirectoryEdit(owner);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(180, top, 436, 21);
-    return edit;
-}
-
-TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
-    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
-    label->Font()->SetName("Arial");
-    label->Font()->SetHeight(-27);
-    label->Font()->SetStyle(TFontStyles{fsBold});
-    return label;
-}
-
-TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alLeft);
-    panel->SetWidth(160);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetColor(clBtnShadow);
-    return panel;
-}
-
 }  // namespace
 
 TImporterWizardFormOrcad::TImporterWizardFormOrcad(TComponent* owner, int32_t mode)
     : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TOrcadWizardState>()) {
     SetName("ImporterWizardFormOrcad");
     SetCaption("Orcad Import Wizard");
-    SetBounds(Left(), Top(), 681, 524);
-    Constraints()->SetMinWidth(681);
-    Constraints()->SetMinHeight(524);
-    SetColor(clWindow);
-    Font()->SetName("MS Sans Serif");
-    Font()->SetHeight(-11);
+    SizeWizardForm(this);
     BuildPages();
 
-    Wizard_Orcad = new TXPWizard(this);
-    Wizard_Orcad->SetName("Wizard_Orcad");
-    Wizard_Orcad->SetParent(this);
-    Wizard_Orcad->SetAlign(alClient);
-    Wizard_Orcad->SetPageControl(Pages);
-    Wizard_Orcad->SetCaptionImageWidth(214);
-    Wizard_Orcad->SetCaptionOnLastPage(false);
-    Wizard_Orcad->SetBackCaption("< &Back");
-    Wizard_Orcad->SetNextCaption("&Next >");
-    Wizard_Orcad->SetCancelCaption("&Cancel");
-    Wizard_Orcad->SetFinishCaption("&Finish");
     // After the import manager's start page the first page of its own shows
     // the caption strip; the welcome page does not.
-    Wizard_Orcad->SetCaptionOnFirstPage(mode_ == 0);
-    for (int i = mode_ == 0 ? 1 : 0; i < 17; ++i) {
-        Wizard_Orcad->PageCaptions()->Add(kCaptions[i]);
-        Wizard_Orcad->PageInstructions()->Add(kInstructions[i]);
-    }
+    Wizard_Orcad = Wizard(this, this, "Wizard_Orcad", Pages, 214, mode_ == 0, kCaptions, kInstructions,
+                          mode_ == 0 ? 1 : 0, 17);
     if (mode_ == 0) {
         // The welcome page goes with its controls.
         TXPTabSheet* start = Sheets[0];
@@ -167,16 +112,7 @@ TWinControl* TImporterWizardFormOrcad::PagePanel(TOrcadWizardPage page) const {
 }
 
 void TImporterWizardFormOrcad::BuildPages() {
-    Pages = new TXPPageControl(this);
-    Pages->SetName("Pages");
-    Pages->SetParent(this);
-    for (int i = 0; i < 17; ++i) {
-        Sheets[i] = new TXPTabSheet(this);
-        Sheets[i]->SetName(kSheetNames[i]);
-        Sheets[i]->SetPageControl(Pages);
-        // The page's controls stand on a panel that paints the page.
-        pagePanels_[i] = Sheet(this, Sheets[i], (AnsiString("Panel_") + (kSheetNames[i] + 6)).c_str());
-    }
+    Pages = WizardPages(this, this, "Pages", kSheetNames, 17, Sheets, pagePanels_);
     BuildFilePages();
     BuildOptionPages();
     BuildOutputPages();
@@ -335,33 +271,22 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
         accept = sender == source && ProjectDropTarget(Tree_Project->GetNodeAt(x, y));
     };
     Tree_Project->OnDragDrop = [this](void*, void*, int x, int y) { DropOnProject(Tree_Project->GetNodeAt(x, y)); };
-    Menu_Project = new TPopupMenu(this);
-    Menu_Project->SetName("Menu_Project");
     TMenuItem* addDesigns = nullptr;
     TMenuItem* rename = nullptr;
-    auto item = [&](const char* caption, TNotifyEvent click) {
-        auto* entry = new TMenuItem(this);
-        entry->SetCaption(caption);
-        entry->OnClick = std::move(click);
-        Menu_Project->Items()->Add(entry);
-        return entry;
-    };
-    item("Create Project", [this](void*) { CreateProject(); });
-    rename = item("Rename Project", [this](void*) { RenameProject(); });
-    item("Remove Selected Projects", [this](void*) { RemoveSelectedProjects(); });
-    item("Reset Structure to Default", [this](void*) { ResetProjectStructure(); });
-    item("-", nullptr);
-    addDesigns = item("Add Designs to Project", [this](void*) { AddDesignsToProject(); });
-    item("Remove Selected Designs", [this](void*) { RemoveSelectedDesigns(); });
+    TProjectMenuActions actions;
+    actions.Create = [this](void*) { CreateProject(); };
+    actions.Rename = [this](void*) { RenameProject(); };
+    actions.RemoveProjects = [this](void*) { RemoveSelectedProjects(); };
+    actions.Reset = [this](void*) { ResetProjectStructure(); };
+    actions.AddDesigns = [this](void*) { AddDesignsToProject(); };
+    actions.RemoveDesigns = [this](void*) { RemoveSelectedDesigns(); };
+    Menu_Project = ProjectMenu(this, "Menu_Project", std::move(actions), rename, addDesigns);
     Menu_Project->OnPopup = [this, addDesigns, rename](void*) {
         TdxTreeListNode* node = Tree_Project->FocusedNode();
         addDesigns->SetEnabled(node && node->Level() == 0);
         rename->SetEnabled(node && node->Level() == 0);
     };
-    menu->OnClick = [this, menu](void*) {
-        const TPoint at = menu->ClientToScreen(TPoint{0, menu->Height()});
-        Menu_Project->Popup(at.X, at.Y);
-    };
+    menu->OnClick = [this, menu](void*) { PopupBelow(Menu_Project, menu); };
 
     TWinControl* intLib = sheet(TOrcadWizardPage::IntLib);
     TPanel* libraryTop = Sheet(this, intLib, "Panel_LibraryDirectory");

@@ -24,16 +24,6 @@ namespace {
 
 constexpr const char* kWizardCaption = "Orcad Import Wizard";
 
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(saved_); }
-
-private:
-    TCursor saved_;
-};
-
 }  // namespace
 
 TImporterWizardFormOrcad* CreateOrcadWizardForm(int32_t mode) {
@@ -62,21 +52,13 @@ void TImporterWizardFormOrcad::UpdateButtons() {
     const bool finish = page == TOrcadWizardPage::Finish;
     bool complete = state_->IsPageComplete(page);
     if (page == TOrcadWizardPage::PCBMapping) complete = Frame_LayerMapping->UnmappedCount() == 0;
-    Wizard_Orcad->SetButtonState(cWizardCancelEnabled, !finish);
-    Wizard_Orcad->SetButtonState(cWizardBackAllowed, !finish);
-    Wizard_Orcad->SetButtonState(cWizardNextAllowed, !finish && complete);
-    Wizard_Orcad->SetButtonState(cWizardFinishOnLastPage, finish);
-    Wizard_Orcad->UpdateButtons();
+    SetPageButtons(Wizard_Orcad, finish, complete);
 }
 
 void TImporterWizardFormOrcad::SetBusy(bool busy) {
     busy_ = busy;
-    if (busy) {
-        for (int i = cWizardCancelEnabled; i <= cWizardFinishOnLastPage; ++i) Wizard_Orcad->SetButtonState(i, false);
-        Wizard_Orcad->UpdateButtons();
-    } else {
-        UpdateButtons();
-    }
+    if (busy) DisableWizardButtons(Wizard_Orcad);
+    else UpdateButtons();
 }
 
 void TImporterWizardFormOrcad::PageChanging(int oldPage, int& newPage) {

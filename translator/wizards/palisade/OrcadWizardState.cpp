@@ -26,28 +26,6 @@ void PrepareFileList(TStringList& list) {
     list.SetCaseSensitive(true);
 }
 
-// The folder of the first file when every file lies in it (letter case
-// ignored), else empty.
-AnsiString CommonFolder(const TStringList& files) {
-    if (files.Count() == 0) return AnsiString();
-    const AnsiString folder = ExtractFileDir(files.Strings(0));
-    for (int i = 1; i < files.Count(); ++i)
-        if (!SameText(ExtractFileDir(files.Strings(i)), folder)) return AnsiString();
-    return folder;
-}
-
-AnsiString ReasonOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 void Step(IHandler_Status* status) {
     if (status) OleCheck(status->StepProgress(1));
 }
@@ -201,7 +179,7 @@ void TOrcadWizardState::Analyse(IHandler_Status* fileStatus, IHandler_Status* ov
                     ++(list == &DesignFiles ? DesignsNeedingModels : LibrariesNeedingModels);
                 }
             } catch (...) {
-                problems.Add(file->FileName + ": " + ReasonOf(std::current_exception()));
+                problems.Add(file->FileName + ": " + FailureReason(std::current_exception()));
             }
             Step(overall);
         }
@@ -230,7 +208,7 @@ AnsiString TOrcadWizardState::PSpicePageText() const {
 // Output structure
 
 void TOrcadWizardState::BuildProjects() {
-    ProjectOutputDirectory = CommonFolder(DesignFiles);
+    ProjectOutputDirectory = CommonFolder(DesignFiles, false);
     ResetProjectStructure();
 }
 
@@ -267,7 +245,7 @@ void TOrcadWizardState::ResetProjectStructure() {
     }
 }
 
-void TOrcadWizardState::BuildLibraryOutput() { LibraryOutputDirectory = CommonFolder(LibraryFiles); }
+void TOrcadWizardState::BuildLibraryOutput() { LibraryOutputDirectory = CommonFolder(LibraryFiles, false); }
 
 AnsiString TOrcadWizardState::LibraryProjectName(const TOrcadImporterOption& option) {
     return "Orcad Libraries." + (option.GroupOutputLibrary == 1 ? HostExtension(u"INTEGRATEDLIBRARY", "LibPkg")
@@ -308,7 +286,7 @@ bool TOrcadWizardState::ImportOneProject(const AnsiString& name, const TStrings&
                 preferences.Option.Assign(file->Option);
                 file->Import(fileStatus, sectionIntf.get(), folder, project.get());
             } catch (...) {
-                section->AddText(cLogError, "The import of " + file->FileName + " failed: " + ReasonOf(std::current_exception()));
+                section->AddText(cLogError, "The import of " + file->FileName + " failed: " + FailureReason(std::current_exception()));
             }
             Step(overall);
         }
@@ -327,7 +305,7 @@ bool TOrcadWizardState::ImportOneProject(const AnsiString& name, const TStrings&
         if (compile) CompileProject(project.get());
         return true;
     } catch (...) {
-        outcome.Failure = name + ": " + ReasonOf(std::current_exception());
+        outcome.Failure = name + ": " + FailureReason(std::current_exception());
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "RT_PCB.h"
 #include "RT_PCBProcs.h"
 #include "RT_Runtime.h"
+#include "WizardControls.h"
 #include "YZANChooseFilesForm.h"
 #include "YZANLayerMap.h"
 #include "dxDBGrid.h"
@@ -68,17 +69,6 @@ ComPtr<ILayerMap> LayerMapOfObject(void* object) {
     return LayerMapOf(file.get());
 }
 
-TPanel* PlainPanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(align);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetParentColor(true);
-    return panel;
-}
-
 // Which submenu of "Set Selection To ..." a layer goes to.
 enum class TLayerClass { Signal, Plane, Mechanical, Other };
 
@@ -107,7 +97,7 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Label_UnmappedLayers->SetWordWrap(true);
     Label_UnmappedLayers->SetCaption("Unmapped Layers");
 
-    Panel_DefMappingCommands = PlainPanel(this, this, "Panel_DefMappingCommands", alBottom);
+    Panel_DefMappingCommands = wizardui::Sheet(this, this, "Panel_DefMappingCommands", alBottom);
     Panel_DefMappingCommands->SetHeight(33);
     Btn_PopupMenu = new TButton(this);
     Btn_PopupMenu->SetName("Btn_PopupMenu");
@@ -116,7 +106,7 @@ TLayerMappingFrame::TLayerMappingFrame(TComponent* owner) : TFrame(owner) {
     Btn_PopupMenu->SetCaption("Menu ...");
     Btn_PopupMenu->OnClick = [this](void*) { Btn_PopupMenuClick(); };
 
-    Panel_MappingGridBorder = PlainPanel(this, this, "Panel_MappingGridBorder", alClient);
+    Panel_MappingGridBorder = wizardui::Sheet(this, this, "Panel_MappingGridBorder", alClient);
     Panel_MappingGridBorder->SetBorderWidth(1);
 
     MemData_Mapping = new TdxMemData(this);
@@ -251,8 +241,7 @@ void TLayerMappingFrame::LoadFromFiles(const TStrings& list) {
 }
 
 void TLayerMappingFrame::RefreshGrid() {
-    MemData_Mapping->DisableControls();
-    try {
+    EditRecords([&] {
         MemData_Mapping->EmptyTable();
         ComPtr<IYZANImporter_ServerInterface> server = GetYZANImporterServer();
         for (int i = 0; i < files_.Count(); ++i) {
@@ -284,6 +273,13 @@ void TLayerMappingFrame::RefreshGrid() {
             }
         }
         MemData_Mapping->First();
+    });
+}
+
+void TLayerMappingFrame::EditRecords(const std::function<void()>& edit) {
+    MemData_Mapping->DisableControls();
+    try {
+        edit();
     } catch (...) {
         MemData_Mapping->EnableControls();
         throw;
@@ -331,8 +327,7 @@ IYZANLayerMapping* TLayerMappingFrame::MappingOfNode(TdxTreeListNode* node) cons
 }
 
 void TLayerMappingFrame::Btn_PopupMenuClick() {
-    const TPoint at = Btn_PopupMenu->ClientToScreen(TPoint{0, Btn_PopupMenu->Height()});
-    Popup_LayerMapping->Popup(at.X, at.Y);
+    wizardui::PopupBelow(Popup_LayerMapping, Btn_PopupMenu);
 }
 
 void TLayerMappingFrame::MItem_InvertSelectionClick() {
@@ -354,22 +349,14 @@ void TLayerMappingFrame::MItem_SetLayerClick(TMenuItem* item) {
         }
     }
     if (keys.empty()) return;
-    MemData_Mapping->DisableControls();
-    try {
+    EditRecords([&] {
         for (int64_t key : keys)
             if (MemData_Mapping->Locate("RecId", IntToStr(key))) {
                 MemData_Mapping->Edit();
                 Field_MappingPCBLayer->SetAsString(name);
                 MemData_Mapping->Post();
             }
-    } catch (...) {
-        MemData_Mapping->EnableControls();
-        throw;
-    }
-    MemData_Mapping->EnableControls();
-    Grid_Mapping->RefreshRows();
-    UpdateUnmappedLabel();
-    NotifyListeners();
+    });
 }
 
 void TLayerMappingFrame::MItem_LoadClick() {

@@ -9,6 +9,7 @@
 // owns it).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ComBase.h"
@@ -98,6 +99,11 @@ public:
     void Grid_MappingMouseMove(int x, int y);
 
 private:
+    // Runs edit on the table with the grid's updates off, then shows the
+    // rows again and tells the listeners; a failing edit turns the updates
+    // back on and raises.
+    void EditRecords(const std::function<void()>& edit);
+
     TStringList files_;
     std::vector<ComPtr<IUnknown>> listeners_;
     TPoint lastHintPoint_{-1, -1};

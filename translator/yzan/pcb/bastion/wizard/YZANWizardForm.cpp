@@ -62,44 +62,6 @@ constexpr const char* kPCBNamingText =
     "only one pattern graphics. For better compatibility, Y-ZAN designs and libraries should all be imported using "
     "the same naming settings.";
 
-TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* bar = new TXPProgressBar(owner);
-    bar->SetName(name);
-    bar->SetParent(parent);
-    bar->SetBounds(16, top, 600, 18);
-    return bar;
-}
-
-TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
-    auto* edit = new TXPDirectoryEdit(owner);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(180, top, 436, 21);
-    return edit;
-}
-
-// The big title of the welcome and finish pages. The finish page's title
-// wraps to a second line, which its text leaves room for.
-TLabel* Title(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption) {
-    TLabel* label = Label(owner, parent, name, caption, 176, 16, 480, 32);
-    label->Font()->SetName("Arial");
-    label->Font()->SetHeight(-27);
-    label->Font()->SetStyle(TFontStyles{fsBold});
-    return label;
-}
-
-TPanel* Picture(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* panel = new TPanel(owner);
-    panel->SetName(name);
-    panel->SetParent(parent);
-    panel->SetAlign(alLeft);
-    panel->SetWidth(160);
-    panel->SetBevelOuter(bvNone);
-    panel->SetShowCaption(false);
-    panel->SetColor(clBtnShadow);
-    return panel;
-}
-
 // A name part shows its whole text ("{Pattern Graphics}") beside the button.
 constexpr int kNamePartWidth = 148;
 
@@ -125,32 +87,14 @@ TImportOptionsFormPcb::TImportOptionsFormPcb(TComponent* owner, int32_t mode)
     : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TYZANWizardState>()) {
     SetName("ImportOptionsFormPcb");
     SetCaption("Y-ZAN Import Wizard");
-    SetBounds(Left(), Top(), 681, 524);
-    Constraints()->SetMinWidth(681);
-    Constraints()->SetMinHeight(524);
+    SizeWizardForm(this);
     SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetColor(clWindow);
-    Font()->SetName("MS Sans Serif");
-    Font()->SetHeight(-11);
     BuildPages();
 
-    Wizard_YZAN = new TXPWizard(this);
-    Wizard_YZAN->SetName("Wizard_YZAN");
-    Wizard_YZAN->SetParent(this);
-    Wizard_YZAN->SetAlign(alClient);
-    Wizard_YZAN->SetPageControl(PageControl_Wizard);
-    Wizard_YZAN->SetCaptionOnLastPage(false);
-    Wizard_YZAN->SetBackCaption("< &Back");
-    Wizard_YZAN->SetNextCaption("&Next >");
-    Wizard_YZAN->SetCancelCaption("&Cancel");
-    Wizard_YZAN->SetFinishCaption("&Finish");
     // After the import manager's own start page the first page shows the
     // caption strip; the welcome page does not.
-    Wizard_YZAN->SetCaptionOnFirstPage(mode_ == 0);
-    for (int i = mode_ == 0 ? 1 : 0; i < cYZANWizardPageCount; ++i) {
-        Wizard_YZAN->PageCaptions()->Add(kCaptions[i]);
-        Wizard_YZAN->PageInstructions()->Add(kInstructions[i]);
-    }
+    Wizard_YZAN = Wizard(this, this, "Wizard_YZAN", PageControl_Wizard, 0, mode_ == 0, kCaptions, kInstructions,
+                         mode_ == 0 ? 1 : 0, cYZANWizardPageCount);
     if (mode_ == 0) {
         TXPTabSheet* start = Sheets[0];
         Sheets[0] = nullptr;
@@ -195,16 +139,8 @@ HRESULT TImportOptionsFormPcb::FrameChanged() {
 }
 
 void TImportOptionsFormPcb::BuildPages() {
-    PageControl_Wizard = new TXPPageControl(this);
-    PageControl_Wizard->SetName("PageControl_Wizard");
-    PageControl_Wizard->SetParent(this);
-    for (int i = 0; i < cYZANWizardPageCount; ++i) {
-        Sheets[i] = new TXPTabSheet(this);
-        Sheets[i]->SetName(kSheetNames[i]);
-        Sheets[i]->SetPageControl(PageControl_Wizard);
-        // The page's controls stand on a panel that paints the page.
-        pagePanels_[i] = Sheet(this, Sheets[i], (AnsiString("Panel_") + (kSheetNames[i] + 6)).c_str());
-    }
+    PageControl_Wizard =
+        WizardPages(this, this, "PageControl_Wizard", kSheetNames, cYZANWizardPageCount, Sheets, pagePanels_);
     BuildFilePages();
     BuildNamingPages();
     BuildOutputPages();
@@ -400,22 +336,15 @@ void TImportOptionsFormPcb::BuildOutputPages() {
                  KeyboardStateToShiftState().Contains(ssCtrl));
     };
 
-    PopupMenu_Project = new TPopupMenu(this);
-    PopupMenu_Project->SetName("PopupMenu_Project");
-    auto item = [&](const char* caption, TNotifyEvent click) {
-        auto* entry = new TMenuItem(this);
-        entry->SetCaption(caption);
-        entry->OnClick = std::move(click);
-        PopupMenu_Project->Items()->Add(entry);
-        return entry;
-    };
-    item("Create Project", [this](void*) { CreateProject(); });
-    MenuItem_RenameProject = item("Rename Project", [this](void*) { RenameProject(); });
-    item("Remove Selected Projects", [this](void*) { RemoveSelectedProjects(); });
-    item("Reset Structure to Default", [this](void*) { ResetProjectStructure(); });
-    item("-", nullptr);
-    MenuItem_AddDesigns = item("Add Designs to Project", [this](void*) { AddDesignsToProject(); });
-    item("Remove Selected Designs", [this](void*) { RemoveSelectedDesigns(); });
+    TProjectMenuActions actions;
+    actions.Create = [this](void*) { CreateProject(); };
+    actions.Rename = [this](void*) { RenameProject(); };
+    actions.RemoveProjects = [this](void*) { RemoveSelectedProjects(); };
+    actions.Reset = [this](void*) { ResetProjectStructure(); };
+    actions.AddDesigns = [this](void*) { AddDesignsToProject(); };
+    actions.RemoveDesigns = [this](void*) { RemoveSelectedDesigns(); };
+    PopupMenu_Project =
+        ProjectMenu(this, "PopupMenu_Project", std::move(actions), MenuItem_RenameProject, MenuItem_AddDesigns);
     PopupMenu_Project->OnPopup = [this](void*) {
         // Only a project node under the point the menu opened for.
         TdxTreeListNode* node = ProjectNodeAtMenuPoint();
@@ -429,8 +358,7 @@ void TImportOptionsFormPcb::BuildOutputPages() {
             const TRect r = TreeList_Project->CellRect(focused, TreeList_Project->Columns(0));
             ProjectMenuPoint = TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
         }
-        const TPoint at = Button_ProjectMenu->ClientToScreen(TPoint{0, Button_ProjectMenu->Height()});
-        PopupMenu_Project->Popup(at.X, at.Y);
+        PopupBelow(PopupMenu_Project, Button_ProjectMenu);
     };
     TreeList_Project->OnContextPopup = [this](void*, TPoint point, bool& handled) {
         ProjectMenuPoint = point;

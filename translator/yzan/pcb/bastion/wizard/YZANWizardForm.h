@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ExtCtrls.h"
@@ -128,7 +129,10 @@ private:
 
     void PageChanging(int oldPage, int& newPage);
     void PageChanged(int oldPage, int newPage);
-    void DisableButtons();
+    // Runs a step of the wizard's own (the analysis, the import) with every
+    // button off under the hourglass, names the files it lists in problems,
+    // which "could not be " failedWhat, and moves on to the next page.
+    void RunStep(const char* failedWhat, const std::function<void(TStrings& problems)>& step);
     void Analyse();
     void LoadLayerMapping();
     void EnterProjects();

@@ -1,12 +1,15 @@
 // What the Y-ZAN wizard's pages do: the button protocol, page skipping and
 // confirmations, the file lists, the analysis, the naming previews, the
 // layer mapping, the output libraries and the import run.
+#include <functional>
 #include <vector>
 
 #include "CommonDialogs.h"
+#include "ImporterObject.h"
 #include "RT_Runtime.h"
 #include "StatusHandler.h"
 #include "WinXPButtons.h"
+#include "WizardControls.h"
 #include "XPCombo.h"
 #include "XPExtEdits.h"
 #include "XPGroups.h"
@@ -19,6 +22,7 @@
 #include "YZANWizardNodes.h"
 #include "dxTL.h"
 
+using namespace wizardui;
 using namespace yzanwizard;
 
 namespace {
@@ -63,26 +67,26 @@ constexpr const char* kComponentHelp[6] = {
     "This is an example of an non-optimized schematic component with duplicate name. This Y-ZAN component will be "
     "imported as a new component because its contents are different to other Y-ZAN components with the same name."};
 
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~TBusyCursor() { Screen->SetCursor(saved_); }
-
-private:
-    TCursor saved_;
-};
-
-AnsiString ReasonOf(std::exception_ptr failure) {
+// Lists the naming examples in the grid, one row a sample with its help
+// text's index, and focuses the first row.
+void ShowExamples(TdxTreeList* grid, const std::function<std::vector<TYZANNamingExample>()>& examples) {
+    grid->BeginUpdate();
+    grid->ClearNodes();
     try {
-        std::rethrow_exception(failure);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
+        for (const TYZANNamingExample& e : examples()) {
+            TdxTreeListNode* node = grid->Add();
+            SetNodeIcon(node, e.FileName);
+            node->SetStrings(0, e.FileName);
+            node->SetStrings(1, e.Component);
+            node->SetStrings(2, e.Source);
+            node->SetStrings(3, e.NewName);
+            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
+        }
+    } catch (const std::exception&) {
+        // Files the server no longer answers for show no examples.
     }
+    grid->EndUpdate();
+    grid->SetFocusedNode(grid->TopNode());
 }
 
 }  // namespace
@@ -120,16 +124,23 @@ void TImportOptionsFormPcb::UpdateWizardButtons() {
     const TYZANWizardPage page = CurrentPage();
     const bool finish = page == TYZANWizardPage::Finish;
     const int32_t unmapped = page == TYZANWizardPage::PCBMapping ? Frame_PCBMapping->CountUnmappedLayers() : 0;
-    Wizard_YZAN->SetButtonState(cWizardCancelEnabled, !finish);
-    Wizard_YZAN->SetButtonState(cWizardBackAllowed, !finish);
-    Wizard_YZAN->SetButtonState(cWizardNextAllowed, !finish && state_->IsNextAllowed(page, unmapped));
-    Wizard_YZAN->SetButtonState(cWizardFinishOnLastPage, finish);
-    Wizard_YZAN->UpdateButtons();
+    SetPageButtons(Wizard_YZAN, finish, !finish && state_->IsNextAllowed(page, unmapped));
 }
 
-void TImportOptionsFormPcb::DisableButtons() {
-    for (int i = cWizardCancelEnabled; i <= cWizardFinishOnLastPage; ++i) Wizard_YZAN->SetButtonState(i, false);
-    Wizard_YZAN->UpdateButtons();
+void TImportOptionsFormPcb::RunStep(const char* failedWhat, const std::function<void(TStrings& problems)>& step) {
+    TStringList problems;
+    busy_ = true;
+    DisableWizardButtons(Wizard_YZAN);
+    {
+        TBusyCursor busy;
+        step(problems);
+    }
+    busy_ = false;
+    UpdateWizardButtons();
+    if (problems.Count() > 0)
+        ShowWarningMessage(AnsiString("These files could not be ") + failedWhat + ":\r\n" + problems.Text(),
+                           kWizardCaption);
+    Wizard_YZAN->NextPage();
 }
 
 void TImportOptionsFormPcb::PageChanging(int oldPage, int& newPage) {
@@ -165,7 +176,7 @@ void TImportOptionsFormPcb::PageChanged(int oldPage, int newPage) {
             state_->ApplyNamePattern(options.Importer);
         }
     } catch (const std::exception&) {
-        ShowErrorMessage("The options could not be given to the files: " + ReasonOf(std::current_exception()),
+        ShowErrorMessage("The options could not be given to the files: " + FailureReason(std::current_exception()),
                          kWizardCaption);
     }
     if (to == TYZANWizardPage::Analyze) PostMessage(Handle(), cYZANAnalyseMessage, 0, 0);
@@ -206,7 +217,7 @@ ComPtr<IYZANImporter_AsciiFile> TImportOptionsFormPcb::AddListedFile(const AnsiS
         if (file) AddFileNode(designs ? TreeList_YZANDesign : TreeList_YZANLib, nullptr, fileName, ObjectOfFile(file.get()), false);
     } catch (const std::exception&) {
         // A file the server failed on is refused like one it does not know.
-        warning = fileName + ": " + ReasonOf(std::current_exception());
+        warning = fileName + ": " + FailureReason(std::current_exception());
         if (file) state_->RemoveFile(fileName);
         file = nullptr;
     }
@@ -265,30 +276,23 @@ void TImportOptionsFormPcb::RemoveSelectedFiles(bool designs) {
 // Analysis
 
 void TImportOptionsFormPcb::Analyse() {
-    TStringList problems;
-    busy_ = true;
-    DisableButtons();
-    try {
-        TBusyCursor busy;
-        ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, ProgressBar_AnalyzeStep);
-        ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, ProgressBar_AnalyzeOverall);
-        TWinControl* page = PagePanel(TYZANWizardPage::Analyze);
-        state_->Analyse(status.get(), overall.get(),
-                        [&](const AnsiString& fileName) {
-                            Label_AnalyzeFile->SetCaption(fileName);
-                            page->Repaint();
-                        },
-                        problems);
-    } catch (const std::exception&) {
-        problems.Add(ReasonOf(std::current_exception()));
-    }
-    busy_ = false;
-    UpdateWizardButtons();
     // A file that could not be analysed is named; the others go on, and the
     // wizard moves on as after any analysis.
-    if (problems.Count() > 0)
-        ShowWarningMessage("These files could not be analysed:\r\n" + problems.Text(), kWizardCaption);
-    Wizard_YZAN->NextPage();
+    RunStep("analysed", [this](TStrings& problems) {
+        try {
+            ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, ProgressBar_AnalyzeStep);
+            ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, ProgressBar_AnalyzeOverall);
+            TWinControl* page = PagePanel(TYZANWizardPage::Analyze);
+            state_->Analyse(status.get(), overall.get(),
+                            [&](const AnsiString& fileName) {
+                                Label_AnalyzeFile->SetCaption(fileName);
+                                page->Repaint();
+                            },
+                            problems);
+        } catch (const std::exception&) {
+            problems.Add(FailureReason(std::current_exception()));
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -297,23 +301,7 @@ void TImportOptionsFormPcb::Analyse() {
 void TImportOptionsFormPcb::UpdateFootprintExamples() {
     TYZANWizardOptions options;
     ReadOptionControls(options);
-    Grid_PCBNameExample->BeginUpdate();
-    Grid_PCBNameExample->ClearNodes();
-    try {
-        for (const TYZANNamingExample& e : state_->FootprintExamples(options.Importer)) {
-            TdxTreeListNode* node = Grid_PCBNameExample->Add();
-            SetNodeIcon(node, e.FileName);
-            node->SetStrings(0, e.FileName);
-            node->SetStrings(1, e.Component);
-            node->SetStrings(2, e.Source);
-            node->SetStrings(3, e.NewName);
-            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
-        }
-    } catch (const std::exception&) {
-        // Files the server no longer answers for show no examples.
-    }
-    Grid_PCBNameExample->EndUpdate();
-    Grid_PCBNameExample->SetFocusedNode(Grid_PCBNameExample->TopNode());
+    ShowExamples(Grid_PCBNameExample, [&] { return state_->FootprintExamples(options.Importer); });
     UpdateHelp(Grid_PCBNameExample, Label_PCBNameHelp, true);
 }
 
@@ -321,23 +309,7 @@ void TImportOptionsFormPcb::UpdateComponentExamples() {
     TYZANWizardOptions options;
     ReadOptionControls(options);
     Label_SCHName->SetCaption(options.Importer.OutputLibType != 0 ? kDatabaseText : kIntegratedText);
-    Grid_SCHNameExample->BeginUpdate();
-    Grid_SCHNameExample->ClearNodes();
-    try {
-        for (const TYZANNamingExample& e : state_->ComponentExamples()) {
-            TdxTreeListNode* node = Grid_SCHNameExample->Add();
-            SetNodeIcon(node, e.FileName);
-            node->SetStrings(0, e.FileName);
-            node->SetStrings(1, e.Component);
-            node->SetStrings(2, e.Source);
-            node->SetStrings(3, e.NewName);
-            node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(e.HelpIndex)));
-        }
-    } catch (const std::exception&) {
-        // As above.
-    }
-    Grid_SCHNameExample->EndUpdate();
-    Grid_SCHNameExample->SetFocusedNode(Grid_SCHNameExample->TopNode());
+    ShowExamples(Grid_SCHNameExample, [&] { return state_->ComponentExamples(); });
     UpdateHelp(Grid_SCHNameExample, Label_SCHNameHelp, false);
 }
 
@@ -373,7 +345,7 @@ void TImportOptionsFormPcb::EnterLibraries() {
     try {
         outputs = state_->BuildLibraryOutput();
     } catch (const std::exception&) {
-        ShowErrorMessage(ReasonOf(std::current_exception()), kWizardCaption);
+        ShowErrorMessage(FailureReason(std::current_exception()), kWizardCaption);
     }
     DirEdit_IntLib->SetText(state_->LibraryOutputDirectory);
     for (size_t i = 0; i < outputs.size(); ++i) {
@@ -397,11 +369,8 @@ void TImportOptionsFormPcb::EnterLibraries() {
 // Import
 
 void TImportOptionsFormPcb::ExecuteImport() {
-    TStringList problems;
-    busy_ = true;
-    DisableButtons();
-    {
-        TBusyCursor busy;
+    // What failed is in its log section; the user is told which files.
+    RunStep("imported", [this](TStrings& problems) {
         TYZANWizardOptions options;
         ReadOptionControls(options);
         ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_OutputStatus, ProgressBar_OutputStep);
@@ -417,11 +386,5 @@ void TImportOptionsFormPcb::ExecuteImport() {
         };
         progress.Repaint = [page] { page->Repaint(); };
         state_->ExecuteImport(options, status.get(), overall.get(), progress, problems);
-    }
-    busy_ = false;
-    UpdateWizardButtons();
-    // What failed is in its log section; the user is told which files.
-    if (problems.Count() > 0)
-        ShowWarningMessage("These files could not be imported:\r\n" + problems.Text(), kWizardCaption);
-    Wizard_YZAN->NextPage();
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ProjectManager.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "SysUtils.h"
@@ -153,10 +154,8 @@ bool TProjectManager::CanRename(const AnsiString& oldName, const AnsiString& new
 bool TProjectManager::RenameProject(const AnsiString& oldName, const AnsiString& newName) {
     if (!CanRename(oldName, newName)) return false;
     const int index = IndexOfProject(oldName);
-    TProject* project = GetProject(index);
-    Projects.Delete(index);
-    project->Name = newName;
-    Projects.AddObject(newName, project);
+    GetProject(index)->Name = newName;
+    RenameListEntry(Projects, index, newName);
     return true;
 }
 
@@ -177,10 +176,7 @@ void TProjectManager::Clear() {
 }
 
 AnsiString TProjectManager::MakeUniqueProjectName(const AnsiString& base) const {
-    const AnsiString extension = "." + Extension;
-    AnsiString name = base + extension;
-    for (int n = 1; !IsNameFree(name); ++n) name = base + " (" + IntToStr(n) + ")" + extension;
-    return name;
+    return UniqueNumberedName(base, Extension, [this](const AnsiString& name) { return IsNameFree(name); });
 }
 
 int32_t TProjectManager::GetFileCount() const {

@@ -19,27 +19,9 @@ ComPtr<IYZANImporter_ServerInterface> Server() {
     return server;
 }
 
-AnsiString ReasonOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 // The folder (with its trailing delimiter) of the first file when every file
 // lies there (letter case ignored), else empty.
-AnsiString CommonFolder(const TStringList& files) {
-    if (files.Count() == 0) return AnsiString();
-    const AnsiString folder = ExtractFilePath(files.Strings(0));
-    for (int i = 1; i < files.Count(); ++i)
-        if (!SameText(ExtractFilePath(files.Strings(i)), folder)) return AnsiString();
-    return folder;
-}
+AnsiString CommonFolder(const TStringList& files) { return ::CommonFolder(files, true); }
 
 template <class I>
 ComPtr<I> Supports(void* object) {
@@ -131,7 +113,7 @@ void ImportFiles(const std::vector<std::pair<AnsiString, ComPtr<IYZANImporter_As
                 if (!file) throw Exception("the file object is gone");
                 OleCheck(file->Import(status, section.get(), AnsiToWide(folder), project));
             } catch (...) {
-                const AnsiString reason = ReasonOf(std::current_exception());
+                const AnsiString reason = FailureReason(std::current_exception());
                 if (section) OleCheck(section->AddText(cYZANLogError, AnsiToWide("The import of " + name + " failed: " + reason)));
                 problems.Add(name + ": " + reason);
             }
@@ -352,7 +334,7 @@ void TYZANWizardState::Analyse(IHandler_Status* status, IHandler_Status* overall
                 if (!file) throw Exception("the file object is gone");
                 OleCheck(file->Analyze(status));
             } catch (...) {
-                problems.Add(name + ": " + ReasonOf(std::current_exception()));
+                problems.Add(name + ": " + FailureReason(std::current_exception()));
             }
             Step(overall);
         }
@@ -456,7 +438,7 @@ void TYZANWizardState::ExecuteImport(const TYZANWizardOptions& options, IHandler
         try {
             step();
         } catch (...) {
-            problems.Add(what + ": " + ReasonOf(std::current_exception()));
+            problems.Add(what + ": " + FailureReason(std::current_exception()));
         }
     };
     guarded("Options", [&] { WritePluginOptions(options); });

@@ -95,6 +95,14 @@ TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* nam
     return Place(new TXPProgressBar(owner), parent, name, 16, top, 600, 18);
 }
 
+TLabel* ProgressText(TComponent* owner, TWinControl* parent, const char* name, int top) {
+    // Five lines of the wizard's font, 13 pixels each.
+    TLabel* label = Label(owner, parent, name, AnsiString(), 16, top, 600, cProgressTextHeight);
+    label->SetAutoSize(false);
+    label->SetBounds(16, top, 600, cProgressTextHeight);
+    return label;
+}
+
 TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
     return Place(new TXPDirectoryEdit(owner), parent, name, 180, top, 436, 21);
 }

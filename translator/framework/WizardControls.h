@@ -46,6 +46,11 @@ TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, TAlign a
 TPanel* Sheet(TComponent* owner, TWinControl* parent, const char* name, TAlign align = alClient);
 // A progress bar across a page (16 from the left, 600 wide).
 TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* name, int top);
+// The label a progress handler writes to, across a page like the bars: its
+// three texts, each line followed by a blank one, wrapped at its width. It
+// keeps its bounds whatever text it is given (cProgressTextHeight high).
+constexpr int cProgressTextHeight = 68;
+TLabel* ProgressText(TComponent* owner, TWinControl* parent, const char* name, int top);
 // An output folder edit behind its caption label (180 from the left, to the
 // right edge of a page).
 TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top);

@@ -6,6 +6,7 @@
 #include "AtriumForm.h"
 #include "AtriumTestHelper.h"
 #include "ImporterController.h"
+#include "LayoutFaults.h"
 #include "TestDriver.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
@@ -131,6 +132,33 @@ TEST_F(AtriumChooser, RunAtriumDialogShowsBothPagesAndHandsOverToTheChosenWizard
     for (const char* png : {"atrium-welcome.png", "atrium-importers.png"}) {
         EXPECT_GT(std::filesystem::file_size(pictures + png), 1000u) << png;
     }
+}
+
+// Every page of the chooser as the user sees it, empty at its own size and
+// filled at the largest size of the importers' wizards: no text cut off,
+// nothing over another control or past its parent.
+TEST_F(AtriumChooser, NoPageCutsATextOrCoversAControl) {
+    StartHost();
+    const std::string pictures = QUORIN_BINARY_DIR "/test-output/atrium/";
+    std::filesystem::create_directories(pictures);
+    std::unique_ptr<TAtriumForm> form(CreateForm<TAtriumForm>(nullptr));
+    std::vector<std::string> faults;
+    for (const char* state : {"empty", "filled"}) {
+        if (std::string(state) == "filled") {
+            form->Fill(Controllers());
+            form->Grid_Importer->SetFocusedNode(form->Grid_Importer->Items(2));
+        }
+        form->Show();
+        for (TXPTabSheet* sheet : {form->Sheet_Start, form->Sheet_Importer, form->Sheet_RunImporter, form->Sheet_Finish}) {
+            form->Pages->SetActivePage(sheet);
+            form->UpdateButtons();
+            const std::string name = std::string(sheet->Name()) + "-" + state;
+            EXPECT_TRUE(SaveControlImage(form.get(), pictures + "layout-" + name + ".png")) << name;
+            for (const std::string& fault : quorintest::LayoutFaults(form.get())) faults.push_back(name + ": " + fault);
+        }
+        form->Hide();
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST_F(AtriumChooser, CancelOrNoChoiceRunsNoWizard) {

@@ -8,6 +8,7 @@
 
 #include "Forms.h"
 #include "FrameworkTestHelper.h"
+#include "LayoutFaults.h"
 #include "ProjectNameForm.h"
 #include "TestDriver.h"
 #include "WinMessageBox.h"
@@ -142,6 +143,26 @@ TEST_F(ProjectNameFormPcb, TheExtensionIsTheHostsPcbProjectExtension) {
         EXPECT_TRUE(driver.ScriptErrors().empty()) << k.title;
     }
     EXPECT_GT(std::filesystem::file_size(QUORIN_BINARY_DIR "/test-output/framework/project-name-pcb.png"), 1000u);
+}
+
+// The dialog as the user sees it, with a name typed: no text cut off,
+// nothing over another control or past its parent.
+TEST(ProjectNameForm, TheDialogCutsNoTextAndCoversNoControl) {
+    TTestDriver driver;
+    std::vector<std::string> faults;
+    driver.QueueModal("TProjectNameForm", [&](TFormDriver& f) {
+        f.SetText("Edit_Project", "Board");
+        faults = quorintest::LayoutFaults(TWinControl::FindControl(f.Window()));
+        std::filesystem::create_directories(QUORIN_BINARY_DIR "/test-output/framework");
+        f.SavePng("", QUORIN_BINARY_DIR "/test-output/framework/project-name.png");
+        f.Click("Button_Cancel");
+    });
+    TStringList existing;
+    AnsiString name;
+    EXPECT_FALSE(ExecuteProjectNameDialog("Create Project", existing, name, "PrjPcb"));
+    EXPECT_TRUE(driver.ScriptErrors().empty());
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

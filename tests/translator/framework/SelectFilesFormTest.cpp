@@ -9,6 +9,7 @@
 #include "DocIconManager.h"
 #include "FrameworkTestHelper.h"
 #include "Graphics.h"
+#include "LayoutFaults.h"
 #include "SelectFilesForm.h"
 #include "TestDriver.h"
 #include "dxTL.h"
@@ -119,6 +120,24 @@ TEST_F(SelectFilesForm, CancelLeavesTheSelectionAloneAndAnEmptyListAnswersNothin
     EXPECT_EQ(Entries(selected), (std::vector<std::string>{"kept=9", "/designs/parts.lia=2"}));
     EXPECT_TRUE(driver.ScriptErrors().empty());
     EXPECT_EQ(driver.PendingModalScripts(), 0);
+}
+
+// The dialog as the user sees it, with its rows: no text cut off, nothing
+// over another control or past its parent.
+TEST_F(SelectFilesForm, TheDialogCutsNoTextAndCoversNoControl) {
+    TTestDriver driver;
+    std::vector<std::string> faults;
+    driver.QueueModal("TSelectFilesForm", [&](TFormDriver& f) {
+        faults = quorintest::LayoutFaults(FormOf(f));
+        std::filesystem::create_directories(kPictures);
+        f.SavePng("", kPictures + "select-files-layout.png");
+        f.Click("Button_Cancel");
+    });
+    TStringList selected;
+    EXPECT_FALSE(ExecuteSelectFilesDialog("Choose Files", icons_, files_, selected));
+    EXPECT_TRUE(driver.ScriptErrors().empty());
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

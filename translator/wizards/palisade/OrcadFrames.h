@@ -38,6 +38,8 @@ using wizardui::MenuEntry;
 using wizardui::Picture;
 using wizardui::PopupBelow;
 using wizardui::Progress;
+using wizardui::ProgressText;
+using wizardui::cProgressTextHeight;
 using wizardui::ProjectMenu;
 using wizardui::TProjectMenuActions;
 using wizardui::SetPageButtons;

@@ -152,11 +152,12 @@ void TImporterWizardFormOrcad::BuildFilePages() {
     }
 
     TWinControl* analyze = PagePanel(TOrcadWizardPage::Analyze);
+    // The file and status labels hold all their progress handler's lines.
     Label(this, analyze, "Label_AnalyzingCaption", "Analyzing File:", 16, 24, 200);
-    Label_AnalyzeFile = Label(this, analyze, "Label_AnalyzeFile", "", 16, 48, 600);
-    Label_AnalyzeStatus = Label(this, analyze, "Label_AnalyzeStatus", "", 16, 80, 600);
-    Progress_AnalyzeStep = Progress(this, analyze, "Progress_AnalyzeStep", 104);
-    Progress_AnalyzeOverall = Progress(this, analyze, "Progress_AnalyzeOverall", 136);
+    Label_AnalyzeFile = ProgressText(this, analyze, "Label_AnalyzeFile", 48);
+    Label_AnalyzeStatus = ProgressText(this, analyze, "Label_AnalyzeStatus", 56 + cProgressTextHeight);
+    Progress_AnalyzeStep = Progress(this, analyze, "Progress_AnalyzeStep", 64 + 2 * cProgressTextHeight);
+    Progress_AnalyzeOverall = Progress(this, analyze, "Progress_AnalyzeOverall", 96 + 2 * cProgressTextHeight);
 }
 
 void TImporterWizardFormOrcad::BuildOptionPages() {
@@ -201,7 +202,10 @@ void TImporterWizardFormOrcad::BuildOptionPages() {
           56, 560, 32);
 
     TWinControl* pspice = sheet(TOrcadWizardPage::PSpiceOption);
+    // The text comes with the analysis; the label keeps its bounds.
     Label_PSpiceText = Label(this, pspice, "Label_PSpiceText", "", 16, 4, 600, 44);
+    Label_PSpiceText->SetAutoSize(false);
+    Label_PSpiceText->SetBounds(16, 4, 600, 44);
     TPanel* pspiceButtons = Sheet(this, pspice, "Panel_PSpiceButtons");
     pspiceButtons->SetAlign(alBottom);
     pspiceButtons->SetHeight(36);
@@ -303,17 +307,23 @@ void TImporterWizardFormOrcad::BuildOutputPages() {
     Tree_IntLib->OnMouseMove = [this](void*, TShiftState, int x, int y) { ShowNodeHint(Tree_IntLib, x, y, hintPoint_); };
 
     TWinControl* output = sheet(TOrcadWizardPage::Output);
+    // As on the analysis page; a failure that stops the run shows in the
+    // status label, wrapped.
     Label(this, output, "Label_ProcessingCaption", "Processing Project:", 16, 24, 200);
     Label_OutputProject = Label(this, output, "Label_OutputProject", "", 16, 48, 600);
-    Label_OutputFile = Label(this, output, "Label_OutputFile", "", 16, 72, 600);
-    Label_OutputStatus = Label(this, output, "Label_OutputStatus", "", 16, 96, 600);
-    Progress_OutputStep = Progress(this, output, "Progress_OutputStep", 120);
-    Progress_OutputOverall = Progress(this, output, "Progress_OutputOverall", 152);
+    Label_OutputFile = ProgressText(this, output, "Label_OutputFile", 72);
+    Label_OutputStatus = ProgressText(this, output, "Label_OutputStatus", 80 + cProgressTextHeight);
+    Progress_OutputStep = Progress(this, output, "Progress_OutputStep", 88 + 2 * cProgressTextHeight);
+    Progress_OutputOverall = Progress(this, output, "Progress_OutputOverall", 120 + 2 * cProgressTextHeight);
 
     TWinControl* finish = sheet(TOrcadWizardPage::Finish);
     Picture(this, finish, "Panel_FinishPicture");
+    // The title wraps to a second line; the text, given at the end of the
+    // run, keeps its bounds below it.
     Title(this, finish, "Label_FinishTitle", "Orcad Import Wizard is complete");
-    Label_FinishText = Label(this, finish, "Label_FinishText", "", 176, 72, 480, 120);
+    Label_FinishText = Label(this, finish, "Label_FinishText", "", 176, 104, 480, 120);
+    Label_FinishText->SetAutoSize(false);
+    Label_FinishText->SetBounds(176, 104, 480, 120);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "DynLib.h"
 #include "FrameworkTestHelper.h"
+#include "LayoutFaults.h"
 #include "ImporterController.h"
 #include "OrcadDocIcons.h"
 #include "OrcadFiles.h"
@@ -27,6 +28,8 @@
 #include "WinXPButtons.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
+#include "XPTabs.h"
+#include "XPWizard.h"
 #include "dxTL.h"
 
 namespace {
@@ -35,6 +38,13 @@ using fwtest::Exists;
 using fwtest::ReadFile;
 
 const std::string kPictures = QUORIN_BINARY_DIR "/test-output/palisade/";
+
+// The names of the wizard's pages, each of which a run shows.
+constexpr const char* kEverySheet[] = {
+    "Sheet_Start",     "Sheet_Design",         "Sheet_Library",    "Sheet_Analyze",       "Sheet_Report",
+    "Sheet_SCHOption", "Sheet_SCHSheetOption", "Sheet_SCHObjectOption", "Sheet_PSpiceOption", "Sheet_PCBOption",
+    "Sheet_PCBMapping", "Sheet_IntLibOption",  "Sheet_PlacementOutlineOption", "Sheet_Project", "Sheet_IntLib",
+    "Sheet_Output",    "Sheet_Finish"};
 
 std::string Fixture(const char* name) { return std::string(QUORIN_FIXTURES_DIR) + "/orcad/palisade/" + name; }
 
@@ -769,6 +779,76 @@ TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
 }  // namespace
 
 namespace {
+
+// Every page as a run shows it to the user, from the welcome page to the
+// finish, and the two pages that move on by themselves as the run left
+// them: no text cut off, no control over another or past its parent.
+TEST_F(PalisadeWizard, NoPageOfARunCutsATextOrCoversAControl) {
+    StartInProcess();
+    std::unique_ptr<TImporterWizardFormOrcad> form(CreateOrcadWizardForm(1));
+    for (const char* design : {"design.DSN", "board.MAX"}) ASSERT_TRUE(form->AddDesignFile(work_ + design));
+    for (const char* library : {"library.OLB", "footprints.LLB"}) ASSERT_TRUE(form->AddLibraryFile(work_ + library));
+    TTestDriver driver;
+    std::vector<std::string> visited, faults;
+    auto check = [&](TFormDriver& f) {
+        const std::string sheet(form->Pages->ActivePage()->Name());
+        visited.push_back(sheet);
+        f.SavePng("", kPictures + "layout-" + sheet + ".png");
+        for (const std::string& fault : quorintest::LayoutFaults(form.get())) faults.push_back(sheet + ": " + fault);
+    };
+    auto show = [&](TOrcadWizardPage page) {
+        form->Pages->SetActivePage(form->Sheets[static_cast<int>(page)]);
+        form->Wizard_Orcad->UpdateButtons();
+    };
+    driver.QueueModal("TImporterWizardFormOrcad", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 20; ++guard) {
+            if (form->CurrentPage() == TOrcadWizardPage::PCBMapping) {
+                driver.QueuePopupChoice("Invert Selection");
+                f.Click("Button_Menu");
+                driver.QueuePopupChoice("Set Selection To .../Signal Layers/" + LayerName(eTopLayer));
+                f.Click("Button_Menu");
+            }
+            check(f);
+            if (form->CurrentPage() == TOrcadWizardPage::Finish || !f.Enabled("Button_Next")) break;
+            f.Step();
+        }
+        EXPECT_EQ(form->CurrentPage(), TOrcadWizardPage::Finish);
+        for (TOrcadWizardPage page : {TOrcadWizardPage::Analyze, TOrcadWizardPage::Output}) {
+            show(page);
+            check(f);
+        }
+        show(TOrcadWizardPage::Finish);
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    std::sort(visited.begin(), visited.end());
+    std::vector<std::string> every(std::begin(kEverySheet), std::end(kEverySheet));
+    std::sort(every.begin(), every.end());
+    EXPECT_EQ(visited, every);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The file chooser of the mapping menu with long paths: the column shortens
+// them; nothing of the dialog lies over or past anything.
+TEST_F(PalisadeWizard, TheFileChooserCutsNoTextAndCoversNoControl) {
+    StartInProcess();
+    TStringList files;
+    const std::string deep = work_ + std::string(120, 'd') + "/" + std::string(60, 'e') + "/board.MAX";
+    files.Add(deep);
+    files.Add(work_ + "footprints.LLB");
+    TTestDriver driver;
+    std::vector<std::string> faults;
+    driver.QueueModal("TChooseFilesFormOrcad", [&](TFormDriver& f) {
+        f.SavePng("", kPictures + "layout-choose-files.png");
+        faults = quorintest::LayoutFaults(TWinControl::FindControl(f.Window()));
+        f.Click("Button_Ok");
+    });
+    TStringList chosen;
+    EXPECT_TRUE(ChooseFiles("Choose Files to Override Layer Mapping", files, true, chosen));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
 
 TEST(PalisadePaths, LongPathsAreShortenedFromTheMiddle) {
     const auto chars = [](const AnsiString& text) { return static_cast<int>(text.size()); };

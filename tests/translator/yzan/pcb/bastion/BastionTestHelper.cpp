@@ -1,5 +1,6 @@
 #include "QuorinProgram.h"
 #include "BastionTestHelper.h"
+#include "LayoutFaults.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,14 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Controls.h"
-#include "Graphics.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Startup.h"
 #include "RT_Workspace.h"
-#include "WinGdi.h"
-#include "XPCombo.h"
 
 extern char** environ;
 
@@ -100,53 +97,6 @@ Outcome BastionInstall::Quorin(std::vector<std::string> args) const {
     return {r.exitCode, r.out, r.err};
 }
 
-}  // namespace bastiontest
-
-// ---------------------------------------------------------------------------
-// Layout
-
-namespace bastiontest {
-
-namespace {
-
-int TextWidthIn(TFont* font, const AnsiString& text) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font->Handle());
-    TRect r{0, 0, 0, 0};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return r.Width();
-}
-
-std::string NameOf(TControl* c) { return c->Name().empty() ? std::string("(unnamed)") : std::string(c->Name()); }
-
-void CollectLayoutFaults(TWinControl* parent, std::vector<std::string>& faults) {
-    std::vector<TControl*> shown;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        if (TControl* c = parent->Controls(i); c->Visible()) shown.push_back(c);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        for (size_t j = i + 1; j < shown.size(); ++j) {
-            TRect a = shown[i]->BoundsRect(), b = shown[j]->BoundsRect(), both{};
-            if (a.Width() > 0 && a.Height() > 0 && b.Width() > 0 && b.Height() > 0 && IntersectRect(&both, &a, &b))
-                faults.push_back(NameOf(shown[i]) + " overlaps " + NameOf(shown[j]));
-        }
-        if (auto* combo = dynamic_cast<TXPComboBox*>(shown[i])) {
-            // The text, its margins and the button.
-            for (int k = 0; k < combo->Items()->Count(); ++k)
-                if (TextWidthIn(combo->Font(), combo->Items()->Get(k)) + 24 > combo->Width())
-                    faults.push_back(NameOf(combo) + " cuts \"" + std::string(combo->Items()->Get(k)) + "\"");
-        }
-        if (auto* inner = dynamic_cast<TWinControl*>(shown[i])) CollectLayoutFaults(inner, faults);
-    }
-}
-
-}  // namespace
-
-std::vector<std::string> LayoutFaults(TWinControl* root) {
-    std::vector<std::string> faults;
-    if (root) CollectLayoutFaults(root, faults);
-    return faults;
-}
+std::vector<std::string> LayoutFaults(TWinControl* root) { return quorintest::LayoutFaults(root); }
 
 }  // namespace bastiontest

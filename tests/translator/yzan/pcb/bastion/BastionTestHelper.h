@@ -54,9 +54,8 @@ class TWinControl;
 
 namespace bastiontest {
 
-// What a user would find cut off or covered on a form, one line each: a
-// drop-down list whose widest item does not fit beside its button, and
-// visible controls of one parent whose bounds overlap.
+// What a user would find cut off or covered on a form, one line each
+// (the shared check of tests/common/LayoutFaults.h).
 std::vector<std::string> LayoutFaults(TWinControl* root);
 
 }  // namespace bastiontest

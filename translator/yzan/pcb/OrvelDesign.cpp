@@ -391,9 +391,13 @@ void TOrvelNetlist::RememberHostNet(const AnsiString& name, PcbHandle net) {
 }
 
 const TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& name) const {
-    for (const auto& instance : CompInsts)
-        if (SameText(instance->Name.str(), name)) return instance.get();
-    return nullptr;
+    // Names match without regard to case, as SameText compares them.
+    for (; compInstsIndexed_ < CompInsts.size(); ++compInstsIndexed_) {
+        const TOrvelCompInst* instance = CompInsts[compInstsIndexed_].get();
+        compInstsByName_.emplace(UpperCase(instance->Name.str()), instance);
+    }
+    const auto found = compInstsByName_.find(UpperCase(name));
+    return found == compInstsByName_.end() ? nullptr : found->second;
 }
 
 AnsiString TOrvelNetlist::GetCompRef(const AnsiString& name) const {

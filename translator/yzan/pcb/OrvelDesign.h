@@ -136,6 +136,11 @@ public:
 private:
     mutable std::map<AnsiString, PcbHandle> hostNets_;
     mutable bool hostNetsRead_ = false;
+    // The instances by their upper-case name, the first of a name kept, so
+    // that each placed component finds its instance without a walk over all
+    // of them; the first compInstsIndexed_ instances are in it.
+    mutable std::map<AnsiString, const TOrvelCompInst*> compInstsByName_;
+    mutable size_t compInstsIndexed_ = 0;
 };
 
 class TOrvelLayerDef : public TOrvelDesignObject {

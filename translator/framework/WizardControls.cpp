@@ -103,6 +103,20 @@ TLabel* ProgressText(TComponent* owner, TWinControl* parent, const char* name, i
     return label;
 }
 
+void SetPathCaption(TLabel* label, const AnsiString& path) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, label->Font()->Handle());
+    const auto width = [dc](const AnsiString& text) {
+        TRect r{0, 0, 0, 0};
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        return static_cast<int32_t>(r.Width());
+    };
+    const AnsiString shown = ShortenPathToWidth(path, width, label->Width());
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    label->SetCaption(shown);
+}
+
 TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top) {
     return Place(new TXPDirectoryEdit(owner), parent, name, 180, top, 436, 21);
 }

@@ -51,6 +51,9 @@ TXPProgressBar* Progress(TComponent* owner, TWinControl* parent, const char* nam
 // keeps its bounds whatever text it is given (cProgressTextHeight high).
 constexpr int cProgressTextHeight = 68;
 TLabel* ProgressText(TComponent* owner, TWinControl* parent, const char* name, int top);
+// Shows a file path in a one-line label, shortened in its middle to the
+// label's width when it is wider.
+void SetPathCaption(TLabel* label, const AnsiString& path);
 // An output folder edit behind its caption label (180 from the left, to the
 // right edge of a page).
 TXPDirectoryEdit* FolderEdit(TComponent* owner, TWinControl* parent, const char* name, int top);

@@ -14,6 +14,7 @@
 #include "RT_PCB.h"
 #include "RT_PCBProcs.h"
 #include "TestDriver.h"
+#include "WizardControls.h"
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
 #include "YZANWizardForm.h"
@@ -763,6 +764,17 @@ TEST_F(BastionWizard, TheFootprintExamplesFollowThePatternAndCellsGiveTheirTextA
 TEST_F(BastionWizard, NoPageCutsATextOrCoversAControl) {
     Start();
     std::unique_ptr<TImportOptionsFormPcb> form(CreateYZANWizardForm(1));
+    // The progress pages as a run fills them: a long path, and the three
+    // lines a status handler writes.
+    const AnsiString path = "/home/engineer/projects/" + AnsiString(60, 'x') + "/boards/main_board_revision_c.pcb";
+    const AnsiString status = "Importing main_board_revision_c.pcb\n\rAdd Components\n\rU12";
+    for (TLabel* label : {form->Label_AnalyzeFile, form->Label_OutputFile}) {
+        wizardui::SetPathCaption(label, path);  // as the run shows a file
+        EXPECT_NE(label->Caption().find("..."), std::string::npos) << label->Caption();
+        EXPECT_TRUE(label->Caption().ends_with("/main_board_revision_c.pcb")) << label->Caption();
+    }
+    for (TLabel* label : {form->Label_AnalyzeStatus, form->Label_OutputStatus}) label->SetCaption(status);
+    form->Label_OutputProject->SetCaption("main_board_revision_c.PrjPcb");
     std::vector<std::string> faults;
     for (int i = 0; i < cYZANWizardPageCount; ++i) {
         form->PageControl_Wizard->SetActivePage(form->Sheets[i]);

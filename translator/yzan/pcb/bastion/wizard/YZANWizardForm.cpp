@@ -199,11 +199,15 @@ void TImportOptionsFormPcb::BuildFilePages() {
     }
 
     TWinControl* analyze = PagePanel(TYZANWizardPage::Analyze);
+    // The file's path is shortened to its label; the status handler's lines
+    // wrap within a label of a fixed size.
     Label(this, analyze, "Label_AnalyzingCaption", "Analyzing File:", 16, 24, 200);
     Label_AnalyzeFile = Label(this, analyze, "Label_AnalyzeFile", "", 16, 48, 600);
-    Label_AnalyzeStatus = Label(this, analyze, "Label_AnalyzeStatus", "", 16, 80, 600, 40);
-    ProgressBar_AnalyzeStep = Progress(this, analyze, "ProgressBar_AnalyzeStep", 124);
-    ProgressBar_AnalyzeOverall = Progress(this, analyze, "ProgressBar_AnalyzeOverall", 156);
+    Label_AnalyzeFile->SetAutoSize(false);
+    Label_AnalyzeFile->SetBounds(16, 48, 600, 16);
+    Label_AnalyzeStatus = ProgressText(this, analyze, "Label_AnalyzeStatus", 72);
+    ProgressBar_AnalyzeStep = Progress(this, analyze, "ProgressBar_AnalyzeStep", 80 + cProgressTextHeight);
+    ProgressBar_AnalyzeOverall = Progress(this, analyze, "ProgressBar_AnalyzeOverall", 112 + cProgressTextHeight);
 }
 
 void TImportOptionsFormPcb::BuildNamingPages() {
@@ -391,9 +395,11 @@ void TImportOptionsFormPcb::BuildOutputPages() {
     Label(this, output, "Label_ProcessingCaption", "Processing Project:", 16, 24, 200);
     Label_OutputProject = Label(this, output, "Label_OutputProject", "", 16, 48, 600);
     Label_OutputFile = Label(this, output, "Label_OutputFile", "", 16, 72, 600);
-    Label_OutputStatus = Label(this, output, "Label_OutputStatus", "", 16, 96, 600, 40);
-    ProgressBar_OutputStep = Progress(this, output, "ProgressBar_OutputStep", 140);
-    ProgressBar_OutputOverall = Progress(this, output, "ProgressBar_OutputOverall", 172);
+    Label_OutputFile->SetAutoSize(false);
+    Label_OutputFile->SetBounds(16, 72, 600, 16);
+    Label_OutputStatus = ProgressText(this, output, "Label_OutputStatus", 96);
+    ProgressBar_OutputStep = Progress(this, output, "ProgressBar_OutputStep", 104 + cProgressTextHeight);
+    ProgressBar_OutputOverall = Progress(this, output, "ProgressBar_OutputOverall", 136 + cProgressTextHeight);
 
     TWinControl* finish = PagePanel(TYZANWizardPage::Finish);
     Picture(this, finish, "Panel_FinishPicture");

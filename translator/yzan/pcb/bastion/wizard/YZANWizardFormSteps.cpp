@@ -285,7 +285,7 @@ void TImportOptionsFormPcb::Analyse() {
             TWinControl* page = PagePanel(TYZANWizardPage::Analyze);
             state_->Analyse(status.get(), overall.get(),
                             [&](const AnsiString& fileName) {
-                                Label_AnalyzeFile->SetCaption(fileName);
+                                SetPathCaption(Label_AnalyzeFile, fileName);
                                 page->Repaint();
                             },
                             problems);
@@ -381,7 +381,7 @@ void TImportOptionsFormPcb::ExecuteImport() {
         TYZANImportProgress progress;
         progress.Project = [this](const AnsiString& name) { Label_OutputProject->SetCaption(name); };
         progress.File = [this, page](const AnsiString& name) {
-            Label_OutputFile->SetCaption(name);
+            SetPathCaption(Label_OutputFile, name);
             page->Repaint();
         };
         progress.Repaint = [page] { page->Repaint(); };

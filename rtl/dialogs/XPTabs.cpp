@@ -198,6 +198,12 @@ void TXPTabSheet::DoShow() {
     if (OnShow) OnShow(this);
 }
 
+void TXPTabSheet::Paint() {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->FillRect(ClientRect());
+}
+
 void TXPTabSheet::WndProc(TMessage& m) {
     switch (m.Msg) {
         case CM_TEXTCHANGED:

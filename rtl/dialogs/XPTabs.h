@@ -100,6 +100,8 @@ public:
 protected:
     friend class TXPCustomPageControl;
     void WndProc(TMessage& message) override;
+    // A sheet is opaque: it fills itself with its colour under its controls.
+    void Paint() override;
     virtual void DoHide();
     virtual void DoShow();
     void UpdateTabShowing();

@@ -9,6 +9,7 @@
 #include "ExtCtrls.h"
 #include "ImgList.h"
 #include "TestDriver.h"
+#include "WinHeadless.h"
 #include "WinXPButtons.h"
 #include "XPExtCtrls.h"
 #include "XPTabs.h"
@@ -283,6 +284,33 @@ TEST_F(PageControl, OnlySheetsGoIntoAPageControlAndSheetsOnlyIntoOne) {
     sheet->SetParent(form->Pages);
     EXPECT_EQ(sheet->PageControl(), form->Pages);
     EXPECT_EQ(form->Pages->PageCount(), 2);
+    form->Free();
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet with no panel of its own still shows its colour under its
+// labels, never the black of an unpainted buffer.
+TEST_F(PageControl, ASheetFillsItselfWithItsColour) {
+    TPagesForm* form = ShowPages({{"Plain", true}});
+    TXPTabSheet* sheet = form->Pages->GetPage(0);
+    sheet->SetColor(clWindow);
+    form->Pages->SetActivePage(sheet);
+    headless::PumpMessages();
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The sheet's middle on the form window's surface.
+    TPoint point{sheet->ClientWidth() / 2, sheet->ClientHeight() / 2};
+    ClientToScreen(sheet->Handle(), &point);
+    TRect window;
+    GetWindowRect(form->Handle(), &window);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, headless::WindowSurface(form->Handle()));
+    const TColor middle = static_cast<TColor>(GetPixel(dc, point.X - window.Left, point.Y - window.Top));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(middle, ColorToRGB(clWindow));
     form->Free();
 }
 

@@ -13,6 +13,7 @@
 
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
 #include "RT_Startup.h"
 #include "RT_Workspace.h"
 
@@ -81,6 +82,9 @@ host::Host& BastionInstall::StartHost() {
     config.settingsFolder = root_ + "home/";
     host_ = &host::StartHost(config);
     InitClientServerInterfaceUnit();  // the runtime takes the new host's client
+    // The host loaded its PCB library anew, not always at the old address:
+    // the PCB entry points the test calls directly are bound to the new one.
+    InitPcbBindingUnit();
     return *host_;
 }
 

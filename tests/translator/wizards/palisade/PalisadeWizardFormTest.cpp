@@ -23,6 +23,7 @@
 #include "RT_PCB.h"
 #include "Registry.h"
 #include "TestDriver.h"
+#include "TreeDrag.h"
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
 #include "WinXPButtons.h"
@@ -674,33 +675,7 @@ TEST_F(PalisadeWizard, TheProjectMenuMovesDesignsBetweenProjects) {
                                         "design_Library.SchLib"}));
 }
 
-// Drags the first node showing from onto the first showing to, with Ctrl
-// held when copy.
-void DragNode(TdxTreeList* tree, const std::string& from, const std::string& to, bool copy) {
-    auto centre = [tree](const std::string& text) {
-        for (TdxTreeListNode* n = tree->TopNode(); n; n = n->GetNext())
-            if (n->Strings(0) == text) {
-                const TRect r = tree->CellRect(n, tree->Columns(0));
-                return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-            }
-        ADD_FAILURE() << "no node " << text;
-        return TPoint{0, 0};
-    };
-    const TPoint a = centre(from), b = centre(to);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE ctrl = keys[VK_CONTROL];
-    keys[VK_CONTROL] = copy ? 0x80 : 0;
-    SetKeyboardState(keys);
-    headless::MouseDown(tree->Handle(), a.X, a.Y);
-    headless::PumpMessages();
-    headless::MouseMove(tree->Handle(), a.X, a.Y + 10);
-    headless::MouseMove(tree->Handle(), b.X, b.Y);
-    headless::MouseUp(tree->Handle(), b.X, b.Y);
-    headless::PumpMessages();
-    keys[VK_CONTROL] = ctrl;
-    SetKeyboardState(keys);
-}
+using quorintest::DragNode;
 
 TEST_F(PalisadeWizard, ProjectsCreatedAndRenamedAreImportedAsArranged) {
     StartInProcess();

@@ -14,6 +14,7 @@
 #include "RT_PCB.h"
 #include "RT_PCBProcs.h"
 #include "TestDriver.h"
+#include "TreeDrag.h"
 #include "WizardControls.h"
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
@@ -573,39 +574,7 @@ TEST_F(BastionWizard, WithTheSchematicLoaderTheControllerKnowsSchematics) {
     EXPECT_EQ(designs, work_ + "amp.SCH\n");
 }
 
-// Drags the first node showing from onto the first showing to (a point on
-// its text), with Ctrl held when copy.
-void DragNode(TdxTreeList* tree, const std::string& from, const std::string& to, bool copy) {
-    auto centre = [tree](const std::string& text) {
-        for (TdxTreeListNode* n = tree->TopNode(); n; n = n->GetNext())
-            if (n->Strings(0) == text) {
-                const TRect r = tree->CellRect(n, tree->Columns(0));
-                const int y = (r.Top + r.Bottom) / 2;
-                for (int x = r.Left; x < r.Right; x += 2)
-                    if (tree->GetHitTestInfoAt(x, y) == htLabel) return TPoint{x + 4, y};
-            }
-        ADD_FAILURE() << "no node " << text;
-        return TPoint{0, 0};
-    };
-    // Two presses at one point in a row would be a double click.
-    static int press = 0;
-    TPoint a = centre(from);
-    const TPoint b = centre(to);
-    a.X += (press++ % 2) * 8;
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE ctrl = keys[VK_CONTROL];
-    keys[VK_CONTROL] = copy ? 0x80 : 0;
-    SetKeyboardState(keys);
-    headless::MouseDown(tree->Handle(), a.X, a.Y);
-    headless::PumpMessages();
-    headless::MouseMove(tree->Handle(), a.X, a.Y + 10);
-    headless::MouseMove(tree->Handle(), b.X, b.Y);
-    headless::MouseUp(tree->Handle(), b.X, b.Y);
-    headless::PumpMessages();
-    keys[VK_CONTROL] = ctrl;
-    SetKeyboardState(keys);
-}
+using quorintest::DragNode;
 
 // The wizard's project page built in this program over Bastion's server.
 TEST_F(BastionWizard, DesignsAreGroupedIntoProjectsAndRegroupedByMenuAndDragging) {

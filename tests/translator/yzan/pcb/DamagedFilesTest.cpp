@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostApi.h"
+#include "YZANTestHost.h"
 #include "OrvelDesign.h"
 #include "OrvelDrawObjects.h"
 #include "OrvelLibrary.h"
@@ -26,6 +27,9 @@
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
+using yzantest::InstallPcbHost;
+using yzantest::StartPcbHost;
+using yzantest::StopPcbHost;
 using yzantest::ParsedFile;
 using yzantest::ReadFile;
 using yzantest::TempFolder;
@@ -94,30 +98,18 @@ std::vector<CutPlace> CutPlaces(const std::string& text) {
 class DamagedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path() + "install/System");
-        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
-                                   folder_.path() + "install/System/QelPcb.dll");
-        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
+        InstallPcbHost(folder_.path());
         Start();
     }
     void TearDown() override { Stop(); }
 
     void Start() {
         Stop();
-        host::HostConfig config;
-        config.installFolder = folder_.path() + "install/";
-        config.settingsFolder = folder_.path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // The host loaded its PCB library anew, not always at the old address:
-        // the PCB entry points are bound to the new one.
-        InitPcbBindingUnit();
+        StartPcbHost(folder_.path());
     }
     void Stop() {
         CloseDocuments();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
+        StopPcbHost();
         InitPcbBindingUnit();  // the PCB library went with the host
     }
     void CloseDocuments() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostApi.h"
+#include "YZANTestHost.h"
 #include "HostDocument.h"
 #include "OrvelDesign.h"
 #include "OrvelLibrary.h"
@@ -26,6 +27,9 @@
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
+using yzantest::InstallPcbHost;
+using yzantest::StartPcbHost;
+using yzantest::StopPcbHost;
 using yzantest::ParsedFile;
 using yzantest::ReadFile;
 using yzantest::TempFolder;
@@ -310,10 +314,7 @@ uint32_t Legacy(uint8_t number) { return LegacyLayerToLayer(number).Value; }
 class DrawingSheetCommit : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path() + "install/System");
-        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
-                                   folder_.path() + "install/System/QelPcb.dll");
-        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
+        InstallPcbHost(folder_.path());
         std::filesystem::create_directories(project_);
         Start();
     }
@@ -321,20 +322,11 @@ protected:
 
     void Start() {
         Stop();
-        host::HostConfig config;
-        config.installFolder = folder_.path() + "install/";
-        config.settingsFolder = folder_.path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // The host loaded its PCB library anew, not always at the old address:
-        // the PCB entry points are bound to the new one.
-        InitPcbBindingUnit();
+        StartPcbHost(folder_.path());
     }
     void Stop() {
         documents_.clear();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
+        StopPcbHost();
     }
     IClient* Client() { return host::CurrentHost()->Client(); }
     ComPtr<IProject> OpenProject() {

@@ -13,6 +13,7 @@
 
 #include "HearthApi.h"
 #include "HostApi.h"
+#include "YZANTestHost.h"
 #include "HostDocument.h"
 #include "OrvelAreas.h"
 #include "OrvelDesign.h"
@@ -38,6 +39,9 @@
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
+using yzantest::InstallPcbHost;
+using yzantest::StartPcbHost;
+using yzantest::StopPcbHost;
 using yzantest::ParsedFile;
 using yzantest::TempFolder;
 
@@ -46,30 +50,18 @@ namespace {
 class LibraryExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path() + "install/System");
-        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
-                                   folder_.path() + "install/System/QelPcb.dll");
-        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
+        InstallPcbHost(folder_.path());
         Start();
     }
     void TearDown() override { Stop(); }
 
     void Start() {
         Stop();
-        host::HostConfig config;
-        config.installFolder = folder_.path() + "install/";
-        config.settingsFolder = folder_.path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();  // the runtime takes the new host's client
-        // The host loaded its PCB library anew, not always at the old address:
-        // the PCB entry points are bound to the new one.
-        InitPcbBindingUnit();
+        StartPcbHost(folder_.path());
     }
     void Stop() {
         documents_.clear();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();  // the workspace library went with the host
+        StopPcbHost();
     }
 
     IServerDocument* NewLibrary(const std::string& name, const char16_t* kind = u"PCBLIB") {

@@ -19,6 +19,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_Workspace.h"
 #include "YZANTestHelper.h"
+#include "YZANTestHost.h"
 
 namespace yzantest {
 
@@ -27,25 +28,13 @@ constexpr int32_t cMil = 10000;
 class BoardCommit : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path() + "install/System");
-        std::filesystem::copy_file(std::string(YZAN_TEST_SYSTEM_DIR) + "/QelPcb.dll",
-                                   folder_.path() + "install/System/QelPcb.dll");
-        std::filesystem::copy_file(HEARTH_LIBRARY, folder_.path() + "install/System/Hearth.DLL");
-        host::HostConfig config;
-        config.installFolder = folder_.path() + "install/";
-        config.settingsFolder = folder_.path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // Each test's host loads its PCB library anew, not always at the old
-        // address: the PCB entry points are bound to the new one.
-        InitPcbBindingUnit();
+        InstallPcbHost(folder_.path());
+        StartPcbHost(folder_.path());
     }
     void TearDown() override {
         parsed_.reset();
         documents_.clear();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
+        StopPcbHost();
     }
 
     // A new board document.

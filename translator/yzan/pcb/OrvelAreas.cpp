@@ -36,6 +36,23 @@ AnsiString PointText(int32_t coord, bool metric) {
     return FloatToStr(value);
 }
 
+// Tracks along a closed outline, the closing edge too, on layer; each goes
+// into container when one is given.
+void DrawOutlineTracks(const std::vector<TOrvelPoint>& points, TV7_Layer layer, int32_t width, PcbHandle container) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TOrvelPoint& a = points[i];
+        const TOrvelPoint& b = points[(i + 1) % points.size()];
+        TPcbTrack track(Pcb_CreateObject(eTrackObject));
+        if (!track.Handle) continue;
+        track.Exchange(cPcbFetch);
+        track.Layer = layer;
+        track.X = a.X, track.Y = a.Y, track.X2 = b.X, track.Y2 = b.Y;
+        track.Width = width;
+        track.Exchange(cPcbStore);
+        if (container) Pcb_AddObjectToContainer(container, track.Handle);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -200,18 +217,7 @@ void TOrvelPcbPoly::Commit() {
             LogImportWarning(plane.Message());
             return;
         }
-        for (size_t i = 0; i < Points.size(); ++i) {
-            const TOrvelPoint& a = Points[i];
-            const TOrvelPoint& b = Points[(i + 1) % Points.size()];
-            TPcbTrack track(Pcb_CreateObject(eTrackObject));
-            if (!track.Handle) continue;
-            track.Exchange(cPcbFetch);
-            track.Layer = HostLayer;
-            track.X = a.X, track.Y = a.Y, track.X2 = b.X, track.Y2 = b.Y;
-            track.Width = cPolygonTrackWidth;
-            track.Exchange(cPcbStore);
-            Pcb_AddObjectToContainer(plane.Handle, track.Handle);
-        }
+        DrawOutlineTracks(Points, HostLayer, cPolygonTrackWidth, plane.Handle);
         plane.Exchange(cPcbStore);
         HostObject = plane.Handle;
     } else {
@@ -268,18 +274,7 @@ void TOrvelPlane::Commit() {
         return;
     }
     // The plane's edges, the closing one too, drawn on the board.
-    for (size_t i = 0; i < Points.size(); ++i) {
-        const TOrvelPoint& a = Points[i];
-        const TOrvelPoint& b = Points[(i + 1) % Points.size()];
-        TPcbTrack track(Pcb_CreateObject(eTrackObject));
-        if (!track.Handle) continue;
-        track.Exchange(cPcbFetch);
-        track.Layer = HostLayer;
-        track.X = a.X, track.Y = a.Y, track.X2 = b.X, track.Y2 = b.Y;
-        track.Width = Width;
-        track.Exchange(cPcbStore);
-        if (BoardHandle) Pcb_AddObjectToContainer(BoardHandle, track.Handle);
-    }
+    DrawOutlineTracks(Points, HostLayer, Width, BoardHandle);
     if (!NetName.empty()) NetHandle = FindHostNet(NetName.str());
     plane.Net = NetHandle;
     plane.Exchange(cPcbStore);

@@ -152,6 +152,17 @@ bool TOrvelAsciiFile::SkippedUnnamedGroup() {
     return true;
 }
 
+void TOrvelAsciiFile::FollowGroupDepth(int32_t token, int32_t& depth, bool& truncated) {
+    if (token == cTokenOpen) {
+        if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
+        else ++depth;
+    } else if (depth == 0) {
+        if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
+    } else {
+        --depth;
+    }
+}
+
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
     TBusyCursor busy;
@@ -168,16 +179,7 @@ void TOrvelAsciiFile::Parse() {
         if (token == tkAsciiHeader || token == tkLibrary || token == tkNetlist || token == tkPcbDesign) sections = true;
         switch (token) {
             case cTokenOpen:
-                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
-                else ++depth;
-                break;
-            case cTokenClose:
-                if (depth == 0) {
-                    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
-                } else {
-                    --depth;
-                }
-                break;
+            case cTokenClose: FollowGroupDepth(token, depth, truncated); break;
             case tkAsciiHeader:
                 ReadHeader();
                 truncated |= EndedInsideGroup(Header.get(), *Parser);
@@ -220,18 +222,10 @@ void TOrvelAsciiFile::ParseLibrarySections() {
     bool sections = false;
     bool done = false;
     while (!done && !Parser->AtEnd() && !Parser->Abort) {
-        switch (Parser->NextToken()) {
+        const int32_t token = Parser->NextToken();
+        switch (token) {
             case cTokenOpen:
-                if (SkippedUnnamedGroup()) truncated |= Parser->AtEnd() && Level > 1;
-                else ++depth;
-                break;
-            case cTokenClose:
-                if (depth == 0) {
-                    if (LoadLog) LoadLog->AddText(cYZANLogError, AnsiToWide("Unbalanced ) On Line " + IntToStr(Parser->LineNo)));
-                } else {
-                    --depth;
-                }
-                break;
+            case cTokenClose: FollowGroupDepth(token, depth, truncated); break;
             case tkAsciiHeader:
                 sections = true;
                 ReadHeader();

@@ -99,6 +99,10 @@ private:
     // consumed whole and logged; Level above 1 after it when the file ended
     // inside it.
     bool SkippedUnnamedGroup();
+    // Follows the file's nesting outside its sections: "(" opens a group (or
+    // skips one without keyword), ")" closes one; a ")" with none open is
+    // logged as unbalanced.
+    void FollowGroupDepth(int32_t token, int32_t& depth, bool& truncated);
     // Keeps an earlier section of a kind the file holds again (logged).
     void KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind);
 };

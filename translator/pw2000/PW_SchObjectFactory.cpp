@@ -116,9 +116,10 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
             int32_t vertices = 0;
             int32_t next = 1;
             const std::vector<TShapeNode>& list = *ShapeList;
-            for (size_t i = static_cast<size_t>(CurrentIndex); i < list.size(); ++i) {
+            const size_t first = static_cast<size_t>(CurrentIndex);
+            for (size_t i = first; i < list.size(); ++i) {
                 const TShapeNode& r = list[i];
-                if (i != static_cast<size_t>(CurrentIndex) && (r.Kind != s.Kind || r.PointCount > 0)) break;
+                if (i != first && (r.Kind != s.Kind || r.PointCount > 0)) break;
                 const int32_t n = r.PointCount == INT32_MIN ? INT32_MAX : std::abs(r.PointCount);
                 // Counts beyond a few thousand points are not figures of a symbol.
                 const int32_t grown = static_cast<int32_t>(std::min<int64_t>(int64_t{vertices} + n, 65536));

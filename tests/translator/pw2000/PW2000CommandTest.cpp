@@ -1,0 +1,159 @@
+// `quorin import` of Plexwrighter 2000 libraries, run as a user runs it: the
+// real executable in an install folder of its own with the import manager,
+// the schematic server and Plinth.IWZ in its System folder; the preferences
+// that name the libraries are written into the child's registry first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "IniFiles.h"
+#include "PWFixtureWriter.h"
+#include "PW_Import.h"
+#include "QuorinProgram.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class PW2000Command : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (fs::temp_directory_path() / ("pw2000cmd_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string() + "/";
+        fs::remove_all(root_);
+        install_ = root_ + "install/";
+        work_ = root_ + "work/";
+        fs::create_directories(install_ + "System");
+        fs::create_directories(work_);
+        for (const char* name : {"libquorinhost.so", "libqwin.so"})
+            fs::copy_file(std::string(QUORIN_LIBRARIES_DIR) + "/" + name, install_ + name);
+        fs::copy_file(QUORIN_EXECUTABLE, install_ + "quorin");
+        fs::copy_file(ATRIUM_LIBRARY, install_ + "System/Atrium.dll");
+        fs::copy_file(HEARTH_LIBRARY, install_ + "System/Hearth.DLL");
+        fs::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/Sch.dll", install_ + "System/Sch.dll");
+        fs::copy_file(PLINTH_LIBRARY, install_ + "System/Plinth.IWZ");
+        pwfixture::WriteFile(work_ + "DEVICE.LIB", pwfixture::DeviceLibBytes(pwfixture::StandardDeviceLib()));
+        pwfixture::WriteFile(work_ + "USER.LIB", pwfixture::UserLibBytes(pwfixture::StandardUserLib()));
+        // The child keeps its registry under <root>home; so does this process.
+        setenv("QUORIN_HOME", (root_ + "home").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void StorePreferences(const std::string& deviceLib, const std::string& userLib, const std::string& libFolder = "") {
+        TRegistryIniFile ini(PW2000PreferenceKey());
+        ini.WriteString(cPW2000ImporterSection, "PW2000DeviceLibPath", deviceLib);
+        ini.WriteString(cPW2000ImporterSection, "PW2000UserLibPath", userLib);
+        ini.WriteString(cPW2000ImporterSection, "ZYPLibPath", libFolder);
+    }
+
+    quorintest::QuorinRun Quorin(std::vector<std::string> args) {
+        return quorintest::RunQuorinProgram(install_, root_, std::move(args));
+    }
+
+    std::string root_, install_, work_;
+};
+
+using PW2000Import = PW2000Command;
+
+TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) {
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB");
+    const std::string out = work_ + "out/";
+    const quorintest::QuorinRun run = Quorin({"import", work_ + "DEVICE.LIB", "--out", out, "--progress"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Importer: PW2000\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Status: Loading PW2000 Libraries\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Status: Component: BATTERY\n")) << run.out;
+    const std::string folder = out + "Imported DEVICE.PrjPcb/";
+    for (const char* library : {"PW_Sources.SchLib", "PW_User_Library.SchLib", "PW_Digital_03.SchLib"}) {
+        EXPECT_TRUE(Contains(run.out, "  Document: " + folder + library + "\n")) << library << "\n" << run.out;
+        EXPECT_TRUE(fs::exists(folder + library)) << library;
+    }
+    EXPECT_FALSE(fs::exists(folder + "PW_Diodes.SchLib"));
+    EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 0")) << run.out;
+
+    const quorintest::QuorinRun sources = Quorin({"dump", folder + "PW_Sources.SchLib"});
+    ASSERT_EQ(sources.exitCode, 0) << sources.err;
+    EXPECT_FALSE(Contains(sources.out, "Component_1")) << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "LibReference=\"BATTERY\"")) << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "LibReference=\"GROUND\"")) << sources.out;
+    EXPECT_EQ(Count(sources.out, "PartUpdated=True"), 2u) << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "FieldsLocked=True")) << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "Text=\"V?\"")) << sources.out;
+    // 'd' takes PinYLength, 'U' PinXLength; the bubble adds BubbleYDiameter.
+    EXPECT_TRUE(Contains(sources.out, "Designator=\"2\"")) << sources.out;
+
+    const quorintest::QuorinRun user = Quorin({"dump", folder + "PW_User_Library.SchLib"});
+    ASSERT_EQ(user.exitCode, 0) << user.err;
+    EXPECT_FALSE(Contains(user.out, "Component_1")) << user.out;
+    for (const char* device : {"RES", "SHAPES", "CHIP"})
+        EXPECT_TRUE(Contains(user.out, std::string("LibReference=\"") + device + "\"")) << device;
+    EXPECT_FALSE(Contains(user.out, "MYAMP")) << "a device library import leaves USER.LIB alone";
+    // CHIP: the overlined pin name and two hidden power pins.
+    EXPECT_TRUE(Contains(user.out, "Name=\"R\\\\E\\\\S\\\\E\\\\T\\\\\"")) << user.out;
+    EXPECT_EQ(Count(user.out, "Electrical=7"), 2u) << user.out;
+    EXPECT_TRUE(Contains(user.out, "Location=(0mil,-100mil) Name=\"VCC\" Designator=\"14\"")) << user.out;
+    EXPECT_TRUE(Contains(user.out, "Location=(0mil,0mil) Name=\"GND\" Designator=\"7\"")) << user.out;
+    // The hidden net is the text after the first "D" of the name, as kept.
+    EXPECT_TRUE(Contains(user.out, "HiddenNetName=\"VCC\"")) << user.out;
+    EXPECT_EQ(Count(user.out, "IsHidden=True ShowName=True ShowDesignator=True Electrical=7"), 2u) << user.out;
+    // The shapes device: one graphic per drawn kind (the undrawn colours and
+    // the polygon's continuation record make none).
+    for (const char* kind : {"Line", "Ellipse", "Rectangle", "RoundRectangle", "Polygon", "EllipticalArc", "Polyline"})
+        EXPECT_TRUE(Contains(user.out, std::string("\n  ") + kind + " ")) << kind << "\n" << user.out;
+
+    const quorintest::QuorinRun digital = Quorin({"dump", folder + "PW_Digital_03.SchLib"});
+    EXPECT_TRUE(Contains(digital.out, "PartCount=2")) << digital.out;
+    EXPECT_TRUE(Contains(digital.out, "OwnerPartId=2")) << digital.out;
+}
+
+TEST_F(PW2000Import, AUserLibraryImportsItsOwnDevicesIntoAGivenFolderAndAddsToAnExistingLibrary) {
+    const std::string libFolder = work_ + "libs/";
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "elsewhere/USER.LIB", libFolder);
+    const std::string out = work_ + "out/";
+    quorintest::QuorinRun run = Quorin({"import", work_ + "USER.LIB", "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const quorintest::QuorinRun first = Quorin({"dump", libFolder + "PW_User_Library.SchLib"});
+    EXPECT_TRUE(Contains(first.out, "LibReference=\"MYAMP\"")) << first.out;
+    EXPECT_TRUE(Contains(first.out, "LibReference=\"MYMACRO\"")) << first.out;
+    EXPECT_FALSE(Contains(first.out, "LibReference=\"RES\"")) << first.out;
+    EXPECT_EQ(Count(first.out, "\nComponent "), 2u) << first.out;
+    // A second import opens the library and adds to it.
+    run = Quorin({"import", work_ + "USER.LIB", "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const quorintest::QuorinRun second = Quorin({"dump", libFolder + "PW_User_Library.SchLib"});
+    EXPECT_EQ(Count(second.out, "\nComponent "), 4u) << second.out;
+}
+
+TEST_F(PW2000Import, LibraryFailuresAreLoggedWithTheTableTexts) {
+    StorePreferences(work_ + "missing/DEVICE.LIB", work_ + "USER.LIB");
+    const std::string out = work_ + "out/";
+    quorintest::QuorinRun run = Quorin({"import", work_ + "USER.LIB", "--out", out});
+    std::string log = quorintest::ReadWholeFile(out + "Imported USER.PrjPcb/USER.LOG");
+    EXPECT_TRUE(Contains(log, "Unable to load DEVICE library : " + work_ + "missing/DEVICE.LIB")) << log << run.out;
+
+    pwfixture::UserLib lower = pwfixture::StandardUserLib();
+    lower.headerWord = "plexwrighter UserLib32";
+    fs::create_directories(work_ + "other");
+    pwfixture::WriteFile(work_ + "other/USER.LIB", pwfixture::UserLibBytes(lower));
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "other/USER.LIB");
+    run = Quorin({"import", work_ + "DEVICE.LIB", "--out", work_ + "out2/"});
+    log = quorintest::ReadWholeFile(work_ + "out2/Imported DEVICE.PrjPcb/DEVICE.LOG");
+    EXPECT_TRUE(Contains(log, "Invalid user library (USER.LIB) header. This is not a valid Plexwrighter 2000 User Library"))
+        << log << run.out;
+    // Nothing is written beside the sources.
+    EXPECT_FALSE(fs::exists(work_ + "PW_Sources.SchLib"));
+}
+
+}  // namespace

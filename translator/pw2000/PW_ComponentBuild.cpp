@@ -94,7 +94,6 @@ int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
             else if (c == 'o') output = true;
             else if (c == 'b') power = true, input = output = false;
             else break;
-            if (c != 'b') break;
         }
     }
     if (power && (input || output)) return 7;

@@ -82,6 +82,9 @@ public:
     uint8_t Build() override;
 
     TPlexwrighterLibrary* Library() const;
+    // The host electrical type of the pin with that running number, from
+    // the directions its "%<n>" tokens carry in the SPICE template.
+    int32_t ElectricalTypeOfPin(int32_t counter) const;
 
     // --- the record
     int32_t DeviceKind = 0;
@@ -165,7 +168,6 @@ private:
                     int32_t part, int32_t displayMode);
     uint8_t CreatePowerPins(ISch_Component* component);
     void RewriteSpiceTemplate();
-    int32_t ElectricalTypeOfPin(int32_t counter) const;
 };
 
 // Counts the direction pins of a pin list: from index 1 on, while the

@@ -114,6 +114,20 @@ TEST(PW2000Records, ShapesSplitAtTheSelectorsAndUserEntriesOfKind163SkipTheirs) 
     EXPECT_EQ(l.model.BinaryFormatVersion, 11);
 }
 
+TEST(PW2000Records, PinTypesComeFromTheirOwnTemplateTokens) {
+    TPWLibraryComponent device(nullptr);
+    const struct {
+        const char* spiceTemplate;
+        int32_t pin, type;
+    } cases[] = {{"%1i %2o %3io", 1, 0}, {"%1i %2o %3io", 2, 2}, {"%1i %2o %3io", 3, 1},
+                 {"%1 %10i", 1, 4},      {"%1 %10i", 10, 0},     {"%4bi", 4, 7},
+                 {"%4b", 4, 4},          {"", 1, 4}};
+    for (const auto& c : cases) {
+        device.SpiceTemplate = c.spiceTemplate;
+        EXPECT_EQ(device.ElectricalTypeOfPin(c.pin), c.type) << c.spiceTemplate << " pin " << c.pin;
+    }
+}
+
 TEST(PW2000Library, DevicesSortByLibraryNameWithDigitsByValueAndFindComparesNames) {
     EXPECT_EQ(LibraryNameOfDevice("battery"), "PW_Sources");
     EXPECT_EQ(LibraryNameOfDevice("RES"), "PW_User_Library");

@@ -9,6 +9,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
+#include "RT_Workspace.h"
 #include "Registry.h"
 #include "Rt_Param.h"
 #include "SysUtils.h"
@@ -27,6 +28,40 @@ AnsiString FolderOf(const AnsiString& folder) { return folder.empty() ? folder :
 bool HasExtension(const AnsiString& path, const char* extension) {
     return SameText(ExtractFileExt(path), extension);
 }
+
+// Writes every line into two sections: the caller's and the file's own.
+class TTeeLogSection final : public ILogSection, public ComRefCount {
+public:
+    TTeeLogSection(ILogSection* first, ILogSection* second) : first_(first), second_(second) {}
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return first_ ? first_->GetLogReport(report) : second_->GetLogReport(report);
+    }
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override {
+        section = nullptr;
+        return SafeCall([&] {
+            ComPtr<ILogSection> a, b;
+            if (first_) a = ComFetch<ILogSection>([&](ILogSection*& r) { return first_->AddSection(name, r); });
+            b = ComFetch<ILogSection>([&](ILogSection*& r) { return second_->AddSection(name, r); });
+            section = new TTeeLogSection(a.get(), b.get());
+            section->AddRef();
+        });
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        if (first_) first_->AddText(kind, text);
+        return second_->AddText(kind, text);
+    }
+    HRESULT AddNote(const WideString& text) override {
+        if (first_) first_->AddNote(text);
+        return second_->AddNote(text);
+    }
+
+private:
+    ComPtr<ILogSection> first_;
+    ComPtr<ILogSection> second_;
+};
 
 }  // namespace
 
@@ -187,6 +222,27 @@ TPW2000File::TPW2000File(const AnsiString& fileName, uint8_t kind) : TImporterFi
     if (gPreferences) gPreferences->Option.AssignTo(Option);
 }
 
+TPW2000File::~TPW2000File() = default;
+
+ComPtr<ILogSection> TPW2000File::StartReport(ILogSection* logSection, IProject* project) {
+    WideString projectFile;
+    if (project) project->GetProjectFileName(projectFile);
+    Report = std::make_unique<TLogReport>(ExtractFileName(WideToAnsiString(projectFile)));
+    if (gPreferences) gPreferences->ReportOption->AssignTo(*Report->Option);
+    ComPtr<ILogSection> own;
+    if (!PW2000ImporterManager().GetInterface(Report->AddSection("Document - " + FileName), own)) return ComPtr<ILogSection>(logSection);
+    return ComPtr<ILogSection>(new TTeeLogSection(logSection, own.get()));
+}
+
+bool TPW2000File::SaveLogToFile(const AnsiString& fileName) const {
+    if (!Report) return false;
+    try {
+        return Report->SaveToFile(fileName);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 bool TPW2000File::IsValid() {
     switch (Kind) {
         case cPW2000KindCircuit: return IsPW2000CircuitFile(FileName);
@@ -209,7 +265,8 @@ void TPW2000CKTFile::Analyze(IHandler_Status* status) {
 void TPW2000CKTFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder,
                            IProject* project) {
     // The circuit reader comes with the circuit import.
-    if (logSection) logSection->AddText(cLogError, u"Plexwrighter circuits are not imported yet");
+    ComPtr<ILogSection> section = StartReport(logSection, project);
+    if (section) section->AddText(cLogError, u"Plexwrighter circuits are not imported yet");
 }
 
 // A library file imports the file it was made for: its own kind's path is
@@ -237,7 +294,8 @@ void TPW2000File::ImportLibrary(IHandler_Status* status, ILogSection* logSection
     model->ModelsFolder = FolderOf(Option.ModelPath);
     model->LibraryOutputFolder = FolderOf(Option.ZYPLibPath);
     model->ModelOutputFolder = FolderOf(Option.ZYPModelPath);
-    model->ImportLibraries(false, status, project, folder, logSection);
+    ComPtr<ILogSection> section = StartReport(logSection, project);
+    model->ImportLibraries(false, status, project, folder, section.get());
 }
 
 void TPW2000UserLibFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder,
@@ -253,6 +311,22 @@ void TPW2000DevLibFile::Import(IHandler_Status* status, ILogSection* logSection,
 // ---------------------------------------------------------------------------
 // Adapters and icons
 
+namespace {
+
+// The files write their own report: the host's command saves it as the ".LOG".
+class TPW2000FileAdapter : public TImporterFileAdapter, public IImporterFileLog {
+public:
+    using TImporterFileAdapter::TImporterFileAdapter;
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapter, IImporterFileLog)
+
+    HRESULT SaveLogToFile(const WideString& fileName, bool& saved) override {
+        saved = false;
+        return Guarded([&] { saved = ObjectAs<TPW2000File>()->SaveLogToFile(WideToAnsiString(fileName)); });
+    }
+};
+
+}  // namespace
+
 TAdaptedObjectManager& PW2000ImporterManager() {
     if (!gManager) throw Exception("The Plexwrighter importer is not started");
     return *gManager;
@@ -263,6 +337,7 @@ void StartPW2000ImporterManager() {
     gManager = new TMappedAdaptedObjectManager;
     MapLogReportAdapters<PW2000ImporterManager>(*gManager);
     gManager->Map<TImporterFile, TImporterFileAdapter>();
+    gManager->Map<TPW2000File, TPW2000FileAdapter>();
 }
 
 void StopPW2000ImporterManager() {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "AbstractObject.h"
 #include "ImporterFile.h"
 #include "WinStrings.h"
 
 class TCustomIniFile;
+class TLogReport;
 class TLogReportOption;
 
 constexpr const char* cPW2000ImporterSection = "PW2000Importer";
@@ -62,15 +64,24 @@ class TPW2000File : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TPW2000File, TImporterFile)
 public:
     TPW2000File(const AnsiString& fileName, uint8_t kind);
+    ~TPW2000File() override;
 
     // The file passes its kind's test again: a client that checks a file
     // before its analysis (the host's import command does) is told so.
     bool IsValid() override;
 
+    // The report of the last import, written with the plug-in's own report
+    // options (their "Report" section); false when there is none.
+    bool SaveLogToFile(const AnsiString& fileName) const;
+
     const uint8_t Kind;
     TPW2000ImporterOption Option;
+    std::unique_ptr<TLogReport> Report;
 
 protected:
+    // A fresh report for this import; the answer writes into it and into
+    // the caller's section (when there is one).
+    ComPtr<ILogSection> StartReport(ILogSection* logSection, IProject* project);
     // The library import of both library kinds.
     void ImportLibrary(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder, IProject* project);
 };

@@ -56,6 +56,7 @@ protected:
         ini.WriteString(cPW2000ImporterSection, "PW2000DeviceLibPath", deviceLib);
         ini.WriteString(cPW2000ImporterSection, "PW2000UserLibPath", userLib);
         ini.WriteString(cPW2000ImporterSection, "ZYPLibPath", libFolder);
+        ini.WriteBool("Report", "LogAllEvents", true);
     }
 
     quorintest::QuorinRun Quorin(std::vector<std::string> args) {
@@ -82,6 +83,11 @@ TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) 
     }
     EXPECT_FALSE(fs::exists(folder + "PW_Diodes.SchLib"));
     EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 0")) << run.out;
+    // The log follows the plug-in's own report options, which ask for events.
+    const std::string log = quorintest::ReadWholeFile(folder + "DEVICE.LOG");
+    EXPECT_TRUE(Contains(log, "Project : DEVICE.PrjPcb\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "    Event   : Loaded - [BATTERY     ]:[------------]\r\n")) << log;
+    EXPECT_EQ(Count(log, "Event   : Loaded - ["), 6u) << log;
 
     const quorintest::QuorinRun sources = Quorin({"dump", folder + "PW_Sources.SchLib"});
     ASSERT_EQ(sources.exitCode, 0) << sources.err;
@@ -91,8 +97,12 @@ TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) 
     EXPECT_EQ(Count(sources.out, "PartUpdated=True"), 2u) << sources.out;
     EXPECT_TRUE(Contains(sources.out, "FieldsLocked=True")) << sources.out;
     EXPECT_TRUE(Contains(sources.out, "Text=\"V?\"")) << sources.out;
-    // 'd' takes PinYLength, 'U' PinXLength; the bubble adds BubbleYDiameter.
-    EXPECT_TRUE(Contains(sources.out, "Designator=\"2\"")) << sources.out;
+    // 'd' takes PinYLength, 'U' PinXLength; its bubble adds BubbleYDiameter.
+    EXPECT_TRUE(Contains(sources.out, "Name=\"+\" Designator=\"1\" Description=\"\" PinLength=40mil Orientation=3"))
+        << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "Name=\"-\" Designator=\"2\" Description=\"\" PinLength=50mil Orientation=1"))
+        << sources.out;
+    EXPECT_TRUE(Contains(sources.out, "Symbol_OuterEdge=1")) << sources.out;
 
     const quorintest::QuorinRun user = Quorin({"dump", folder + "PW_User_Library.SchLib"});
     ASSERT_EQ(user.exitCode, 0) << user.err;
@@ -112,10 +122,22 @@ TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) 
     // the polygon's continuation record make none).
     for (const char* kind : {"Line", "Ellipse", "Rectangle", "RoundRectangle", "Polygon", "EllipticalArc", "Polyline"})
         EXPECT_TRUE(Contains(user.out, std::string("\n  ") + kind + " ")) << kind << "\n" << user.out;
+    // The polygon takes the two points of its continuation record.
+    EXPECT_TRUE(Contains(user.out, "Vertices=[(0mil,0mil) (10mil,0mil) (10mil,-10mil) (0mil,-10mil) (20mil,-20mil) "
+                                   "(30mil,-30mil) (0mil,0mil) (0mil,0mil)]"))
+        << user.out;
+    // The ellipse's centre and radii round halves to even: (1+4)/2 -> 2, (4-1)/2 -> 2.
+    EXPECT_TRUE(Contains(user.out, "Ellipse Location=(20mil,-20mil) Radius=20mil SecondaryRadius=10mil")) << user.out;
+    // The selector chose the optional white line.
+    EXPECT_TRUE(Contains(user.out, "Line Location=(50mil,-50mil) Corner=(60mil,-60mil) Color=0xFFFFFF")) << user.out;
 
     const quorintest::QuorinRun digital = Quorin({"dump", folder + "PW_Digital_03.SchLib"});
     EXPECT_TRUE(Contains(digital.out, "PartCount=2")) << digital.out;
-    EXPECT_TRUE(Contains(digital.out, "OwnerPartId=2")) << digital.out;
+    // Part 2 takes the second block of pin numbers.
+    for (const char* pin : {"Name=\"A\" Designator=\"5\"", "Name=\"B\" Designator=\"6\"", "Name=\"Y\" Designator=\"4\""})
+        EXPECT_TRUE(Contains(digital.out, pin)) << pin << "\n" << digital.out;
+    EXPECT_TRUE(Contains(digital.out, "Name=\"A\" Designator=\"1\"")) << digital.out;
+    EXPECT_EQ(Count(digital.out, "OwnerPartId=2"), 5u) << digital.out;  // three pins and two graphics
 }
 
 TEST_F(PW2000Import, AUserLibraryImportsItsOwnDevicesIntoAGivenFolderAndAddsToAnExistingLibrary) {

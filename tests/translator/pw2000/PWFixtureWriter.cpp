@@ -178,7 +178,7 @@ DeviceLib StandardDeviceLib() {
         {20, 15, 0, 0, 1, 1, 2, 0, 0, 0, 3},
         {5, 0, 0, 0, 1, 1},
         {5, 0x4000, 0, 0, 1, 1},
-        {12, 0x0701, 0, 0, 0, 1},
+        {12, 0x0101, 0, 0, 0, 1},  // variable 0 equals 0: draws optional shape 0
         {0, 16, 5, 5, 6, 6},
     };
     Device chip;

@@ -44,7 +44,7 @@ struct Device {
 struct DeviceLib {
     std::string headerWord = "PLEX WRIGHTER DEVICE VER";
     float version = 5.0f;
-    int32_t sizes[6] = {3, 3, 1, 1, 1, 1};  // PinXLength .. BubbleYRadius
+    int32_t sizes[6] = {3, 4, 1, 2, 1, 1};  // PinXLength .. BubbleYRadius
     std::vector<Device> devices;
 };
 

@@ -233,17 +233,30 @@ uint8_t TPlexwrighterLibrary::ReadDevice(TBinaryFileReader& reader) {
 }
 
 void TPlexwrighterLibrary::InsertDevice(std::unique_ptr<TPWLibraryComponent> device) {
-    const auto at = std::lower_bound(Devices.begin(), Devices.end(), device->LibraryName,
-                                     [](const std::unique_ptr<TPWLibraryComponent>& d, const AnsiString& name) {
-                                         return CompareNaturalCaseSensitive(d->LibraryName, name) < 0;
-                                     });
-    Devices.insert(at, std::move(device));
+    Devices.push_back(std::move(device));
+}
+
+// Each device goes before those already read with an equal library name:
+// the read order reversed, then sorted stably. Inserting one by one would
+// take quadratic time on libraries whose devices share a name.
+void TPlexwrighterLibrary::SortDevices() {
+    std::reverse(Devices.begin(), Devices.end());
+    std::stable_sort(Devices.begin(), Devices.end(),
+                     [](const std::unique_ptr<TPWLibraryComponent>& a, const std::unique_ptr<TPWLibraryComponent>& b) {
+                         return CompareNaturalCaseSensitive(a->LibraryName, b->LibraryName) < 0;
+                     });
 }
 
 uint8_t TPlexwrighterLibrary::LoadLibraries() {
+    if (!Devices.empty()) return 4;
+    const uint8_t code = ReadLibraries();
+    SortDevices();
+    return code;
+}
+
+uint8_t TPlexwrighterLibrary::ReadLibraries() {
     TPlexwrighterDataModel* model = DataModel();
     if (!model) return 94;
-    if (!Devices.empty()) return 4;
     TBinaryFileReader* deviceLib = model->DeviceLibReader.get();
     if (!deviceLib || !deviceLib->Loaded) return 2;
     if (const uint8_t code = CheckHeader(cDeviceLibSelector)) return code;

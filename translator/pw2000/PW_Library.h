@@ -61,5 +61,7 @@ public:
     std::vector<TLibraryName> LibraryNames;
 
 private:
+    uint8_t ReadLibraries();
     void InsertDevice(std::unique_ptr<TPWLibraryComponent> device);
+    void SortDevices();
 };

@@ -176,6 +176,73 @@ TEST_F(PW2000Import, LibraryFailuresAreLoggedWithTheTableTexts) {
         << log << run.out;
     // Nothing is written beside the sources.
     EXPECT_FALSE(fs::exists(work_ + "PW_Sources.SchLib"));
+
+    const struct {
+        const char* name;
+        std::string deviceLib;  // bytes of the DEVICE.LIB the preferences name ("" for no path)
+        const char* message;
+    } cases[] = {
+        {"short", pwfixture::DeviceLibBytes(pwfixture::StandardDeviceLib()).substr(0, 34),
+         "Invalid PinYLength field size in DEVICE.LIB header"},
+        {"word", [] {
+             pwfixture::DeviceLib lib = pwfixture::StandardDeviceLib();
+             lib.headerWord = "PLEX WRIGHTER DEVICE LIB";
+             return pwfixture::DeviceLibBytes(lib);
+         }(),
+         "Invalid DEVICE.LIB version"},
+        {"nopath", "", "Empty DEVICE.LIB path supplied. The DEVICE.LIB path must be valid & the DEVICE.LIB file must "
+                       "exist. Please supply a correct DEVICE.LIB path before proceeding."},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = work_ + c.name + "/";
+        fs::create_directories(folder);
+        std::string deviceLib;
+        if (!c.deviceLib.empty()) {
+            deviceLib = folder + "DEVICE.LIB";
+            pwfixture::WriteFile(deviceLib, c.deviceLib);
+        }
+        StorePreferences(deviceLib, work_ + "USER.LIB");
+        run = Quorin({"import", work_ + "USER.LIB", "--out", folder + "out/"});
+        log = quorintest::ReadWholeFile(folder + "out/Imported USER.PrjPcb/USER.LOG");
+        EXPECT_TRUE(Contains(log, std::string("    Error   : ") + c.message + "\r\n")) << c.name << "\n" << log << run.out;
+    }
+}
+
+// Cut and corrupted libraries imported as a user does: the import ends with
+// a line in the log, never with a crash, and writes inside its folder only.
+TEST_F(PW2000Import, DamagedLibrariesEndWithALogLineAndWriteOnlyInTheOutputFolder) {
+    const std::string good = pwfixture::DeviceLibBytes(pwfixture::StandardDeviceLib());
+    std::vector<std::string> damaged;
+    for (size_t cut : {size_t{53}, size_t{307}, size_t{700}, size_t{1500}, good.size() - 7}) damaged.push_back(good.substr(0, cut));
+    std::string huge = good;
+    for (size_t at = 52 + 76; at < 52 + 150; at += 4) huge.replace(at, 4, "\xFF\xFF\xFF\x7F");
+    damaged.push_back(huge);
+    pwfixture::DeviceLib far = pwfixture::StandardDeviceLib();
+    for (auto& d : far.devices) {
+        for (auto& p : d.pins) p.x = p.y = INT32_MAX;
+        for (auto& sh : d.shapes) sh.x1 = sh.y2 = INT32_MIN, sh.pointCount = sh.kind == 10 ? INT32_MIN : sh.pointCount;
+    }
+    damaged.push_back(pwfixture::DeviceLibBytes(far));
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const std::string folder = work_ + "d" + std::to_string(i) + "/";
+        fs::create_directories(folder);
+        pwfixture::WriteFile(folder + "DEVICE.LIB", damaged[i]);
+        StorePreferences(folder + "DEVICE.LIB", work_ + "USER.LIB");
+        const quorintest::QuorinRun run = Quorin({"import", folder + "DEVICE.LIB", "--out", folder + "out/"});
+        EXPECT_LT(run.exitCode, 2) << i << run.out << run.err;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string path = entry.path().string();
+            EXPECT_TRUE(path == folder + "DEVICE.LIB" || path.rfind(folder + "out", 0) == 0) << path;
+        }
+        for (const auto& entry : fs::directory_iterator(work_)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "DEVICE.LIB" || name == "USER.LIB" || (entry.is_directory() && name[0] == 'd')) << name;
+        }
+        if (i + 1 < damaged.size() - 1) {
+            const std::string log = quorintest::ReadWholeFile(folder + "out/Imported DEVICE.PrjPcb/DEVICE.LOG");
+            EXPECT_TRUE(Contains(log, "    Error   : ")) << i << "\n" << log << run.out;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PWUtils.h"
+#include "PW_SchObjectFactory.h"
 #include "PW_Types.h"
 
 namespace {
@@ -104,6 +106,51 @@ TEST(PW2000BinaryReader, EmptyFileDoesNotOpenAndShortReadsAnswerTheCallersCode) 
     EXPECT_EQ(reader.ReadBlock(buffer, 4, 77), 77);
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_STREQ(buffer, "abc");
+}
+
+TEST(PW2000Routines, NumbersMarksAndRanges) {
+    EXPECT_DOUBLE_EQ(TextToFloat("5.51"), 5.51);
+    EXPECT_DOUBLE_EQ(TextToFloat(" -2e3 "), -2000);
+    EXPECT_EQ(TextToFloat("5,5"), cInvalidFloat);
+    EXPECT_EQ(TextToFloat(""), cInvalidFloat);
+    EXPECT_EQ(TextToInteger("12x"), cInvalidInteger);
+    EXPECT_EQ(TextToInteger("99999999999"), cInvalidInteger);
+    EXPECT_EQ(InRange(7, 0, 6, 2), 2);
+    EXPECT_EQ(InRange(0, 0, 6, 2), 0);
+    AnsiString name = "AB~~";
+    StripTrailingMark(name, '~');
+    EXPECT_EQ(name, "AB~");
+    StripTrailingMark(name, 'B');
+    EXPECT_EQ(name, "AB~");
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(1.5), 2);
+    EXPECT_EQ(RoundHalfEven(-9.75), -10);
+    EXPECT_EQ(ToHostUnits(int64_t{1} << 40), INT32_MAX);
+}
+
+TEST(PW2000Routines, LineAnglesGoRoundFrom0To360) {
+    const struct {
+        TPWPoint b;
+        double degrees;
+    } cases[] = {{{1, -1}, 315}, {{-1, 1}, 135}, {{0, 5}, 90}, {{0, -5}, 270}, {{-3, 0}, 180},
+                 {{3, 0}, 0},    {{0, 0}, 0},    {{1, 1}, 45},  {{-1, -1}, 225}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(LineAngleDegrees({0, 0}, c.b), c.degrees, 1e-9) << c.b.X << "," << c.b.Y;
+}
+
+TEST(PW2000Routines, FindFileTriesThePathThenTheFoldersOfPath) {
+    const std::string folder = (std::filesystem::temp_directory_path() / "pw2000_findfile").string();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/ONLYHERE.MOD") << "x";
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ("/nonexistent:" + folder).c_str(), 1);
+    AnsiString path = "ONLYHERE.MOD";
+    EXPECT_TRUE(FindFile(path));
+    EXPECT_EQ(path, folder + "/ONLYHERE.MOD");
+    AnsiString missing = "NOWHERE.MOD";
+    EXPECT_FALSE(FindFile(missing));
+    EXPECT_EQ(missing, "NOWHERE.MOD");
+    setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -151,6 +151,34 @@ TEST(PW2000Library, DevicesSortByLibraryNameWithDigitsByValueAndFindComparesName
     EXPECT_EQ(l.model.Library->LoadLibraries(), 4);
 }
 
+TEST(PW2000Library, MacrosAreFoundByNameAmongTheMacrosOnly) {
+    UserLib lib = StandardUserLib();
+    Device macro = DeviceWithDirections("MACRO2", "nR", {0, 1});
+    macro.embeddedDevices = 2;
+    lib.devices.push_back(macro);
+    Device wired = DeviceWithDirections("WIRED", "nR", {0, 1});
+    wired.embeddedDevices = 1;
+    wired.embeddedWires = 1;
+    Device single = DeviceWithDirections("SINGLE", "nR", {0, 1});
+    single.embeddedDevices = 1;
+    lib.devices.push_back(wired);
+    lib.devices.push_back(single);
+    Loaded l(DeviceLibBytes(StandardDeviceLib()), UserLibBytes(lib), "macros");
+    ASSERT_EQ(l.code, 0);
+    TPWLibraryComponent* found = l.Find("MACRO2");
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->IsMacro);
+    EXPECT_GT(found->EmbeddedCircuitPosition, 30);
+    EXPECT_EQ(l.model.Library->FindMacroOffset("MACRO2"), found->EmbeddedCircuitPosition);
+    EXPECT_EQ(l.model.Library->FindMacroOffset("MYAMP"), 0);
+    EXPECT_EQ(l.model.Library->FindMacroOffset("MYMACRO"), 0);
+    // One embedded device with a wire is a macro; without one it is not.
+    ASSERT_NE(l.Find("WIRED"), nullptr);
+    EXPECT_EQ(l.Find("WIRED")->MacroState, 3);
+    ASSERT_NE(l.Find("SINGLE"), nullptr);
+    EXPECT_EQ(l.Find("SINGLE")->MacroState, 2);
+}
+
 TEST(PW2000Library, HeaderFailuresGiveTheTableCodes) {
     DeviceLib lib = StandardDeviceLib();
     const std::string good = DeviceLibBytes(lib);
@@ -164,6 +192,16 @@ TEST(PW2000Library, HeaderFailuresGiveTheTableCodes) {
     DeviceLib old = StandardDeviceLib();
     old.version = 4.0f;
     EXPECT_EQ(Loaded(DeviceLibBytes(old), user, "version").code, 9);
+
+    // IndexData announced with a size of 0; a USER.LIB ending right after a record body.
+    Device bare;
+    bare.name = "BARE";
+    std::string zeroIndex = OneDevice(bare);
+    zeroIndex.replace(52 + 254, 4, std::string(4, '\0'));
+    EXPECT_EQ(Loaded(zeroIndex, user, "zeroindex").code, 30);
+    UserLib one;
+    one.devices = {bare};
+    EXPECT_EQ(Loaded(good, UserLibBytes(one).substr(0, 30 + 4 + RecordBody(bare).size()), "bodyend").code, 1);
 
     TPlexwrighterDataModel missing;
     missing.DeviceLibPath = TempPath("absent_DEVICE.LIB");

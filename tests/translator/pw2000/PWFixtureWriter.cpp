@@ -121,7 +121,13 @@ std::string UserLibBytes(const UserLib& lib) {
         } else {
             entry += Shapes(d);
         }
-        Put32(entry, 0);  // the embedded circuit holds no device
+        Put32(entry, d.embeddedDevices);
+        if (d.embeddedDevices == 1) {
+            std::string name = d.name.substr(0, 15);
+            name.resize(15, '\0');
+            entry += name + std::string(242, '\0');
+            Put32(entry, d.embeddedWires);
+        }
         Put32(out, static_cast<int32_t>(out.size() + 4 + entry.size()));
         out += entry;
     }

@@ -39,6 +39,12 @@ struct Device {
     std::vector<std::string> stringData;
     // USER.LIB kind 163: the shapes are skipped by a byte count of this many bytes.
     int32_t skippedShapeBytes = 0;
+    // USER.LIB: the device count of the embedded circuit (above 1: a macro);
+    // the circuit itself is not written, the next-entry position passes it.
+    int32_t embeddedDevices = 0;
+    // With one embedded device: that device's name, an empty 242-byte
+    // instance record and this many wires follow.
+    int32_t embeddedWires = 0;
 };
 
 struct DeviceLib {

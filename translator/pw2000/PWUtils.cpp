@@ -16,24 +16,66 @@ AnsiString GetIniFilePath() { return IncludeTrailingPathDelimiter(GetUserDataFol
 
 AnsiString GetSimulationIniPath() { return IncludeTrailingPathDelimiter(GetUserDataFolder()) + "QelSim.ini"; }
 
-bool ComponentExistsInLibrary(const AnsiString& name, ISch_Lib* library) {
-    if (!library) return false;
+namespace {
+
+// Calls visit with each component of the library and its reference until it
+// answers true; the iterator is let go in every case.
+template <class F>
+void ForEachLibraryComponent(ISch_Lib* library, F&& visit) {
+    if (!library) return;
     ComPtr<ISch_Iterator> iterator =
         ComFetch<ISch_Iterator>([&](ISch_Iterator*& r) { return library->SchLibIterator_Create(r); });
-    if (!iterator) return false;
-    bool found = false;
+    if (!iterator) return;
     ComPtr<ISch_BasicContainer> object =
         ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return iterator->FirstSchObject(r); });
-    while (object && !found) {
+    bool done = false;
+    while (object && !done) {
         if (ComPtr<ISch_Component> component = object.as<ISch_Component>()) {
             WideString reference;
             if (SUCCEEDED(component->GetState_LibReference(reference)))
-                found = SameText(WideToAnsiString(reference), name);
+                done = visit(component.get(), WideToAnsiString(reference));
         }
         object = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return iterator->NextSchObject(r); });
     }
     library->SchIterator_Destroy(iterator.get());
+}
+
+}  // namespace
+
+bool ComponentExistsInLibrary(const AnsiString& name, ISch_Lib* library) {
+    bool found = false;
+    ForEachLibraryComponent(library, [&](ISch_Component*, const AnsiString& reference) {
+        return found = SameText(reference, name);
+    });
     return found;
+}
+
+int32_t CountComponentPins(ISch_Component* component, int32_t partId, int32_t displayMode) {
+    if (!component) return 0;
+    ComPtr<ISch_Iterator> iterator =
+        ComFetch<ISch_Iterator>([&](ISch_Iterator*& r) { return component->SchIterator_Create(r); });
+    if (!iterator) return 0;
+    iterator->AddObjectKindFilter(MkSet({eSchPin}));
+    iterator->AddPartFilter(partId, displayMode);
+    int32_t count = 0;
+    ComPtr<ISch_BasicContainer> object =
+        ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return iterator->FirstSchObject(r); });
+    for (; object; ++count)
+        object = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return iterator->NextSchObject(r); });
+    component->SchIterator_Destroy(iterator.get());
+    return count;
+}
+
+AnsiString FindComponentByPinCount(const AnsiString& prefix, int32_t pinCount, int32_t partId, ISch_Lib* library,
+                                   int32_t displayMode) {
+    AnsiString name;
+    const int32_t part = partId == 0 ? 1 : partId;
+    ForEachLibraryComponent(library, [&](ISch_Component* component, const AnsiString& reference) {
+        if (reference.rfind(prefix, 0) != 0 || CountComponentPins(component, part, displayMode) != pinCount) return false;
+        name = reference;
+        return true;
+    });
+    return name;
 }
 
 void SaveSchDocument(ISch_Document* document, bool modified) {

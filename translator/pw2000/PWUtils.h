@@ -18,6 +18,12 @@ AnsiString GetIniFilePath();
 AnsiString GetSimulationIniPath();
 // True when a component of the library has that library reference (ignoring case).
 bool ComponentExistsInLibrary(const AnsiString& name, ISch_Lib* library);
+// The library reference of the first component whose reference begins with
+// the prefix and whose part (0 counts as 1) has that many pins; empty when none.
+AnsiString FindComponentByPinCount(const AnsiString& prefix, int32_t pinCount, int32_t partId, ISch_Lib* library,
+                                   int32_t displayMode);
+// The pins of one part in one display mode (those every part shares included).
+int32_t CountComponentPins(ISch_Component* component, int32_t partId, int32_t displayMode);
 // Saves the host document of a sheet or library in the binary format.
 void SaveSchDocument(ISch_Document* document, bool modified);
 bool SameFloat(double a, double b);

@@ -8,6 +8,7 @@
 
 #include "PWFixtureWriter.h"
 #include "PW_DataModel.h"
+#include "PWUtils.h"
 #include "PW_Library.h"
 #include "RT_ClientAPI.h"
 #include "RT_Workspace.h"
@@ -84,6 +85,14 @@ TEST_F(PW2000Export, DevicesGoIntoTheirLibrariesAndSaveDevicesBuildNothing) {
     const std::string controls = DumpFile(out_ + "PW_SPICE_Controls.SchLib");
     EXPECT_EQ(Count(controls, "LibReference=\"SAVE-\""), 0u) << controls;
     EXPECT_EQ(Count(DumpFile(out_ + "PW_User_Library.SchLib"), "LibReference=\"PART9\""), 1u);
+
+    // The library searches of later steps find the components by name and by pins.
+    ComPtr<ISch_Lib> library = SchDocumentOf(out_ + "PW_Diodes.SchLib").as<ISch_Lib>();
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(ComponentExistsInLibrary("zener diode", library.get()));
+    EXPECT_FALSE(ComponentExistsInLibrary("CAPACITOR", library.get()));
+    EXPECT_EQ(FindComponentByPinCount("ZEN", 1, 0, library.get(), 0), "ZENER DIODE");
+    EXPECT_EQ(FindComponentByPinCount("ZEN", 2, 1, library.get(), 0), "");
 }
 
 TEST_F(PW2000Export, WithoutTheDeviceLibraryOptionOnlyUserLibraryDevicesAreExported) {

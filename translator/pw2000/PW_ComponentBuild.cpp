@@ -70,15 +70,6 @@ AnsiString ReplaceAll(const AnsiString& text, const AnsiString& what, const Ansi
     return out + text.substr(start);
 }
 
-template <class T>
-ComPtr<T> NewSchObject(int32_t kind) {
-    ComPtr<ISch_ServerInterface> server = GetSchServer();
-    if (!server) return nullptr;
-    ComPtr<ISch_BasicContainer> object =
-        ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return server->SchObjectFactory(kind, 0, r); });
-    return object ? object.as<T>() : nullptr;
-}
-
 }  // namespace
 
 int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
@@ -121,7 +112,7 @@ uint8_t TPWLibraryComponent::CreateComponents() { return CreateComponent(-1); }
 
 uint8_t TPWLibraryComponent::CreateComponent(int32_t modelIndex) {
     TPlexwrighterLibrary* library = Library();
-    ComPtr<ISch_Component> component = NewSchObject<ISch_Component>(eSchComponent);
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) {
         ErrorDetailText = "Unable to create component [" + Name + "], in SCHLIB [" + LibraryName + "]";
         return 98;
@@ -194,7 +185,7 @@ uint8_t TPWLibraryComponent::CreatePins(ISch_Component* component, int32_t part,
         const AnsiString number = DecodePinNumber(PinNumData[static_cast<size_t>(index)]);
         PinMap += "(" + number + ":" + IntToStr(PinCounter) + "),";
         const int32_t electrical = ElectricalTypeOfPin(PinCounter);
-        if (ComPtr<ISch_Pin> hostPin = NewSchObject<ISch_Pin>(eSchPin)) {
+        if (ComPtr<ISch_Pin> hostPin = NewSchObjectAs<ISch_Pin>(eSchPin)) {
             hostPin->SetState_Designator(AnsiToWide(number));
             hostPin->SetState_Name(AnsiToWide(HostPinName(pin.Name)));
             hostPin->SetState_Location(TLocation{ToHostUnits(pin.X), ToHostUnits(-int64_t{pin.Y})});
@@ -300,7 +291,7 @@ uint8_t TPWLibraryComponent::CreatePowerPins(ISch_Component* component) {
         }
         const AnsiString& name = parts[0];
         const AnsiString& number = parts[1];
-        if (ComPtr<ISch_Pin> pin = NewSchObject<ISch_Pin>(eSchPin)) {
+        if (ComPtr<ISch_Pin> pin = NewSchObjectAs<ISch_Pin>(eSchPin)) {
             pin->SetState_Designator(AnsiToWide(number));
             pin->SetState_Name(AnsiToWide(name));
             pin->SetState_Location(TLocation{0, y});

@@ -18,26 +18,24 @@ int32_t ToHostUnits(int64_t units) {
     return static_cast<int32_t>(std::clamp<int64_t>(units * cPWUnit, INT32_MIN + 1, INT32_MAX));
 }
 
-namespace {
-
-TLocation Scaled(int32_t x, int32_t y) { return TLocation{ToHostUnits(x), ToHostUnits(-int64_t{y})}; }
-
-// A new object of the kind offering T, and reporting that kind; nil else.
-template <class T>
-ComPtr<T> NewObject(int32_t kind) {
+ComPtr<ISch_BasicContainer> NewSchObjectOfKind(int32_t kind) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;
     ComPtr<ISch_BasicContainer> object =
         ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return server->SchObjectFactory(kind, 0, r); });
     if (!object) return nullptr;
     int32_t id = 0;
-    ComPtr<T> typed = object.as<T>();
-    if (!typed || FAILED(object->GetState_ObjectId(id)) || id != kind) {
+    if (FAILED(object->GetState_ObjectId(id)) || id != kind) {
         server->DestroySchObject(object.get());
         return nullptr;
     }
-    return typed;
+    return object;
 }
+
+namespace {
+
+TLocation Scaled(int32_t x, int32_t y) { return TLocation{ToHostUnits(x), ToHostUnits(-int64_t{y})}; }
+
 
 TLocation EllipseCentre(const TShapeNode& s) {
     return TLocation{ToHostUnits(RoundHalfEven((static_cast<double>(s.X1) + s.X2) / 2)),
@@ -57,7 +55,7 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
     const bool filled = ColourOfCode(s.Colour, colour);
     switch (s.Kind) {
         case 0: {
-            ComPtr<ISch_Line> line = NewObject<ISch_Line>(eSchLine);
+            ComPtr<ISch_Line> line = NewSchObjectAs<ISch_Line>(eSchLine);
             if (!line) return nullptr;
             line->SetState_Location(Scaled(s.X1, s.Y1));
             line->SetState_Corner(Scaled(s.X2, s.Y2));
@@ -67,7 +65,7 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
             return line.as<ISch_GraphicalObject>();
         }
         case 4: {
-            ComPtr<ISch_Ellipse> ellipse = NewObject<ISch_Ellipse>(eSchEllipse);
+            ComPtr<ISch_Ellipse> ellipse = NewSchObjectAs<ISch_Ellipse>(eSchEllipse);
             if (!ellipse) return nullptr;
             ellipse->SetState_Location(EllipseCentre(s));
             ellipse->SetState_Radius(HalfSpan(s.X1, s.X2));
@@ -82,13 +80,13 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
         case 6: {
             ComPtr<ISch_Rectangle> rectangle;
             if (s.Kind == 5) {
-                rectangle = NewObject<ISch_Rectangle>(eSchRectangle);
+                rectangle = NewSchObjectAs<ISch_Rectangle>(eSchRectangle);
                 if (!rectangle) return nullptr;
                 rectangle->SetState_LineWidth(1);
                 rectangle->SetState_Location(Scaled(s.X1, s.Y1));
                 rectangle->SetState_Corner(Scaled(s.X2, s.Y2));
             } else {
-                ComPtr<ISch_RoundRectangle> round = NewObject<ISch_RoundRectangle>(eSchRoundRectangle);
+                ComPtr<ISch_RoundRectangle> round = NewSchObjectAs<ISch_RoundRectangle>(eSchRoundRectangle);
                 if (!round) return nullptr;
                 round->SetState_LineWidth(1);
                 round->SetState_Location(Scaled(s.X1, s.Y2));
@@ -107,8 +105,8 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
             if (CurrentIndex < 0 || !ShapeList) return nullptr;
             ComPtr<ISch_Polygon> polygon;
             if (s.Kind == 10) {
-                polygon = NewObject<ISch_Polygon>(eSchPolygon);
-            } else if (ComPtr<ISch_Polyline> polyline = NewObject<ISch_Polyline>(eSchPolyline)) {
+                polygon = NewSchObjectAs<ISch_Polygon>(eSchPolygon);
+            } else if (ComPtr<ISch_Polyline> polyline = NewSchObjectAs<ISch_Polyline>(eSchPolyline)) {
                 polygon = polyline.as<ISch_Polygon>();
             }
             if (!polygon) return nullptr;
@@ -144,7 +142,7 @@ ComPtr<ISch_GraphicalObject> TSchObjectFactory::CreateObject() {
         case 11: {
             const int32_t rx = HalfSpan(s.X1, s.X2), ry = HalfSpan(s.Y1, s.Y2);
             if (rx == 0 || ry == 0) return nullptr;
-            ComPtr<ISch_EllipticalArc> arc = NewObject<ISch_EllipticalArc>(eSchEllipticalArc);
+            ComPtr<ISch_EllipticalArc> arc = NewSchObjectAs<ISch_EllipticalArc>(eSchEllipticalArc);
             if (!arc) return nullptr;
             const TLocation centre = EllipseCentre(s);
             const TLocation start = Scaled(s.X3, s.Y3), end = Scaled(s.X4, s.Y4);

@@ -28,6 +28,15 @@ public:
     const std::vector<TShapeNode>* ShapeList = nullptr;
 };
 
+// A new free object of the server's factory that reports that kind; nil
+// without a server or for another kind (the object is destroyed then).
+ComPtr<ISch_BasicContainer> NewSchObjectOfKind(int32_t kind);
+template <class T>
+ComPtr<T> NewSchObjectAs(int32_t kind) {
+    ComPtr<ISch_BasicContainer> object = NewSchObjectOfKind(kind);
+    return object ? object.as<T>() : nullptr;
+}
+
 // Rounding of halves to even, as the symbols were drawn.
 int32_t RoundHalfEven(double value);
 // Symbol units times cPWUnit, held inside the host's range: a file's

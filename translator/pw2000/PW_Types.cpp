@@ -335,28 +335,30 @@ bool TTextFileWriter::Write() {
 
 bool IsValidLine(const AnsiString& line) { return !line.empty() && line != EndOfDataLine(); }
 
-double TextToFloat(const AnsiString& text) {
+namespace {
+
+// The whole trimmed text as a number of type T ('+' allowed in front).
+template <class T>
+bool ParseWhole(const AnsiString& text, T& value) {
     const AnsiString t = Trim(text);
-    if (t.empty()) return cInvalidFloat;
+    if (t.empty()) return false;
     const char* b = t.data();
     const char* e = b + t.size();
     if (*b == '+') ++b;
-    double value = 0;
     const auto [end, ec] = std::from_chars(b, e, value);
-    if (ec != std::errc() || end != e) return cInvalidFloat;
-    return value;
+    return ec == std::errc() && end == e;
+}
+
+}  // namespace
+
+double TextToFloat(const AnsiString& text) {
+    double value = 0;
+    return ParseWhole(text, value) ? value : cInvalidFloat;
 }
 
 int32_t TextToInteger(const AnsiString& text) {
-    const AnsiString t = Trim(text);
-    if (t.empty()) return cInvalidInteger;
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (*b == '+') ++b;
     int32_t value = 0;
-    const auto [end, ec] = std::from_chars(b, e, value);
-    if (ec != std::errc() || end != e) return cInvalidInteger;
-    return value;
+    return ParseWhole(text, value) ? value : cInvalidInteger;
 }
 
 int32_t InRange(int32_t value, int32_t low, int32_t high, int32_t def) {

@@ -325,6 +325,8 @@ struct ISch_Parameter : ISch_ComplexText {
     SCH_PROPERTY(ParamType, int32_t)
     SCH_PROPERTY(ReadOnlyState, int32_t)
     SCH_PROPERTY(Description, WideString)
+    // Library importers fix a component's designator and comment in place.
+    SCH_PROPERTY(Locked, bool)
 };
 
 struct ISch_Designator : ISch_Parameter {
@@ -436,12 +438,14 @@ struct ISch_Component : ISch_GraphicalObject {
     SCH_PROPERTY(ComponentKind, int32_t)   // 0 part, 2 graphical symbol
     SCH_PROPERTY(PartIdLocked, bool)
     SCH_PROPERTY(UniqueId, WideString)
+    // Set by library importers on a new component before its parts.
+    SCH_PROPERTY(FieldsLocked, bool)
     SCH_READ_PROPERTY(SchDesignator, ISch_Designator*)
     SCH_READ_PROPERTY(SchComment, ISch_Parameter*)
     virtual HRESULT AddAlias(const WideString& alias) = 0;
     SCH_READ_PROPERTY(AliasCount, int32_t)
     virtual HRESULT GetState_Alias(int32_t index, WideString& alias) = 0;  // 0-based
-    // Called once the component is complete.
+    // Called once the component is complete (the host records that it was).
     virtual HRESULT UpdatePart() = 0;
 };
 

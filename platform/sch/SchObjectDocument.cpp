@@ -323,7 +323,11 @@ HRESULT TSchObject::GetState_Alias(int32_t index, WideString& alias) {
 }
 
 HRESULT TSchObject::UpdatePart() {
-    return Call("UpdatePart", [&] { Require(SchFace::Component, "part update"); });
+    return Call("UpdatePart", [&] {
+        Require(SchFace::Component, "part update");
+        // Kept so that a dump shows which components were completed.
+        Props()[SchProp::PartUpdated] = true;
+    });
 }
 
 HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {

@@ -168,7 +168,9 @@ using SchCpp = typename SchCppOf<C>::type;
     X(VisibleGridSize, Coord, Plain)          \
     X(HotSpotGridOn, Bool, Plain)             \
     X(HotSpotGridSize, Coord, Plain)          \
-    X(SystemFont, FontRef, Plain)
+    X(SystemFont, FontRef, Plain)             \
+    X(FieldsLocked, Bool, Plain)              \
+    X(PartUpdated, Bool, Special)
 
 enum class SchProp : uint16_t {
 #define SCH_ENUM_ENTRY(Name, Cat, Access) Name,

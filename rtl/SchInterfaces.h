@@ -455,6 +455,7 @@ struct ISch_Component : ISch_GraphicalObject {
     // The second call once a component is complete (after UpdatePart); the
     // host counts the calls (CompletedCount).
     virtual HRESULT CompletePart() = 0;
+    SCH_PROPERTY(CompletedCount, int32_t)
 };
 
 // A model of a component (footprint, simulation, ...); its parameters are

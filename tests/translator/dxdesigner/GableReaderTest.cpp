@@ -153,6 +153,50 @@ TEST_F(GableReader, RecordFieldsAsTheGrammarGivesThem) {
     EXPECT_EQ(static_cast<TDxArc*>(others[6])->Radius, 0);
 }
 
+// One fixture per record kind: each lands in its place in the tree, and only
+// the keys outside the table are reported.
+TEST_F(GableReader, EachRecordKindLandsInItsPlace) {
+    struct Case {
+        const char* file;
+        size_t components, nets, others, logLines;
+    } cases[] = {
+        {"version_V.1", 0, 0, 0, 0},   {"key_K.1", 0, 0, 0, 0},      {"index_i.1", 0, 0, 0, 0},
+        {"docinfo_Y.1", 0, 0, 0, 0},   {"size_Z.1", 0, 0, 0, 0},     {"extent_D.1", 0, 0, 0, 0},
+        {"instance_I.1", 1, 0, 0, 0},  {"attribute_A.1", 0, 0, 1, 0}, {"unattached_U.1", 0, 0, 1, 0},
+        {"signalpin_C.1", 1, 0, 0, 0}, {"pin_X.1", 1, 0, 0, 0},      {"net_N.1", 0, 1, 0, 0},
+        {"junction_J.1", 0, 1, 0, 0},  {"segment_S.1", 0, 1, 0, 0},  {"bus_B.1", 0, 1, 0, 0},
+        {"label_L.1", 0, 1, 0, 0},     {"text_T.1", 0, 0, 1, 0},     {"circle_c.1", 0, 0, 1, 0},
+        {"arc_a.1", 0, 0, 1, 0},       {"box_b.1", 0, 0, 1, 0},      {"polyline_l.1", 0, 0, 1, 0},
+        {"symbolpin_P.1", 0, 0, 1, 0}, {"style_Q.1", 0, 0, 1, 0},    {"end_E.1", 0, 0, 1, 0},
+        {"continuation.1", 0, 0, 1, 0}, {"tab_in_key.1", 0, 0, 0, 1}, {"real_shapes.1", 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        log_->Lines.clear();
+        auto sheet = std::make_unique<TDxSheet>();
+        TDxReader reader;
+        ASSERT_TRUE(reader.ReadFile(Fixture(std::string("records/") + c.file), log_.get(), sheet.get())) << c.file;
+        EXPECT_EQ(sheet->Components.size(), c.components) << c.file;
+        EXPECT_EQ(sheet->Nets.size(), c.nets) << c.file;
+        EXPECT_EQ(sheet->Others.size(), c.others) << c.file;
+        EXPECT_EQ(log_->Lines.size(), c.logLines) << c.file << "\n" << log_->All();
+        const std::string name = c.file;
+        if (name == "docinfo_Y.1") EXPECT_EQ(sheet->DocInfoRecord()->DocumentKind, 4);
+        if (name == "size_Z.1") EXPECT_EQ(sheet->SizeRecord()->Values[1], 2);
+        if (name == "extent_D.1") EXPECT_EQ(sheet->ExtentRecord()->Second.X, 1700);
+        if (name == "signalpin_C.1" || name == "pin_X.1") EXPECT_EQ(sheet->Components[0]->Pins.size(), 1u);
+        if (name == "bus_B.1") EXPECT_EQ(sheet->Nets[0]->Segments[0]->GetKind(), dxBus);
+        if (name == "label_L.1") EXPECT_EQ(sheet->Nets[0]->Segments[0]->GetFirstLabel()->Text, "DATA");
+        if (name == "style_Q.1") EXPECT_EQ(static_cast<TDxBox&>(*sheet->Others[0]).GetStyleCount(), 1);
+        if (name == "end_E.1") EXPECT_EQ(static_cast<TDxText&>(*sheet->Others[0]).Text, "before");
+        if (name == "continuation.1") EXPECT_EQ(static_cast<TDxAttribute&>(*sheet->Others[0]).Value, "abcd  ef");
+        if (name == "tab_in_key.1") EXPECT_TRUE(Contains(log_->All(), "Key N\t5 File ")) << log_->All();
+        if (name == "real_shapes.1") {
+            EXPECT_EQ(sheet->Components[0]->Children().size(), 1u);  // the "|R" line ends nothing
+            EXPECT_EQ(sheet->Components[0]->ScaleFactor, 1);         // the extra token is ignored
+        }
+    }
+}
+
 TEST_F(GableReader, StylesAndLabelsFollowTheirOwners) {
     auto sheet = Read(std::string(kHead) + "A 0 0 8 0 1 1 X=1\nQ 1 2 3\nQ 99 99 99\nN 1\nJ 0 0 1\nA 0 0 8 0 1 1 Y=2\nE\n");
     TDxAttribute* a = FirstAttribute(*sheet);
@@ -279,7 +323,8 @@ TEST_F(GableReader, SymbolsAreNamedAfterTheirUpperCasedFileName) {
 // crash and keeps what came before the cut.
 TEST_F(GableReader, CutFilesReadWithoutFault) {
     std::vector<std::string> files = {Fixture("top.1")};
-    for (const auto& entry : std::filesystem::directory_iterator(Fixture("lib1/sym"))) files.push_back(entry.path());
+    for (const char* folder : {"lib1/sym", "records"})
+        for (const auto& entry : std::filesystem::directory_iterator(Fixture(folder))) files.push_back(entry.path());
     size_t cuts = 0;
     for (const std::string& file : files) {
         const std::string text = ReadFile(file);

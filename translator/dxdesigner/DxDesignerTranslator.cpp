@@ -92,6 +92,22 @@ void TDxDesignerLibFile::CollectHeteroGroup(TDxSymbol* symbol, std::vector<TDxSy
     }
 }
 
+ComPtr<ISch_Component> TDxDesignerLibFile::BuildSymbolComponent(TDxSymbol& symbol, TViewDrawIniFile& ini) {
+    ComPtr<ISch_Component> component;
+    if (symbol.IsHetero()) {
+        std::vector<TDxSymbol*> group;
+        CollectHeteroGroup(&symbol, group);
+        if (symbol.CheckHeteroPartCounts(group)) {
+            component = symbol.BuildHeteroComponent(group, ini, nullptr);
+            for (const TDxSymbol* member : group) MarkTranslated(SymbolPath(*member));
+            return component;
+        }
+    }
+    component = symbol.BuildComponent(ini, nullptr);
+    MarkTranslated(SymbolPath(symbol));
+    return component;
+}
+
 bool TDxDesignerLibFile::TranslateSymbols(IHandler_Status*, ISch_Lib* library, TDxDesignerImporterOption* option) {
     ReadSymbols();
     Translated.Clear();
@@ -107,20 +123,7 @@ bool TDxDesignerLibFile::TranslateSymbols(IHandler_Status*, ISch_Lib* library, T
         ComPtr<ISch_Component> component;
         // A symbol that fails ends alone; the library goes on with the next.
         try {
-        if (symbol->IsHetero()) {
-            std::vector<TDxSymbol*> group;
-            CollectHeteroGroup(symbol, group);
-            if (symbol->CheckHeteroPartCounts(group)) {
-                component = symbol->BuildHeteroComponent(group, ini, nullptr);
-                for (const TDxSymbol* member : group) MarkTranslated(SymbolPath(*member));
-            } else {
-                component = symbol->BuildComponent(ini, nullptr);
-                MarkTranslated(path);
-            }
-        } else {
-            component = symbol->BuildComponent(ini, nullptr);
-            MarkTranslated(path);
-        }
+            component = BuildSymbolComponent(*symbol, ini);
         } catch (const std::exception& e) {
             MarkTranslated(path);
             ILogSection* where = section ? section.get() : LogSection.get();

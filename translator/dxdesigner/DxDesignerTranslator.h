@@ -64,4 +64,7 @@ public:
 
 private:
     AnsiString SymbolPath(const TDxSymbol& symbol) const;
+    // The symbol's component, or its heterogeneous group's; marks the paths
+    // translated.
+    ComPtr<ISch_Component> BuildSymbolComponent(TDxSymbol& symbol, class TViewDrawIniFile& ini);
 };

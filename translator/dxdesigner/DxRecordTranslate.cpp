@@ -22,19 +22,7 @@ bool TDxAttribute::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
     if (text.empty()) return true;
     ComPtr<ISch_Label> label = NewSchObject<ISch_Label>(eSchLabel);
     if (!label) return true;
-    OleCheck(label->SetState_Text(AnsiToWide(text)));
-    OleCheck(label->SetState_Location(ini.ToCoordPoint(Position)));
-    OleCheck(label->SetState_FontId(SchFontForSize(Size)));
-    int32_t orientation = 0;
-    bool mirrored = false;
-    RotationToOrientation(Rotation, orientation, mirrored);
-    OleCheck(label->SetState_Justification(OriginToJustification(Origin)));
-    OleCheck(label->SetState_Orientation(orientation));
-    if (mirrored) {
-        TLocation at;
-        OleCheck(label->GetState_Location(at));
-        OleCheck(label->Mirror(at));
-    }
+    SetupSchLabel(label.get(), text, Position, Size, Rotation, Origin, ini);
     hostObjects.push_back(label.as<ISch_BasicContainer>());
     return true;
 }
@@ -42,19 +30,7 @@ bool TDxAttribute::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
 bool TDxText::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
     ComPtr<ISch_Label> label = NewSchObject<ISch_Label>(eSchLabel);
     if (!label) return false;
-    OleCheck(label->SetState_Location(ini.ToCoordPoint(Position)));
-    OleCheck(label->SetState_FontId(SchFontForSize(Size)));
-    OleCheck(label->SetState_Text(AnsiToWide(Text)));
-    OleCheck(label->SetState_Justification(OriginToJustification(Origin)));
-    int32_t orientation = 0;
-    bool mirrored = false;
-    RotationToOrientation(Rotation, orientation, mirrored);
-    OleCheck(label->SetState_Orientation(orientation));
-    if (mirrored) {
-        TLocation at;
-        OleCheck(label->GetState_Location(at));
-        OleCheck(label->Mirror(at));
-    }
+    SetupSchLabel(label.get(), Text, Position, Size, Rotation, Origin, ini);
     hostObjects.push_back(label.as<ISch_BasicContainer>());
     return true;
 }

@@ -98,21 +98,26 @@ int32_t SchFontForSize(int32_t size) {
 // ---------------------------------------------------------------------------
 // Labels and parameters
 
-void SetupLabelFromAttribute(const TDxAttribute& attribute, ISch_Label* label, TViewDrawIniFile& ini) {
-    Assert(GetSchServer() != nullptr, "an attribute label needs the schematic server");
-    OleCheck(label->SetState_Text(AnsiToWide(attribute.Value)));
-    OleCheck(label->SetState_Location(ini.ToCoordPoint(attribute.Position)));
-    OleCheck(label->SetState_FontId(SchFontForSize(attribute.Size)));
+void SetupSchLabel(ISch_Label* label, const AnsiString& text, const TPoint2D& position, int32_t size, double rotation,
+                   int32_t origin, TViewDrawIniFile& ini) {
+    OleCheck(label->SetState_Text(AnsiToWide(text)));
+    OleCheck(label->SetState_Location(ini.ToCoordPoint(position)));
+    OleCheck(label->SetState_FontId(SchFontForSize(size)));
     int32_t orientation = 0;
     bool mirrored = false;
-    RotationToOrientation(attribute.Rotation, orientation, mirrored);
-    OleCheck(label->SetState_Justification(OriginToJustification(attribute.Origin)));
+    RotationToOrientation(rotation, orientation, mirrored);
+    OleCheck(label->SetState_Justification(OriginToJustification(origin)));
     OleCheck(label->SetState_Orientation(orientation));
     if (mirrored) {
         TLocation at;
         OleCheck(label->GetState_Location(at));
         OleCheck(label->Mirror(at));
     }
+}
+
+void SetupLabelFromAttribute(const TDxAttribute& attribute, ISch_Label* label, TViewDrawIniFile& ini) {
+    Assert(GetSchServer() != nullptr, "an attribute label needs the schematic server");
+    SetupSchLabel(label, attribute.Value, attribute.Position, attribute.Size, attribute.Rotation, attribute.Origin, ini);
 }
 
 ComPtr<ISch_Label> CreateLabelFromAttribute(const TDxAttribute& attribute, TViewDrawIniFile& ini) {

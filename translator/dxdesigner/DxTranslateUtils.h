@@ -34,6 +34,11 @@ void* SchHandle(const ComPtr<T>& object) {
 // The font id for a ViewDraw text size, every other property 0.
 int32_t SchFontForSize(int32_t size);
 
+// Sets a label's text, location, font, justification and orientation from
+// ViewDraw values, mirrored about its own location when the rotation says so.
+void SetupSchLabel(ISch_Label* label, const AnsiString& text, const TPoint2D& position, int32_t size, double rotation,
+                   int32_t origin, TViewDrawIniFile& ini);
+
 // Label and parameter routines.
 void SetupLabelFromAttribute(const TDxAttribute& attribute, ISch_Label* label, TViewDrawIniFile& ini);
 ComPtr<ISch_Label> CreateLabelFromAttribute(const TDxAttribute& attribute, TViewDrawIniFile& ini);

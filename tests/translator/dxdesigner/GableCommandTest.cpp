@@ -45,8 +45,9 @@ TEST_F(GableCommand, ALibraryFolderImportsIntoASchematicLibrary) {
     EXPECT_TRUE(Contains(run.out, "  Project: " + imported + "lib1.PrjPcb\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "  Document: " + imported + "lib1.SchLib\n")) << run.out;
     EXPECT_TRUE(fs::exists(imported + "lib1.LOG"));
-    // Nothing beside the output folder.
+    // Nothing beside the output folder, nothing in the imported folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator()), 9);
 
     const Outcome project = Quorin({"dump", imported + "lib1.PrjPcb"});
     EXPECT_TRUE(Contains(project.out, "lib1.SchLib")) << project.out << project.err;

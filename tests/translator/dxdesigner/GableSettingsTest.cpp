@@ -132,6 +132,27 @@ TEST_F(GableIni, SymbolsOfAHeterogeneousValueAndSheetFilesAreFound) {
     EXPECT_EQ(sheets.Strings(1), root + "sch/top.2");
 }
 
+TEST_F(GableIni, TheRealProjectsLibrariesAreReadAndReported) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
+    if (!fs::exists(real)) GTEST_SKIP() << "no real data";
+    ::unsetenv("SV_ROOT");
+    ::unsetenv("VIA_DIR");
+    TViewDrawIniFile ini(real);
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(ini.Grid, 10);
+    EXPECT_EQ(ini.SheetSize, 1);
+    // Eighteen aliased folders; "DIR [p] ." has no alias.
+    EXPECT_EQ(ini.GetLibraryCount(), 18) << ini.Libraries.Text();
+    AnsiString raw;
+    ASSERT_TRUE(ini.FindLibrary("digital", raw));
+    EXPECT_EQ(raw, "$SV_ROOT/SymbolLibs/Digital");
+    ComPtr<RecordingLog> log = NewLog();
+    ini.SetLogSection(log.get());
+    ini.CheckLibraries();
+    EXPECT_EQ(log->Lines.size(), 18u) << log->All();
+    EXPECT_TRUE(log->Has("N:Library directory does not exist - " + ExpandFileName("SymbolLibs/Digital"))) << log->All();
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(GableOptions, ListsAndFillConversionLoadAndSave) {

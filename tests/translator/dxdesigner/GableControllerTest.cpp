@@ -73,7 +73,9 @@ TEST_F(GableController, RecognisesProjectAndLibraryFoldersOnly) {
     EXPECT_EQ(Kind(work_ + "missing"), "");
     EXPECT_EQ(Kind(""), "");
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
-    if (fs::exists(real)) EXPECT_EQ(Kind(real), "DxDesigner_SCH");
+    if (fs::exists(real)) {
+        EXPECT_EQ(Kind(real), "DxDesigner_SCH");
+    }
     // Outside test mode and for other paths ImportFile does nothing and says nothing.
     EXPECT_EQ(controller_->ImportFile(Utf8ToWide(work_ + "missing")), S_OK);
     EXPECT_EQ(controller_->ImportFile(Utf8ToWide(work_ + "lib")), S_OK);

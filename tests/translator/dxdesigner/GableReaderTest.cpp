@@ -2,6 +2,7 @@
 // their continuation lines, the messages of bad records, recognition, the
 // order of numbered files, damaged files, and a real sheet.
 #include <filesystem>
+#include <functional>
 
 #include "AsciiWriter.h"
 #include "DxObject.h"
@@ -156,43 +157,66 @@ TEST_F(GableReader, RecordFieldsAsTheGrammarGivesThem) {
 // One fixture per record kind: each lands in its place in the tree, and only
 // the keys outside the table are reported.
 TEST_F(GableReader, EachRecordKindLandsInItsPlace) {
+    using Check = std::function<void(const TDxSheet&, const std::string&)>;
+    const Check none = [](const TDxSheet&, const std::string&) {};
     struct Case {
         const char* file;
         size_t components, nets, others, logLines;
+        Check check;
     } cases[] = {
-        {"version_V.1", 0, 0, 0, 0},   {"key_K.1", 0, 0, 0, 0},      {"index_i.1", 0, 0, 0, 0},
-        {"docinfo_Y.1", 0, 0, 0, 0},   {"size_Z.1", 0, 0, 0, 0},     {"extent_D.1", 0, 0, 0, 0},
-        {"instance_I.1", 1, 0, 0, 0},  {"attribute_A.1", 0, 0, 1, 0}, {"unattached_U.1", 0, 0, 1, 0},
-        {"signalpin_C.1", 1, 0, 0, 0}, {"pin_X.1", 1, 0, 0, 0},      {"net_N.1", 0, 1, 0, 0},
-        {"junction_J.1", 0, 1, 0, 0},  {"segment_S.1", 0, 1, 0, 0},  {"bus_B.1", 0, 1, 0, 0},
-        {"label_L.1", 0, 1, 0, 0},     {"text_T.1", 0, 0, 1, 0},     {"circle_c.1", 0, 0, 1, 0},
-        {"arc_a.1", 0, 0, 1, 0},       {"box_b.1", 0, 0, 1, 0},      {"polyline_l.1", 0, 0, 1, 0},
-        {"symbolpin_P.1", 0, 0, 1, 0}, {"style_Q.1", 0, 0, 1, 0},    {"end_E.1", 0, 0, 1, 0},
-        {"continuation.1", 0, 0, 1, 0}, {"tab_in_key.1", 0, 0, 0, 1}, {"real_shapes.1", 1, 0, 0, 1},
+        {"version_V.1", 0, 0, 0, 0, none},
+        {"key_K.1", 0, 0, 0, 0, none},
+        {"index_i.1", 0, 0, 0, 0, none},
+        // The second "Y" replaces the first.
+        {"docinfo_Y.1", 0, 0, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.DocInfoRecord()->DocumentKind, 4); }},
+        {"size_Z.1", 0, 0, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.SizeRecord()->Values[1], 2); }},
+        {"extent_D.1", 0, 0, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.ExtentRecord()->Second.X, 1700); }},
+        {"instance_I.1", 1, 0, 0, 0, none},
+        {"attribute_A.1", 0, 0, 1, 0, none},
+        {"unattached_U.1", 0, 0, 1, 0, none},
+        {"signalpin_C.1", 1, 0, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Components[0]->Pins.size(), 1u); }},
+        {"pin_X.1", 1, 0, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Components[0]->Pins.size(), 1u); }},
+        {"net_N.1", 0, 1, 0, 0, none},
+        {"junction_J.1", 0, 1, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Nets[0]->Junctions.size(), 1u); }},
+        {"segment_S.1", 0, 1, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Nets[0]->Segments.size(), 1u); }},
+        {"bus_B.1", 0, 1, 0, 0, [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Nets[0]->Segments[0]->GetKind(), dxBus); }},
+        {"label_L.1", 0, 1, 0, 0,
+         [](const TDxSheet& s, const std::string&) { EXPECT_EQ(s.Nets[0]->Segments[0]->GetFirstLabel()->Text, "DATA"); }},
+        {"text_T.1", 0, 0, 1, 0, none},
+        {"circle_c.1", 0, 0, 1, 0, none},
+        {"arc_a.1", 0, 0, 1, 0, none},
+        {"box_b.1", 0, 0, 1, 0, none},
+        {"polyline_l.1", 0, 0, 1, 0, none},
+        {"symbolpin_P.1", 0, 0, 1, 0, none},
+        {"style_Q.1", 0, 0, 1, 0,
+         [](const TDxSheet& s, const std::string&) { EXPECT_EQ(static_cast<TDxBox&>(*s.Others[0]).GetStyleCount(), 1); }},
+        // Nothing after "E" is read.
+        {"end_E.1", 0, 0, 1, 0,
+         [](const TDxSheet& s, const std::string&) { EXPECT_EQ(static_cast<TDxText&>(*s.Others[0]).Text, "before"); }},
+        {"continuation.1", 0, 0, 1, 0,
+         [](const TDxSheet& s, const std::string&) { EXPECT_EQ(static_cast<TDxAttribute&>(*s.Others[0]).Value, "abcd  ef"); }},
+        {"tab_in_key.1", 0, 0, 0, 1,
+         [](const TDxSheet&, const std::string& log) { EXPECT_TRUE(Contains(log, "Key N\t5 File ")) << log; }},
+        // The "|R" line ends nothing and the instance's extra token is ignored.
+        {"real_shapes.1", 1, 0, 0, 1,
+         [](const TDxSheet& s, const std::string&) {
+             EXPECT_EQ(s.Components[0]->Children().size(), 1u);
+             EXPECT_EQ(s.Components[0]->ScaleFactor, 1);
+         }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         log_->Lines.clear();
         auto sheet = std::make_unique<TDxSheet>();
         TDxReader reader;
-        ASSERT_TRUE(reader.ReadFile(Fixture(std::string("records/") + c.file), log_.get(), sheet.get())) << c.file;
-        EXPECT_EQ(sheet->Components.size(), c.components) << c.file;
-        EXPECT_EQ(sheet->Nets.size(), c.nets) << c.file;
-        EXPECT_EQ(sheet->Others.size(), c.others) << c.file;
-        EXPECT_EQ(log_->Lines.size(), c.logLines) << c.file << "\n" << log_->All();
-        const std::string name = c.file;
-        if (name == "docinfo_Y.1") EXPECT_EQ(sheet->DocInfoRecord()->DocumentKind, 4);
-        if (name == "size_Z.1") EXPECT_EQ(sheet->SizeRecord()->Values[1], 2);
-        if (name == "extent_D.1") EXPECT_EQ(sheet->ExtentRecord()->Second.X, 1700);
-        if (name == "signalpin_C.1" || name == "pin_X.1") EXPECT_EQ(sheet->Components[0]->Pins.size(), 1u);
-        if (name == "bus_B.1") EXPECT_EQ(sheet->Nets[0]->Segments[0]->GetKind(), dxBus);
-        if (name == "label_L.1") EXPECT_EQ(sheet->Nets[0]->Segments[0]->GetFirstLabel()->Text, "DATA");
-        if (name == "style_Q.1") EXPECT_EQ(static_cast<TDxBox&>(*sheet->Others[0]).GetStyleCount(), 1);
-        if (name == "end_E.1") EXPECT_EQ(static_cast<TDxText&>(*sheet->Others[0]).Text, "before");
-        if (name == "continuation.1") EXPECT_EQ(static_cast<TDxAttribute&>(*sheet->Others[0]).Value, "abcd  ef");
-        if (name == "tab_in_key.1") EXPECT_TRUE(Contains(log_->All(), "Key N\t5 File ")) << log_->All();
-        if (name == "real_shapes.1") {
-            EXPECT_EQ(sheet->Components[0]->Children().size(), 1u);  // the "|R" line ends nothing
-            EXPECT_EQ(sheet->Components[0]->ScaleFactor, 1);         // the extra token is ignored
+        ASSERT_TRUE(reader.ReadFile(Fixture(std::string("records/") + c.file), log_.get(), sheet.get()));
+        EXPECT_EQ(sheet->Components.size(), c.components);
+        EXPECT_EQ(sheet->Nets.size(), c.nets);
+        EXPECT_EQ(sheet->Others.size(), c.others);
+        EXPECT_EQ(log_->Lines.size(), c.logLines) << log_->All();
+        if (sheet->Components.size() == c.components && sheet->Nets.size() == c.nets &&
+            sheet->Others.size() == c.others) {
+            c.check(*sheet, log_->All());
         }
     }
 }
@@ -279,7 +303,9 @@ TEST_F(GableReader, NumbersAreDecimalWholeTokensWithoutTheLocale) {
         int code = 0;
         const double v = gable::ParseDecimal(c.token, code);
         EXPECT_EQ(code, c.code) << c.token;
-        if (c.code == 0) EXPECT_EQ(v, c.value) << c.token;
+        if (c.code == 0) {
+            EXPECT_EQ(v, c.value) << c.token;
+        }
     }
     int32_t rounded = 0;
     for (auto [v, r] : std::initializer_list<std::pair<double, int32_t>>{{2.5, 2}, {3.5, 4}, {-2.5, -2}}) {
@@ -333,16 +359,23 @@ TEST_F(GableReader, CutFilesReadWithoutFault) {
             TDxSymbol symbol;
             TDxReader reader;
             const bool read = reader.ReadFile(Path(), log_.get(), &symbol);
-            if (cut == 0) EXPECT_FALSE(read);
+            if (cut == 0) {
+                EXPECT_FALSE(read);
+            }
         }
-        // The whole file less its last line still keeps its pins.
-        TDxReader reader;
-        auto whole = std::make_unique<TDxSymbol>();
-        WriteFile(Path(), text.substr(0, text.rfind('\n', text.size() - 2) + 1));
-        if (reader.ReadFile(Path(), nullptr, whole.get()) && file.find("res.1") != std::string::npos)
-            EXPECT_EQ(whole->GetPinCount(), 2);
     }
-    EXPECT_GT(cuts, 20u);
+    EXPECT_EQ(files.size(), 1u + 8u + 27u);
+    EXPECT_GT(cuts, files.size());
+    // Cut before its "E" line, a symbol keeps its pins; only the record still
+    // being built when the file ends is lost (the last "#" of pin 2).
+    const std::string text = ReadFile(Fixture("lib1/sym/res.1"));
+    WriteFile(Path(), text.substr(0, text.rfind("E\n")));
+    TDxSymbol symbol;
+    TDxReader reader;
+    ASSERT_TRUE(reader.ReadFile(Path(), nullptr, &symbol));
+    ASSERT_EQ(symbol.GetPinCount(), 2);
+    EXPECT_EQ(symbol.GetPin(0)->GetPinNumberText(), "1");
+    EXPECT_EQ(symbol.GetPin(1)->GetPinNumberText(), "");
 }
 
 TEST_F(GableReader, TheRealSheetReads) {

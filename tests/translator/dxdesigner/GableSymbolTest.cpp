@@ -86,7 +86,9 @@ TEST_F(GableSymbol, RecordTranslations) {
         TDxHostObjects labels;
         EXPECT_TRUE(a.Translate(labels, ini_));
         ASSERT_EQ(labels.size(), v.text ? 1u : 0u) << v.name << v.value;
-        if (v.text) EXPECT_EQ(TextOf(labels[0].as<ISch_Label>().get()), v.text);
+        if (v.text) {
+            EXPECT_EQ(TextOf(labels[0].as<ISch_Label>().get()), v.text);
+        }
     }
 
     // Boxes: no style is hollow whatever the option; fill code 1 (12) is
@@ -342,7 +344,9 @@ TEST_F(GableSymbol, HeterogeneousKindsAndGroups) {
     for (const Case& c : cases) {
         auto symbol = Symbol(std::string("U 0 0 10 0 1 0 HETERO=") + c.value + "\n");
         EXPECT_EQ(symbol->GetHeteroKind(), c.kind) << c.value;
-        if (*c.value) EXPECT_EQ(symbol->GetHeteroGroupName(), c.group) << c.value;
+        if (*c.value) {
+            EXPECT_EQ(symbol->GetHeteroGroupName(), c.group) << c.value;
+        }
     }
     // Parts: U1 with two parts and U2 with one make three parts.
     auto u1 = Symbol("U 0 0 10 0 1 0 HETERO=U,U1,U2\nU 0 0 10 0 1 0 PARTS=2\nP 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=1,2\n",

@@ -109,7 +109,9 @@ TEST_F(GableReader, RecordFieldsAsTheGrammarGivesThem) {
     EXPECT_EQ(static_cast<TDxComponentSignalPin&>(*c.Pins[1]).NetId, 5);
     EXPECT_EQ(sheet->Components[1]->LibraryAlias, "");
     EXPECT_EQ(sheet->Components[1]->SymbolName, "nolibrary");
-    EXPECT_TRUE(log_->Has("E:Unable to parse line 26 File " + Path())) << log_->All();  // "lib:" has no symbol
+    // "lib:" has no symbol name; nothing else is reported (the collinear arc neither).
+    EXPECT_TRUE(log_->Has("E:Unable to parse line 26 File " + Path())) << log_->All();
+    EXPECT_EQ(log_->Lines.size(), 1u) << log_->All();
 
     ASSERT_EQ(sheet->Nets.size(), 1u);
     const TDxNet& net = *sheet->Nets[0];

@@ -241,6 +241,7 @@ TEST_F(GableSymbol, PinsPerPartWithTheirGeometry) {
         "P 2 20 -30 20 -10 0 2 0\nA 5 2 8 0 1 3 #=7,7\n"
         "P 3 0 0 0 10 0 2 0\nA 5 2 8 0 1 3 #=A[1:4:2],C\n"
         "P 4 0 0 0 10 0 2 0\nA 5 2 8 0 1 3 #=A[3:1]\n"
+        "P 5 0 0 0 10 0 2 0\nA 5 2 8 0 1 3 #=2,10\n"
         "l 2 0 0 1 1\n");
     ComPtr<ISch_Component> component = Build(*symbol);
     int32_t parts = 0;
@@ -250,8 +251,8 @@ TEST_F(GableSymbol, PinsPerPartWithTheirGeometry) {
     std::vector<std::string> designators;
     for (const PinView& p : pins) designators.push_back(p.designator + "/" + std::to_string(p.part));
     // Sorted as text within a symbol pin; equal numbers merge into part 0;
-    // a range running down gives none; C is the third number.
-    EXPECT_EQ(designators, (std::vector<std::string>{"1/1", "5/2", "7/0", "A1/1", "A3/2", "C/3"}));
+    // a range running down gives none; C is the third number; 10 sorts before 2.
+    EXPECT_EQ(designators, (std::vector<std::string>{"1/1", "5/2", "7/0", "A1/1", "A3/2", "C/3", "10/2", "2/1"}));
     const PinView& first = pins[0];
     EXPECT_EQ(first.name, "IN");
     EXPECT_EQ(first.electrical, 2);

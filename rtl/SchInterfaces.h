@@ -377,6 +377,13 @@ struct ISch_Pin : ISch_GraphicalObject {
     SCH_PROPERTY(SwapId_Part, int32_t)
     SCH_PROPERTY(PinPackageLength, int32_t)
     SCH_PROPERTY(HiddenNetName, WideString)
+    // The swap texts of a pin of a multi-part symbol: its part's group and
+    // its name within the part (DxDesigner symbols).
+    SCH_PROPERTY(SwapId_PartGroup, WideString)
+    SCH_PROPERTY(SwapId_PartPin, WideString)
+    // A length the pin keeps beside its own length (DxDesigner symbols give
+    // it one source unit).
+    SCH_PROPERTY(PinUnitLength, int32_t)
     SCH_PROPERTY(Description, WideString)
 };
 
@@ -447,6 +454,12 @@ struct ISch_Component : ISch_GraphicalObject {
     virtual HRESULT GetState_Alias(int32_t index, WideString& alias) = 0;  // 0-based
     // Called once the component is complete (the host records that it was).
     virtual HRESULT UpdatePart() = 0;
+    // The name of the symbol the component was drawn from (DxDesigner).
+    SCH_PROPERTY(SymbolReference, WideString)
+    // The second call once a component is complete (after UpdatePart); the
+    // host counts the calls (CompletedCount).
+    virtual HRESULT CompletePart() = 0;
+    SCH_PROPERTY(CompletedCount, int32_t)
 };
 
 // A model of a component (footprint, simulation, ...); its parameters are

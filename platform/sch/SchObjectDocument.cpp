@@ -330,6 +330,15 @@ HRESULT TSchObject::UpdatePart() {
     });
 }
 
+// Counted in the document, so that a test reads back that the importer
+// finished its components (DxDesigner libraries).
+HRESULT TSchObject::CompletePart() {
+    return Call("CompletePart", [&] {
+        Require(SchFace::Component, "part completion");
+        props_[SchProp::CompletedCount] = Int(SchProp::CompletedCount) + 1;
+    });
+}
+
 HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {
     value = nullptr;
     return Call("SheetName", [&] {

@@ -135,6 +135,12 @@ bool TAllegroFile::PrepareExtract(AnsiString& extractPath) {
     }
     joined.close();
     if (missing || !joined) {
+        // An incomplete extract would only be read as the design next time;
+        // it and the outputs not joined are this import's to remove.
+        if (JoinedFileIsOurs) DeleteFile(extractPath);
+        JoinedFileIsOurs = false;
+        for (const AnsiString& left : LeftFiles) DeleteFile(left);
+        LeftFiles.clear();
         ShowErrorMessage("Unable to convert Allegro binary file " + FileName + " to intermediate ascii format." +
                          "\r\n" + "Make sure the Path variable includes the location for extracta.exe.");
         return false;

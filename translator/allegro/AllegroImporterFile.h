@@ -63,6 +63,32 @@ public:
                 IProject* project) override;
 };
 
+// An Allegro importer file as the wizard reaches it.
+struct IAllegroFile : IImporterFile {
+    static constexpr GUID IID{0x1CF24929, 0xEF98, 0x431E, {0xA5, 0xF4, 0x38, 0xCA, 0xD4, 0x80, 0x74, 0x1D}};
+    virtual HRESULT GetDocumentKind(uint8_t& kind) = 0;            // always 0, a PCB design
+    virtual HRESULT GetImporterOption(IUnknown*& option) = 0;      // always nil
+    virtual HRESULT AssignLayerMapTo(ILayerMap* target) = 0;
+};
+
+class TAllegroFileAdapter : public TImporterFileAdapterT<IAllegroFile> {
+public:
+    using TImporterFileAdapterT::TImporterFileAdapterT;
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapterT<IAllegroFile>, IAllegroFile)
+
+    HRESULT GetDocumentKind(uint8_t& kind) override {
+        kind = 0;
+        return Guarded([&] { kind = ObjectAs<TAllegroFile>()->GetDocumentKind(); });
+    }
+    HRESULT GetImporterOption(IUnknown*& option) override {
+        option = nullptr;
+        return Guarded([] {});
+    }
+    HRESULT AssignLayerMapTo(ILayerMap* target) override {
+        return Guarded([&] { ObjectAs<TAllegroFile>()->AssignLayerMapTo(target); });
+    }
+};
+
 // nil when the path is neither a recognised ".brd" nor a recognised ".alg".
 std::unique_ptr<TAllegroPCBFile> CreateAllegroFile(const AnsiString& path);
 

@@ -28,6 +28,7 @@ TAdaptedObjectManager& AllegroObjectManager() { return *gManager; }
 void InitAllegroObjectManager() {
     gManager = new TMappedAdaptedObjectManager;
     gManager->Map<TImporterFile, TImporterFileAdapter>();
+    gManager->Map<TAllegroFile, TAllegroFileAdapter>();
     MapLogReportAdapters<AllegroObjectManager>(*gManager);
 }
 

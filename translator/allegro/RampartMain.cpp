@@ -1,6 +1,7 @@
 // Rampart's library: the importer controller "AllegroPCB" and its units'
 // start and stop, in the order the units are linked.
 #include "AllegroFile.h"
+#include "DocIcons_Allegro.h"
 #include "ImporterController_Allegro.h"
 #include "Preference_Allegro.h"
 #include "RT_Startup.h"
@@ -9,6 +10,7 @@ namespace {
 
 void Start() {
     ResetAllegroReadContext();
+    InitAllegroDocIcons();
     InitAllegroPreferenceUnit();
     InitAllegroObjectManager();
     SetImporterController(new TImporterController_Allegro);
@@ -18,6 +20,7 @@ void Stop() {
     SetImporterController(nullptr);
     FinalizeAllegroObjectManager();
     FinalizeAllegroPreferenceUnit();
+    FinalizeAllegroDocIcons();
 }
 
 }  // namespace

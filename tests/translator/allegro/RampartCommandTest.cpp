@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "AllegroImporterFile.h"
 #include "DynLib.h"
 #include "ImporterController.h"
 #include "RT_Runtime.h"
@@ -186,6 +187,28 @@ TEST_F(RampartTestMode, ImportsDirectlyIntoAFreshFolderAndNamesItsKinds) {
             EXPECT_TRUE(Exists(work_ + folder + file)) << folder << file;
     const std::string log = ReadFile(work_ + "Imported board/board.LOG");
     EXPECT_TRUE(Contains(log, "Section : Document - board.alg\r\n")) << log;
+
+    // The importer file as the wizard reaches it.
+    IImporterFile* raw = nullptr;
+    ASSERT_EQ(c.CreateImporterFile(AnsiToWide(source), raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IImporterFile> file = ComPtr<IImporterFile>::attach(raw);
+    ComPtr<IAllegroFile> allegro = file.as<IAllegroFile>();
+    ASSERT_TRUE(allegro);
+    uint8_t documentKind = 9;
+    EXPECT_EQ(allegro->GetDocumentKind(documentKind), S_OK);
+    EXPECT_EQ(documentKind, 0);
+    ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    EXPECT_EQ(allegro->Analyze(status.get()), S_OK);
+    WideString message;
+    EXPECT_EQ(allegro->GetMessage(0, message), S_OK);
+    EXPECT_EQ(message, u"board.PcbDoc");
+    raw = file.detach();
+    allegro = nullptr;
+    EXPECT_EQ(c.FreeImporterFile(raw), S_OK);
+    IImporterFile* none = nullptr;
+    EXPECT_EQ(c.CreateImporterFile(AnsiToWide(work_ + "board.PrjPcb"), none), S_OK);
+    EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

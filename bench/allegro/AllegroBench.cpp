@@ -5,46 +5,24 @@
 // number of lines; a step that walks the board once per net shows as N^2.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 #include "AllegroReader.h"
+#include "BenchHost.h"
 #include "AllegroTranslator.h"
-#include "HostApi.h"
 #include "LayerMap_Allegro.h"
 #include "RT_ClientAPI.h"
-#include "RT_ClientServerInterface.h"
 #include "RT_DocumentUtils.h"
-#include "RT_PcbBinding.h"
 #include "RT_Startup.h"
-#include "RT_Workspace.h"
 
 QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-allegro-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-TempFolder& Folder() {
-    static TempFolder folder;
+benchhost::TempFolder& Folder() {
+    static benchhost::TempFolder folder("quorin-allegro-bench");
     return folder;
 }
 
@@ -108,26 +86,10 @@ const TExtract& ExtractFile(int lines) {
 
 class TBenchHost {
 public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            std::filesystem::copy_file(std::string(ALLEGRO_BENCH_SYSTEM_DIR) + "/QelPcb.dll",
-                                       install + "System/QelPcb.dll");
-            std::filesystem::copy_file(HEARTH_LIBRARY, install + "System/Hearth.DLL");
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        InitPcbBindingUnit();
-    }
+    TBenchHost() { benchhost::StartHost(Folder().Path(), ALLEGRO_BENCH_SYSTEM_DIR, HEARTH_LIBRARY); }
     ~TBenchHost() {
         CloseBoard();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
+        benchhost::StopHost();
     }
     ComPtr<IPCB_Board> NewBoard() {
         CloseBoard();

@@ -34,6 +34,19 @@ protected:
         QelPcbTest::TearDown();
     }
 
+    // Saves the board, starts a fresh host and opens the board in it again.
+    void SaveAndReopen() {
+        ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
+        board_ = nullptr;
+        server_ = nullptr;
+        Start();
+        ASSERT_NE(Open(path_), nullptr);
+        server_ = Server();
+        ASSERT_TRUE(server_);
+        ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
+        ASSERT_TRUE(board_);
+    }
+
     template <class T>
     ComPtr<T> Make(uint8_t kind, bool onBoard = true) {
         IPCB_Primitive* raw = nullptr;
@@ -487,15 +500,7 @@ TEST_F(PcbInterfaces, NamedLayerSetsAndMechanicalPairsSurviveASave) {
     int32_t index = -1;
     ASSERT_EQ(pairs->AddPair(LegacyLayerToLayer(57), LegacyLayerToLayer(60), index), S_OK);
     item = nullptr, sets = nullptr, pairs = nullptr, layers = nullptr;
-    ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
-    board_ = nullptr;
-    server_ = nullptr;
-    Start();
-    ASSERT_NE(Open(path_), nullptr);
-    server_ = Server();
-    ASSERT_TRUE(server_);
-    ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
-    ASSERT_TRUE(board_);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     // A fresh host reads the set with its layers and active layer.
     ASSERT_EQ(board_->GetLayerSets(*sets.put()), S_OK);
     ASSERT_EQ(sets->Find(u"outer", *item.put()), S_OK);
@@ -541,13 +546,7 @@ TEST_F(PcbInterfaces, WidthConstraintsBoardSettingsAndSystemOptions) {
     ASSERT_EQ(server_->GetSystemOption(u"OnlineDRC", on), S_OK);
     EXPECT_FALSE(on);
     width = nullptr;
-    ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
-    board_ = nullptr;
-    server_ = nullptr;
-    Start();
-    ASSERT_NE(Open(path_), nullptr);
-    server_ = Server();
-    ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     // The board's settings and the rule's widths are saved with the board.
     ASSERT_EQ(board_->GetBoardSetting(u"Kept", on), S_OK);
     EXPECT_TRUE(on);

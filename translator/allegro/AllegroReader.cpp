@@ -175,7 +175,16 @@ AnsiString TAllegroReader::RawIfAny(const char* keyword) const {
 
 template <class F>
 bool TAllegroReader::ForEachRecord(F handle) {
+    // The header is the line that ended the view before; none: the view
+    // and every later one are absent.
+    if (CurrentLine.empty()) return true;
+    TakeHeader();
     NextLine();  // the job line
+    return ReadRecords(handle);
+}
+
+template <class F>
+bool TAllegroReader::ReadRecords(F handle) {
     NextLine();
     while (IsRecord(CurrentLine)) {
         TakeRecord();
@@ -234,9 +243,7 @@ bool TAllegroReader::ReadLayerView() {
     NextLine();  // a line the view always holds before its records
     if (CurrentLine.empty()) return true;
     TAllegroLayer* last = nullptr;
-    NextLine();
-    while (IsRecord(CurrentLine)) {
-        TakeRecord();
+    return ReadRecords([&] {
         if (SameText(ValueIfAny("LAYER_CONDUCTOR"), "YES")) {
             auto layer = std::make_unique<TAllegroLayer>();
             layer->SetConductor(ValueIfAny("LAYER_CONDUCTOR"));
@@ -258,16 +265,11 @@ bool TAllegroReader::ReadLayerView() {
             if (Has("LAYER_THERMAL_CONDUCTIVITY"))
                 last->ThermalConductivity = ValueIfAny("LAYER_THERMAL_CONDUCTIVITY");
         }
-        NextLine();
-        if (CurrentLine.empty() || CurrentLine[0] == 'A') break;
-        Fields.clear();
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TAllegroReader::ReadConnectivityView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     return ForEachRecord([&] {
         if (!load || !Has("NET_NAME")) return true;
         const AnsiString name = ValueIfAny("NET_NAME");
@@ -284,8 +286,6 @@ bool TAllegroReader::ReadConnectivityView(bool load) {
 }
 
 bool TAllegroReader::ReadNetRulesView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     return ForEachRecord([&] {
         if (!load || !Has("NET_NAME")) return true;
         const AnsiString name = ValueIfAny("NET_NAME");
@@ -301,8 +301,6 @@ bool TAllegroReader::ReadNetRulesView(bool load) {
 }
 
 bool TAllegroReader::ReadPadStackView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     auto missing = [&](const char* text) {
         ShowErrorMessage(text);
         if (load) LogMessage(text, 2);
@@ -326,8 +324,6 @@ bool TAllegroReader::ReadPadStackView(bool load) {
 }
 
 bool TAllegroReader::ReadGeometryView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     const bool ok = ForEachRecord([&] {
         if (!load) {
             if (!Has("SUBCLASS")) {
@@ -353,8 +349,6 @@ bool TAllegroReader::ReadGeometryView(bool load) {
 }
 
 bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     return ForEachRecord([&] {
         if (!load) {
             if (!Has("SUBCLASS")) {
@@ -409,8 +403,6 @@ bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
 }
 
 bool TAllegroReader::ReadSymbolInstancesView(bool load) {
-    if (CurrentLine.empty()) return true;
-    TakeHeader();
     return ForEachRecord([&] {
         if (!load) return true;
         if (!Has("SYM_TYPE")) {

@@ -56,6 +56,9 @@ private:
     // is skipped first); handle answers false to end the view with false.
     template <class F>
     bool ForEachRecord(F handle);
+    // The records from the next line on, up to the line that ends the view.
+    template <class F>
+    bool ReadRecords(F handle);
     void SetStatus1(const AnsiString& text);
 
     bool ReadBoardView(bool load);

@@ -207,6 +207,39 @@ TEST_F(ExtractRuns, ARunThatDoesNotEndInTimeStopsTheExtraction) {
     EXPECT_EQ(Calls(), 1);
 }
 
+TEST_F(ExtractRuns, AnAnalysisRunsOnceAndAFailedOneProposesNothing) {
+    const std::string extract = root_ + "board.alg";
+    WriteFile(extract, ReadFile(Fixture("board.alg")));
+    auto file = CreateAllegroFile(extract);
+    ASSERT_TRUE(file);
+    file->Analyze(status_.get());
+    ASSERT_TRUE(file->AnalyzeSucceeded);
+    EXPECT_EQ(file->GetMessageCount(), 1);
+    EXPECT_EQ(file->GetMessage(0), "board.PcbDoc");
+    const int32_t mappings = file->LayerMap->Count();
+    EXPECT_EQ(file->LineCount, 34);
+    fs::remove(extract);  // a second analysis would now fail: it does not run
+    file->Analyze(status_.get());
+    EXPECT_TRUE(file->AnalyzeSucceeded);
+    EXPECT_EQ(file->GetMessageCount(), 1);
+    EXPECT_EQ(file->LayerMap->Count(), mappings);
+
+    WriteFile(extract, "A!x!\nJ!y!\nS!z!\n");  // a board view and nothing else
+    auto failing = CreateAllegroFile(extract);
+    ASSERT_TRUE(failing);
+    failing->Analyze(status_.get());
+    EXPECT_FALSE(failing->AnalyzeSucceeded);
+    EXPECT_EQ(failing->GetMessageCount(), 0);
+    EXPECT_EQ(failing->LayerMap->Count(), 0);
+    // An empty extract counts no lines.
+    WriteFile(extract, "");
+    AnsiString path;
+    TAllegroPCBFile empty(extract);
+    empty.IsAsciiSource = true;
+    EXPECT_TRUE(Prepare(empty, path));
+    EXPECT_EQ(empty.LineCount, 0);
+}
+
 TEST(AllegroRecognition, BinaryBoardsAndExtractsByTheirContent) {
     std::string pattern = fs::temp_directory_path().string() + "/rampart-recognise-XXXXXX";
     const std::string folder = std::string(::mkdtemp(pattern.data())) + "/";

@@ -176,6 +176,17 @@ TEST_F(RampartTestMode, ImportsDirectlyIntoAFreshFolderAndNamesItsKinds) {
     WideString kind;
     EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(source), kind), S_OK);
     EXPECT_EQ(kind, u"Allegro_PCB");
+    std::string bytes(400, '\0');
+    bytes.replace(248, 6, "allv14");
+    WriteFile(work_ + "binary.brd", bytes);
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "binary.brd"), kind), S_OK);
+    EXPECT_EQ(kind, u"Allegro_PCB");
+    WriteFile(work_ + "notes.txt", ReadFile(source));
+    bool can = true;
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "notes.txt"), can), S_OK);
+    EXPECT_FALSE(can);
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "notes.txt"), kind), S_OK);
+    EXPECT_EQ(kind, u"");
     WriteFile(work_ + "board.PrjPcb", "the user's own project");
     ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);
     ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);

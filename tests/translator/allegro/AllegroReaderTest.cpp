@@ -11,6 +11,14 @@ namespace {
 
 using namespace rampartest;
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
 const std::vector<std::string> kBoardView = {"A!BOARD_NAME!BOARD_UNITS!BOARD_EXTENTS_X1!BOARD_EXTENTS_Y1!",
                                              "J!job!", "S!demo!mils!0!0!"};
 const std::vector<std::string> kLayerView = {
@@ -272,6 +280,22 @@ TEST_F(ExtractFiles, EveryCutOfAWholeExtractReadsWithoutFault) {
     EXPECT_EQ(design_->ConnectivityView.GetNetCount(), 3);
     EXPECT_EQ(design_->PadStackView.PadStacks.Count(), 1);
     EXPECT_EQ(design_->PadStackView.FindPadStack("pad60")->DrillSize, 300000);
+}
+
+TEST_F(ExtractFiles, AnExtractWithALineLostOrGarbledFailsOnlyWithAReason) {
+    const std::vector<std::string> lines = Lines(ReadFile(Fixture("board.alg")));
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const char* replacement : {"", "S!garbage", "A!", "S!!!!!!!!!!!!!!!!!!!!!!!!!!!!"}) {
+            std::string text;
+            for (size_t j = 0; j < lines.size(); ++j) text += (j == i ? std::string(replacement) : lines[j]) + "\n";
+            ClearShownMessageBoxes();
+            // Whatever the reader makes of it, a refusal always says why.
+            if (!Read(text)) {
+                const std::string log = log_->Text();
+                EXPECT_TRUE(Contains(log, "E: ") || Contains(log, "W: Board view section is empty"))
+                    << i << " " << replacement << "\n" << log;
+            }
+        }
 }
 
 TEST_F(ExtractFiles, AnExtractOfAnotherViewSetStopsWithTheReadersMessage) {

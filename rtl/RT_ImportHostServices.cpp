@@ -1,5 +1,7 @@
 #include "RT_ImportHostServices.h"
 
+#include <vector>
+
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_CommandLauncher.h"
@@ -18,6 +20,38 @@ AnsiString GetHostSystemFolder() { return GetSystemFolder(); }
 bool Host_VFS_DirectoryExists(const AnsiString& path) {
     auto entry = reinterpret_cast<TVFSAPI_VFS_DirectoryExists>(FindHostEntry("VFSAPI_VFS_DirectoryExists"));
     return entry ? entry(path.c_str()) : false;
+}
+
+AnsiString Host_VFSAssign(const AnsiString& fileName) {
+    auto entry = reinterpret_cast<TVFSAPI_VFSAssign>(FindHostEntry("VFSAPI_VFSAssign"));
+    if (!entry) return fileName;
+    std::vector<char> buffer(cHostTextBufferSize, '\0');
+    entry(fileName.c_str(), buffer.data());
+    buffer.back() = '\0';
+    return AnsiString(buffer.data());
+}
+
+AnsiString Host_VFSExtractFileDir(const AnsiString& path) {
+    auto entry = reinterpret_cast<TVFSAPI_VFS_ExtractFileDir>(FindHostEntry("VFSAPI_VFS_ExtractFileDir"));
+    if (!entry) return AnsiString();
+    std::vector<char> buffer(cHostTextBufferSize, '\0');
+    entry(path.c_str(), buffer.data());
+    buffer.back() = '\0';
+    return AnsiString(buffer.data());
+}
+
+bool Host_VFSFileExists(const AnsiString& path) {
+    auto entry = reinterpret_cast<TVFSAPI_VFS_FileExists>(FindHostEntry("VFSAPI_VFS_FileExists"));
+    return entry ? entry(path.c_str()) : false;
+}
+
+AnsiString Host_VFSExpandRelativePath(const AnsiString& basePath, const AnsiString& relativePath) {
+    auto entry = reinterpret_cast<TVFSAPI_VFS_ExpandRelativePath>(FindHostEntry("VFSAPI_VFS_ExpandRelativePath"));
+    if (!entry) return AnsiString();
+    std::vector<char> buffer(cHostTextBufferSize, '\0');
+    entry(basePath.c_str(), relativePath.c_str(), buffer.data());
+    buffer.back() = '\0';
+    return AnsiString(buffer.data());
 }
 
 void SaveProject(IProject* project, bool modified) {

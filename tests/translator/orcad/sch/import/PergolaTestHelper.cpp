@@ -1,0 +1,115 @@
+#include "PergolaTestHelper.h"
+
+#include <filesystem>
+
+#include "WinProcess.h"
+
+namespace pgtest {
+
+void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill) {
+    TDboDesign design(path);
+    fill(design);
+    design.Save();
+}
+
+TDboLibComponent* AddComponent(TDboDesign& d, const std::string& name, const std::string& reference,
+                               const std::vector<std::string>& packages,
+                               const std::vector<std::string>& partPackages) {
+    auto* c = new TDboLibComponent(&d);
+    for (const std::string& p : packages) {
+        auto* package = new TDboLibPackage(&d);
+        package->Name = p;
+        auto* view = new TDboLibView(&d);
+        view->ViewName = p + ".Normal";
+        view->Right = 50, view->Bottom = 50;
+        package->AddView(view);
+        c->Packages.Add(package);
+    }
+    TDboLibPartInfo& info = *c->PartInfo;
+    info.CompName = name;
+    info.CompRefName = reference;
+    for (const std::string& p : partPackages) {
+        auto* part = new TDboLibPart(&d);
+        part->PkgName = p;
+        info.AddPart(part);
+    }
+    d.AddComponent(c);
+    return c;
+}
+
+TDboLibView& ViewOf(TDboLibComponent& c, int k) { return *c.Packages.Get(k)->Views.GetView(0); }
+
+TDboPin* AddPin(TDboDesign& d, TDboLibBaseView& view, const std::string& name, int offsetX, int offsetY, int endX,
+                int endY, int type) {
+    auto* pin = new TDboPinScalar(&d);
+    pin->PinName = name;
+    pin->OffsetX = offsetX, pin->OffsetY = offsetY, pin->EndX = endX, pin->EndY = endY;
+    pin->PinType = type;
+    view.Pins.Add(pin);
+    return pin;
+}
+
+void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& numbers) {
+    TDboLibPart* p = c.PartInfo->Parts.Get(part);
+    for (const std::string& n : numbers) p->PartPins.AddNew()->PinNumber = n;
+}
+
+int AddFont(TDboDesign& d, const std::string& face, int size) {
+    d.GetLib()->Fonts.AddFont(size, 0, false, false, false, false, face);
+    return d.GetLib()->Fonts.GetCount();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+Quorin::Quorin(bool withPergola)
+    : install_(root_.path() + "install/"), system_(install_ + "System/"), work_(root_.path() + "work/") {
+    namespace fs = std::filesystem;
+    fs::create_directories(system_);
+    fs::create_directories(work_);
+    for (const char* name : {"libquorinhost.so", "libqwin.so"})
+        fs::copy_file(std::string(QUORIN_LIBRARIES_DIR) + "/" + name, install_ + name);
+    fs::copy_file(QUORIN_EXECUTABLE, install_ + "quorin");
+    fs::copy_file(ATRIUM_LIBRARY, system_ + "Atrium.dll");
+    fs::copy_file(HEARTH_LIBRARY, system_ + "Hearth.DLL");
+    fs::copy_file(PALISADE_LIBRARY, system_ + "Palisade.IWZ");
+    fs::copy_file(SCH_LIBRARY, system_ + "Sch.dll");
+    if (withPergola) fs::copy_file(PERGOLA_LIBRARY, system_ + "Pergola.dll");
+}
+
+Outcome Quorin::Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), install_ + "quorin");
+    // The child gets settings of its own and finds its install folder itself.
+    setenv("QUORIN_HOME", (root_.path() + "home").c_str(), 1);
+    unsetenv("QUORIN_INSTALL_DIR");
+    STARTUPINFO startup;
+    startup.stdoutFile = root_.path() + "stdout";
+    startup.stderrFile = root_.path() + "stderr";
+    PROCESS_INFORMATION info;
+    Outcome run;
+    std::string error;
+    EXPECT_TRUE(CreateProcess(args, startup, info, &error)) << error;
+    if (info.hProcess) {
+        WaitForSingleObject(info.hProcess, INFINITE);
+        DWORD code = 0xFFFF;
+        GetExitCodeProcess(info.hProcess, code);
+        run.exitCode = code;
+        CloseHandle(info.hProcess);
+    }
+    run.out = fwtest::ReadFile(startup.stdoutFile);
+    run.err = fwtest::ReadFile(startup.stderrFile);
+    return run;
+}
+
+std::string Quorin::Dump(const std::string& path) const {
+    const Outcome run = Run({"dump", path});
+    if (run.exitCode != 0) return "dump failed (" + std::to_string(run.exitCode) + "): " + run.err;
+    return run.out;
+}
+
+}  // namespace pgtest

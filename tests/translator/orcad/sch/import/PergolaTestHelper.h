@@ -1,0 +1,58 @@
+// Test support for the Capture import: small libraries written by the
+// record model's saver, and the real quorin executable run in an install
+// folder of its own with the import manager, Palisade and Pergola.dll in
+// its System folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DboDesign.h"
+#include "FrameworkTestHelper.h"
+
+namespace pgtest {
+
+// A new library database at path, filled by fill and saved.
+void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill);
+
+// A component with one package a name and one part a package name in
+// partPackages (the part's PkgName); each package gets a view ".Normal".
+TDboLibComponent* AddComponent(TDboDesign& d, const std::string& name, const std::string& reference,
+                               const std::vector<std::string>& packages,
+                               const std::vector<std::string>& partPackages);
+// The first view of the component's package k.
+TDboLibView& ViewOf(TDboLibComponent& c, int k = 0);
+TDboPin* AddPin(TDboDesign& d, TDboLibBaseView& view, const std::string& name, int offsetX, int offsetY,
+                int endX, int endY, int type = 0);
+// A part pin number for each pin of part i.
+void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& numbers);
+// A font of the header; its FontID (1-based).
+int AddFont(TDboDesign& d, const std::string& face, int size = 10);
+
+struct Outcome {
+    uint32_t exitCode = 0xFFFF;
+    std::string out, err;
+};
+
+bool Contains(const std::string& text, const std::string& part);
+// How often part occurs in text.
+int Count(const std::string& text, const std::string& part);
+
+// The quorin executable in an install folder of its own (with or without
+// Pergola.dll), with settings of its own.
+class Quorin {
+public:
+    explicit Quorin(bool withPergola = true);
+    Outcome Run(std::vector<std::string> args) const;
+    // `quorin dump path`; the text, or the failure as text.
+    std::string Dump(const std::string& path) const;
+    const std::string& Work() const { return work_; }
+
+private:
+    fwtest::TempFolder root_;
+    std::string install_, system_, work_;
+};
+
+}  // namespace pgtest

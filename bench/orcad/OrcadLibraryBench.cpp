@@ -14,6 +14,7 @@
 #include "DboDesign.h"
 #include "HostApi.h"
 #include "PergolaEntries.h"
+#include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Startup.h"
 

@@ -36,26 +36,8 @@ public:
     std::vector<std::string> Lines;
 };
 
-class PSpiceImport : public fwtest::HostFixture {
+class PSpiceImport : public pgtest::SchHost {
 protected:
-    void SetUp() override {
-        fwtest::HostFixture::SetUp();
-        std::filesystem::copy_file(SCH_LIBRARY, SystemFolder() + "Sch.dll");
-        StartHost(false);
-        server_ = GetSchServer();
-        ASSERT_TRUE(server_);
-        ResetPSpiceModelFiles();
-    }
-    void TearDown() override {
-        server_ = nullptr;
-        ResetPSpiceModelFiles();
-        fwtest::HostFixture::TearDown();
-    }
-    template <class T>
-    ComPtr<T> Make(int32_t kind) {
-        return Fetch<ISch_BasicContainer>([&](ISch_BasicContainer*& o) { return server_->SchObjectFactory(kind, 0, o); })
-            .template as<T>();
-    }
     // A free component with pins of these names and designators.
     ComPtr<ISch_Component> Component(const std::vector<std::pair<const char16_t*, const char16_t*>>& pins) {
         ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
@@ -81,8 +63,6 @@ protected:
         if (p) p->GetState_Text(text);
         return p ? WideToAnsiString(text) : "(none)";
     }
-
-    ComPtr<ISch_ServerInterface> server_;
 };
 
 TEST_F(PSpiceImport, TheTemplateBecomesASimulationModelWithAPinMap) {

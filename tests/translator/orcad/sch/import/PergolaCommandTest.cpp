@@ -81,6 +81,22 @@ void Edges(TDboDesign& d) {
     pgtest::AddPin(d, pgtest::ViewOf(*power), "VCC", 25, 0, 25, 0, 7);
     pgtest::AddComponent(d, "LOST", "U", {"A", "B"}, {"A", "B", "Z"});
     d.GetLib()->Aliases.AddAlias("RESISTOR", "FLIPPED");
+    // An IEEE symbol left of and above the origin.
+    TDboLibComponent* marked = pgtest::AddComponent(d, "MARKED", "U", {"MARKED"}, {"MARKED"});
+    auto* ieee = new TDboLibIEEE(&d);
+    ieee->LocationX = -10, ieee->LocationY = 5;
+    auto* stroke = new TDboLibLine(&d);
+    stroke->LEndX = 4;
+    ieee->Graphics.Add(stroke);
+    pgtest::ViewOf(*marked).Graphics.Add(ieee);
+}
+
+// Displayed with its name, and not displayed at all: the display format is
+// stored from version 0x10002 on.
+void Shown(TDboDesign& d) {
+    TDboLibView& rated = pgtest::ViewOf(*pgtest::AddComponent(d, "RATED", "U", {"RATED"}, {"RATED"}));
+    rated.AddVisibleProperty("Voltage", "50V", 0, 60, 0, 0, 1, 0, 48)->DisplayFormat = 2;
+    rated.AddVisibleProperty("Rating", "X7R", 0, 70, 0, 0, 1, 0, 48)->DisplayFormat = 0;
 }
 
 // The dump's lines of one component.
@@ -158,10 +174,12 @@ TEST_F(PergolaCommand, LibrariesShapedAfterTheRealFilesKeepTheirTextsAndGraphics
 
 TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
     const std::string file = Write("Edges.OLB", Edges);
-    const pgtest::Outcome run = quorin_.Run({"import", file, "--out", out_});
+    const std::string shown = quorin_.Work() + "Shown.OLB";
+    pgtest::SaveLibrary(shown, Shown, 0x10002);
+    const pgtest::Outcome run = quorin_.Run({"import", file, shown, "--out", out_});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     const std::string dump = quorin_.Dump(Library("Edges"));
-    EXPECT_TRUE(Contains(dump, "in 7 components")) << dump;
+    EXPECT_TRUE(Contains(dump, "in 8 components")) << dump;
     EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
     EXPECT_FALSE(Contains(dump, "Quorin-")) << dump;
     // Location below corner whichever way the box was stored; the alias kept.
@@ -196,6 +214,15 @@ TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
                                 "PinLength=0mil Orientation=1 IsHidden=True"))
         << power;
     EXPECT_TRUE(Contains(power, "HiddenNetName=\"VCC\"")) << power;
+    // The symbol's offsets are signed like every other coordinate.
+    EXPECT_TRUE(Contains(Block(dump, "MARKED"), "Line Location=(-100mil,-50mil) Corner=(-60mil,-50mil)")) << dump;
+    const std::string rated = Block(quorin_.Dump(Library("Shown")), "RATED");
+    EXPECT_TRUE(Contains(rated, "Name=\"Voltage\" Text=\"50V\" Description=\"\" Orientation=0 IsMirrored=False "
+                                "Justification=0 FontId=1 (Times New Roman 10) IsHidden=False ShowName=True"))
+        << rated;
+    EXPECT_TRUE(Contains(rated, "Name=\"Rating\" Text=\"X7R\" Description=\"\" Orientation=0 IsMirrored=False "
+                                "Justification=0 FontId=1 (Times New Roman 10) IsHidden=True ShowName=False"))
+        << rated;
     const std::string log = fwtest::ReadFile(out_ + "Imported Edges.PrjPcb/Edges.LOG");
     EXPECT_EQ(Count(log, "Error   : "), 1) << log;
     EXPECT_TRUE(Contains(log, "Error   : Part LOST cannot be imported correctly!")) << log;

@@ -2,14 +2,18 @@
 
 #include <filesystem>
 
+#include "PSpiceModelImport.h"
+#include "Rt_Schematic.h"
 #include "WinProcess.h"
 
 namespace pgtest {
 
-void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill) {
+void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill, int32_t version) {
     TDboDesign design(path);
     fill(design);
+    SetOrcadVersion(version);
     design.Save();
+    SetOrcadVersion(0x10001);
 }
 
 TDboLibComponent* AddComponent(TDboDesign& d, const std::string& name, const std::string& reference,
@@ -110,6 +114,26 @@ std::string Quorin::Dump(const std::string& path) const {
     const Outcome run = Run({"dump", path});
     if (run.exitCode != 0) return "dump failed (" + std::to_string(run.exitCode) + "): " + run.err;
     return run.out;
+}
+
+void SchHost::SetUp() {
+    fwtest::HostFixture::SetUp();
+    std::filesystem::copy_file(SCH_LIBRARY, SystemFolder() + "Sch.dll");
+    StartHost(false);
+    server_ = GetSchServer();
+    ASSERT_TRUE(server_);
+    ResetPSpiceModelFiles();
+}
+
+void SchHost::TearDown() {
+    server_ = nullptr;
+    ResetPSpiceModelFiles();
+    fwtest::HostFixture::TearDown();
+}
+
+ComPtr<ISch_BasicContainer> SchHost::MakeObject(int32_t kind) {
+    return fwtest::Fetch<ISch_BasicContainer>(
+        [&](ISch_BasicContainer*& o) { return server_->SchObjectFactory(kind, 0, o); });
 }
 
 }  // namespace pgtest

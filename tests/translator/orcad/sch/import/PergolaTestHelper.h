@@ -11,11 +11,12 @@
 
 #include "DboDesign.h"
 #include "FrameworkTestHelper.h"
+#include "SchInterfaces.h"
 
 namespace pgtest {
 
-// A new library database at path, filled by fill and saved.
-void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill);
+// A new library database at path, filled by fill and saved at the version.
+void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill, int32_t version = 0x10001);
 
 // A component with one package a name and one part a package name in
 // partPackages (the part's PkgName); each package gets a view ".Normal".
@@ -53,6 +54,22 @@ public:
 private:
     fwtest::TempFolder root_;
     std::string install_, system_, work_;
+};
+
+// A host with the schematic server in its System folder, the test
+// program's runtime bound to it.
+class SchHost : public fwtest::HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A free object of that kind from the server.
+    ComPtr<ISch_BasicContainer> MakeObject(int32_t kind);
+    template <class T>
+    ComPtr<T> Make(int32_t kind) {
+        return MakeObject(kind).template as<T>();
+    }
+
+    ComPtr<ISch_ServerInterface> server_;
 };
 
 }  // namespace pgtest

@@ -270,7 +270,9 @@ void TPSpiceModelFileList::Scan(const AnsiString& folder, std::vector<AnsiString
             Scan(path, visited);
             continue;
         }
-        if (fs::is_directory(entry.status(se))) continue;
+        // Only plain files are read: a pipe or device named *.lib would
+        // stall the import.
+        if (!fs::is_regular_file(entry.status(se))) continue;
         if (SameText(ExtractFileExt(path), ".lib")) FFiles.push_back(std::make_unique<TPSpiceModelFile>(path));
     }
 }

@@ -115,7 +115,7 @@ void ImportLibraryFile(const AnsiString& fileName, IOrcadImporterOption* options
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) LogFailure(log, FailureText(failure));
+    if (failure) LogFailure(log, "Importing " + fileName + " failed: " + FailureText(failure));
     // Whatever happened above, the saved library must not keep the
     // temporary placement parameters.
     if (library.empty()) return;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "DynLib.h"
 #include "ImporterController.h"
 #include "LogReport.h"
@@ -293,6 +295,7 @@ TEST_F(PergolaLoader, ModelsAreCutFromTheModelLibrariesIntoTheProjectsFolder) {
     fwtest::WriteFile(models + "nested/a.lib", kModelLibrary);
     fwtest::WriteFile(models + "notes.txt", ".SUBCKT NOPE 1 2\n.ENDS\n");
     fs::create_directory_symlink(models, models + "nested/loop");
+    ASSERT_EQ(::mkfifo((models + "pipe.lib").c_str(), 0600), 0);
     ComPtr<IOrcadFile> file = Create(Write("Sim.OLB", Simulated));
     ASSERT_TRUE(file);
     ComPtr<IOrcadImporterOption> options = OptionsOf(*file);
@@ -395,6 +398,12 @@ TEST_F(PergolaLoader, DamagedLibrariesGiveOneErrorLineAndWriteOnlyIntoTheOutputF
         fs::remove(out + "Damaged_Library.SchLib");
     }
     EXPECT_GT(failed, 0);
+    // A host that refuses the output folder is one error line too.
+    ComPtr<TRecordingSection> refused(new TRecordingSection);
+    bool models = true;
+    import(AnsiToWide(good), nullptr, nullptr, refused.get(), AnsiToWide(work_ + "no/such/folder/"), nullptr, models);
+    EXPECT_EQ(refused->Errors(), 1) << refused->All();
+    EXPECT_TRUE(Contains(refused->All(), "0 Importing " + good + " failed: ")) << refused->All();
     for (const auto& entry : fs::directory_iterator(work_))
         EXPECT_TRUE(entry.path().filename() == "Damaged.OLB" || entry.path().filename() == "Lib1.OLB" ||
                     entry.path().filename() == "out")

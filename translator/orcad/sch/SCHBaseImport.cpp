@@ -264,12 +264,10 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportPolylineRange(TDboPolyLine
     return polyline;
 }
 
-bool TSCHCommonImporter::ImportPolyline(TDboPolyLine& r, TSchHandleList& handles) {
+bool TSCHCommonImporter::ImportPolyline(TDboPolyLine& r, TSchObjectList& made) {
     ComPtr<ISch_BasicContainer> polyline = ImportPolylineRange(r, 0, r.Vertices.GetCount() - 1);
     if (!polyline) return false;
-    TSchObjectHandle handle = nullptr;
-    OleCheck(polyline->ObjectReference(handle));
-    handles.push_back(handle);
+    made.push_back(polyline);
     return true;
 }
 
@@ -386,7 +384,7 @@ void TSCHCommonImporter::ImportGraphics(TDboGraphicInstanceList& graphics, ISch_
         TDboGraphicInstance* g = graphics.GetGraphic(i);
         if (!g) continue;
         ComPtr<ISch_BasicContainer> made;
-        TSchHandleList polylines;
+        TSchObjectList polylines;
         bool isPolyline = false;
         switch (g->ID) {
             case 40: case 55: made = ImportBox(static_cast<TDboBox&>(*g)).as<ISch_Rectangle>(); break;
@@ -406,8 +404,8 @@ void TSCHCommonImporter::ImportGraphics(TDboGraphicInstanceList& graphics, ISch_
         }
         std::vector<ComPtr<ISch_GraphicalObject>> objects;
         if (isPolyline) {
-            for (TSchObjectHandle h : polylines)
-                if (ComPtr<ISch_Polyline> p = SchObjectFromReference(h).as<ISch_Polyline>()) objects.push_back(p);
+            for (const ComPtr<ISch_BasicContainer>& p : polylines)
+                if (p.as<ISch_Polyline>()) objects.push_back(p.as<ISch_GraphicalObject>());
         } else if (made) {
             objects.push_back(made.as<ISch_GraphicalObject>());
         }

@@ -65,7 +65,8 @@ protected:
 };
 
 using TSchParameterList = std::vector<ComPtr<ISch_Parameter>>;
-using TSchHandleList = std::vector<TSchObjectHandle>;
+// Objects made but not yet added to a container: the list holds them.
+using TSchObjectList = std::vector<ComPtr<ISch_BasicContainer>>;
 
 class TSCHCommonImporter : public TSCHImporter {
 public:
@@ -86,7 +87,7 @@ public:
     virtual ComPtr<ISch_BasicContainer> ImportIEEE(TDboLibIEEE& record);
     virtual ComPtr<ISch_BasicContainer> ImportArc(TDboArc& record);
     virtual ComPtr<ISch_BasicContainer> ImportPolylineRange(TDboPolyLine& record, int first, int last);
-    virtual bool ImportPolyline(TDboPolyLine& record, TSchHandleList& handles);
+    virtual bool ImportPolyline(TDboPolyLine& record, TSchObjectList& made);
     virtual ComPtr<ISch_BasicContainer> ImportFilledGraphic(TDboFilledGraphic& record);
     virtual ComPtr<ISch_BasicContainer> ImportLine(TDboLine& record);
     virtual ComPtr<ISch_BasicContainer> ImportBox(TDboBox& record);

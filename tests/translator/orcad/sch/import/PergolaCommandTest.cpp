@@ -89,6 +89,16 @@ void Edges(TDboDesign& d) {
     stroke->LEndX = 4;
     ieee->Graphics.Add(stroke);
     pgtest::ViewOf(*marked).Graphics.Add(ieee);
+    // An arc, an outline polygon and a polyline.
+    TDboLibComponent* curved = pgtest::AddComponent(d, "CURVED", "U", {"CURVED"}, {"CURVED"});
+    auto* arc = AddGraphic<TDboLibArc>(d, *curved);
+    arc->BoundBoxRight = 20, arc->BoundBoxBott = 20, arc->AStartX = 20, arc->AStartY = 10, arc->AEndX = 10;
+    auto* outline = AddGraphic<TDboLibFilledGraphic>(d, *curved);
+    outline->FillStyle = 1;
+    outline->Vertices.AddVertex(0, 0), outline->Vertices.AddVertex(10, -5), outline->Vertices.AddVertex(3, 7);
+    auto* poly = AddGraphic<TDboLibPolyLine>(d, *curved);
+    poly->LineStyle = 4;
+    poly->Vertices.AddVertex(-3, 4), poly->Vertices.AddVertex(5, 6);
 }
 
 // Displayed with its name, and not displayed at all: the display format is
@@ -179,7 +189,7 @@ TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
     const pgtest::Outcome run = quorin_.Run({"import", file, shown, "--out", out_});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     const std::string dump = quorin_.Dump(Library("Edges"));
-    EXPECT_TRUE(Contains(dump, "in 8 components")) << dump;
+    EXPECT_TRUE(Contains(dump, "in 9 components")) << dump;
     EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
     EXPECT_FALSE(Contains(dump, "Quorin-")) << dump;
     // Location below corner whichever way the box was stored; the alias kept.
@@ -216,6 +226,17 @@ TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
     EXPECT_TRUE(Contains(power, "HiddenNetName=\"VCC\"")) << power;
     // The symbol's offsets are signed like every other coordinate.
     EXPECT_TRUE(Contains(Block(dump, "MARKED"), "Line Location=(-100mil,-50mil) Corner=(-60mil,-50mil)")) << dump;
+    const std::string curved = Block(dump, "CURVED");
+    EXPECT_TRUE(Contains(curved, "EllipticalArc Location=(100mil,-100mil) Radius=100mil SecondaryRadius=100mil "
+                                 "StartAngle=0 EndAngle=90"))
+        << curved;
+    EXPECT_TRUE(Contains(curved, "Polygon Location=(0mil,0mil) Vertices=[(0mil,0mil) (100mil,50mil) (30mil,-70mil)]"))
+        << curved;
+    EXPECT_TRUE(Contains(curved.substr(curved.find("Polygon")), "IsSolid=False")) << curved;
+    EXPECT_TRUE(Contains(curved, "Polyline Location=(-30mil,-40mil) Vertices=[(-30mil,-40mil) (50mil,-60mil)]"))
+        << curved;
+    EXPECT_TRUE(Contains(curved, "Polyline ") && Contains(curved.substr(curved.find("Polyline ")), "LineStyle=2"))
+        << curved;
     const std::string rated = Block(quorin_.Dump(Library("Shown")), "RATED");
     EXPECT_TRUE(Contains(rated, "Name=\"Voltage\" Text=\"50V\" Description=\"\" Orientation=0 IsMirrored=False "
                                 "Justification=0 FontId=1 (Times New Roman 10) IsHidden=False ShowName=True"))

@@ -14,27 +14,7 @@ namespace {
 
 using fwtest::Fetch;
 using pgtest::Contains;
-
-// A log section that keeps its lines.
-class TLines : public ILogSection, public ComRefCount {
-public:
-    QUORIN_IUNKNOWN_IMPL(ILogSection)
-    HRESULT GetLogReport(ILogReport*& report) override {
-        report = nullptr;
-        return E_UNEXPECTED;
-    }
-    HRESULT AddSection(const WideString&, ILogSection*& section) override {
-        section = this;
-        AddRef();
-        return S_OK;
-    }
-    HRESULT AddText(uint8_t kind, const WideString& text) override {
-        Lines.push_back(std::to_string(kind) + " " + WideToAnsiString(text));
-        return S_OK;
-    }
-    HRESULT AddNote(const WideString&) override { return S_OK; }
-    std::vector<std::string> Lines;
-};
+using TLines = pgtest::TRecordingSection;
 
 class PSpiceImport : public pgtest::SchHost {
 protected:

@@ -25,49 +25,7 @@ using fwtest::Fetch;
 using fwtest::ReadFile;
 using pgtest::Contains;
 using pgtest::Count;
-
-// A log section that keeps its lines and its children.
-class TRecordingSection : public ILogSection, public ComRefCount {
-public:
-    QUORIN_IUNKNOWN_IMPL(ILogSection)
-    HRESULT GetLogReport(ILogReport*& report) override {
-        report = nullptr;
-        return E_UNEXPECTED;
-    }
-    HRESULT AddSection(const WideString& name, ILogSection*& section) override {
-        auto* child = new TRecordingSection;
-        child->Name = WideToAnsiString(name);
-        Children.push_back(ComPtr<TRecordingSection>(child));
-        section = child;
-        child->AddRef();
-        return S_OK;
-    }
-    HRESULT AddText(uint8_t kind, const WideString& text) override {
-        Lines.push_back(std::to_string(kind) + " " + WideToAnsiString(text));
-        return S_OK;
-    }
-    HRESULT AddNote(const WideString&) override { return S_OK; }
-    int Errors() const {
-        int n = 0;
-        for (const std::string& l : Lines) n += l.rfind("0 ", 0) == 0;
-        return n;
-    }
-    int AllErrors() const {
-        int n = Errors();
-        for (const auto& c : Children) n += c->AllErrors();
-        return n;
-    }
-    // Every line of the section and its children, one a line.
-    std::string All() const {
-        std::string text;
-        for (const std::string& l : Lines) text += l + "\n";
-        for (const auto& c : Children) text += "[" + c->Name + "]\n" + c->All();
-        return text;
-    }
-    std::string Name;
-    std::vector<std::string> Lines;
-    std::vector<ComPtr<TRecordingSection>> Children;
-};
+using pgtest::TRecordingSection;
 
 using TIsValid = bool (*)(const WideString&);
 using TAnalyze = bool (*)(const WideString&, IHandler_Status*, IStringsWrapper*, IStringsWrapper*);

@@ -116,6 +116,44 @@ std::string Quorin::Dump(const std::string& path) const {
     return run.out;
 }
 
+HRESULT TRecordingSection::GetLogReport(ILogReport*& report) {
+    report = nullptr;
+    return E_UNEXPECTED;
+}
+
+HRESULT TRecordingSection::AddSection(const WideString& name, ILogSection*& section) {
+    auto* child = new TRecordingSection;
+    child->Name = WideToAnsiString(name);
+    Children.push_back(ComPtr<TRecordingSection>(child));
+    section = child;
+    child->AddRef();
+    return S_OK;
+}
+
+HRESULT TRecordingSection::AddText(uint8_t kind, const WideString& text) {
+    Lines.push_back(std::to_string(kind) + " " + WideToAnsiString(text));
+    return S_OK;
+}
+
+int TRecordingSection::Errors() const {
+    int n = 0;
+    for (const std::string& l : Lines) n += l.rfind("0 ", 0) == 0;
+    return n;
+}
+
+int TRecordingSection::AllErrors() const {
+    int n = Errors();
+    for (const auto& c : Children) n += c->AllErrors();
+    return n;
+}
+
+std::string TRecordingSection::All() const {
+    std::string text;
+    for (const std::string& l : Lines) text += l + "\n";
+    for (const auto& c : Children) text += "[" + c->Name + "]\n" + c->All();
+    return text;
+}
+
 void SchHost::SetUp() {
     fwtest::HostFixture::SetUp();
     std::filesystem::copy_file(SCH_LIBRARY, SystemFolder() + "Sch.dll");

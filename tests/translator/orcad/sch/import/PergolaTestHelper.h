@@ -11,6 +11,7 @@
 
 #include "DboDesign.h"
 #include "FrameworkTestHelper.h"
+#include "OrcadImporterIntf.h"
 #include "SchInterfaces.h"
 
 namespace pgtest {
@@ -54,6 +55,24 @@ public:
 private:
     fwtest::TempFolder root_;
     std::string install_, system_, work_;
+};
+
+// A log section that keeps its lines and its children.
+class TRecordingSection : public ILogSection, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override;
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override;
+    // A line as its kind (0 error, 1 warning, 2 event), a blank and the text.
+    HRESULT AddText(uint8_t kind, const WideString& text) override;
+    HRESULT AddNote(const WideString&) override { return S_OK; }
+    int Errors() const;
+    int AllErrors() const;  // with the children's
+    // Every line of the section and its children ("[name]" before each child).
+    std::string All() const;
+    std::string Name;
+    std::vector<std::string> Lines;
+    std::vector<ComPtr<TRecordingSection>> Children;
 };
 
 // A host with the schematic server in its System folder, the test

@@ -13,15 +13,6 @@ namespace {
 using pgtest::Contains;
 using pgtest::Count;
 
-// One component, one package, two pins.
-void Lib1(TDboDesign& d) {
-    TDboLibComponent* c = pgtest::AddComponent(d, "RES", "R", {"RES"}, {"RES"});
-    TDboLibView& v = pgtest::ViewOf(*c);
-    pgtest::AddPin(d, v, "1", 0, 10, -10, 10);
-    pgtest::AddPin(d, v, "2", 50, 10, 60, 10);
-    pgtest::NumberPins(*c, 0, {"1", "2"});
-}
-
 // After OOP_0001: package "0001", prefix "U", body 0..50, a two-line comment
 // in Courier New, the displayed reference and value.
 void Oop0001(TDboDesign& d) {
@@ -133,7 +124,7 @@ protected:
 };
 
 TEST_F(PergolaCommand, AHandmadeLibraryImportsIntoOneHostLibraryWithoutTheTemporaryParameters) {
-    const std::string file = Write("Lib1.OLB", Lib1);
+    const std::string file = Write("Lib1.OLB", pgtest::FillLib1);
     const pgtest::Outcome run = quorin_.Run({"import", file, "--out", out_});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "File " + file + "\n  Importer: Orcad\n")) << run.out;

@@ -33,16 +33,10 @@ using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Stat
                          IProject*, bool&);
 using TValidator = bool (*)(const char*);
 
-void Lib1(TDboDesign& d) {
-    TDboLibComponent* c = pgtest::AddComponent(d, "RES", "R", {"RES"}, {"RES"});
-    pgtest::AddPin(d, pgtest::ViewOf(*c), "1", 0, 10, -10, 10);
-    pgtest::AddPin(d, pgtest::ViewOf(*c), "2", 50, 10, 60, 10);
-    pgtest::NumberPins(*c, 0, {"1", "2"});
-}
 
 // A title block and a power symbol beside one component.
 void Symbols(TDboDesign& d) {
-    Lib1(d);
+    pgtest::FillLib1(d);
     auto* title = new TDboTitleBlockSymbol(&d);
     title->ViewName = "TitleBlock0";
     auto* frame = new TDboLibBox(&d);
@@ -156,7 +150,7 @@ protected:
 };
 
 TEST_F(PergolaLoader, TheProbeAnswersByExtensionAndContentOnly) {
-    const std::string library = Write("Lib1.OLB", Lib1);
+    const std::string library = Write("Lib1.OLB", pgtest::FillLib1);
     fs::copy_file(library, work_ + "Lib1.DSN");
     fwtest::WriteFile(work_ + "plain.OLB", "not a compound file");
     auto isDSN = Entry<TIsValid>("IsValidDSN");
@@ -188,7 +182,7 @@ TEST_F(PergolaLoader, TheProbeAnswersByExtensionAndContentOnly) {
 }
 
 TEST_F(PergolaLoader, TheAnalysisListsTheLibraryAndTheModelsItsPartsAskFor) {
-    ComPtr<IOrcadFile> file = Create(Write("Lib1.OLB", Lib1));
+    ComPtr<IOrcadFile> file = Create(Write("Lib1.OLB", pgtest::FillLib1));
     ASSERT_TRUE(file);
     ComPtr<IHandler_Status> status = NewStatusHandler();
     ASSERT_EQ(file->Analyze(status.get()), S_OK);
@@ -211,7 +205,7 @@ TEST_F(PergolaLoader, TheAnalysisListsTheLibraryAndTheModelsItsPartsAskFor) {
 }
 
 TEST_F(PergolaLoader, TheNewLibrarysOwnComponentIsDeletedAndTheTemporaryParametersCleanedUp) {
-    ComPtr<IOrcadFile> file = Create(Write("Lib1.OLB", Lib1));
+    ComPtr<IOrcadFile> file = Create(Write("Lib1.OLB", pgtest::FillLib1));
     ASSERT_TRUE(file);
     const std::string folder = work_ + "out/";
     fwtest::MakeFolder(folder);
@@ -327,7 +321,7 @@ TEST_F(PergolaLoader, AnIntegratedLibraryFindsItsModelsThroughItsSearchPath) {
 }
 
 TEST_F(PergolaLoader, DamagedLibrariesGiveOneErrorLineAndWriteOnlyIntoTheOutputFolder) {
-    const std::string good = Write("Lib1.OLB", Lib1);
+    const std::string good = Write("Lib1.OLB", pgtest::FillLib1);
     const std::string bytes = ReadFile(good);
     auto import = Entry<TImport>("ImportOLB");
     ASSERT_TRUE(import);

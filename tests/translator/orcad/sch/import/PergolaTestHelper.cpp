@@ -58,6 +58,13 @@ void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& n
     for (const std::string& n : numbers) p->PartPins.AddNew()->PinNumber = n;
 }
 
+void FillLib1(TDboDesign& d) {
+    TDboLibComponent* c = AddComponent(d, "RES", "R", {"RES"}, {"RES"});
+    AddPin(d, ViewOf(*c), "1", 0, 10, -10, 10);
+    AddPin(d, ViewOf(*c), "2", 50, 10, 60, 10);
+    NumberPins(*c, 0, {"1", "2"});
+}
+
 int AddFont(TDboDesign& d, const std::string& face, int size) {
     d.GetLib()->Fonts.AddFont(size, 0, false, false, false, false, face);
     return d.GetLib()->Fonts.GetCount();

@@ -30,6 +30,8 @@ TDboPin* AddPin(TDboDesign& d, TDboLibBaseView& view, const std::string& name, i
                 int endX, int endY, int type = 0);
 // A part pin number for each pin of part i.
 void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& numbers);
+// One component "RES" (prefix "R"), one package, two pins numbered 1 and 2.
+void FillLib1(TDboDesign& d);
 // A font of the header; its FontID (1-based).
 int AddFont(TDboDesign& d, const std::string& face, int size = 10);
 

@@ -90,6 +90,9 @@ void Edges(TDboDesign& d) {
     auto* poly = AddGraphic<TDboLibPolyLine>(d, *curved);
     poly->LineStyle = 4;
     poly->Vertices.AddVertex(-3, 4), poly->Vertices.AddVertex(5, 6);
+    auto* note = AddGraphic<TDboLibCommentText>(d, *curved);
+    note->BoundBoxLeft = 10, note->BoundBoxTop = 20, note->BoundBoxRight = 40, note->BoundBoxBott = 30;
+    note->Txt = "Note";
 }
 
 // Displayed with its name, and not displayed at all: the display format is

@@ -28,11 +28,9 @@ using pgtest::Count;
 using pgtest::TRecordingSection;
 
 using TIsValid = bool (*)(const WideString&);
-using TAnalyze = bool (*)(const WideString&, IHandler_Status*, IStringsWrapper*, IStringsWrapper*);
 using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Status*, ILogSection*, const WideString&,
                          IProject*, bool&);
 using TValidator = bool (*)(const char*);
-
 
 // A title block and a power symbol beside one component.
 void Symbols(TDboDesign& d) {

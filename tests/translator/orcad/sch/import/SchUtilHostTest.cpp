@@ -2,6 +2,9 @@
 // components, parameters, models, ports and fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "DboObjects.h"
 #include "PergolaTestHelper.h"
 #include "RT_DocumentUtils.h"
@@ -47,6 +50,23 @@ TEST_F(SchUtilOnHost, SheetHeightsComeFromTheStyleOrTheCustomSheet) {
     ASSERT_EQ(sheet->SetState_UseCustomSheet(true), S_OK);
     ASSERT_EQ(sheet->SetState_CustomY(5000000), S_OK);
     EXPECT_EQ(FlipSheetY(sheet.get(), 100), -5000000);
+}
+
+TEST_F(SchUtilOnHost, DocumentsAreSavedAsBinaryAndTheWorkspaceCompiled) {
+    ComPtr<ISch_Document> sheet = OpenDocument("saved.SchDoc", "SCH");
+    ASSERT_TRUE(sheet);
+    SaveHostDocument(sheet.get());
+    CompileWorkspaceProject();
+    const auto& log = host_->ProcessLog();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Hearth:SaveObject SaveMode=Standard|ObjectKind=Document|FileFormat=BINARY"),
+              log.end());
+    EXPECT_EQ(log.back(), "Hearth:Compile ObjectKind=All");
+    CloseHostDocument(sheet);
+    EXPECT_FALSE(sheet);
+    ComPtr<IServerDocument> gone;
+    EXPECT_EQ(Client()->GetDocumentByPath(AnsiToWide(work_ + "saved.SchDoc"), *gone.put()), S_OK);
+    EXPECT_FALSE(gone);
 }
 
 TEST_F(SchUtilOnHost, LibraryComponentsShowTheirNameAndTakeParametersAndModes) {

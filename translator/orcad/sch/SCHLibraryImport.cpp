@@ -130,7 +130,12 @@ void TSCHLibraryImporter::Import() {
             Advance(++done, total, reached);
         }
     } catch (...) {
+        // What was built stays; the new library's own component goes all the same.
         FLibrary->TransactionEnd();
+        try {
+            DeleteComponentFromLibrary(FLibrary.get(), "Component_1");
+        } catch (...) {
+        }
         throw;
     }
     OleCheck(FLibrary->TransactionEnd());

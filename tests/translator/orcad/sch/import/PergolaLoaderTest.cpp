@@ -32,6 +32,27 @@ using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Stat
                          IProject*, bool&);
 using TValidator = bool (*)(const char*);
 
+// A status handler that refuses one text, as a failing host would.
+class TRefusingStatus : public IHandler_Status, public ComRefCount {
+public:
+    explicit TRefusingStatus(WideString refused) : refused_(std::move(refused)) {}
+    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
+    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT SetText1(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText2(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText3(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT PushTexts() override { return S_OK; }
+    HRESULT PopTexts() override { return S_OK; }
+    HRESULT StartProgress(int32_t) override { return S_OK; }
+    HRESULT StepProgress(int32_t) override { return S_OK; }
+    HRESULT FinishProgress() override { return S_OK; }
+
+private:
+    WideString refused_;
+};
+
 // A title block and a power symbol beside one component.
 void Symbols(TDboDesign& d) {
     pgtest::FillLib1(d);
@@ -316,6 +337,24 @@ TEST_F(PergolaLoader, AnIntegratedLibraryFindsItsModelsThroughItsSearchPath) {
     // The models are found through the search path, not as documents.
     ASSERT_EQ(project->GetDocumentCount(count), S_OK);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(PergolaLoader, AnImportThatFailsHalfWayStillCleansUpWhatItSaved) {
+    // The host fails when the model step begins: the library is built, not yet saved.
+    const std::string file = Write("Sim.OLB", Simulated);
+    auto import = Entry<TImport>("ImportOLB");
+    ASSERT_TRUE(import);
+    const std::string out = work_ + "out/";
+    fwtest::MakeFolder(out);
+    ComPtr<TRecordingSection> log(new TRecordingSection);
+    ComPtr<IHandler_Status> status(new TRefusingStatus(u"Importing PSpice Models"));
+    bool models = true;
+    import(AnsiToWide(file), nullptr, status.get(), log.get(), AnsiToWide(out), nullptr, models);
+    EXPECT_EQ(log->Errors(), 1) << log->All();
+    const std::string dump = quorin_.Dump(out + "Sim_Library.SchLib");
+    EXPECT_TRUE(Contains(dump, "in 2 components")) << dump;
+    EXPECT_FALSE(Contains(dump, "Quorin-")) << dump;
+    EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
 }
 
 TEST_F(PergolaLoader, DamagedLibrariesGiveOneErrorLineAndWriteOnlyIntoTheOutputFolder) {

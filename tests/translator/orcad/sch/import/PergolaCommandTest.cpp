@@ -61,6 +61,7 @@ void Edges(TDboDesign& d) {
     footprint->PartInfo->CompFootprint = "C0805";
     pgtest::ViewOf(*footprint).SetProperty("PCB Footprint", "C0805");
     pgtest::ViewOf(*footprint).SetProperty("Tolerance", "5%");
+    pgtest::ViewOf(*footprint).SetProperty("Description", "Ceramic capacitor");
     TDboLibComponent* quad = pgtest::AddComponent(d, "QUAD", "U", {"QUAD"}, {"QUAD", "QUAD", "QUAD", "QUAD"});
     AddGraphic<TDboLibLine>(d, *quad)->LEndX = 40;
     TDboLibComponent* swapped = pgtest::AddComponent(d, "SWAPPED", "U", {"A", "B"}, {"B", "A"});
@@ -196,6 +197,8 @@ TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
     EXPECT_TRUE(Contains(footed, "Text=\"C?\"")) << footed;
     EXPECT_TRUE(Contains(footed, "Implementation Description=\"\" ModelName=\"C0805\" ModelType=\"PCBLIB\"")) << footed;
     EXPECT_FALSE(Contains(footed, "PCB Footprint")) << footed;
+    EXPECT_TRUE(Contains(footed, "ComponentDescription=\"Ceramic capacitor\"")) << footed;
+    EXPECT_TRUE(Contains(footed, "Name=\"Description\" Text=\"Ceramic capacitor\"")) << footed;
     EXPECT_TRUE(Contains(footed, "Name=\"Tolerance\" Text=\"5%\" Description=\"\" Orientation=0 IsMirrored=False "
                                  "Justification=0 FontId=1 (Times New Roman 10) IsHidden=True"))
         << footed;

@@ -4,7 +4,7 @@
 
 #include "PSpiceModelImport.h"
 #include "Rt_Schematic.h"
-#include "WinProcess.h"
+#include "QuorinProgram.h"
 
 namespace pgtest {
 
@@ -94,27 +94,8 @@ Quorin::Quorin(bool withPergola)
 }
 
 Outcome Quorin::Run(std::vector<std::string> args) const {
-    args.insert(args.begin(), install_ + "quorin");
-    // The child gets settings of its own and finds its install folder itself.
-    setenv("QUORIN_HOME", (root_.path() + "home").c_str(), 1);
-    unsetenv("QUORIN_INSTALL_DIR");
-    STARTUPINFO startup;
-    startup.stdoutFile = root_.path() + "stdout";
-    startup.stderrFile = root_.path() + "stderr";
-    PROCESS_INFORMATION info;
-    Outcome run;
-    std::string error;
-    EXPECT_TRUE(CreateProcess(args, startup, info, &error)) << error;
-    if (info.hProcess) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        DWORD code = 0xFFFF;
-        GetExitCodeProcess(info.hProcess, code);
-        run.exitCode = code;
-        CloseHandle(info.hProcess);
-    }
-    run.out = fwtest::ReadFile(startup.stdoutFile);
-    run.err = fwtest::ReadFile(startup.stderrFile);
-    return run;
+    const quorintest::QuorinRun run = quorintest::RunQuorinProgram(install_, root_.path(), std::move(args));
+    return {static_cast<uint32_t>(run.exitCode), run.out, run.err};
 }
 
 std::string Quorin::Dump(const std::string& path) const {

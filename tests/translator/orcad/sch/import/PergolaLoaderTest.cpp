@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include <sys/stat.h>
 
+#include "DboSampleHelper.h"
 #include "DynLib.h"
 #include "ImporterController.h"
 #include "LogReport.h"
@@ -355,6 +357,95 @@ TEST_F(PergolaLoader, AnImportThatFailsHalfWayStillCleansUpWhatItSaved) {
     EXPECT_TRUE(Contains(dump, "in 2 components")) << dump;
     EXPECT_FALSE(Contains(dump, "Quorin-")) << dump;
     EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
+}
+
+// Puts bytes in the place of one stream of a compound file.
+void ReplaceStream(const std::string& path, const std::vector<std::string>& element, const std::string& bytes) {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                             root.put()),
+              S_OK);
+    ComPtr<IStorage> dir = root;
+    for (size_t i = 0; i + 1 < element.size(); ++i) {
+        ComPtr<IStorage> sub;
+        ASSERT_EQ(dir->OpenStorage(AnsiToWide(element[i]).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                   nullptr, 0, sub.put()),
+                  S_OK);
+        dir = sub;
+    }
+    ComPtr<IStream> out;
+    ASSERT_EQ(dir->CreateStream(AnsiToWide(element.back()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                0, 0, out.put()),
+              S_OK);
+    ULONG written = 0;
+    if (!bytes.empty()) out->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    out.reset();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+std::string StreamText(const std::string& path, const std::vector<std::string>& element) {
+    auto root = OpenCompoundFile(path);
+    std::unique_ptr<TDboIStorage> at;
+    TDboIStorage* st = root.get();
+    for (size_t i = 0; i + 1 < element.size(); ++i) {
+        at = st->OpenStorage(element[i]);
+        st = at.get();
+    }
+    auto s = st->OpenStream(element.back());
+    std::string bytes(s->GetSize(), '\0');
+    if (!bytes.empty()) s->ReadBytes("all", reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+TEST_F(PergolaLoader, TheSampleOfEveryRecordKindImportsAndItsDamagedStreamsGoWrongCleanly) {
+    SetDboFixedClock(1700000000);
+    const std::string sample = work_ + "Sample.OLB";
+    {
+        TDboDesign d(sample);
+        dbotest::BuildSample(d, true);
+        d.Save();
+    }
+    SetDboFixedClock(0);
+    auto import = Entry<TImport>("ImportOLB");
+    ASSERT_TRUE(import);
+    const std::string out = work_ + "out/";
+    fwtest::MakeFolder(out);
+    ComPtr<TRecordingSection> whole(new TRecordingSection);
+    bool models = false;
+    import(AnsiToWide(sample), nullptr, nullptr, whole.get(), AnsiToWide(out), nullptr, models);
+    // Its parts name a model no folder holds (and there is no project to put it in).
+    EXPECT_EQ(whole->AllErrors(), 1) << whole->All();
+    EXPECT_TRUE(Contains(whole->All(), "0 PSpice model not found \"LM7400\"")) << whole->All();
+    const std::string dump = quorin_.Dump(out + "Sample_Library.SchLib");
+    for (const char* name : {"\"7400\"", "\"RES\"", "\"TitleBlock0\""})
+        EXPECT_TRUE(Contains(dump, std::string("LibReference=") + name)) << name << "\n" << dump;
+    EXPECT_TRUE(Contains(dump, "in 3 components")) << dump;
+    EXPECT_FALSE(Contains(dump, "Quorin-")) << dump;
+    fs::remove(out + "Sample_Library.SchLib");
+
+    const std::vector<std::vector<std::string>> streams = {{"Library"},           {"Cache"},
+                                                           {"Packages", "7400"},  {"Packages", "RES"},
+                                                           {"Symbols", "TitleBlock0"}, {"Packages Directory"},
+                                                           {"Symbols Directory"}};
+    std::mt19937 random(7);
+    const std::string copy = work_ + "Copy.OLB";
+    for (const auto& element : streams) {
+        const std::string good = StreamText(sample, element);
+        for (int round = 0; round < 12; ++round) {
+            std::string bytes = good;
+            if (round % 2) bytes.resize(random() % (bytes.size() + 1));
+            else
+                for (int k = 0; k < 4 && !bytes.empty(); ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+            fs::copy_file(sample, copy, fs::copy_options::overwrite_existing);
+            ReplaceStream(copy, element, bytes);
+            ComPtr<TRecordingSection> log(new TRecordingSection);
+            import(AnsiToWide(copy), nullptr, nullptr, log.get(), AnsiToWide(out), nullptr, models);
+            EXPECT_LE(log->Errors(), 1) << element.back() << " round " << round << "\n" << log->All();
+            fs::remove(out + "Copy_Library.SchLib");
+        }
+    }
+    EXPECT_TRUE(fwtest::FolderEntries(out).empty());
+    SetOrcadVersion(0x10001);
 }
 
 TEST_F(PergolaLoader, DamagedLibrariesGiveOneErrorLineAndWriteOnlyIntoTheOutputFolder) {

@@ -68,6 +68,19 @@ struct IProject : IDMObject {
     virtual HRESULT RemoveDocument(const WideString& path) = 0;
     // "PCBPROJECT", "INTEGRATEDLIBRARY", or empty for the free-documents project.
     virtual HRESULT GetProjectKind(WideString& kind) = 0;
+    // The project's search paths (folder masks its documents find models
+    // in), in the order added; the flag takes the folder's subfolders too.
+    // A project that keeps none answers failures (so that test projects
+    // need not implement them).
+    virtual HRESULT GetSearchPathCount(int32_t& count) {
+        count = 0;
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT GetSearchPath(int32_t, WideString& path) {
+        path.clear();
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT AddSearchPath(const WideString&, bool) { return E_UNEXPECTED; }
 };
 
 struct IWorkspace : IDMObject {

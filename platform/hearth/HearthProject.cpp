@@ -129,6 +129,26 @@ HRESULT ProjectDocument::GetGeneratedDocument(int32_t index, IDocument*& documen
     });
 }
 
+HRESULT ProjectDocument::GetSearchPathCount(int32_t& count) {
+    return Call("IProject.GetSearchPathCount", [&] { count = static_cast<int32_t>(searchPaths_.size()); });
+}
+
+HRESULT ProjectDocument::GetSearchPath(int32_t index, WideString& path) {
+    return Call("IProject.GetSearchPath", [&] {
+        if (index < 0 || static_cast<size_t>(index) >= searchPaths_.size())
+            throw host::HostFailure("IProject.GetSearchPath: no search path " + std::to_string(index));
+        path = searchPaths_[static_cast<size_t>(index)].path;
+    });
+}
+
+HRESULT ProjectDocument::AddSearchPath(const WideString& path, bool includeSubFolders) {
+    return Call("IProject.AddSearchPath", [&] {
+        if (path.empty()) throw host::HostFailure("IProject.AddSearchPath: the path is empty");
+        searchPaths_.push_back({path, includeSubFolders});
+        SetModified(-1);
+    });
+}
+
 HRESULT ProjectDocument::RemoveDocument(const WideString& path) {
     return Call("IProject.RemoveDocument", [&] {
         for (auto* list : {&sources_, &generated_}) {
@@ -194,6 +214,7 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         Json json;
         sources_.clear();
         generated_.clear();
+        searchPaths_.clear();
         if (!ReadDocumentJson(file, kProjectFormat, kVersion, json)) return;  // a new, empty project
         const std::string folder = FolderOf(file);
         auto read = [&](const char* key, std::vector<ComPtr<ProjectItem>>& list) {
@@ -222,6 +243,15 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         };
         read("documents", sources_);
         read("generated", generated_);
+        const auto paths = json.find("searchPaths");
+        if (paths != json.end() && paths->is_array()) {
+            for (const auto& e : *paths) {
+                const auto p = e.is_object() ? e.find("path") : e.end();
+                if (p == e.end() || !p->is_string() || p->get<std::string>().empty()) continue;
+                const auto sub = e.find("includeSubFolders");
+                searchPaths_.push_back({FromUtf8(p->get<std::string>()), sub != e.end() && sub->is_boolean() && sub->get<bool>()});
+            }
+        }
         SetModified(0);
     });
 }
@@ -246,6 +276,16 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
         json["kind"] = ToUtf8(Kind());
         json["documents"] = write(sources_);
         json["generated"] = write(generated_);
+        if (!searchPaths_.empty()) {
+            Json paths = Json::array();
+            for (const SearchPath& p : searchPaths_) {
+                Json e;
+                e["path"] = ToUtf8(p.path);
+                e["includeSubFolders"] = p.includeSubFolders;
+                paths.push_back(std::move(e));
+            }
+            json["searchPaths"] = std::move(paths);
+        }
         WriteDocumentJson(file, json);
     });
 }
@@ -261,6 +301,8 @@ HRESULT ProjectDocument::DumpToText(std::string& text) {
         for (const auto& i : generated_)
             out << "Generated " << AnsiToUtf8(RelativePath(folder, ToPath(i->Path()))) << " (" << ToUtf8(i->Kind())
                 << ")\n";
+        for (const SearchPath& p : searchPaths_)
+            out << "Search path " << ToUtf8(p.path) << (p.includeSubFolders ? " (with subfolders)" : "") << "\n";
         text = out.str();
     });
 }

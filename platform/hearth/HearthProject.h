@@ -52,6 +52,11 @@ public:
     HRESULT GetGeneratedDocument(int32_t index, IDocument*& document) override;
     HRESULT RemoveDocument(const WideString& path) override;
     HRESULT GetProjectKind(WideString& kind) override;
+    // The Capture loader's model import adds "PSpice Models" to an
+    // integrated library's search paths.
+    HRESULT GetSearchPathCount(int32_t& count) override;
+    HRESULT GetSearchPath(int32_t index, WideString& path) override;
+    HRESULT AddSearchPath(const WideString& path, bool includeSubFolders) override;
 
     // The host document
     HRESULT NotifyViewsDestroyed() override;
@@ -73,6 +78,11 @@ private:
 
     std::vector<ComPtr<ProjectItem>> sources_;
     std::vector<ComPtr<ProjectItem>> generated_;
+    struct SearchPath {
+        WideString path;
+        bool includeSubFolders;
+    };
+    std::vector<SearchPath> searchPaths_;
     WideString integratedLibrary_;
     int32_t compileCount_ = 0;
 };

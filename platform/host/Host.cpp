@@ -121,6 +121,7 @@ int32_t Host::RemovedSynchronizeObjects() const { return client_->removedSynchro
 const std::vector<std::string>& Host::Messages() const { return client_->Messages(); }
 void Host::Note(const std::string& message) { client_->Note(message); }
 const std::vector<std::string>& Host::BoardUpdates() const { return client_->boardUpdates; }
+const std::vector<std::string>& Host::ProcessLog() const { return client_->processLog; }
 void Host::NoteBoardUpdate(const std::string& update) { client_->boardUpdates.push_back(update); }
 
 }  // namespace host

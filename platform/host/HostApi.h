@@ -124,6 +124,11 @@ public:
     const std::vector<std::string>& BoardUpdates() const;
     void NoteBoardUpdate(const std::string& update);
 
+    // Every process plug-ins asked the host to run, in order: "Server:Process",
+    // a blank and the parameter text as given (a library import's clean-up
+    // steps are read here).
+    const std::vector<std::string>& ProcessLog() const;
+
     // The host's own messages (libraries skipped, documents not opened, ...).
     const std::vector<std::string>& Messages() const;
     // Adds one (the stand-in servers report what they skipped reading a file).

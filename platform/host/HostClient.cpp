@@ -314,6 +314,7 @@ HRESULT HostClient::PostMessage(const char* processName, char* parameters, int32
             throw HostFailure("\"" + full + "\" is not a process name of the form Server:Process");
         const WideString server = AnsiToWide(full.substr(0, colon));
         const std::string process = full.substr(colon + 1);
+        processLog.push_back(full + " " + (parameters && bufferSize > 0 ? std::string(parameters, strnlen(parameters, static_cast<size_t>(bufferSize))) : std::string()));
         if (SameNoCase(server, WideString(u"Client")) && RunClientProcess(process, parameters, bufferSize)) return;
         IServerModule* module = FindServer(server);
         if (!module) throw HostFailure("No server module named \"" + full.substr(0, colon) + "\" is loaded");

@@ -91,6 +91,8 @@ public:
     void Note(std::string message);
     const std::vector<std::string>& Messages() const { return messages_; }
     std::vector<std::string> boardUpdates;
+    // Every process asked for: "Server:Process" and its parameter text.
+    std::vector<std::string> processLog;
     const std::vector<LibraryRecord>& Libraries() const { return records_; }
 
 private:

@@ -205,6 +205,9 @@ TEST_F(HostClientTest, InProcessServersAndTheirProcesses) {
     char small[4] = "";
     EXPECT_EQ(h.RunProcess("PCB:TearDropSelectedPads", small, sizeof small), E_UNEXPECTED);
     EXPECT_EQ(h.RunProcess("PCB:NoSuch", params, sizeof params), E_UNEXPECTED);
+    // Every process asked for is logged with the text it was given, whether it ran or not.
+    EXPECT_EQ(h.ProcessLog(), (std::vector<std::string>{"pcb:teardropselectedpads ",
+                                                        "PCB:TearDropSelectedPads ", "PCB:NoSuch Done=True"}));
 
     bool started = false;
     h.Client()->StartServer(u"pcb", started);

@@ -122,5 +122,8 @@ const std::vector<std::string>& Host::Messages() const { return client_->Message
 void Host::Note(const std::string& message) { client_->Note(message); }
 const std::vector<std::string>& Host::BoardUpdates() const { return client_->boardUpdates; }
 void Host::NoteBoardUpdate(const std::string& update) { client_->boardUpdates.push_back(update); }
+const std::vector<std::string>& Host::ImportBrackets() const { return client_->importBrackets; }
+const std::vector<ProcessRecord>& Host::Processes() const { return client_->processes; }
+void Host::ClearProcesses() { client_->processes.clear(); }
 
 }  // namespace host

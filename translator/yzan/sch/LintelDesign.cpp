@@ -245,7 +245,10 @@ void TOrvelSchDesign::BuildTopSheet() {
                 ComPtr<ISch_SheetFileName> fileText = ComFetch<ISch_SheetFileName>(
                     [&](ISch_SheetFileName*& t) { return symbol->GetState_SheetFileName(t); });
                 if (fileText) {
-                    OleCheck(fileText->SetState_Text(AnsiToWide(name + ".SCHDOC")));
+                    // The file the sheet's document gets (a file the import
+                    // did not make keeps its name, the sheet takes another).
+                    const AnsiString file = ExtractFileName(ImportTargetPath(Loader().ProjectDir, name + ".SCHDOC", false));
+                    OleCheck(fileText->SetState_Text(AnsiToWide(file)));
                     OleCheck(fileText->SetState_Location({x, y + 1000000}));
                 }
                 OleCheck(top->AddSchObject(symbol.get()));

@@ -48,7 +48,7 @@ ComPtr<IYZANImporter_ImporterOption> OptionsOf(TOption_Importer& options) {
 
 void WritePendingNotes(IYZANImporter_LogSection* section) {
     for (const AnsiString& note : PendingLogNotes())
-        if (section) section->AddText(cLogEvent, AnsiToWide(note));
+        if (section) section->AddText(cLogWarning, AnsiToWide(note));
     PendingLogNotes().clear();
 }
 
@@ -284,6 +284,7 @@ bool ImportAsciiFile(const AnsiString& fileName, bool isDesign, const TLogStep& 
         AnsiString path;
         ComPtr<IServerDocument> none;
         CreateDocument(ChangeFileExt(ExtractFileName(fileName), ".LOG"), "LOG", path, none);
+        WritePendingNotes(section.get());
         bool saved = false;
         if (!path.empty()) report->SaveToFile(AnsiToWide(path), saved);
     }

@@ -60,7 +60,7 @@ std::vector<AnsiString>& PendingLogNotes() {
 bool CreatedByThisImport(const AnsiString& path) { return CreatedFiles().count(AbsolutePath(path)) > 0; }
 void ForgetCreatedFiles() { CreatedFiles().clear(); }
 
-AnsiString ImportTargetPath(const AnsiString& folder, const AnsiString& name) {
+AnsiString ImportTargetPath(const AnsiString& folder, const AnsiString& name, bool note) {
     const AnsiString first = IncludeTrailingPathDelimiter(folder) + name;
     if (!FileExists(first) || CreatedByThisImport(first)) return first;
     const AnsiString extension = ExtractFileExt(name);
@@ -68,7 +68,8 @@ AnsiString ImportTargetPath(const AnsiString& folder, const AnsiString& name) {
     for (int32_t n = 1;; ++n) {
         const AnsiString candidate = IncludeTrailingPathDelimiter(folder) + base + " (" + IntToStr(n) + ")" + extension;
         if (!FileExists(candidate)) {
-            PendingLogNotes().push_back("The file " + first + " exists already and is kept; " +
+            if (note)
+                PendingLogNotes().push_back("The file " + first + " exists already and is kept; " +
                                         ExtractFileName(candidate) + " is written instead.");
             return candidate;
         }

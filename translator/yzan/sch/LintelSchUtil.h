@@ -50,7 +50,8 @@ void CreateDocument(const AnsiString& name, const AnsiString& kind, AnsiString& 
 bool CreateEmptyDocumentFile(const AnsiString& path);
 // The file a new document of that name gets: folder + name, or a free
 // "<base> (n)<extension>" when a file is there that this import did not make.
-AnsiString ImportTargetPath(const AnsiString& folder, const AnsiString& name);
+// With note set, a changed name is noted for the log.
+AnsiString ImportTargetPath(const AnsiString& folder, const AnsiString& name, bool note = true);
 // Whether this import made the file (case of the name kept).
 bool CreatedByThisImport(const AnsiString& path);
 void ForgetCreatedFiles();

@@ -80,6 +80,13 @@ void TOrvelLibrary::Load() {
     });
 }
 
+void TOrvelLibrary::Build() {
+    if (CompDefs.empty()) return;
+    LogMessage(cLogWarning, "The symbols are not imported: this version of the Y-ZAN schematic loader reads the "
+                            "library's " + IntToStr(static_cast<int64_t>(CompDefs.size())) +
+                            " components without building them");
+}
+
 TOrvelCompDef* TOrvelLibrary::FindCompDef(const AnsiString& name) const {
     for (const auto& def : CompDefs)
         if (def->Name == name) return def.get();

@@ -50,6 +50,8 @@ class TOrvelLibrary : public TOrvelObject {
 public:
     explicit TOrvelLibrary(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 12; }
     void Load() override;
+    // Builds no host library yet: says so in the log when it holds components.
+    void Build() override;
     // Exact names; nil when absent.
     TOrvelCompDef* FindCompDef(const AnsiString& name) const;
 

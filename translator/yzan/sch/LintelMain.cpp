@@ -253,11 +253,6 @@ QUORIN_EXPORT void SCHLIB_RunImport(IYZANImporter_AsciiFile* file, IHandler_Stat
             root.ConvertFlag = true;
             root.Load();
             root.Build();
-            // The symbols and components of a library are not made by this
-            // version of the loader: say so rather than leave them out quietly.
-            if (logSection)
-                logSection->AddText(lintel::cLogWarning, u"The symbols are not imported: this version of the Y-ZAN "
-                                                 u"schematic loader reads the library without building it");
             lintel::SaveProject(project, true);
             return 0;
         },

@@ -34,10 +34,6 @@ protected:
         BastionInstall::TearDown();
     }
     int32_t Load(const std::string& parameters) { return loader_(parameters.c_str()); }
-    std::string Dump(const std::string& path) {
-        // The saved files read back by a second host, as `quorin dump` does.
-        return ReadFile(path);
-    }
     size_t Count(const std::string& process, const std::string& part) const {
         size_t n = 0;
         for (const host::ProcessRecord& r : host_->Processes())
@@ -162,6 +158,57 @@ TEST_F(LintelLoader, SkippedGroupsAreLoggedWithTheirLineWhateverTheLineEnds) {
         const std::string log = ReadFile(work_ + "Imported unknown_group.SCH/unknown_group.LOG");
         EXPECT_TRUE(Contains(log, "Skipping Token layerStackupData On Line 13")) << log;
     }
+}
+
+TEST_F(LintelLoader, AnImportIntoAProjectLeavesTheUsersLibraryThere) {
+    const std::string out = work_ + "out/";
+    ASSERT_EQ(Load("FileName=" + WorkCopy("sch/DEMO.SCH") + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" +
+                   out),
+              0);
+    // The user's own schematic library joins the project.
+    const std::string mine = out + "mine.SchLib";
+    WriteFile(mine, "the user's symbols");
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    ComPtr<IProject> project = ComFetch<IProject>(
+        [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(out + "DEMO.PrjPcb"), 0, p); });
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->AddSourceDocument(AnsiToWide(mine)), S_OK);
+    ASSERT_EQ(Load("FileName=" + WorkCopy("sch/one_sheet.SCH") + "|FileType=SCH|RunOptionsDialog=False|ProjectPath=" +
+                   out + "DEMO.PrjPcb"),
+              0);
+    EXPECT_EQ(ReadFile(mine), "the user's symbols");
+    const std::string saved = ReadFile(out + "DEMO.PrjPcb");
+    EXPECT_TRUE(Contains(saved, "mine.SchLib")) << saved;
+    EXPECT_TRUE(Contains(saved, "Only_Sheet.SCHDOC")) << saved;
+}
+
+TEST_F(LintelLoader, ABuildThatStopsIsLoggedAndAnswersAFailure) {
+    // A folder where the first sheet's file would go: the sheet cannot be made.
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    const std::string out = work_ + "out/";
+    fs::create_directories(out + "Main.SCHDOC");
+    EXPECT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 1);
+    const std::string log = ReadFile(out + "DEMO.LOG");
+    EXPECT_TRUE(Contains(log, "Error   : The import stopped: Error creating Document!")) << log;
+    // What was made before stays, the project is saved and the import ended.
+    EXPECT_TRUE(Exists(out + "First_Sheet.SCHDOC"));
+    EXPECT_TRUE(Contains(ReadFile(out + "DEMO.PrjPcb"), "First_Sheet.SCHDOC"));
+    EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
+}
+
+TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {
+    const std::string library = WorkCopy("library.lia");
+    ASSERT_EQ(Load("FileName=" + library + "|FileType=LIA|RunOptionsDialog=False"), 0);
+    const std::string folder = work_ + "Imported library.lia/";
+    EXPECT_TRUE(Exists(folder + "library.LibPkg"));
+    EXPECT_TRUE(Exists(folder + "library.PcbLib"));
+    EXPECT_FALSE(Exists(folder + "library.PrjPcb"));
+    EXPECT_EQ(Count("LoadYZANPCB:LoadYZANPCBLibrary", "PCBLibPath=" + folder + "library.PcbLib"), 1u);
+    // The library process saves its library, and the road saves it once more.
+    EXPECT_EQ(Count("Hearth:SaveObject", "FileFormat=PCB Binary Files"), 2u);
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : The symbols are not imported")) << log;
 }
 
 TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {

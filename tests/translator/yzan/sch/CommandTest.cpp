@@ -126,6 +126,26 @@ TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchica
     EXPECT_TRUE(Contains(log, "Symbol M1 (FILTER) is not placed on the sheet.")) << log;
 }
 
+// With the converter, a binary schematic is translated into a temporary
+// ASCII file, imported, and the temporary file goes again.
+TEST_F(LintelCommand, ABinarySchematicIsTranslatedAndImported) {
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    const std::string text = ReadFile(Fixture("sch/DEMO.SCH"));
+    WriteFile(work_ + "binary.SCH", "\x01\x02YZANBIN\r\n" + text.substr(text.find(' ') + 1));
+    const auto temporaries = [] {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            n += entry.path().filename().string().rfind("binary.ascii", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const size_t before = temporaries();
+    const Outcome run = Quorin({"import", work_ + "binary.SCH", "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Exists(out_ + "Imported binary.PrjPcb/Power_Supply_2.SCHDOC"));
+    EXPECT_TRUE(Contains(Dump(out_ + "Imported binary.PrjPcb/First_Sheet.SCHDOC"), "Text=\"Main.SCHDOC\""));
+    EXPECT_EQ(temporaries(), before);
+}
+
 TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolder) {
     const std::string text = ReadFile(Fixture("sch/DEMO.SCH"));
     Quorin({"--help"});  // the captured output files exist from a first run

@@ -88,27 +88,26 @@ bool HasOrvelHeaderLine(const AnsiString& fileName) {
     return UpperCase(line).find("ORVEL_ASCII") != std::string::npos;
 }
 
-bool IsYZANDesignFile(const AnsiString& fileName) {
-    if (!SameText(ExtractFileExt(fileName), ".SCH") || !FileExists(fileName)) return false;
-    if (!HasOrvelHeaderLine(fileName)) return false;
+namespace {
+// The root's file test on a parser of the file; false when it cannot be read.
+bool PassesFileTest(const AnsiString& fileName, bool design) {
     try {
         std::unique_ptr<TYZANParser> parser = OpenParser(fileName);
-        TOrvelAsciiFile root(parser.get(), true, fileName);
-        return root.IsDesignFile();
+        TOrvelAsciiFile root(parser.get(), design, fileName);
+        return design ? root.IsDesignFile() : root.IsLibraryFile();
     } catch (const std::exception&) {
         return false;
     }
 }
+}  // namespace
+
+bool IsYZANDesignFile(const AnsiString& fileName) {
+    if (!SameText(ExtractFileExt(fileName), ".SCH") || !FileExists(fileName)) return false;
+    return HasOrvelHeaderLine(fileName) && PassesFileTest(fileName, true);
+}
 
 bool IsYZANLibraryFile(const AnsiString& fileName) {
-    if (!FileExists(fileName) || !HasOrvelHeaderLine(fileName)) return false;
-    try {
-        std::unique_ptr<TYZANParser> parser = OpenParser(fileName);
-        TOrvelAsciiFile root(parser.get(), false, fileName);
-        return root.IsLibraryFile();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return FileExists(fileName) && HasOrvelHeaderLine(fileName) && PassesFileTest(fileName, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,47 +185,41 @@ void TYZANSCHDesignFile::Analyze(IHandler_Status* status) {
 
 void TYZANSCHDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
                                 const AnsiString& folder, IProject* project) {
+    if (!Prepared) Analyze(status);
+    const AnsiString failed = ImportIntoProject(AsciiFileName, true, status, logSection, folder, project,
+                                                OptionsOf(ImporterOptions).get());
+    if (!failed.empty()) throw Exception("The import of " + FileName + " failed: " + failed);
+}
+
+AnsiString ImportIntoProject(const AnsiString& asciiFileName, bool isDesign, IHandler_Status* status,
+                             IYZANImporter_LogSection* logSection, const AnsiString& folder, IProject* project,
+                             IYZANImporter_ImporterOption* options) {
     TLoaderState& state = Loader();
     state.ProjectDir = IncludeTrailingPathDelimiter(folder);
     WideString projectPath;
     if (project) project->GetProjectFileName(projectPath);
     state.ProjectPath = WideToAnsiString(projectPath);
-    state.IsDesignRoad = true;
+    state.IsDesignRoad = isDesign;
     state.CreatedLibraryPath.clear();
     ForgetCreatedFiles();
     PendingLogNotes().clear();
-    if (!Prepared) Analyze(status);
-    NotifyImportBegins();
-    CreateScratchLabel();
-    struct TEnd {
-        ~TEnd() {
-            DestroyScratchLabel();
-            NotifyImportEnds();
-        }
-    } end;
-    std::unique_ptr<TYZANParser> parser = OpenParser(AsciiFileName);
-    TOrvelAsciiFile root(parser.get(), true, AsciiFileName);
-    root.Status = ComPtr<IHandler_Status>(status);
-    root.LogSection = ComPtr<IYZANImporter_LogSection>(logSection);
-    root.ImporterOptions = OptionsOf(ImporterOptions);
-    root.ConvertFlag = true;
-    const AnsiString failed = LoadAndBuild(root, true);
+    TImportScope scope;
+    AnsiString failed;
+    {
+        std::unique_ptr<TYZANParser> parser = OpenParser(asciiFileName);
+        TOrvelAsciiFile root(parser.get(), isDesign, asciiFileName);
+        root.Status = ComPtr<IHandler_Status>(status);
+        root.LogSection = ComPtr<IYZANImporter_LogSection>(logSection);
+        root.ImporterOptions = ComPtr<IYZANImporter_ImporterOption>(options);
+        root.ConvertFlag = true;
+        failed = LoadAndBuild(root, true);
+    }
     WritePendingNotes(logSection);
     if (ComPtr<IProject> current = CurrentProject()) {
-        if (!state.CreatedLibraryPath.empty()) {
-            const AnsiString library = state.CreatedLibraryPath;
-            state.CreatedLibraryPath.clear();
-            current->RemoveDocument(AnsiToWide(library));
-            if (ComPtr<IClient> client = GetClient()) {
-                ComPtr<IServerDocument> document = ComFetch<IServerDocument>(
-                    [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(library), d); });
-                if (document) client->CloseDocument(document.get());
-            }
-            if (CreatedByThisImport(library)) DeleteFile(library);
-        }
+        if (isDesign) RemoveCreatedLibrary(current.get());
         lintel::SaveProject(current.get(), true);
     }
-    if (!failed.empty()) throw Exception("The import of " + FileName + " failed: " + failed);
+    return failed;
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,11 @@ void MapLintelAdapters();
 bool HasOrvelHeaderLine(const AnsiString& fileName);
 bool IsYZANDesignFile(const AnsiString& fileName);
 bool IsYZANLibraryFile(const AnsiString& fileName);
+// The road of the plug-in's file objects, into the project and folder the
+// plug-in made: the reason of a failed load or build, empty when done.
+AnsiString ImportIntoProject(const AnsiString& asciiFileName, bool isDesign, IHandler_Status* status,
+                             IYZANImporter_LogSection* logSection, const AnsiString& folder, IProject* project,
+                             IYZANImporter_ImporterOption* options);
 // A step run after the build, before the log is saved, with the document's
 // log section; false when it failed.
 using TLogStep = std::function<bool(IYZANImporter_LogSection* section)>;

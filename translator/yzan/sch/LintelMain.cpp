@@ -228,32 +228,12 @@ QUORIN_EXPORT void SCHLIB_RunImport(IYZANImporter_AsciiFile* file, IHandler_Stat
         [&] {
             ComPtr<IYZANImporter_LIAFile> library = ComPtr<IYZANImporter_AsciiFile>(file).as<IYZANImporter_LIAFile>();
             if (!library) return 0;
-            TLoaderState& state = Loader();
-            state.ProjectDir = IncludeTrailingPathDelimiter(folder ? WideToAnsiString(folder) : AnsiString());
-            WideString projectPath, asciiName;
-            if (project) project->GetProjectFileName(projectPath);
-            state.ProjectPath = WideToAnsiString(projectPath);
-            state.IsDesignRoad = false;
+            WideString asciiName;
             library->GetAsciiFileName(asciiName);
-            NotifyImportBegins();
-            CreateScratchLabel();
-            struct TEnd {
-                ~TEnd() {
-                    DestroyScratchLabel();
-                    NotifyImportEnds();
-                }
-            } end;
-            std::unique_ptr<TYZANParser> parser = std::make_unique<TYZANParser>(WideToAnsiString(asciiName));
-            RegisterKeywords(*parser);
-            TOrvelAsciiFile root(parser.get(), false, WideToAnsiString(asciiName));
-            root.Status = ComPtr<IHandler_Status>(status);
-            root.LogSection = ComPtr<IYZANImporter_LogSection>(logSection);
-            root.ImporterOptions = ComFetch<IYZANImporter_ImporterOption>(
+            ComPtr<IYZANImporter_ImporterOption> options = ComFetch<IYZANImporter_ImporterOption>(
                 [&](IYZANImporter_ImporterOption*& o) { return library->GetImporterOption(o); });
-            root.ConvertFlag = true;
-            root.Load();
-            root.Build();
-            lintel::SaveProject(project, true);
+            ImportIntoProject(WideToAnsiString(asciiName), false, status, logSection,
+                              folder ? WideToAnsiString(folder) : AnsiString(), project, options.get());
             return 0;
         },
         0);

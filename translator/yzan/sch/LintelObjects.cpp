@@ -151,7 +151,7 @@ void TOrvelObject::SkipGroup(int32_t token) {
     --Depth;
 }
 
-void TOrvelObject::LoadGroup(const TKeywordHandler& handler) {
+void TOrvelObject::LoadGroup(const TKeywordHandler& handler, bool withStrings) {
     Depth = 1;
     while (Depth > 0 && !ParserDone()) {
         const int32_t token = Parser->NextToken();
@@ -160,7 +160,7 @@ void TOrvelObject::LoadGroup(const TKeywordHandler& handler) {
         } else if (token == cTokenClose) {
             --Depth;
         } else {
-            const TKeywordResult result = token == cTokenString ? eUnknown : handler(token);
+            const TKeywordResult result = token == cTokenString && !withStrings ? eUnknown : handler(token);
             if (result == eChildLoaded) --Depth;
             else if (result == eUnknown) SkipGroup(token);
         }

@@ -99,7 +99,8 @@ public:
     enum TKeywordResult { eUnknown, eRead, eChildLoaded };
     using TKeywordHandler = std::function<TKeywordResult(int32_t token)>;
     // The generic load loop from depth 1 to the group's closing parenthesis.
-    void LoadGroup(const TKeywordHandler& handler);
+    // Quoted strings go to the handler too when withStrings is set.
+    void LoadGroup(const TKeywordHandler& handler, bool withStrings = false);
     // The parser has ended its text or was aborted.
     bool ParserDone() const;
 

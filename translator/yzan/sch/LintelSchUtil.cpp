@@ -160,10 +160,6 @@ AnsiString FindProjectLibraryDocument() {
     return AnsiString();
 }
 
-namespace {
-
-// Takes the library this import made out of the project, closes it and
-// deletes its file; a library the user had is never touched.
 void RemoveCreatedLibrary(IProject* project) {
     AnsiString& library = Loader().CreatedLibraryPath;
     if (library.empty()) return;
@@ -178,8 +174,6 @@ void RemoveCreatedLibrary(IProject* project) {
     }
     DeleteFile(path);
 }
-
-}  // namespace
 
 void FinishImport(const AnsiString& fileName) {
     EndLoaderStatus();

@@ -41,6 +41,9 @@ void EndLoaderStatus();
 ComPtr<IProject> CurrentProject();
 void CreateProjectForImport(const AnsiString& fileName, const AnsiString& outputDirectory);
 void FinishImport(const AnsiString& fileName);
+// Takes the schematic library this import made out of the project, closes it
+// and deletes its file; a library the user had is never touched.
+void RemoveCreatedLibrary(IProject* project);
 // The first "SCHLIB" document of the project, empty when none.
 AnsiString FindProjectLibraryDocument();
 // Creates Name in ProjectDir (kinds "SCH", "SCHLIB", or any other such as
@@ -71,6 +74,22 @@ std::vector<AnsiString>& PendingLogNotes();
 // The host client's import bracket; nothing when the host has none.
 void NotifyImportBegins();
 void NotifyImportEnds();
+void CreateScratchLabel();
+void DestroyScratchLabel();
+// The bracket with the scratch label inside it, for one scope.
+class TImportScope {
+public:
+    TImportScope() {
+        NotifyImportBegins();
+        CreateScratchLabel();
+    }
+    ~TImportScope() {
+        DestroyScratchLabel();
+        NotifyImportEnds();
+    }
+    TImportScope(const TImportScope&) = delete;
+    TImportScope& operator=(const TImportScope&) = delete;
+};
 
 // ---------------------------------------------------------------------------
 // Scratch label.

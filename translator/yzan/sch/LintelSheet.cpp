@@ -85,41 +85,35 @@ void TOrvelZones::Load() {
 }
 
 void TOrvelTitleSheet::Load() {
-    Depth = 1;
-    while (Depth > 0 && !ParserDone()) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) {
-            ++Depth;
-        } else if (token == cTokenClose) {
-            --Depth;
-        } else if (token == cTokenString) {
-            // A name directly inside the group, and a number after it.
-            Name = Parser->TokenText;
-            ReadFloat();
-        } else if (token == tkBorder) {
-            Border = std::make_unique<TOrvelBorder>(this);
-            Border->Load();
-            --Depth;
-        } else if (token == tkZones) {
-            Zones = std::make_unique<TOrvelZones>(this);
-            Zones->Load();
-            --Depth;
-        } else if (token == tkIsVisible) {
-            IsVisible = ReadBoolean();
-        } else if (token == tkOffset) {
-            Offset = ReadPoint();
-        } else if (token == tkTitleSheetNameDef) {
-            Name = ReadString();
-        } else if (token == tkTitleSheetScale) {
-            Scale = ReadFloat();
-        } else if (std::unique_ptr<TOrvelObject> object = CreateSheetObject(token, this)) {
+    LoadGroup(
+        [&](int32_t token) {
+            switch (token) {
+                case cTokenString:
+                    // A name directly inside the group, and a number after it.
+                    Name = Parser->TokenText;
+                    ReadFloat();
+                    return eRead;
+                case tkBorder:
+                    Border = std::make_unique<TOrvelBorder>(this);
+                    Border->Load();
+                    return eChildLoaded;
+                case tkZones:
+                    Zones = std::make_unique<TOrvelZones>(this);
+                    Zones->Load();
+                    return eChildLoaded;
+                case tkIsVisible: IsVisible = ReadBoolean(); return eRead;
+                case tkOffset: Offset = ReadPoint(); return eRead;
+                case tkTitleSheetNameDef: Name = ReadString(); return eRead;
+                case tkTitleSheetScale: Scale = ReadFloat(); return eRead;
+                default: break;
+            }
+            std::unique_ptr<TOrvelObject> object = CreateSheetObject(token, this);
+            if (!object) return eUnknown;
             object->Load();
             Objects.push_back(std::move(object));
-            --Depth;
-        } else {
-            SkipGroup(token);
-        }
-    }
+            return eChildLoaded;
+        },
+        true);
 }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,10 @@ TEST_F(LintelLoader, TheDesignRoadMakesAnImportedFolderBesideTheFileAndBracketsT
             ++zooms;
         }
     EXPECT_EQ(zooms, 2u);
+    // Each sheet's connectivity is brought up to date once it is built.
+    size_t updates = 0;
+    for (const std::string& message : host_->Messages()) updates += Contains(message, ": connectivity updated");
+    EXPECT_EQ(updates, 2u);
     const std::string project = ReadFile(folder + "DEMO.PrjPcb");
     // The log is a generated file of the project, not a source document.
     const size_t generated = project.find("\"generated\"");

@@ -277,7 +277,10 @@ void TOrvelSchDesign::Build() {
         } clear{sheet.get()};
         if (settings) settings->GetPortsAreLabels(sheet->PortsAreLabels);
         ComPtr<ISch_Document> document = CreateSheetDocument(*sheet);
-        if (!document) continue;
+        if (!document) {
+            Documents.push_back(nullptr);  // keeps the handles in sheet order
+            continue;
+        }
         TSchObjectHandle handle = nullptr;
         document->ObjectReference(handle);
         Documents.push_back(handle);

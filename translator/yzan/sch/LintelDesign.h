@@ -142,6 +142,10 @@ public:
     ComPtr<ISch_Document> CreateSheetDocument(const TOrvelSheet& sheet);
     bool SetUpSheetDocument(ISch_Document* document, TOrvelSheet& sheet);
     void WriteSheetParameters(ISch_Document* document, const TOrvelSheet& sheet, int32_t sheetTotal);
+    // The margin rule for a built title-sheet line from a to b: a horizontal
+    // (then a vertical) line further than 10 mil from the reference edge
+    // brings the margin down to its distance. Other lines count nothing.
+    void OfferMarginLine(TLocation a, TLocation b);
 
     AnsiString Name;
     std::unique_ptr<TOrvelSCHDesignHeader> Header;

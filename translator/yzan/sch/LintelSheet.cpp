@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "LintelDesign.h"
 #include "RT_ClientServerInterface.h"
 #include "LintelKeywords.h"
@@ -298,6 +300,13 @@ void TOrvelSchDesign::BuildTitleSheetObjects(ISch_Document* document, TOrvelTitl
     if (!templ) return;
     if (Margin > 649999999) Margin = 2000000;
     OleCheck(document->SetState_CustomMarginWidth(Margin));
+}
+
+void TOrvelSchDesign::OfferMarginLine(TLocation a, TLocation b) {
+    int64_t distance = -1;
+    if (a.Y == b.Y) distance = std::llabs(int64_t(a.Y) - MarginRefY);
+    else if (a.X == b.X) distance = std::llabs(int64_t(a.X) - MarginRefX);
+    if (distance > 100000 && distance < Margin) Margin = static_cast<int32_t>(distance);
 }
 
 void TOrvelSchDesign::WriteSheetParameters(ISch_Document* document, const TOrvelSheet& sheet, int32_t sheetTotal) {

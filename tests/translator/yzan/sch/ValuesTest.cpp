@@ -227,6 +227,28 @@ TEST_F(Values, AFileEndingAtItsClosingParenthesisIsComplete) {
     EXPECT_TRUE(root.DesignCutShort());
 }
 
+TEST_F(Values, TheTitleSheetMarginIsTheNearestLineBeyondTenMil) {
+    struct Case {
+        std::vector<std::pair<TLocation, TLocation>> lines;
+        int32_t margin;
+    } const cases[] = {
+        // Lines within 10 mil of the reference edges leave the default.
+        {{{{0, 1050000}, {5000, 1050000}}, {{1090000, 0}, {1090000, 400}}}, 2000000},
+        // Horizontal lines 150 and 300 mil from the reference y.
+        {{{{0, 2500000}, {9000, 2500000}}, {{0, 4000000}, {9000, 4000000}}}, 1500000},
+        // A vertical line 250 mil inside the reference x; a slanted one counts nothing.
+        {{{{-1500000, 0}, {-1500000, 9000}}, {{0, 0}, {9000, 9000}}}, 2500000},
+    };
+    for (const Case& c : cases) {
+        TOrvelSchDesign design(nullptr);
+        design.MarginRefX = 1000000;
+        design.MarginRefY = 1000000;
+        for (const auto& [a, b] : c.lines) design.OfferMarginLine(a, b);
+        if (design.Margin > 649999999) design.Margin = 2000000;  // as the set-up ends
+        EXPECT_EQ(design.Margin, c.margin);
+    }
+}
+
 TEST_F(Values, AnglesQuadrantsAndArcBounds) {
     struct Case {
         double angle;

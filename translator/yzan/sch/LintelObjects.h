@@ -75,6 +75,13 @@ public:
     virtual void Build() {}
     virtual void SetLibrary(TOrvelLibrary* library) { Library = library; }
     virtual void SetNetlist(TOrvelNetlist* netlist) { Netlist = netlist; }
+    // A straight line answers its two ends (the title-sheet margin rule asks
+    // every object it builds); any other object answers false.
+    virtual bool LineEnds(TLocation& a, TLocation& b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
 
     // The host container as an interface (nil when none or gone).
     ComPtr<ISch_BasicContainer> Container() const;

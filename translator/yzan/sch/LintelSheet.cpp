@@ -293,6 +293,8 @@ void TOrvelSchDesign::BuildTitleSheetObjects(ISch_Document* document, TOrvelTitl
         try {
             object->HostContainer = titleSheet.HostContainer;
             object->Build();
+            TLocation a, b;
+            if (templ && object->LineEnds(a, b)) OfferMarginLine(a, b);
         } catch (const std::exception& e) {
             LogMessage(cLogError, AnsiString("A title-sheet object was not built: ") + e.what());
         }

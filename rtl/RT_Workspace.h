@@ -83,6 +83,23 @@ struct IProject : IDMObject {
     virtual HRESULT AddSearchPath(const WideString&, bool) { return E_UNEXPECTED; }
 };
 
+// A schematic project's connectivity settings, answered by the project
+// object: two switches and a level the schematic loader sets for flat and
+// hierarchical designs, the operation it calls after them (with 0, 0), and
+// whether ports count as net labels, which it reads per sheet.
+struct IProjectConnectivity : IUnknown {
+    static constexpr GUID IID{0x61C0A7E2, 0x3F5D, 0x4B8A, {0x9E, 0x27, 0xC4, 0x15, 0x0B, 0x6D, 0x92, 0x3A}};
+    virtual HRESULT SetConnectivitySwitchA(bool value) = 0;
+    virtual HRESULT GetConnectivitySwitchA(bool& value) = 0;
+    virtual HRESULT SetConnectivitySwitchB(bool value) = 0;
+    virtual HRESULT GetConnectivitySwitchB(bool& value) = 0;
+    virtual HRESULT SetConnectivityLevel(int32_t value) = 0;
+    virtual HRESULT GetConnectivityLevel(int32_t& value) = 0;
+    virtual HRESULT ApplyConnectivity(int32_t first, int32_t second) = 0;
+    virtual HRESULT GetPortsAreLabels(bool& value) = 0;
+    virtual HRESULT SetPortsAreLabels(bool value) = 0;
+};
+
 struct IWorkspace : IDMObject {
     static constexpr GUID IID{0x77970BFD, 0x325E, 0x49CE, {0xBB, 0xFE, 0x2E, 0x23, 0x25, 0x68, 0xD6, 0x0A}};
     // The open project with that file path, or the open project that holds a

@@ -63,7 +63,61 @@ HRESULT ProjectDocument::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (iid == IProjectConnectivity::IID) {
+        *out = static_cast<IProjectConnectivity*>(this);
+        AddRef();
+        return S_OK;
+    }
     return HostDocument::QueryInterface(iid, out);
+}
+
+namespace {
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+}  // namespace
+
+HRESULT ProjectDocument::SetConnectivitySwitchA(bool value) {
+    connectivity_.switchA = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("A=") + BoolText(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivitySwitchA(bool& value) {
+    value = connectivity_.switchA;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetConnectivitySwitchB(bool value) {
+    connectivity_.switchB = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("B=") + BoolText(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivitySwitchB(bool& value) {
+    value = connectivity_.switchB;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetConnectivityLevel(int32_t value) {
+    connectivity_.level = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back("C=" + std::to_string(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivityLevel(int32_t& value) {
+    value = connectivity_.level;
+    return S_OK;
+}
+HRESULT ProjectDocument::ApplyConnectivity(int32_t first, int32_t second) {
+    connectivityWrites_.push_back("Apply " + std::to_string(first) + " " + std::to_string(second));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetPortsAreLabels(bool& value) {
+    value = connectivity_.portsAreLabels;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetPortsAreLabels(bool value) {
+    connectivity_.portsAreLabels = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("PortsAreLabels=") + BoolText(value));
+    return S_OK;
 }
 
 bool ProjectDocument::Holds(const WideString& path) const {
@@ -252,6 +306,14 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
                 searchPaths_.push_back({FromUtf8(p->get<std::string>()), sub != e.end() && sub->is_boolean() && sub->get<bool>()});
             }
         }
+        const auto c = json.find("connectivity");
+        if (c != json.end() && c->is_object()) {
+            connectivity_.switchA = c->value("switchA", connectivity_.switchA);
+            connectivity_.switchB = c->value("switchB", connectivity_.switchB);
+            connectivity_.level = c->value("level", connectivity_.level);
+            connectivity_.portsAreLabels = c->value("portsAreLabels", connectivity_.portsAreLabels);
+            connectivitySet_ = true;
+        }
         SetModified(0);
     });
 }
@@ -286,6 +348,14 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
             }
             json["searchPaths"] = std::move(paths);
         }
+        if (connectivitySet_) {
+            Json c;
+            c["switchA"] = connectivity_.switchA;
+            c["switchB"] = connectivity_.switchB;
+            c["level"] = connectivity_.level;
+            c["portsAreLabels"] = connectivity_.portsAreLabels;
+            json["connectivity"] = std::move(c);
+        }
         WriteDocumentJson(file, json);
     });
 }
@@ -303,6 +373,10 @@ HRESULT ProjectDocument::DumpToText(std::string& text) {
                 << ")\n";
         for (const SearchPath& p : searchPaths_)
             out << "Search path " << ToUtf8(p.path) << (p.includeSubFolders ? " (with subfolders)" : "") << "\n";
+        if (connectivitySet_)
+            out << "Connectivity A=" << BoolText(connectivity_.switchA) << " B=" << BoolText(connectivity_.switchB)
+                << " C=" << connectivity_.level << " PortsAreLabels=" << BoolText(connectivity_.portsAreLabels)
+                << "\n";
         text = out.str();
     });
 }

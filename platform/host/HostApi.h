@@ -142,7 +142,6 @@ public:
     // Every process plug-ins asked the host to run, in order: "Server:Process",
     // a blank and the parameter text as given (a library import's clean-up
     // steps are read here).
-    // Every process asked for, as "Server:Process <parameter text>".
     std::vector<std::string> ProcessLog() const;
 
     // The host's own messages (libraries skipped, documents not opened, ...).

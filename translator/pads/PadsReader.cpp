@@ -162,19 +162,21 @@ uint8_t IdentifyPadsProgram(const AnsiString& header) {
 TPADSReader::TPADSReader() = default;
 TPADSReader::~TPADSReader() { CloseFile(); }
 
-void TPADSReader::ReadLogOptions() {
-    eventsKept_ = warningsKept_ = true;
-    if (!LogSection) return;
+void GetLogKindsKept(ILogSection* log, bool& events, bool& warnings) {
+    events = warnings = true;
+    if (!log) return;
     ILogReport* rawReport = nullptr;
-    if (FAILED(LogSection->GetLogReport(rawReport)) || !rawReport) return;
+    if (FAILED(log->GetLogReport(rawReport)) || !rawReport) return;
     ComPtr<ILogReport> report = ComPtr<ILogReport>::attach(rawReport);
     ILogReportOption* rawOption = nullptr;
     if (FAILED(report->GetReportOption(rawOption)) || !rawOption) return;
     ComPtr<ILogReportOption> option = ComPtr<ILogReportOption>::attach(rawOption);
-    bool events = true, warnings = true;
-    if (SUCCEEDED(option->GetLogAllEvents(events))) eventsKept_ = events;
-    if (SUCCEEDED(option->GetLogAllWarnings(warnings))) warningsKept_ = warnings;
+    bool e = true, w = true;
+    if (SUCCEEDED(option->GetLogAllEvents(e))) events = e;
+    if (SUCCEEDED(option->GetLogAllWarnings(w))) warnings = w;
 }
+
+void TPADSReader::ReadLogOptions() { GetLogKindsKept(LogSection.get(), eventsKept_, warningsKept_); }
 
 bool TPADSReader::OpenFile(const AnsiString& fileName) {
     CloseFile();

@@ -63,6 +63,9 @@ uint8_t ClassifyPadsSection(const AnsiString& token);
 bool IsPadsDecalLibraryHeader(const AnsiString& text);
 // The file version code of a header word (0: not recognised).
 uint8_t IdentifyPadsProgram(const AnsiString& header);
+// Which kinds the report of a log section keeps (both true when it cannot
+// tell).
+void GetLogKindsKept(ILogSection* log, bool& events, bool& warnings);
 // The version word of a header ("V10.0" of "!PADS-POWERPCB-V10.0-BASIC!");
 // empty when it has none.
 AnsiString PadsHeaderVersion(const AnsiString& header);

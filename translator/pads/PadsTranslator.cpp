@@ -8,6 +8,7 @@
 
 #include "PadsPadStacks.h"
 #include "PadsParts.h"
+#include "PadsReader.h"
 #include "PadsRules.h"
 #include "PadsShapes.h"
 #include "RT_ClientAPI.h"
@@ -62,7 +63,14 @@ struct TUsedLayers {
     }
 };
 
-int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// Halves to even; values beyond the host's coordinate range are held at its
+// ends instead of wrapping.
+int32_t RoundHalfEven(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r > -2147483647.0)) return r != r ? 0 : -2147483647;
+    if (r > 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(r);
+}
 
 }  // namespace
 
@@ -168,6 +176,8 @@ bool TPadsTranslator::TranslateWithOptions(const std::vector<TV7_Layer>& table, 
 }
 
 void TPadsTranslator::Run(bool withDialog, bool& result) {
+    bool warnings = true;
+    GetLogKindsKept(LogSection.get(), eventsKept_, warnings);
     FileCoordinateFactor = Structure ? Structure->CoordinateFactor : 10000.0;
     RestoreConversionFactor();
     CountItems();
@@ -446,7 +456,10 @@ void TPadsTranslator::LogMessage(const AnsiString& text, uint8_t severity) {
     if (!LogSection) return;
     uint8_t kind;
     switch (severity) {
-        case cPadsEvent: kind = cLogEvent; break;
+        case cPadsEvent:
+            if (!eventsKept_) return;
+            kind = cLogEvent;
+            break;
         case cPadsWarning: kind = cLogWarning; break;
         case cPadsError: kind = cLogError; break;
         default: return;

@@ -87,6 +87,9 @@ public:
 
     // --- services the steps share
     void LogMessage(const AnsiString& text, uint8_t severity);
+    // A log that keeps event lines (its report's options): the texts of
+    // events are only built then.
+    bool LogsEvents() const { return LogSection && eventsKept_; }
     void ReportStep(const AnsiString& text, int32_t count);
     void StepProgress(int32_t count);
     void CountItems();
@@ -190,6 +193,7 @@ private:
     ComPtr<IPCB_ServerInterface> server_;
     TPCBHandle boardHandle_ = nullptr;
     int32_t displayUnit_ = 1;
+    bool eventsKept_ = true;
     // Pin reference -> the first signal (in list order) whose connection names it.
     std::unordered_map<AnsiString, TPadsSignal*> pinSignals_;
     std::unordered_set<AnsiString> teardropPins_, thermalPins_;
@@ -216,6 +220,9 @@ private:
     TV7_Layer DecalLayer(TV7_Layer layer) const;
     void SetTextStyle(IPCB_Text& text, const TPadsText& label);
     void DestroyObject(IPCB_Primitive* object);
+    TPCBHandle AttachArc(IPCB_Arc& arc, TPCBHandle handle, const TPadsLinePrimitive& corner, TPCBHandle owner);
+    TPCBHandle MakeCircle(const TPadsLinePrimitive& p, TPCBHandle owner, double radius, int32_t boardX,
+                          int32_t boardY, double localX, double localY);
     void LabelText(TPadsPart& part, const TPadsLabel& label, const AnsiString& text, TPCBHandle component,
                    bool halfSizes);
     bool DecalPinNet(TPadsAbstractPolygon& piece, TPADSFootPrint* decal, TPCBHandle& net, bool& found);

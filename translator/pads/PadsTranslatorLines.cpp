@@ -186,7 +186,7 @@ TPCBHandle TPadsTranslator::CreateTrack(const TPadsLinePrimitive& corner, TPCBHa
         DestroyObject(track.get());
         return nullptr;
     }
-    if (onBoard)
+    if (onBoard && LogsEvents())
         LogMessage("Added track to board from:    (" + CoordXToText(x1) + "; " + CoordYToText(y1) + ") to " +
                        CoordXToText(x2) + "; " + CoordYToText(y2) + ") .",
                    cPadsEvent);
@@ -219,72 +219,56 @@ TPCBHandle TPadsTranslator::CreateArc(const TPadsLinePrimitive& corner, TPCBHand
     arc->SetStartAngle(start);
     arc->SetEndAngle(end);
     arc->SetLineWidth(widthOverride >= 1 ? widthOverride : ToBoardLength(GetLineWidth(&corner)));
-    if (shape)
-        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(shape->NetName))) arc->SetNet(net.get());
-    if (!AddPrimitiveToParent(owner, arc.get())) {
-        DestroyObject(arc.get());
-        return nullptr;
-    }
-    return handle;
+    return AttachArc(*arc, handle, corner, owner);
 }
 
-TPCBHandle TPadsTranslator::CreateCircleArc(const TPadsLinePrimitive& p, TPCBHandle owner, double qx, double qy) {
+TPCBHandle TPadsTranslator::AttachArc(IPCB_Arc& arc, TPCBHandle handle, const TPadsLinePrimitive& corner,
+                                      TPCBHandle owner) {
+    if (const TPadsAbstractComplexPolygon* shape = corner.GetOwnerShape())
+        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(shape->NetName))) arc.SetNet(net.get());
+    if (AddPrimitiveToParent(owner, &arc)) return handle;
+    DestroyObject(&arc);
+    return nullptr;
+}
+
+// A whole circle about (boardX, boardY) on the board, or about the file
+// point (localX, localY) inside a component.
+TPCBHandle TPadsTranslator::MakeCircle(const TPadsLinePrimitive& p, TPCBHandle owner, double radius, int32_t boardX,
+                                       int32_t boardY, double localX, double localY) {
     TPCBHandle handle = nullptr;
     ComPtr<IPCB_Arc> arc = NewObject<IPCB_Arc>(eArcObject, handle);
     if (!arc) return nullptr;
-    const TPadsAbstractComplexPolygon* shape = p.GetOwnerShape();
-    const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
-    const double ax = ox + p.X, ay = oy + p.Y, bx = ox + qx, by = oy + qy;
-    arc->SetRadius(ToBoardLength(std::max(std::fabs(by - ay) / 2, std::fabs(bx - ax) / 2)));
+    arc->SetRadius(ToBoardLength(radius));
     TV7_Layer layer = GetHostLayer(p.GetLayer());
     if (OnBoard(owner)) {
-        arc->SetXCenter(ToBoardX((ax + bx) / 2));
-        arc->SetYCenter(ToBoardY((ay + by) / 2));
+        arc->SetXCenter(boardX);
+        arc->SetYCenter(boardY);
     } else {
         layer = DecalLayer(layer);
-        arc->SetXCenter(ToBoardLength((ax + bx) / 2));
-        arc->SetYCenter(ToBoardLength((ay + by) / 2));
+        arc->SetXCenter(ToBoardLength(localX));
+        arc->SetYCenter(ToBoardLength(localY));
     }
     arc->SetLayer(layer);
     arc->SetStartAngle(0);
     arc->SetEndAngle(360);
     arc->SetLineWidth(ToBoardLength(GetLineWidth(&p)));
-    if (shape)
-        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(shape->NetName))) arc->SetNet(net.get());
-    if (!AddPrimitiveToParent(owner, arc.get())) {
-        DestroyObject(arc.get());
-        return nullptr;
-    }
-    return handle;
+    return AttachArc(*arc, handle, p, owner);
+}
+
+TPCBHandle TPadsTranslator::CreateCircleArc(const TPadsLinePrimitive& p, TPCBHandle owner, double qx, double qy) {
+    const TPadsAbstractComplexPolygon* shape = p.GetOwnerShape();
+    const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
+    const double ax = ox + p.X, ay = oy + p.Y, bx = ox + qx, by = oy + qy;
+    return MakeCircle(p, owner, std::max(std::fabs(by - ay) / 2, std::fabs(bx - ax) / 2), ToBoardX((ax + bx) / 2),
+                      ToBoardY((ay + by) / 2), (ax + bx) / 2, (ay + by) / 2);
 }
 
 TPCBHandle TPadsTranslator::CreateDecalCircleArc(const TPadsLinePrimitive& p, TPCBHandle owner, double qx,
                                                  double qy) {
-    TPCBHandle handle = nullptr;
-    ComPtr<IPCB_Arc> arc = NewObject<IPCB_Arc>(eArcObject, handle);
-    if (!arc) return nullptr;
     const TPadsAbstractComplexPolygon* shape = p.GetOwnerShape();
-    arc->SetRadius(ToBoardLength(std::max(std::fabs(qy - p.Y) / 2, std::fabs(qx - p.X) / 2)));
-    TV7_Layer layer = GetHostLayer(p.GetLayer());
-    if (OnBoard(owner)) {
-        arc->SetXCenter(ToBoardX(shape ? shape->X : 0));
-        arc->SetYCenter(ToBoardY(shape ? shape->Y : 0));
-    } else {
-        layer = DecalLayer(layer);
-        arc->SetXCenter(ToBoardLength((p.X + qx) / 2));
-        arc->SetYCenter(ToBoardLength((p.Y + qy) / 2));
-    }
-    arc->SetLayer(layer);
-    arc->SetStartAngle(0);
-    arc->SetEndAngle(360);
-    arc->SetLineWidth(ToBoardLength(GetLineWidth(&p)));
-    if (shape)
-        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(shape->NetName))) arc->SetNet(net.get());
-    if (!AddPrimitiveToParent(owner, arc.get())) {
-        DestroyObject(arc.get());
-        return nullptr;
-    }
-    return handle;
+    return MakeCircle(p, owner, std::max(std::fabs(qy - p.Y) / 2, std::fabs(qx - p.X) / 2),
+                      ToBoardX(shape ? shape->X : 0), ToBoardY(shape ? shape->Y : 0), (p.X + qx) / 2,
+                      (p.Y + qy) / 2);
 }
 
 std::vector<TPCBHandle> TPadsTranslator::CreateTracksFromPiece(TPadsLinePolygon& piece, TPCBHandle owner) {

@@ -171,8 +171,10 @@ TPCBHandle TPadsTranslator::CreateVia(const TPadsSignal& signal, const TPadsTrac
         DestroyObject(via.get());
         return nullptr;
     }
-    const AnsiString where = "(" + CoordXToText(x) + "; " + CoordYToText(y) + ") .";
-    if (IsBoardValid() && SUCCEEDED(Board->AddPCBObject(via.get()))) {
+    const bool added = IsBoardValid() && SUCCEEDED(Board->AddPCBObject(via.get()));
+    const AnsiString where =
+        added && !LogsEvents() ? AnsiString() : "(" + CoordXToText(x) + "; " + CoordYToText(y) + ") .";
+    if (added) {
         LogMessage(autoplaced ? "Missing via added to the board at location:    " + where
                               : "Via added to the board at loation:    " + where,
                    cPadsEvent);
@@ -239,26 +241,23 @@ bool TPadsTranslator::IsDuplicateTrack(IPCB_Track& track) {
     track.GetWidth(key.Width);
     track.GetLayer(layer);
     key.Layer = layer.Value;
-    // A duplicate starts or ends within 50 mil of the new first end: the
-    // cells around it hold every candidate.
+    // Every track is kept under the cells of both its ends: a copy, the same
+    // way round or reversed, has an end in the cell of the new first end.
     const int64_t cx = CellOf(key.X1), cy = CellOf(key.Y1);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            auto it = trackCells_.find(CellKey(cx + dx, cy + dy));
-            if (it == trackCells_.end()) continue;
-            for (const TTrackKey& o : it->second) {
-                if (o.Layer != key.Layer || o.Width != key.Width) continue;
-                const bool same = o.X1 == key.X1 && o.Y1 == key.Y1 && o.X2 == key.X2 && o.Y2 == key.Y2;
-                const bool reversed = o.X1 == key.X2 && o.Y1 == key.Y2 && o.X2 == key.X1 && o.Y2 == key.Y1;
-                if (!same && !reversed) continue;
+    auto it = trackCells_.find(CellKey(cx, cy));
+    if (it != trackCells_.end())
+        for (const TTrackKey& o : it->second) {
+            if (o.Layer != key.Layer || o.Width != key.Width) continue;
+            const bool same = o.X1 == key.X1 && o.Y1 == key.Y1 && o.X2 == key.X2 && o.Y2 == key.Y2;
+            const bool reversed = o.X1 == key.X2 && o.Y1 == key.Y2 && o.X2 == key.X1 && o.Y2 == key.Y1;
+            if (!same && !reversed) continue;
+            if (LogsEvents())
                 LogMessage("Duplicate track object found, second instance will be removed. Track position: (" +
-                               CoordXToText(o.X1) + "; " + CoordYToText(o.Y1) + ") to " + CoordXToText(o.X2) + "; " +
-                               CoordYToText(o.Y2) + ") .",
-                           cPadsEvent);
-                return true;
-            }
+                           CoordXToText(o.X1) + "; " + CoordYToText(o.Y1) + ") to " + CoordXToText(o.X2) + "; " +
+                           CoordYToText(o.Y2) + ") .",
+                       cPadsEvent);
+            return true;
         }
-    // Kept under both ends, so that a reversed copy finds it by its first end.
     trackCells_[CellKey(cx, cy)].push_back(key);
     const int64_t ex = CellOf(key.X2), ey = CellOf(key.Y2);
     if (ex != cx || ey != cy) trackCells_[CellKey(ex, ey)].push_back(key);

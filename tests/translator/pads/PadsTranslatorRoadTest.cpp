@@ -6,6 +6,7 @@
 #include <map>
 
 #include "PadsParts.h"
+#include "PadsRules.h"
 #include "PadsTestHelper.h"
 #include "PadsTranslator.h"
 #include "QuorinProgram.h"
@@ -363,11 +364,15 @@ public:
     HRESULT SetText3(const WideString&) override { return S_OK; }
     HRESULT PushTexts() override { return S_OK; }
     HRESULT PopTexts() override { return S_OK; }
-    HRESULT StartProgress(int32_t total) override { return Total = total, S_OK; }
-    HRESULT StepProgress(int32_t d) override { return Steps += d, S_OK; }
-    HRESULT FinishProgress() override { return S_OK; }
+    HRESULT StartProgress(int32_t total) override {
+        Total = total;
+        Position = 0;
+        return S_OK;
+    }
+    HRESULT StepProgress(int32_t d) override { return Position += d, S_OK; }
+    HRESULT FinishProgress() override { return Finished = Position, S_OK; }
     std::vector<std::string> Texts;
-    int32_t Total = 0, Steps = 0;
+    int32_t Total = 0, Position = 0, Finished = 0;  // the position when the progress last ended
 
 private:
     WideString text1_;
@@ -413,6 +418,57 @@ TEST_F(PadsRoad, LookupsMessagesAndPinReferences) {
                                 EXPECT_EQ(log_->Lines[before + 1].Kind, cLogWarning);
                                 EXPECT_EQ(log_->Lines[before + 2].Kind, cLogError);
                             });
+}
+
+
+// Each rule counts one progress step, translated or not.
+TEST_F(PadsRoad, EveryRuleAdvancesTheProgress) {
+    const std::string file = Fixture("pcb_translate_parts_mils_v2005_2.asc");
+    int steps[2] = {0, 0};
+    for (int withRules = 0; withRules < 2; ++withRules) {
+        ComPtr<TRecordingStatus> status(new TRecordingStatus);
+        log_ = ComPtr<TRecordingLog>(new TRecordingLog);
+        padsroad::TranslateFile(file, root_ + "out/", log_.get(), status.get(),
+                                [&](TPadsFileStructure& s, TPadsTranslator&, std::vector<TV7_Layer>&,
+                                    TPADSImporterOption& o) {
+                                    if (!withRules) return;
+                                    for (int i = 0; i < 10; ++i) {
+                                        auto* rule = new TPadsRule(s.Rules);
+                                        rule->Kind = i < 3 ? cPadsRuleHighSpeed : cPadsRuleClearance;
+                                        s.Rules->RuleList->AddRule(rule);
+                                    }
+                                    s.HasHighSpeedRules = s.HasClearanceRules = true;
+                                    o.SetImportHighSpeedRules(false);
+                                });
+        steps[withRules] = status->Finished;
+    }
+    EXPECT_EQ(steps[1] - steps[0], 10);
+}
+
+// The editor road's options dialog: Cancel creates nothing; OK gives the
+// dialog's table to the translation.
+TEST_F(PadsRoad, TheOptionsDialogDecidesTheEditorRoad) {
+    TLoaded l = LoadPads(Fixture("pcb_translate_parts_mils_v2005_2.asc"));
+    for (bool ok : {false, true}) {
+        IServerDocument* raw = nullptr;
+        const std::string path = root_ + "out/dialog" + (ok ? "1" : "0") + ".PcbDoc";
+        ASSERT_EQ(GetClient()->CreateNewDocument(u"PCB", AnsiToWide(path), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        GetClient()->ShowDocument(raw);
+        int shown = 0;
+        PadsOptionsDialogFactory = [&](TPADSImporterOption& options, std::vector<TV7_Layer>& table,
+                                       const TPadsFileStructure&) {
+            ++shown;
+            table[26] = Mechanical5;
+            return ok;
+        };
+        TPadsTranslator t(nullptr, l.Structure.get());
+        EXPECT_EQ(t.Translate(), ok);
+        PadsOptionsDialogFactory = nullptr;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(t.GetHostLayer(26), ok ? Mechanical5 : TopOverlay);
+        GetClient()->CloseDocument(raw);
+    }
 }
 
 TEST_F(PadsRoad, InTestModeTheFileRoadCreatesNothing) {

@@ -29,8 +29,7 @@ void StopHost() {
 }
 
 TRoadResult TranslateFile(const std::string& file, const std::string& outFolder, ILogSection* log,
-                          IHandler_Status* status,
-                          const TBeforeTranslate& beforeTranslate) {
+                          IHandler_Status* status, const TBeforeTranslate& beforeTranslate, bool save) {
     TRoadResult result;
     TPadsFileStructure structure;
     structure.FileName = file;
@@ -68,10 +67,14 @@ TRoadResult TranslateFile(const std::string& file, const std::string& outFolder,
         result.Translated = translator.TranslateWithOptions(table, options);
     } catch (const Exception& e) {
         result.Error = e.Message();
+        client->CloseDocument(document.get());
         return result;
     }
-    SaveDocumentAs(document.get(), true, "");
-    if (std::filesystem::exists(path)) result.Document = path;
+    if (save) {
+        SaveDocumentAs(document.get(), true, "");
+        if (std::filesystem::exists(path)) result.Document = path;
+    }
+    client->CloseDocument(document.get());
     return result;
 }
 

@@ -36,9 +36,9 @@ using TBeforeTranslate = std::function<void(TPadsFileStructure& structure, TPads
 // The road on a running host: the document is written into outFolder under
 // the file's name with ".PcbDoc" (or ".PcbLib"). beforeTranslate may adjust
 // the translator, the table and the options the file gave before they are
-// used.
+// used. Without save the document is only made; it is closed either way.
 TRoadResult TranslateFile(const std::string& file, const std::string& outFolder, ILogSection* log,
-                          IHandler_Status* status = nullptr,
-                          const TBeforeTranslate& beforeTranslate = {});
+                          IHandler_Status* status = nullptr, const TBeforeTranslate& beforeTranslate = {},
+                          bool save = true);
 
 }  // namespace padsroad

@@ -1,0 +1,98 @@
+// Pelmora's header tests, file factories and controller.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PadsController.h"
+#include "PadsLoad.h"
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& firstLine) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << firstLine << "\r\n*END*\r\n";
+    return path;
+}
+
+TEST(PelmoraHeaders, PcbHeaderRules) {
+    const struct {
+        const char* Line;
+        bool Accepted;
+    } cases[] = {
+        {"!POWERPCB-V2005.0-MILS", true},             // rule 5
+        {"POWERPCB V2", true},                        // rule 2
+        {"POWERPCB V20", true},                       // no rule, but a version newer than the reader's table
+        {"!PADS-POWERPCB-V9.5-BASIC! DESIGN", true},  // the same
+        {"!PADS-PCB-V5.0-MILS!", true},
+        {"*PADS-LIBRARY-PCB-DECALS-V4*", true},
+        {"PADS-LOGIC-V2005.0", false},
+        {"JUST SOME TEXT", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPcbHeaderLine(UpperCase(c.Line)), c.Accepted) << c.Line;
+    EXPECT_FALSE(RecognisedPCBFile(WriteFile("pelmora_empty.asc", "")));
+    EXPECT_FALSE(RecognisedPCBFile("/no/such/file.asc"));
+}
+
+TEST(PelmoraFiles, TheFactoryPicksTheKind) {
+    // A decal-library header in an ".ASC" is a PCB file.
+    auto asc = CreatePadsFile(WriteFile("pelmora_lib.asc", "*PADS-LIBRARY-PCB-DECALS-V4*"));
+    ASSERT_TRUE(asc);
+    EXPECT_EQ(asc->Kind, cPadsFilePcb);
+    auto d = CreatePadsFile(WriteFile("pelmora_lib.d", "*PADS-LIBRARY-PCB-DECALS-V4*"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Kind, cPadsFilePcbLib);
+    auto logic = CreatePadsFile(WriteFile("pelmora_logic.txt", "!PADS-POWERLOGIC-V5.0-MIL!"));
+    ASSERT_TRUE(logic);
+    EXPECT_EQ(logic->Kind, cPadsFileLogic);
+    EXPECT_FALSE(CreatePadsFile(WriteFile("pelmora_other.txt", "!PADS-POWERLOGIC-V9.9!")));
+    auto sch = CreatePadsFile(WriteFile("pelmora_sch.c", "*PADS-LIBRARY-SCH-DECALS-V4*"));
+    ASSERT_TRUE(sch);
+    EXPECT_EQ(sch->Kind, cPadsFileSchDecalLib);
+    auto parts = CreatePadsFile(WriteFile("pelmora_parts.p", "*PADS-LIBRARY-PART-TYPES-V4*"));
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->Kind, cPadsFilePartLib);
+}
+
+TEST(PelmoraController, NameKindsAndFilesItDoesNotTake) {
+    InitPelmoraObjectManager();
+    {
+        ComPtr<TImporterController_PADS> c(new TImporterController_PADS);
+        WideString text;
+        c->GetName(text);
+        EXPECT_EQ(text, u"PADS");
+        c->GetDescription(text);
+        EXPECT_EQ(text, u"PADS ASCII Design And Library Files");
+        int32_t count = 0;
+        c->GetDocKindCount(count);
+        ASSERT_EQ(count, 3);
+        const char16_t* kinds[] = {u"PADS_PCB", u"PADS_PCBLib", u"PADS_Logic"};
+        const char16_t* descriptions[] = {u"PADS ASCII PCB (*.ASC)", u"PADS ASCII PCB Library (*.D)",
+                                          u"PADS ASCII Logic (*.TXT)"};
+        for (int32_t i = 0; i < 3; ++i) {
+            c->GetDocKind(i, text);
+            EXPECT_EQ(text, kinds[i]);
+            c->GetDocKindDescription(i, text);
+            EXPECT_EQ(text, descriptions[i]);
+        }
+        const WideString other = AnsiToWide(WriteFile("pelmora_other.asc", "HELLO"));
+        EXPECT_EQ(c->GetDocKindOfFile(other, text), S_OK);
+        EXPECT_TRUE(text.empty());
+        bool can = true;
+        EXPECT_EQ(c->CanImportFile(other, can), S_OK);
+        EXPECT_FALSE(can);
+        IImporterFile* file = reinterpret_cast<IImporterFile*>(1);
+        EXPECT_EQ(c->CreateImporterFile(other, file), S_OK);
+        EXPECT_EQ(file, nullptr);
+        const WideString board = AnsiToWide(WriteFile("pelmora_board.asc", "!PADS-POWERPCB-V2005.2-MILS!"));
+        c->GetDocKindOfFile(board, text);
+        EXPECT_EQ(text, u"PADS_PCB");
+        EXPECT_EQ(c->CreateImporterFile(board, file), S_OK);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(c->FreeImporterFile(file), S_OK);
+    }
+    FinalizePelmoraObjectManager();
+}
+
+}  // namespace

@@ -204,7 +204,7 @@ void TPadsTranslator::Run(bool withDialog, bool& result) {
         if (Structure && Structure->LayersLoaded) AssignPlaneNets();
         Board->SetDisplayUnit(Structure && Structure->FileUnits == cPadsUnitsMetric ? 0 : 1);
         Board->GetDisplayUnit(displayUnit_);
-        if (Options->ChangeLayerNames) ChangeLayerNames();
+        ChangeLayerNames();
         ChooseJumperLayer();
         ReportStep("Creating Rules...", 0);
         CreateRules();

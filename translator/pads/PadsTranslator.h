@@ -48,6 +48,10 @@ extern std::vector<TPCBHandle> CreatedPolygons;
 extern std::vector<TPCBHandle> TeardropPads;
 extern bool GenerateTeardrops;
 void ClearPadsTranslatorUnitState();
+// After a translation that asked for teardrops: the collected pads and vias
+// are selected and the host's teardrop process runs on the document.
+struct IServerDocument;
+bool AddTeardropsToBoard(IServerDocument* document);
 
 // The PCB import options dialog as the editor road shows it. The plug-in
 // sets the factory; without one (and in host test mode) no dialog is shown.
@@ -163,8 +167,10 @@ public:
     void CreateViaNoThermalRule(const TPadsVia& via, const AnsiString& name) {}
     void ApplyViaMask(TPCBHandle via, const TPadsVia& definition) {}
     void ApplyPadRules(IPCB_Pad& pad, const TPadStack& stack, bool thermal, bool noThermal) {}
-    void CreateLayerStack() {}
-    void ChangeLayerNames() {}
+    void CreateLayerStack();
+    void ChangeLayerNames();
+    void RenameLayer(TV7_Layer layer, int32_t padsLayer);
+    void SetLayerName(TV7_Layer layer, const AnsiString& name);
     void ChooseJumperLayer() {}
     void CreateDefaultSplitPlanes() {}
     void ShowUsedLayers() {}

@@ -165,6 +165,7 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         translator.TranslateWithOptions(LayerTable, *Options);
     }
     structure.reset();
+    AddTeardropsToBoard(document.get());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
     if (client) OleCheck(client->CloseDocument(document.get()));
     SaveProjectWithFile(project);

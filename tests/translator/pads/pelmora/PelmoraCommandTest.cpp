@@ -52,6 +52,11 @@ TEST_F(PelmoraCommand, TheRealBoardImportsIntoASavedBoardWithItsProjectAndLog) {
     const auto records = padsroad::ParseDump(dump.out);
     EXPECT_EQ(padsroad::RecordsOf(records, "Component").size(), 373u);
     EXPECT_EQ(padsroad::RecordsOf(records, "Net").size(), 346u);
+    // The file's layer names and copper thickness (51435 basic units, 1.35
+    // mil) on the host layers, and the board unit of the file.
+    EXPECT_NE(dump.out.find("Layer TopLayer: Name=\"Top\" CopperThickness=13500"), std::string::npos) << dump.out.substr(0, 900);
+    EXPECT_NE(dump.out.find("Layer BottomLayer: Name=\"Bottom\" CopperThickness=13500"), std::string::npos);
+    EXPECT_NE(dump.out.find("DisplayUnit=1"), std::string::npos);
     const std::string log = quorintest::ReadWholeFile(folder + "TMS1mmX19CarrierPADS9.5.LOG");
     EXPECT_NE(log.find("    Section : Load Messages\r\n"), std::string::npos) << log.substr(0, 600);
     EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos);
@@ -69,6 +74,23 @@ TEST_F(PelmoraCommand, ADecalLibraryImportsIntoAPcbLibrary) {
     const padsroad::TDumpRecord sot = padsroad::FindRecord(records, "Component", "Pattern", "SOT23");
     ASSERT_FALSE(sot.Kind.empty()) << dump.out;
     EXPECT_EQ(padsroad::ChildrenOf(records, sot, "Pad").size(), 3u);
+}
+
+// A board whose routes ask for teardrops: the host's teardrop process runs
+// once on the saved board, on the pads collected.
+TEST_F(PelmoraCommand, TeardropsAreAddedByTheHostAfterTheTranslation) {
+    const quorintest::QuorinRun run =
+        Quorin({"import", Fixture("pcb_translate_parts_mils_v2005_2.asc"), "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const quorintest::QuorinRun dump = Quorin(
+        {"dump", root_ + "out/Imported pcb_translate_parts_mils_v2005_2.PrjPcb/pcb_translate_parts_mils_v2005_2.PcbDoc"});
+    EXPECT_NE(dump.out.find("TeardropRuns=\"AllPads=True|AllVias=True|Selected=False|Style=Track|Action=Add|Report=False|"
+                            "Force=True\""),
+              std::string::npos)
+        << dump.out.substr(0, 600);
+    int teardrops = 0;
+    for (const auto& r : padsroad::ParseDump(dump.out)) teardrops += r.Get("Teardrop") == "1";
+    EXPECT_EQ(teardrops, 1);
 }
 
 // Files the reader cannot take: refused, or a failed import with its reason

@@ -12,6 +12,10 @@ public:
     HRESULT GetDocKindOfFile(const WideString& fileName, WideString& kind) override;
     HRESULT CanImportFile(const WideString& fileName, bool& result) override;
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
+    // In host test mode: the file imported beside itself into a project of
+    // its name (a free name when that project exists), with its ".LOG".
+    // The interactive road is the wizard's.
+    HRESULT ImportFile(const WideString& fileName) override;
 };
 
 // The plug-in's manager: importer files onto the file adapter, the log

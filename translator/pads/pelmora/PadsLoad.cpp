@@ -37,6 +37,12 @@ void SaveProjectWithFile(IProject* project) {
 
 }  // namespace
 
+AnsiString FreeFileName(const AnsiString& base, const AnsiString& extension) {
+    AnsiString name = base + extension;
+    for (int n = 1; std::filesystem::exists(name); ++n) name = base + "_" + IntToStr(n) + extension;
+    return name;
+}
+
 bool ReadPadsFirstLine(const AnsiString& fileName, AnsiString& line) {
     line.clear();
     std::error_code ec;
@@ -145,7 +151,15 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         }
     }
     if (LayerTable.empty()) TPadsTranslator::BuildLayerTable(structure.get(), LayerTable, *Options);
-    const AnsiString output = IncludeTrailingPathDelimiter(targetFolder) + OutputName();
+    // A document already there (the file's own folder on the test road) is
+    // never replaced: the import takes a free name beside it.
+    AnsiString output = IncludeTrailingPathDelimiter(targetFolder) + OutputName();
+    if (std::filesystem::exists(output)) {
+        output = FreeFileName(ChangeFileExt(output, ""), ExtractFileExt(output));
+        if (logSection)
+            logSection->AddText(cLogWarning, AnsiToWide("A document of the name exists; the import writes " +
+                                                        ExtractFileName(output) + "."));
+    }
     ComPtr<IServerDocument> document;
     OpenOrCreateDocument(output, library ? "PCBLIB" : "PCB", "PCB Binary Files", document, true);
     if (!document) throw Exception("Could not create the document " + output);

@@ -24,6 +24,9 @@ bool ReadPadsFirstLine(const AnsiString& fileName, AnsiString& line);
 bool RecognisedPCBFile(const AnsiString& fileName);
 bool IsPcbHeaderLine(const AnsiString& upperLine);
 bool RecognisedSchFile(const AnsiString& fileName);
+// base + extension, or the first of base_1, base_2 ... + extension that no
+// file has yet: what the imports write never replaces an earlier file.
+AnsiString FreeFileName(const AnsiString& base, const AnsiString& extension);
 
 class TPADSFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TPADSFile, TImporterFile)

@@ -6,6 +6,10 @@
 
 #include "PadsController.h"
 #include "PadsLoad.h"
+#include "QuorinProgram.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
+#include "road/PadsRoad.h"
 
 namespace {
 
@@ -93,6 +97,50 @@ TEST(PelmoraController, NameKindsAndFilesItDoesNotTake) {
         EXPECT_EQ(c->FreeImporterFile(file), S_OK);
     }
     FinalizePelmoraObjectManager();
+}
+
+// Host test mode: the file imported beside itself, its log and a project of
+// its name; a project already there is kept and a free name taken.
+TEST(PelmoraController, TestModeImportsBesideTheFileAndOverwritesNoProject) {
+    const std::string root = (std::filesystem::temp_directory_path() /
+                              ("pelmora-testmode-" + std::to_string(::getpid()))).string() + "/";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "install/System");
+    std::filesystem::create_directories(root + "scratch");
+    std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", root + "install/System/QelPcb.dll");
+    std::filesystem::copy_file(HEARTH_LIBRARY, root + "install/System/Hearth.DLL");
+    const std::string board = root + "scratch/board.asc";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/pcb_translate_parts_mils_v2005_2.asc", board);
+    padsroad::StartHost(root + "install/", root + "home/");
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(w.OpenKey("\\Software\\Quorin\\TestMode", true));
+    }
+    ASSERT_TRUE(IsTestModeOn());
+    InitPelmoraObjectManager();
+    {
+        ComPtr<TImporterController_PADS> c(new TImporterController_PADS);
+        ASSERT_EQ(c->ImportFile(AnsiToWide(board)), S_OK);
+        const std::string log = quorintest::ReadWholeFile(root + "scratch/board.LOG");
+        EXPECT_NE(log.find("Section : Document - board.asc"), std::string::npos) << log.substr(0, 400);
+        EXPECT_TRUE(std::filesystem::exists(root + "scratch/board.PrjPcb"));
+        EXPECT_TRUE(std::filesystem::exists(root + "scratch/board.PcbDoc"));
+        // Again: the project and board of the first run stay as they are.
+        std::ofstream(root + "scratch/board.PrjPcb", std::ios::binary) << "kept";
+        ASSERT_EQ(c->ImportFile(AnsiToWide(board)), S_OK);
+        EXPECT_EQ(quorintest::ReadWholeFile(root + "scratch/board.PrjPcb"), "kept");
+        EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PrjPcb"));
+        EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PcbDoc"));
+    }
+    FinalizePelmoraObjectManager();
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        w.DeleteKey("\\Software\\Quorin\\TestMode");
+    }
+    padsroad::StopHost();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

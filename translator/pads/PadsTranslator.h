@@ -162,7 +162,7 @@ public:
     bool IsDuplicateTrack(IPCB_Track& track);
 
     // --- the steps other parts of the importer fill (empty here)
-    void CreateJumperFromRoute(const TPadsTrackOrArc& previous, const TPadsTrackOrArc& current) {}
+    void CreateJumperFromRoute(const TPadsTrackOrArc& previous, const TPadsTrackOrArc& current);
     void CreateViaThermalRule(const TPadsVia& via, const AnsiString& name) {}
     void CreateViaNoThermalRule(const TPadsVia& via, const AnsiString& name) {}
     void ApplyViaMask(TPCBHandle via, const TPadsVia& definition) {}
@@ -171,7 +171,9 @@ public:
     void ChangeLayerNames();
     void RenameLayer(TV7_Layer layer, int32_t padsLayer);
     void SetLayerName(TV7_Layer layer, const AnsiString& name);
-    void ChooseJumperLayer() {}
+    void ChooseJumperLayer();
+    bool IsLayerUsed(TV7_Layer layer) const;
+    void AddJumperPad(const TPadStack* stack, IPCB_Component& component, TPCBHandle net, int32_t x, int32_t y);
     void CreateDefaultSplitPlanes() {}
     void ShowUsedLayers() {}
     void CreateMechanicalLayerPairs() {}

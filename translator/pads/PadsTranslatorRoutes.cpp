@@ -221,7 +221,8 @@ void TPadsTranslator::AddTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, T
     track->SetLayer(layer);
     track->SetWidth(width);
     if (ComPtr<IPCB_Net> n = InterfaceOfHandle<IPCB_Net>(net)) track->SetNet(n.get());
-    if (IsNoLayer(layer) || IsDuplicateTrack(*track)) {
+    // Tracks of a component not yet placed are no copies of board tracks.
+    if (IsNoLayer(layer) || (OnBoard(owner) && IsDuplicateTrack(*track))) {
         DestroyObject(track.get());
         return;
     }

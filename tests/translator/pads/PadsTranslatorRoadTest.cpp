@@ -421,6 +421,65 @@ TEST_F(PadsRoad, LookupsMessagesAndPinReferences) {
 }
 
 
+// Jumpers: a component per jumper with a pad at each end, its track on the
+// highest free mid layer (named "Jumper layer") and a five-track outline.
+TEST_F(PadsRoad, JumpersBecomeComponentsOnTheJumperLayer) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_jumpers_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = MidLayer(30);
+                table[3] = MidLayer(29);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_NE(dump_.find("Layer MidLayer28: Name=\"Jumper layer\""), std::string::npos) << dump_.substr(0, 1500);
+    const TDumpRecord j1 = padsroad::FindRecord(records_, "Component", "Pattern", "J1");
+    ASSERT_FALSE(j1.Kind.empty()) << dump_;
+    EXPECT_EQ(j1.Int("X"), 1000 * kMil);
+    EXPECT_EQ(padsroad::ChildrenOf(records_, j1, "Pad").size(), 2u);
+    const std::vector<TDumpRecord> tracks = padsroad::ChildrenOf(records_, j1, "Track");
+    ASSERT_EQ(tracks.size(), 6u);
+    int overlay = 0, jumperLayer = 0;
+    long long low = 0, high = 0;
+    for (const TDumpRecord& t : tracks) {
+        if (t.Get("Layer") == "TopOverlay") {
+            ++overlay;
+            low = std::min({low == 0 ? t.Int("Y") : low, t.Int("Y"), t.Int("Y2")});
+            high = std::max({high, t.Int("Y"), t.Int("Y2")});
+        }
+        jumperLayer += t.Get("Layer") == "MidLayer28";
+    }
+    EXPECT_EQ(overlay, 5);
+    EXPECT_EQ(jumperLayer, 1);
+    EXPECT_EQ(high - low, 110 * kMil);  // 25 mil outside the 60 mil vias on each side
+    EXPECT_EQ(Count(cLogEvent, "Component: 'J1' added to the board. Jumper (as component): 'J1' added to the board."),
+              1);
+    // "E" draws the jumper from the other point; its end pad takes the
+    // oblong via's second dimension as its X size.
+    const TDumpRecord j2 = padsroad::FindRecord(records_, "Component", "Pattern", "J2");
+    EXPECT_EQ(j2.Int("X"), 3000 * kMil);
+    const std::vector<TDumpRecord> j2pads = padsroad::ChildrenOf(records_, j2, "Pad");
+    ASSERT_EQ(j2pads.size(), 2u);
+    EXPECT_EQ(j2pads[1].Int("TopXSize"), 70 * kMil);
+    EXPECT_EQ(j2pads[1].Int("TopYSize"), 40 * kMil);
+    EXPECT_EQ(Count(cLogError, "Invalid jumper flag value: X (can be S - start jumper or E - end jumper). Using "
+                               "defaults value (S)."),
+              1);
+    EXPECT_FALSE(padsroad::FindRecord(records_, "Component", "Pattern", "J3").Kind.empty());
+}
+
+TEST_F(PadsRoad, WithEveryMidLayerTakenNoJumperIsMade) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_jumpers_mils_v2005_2.asc"),
+            [](TPadsFileStructure& s, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                s.Board->MaxRoutingLayer = 30;
+                for (int32_t n = 1; n <= 30; ++n) table[static_cast<size_t>(n)] = MidLayer(n);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogError, "Can't translate jumper: "), 3) << log_->Dump(0);
+    EXPECT_EQ(Count(cLogError, "Can't translate jumper: J1. No free signal layers."), 1);
+    EXPECT_TRUE(padsroad::FindRecord(records_, "Component", "Pattern", "J1").Kind.empty());
+}
+
 // Each rule counts one progress step, translated or not.
 TEST_F(PadsRoad, EveryRuleAdvancesTheProgress) {
     const std::string file = Fixture("pcb_translate_parts_mils_v2005_2.asc");

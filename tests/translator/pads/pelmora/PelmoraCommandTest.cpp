@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "PadsModel.h"
+#include "PadsReader.h"
 #include "QuorinProgram.h"
 #include "road/PadsRoadDump.h"
 
@@ -91,6 +93,38 @@ TEST_F(PelmoraCommand, TeardropsAreAddedByTheHostAfterTheTranslation) {
     int teardrops = 0;
     for (const auto& r : padsroad::ParseDump(dump.out)) teardrops += r.Get("Teardrop") == "1";
     EXPECT_EQ(teardrops, 1);
+}
+
+// Every PCB fixture imports into one board with the parts and signals the
+// reader finds in it (parts without a decal make no component, jumpers
+// make one each).
+TEST_F(PelmoraCommand, EveryPcbFixtureImportsWithTheModelsCounts) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORIN_FIXTURES_DIR) + "/pads")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcb_", 0) != 0 || entry.path().extension() != ".asc") continue;
+        ++files;
+        TPadsFileStructure model;
+        TPADSReader reader;
+        ASSERT_TRUE(reader.LoadFile(model, entry.path().string())) << name;
+        int placeable = 0;
+        for (int i = 0; i < model.Board->Parts->Count(); ++i)
+            placeable += model.Board->GetPartFootprint(model.Board->GetPart(i)) != nullptr;
+        const std::string out = root_ + "out/" + name + "/";
+        const quorintest::QuorinRun run = Quorin({"import", entry.path().string(), "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.out << run.err;
+        const std::string stem = entry.path().stem().string();
+        const quorintest::QuorinRun dump = Quorin({"dump", out + "Imported " + stem + ".PrjPcb/" + stem + ".PcbDoc"});
+        ASSERT_EQ(dump.exitCode, 0) << name << dump.err;
+        const auto records = padsroad::ParseDump(dump.out);
+        size_t components = 0;
+        // Jumpers are components of their own (comment "JUMPER").
+        for (const auto& r : padsroad::RecordsOf(records, "Component"))
+            components += r.Get("CommentText").find("\"JUMPER\"") == std::string::npos;
+        EXPECT_EQ(components, static_cast<size_t>(placeable)) << name;
+        EXPECT_EQ(padsroad::RecordsOf(records, "Net").size(), static_cast<size_t>(model.Board->Signals->Count())) << name;
+    }
+    EXPECT_GE(files, 8);
 }
 
 // Files the reader cannot take: refused, or a failed import with its reason

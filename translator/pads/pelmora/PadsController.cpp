@@ -4,6 +4,7 @@
 
 #include "ImporterObject.h"
 #include "LogReport.h"
+#include "PadsImporterIntf.h"
 #include "PadsLoad.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -15,6 +16,63 @@
 namespace {
 
 TMappedAdaptedObjectManager* gManager = nullptr;
+
+class TPADSOptionAdapter : public TAdapterObject, public IPADSImporterOption {
+public:
+    using TAdapterObject::TAdapterObject;
+    QUORIN_ADAPTER_INTERFACES(TAdapterObject, IPADSImporterOption)
+#define PADS_OPTION(NAME)                                                                      \
+    HRESULT Get##NAME(bool& v) override {                                                      \
+        v = false;                                                                             \
+        return Guarded([&] { v = Option()->NAME; });                                           \
+    }                                                                                          \
+    HRESULT Set##NAME(bool v) override {                                                       \
+        return Guarded([&] { Option()->Set##NAME(v); });                                       \
+    }
+    PADS_OPTION(ImportClearanceRules)
+    PADS_OPTION(ImportRoutingRules)
+    PADS_OPTION(ImportHighSpeedRules)
+    PADS_OPTION(AddMissingVia)
+    PADS_OPTION(PadMidValuesToLargest)
+    PADS_OPTION(GenerateTeardrops)
+    PADS_OPTION(GenerateRulesForThermals)
+    PADS_OPTION(ChangeLayerNames)
+    PADS_OPTION(ImportPlacementKeepOuts)
+    PADS_OPTION(ImportCopperAndTraceKeepOuts)
+    PADS_OPTION(ImportCopperPourAndPlaneKeepOuts)
+    PADS_OPTION(RebuildAllPlanes)
+#undef PADS_OPTION
+    HRESULT GetPlanePullbackDistance(int32_t& v) override {
+        v = 0;
+        return Guarded([&] { v = Option()->PlanePullbackDistance; });
+    }
+    HRESULT SetPlanePullbackDistance(int32_t v) override {
+        return Guarded([&] { Option()->SetPlanePullbackDistance(v); });
+    }
+
+private:
+    TPADSImporterOption* Option() const { return ObjectAs<TPADSImporterOption>(); }
+};
+
+class TPADSFileAdapter : public TImporterFileAdapterT<IPADSFile> {
+public:
+    using TImporterFileAdapterT::TImporterFileAdapterT;
+    QUORIN_ADAPTER_INTERFACES(TImporterFileAdapterT<IPADSFile>, IPADSFile)
+    HRESULT GetFileKind(uint8_t& kind) override {
+        kind = 0;
+        return Guarded([&] { kind = PadsFile()->Kind; });
+    }
+    HRESULT GetImporterOption(IPADSImporterOption*& option) override {
+        option = nullptr;
+        return Guarded([&] { PelmoraObjectManager().GetInterface(PadsFile()->Options.get(), option); });
+    }
+    HRESULT CopyLayerTable(ILayerMap* layerMap) override {
+        return Guarded([&] { PadsFile()->CopyLayerTable(layerMap); });
+    }
+
+private:
+    TPADSFile* PadsFile() const { return ObjectAs<TPADSFile>(); }
+};
 
 const char* KindName(uint8_t kind) {
     switch (kind) {
@@ -32,6 +90,8 @@ TAdaptedObjectManager& PelmoraObjectManager() { return *gManager; }
 void InitPelmoraObjectManager() {
     gManager = new TMappedAdaptedObjectManager;
     gManager->Map<TImporterFile, TImporterFileAdapter>();
+    gManager->Map<TPADSFile, TPADSFileAdapter>();
+    gManager->Map<TPADSImporterOption, TPADSOptionAdapter>();
     MapLogReportAdapters<PelmoraObjectManager>(*gManager);
 }
 

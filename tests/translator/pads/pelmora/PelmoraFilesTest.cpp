@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "PadsController.h"
+#include "PadsImporterIntf.h"
 #include "PadsLoad.h"
 #include "QuorinProgram.h"
 #include "RT_Runtime.h"
@@ -95,6 +96,82 @@ TEST(PelmoraController, NameKindsAndFilesItDoesNotTake) {
         EXPECT_EQ(c->CreateImporterFile(board, file), S_OK);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(c->FreeImporterFile(file), S_OK);
+    }
+    FinalizePelmoraObjectManager();
+}
+
+// Counts the mappings added to it; each is a recording mapping.
+class TCountingLayerMap : public ComRefCount, public ILayerMap {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILayerMap)
+    struct TMapping : ComRefCount, ILayerMapping {
+        QUORIN_IUNKNOWN_IMPL(ILayerMapping)
+        HRESULT GetName(WideString& n) override { return n = Name, S_OK; }
+        HRESULT SetName(const WideString& n) override { return Name = n, S_OK; }
+        HRESULT GetLegacyLayer(uint8_t& n) override { return n = 0, S_OK; }
+        HRESULT SetLegacyLayer(int32_t) override { return S_OK; }
+        HRESULT GetLayer(int32_t& l) override { return l = Layer, S_OK; }
+        HRESULT SetLayer(int32_t l) override { return Layer = l, S_OK; }
+        HRESULT AssignTo(ILayerMapping*) override { return S_OK; }
+        WideString Name;
+        int32_t Layer = -1;
+    };
+    HRESULT GetCount(int32_t& c) override { return c = static_cast<int32_t>(Items.size()), S_OK; }
+    HRESULT GetMapping(int32_t, ILayerMapping*& m) override { return m = nullptr, E_NOTIMPL; }
+    HRESULT AddMapping(ILayerMapping*& m) override {
+        Items.push_back(ComPtr<TMapping>(new TMapping));
+        m = Items.back().get();
+        m->AddRef();
+        return S_OK;
+    }
+    HRESULT FindMapping(const WideString&, ILayerMapping*& m) override { return m = nullptr, E_NOTIMPL; }
+    HRESULT LoadFromFile(const WideString&) override { return E_NOTIMPL; }
+    HRESULT SaveToFile(const WideString&) override { return E_NOTIMPL; }
+    HRESULT Clear() override { return Items.clear(), S_OK; }
+    std::vector<ComPtr<TMapping>> Items;
+};
+
+// The PADS file and option interfaces as the wizards reach them.
+TEST(PelmoraController, TheFileAndOptionInterfaces) {
+    InitPelmoraObjectManager();
+    {
+        ComPtr<TImporterController_PADS> c(new TImporterController_PADS);
+        IImporterFile* raw = nullptr;
+        ASSERT_EQ(c->CreateImporterFile(
+                      AnsiToWide(std::string(QUORIN_FIXTURES_DIR) + "/pads/pcb_translate_parts_mils_v2005_2.asc"), raw),
+                  S_OK);
+        ASSERT_NE(raw, nullptr);
+        ComPtr<IPADSFile> file = ComPtr<IImporterFile>::attach(raw).as<IPADSFile>();
+        ASSERT_TRUE(file);
+        uint8_t kind = 9;
+        EXPECT_EQ(file->GetFileKind(kind), S_OK);
+        EXPECT_EQ(kind, cPadsFilePcb);
+        // Before the analysis the table is empty: nothing is copied.
+        ComPtr<TCountingLayerMap> map(new TCountingLayerMap);
+        EXPECT_EQ(file->CopyLayerTable(map.get()), S_OK);
+        EXPECT_TRUE(map->Items.empty());
+        ASSERT_EQ(file->Analyze(nullptr), S_OK);
+        EXPECT_EQ(file->CopyLayerTable(map.get()), S_OK);
+        ASSERT_EQ(map->Items.size(), 31u);
+        EXPECT_EQ(map->Items[1]->Name, u"1");
+        EXPECT_EQ(map->Items[1]->Layer, LayerValue(TopLayer));
+        // The file has no clearance rules: the option is off and locked, and
+        // a write leaves it so.
+        IPADSImporterOption* rawOption = nullptr;
+        ASSERT_EQ(file->GetImporterOption(rawOption), S_OK);
+        ComPtr<IPADSImporterOption> option = ComPtr<IPADSImporterOption>::attach(rawOption);
+        ASSERT_TRUE(option);
+        bool value = true;
+        EXPECT_EQ(option->SetImportClearanceRules(true), S_OK);
+        option->GetImportClearanceRules(value);
+        EXPECT_FALSE(value);
+        EXPECT_EQ(option->SetPlanePullbackDistance(50000), S_OK);
+        int32_t pullback = 0;
+        option->GetPlanePullbackDistance(pullback);
+        EXPECT_EQ(pullback, 50000);
+        IImporterFile* back = file.detach();
+        EXPECT_EQ(c->FreeImporterFile(back), S_OK);
+        option = nullptr;
     }
     FinalizePelmoraObjectManager();
 }

@@ -765,6 +765,10 @@ public:
     HRESULT SendMessage(int32_t, int32_t, int32_t code, int32_t) override {
         return SafeCall([&] { NoteUpdate("Notify " + std::to_string(code)); });
     }
+    HRESULT GetCurrentLayer(TV7_Layer& l) override { return GetLayerField(F().CurrentLayer, 1, l); }
+    HRESULT SetCurrentLayer(TV7_Layer l) override {
+        return SafeCall([&] { BoardObj().Fields().Set(F().CurrentLayer, Value::Int(l.Value)); });
+    }
     HRESULT LayerIterator(IPCB_LayerIterator*& iterator) override {
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });

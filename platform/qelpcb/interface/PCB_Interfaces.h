@@ -619,6 +619,10 @@ struct IPCB_Board : IPCB_Primitive {
     virtual HRESULT UpdateAll() = 0;                                                      // 256
     virtual HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) = 0;  // 270
     virtual HRESULT LayerIterator(IPCB_LayerIterator*& iterator) = 0;                     // 279
+    // The layer the editor works on (the PADS importer leaves the keep-out
+    // layer current).
+    virtual HRESULT GetCurrentLayer(TV7_Layer& layer) = 0;
+    virtual HRESULT SetCurrentLayer(TV7_Layer layer) = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {

@@ -28,6 +28,14 @@ ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
     return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
 }
 
+ComPtr<IPCB_Board> BoardOfHandle(IPCB_ServerInterface& server, PcbHandle handle) {
+    void* raw = nullptr;
+    bool found = false;
+    if (!handle || FAILED(server.InterfaceOfHandle(handle, IPCB_Board::IID, raw, found)) || !found || !raw)
+        return nullptr;
+    return ComPtr<IPCB_Board>::attach(static_cast<IPCB_Board*>(raw));
+}
+
 void SaveProjectWithFile(IProject* project) {
     if (!project) return;
     WideString path;
@@ -169,6 +177,12 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         OleCheck(client->ShowDocument(document.get()));
         OleCheck(document->Focus());
     }
+    ComPtr<IPCB_ServerInterface> server;
+    if (client) {
+        IServerModule* raw = nullptr;
+        if (SUCCEEDED(client->GetServerModuleByName(u"PCB", raw)) && raw)
+            server = ComPtr<IServerModule>::attach(raw).as<IPCB_ServerInterface>();
+    }
     const PcbShortString path = PcbShortString::From(output);
     const PcbHandle board = library ? nullptr : Pcb_GetBoardHandleFromFullFileName(&path);
     ClearPadsTranslatorUnitState();
@@ -178,6 +192,12 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         translator.LogSection = SubSection(logSection, "Import Messages");
         translator.TranslateWithOptions(LayerTable, *Options);
     }
+    // The board is left on the keep-out layer, redrawn.
+    if (!library && server)
+        if (ComPtr<IPCB_Board> b = BoardOfHandle(*server, board)) {
+            b->SetCurrentLayer(LegacyLayerToLayer(56));
+            b->UpdateAll();
+        }
     structure.reset();
     AddTeardropsToBoard(document.get());
     SaveDocumentAs(document.get(), true, "PCB Binary Files");

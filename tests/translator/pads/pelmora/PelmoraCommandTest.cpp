@@ -59,6 +59,7 @@ TEST_F(PelmoraCommand, TheRealBoardImportsIntoASavedBoardWithItsProjectAndLog) {
     EXPECT_NE(dump.out.find("Layer TopLayer: Name=\"Top\" CopperThickness=13500"), std::string::npos) << dump.out.substr(0, 900);
     EXPECT_NE(dump.out.find("Layer BottomLayer: Name=\"Bottom\" CopperThickness=13500"), std::string::npos);
     EXPECT_NE(dump.out.find("DisplayUnit=1"), std::string::npos);
+    EXPECT_NE(dump.out.find("Board: CurrentLayer=KeepOutLayer"), std::string::npos) << dump.out.substr(0, 300);
     const std::string log = quorintest::ReadWholeFile(folder + "TMS1mmX19CarrierPADS9.5.LOG");
     EXPECT_NE(log.find("    Section : Load Messages\r\n"), std::string::npos) << log.substr(0, 600);
     EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos);

@@ -175,7 +175,7 @@ public:
     bool IsLayerUsed(TV7_Layer layer) const;
     void AddJumperPad(const TPadStack* stack, IPCB_Component& component, TPCBHandle net, int32_t x, int32_t y);
     void CreateDefaultSplitPlanes() {}
-    void ShowUsedLayers() {}
+    void ShowUsedLayers();
     void CreateMechanicalLayerPairs() {}
     void CreatePours();
 

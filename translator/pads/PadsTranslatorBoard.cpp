@@ -126,3 +126,33 @@ bool AddTeardropsToBoard(IServerDocument* document) {
     RunProcess("PCB:TearDropSelectedPads", text.data(), 255, document);
     return true;
 }
+
+void TPadsTranslator::ShowUsedLayers() {
+    // One walk over the board's objects (and what its components hold)
+    // gives the layers that carry something.
+    std::unordered_set<uint32_t> carrying;
+    IPCB_BoardIterator* rawIterator = nullptr;
+    if (SUCCEEDED(Board->BoardIterator_Create(rawIterator)) && rawIterator) {
+        rawIterator->AddFilter_ObjectSet(0xFFFFFFFFu & ~(1u << 25));
+        rawIterator->AddFilter_AllLayers();
+        rawIterator->AddFilter_Method(2);
+        IPCB_Primitive* raw = nullptr;
+        for (rawIterator->FirstPCBObject(raw); raw; rawIterator->NextPCBObject(raw)) {
+            ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+            TV7_Layer layer;
+            if (SUCCEEDED(object->GetLayer(layer))) carrying.insert(layer.Value);
+            raw = nullptr;
+        }
+        Board->BoardIterator_Destroy(rawIterator);
+    }
+    IPCB_LayerIterator* rawLayers = nullptr;
+    if (FAILED(Board->LayerIterator(rawLayers)) || !rawLayers) return;
+    ComPtr<IPCB_LayerIterator> layers = ComPtr<IPCB_LayerIterator>::attach(rawLayers);
+    bool more = false;
+    for (layers->First(more); more; layers->Next(more)) {
+        TV7_Layer layer;
+        if (FAILED(layers->Layer(layer))) continue;
+        // A layer with objects, or one that took a PADS layer's name.
+        if (carrying.count(layer.Value) || UsedLayers.count(layer.Value)) Board->SetLayerIsDisplayed(layer, true);
+    }
+}

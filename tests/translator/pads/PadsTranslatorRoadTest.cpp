@@ -182,6 +182,14 @@ TEST_F(PadsRoad, PartsPadsAndTextsOfAMilsBoard) {
     EXPECT_LT(rightUp[0].Int("X"), rightUp[1].Int("X"));
     EXPECT_LT(rightUp[0].Int("Y"), rightUp[1].Int("Y"));
     EXPECT_EQ(Count(cLogEvent, "Text: '"), 4);
+    // Layers that carry objects are shown; an empty one is left alone.
+    auto displayed = [&](const std::string& layer) {
+        const size_t at = dump_.find("Layer " + layer + ":");
+        return at != std::string::npos && dump_.find("Displayed=1", at) < dump_.find('\n', at);
+    };
+    EXPECT_TRUE(displayed("TopOverlay")) << dump_.substr(0, 2000);
+    EXPECT_TRUE(displayed("MultiLayer"));
+    EXPECT_FALSE(displayed("Mechanical10"));
 }
 
 TEST_F(PadsRoad, RoutesArcsViasAndDuplicates) {

@@ -1,6 +1,6 @@
 // The PADS translator on generated boards of 2, 6 and 20 MB (thousands of
 // parts, tens of thousands of routed corners and vias) read and translated
-// onto a new board of the host stand-in, without saving. Reports objects
+// onto a new board of the host stand-in, without saving and with the save. Reports objects
 // (parts, pads, corners) per second; the time should grow linearly with the
 // size, as the pin-net lookups and the duplicate tests use indexes.
 #include <benchmark/benchmark.h>
@@ -50,7 +50,7 @@ int64_t ObjectsOf(const std::string& file) {
     return n;
 }
 
-void BM_PadsTranslate(benchmark::State& state) {
+void Run(benchmark::State& state, bool save) {
     const int megabytes = static_cast<int>(state.range(0));
     const std::string file = DesignFile(megabytes);
     const int64_t objects = ObjectsOf(file);
@@ -60,7 +60,7 @@ void BM_PadsTranslate(benchmark::State& state) {
             std::filesystem::copy_file(std::string(PADS_BENCH_SYSTEM_DIR) + "/" + lib, Folder() + "install/System/" + lib);
     padsroad::StartHost(Folder() + "install/", Folder() + "home/");
     for (auto _ : state) {
-        const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, false);
+        const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, save);
         if (!r.Translated) state.SkipWithError(r.Error.c_str());
     }
     padsroad::StopHost();
@@ -70,6 +70,12 @@ void BM_PadsTranslate(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(objects);
 }
 
+// Read and translated onto a new board.
+void BM_PadsTranslate(benchmark::State& state) { Run(state, false); }
+// The whole import: read, translated and the board saved by the host.
+void BM_PadsImport(benchmark::State& state) { Run(state, true); }
+
 BENCHMARK(BM_PadsTranslate)->Arg(2)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PadsImport)->Arg(2)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

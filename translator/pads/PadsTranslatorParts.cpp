@@ -198,7 +198,9 @@ bool TPadsTranslator::CreateLibraryComponent(TPadsPart& part) {
     component->SetName(AnsiToWide(footprint->Name));
     TranslateDecal(*footprint, handle);
     SetConversionFactor(footprint->LocalUnits);
-    const TPADSLabelList& labels = *footprint->Labels;
+    // The reader gives each decal of a library a part that holds the decal's
+    // texts as labels.
+    const TPADSLabelList& labels = footprint->Labels->Count() > 0 ? *footprint->Labels : *part.Labels;
     for (int i = 1; i < labels.Count(); ++i) {
         const TPadsLabel* l = labels.GetLabel(i);
         if (SameText(l->Text, "REF-DES") || SameText(l->Text, "PART-TYPE")) continue;

@@ -250,6 +250,24 @@ TEST_F(PadsRoad, ADecalLibraryGivesOneFootprintPerDecal) {
     EXPECT_EQ(padsroad::ChildrenOf(records_, footprint, "Track").size(), 4u);
 }
 
+// A decal in its own units: its texts are scaled by its factor, and the next
+// decal is in the file's units again.
+TEST_F(PadsRoad, ADecalInMillimetresIsScaledAndTheNextIsNot) {
+    const padsroad::TRoadResult r = Run(Fixture("decal_library_units_v4.d"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const TDumpRecord value = padsroad::FindRecord(records_, "Text", "Text", "VALUE");
+    ASSERT_FALSE(value.Kind.empty()) << dump_;
+    // Heights halved as for every stroke label: 1 mm gives 0.5 mm, 40 mil 20 mil.
+    EXPECT_EQ(value.Int("Size"), 196850);
+    EXPECT_EQ(value.Int("Width"), 19685);
+    const TDumpRecord note = padsroad::FindRecord(records_, "Text", "Text", "NOTE");
+    ASSERT_FALSE(note.Kind.empty());
+    EXPECT_EQ(note.Int("Size"), 20 * kMil);
+    EXPECT_EQ(note.Int("Width"), 2 * kMil);
+    EXPECT_EQ(Count(cLogEvent, "Component: 'MDEC' added to the library."), 1);
+    EXPECT_EQ(Count(cLogEvent, "Component: 'IDEC' added to the library."), 1);
+}
+
 // Malformed items: one error each, the item skipped, the rest translated.
 TEST_F(PadsRoad, MalformedItemsAreSkippedWithOneErrorEach) {
     const padsroad::TRoadResult r = Run(Fixture("pcb_bad_copper_and_circle.asc"));

@@ -222,3 +222,51 @@ std::unique_ptr<TPADSFile> CreatePadsFile(const AnsiString& fileName) {
     if (extension == ".TXT" && RecognisedSchFile(fileName)) return std::make_unique<TPADSFile>(fileName, cPadsFileLogic);
     return CreatePadsLibraryFile(fileName);
 }
+
+bool ImportFileIntoPcb(const AnsiString& fileName, void* boardHandle) {
+    ComPtr<IClient> client = GetClient();
+    ComPtr<IPCB_ServerInterface> server;
+    if (client) {
+        IServerModule* raw = nullptr;
+        if (SUCCEEDED(client->GetServerModuleByName(u"PCB", raw)) && raw)
+            server = ComPtr<IServerModule>::attach(raw).as<IPCB_ServerInterface>();
+    }
+    PcbHandle handle = nullptr;
+    if (boardHandle) {
+        handle = boardHandle;
+        if (server)
+            if (ComPtr<IPCB_Board> board = BoardOfHandle(*server, boardHandle)) board->GetHandle(handle);
+    } else if (server) {
+        IPCB_Board* raw = nullptr;
+        if (SUCCEEDED(server->GetCurrentPCBBoard(raw)) && raw) {
+            ComPtr<IPCB_Board> board = ComPtr<IPCB_Board>::attach(raw);
+            uint8_t kind = 0;
+            board->GetObjectKind(kind);
+            if (kind == 25) board->GetHandle(handle);
+        }
+    }
+    ComPtr<IServerDocument> target;
+    if (handle && client) {
+        IServerDocument* raw = nullptr;
+        if (SUCCEEDED(client->GetDocumentByPath(AnsiToWide(fileName), raw)) && raw) {
+            target = ComPtr<IServerDocument>::attach(raw);
+            WideString kind;
+            target->GetKind(kind);
+            if (!SameText(WideToAnsiString(kind), "PCB")) target = nullptr;
+        }
+    }
+    if (!target) throw Exception("Invalid PCB Document ! (Load)");
+    ClearPadsTranslatorUnitState();
+    if (!RecognisedPCBFile(fileName)) return false;
+    TPadsFileStructure structure;
+    structure.FileName = fileName;
+    bool result = false;
+    {
+        TPADSReader reader;
+        if (!reader.LoadFile(structure, fileName)) return false;
+        TPadsTranslator translator(handle, &structure);
+        result = translator.Translate();
+    }
+    AddTeardropsToBoard(target.get());
+    return result;
+}

@@ -65,6 +65,12 @@ public:
     explicit TPADSPCBLibFile(const AnsiString& fileName) : TPADSPCBFile(fileName, cPadsFilePcbLib) {}
 };
 
+// The PCB editor's road: the file read into the board the host opened for
+// it (boardHandle, or the current board when 0), with the options dialog;
+// teardrops follow when the options ask for them. Raises "Invalid PCB
+// Document !" when no open PCB document has the file's name.
+bool ImportFileIntoPcb(const AnsiString& fileName, void* boardHandle);
+
 // ".ASC" with a PCB header gives a PCB file (a decal-library header too),
 // ".TXT" with a Logic header a Logic file, else the library-header tests.
 std::unique_ptr<TPADSFile> CreatePadsFile(const AnsiString& fileName);

@@ -22,18 +22,6 @@ void Stop() {
     FinalizePadsImporterPreferencesUnit();
 }
 
-// The editor road: the file read into the board the host has open for it.
-bool ImportIntoBoard(const AnsiString& fileName, PcbHandle boardHandle) {
-    if (!RecognisedPCBFile(fileName)) return false;
-    ClearPadsTranslatorUnitState();
-    TPadsFileStructure structure;
-    structure.FileName = fileName;
-    TPADSReader reader;
-    if (!reader.LoadFile(structure, fileName)) return false;
-    TPadsTranslator translator(boardHandle, &structure);
-    return translator.Translate();
-}
-
 template <class F>
 auto Guard(F&& f, decltype(f()) failure) noexcept -> decltype(f()) {
     try {
@@ -53,5 +41,5 @@ QUORIN_EXPORT bool RecognisedPCBFile(const PcbShortString* fileName) {
 }
 
 QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* fileName, const PcbShortString*, PcbHandle boardHandle) {
-    return fileName && Guard([&] { return ImportIntoBoard(fileName->Str(), boardHandle); }, false);
+    return fileName && Guard([&] { return ImportFileIntoPcb(fileName->Str(), boardHandle); }, false);
 }

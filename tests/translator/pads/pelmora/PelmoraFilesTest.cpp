@@ -11,6 +11,9 @@
 #include "RT_Runtime.h"
 #include "Registry.h"
 #include "road/PadsRoad.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PcbBinding.h"
 
 namespace {
 
@@ -174,6 +177,42 @@ TEST(PelmoraController, TheFileAndOptionInterfaces) {
         option = nullptr;
     }
     FinalizePelmoraObjectManager();
+}
+
+// The PCB editor's road: the file read into the board the host opened for
+// it; without such a document the road refuses.
+TEST(PelmoraEditorRoad, TheFileIsReadIntoItsOpenBoard) {
+    const std::string root = (std::filesystem::temp_directory_path() /
+                              ("pelmora-editor-" + std::to_string(::getpid()))).string() + "/";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "install/System");
+    std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", root + "install/System/QelPcb.dll");
+    std::filesystem::copy_file(HEARTH_LIBRARY, root + "install/System/Hearth.DLL");
+    const std::string file = root + "board.asc";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/pcb_translate_parts_mils_v2005_2.asc", file);
+    padsroad::StartHost(root + "install/", root + "home/");
+    {
+        ComPtr<IClient> client = GetClient();
+        ASSERT_TRUE(client);
+        // No document of the file: refused.
+        EXPECT_THROW(ImportFileIntoPcb(file, nullptr), Exception);
+        IServerDocument* raw = nullptr;
+        ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(file), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        client->ShowDocument(raw);
+        EXPECT_TRUE(ImportFileIntoPcb(file, nullptr));
+        const PcbShortString path = PcbShortString::From(file);
+        const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&path);
+        ASSERT_NE(board, nullptr);
+        int components = 0;
+        PcbHandle it = Pcb_CreateIterator(board, 9, 0, NoLayer);
+        for (PcbHandle o = it ? Pcb_GetFirstObject(it) : nullptr; o; o = Pcb_GetNextObject(it)) ++components;
+        if (it) Pcb_DestroyIterator(it);
+        EXPECT_EQ(components, 2);
+        client->CloseDocument(raw);
+    }
+    padsroad::StopHost();
+    std::filesystem::remove_all(root);
 }
 
 // Host test mode: the file imported beside itself, its log and a project of

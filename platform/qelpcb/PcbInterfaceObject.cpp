@@ -24,7 +24,7 @@ struct InterfaceFields {
         HolePoints, Height, Description, Comment, NetScope, Enabled, Priority, ClearanceGap, ComponentGap,
         PlaneClearance, ConnectStyle, ReliefExpansion, ReliefWidth, ReliefEntries, ReliefAirGap, ReliefAngle,
         XOrigin, YOrigin, DisplayUnit, Used, Displayed, PourOver, Repour, PourCount, RemoveIslands,
-        RemoveNecks, IslandArea;
+        RemoveNecks, IslandArea, XPadOffsetOnLayer, ViaMaskExpansion, ViaMaskExpansionMode;
 };
 
 const InterfaceFields& IF() {
@@ -67,6 +67,9 @@ const InterfaceFields& IF() {
         x->RemoveIslands = F("RemoveIslandsByArea");
         x->RemoveNecks = F("RemoveNarrowNecks");
         x->IslandArea = F("IslandAreaThreshold");
+        x->XPadOffsetOnLayer = fld::Get().XPadOffsetOnLayer;
+        x->ViaMaskExpansion = F("SolderMaskExpansion");
+        x->ViaMaskExpansionMode = F("SolderMaskExpansionMode");
         return x;
     }();
     return *f;
@@ -396,8 +399,29 @@ public:
     HRESULT GetCornerRadiusOnLayer(TV7_Layer layer, TCoord& radius) override {
         return SafeCall([&] { radius = static_cast<TCoord>(padstack::CornerRadius(Obj(), LegacyOf(layer))); });
     }
+    HRESULT GetXPadOffsetOnLayer(TV7_Layer layer, TCoord& offset) override {
+        return SafeCall([&] {
+            const Value* v = Obj().Indexed(IF().XPadOffsetOnLayer, LegacyOf(layer));
+            offset = v ? static_cast<TCoord>(v->AsInt()) : 0;
+        });
+    }
+    HRESULT SetXPadOffsetOnLayer(TV7_Layer layer, TCoord offset) override {
+        return SafeCall([&] { Obj().SetIndexed(IF().XPadOffsetOnLayer, LegacyOf(layer), Value::Int(offset)); });
+    }
 
     // IPCB_Via -------------------------------------------------------------------
+    HRESULT GetViaCache(TPCBViaCache& cache) override {
+        return SafeCall([&] {
+            cache.SolderMaskExpansion = static_cast<int32_t>(Obj().Fields().GetInt(IF().ViaMaskExpansion));
+            cache.SolderMaskExpansionMode = static_cast<uint8_t>(Obj().Fields().GetInt(IF().ViaMaskExpansionMode));
+        });
+    }
+    HRESULT SetViaCache(const TPCBViaCache& cache) override {
+        return SafeCall([&] {
+            Obj().Fields().Set(IF().ViaMaskExpansion, Value::Int(cache.SolderMaskExpansion));
+            Obj().Fields().Set(IF().ViaMaskExpansionMode, Value::Int(cache.SolderMaskExpansionMode));
+        });
+    }
     HRESULT GetLowLayer(TV7_Layer& l) override { return GetLayerField(IF().LowLayer, 1, l); }
     HRESULT SetLowLayer(TV7_Layer l) override { return SetInt(IF().LowLayer, l.Value); }
     HRESULT GetHighLayer(TV7_Layer& l) override { return GetLayerField(IF().HighLayer, 32, l); }

@@ -29,6 +29,7 @@ void Measure(IPCB_Text* text, int32_t& width, int32_t& height) {
 void PlaceAtOrigin(IPCB_Text* text, TV7_Layer layer) {
     OleCheck(text->SetXLocation(0));
     OleCheck(text->SetYLocation(0));
+    OleCheck(text->SetRotation(0));
     OleCheck(text->SetLayer(layer));
 }
 

@@ -9,6 +9,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_Startup.h"
 #include "RT_Workspace.h"
+#include "TranslateUtils.h"
 
 // The test program is a plug-in of the host it starts.
 QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
@@ -91,6 +92,11 @@ host::Host& CorbelInstall::StartHost() {
 
 void CorbelInstall::StopHost() {
     documents_.clear();
+    // The translation state of this program holds host objects: they go
+    // before the host does.
+    SetCurrentBoard(nullptr);
+    SetLogSection(nullptr);
+    ClearMessages();
     if (!host_) return;
     SetClient(nullptr);
     host::StopHost();

@@ -215,4 +215,57 @@ TEST_F(CorbelDrawing, FootprintTextLocationsBecomeTheDesignatorAndComment) {
     EXPECT_EQ(Seen(list[1]).text, ".Comment");
 }
 
+TEST_F(CorbelDrawing, AClosedShapeIsWrittenAsAnOutlineJoiningItsLastVertexToTheFirst) {
+    TCsPcbSymbol& s = Symbol("(FIGURE F LC S1 (OUTLINE (PT 0 0) (PT 25400 0) (ACWSEMI (PT 25400 25400)) (PT 0 0))) "
+                             "(FIGURE G LC S1 (OUTLINE (PT 0 0) (PT 25400 0)))");
+    const auto& closed = static_cast<const TCsPcbShape&>(*s.Figures[0]->Shapes[0]);
+    const auto& open = static_cast<const TCsPcbShape&>(*s.Figures[1]->Shapes[0]);
+    ComPtr<IPCB_BoardOutline> outline =
+        ComFetch<IPCB_BoardOutline>([&](IPCB_BoardOutline*& o) { return board_->GetBoardOutline(o); });
+    ASSERT_TRUE(outline);
+    EXPECT_FALSE(WritePolygonOutline(open, outline.get()));
+    ASSERT_TRUE(WritePolygonOutline(closed, outline.get()));
+    int32_t count = 0;
+    outline->GetPointCount(count);
+    EXPECT_EQ(count, 3);
+    TPolySegment arc, last;
+    outline->GetSegment(1, arc);
+    EXPECT_EQ(arc.Kind, ePolySegmentArc);
+    EXPECT_EQ(arc.vx, 10 * cMil);
+    EXPECT_EQ(arc.cx, 10 * cMil);
+    EXPECT_EQ(arc.cy, 5 * cMil);
+    EXPECT_EQ(arc.Radius, 5 * cMil);
+    EXPECT_DOUBLE_EQ(arc.Angle1, 270.0);
+    EXPECT_DOUBLE_EQ(arc.Angle2, 90.0);
+    outline->GetSegment(2, last);
+    EXPECT_EQ(last.Kind, ePolySegmentLine);
+    EXPECT_EQ(last.vx, 10 * cMil);
+    EXPECT_EQ(last.vy, 10 * cMil);
+}
+
+TEST_F(CorbelDrawing, ATextIsPlacedAtALocationByItsAlignment) {
+    Symbol("");
+    TCsTextProp props;
+    props.TextCodeId = "TT";
+    props.LayerId = "S1";
+    props.Position.X = 25400;
+    props.Alignment = 9;  // top right
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Text> text = CreatePcbObject<IPCB_Text>(eTextObject, handle);
+    ASSERT_TRUE(text);
+    text->SetText(u"R1");
+    ASSERT_TRUE(PlaceTextAtLocation(props, text.get(), archive_->PcbAssignments(), board_.get()));
+    TCoordRect r{};
+    text->GetBoundingRectangle(r);
+    TCoord x = 0, y = 0;
+    text->GetXLocation(x), text->GetYLocation(y);
+    EXPECT_EQ(x, 10 * cMil - std::abs(r.Right - r.Left));
+    EXPECT_EQ(y, -10 * cMil);
+    TV7_Layer layer;
+    text->GetLayer(layer);
+    EXPECT_EQ(layer, TopOverlay);
+    props.LayerId = "X1";
+    EXPECT_FALSE(PlaceTextAtLocation(props, text.get(), archive_->PcbAssignments(), board_.get()));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "CsPcbArchive.h"
 #include "RT_PcbBinding.h"
@@ -60,16 +61,39 @@ AnsiString PadName(IPCB_Pad* pad) {
     return WideToAnsiString(name);
 }
 
+// Writes the margins that are given into the pad's cache record (each with
+// its state "given"); the rest of the record is written back unchanged.
+void StorePadMasks(IPCB_Pad* pad, const std::optional<int32_t>& solder, const std::optional<int32_t>& paste) {
+    const TPCBHandle handle = HandleOf(pad);
+    TPcbPadCache cache;
+    Pcb_QueryPadCache(cPcbFetch, handle, cache);
+    if (solder) {
+        cache.SolderMaskExpansion = *solder;
+        cache.SolderMaskExpansionMode = 2;
+    }
+    if (paste) {
+        cache.PasteMaskExpansion = *paste;
+        cache.PasteMaskExpansionMode = 2;
+    }
+    Pcb_QueryPadCache(cPcbStore, handle, cache);
+}
+
+// The margin of one side when its copper and mask shapes agree.
+std::optional<int32_t> SideExpansion(const TCsPadCode& code, TV7_Layer copper, TV7_Layer mask,
+                                     const TCsLayerDefs& defs) {
+    int32_t v = 0;
+    if (!MaskExpansion(code, copper, mask, defs, v)) return std::nullopt;
+    return v;
+}
+
 // The solder or paste expansion of a through pad: the top side's when its
 // shapes agree, else the bottom side's, never below 0.
-bool ThroughExpansion(const TCsPadCode& code, TV7_Layer topMask, TV7_Layer bottomMask, const TCsLayerDefs& defs,
-                      int32_t& value) {
-    int32_t v = 0;
-    if (MaskExpansion(code, TopLayer, topMask, defs, v) || MaskExpansion(code, BottomLayer, bottomMask, defs, v)) {
-        value = std::max<int32_t>(0, v);
-        return true;
-    }
-    return false;
+std::optional<int32_t> ThroughExpansion(const TCsPadCode& code, TV7_Layer topMask, TV7_Layer bottomMask,
+                                        const TCsLayerDefs& defs) {
+    std::optional<int32_t> v = SideExpansion(code, TopLayer, topMask, defs);
+    if (!v) v = SideExpansion(code, BottomLayer, bottomMask, defs);
+    if (v) v = std::max<int32_t>(0, *v);
+    return v;
 }
 
 void BuildSinglePad(const TCsPadCode& code, IPCB_PadEx* pad, const TCsLayerDefs& defs, TV7_Layer side,
@@ -82,19 +106,7 @@ void BuildSinglePad(const TCsPadCode& code, IPCB_PadEx* pad, const TCsLayerDefs&
     // A simple stack keeps its sizes in the top entries, whichever side the
     // pad is on.
     ApplyPadShape(shape, pad, TopLayer);
-    const TPCBHandle handle = HandleOf(pad);
-    TPcbPadCache cache;
-    Pcb_QueryPadCache(cPcbFetch, handle, cache);
-    int32_t v = 0;
-    if (MaskExpansion(code, side, solder, defs, v)) {
-        cache.SolderMaskExpansion = v;
-        cache.SolderMaskExpansionMode = 2;
-    }
-    if (MaskExpansion(code, side, paste, defs, v)) {
-        cache.PasteMaskExpansion = v;
-        cache.PasteMaskExpansionMode = 2;
-    }
-    Pcb_QueryPadCache(cPcbStore, handle, cache);
+    StorePadMasks(pad, SideExpansion(code, side, solder, defs), SideExpansion(code, side, paste, defs));
 }
 
 }  // namespace
@@ -299,19 +311,8 @@ void BuildThroughPad(const TCsPadCode& code, IPCB_PadEx* pad, const TCsLayerDefs
         done.push_back(l);
     }
     ApplyDrill(code.Drill, pad);
-    const TPCBHandle handle = HandleOf(pad);
-    TPcbPadCache cache;
-    Pcb_QueryPadCache(cPcbFetch, handle, cache);
-    int32_t v = 0;
-    if (ThroughExpansion(code, TopSolder, BottomSolder, defs, v)) {
-        cache.SolderMaskExpansion = v;
-        cache.SolderMaskExpansionMode = 2;
-    }
-    if (ThroughExpansion(code, TopPaste, BottomPaste, defs, v)) {
-        cache.PasteMaskExpansion = v;
-        cache.PasteMaskExpansionMode = 2;
-    }
-    Pcb_QueryPadCache(cPcbStore, handle, cache);
+    StorePadMasks(pad, ThroughExpansion(code, TopSolder, BottomSolder, defs),
+                  ThroughExpansion(code, TopPaste, BottomPaste, defs));
 }
 
 void BuildViaStack(const TCsPadCode& code, IPCB_Via* via, const TCsLayerDefs& defs) {
@@ -319,9 +320,8 @@ void BuildViaStack(const TCsPadCode& code, IPCB_Via* via, const TCsLayerDefs& de
     OleCheck(via->SetHoleSize(ArchiveUnitsToCoord(code.Drill.Diameter)));
     TPCBViaCache cache;
     OleCheck(via->GetViaCache(cache));
-    int32_t v = 0;
-    if (ThroughExpansion(code, TopSolder, BottomSolder, defs, v)) {
-        cache.SolderMaskExpansion = v;
+    if (const std::optional<int32_t> solder = ThroughExpansion(code, TopSolder, BottomSolder, defs)) {
+        cache.SolderMaskExpansion = *solder;
         cache.SolderMaskExpansionMode = 2;
     }
     OleCheck(via->SetViaCache(cache));

@@ -85,7 +85,13 @@ void TImporterController_CADSTAR::ImportDirectly(const AnsiString& fileName) {
     const int kind = GetCADSTARFileKind(fileName);
     if (kind != cfkPcbLibrary && kind != cfkPcbLayout && kind != cfkSchDesign) return;
     std::unique_ptr<TCsFile> file = CreateCsFile(fileName);
-    if (!file || !file->IsValid()) return;
+    if (!file) return;
+    // A kind that has no road of its own yet makes nothing here either.
+    try {
+        if (!file->IsValid()) return;
+    } catch (const std::exception&) {
+        return;
+    }
     file->Analyze(nullptr);
 
     // A fresh folder of its own, so that nothing beside the source (an

@@ -17,11 +17,6 @@ bool AddCode(TCsSetObjectList<T>& set, std::unique_ptr<T>& code) {
     return set.AddObject(id, std::move(code));
 }
 
-template <class T, class L>
-bool AddParsedChild(L& list, TNode& node) {
-    return AddParsedTo<T>(list, node);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -49,7 +44,7 @@ int TCsPcbCodeDefs::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "VIACODE") return ViaCodes.AddNew(child);
     if (keyword == "LAYERPAIR") return LayerPairs.AddNew(child);
     if (keyword == "COPPERCODE") return CopperCodes.AddNew(child);
-    if (keyword == "SPACINGCODE") return AddParsedChild<TCsSpacingCode>(SpacingCodes, child);
+    if (keyword == "SPACINGCODE") return AddParsedTo<TCsSpacingCode>(SpacingCodes, child);
     return TCsCodeDefs::HandleChild(keyword, child);
 }
 

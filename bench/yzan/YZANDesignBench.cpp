@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "HostApi.h"
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
@@ -37,28 +38,8 @@ QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-// A temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-yzan-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-TempFolder& Folder() {
-    static TempFolder folder;
+benchhost::TempFolder& Folder() {
+    static benchhost::TempFolder folder("quorin-yzan-bench");
     return folder;
 }
 
@@ -101,27 +82,10 @@ struct TParsed {
 // the built PCB and hearth plug-ins, stopped again at the end.
 class TBenchHost {
 public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            std::filesystem::copy_file(std::string(YZAN_BENCH_SYSTEM_DIR) + "/QelPcb.dll", install + "System/QelPcb.dll");
-            std::filesystem::copy_file(HEARTH_LIBRARY, install + "System/Hearth.DLL");
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // The host loads its PCB library anew: the PCB entry points are
-        // bound to it.
-        InitPcbBindingUnit();
-    }
+    TBenchHost() { benchhost::StartHost(Folder().Path(), YZAN_BENCH_SYSTEM_DIR, HEARTH_LIBRARY); }
     ~TBenchHost() {
         CloseBoard();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
+        benchhost::StopHost();
     }
 
     // A new, empty board document; the one before is closed.

@@ -2,6 +2,8 @@
 // documents, the server's processes, and IPCB_ServerInterface.
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,8 @@ public:
                              IPCB_GeometricPolygon*& shape) override;
     HRESULT InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*& object, bool& found) override;
     HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) override;
+    HRESULT GetSystemOption(const WideString& name, bool& on) override;
+    HRESULT SetSystemOption(const WideString& name, bool on) override;
 
     int32_t ProcessingDepth() const { return processing_; }
 
@@ -91,6 +95,7 @@ private:
 
     TPcbDocument* lastTouched_ = nullptr;
     int32_t processing_ = 0;
+    std::map<WideString, bool> systemOptions_;
 };
 
 }  // namespace qelpcb

@@ -26,7 +26,8 @@ struct InterfaceFields {
         XOrigin, YOrigin, DisplayUnit, Used, Displayed, PourOver, Repour, PourCount, RemoveIslands,
         RemoveNecks, IslandArea, MinWidth, MaxWidth, FavoredWidth, WidthMode, FavoredImpedance, MinImpedance,
         MaxImpedance, HoleType, HoleWidth, HoleRotation, SmdSetups, PasteMaskMode, SolderMaskMode,
-        HoleOffsetX, HoleOffsetY, Recalculations, ViaInits, UnionIndex, NameAutoPosition, CommentAutoPosition;
+        HoleOffsetX, HoleOffsetY, Recalculations, ViaInits, UnionIndex, NameAutoPosition, CommentAutoPosition,
+        XPadOffsetOnLayer, ViaMaskExpansion, ViaMaskExpansionMode;
 };
 
 const InterfaceFields& IF() {
@@ -89,6 +90,9 @@ const InterfaceFields& IF() {
         x->UnionIndex = F("UnionIndex");
         x->NameAutoPosition = F("NameAutoPosition");
         x->CommentAutoPosition = F("CommentAutoPosition");
+        x->XPadOffsetOnLayer = fld::Get().XPadOffsetOnLayer;
+        x->ViaMaskExpansion = F("SolderMaskExpansion");
+        x->ViaMaskExpansionMode = F("SolderMaskExpansionMode");
         return x;
     }();
     return *f;
@@ -419,6 +423,15 @@ public:
     HRESULT GetCornerRadiusOnLayer(TV7_Layer layer, TCoord& radius) override {
         return SafeCall([&] { radius = static_cast<TCoord>(padstack::CornerRadius(Obj(), LegacyOf(layer))); });
     }
+    HRESULT GetXPadOffsetOnLayer(TV7_Layer layer, TCoord& offset) override {
+        return SafeCall([&] {
+            const Value* v = Obj().Indexed(IF().XPadOffsetOnLayer, LegacyOf(layer));
+            offset = v ? static_cast<TCoord>(v->AsInt()) : 0;
+        });
+    }
+    HRESULT SetXPadOffsetOnLayer(TV7_Layer layer, TCoord offset) override {
+        return SafeCall([&] { Obj().SetIndexed(IF().XPadOffsetOnLayer, LegacyOf(layer), Value::Int(offset)); });
+    }
 
     HRESULT GetHoleType(uint8_t& v) override { return GetByte(IF().HoleType, v); }
     HRESULT SetHoleType(uint8_t v) override { return SetInt(IF().HoleType, v); }
@@ -439,6 +452,18 @@ public:
 
     // IPCB_Via -------------------------------------------------------------------
     HRESULT Init() override { return Count(IF().ViaInits); }
+    HRESULT GetViaCache(TPCBViaCache& cache) override {
+        return SafeCall([&] {
+            cache.SolderMaskExpansion = static_cast<int32_t>(Obj().Fields().GetInt(IF().ViaMaskExpansion));
+            cache.SolderMaskExpansionMode = static_cast<uint8_t>(Obj().Fields().GetInt(IF().ViaMaskExpansionMode));
+        });
+    }
+    HRESULT SetViaCache(const TPCBViaCache& cache) override {
+        return SafeCall([&] {
+            Obj().Fields().Set(IF().ViaMaskExpansion, Value::Int(cache.SolderMaskExpansion));
+            Obj().Fields().Set(IF().ViaMaskExpansionMode, Value::Int(cache.SolderMaskExpansionMode));
+        });
+    }
     HRESULT GetLowLayer(TV7_Layer& l) override { return GetLayerField(IF().LowLayer, 1, l); }
     HRESULT SetLowLayer(TV7_Layer l) override { return SetInt(IF().LowLayer, l.Value); }
     HRESULT GetHighLayer(TV7_Layer& l) override { return GetLayerField(IF().HighLayer, 32, l); }

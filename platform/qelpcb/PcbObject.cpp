@@ -299,7 +299,11 @@ PcbObject* PcbBoard::FindFootprint(const std::string& name) const {
     const fld::Ids& f = fld::Get();
     for (const auto& c : children_[kComponent]) {
         if (!c->IsFootprint()) continue;
-        const std::string n = c->Fields().GetText(f.Pattern);
+        // Read in place: a library of many footprints is searched for every
+        // new one (the CADSTAR import names each on creation).
+        static const std::string none;
+        const Value* v = c->Fields().Find(f.Pattern);
+        const std::string& n = v ? v->Bytes() : none;
         if (n.size() != name.size()) continue;
         bool same = true;
         for (size_t i = 0; i < n.size() && same; ++i) {

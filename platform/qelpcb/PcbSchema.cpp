@@ -272,6 +272,7 @@ void RegisterFields() {
     // The active layer of a named layer set is a layer before any document
     // is read, so a saved set reads back with it.
     InternField("ActiveLayer", FieldForm::Layer);
+    ids->XPadOffsetOnLayer = InternField("XPadOffsetOnLayer", FieldForm::LayerIndex);
     g_ids = ids;
 }
 

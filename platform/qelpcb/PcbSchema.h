@@ -56,6 +56,8 @@ struct Ids {
     FieldId MemberName, SubKind, SubName, SubByte1, SubByte2, SubValue1, SubValue2, SubValue3, SubValue4;
     FieldId RefObject, RefX, RefY, RefAnchor, LocX, LocY, PairLayer1, PairLayer2, PairByte2, PairByte1;
     FieldId PlaneConnection;
+    // The copper's offset from the hole per layer (the CADSTAR import's pads).
+    FieldId XPadOffsetOnLayer;
 };
 const Ids& Get();
 

@@ -100,6 +100,17 @@ public:
         });
     }
 
+    HRESULT GetUniqueCompName(const WideString& name, WideString& unique) override {
+        unique.clear();
+        return host::HostCall("IPCB_Library.GetUniqueCompName", [&] {
+            PcbBoard& lib = Library();
+            const std::string base = Ansi(name);
+            std::string candidate = base;
+            for (int n = 1; lib.FindFootprint(candidate); ++n) candidate = base + "_" + std::to_string(n);
+            unique = AnsiToWide(candidate);
+        });
+    }
+
 private:
     PcbBoard& Library() {
         PcbObject* o = PcbStore::Instance().FindById(board_);

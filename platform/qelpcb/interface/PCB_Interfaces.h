@@ -239,6 +239,17 @@ struct IPCB_Pad : IPCB_Primitive {
 struct IPCB_PadEx : IPCB_Pad {
     static constexpr GUID IID{0x5F55EFB5, 0xAC7E, 0x487A, {0x95, 0xB1, 0x6E, 0x1B, 0xEB, 0xA0, 0xC1, 0x1F}};
     virtual HRESULT GetCornerRadiusOnLayer(TV7_Layer layer, TCoord& radius) = 0;
+    // How far the copper on a layer lies from the hole along the pad's own X
+    // axis (the CADSTAR import sets it for shapes longer on one side).
+    virtual HRESULT GetXPadOffsetOnLayer(TV7_Layer layer, TCoord& offset) = 0;
+    virtual HRESULT SetXPadOffsetOnLayer(TV7_Layer layer, TCoord offset) = 0;
+};
+
+// The via's cached mask settings, read and written whole; a mode of 2 marks
+// the expansion as given (the CADSTAR import sets it from its via codes).
+struct TPCBViaCache {
+    int32_t SolderMaskExpansion = 0;
+    uint8_t SolderMaskExpansionMode = 0;
 };
 
 struct IPCB_Via : IPCB_Primitive {
@@ -262,6 +273,8 @@ struct IPCB_Via : IPCB_Primitive {
     virtual HRESULT SetMode(uint8_t mode) = 0;  // 143
     // The set-up call the PADS via step makes on a new via before any value.
     virtual HRESULT Init() = 0;
+    virtual HRESULT GetViaCache(TPCBViaCache& cache) = 0;
+    virtual HRESULT SetViaCache(const TPCBViaCache& cache) = 0;
 };
 
 // Region kinds: 0 copper, 1 polygon cut-out, 3 board cut-out.
@@ -670,6 +683,10 @@ struct IPCB_Library : IUnknown {
     // A new footprint, named "PCBComponent_" and a number, made current.
     virtual HRESULT CreateNewComponent(IPCB_LibComponent*& component) = 0;
     virtual HRESULT DeleteComponent(IPCB_LibComponent* component) = 0;
+    // The name itself when no footprint of the library has it (compared
+    // without regard to case), else the first free "name_1", "name_2", ...
+    // (the CADSTAR import names footprints with it).
+    virtual HRESULT GetUniqueCompName(const WideString& name, WideString& unique) = 0;
 };
 
 // The interface of the "PCB" server module.

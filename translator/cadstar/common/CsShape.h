@@ -19,6 +19,30 @@ public:
     void ScaleAbout(const TCsPoint& centre, double factor);
 };
 
+// A vertex: the edge from the previous segment's last point to this point.
+class TCsLineSegment : public TCsShapeSegment {
+public:
+    TCsLineSegment() { SegmentKind = 0; }
+    // The record itself is the point (a PT record).
+    bool ParseNode(TNode* node) override;
+    bool ReadFrom(TAsciiReader& reader) override;
+};
+
+// A semicircle (one point: its end) or an arc (two points: centre, then end)
+// from the previous segment's last point.
+class TCsArc : public TCsShapeSegment {
+public:
+    bool IsSemicircle = false;
+    bool Anticlockwise = false;
+    TCsArc() { SegmentKind = 1; }
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+    // The arc as the host draws arcs, counter-clockwise from start to end
+    // (degrees, 0 <= angle < 360) about (cx, cy), from the start point
+    // (sx, sy). False when the record has the wrong number of points.
+    bool ArcGeometry(double sx, double sy, double& cx, double& cy, double& radius, double& startAngle,
+                     double& endAngle) const;
+};
+
 class TCsShape : public TCsObject {
 public:
     TCsList<TCsShapeSegment> Segments;

@@ -1,7 +1,8 @@
-// The PCB layout root: part definitions and the LAYOUT record. Figures and
-// free texts are read here; the other layout records (board, components,
-// nets, templates, coppers, documentation symbols, dimensions) are counted
-// and read by their own translation.
+// The PCB layout root: part definitions and the LAYOUT record, and the
+// translation of a layout into a host board in its fixed order of steps.
+// Figures and free texts are read here; the other layout records (board,
+// components, nets, templates, coppers, documentation symbols, dimensions)
+// are counted until their own translation reads them.
 #pragma once
 
 #include "CsComponentDef.h"
@@ -9,10 +10,17 @@
 
 class TCsLayout : public TCsObject {
 public:
-    TCsList<TCsFigure> Figures;
-    TCsList<TCsText> Texts;
+    TCsList<TCsFigure> Figures;  // TCsPcbFigure
+    TCsList<TCsText> Texts;      // TCsPcbText
     TCsRecordCounts Pending;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
+    void Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
+                   TCsPcbLibrary& library, TCsComponentDefs& componentDefs);
+    // Re-pours every polygon of the board; nothing when it has none.
+    static void RebuildPours(IPCB_Board* board, IHandler_Status* status);
+
+private:
+    void TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assignments);
 };
 
 class TCsPcbDesignArchive : public TCsPcbArchive {
@@ -20,4 +28,5 @@ public:
     TCsComponentDefs ComponentDefs;
     TCsLayout Layout;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
+    void Translate(IPCB_Board* board, IHandler_Status* status);
 };

@@ -27,7 +27,11 @@ AnsiString DumpPcbArchive(const TCsPcbArchive& a) {
     for (const auto& [k, s] : a.Library->Symbols) {
         out += DumpSymbolCommon(*s);
         if (const auto* p = dynamic_cast<const TCsPcbSymbol*>(s.get()))
-            out += " height=" + FloatToStr(p->Height) + DumpPending(p->Pending);
+        {
+            out += " height=" + FloatToStr(p->Height);
+            if (!p->CompCoppers.empty()) out += " COMPCOPPER=" + IntToStr(static_cast<int64_t>(p->CompCoppers.size()));
+            if (!p->Pads.empty()) out += " PAD=" + IntToStr(static_cast<int64_t>(p->Pads.size()));
+        }
         out += "\n" + DumpSymbolBody(*s);
     }
     return out;

@@ -1,0 +1,225 @@
+#include "CsImporterFile.h"
+
+#include "CsReader.h"
+#include "PcbTranslateUtils.h"
+#include "RT_ClientAPI.h"
+#include "RT_DocumentUtils.h"
+#include "RT_Workspace.h"
+#include "TranslateUtils.h"
+
+namespace {
+
+AnsiString DefaultExtension(const AnsiString& kind) {
+    WideString extension;
+    if (ComPtr<IClient> client = GetClient()) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
+    return WideToAnsiString(extension);
+}
+
+void SetMainText(IHandler_Status* status, const AnsiString& text) {
+    if (status) OleCheck(status->SetText1(AnsiToWide(text)));
+}
+
+void LogError(ILogSection* section, const AnsiString& text) {
+    if (section) OleCheck(section->AddText(cLogError, AnsiToWide(text)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool TCsFile::IsValid() {
+    const AnsiString reason = RefusalReason();
+    if (!reason.empty()) throw Exception(reason);
+    return true;
+}
+
+AnsiString TCsFile::RefusalReason() const { return "This is not a CADSTAR file that can be imported"; }
+
+AnsiString TCsFile::OutputName(const AnsiString& hostKind) const {
+    return ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension(hostKind));
+}
+
+bool TCsFile::ReadArchive(const char* rootName, const std::function<void(TNode&)>& parse) {
+    ReadProblems.clear();
+    TCsReader reader;
+    if (!reader.LoadFromFile(FileName)) {
+        ReadProblems.push_back("The file " + FileName + " could not be read whole");
+        if (reader.Data.empty()) return false;
+    }
+    TNode root;
+    reader.Parse(root);
+    ReadProblems.insert(ReadProblems.end(), reader.Messages.begin(), reader.Messages.end());
+    if (TNode* node = root.FindChild(rootName)) parse(*node);
+    else ReadProblems.push_back(AnsiString("The file has no ") + rootName + " record: there is nothing to import");
+    return true;
+}
+
+void TCsFile::LogReadProblems(ILogSection* section) const {
+    if (!section) return;
+    for (const AnsiString& p : ReadProblems) OleCheck(section->AddText(cLogWarning, AnsiToWide(p)));
+}
+
+// ---------------------------------------------------------------------------
+// The PCB archive road
+
+void TPcbArchiveFile::Analyze(IHandler_Status* status) {
+    if (Analyzed) return;
+    TImporterFile::Analyze(status);
+    ClearMessages();
+    TCsPcbArchive& archive = PcbArchive();
+    if (!ReadArchive("CADSTARPCB", [&](TNode& node) {
+            archive.ParseNode(&node);
+            LayerMap.FillLayerMapFromLayerDefs(archive.PcbAssignments().LayerDefs);
+        }))
+        return;
+    AddMessage(OutputName(Kind == cfkPcbLibrary ? "PCBLIB" : "PCB"));
+}
+
+void TPcbArchiveFile::ImportDocument(const char* hostKind, const AnsiString& createText, const AnsiString& saveText,
+                                     IHandler_Status* status, ILogSection* section, const AnsiString& folder,
+                                     IProject* project, const std::function<bool(const AnsiString&)>& translate) {
+    Analyze(nullptr);
+    LogReadProblems(section);
+    const AnsiString name = OutputName(hostKind);
+    const AnsiString path = IncludeTrailingPathDelimiter(folder) + name;
+    if (status) OleCheck(status->StartProgress(100));
+    SetMainText(status, createText + name);
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(path, hostKind, "Binary", document, true);
+    if (!document) {
+        LogError(section, "The host made no document for " + path + ": nothing was imported");
+        return;
+    }
+    if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
+    ComPtr<IClient> client = GetClient();
+    // Every step of the translation reports into this file's section; the
+    // state of an earlier import is not carried over.
+    SetLogSection(section);
+    ClearMessages();
+    bool translated = false;
+    try {
+        translated = translate(path);
+    } catch (...) {
+        SetLogSection(nullptr);
+        SetCurrentBoard(nullptr);
+        if (client) client->CloseDocument(document.get());
+        throw;
+    }
+    SetLogSection(nullptr);
+    SetCurrentBoard(nullptr);
+    if (!translated) {
+        LogError(section, "The host gave no " + AnsiString(hostKind == AnsiString("PCB") ? "board" : "PCB library") +
+                              " for " + path + ": nothing was imported into it");
+    } else {
+        SetMainText(status, saveText + name);
+        SaveDocumentAs(document.get(), true, "Binary");
+    }
+    if (client) OleCheck(client->CloseDocument(document.get()));
+    if (status) OleCheck(status->FinishProgress());
+}
+
+void TPcbLibraryArchive::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                                IProject* project) {
+    ImportDocument("PCBLIB", "Create PCB Library: ", "Save PCB Library: ", status, logSection, targetFolder, project,
+                   [&](const AnsiString& path) {
+                       ComPtr<IPCB_ServerInterface> server = CsPcbServer();
+                       if (!server) return false;
+                       ComPtr<IPCB_Library> library = ComFetch<IPCB_Library>(
+                           [&](IPCB_Library*& l) { return server->GetPCBLibraryByPath(AnsiToWide(path), l); });
+                       if (!library) return false;
+                       // The new library's own empty footprint goes.
+                       IPCB_LibComponent* raw = nullptr;
+                       if (SUCCEEDED(library->GetCurrentComponent(raw)) && raw) {
+                           ComPtr<IPCB_LibComponent> first = ComPtr<IPCB_LibComponent>::attach(raw);
+                           OleCheck(library->DeleteComponent(first.get()));
+                       }
+                       return Archive.Translate(library.get(), status);
+                   });
+}
+
+void TPcbDesignArchive::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                               IProject* project) {
+    ImportDocument("PCB", "Create PCB Document: ", "Save PCB Document: ", status, logSection, targetFolder, project,
+                   [&](const AnsiString& path) {
+                       ComPtr<IPCB_ServerInterface> server = CsPcbServer();
+                       if (!server) return false;
+                       ComPtr<IPCB_Board> board = ComFetch<IPCB_Board>(
+                           [&](IPCB_Board*& b) { return server->GetPCBBoardByPath(AnsiToWide(path), b); });
+                       if (!board) return false;
+                       Archive.Translate(board.get(), status);
+                       return true;
+                   });
+}
+
+// ---------------------------------------------------------------------------
+// Schematic archives and parts libraries
+
+void TSchLibraryArchive::Analyze(IHandler_Status* status) {
+    if (Analyzed) return;
+    TImporterFile::Analyze(status);
+    ReadArchive("CADSTARSCM", [&](TNode& node) { Archive.ParseNode(&node); });
+}
+
+AnsiString TSchLibraryArchive::RefusalReason() const {
+    return "CADSTAR schematic library archives import through the CADSTAR Import Wizard, as the symbols of the "
+           "parts libraries that use them";
+}
+
+void TSchDesignArchive::Analyze(IHandler_Status* status) {
+    if (Analyzed) return;
+    TImporterFile::Analyze(status);
+    ReadArchive("CADSTARSCM", [&](TNode& node) {
+        if (!Archive.ParseNode(&node)) return;
+        for (int i = 0; i < Archive.Sheets.Count(); ++i)
+            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
+                AddMessage(ChangeFileExt(sheet->GetDocumentName(), "." + DefaultExtension("SCH")));
+    });
+}
+
+AnsiString TSchDesignArchive::RefusalReason() const {
+    return "CADSTAR schematic design archives are not imported yet";
+}
+
+void TPartLibrary::Analyze(IHandler_Status* status) {
+    if (Analyzed) return;
+    TImporterFile::Analyze(status);
+    ClearMessages();
+    PartLib.LoadFromFile(FileName);
+}
+
+void TPartLibrary::ResolveLibraries(const std::vector<TCsArchive*>& schArchives,
+                                    const std::vector<TCsPcbArchive*>& pcbArchives) {
+    ResolvedCount = 0;
+    ClearMessages();
+    for (int i = 0; i < PartLib.PartCount(); ++i) {
+        TCsPart* part = PartLib.Part(i);
+        if (!part) continue;
+        if (part->ResolveSchSymbols(schArchives)) ++ResolvedCount;
+        for (TCsPcbArchive* archive : pcbArchives) {
+            auto* footprint = archive && archive->Library
+                                  ? dynamic_cast<TCsPcbSymbol*>(archive->Library->FindSymbolByNames(part->PcbSymbolRef))
+                                  : nullptr;
+            if (footprint) {
+                footprint->SetLinkedPart(part);
+                break;
+            }
+        }
+    }
+    if (ResolvedCount > 0) AddMessage(OutputName("SCHLIB"));
+}
+
+AnsiString TPartLibrary::RefusalReason() const {
+    return "CADSTAR parts libraries import through the CADSTAR Import Wizard, together with the symbol archives "
+           "they use";
+}
+
+std::unique_ptr<TCsFile> CreateCsFile(const AnsiString& fileName) {
+    switch (GetCADSTARFileKind(fileName)) {
+        case cfkPcbLibrary: return std::make_unique<TPcbLibraryArchive>(fileName);
+        case cfkPcbLayout: return std::make_unique<TPcbDesignArchive>(fileName);
+        case cfkSchLibrary: return std::make_unique<TSchLibraryArchive>(fileName);
+        case cfkSchDesign: return std::make_unique<TSchDesignArchive>(fileName);
+        case cfkPartsLibrary: return std::make_unique<TPartLibrary>(fileName);
+        default: return nullptr;
+    }
+}

@@ -106,6 +106,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_PowerPlaneClearanceRule,
                                   public IPCB_PowerPlaneConnectStyleRule,
                                   public IPCB_PolygonConnectStyleRule,
+                                  public IPCB_RoutingLayersRule,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -638,6 +639,24 @@ public:
     HRESULT SetEnabled(bool v) override { return SetInt(IF().Enabled, v); }
     HRESULT GetPriority(int32_t& v) override { return GetCoord(IF().Priority, v); }
     HRESULT SetPriority(int32_t v) override { return SetInt(IF().Priority, v); }
+    // Routing layers: one value per legacy layer, absent meaning enabled.
+    HRESULT GetLayerEnabled(TV7_Layer layer, bool& on) override {
+        return SafeCall([&] {
+            const Value* v = Obj().Indexed(RoutingLayerField(), LegacyOf(layer));
+            on = !v || v->AsInt() != 0;
+        });
+    }
+    HRESULT SetLayerEnabled(TV7_Layer layer, bool on) override {
+        return SafeCall([&] { Obj().SetIndexed(RoutingLayerField(), LegacyOf(layer), Value::Int(on ? 1 : 0)); });
+    }
+    static FieldId RoutingLayerField() {
+        static const FieldId id = InternField("RoutingLayerEnabled", FieldForm::LayerIndex);
+        return id;
+    }
+    int32_t RuleKindOf() const {
+        const Value* v = object_->Fields().Find(F().RuleKind);
+        return v ? static_cast<int32_t>(v->AsInt()) : -1;
+    }
     HRESULT GetGap(TCoord& v) override { return GetCoord(IF().ClearanceGap, v); }
     HRESULT SetGap(TCoord v) override { return SetInt(IF().ClearanceGap, v); }
     HRESULT GetClearance(TCoord& v) override { return GetCoord(IF().PlaneClearance, v); }
@@ -854,6 +873,7 @@ private:
             if (iid == IPCB_PowerPlaneConnectStyleRule::IID)
                 return static_cast<IPCB_PowerPlaneConnectStyleRule*>(this);
             if (iid == IPCB_PolygonConnectStyleRule::IID) return static_cast<IPCB_PolygonConnectStyleRule*>(this);
+            if (iid == IPCB_RoutingLayersRule::IID && RuleKindOf() == 9) return static_cast<IPCB_RoutingLayersRule*>(this);
         }
         return nullptr;
     }

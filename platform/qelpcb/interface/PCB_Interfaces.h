@@ -417,6 +417,15 @@ struct IPCB_PolygonConnectStyleRule : IPCB_Rule {
     virtual HRESULT SetReliefAngle(int32_t angle) = 0;           // 168
 };
 
+// The layers a routing-layers rule (kind 9) lets nets be routed on; every
+// signal layer is enabled until the rule says otherwise. The Layout loader
+// turns layers off per net.
+struct IPCB_RoutingLayersRule : IPCB_Rule {
+    static constexpr GUID IID{0x5B1E7C20, 0x8D41, 0x4F3A, {0x9E, 0x62, 0x1C, 0x73, 0xA4, 0xD8, 0x20, 0x5F}};
+    virtual HRESULT GetLayerEnabled(TV7_Layer layer, bool& enabled) = 0;
+    virtual HRESULT SetLayerEnabled(TV7_Layer layer, bool enabled) = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Layers of a board
 

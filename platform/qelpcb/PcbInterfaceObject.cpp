@@ -639,7 +639,8 @@ public:
     HRESULT SetEnabled(bool v) override { return SetInt(IF().Enabled, v); }
     HRESULT GetPriority(int32_t& v) override { return GetCoord(IF().Priority, v); }
     HRESULT SetPriority(int32_t v) override { return SetInt(IF().Priority, v); }
-    // Routing layers: one value per legacy layer, absent meaning enabled.
+    // Routing layers: one value per legacy layer number, absent meaning
+    // enabled.
     HRESULT GetLayerEnabled(TV7_Layer layer, bool& on) override {
         return SafeCall([&] {
             const Value* v = Obj().Indexed(RoutingLayerField(), LegacyOf(layer));
@@ -650,7 +651,7 @@ public:
         return SafeCall([&] { Obj().SetIndexed(RoutingLayerField(), LegacyOf(layer), Value::Int(on ? 1 : 0)); });
     }
     static FieldId RoutingLayerField() {
-        static const FieldId id = InternField("RoutingLayerEnabled", FieldForm::LayerIndex);
+        static const FieldId id = InternField("RoutingLayerEnabled");
         return id;
     }
     int32_t RuleKindOf() const {
@@ -749,6 +750,26 @@ public:
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });
     }
+    HRESULT GetViewRect(TCoordRect& rect) override {
+        return SafeCall([&] {
+            const FieldMap& f = BoardObj().Fields();
+            const ViewFields& v = ViewFieldIds();
+            rect.Left = static_cast<int32_t>(f.GetInt(v.x1));
+            rect.Bottom = static_cast<int32_t>(f.GetInt(v.y1));
+            rect.Right = static_cast<int32_t>(f.GetInt(v.x2));
+            rect.Top = static_cast<int32_t>(f.GetInt(v.y2));
+        });
+    }
+    HRESULT SetViewRect(TCoord x1, TCoord y1, TCoord x2, TCoord y2) override {
+        return SafeCall([&] {
+            FieldMap& f = BoardObj().Fields();
+            const ViewFields& v = ViewFieldIds();
+            f.Set(v.x1, Value::Int(x1));
+            f.Set(v.y1, Value::Int(y1));
+            f.Set(v.x2, Value::Int(x2));
+            f.Set(v.y2, Value::Int(y2));
+        });
+    }
 
 private:
     void NoteUpdate(const std::string& what) {
@@ -756,6 +777,14 @@ private:
         if (host::Host* h = host::CurrentHost()) h->NoteBoardUpdate(file + ": " + what);
     }
     static const fld::Ids& F() { return fld::Get(); }
+    struct ViewFields {
+        FieldId x1, y1, x2, y2;
+    };
+    static const ViewFields& ViewFieldIds() {
+        static const ViewFields v{InternField("ViewX1"), InternField("ViewY1"), InternField("ViewX2"),
+                                  InternField("ViewY2")};
+        return v;
+    }
 
     PcbObject& Obj() {
         if (!object_) ObjectGone();

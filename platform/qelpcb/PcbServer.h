@@ -2,6 +2,8 @@
 // documents, the server's processes, and IPCB_ServerInterface.
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,10 @@ public:
                              IPCB_GeometricPolygon*& shape) override;
     HRESULT InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*& object, bool& found) override;
     HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) override;
+    HRESULT GetOnlineDRC(bool& on) override;
+    HRESULT SetOnlineDRC(bool on) override;
+    HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) override;
+    HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) override;
 
     int32_t ProcessingDepth() const { return processing_; }
 
@@ -91,6 +97,8 @@ private:
 
     TPcbDocument* lastTouched_ = nullptr;
     int32_t processing_ = 0;
+    bool onlineDRC_ = true;
+    std::map<uint32_t, uint32_t> layerColours_;
 };
 
 }  // namespace qelpcb

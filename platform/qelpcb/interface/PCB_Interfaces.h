@@ -600,6 +600,10 @@ struct IPCB_Board : IPCB_Primitive {
     virtual HRESULT UpdateAll() = 0;                                                      // 256
     virtual HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) = 0;  // 270
     virtual HRESULT LayerIterator(IPCB_LayerIterator*& iterator) = 0;                     // 279
+    // The area the editor shows (the Layout loader sets it to the board's
+    // extents before it translates).
+    virtual HRESULT GetViewRect(TCoordRect& rect) = 0;
+    virtual HRESULT SetViewRect(TCoord x1, TCoord y1, TCoord x2, TCoord y2) = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {
@@ -652,4 +656,11 @@ struct IPCB_ServerInterface : IUnknown {
     // nil) when there is no such object or it offers no such interface.
     virtual HRESULT InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*& object, bool& found) = 0;  // 24
     virtual HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) = 0;  // 27
+    // System options: online design-rule checking (on in a new host; the
+    // Layout import may switch it off while it runs) and the display colour
+    // of a layer (0x00BBGGRR; the Layout import copies its colours).
+    virtual HRESULT GetOnlineDRC(bool& on) = 0;
+    virtual HRESULT SetOnlineDRC(bool on) = 0;
+    virtual HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) = 0;
+    virtual HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) = 0;
 };

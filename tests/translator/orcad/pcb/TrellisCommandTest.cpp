@@ -91,6 +91,20 @@ TEST_F(TrellisCommand, ImportsABoardWithItsLayersNetsAndRules) {
     EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
 }
 
+TEST_F(TrellisCommand, TwoBoardsImportedInOneRunGetTheSameRules) {
+    // The board-wide routing-layers rule comes from the first masked net of
+    // each import, not of the first import the library made.
+    const std::string first = WorkCopy("board.MAX");
+    const std::string second = WorkCopy("board.MAX", "again.MAX");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", first, second, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string a = Quorin({"dump", out + "Imported board.PrjPcb/board.PcbDoc"}).out;
+    const std::string b = Quorin({"dump", out + "Imported again.PrjPcb/again.PcbDoc"}).out;
+    EXPECT_EQ(Lines(a, "Rule #").size(), 8u);
+    EXPECT_EQ(Lines(a, "Rule #"), Lines(b, "Rule #"));
+}
+
 TEST_F(TrellisCommand, ASecondImportGoesIntoAFolderOfItsOwn) {
     const std::string board = WorkCopy("board.MAX");
     const std::string out = work_ + "out/";

@@ -13,8 +13,13 @@
 #include "RT_DocumentUtils.h"
 #include "RT_ImportHostServices.h"
 #include "RT_PcbBinding.h"
+#include "RT_Runtime.h"
 #include "RT_Workspace.h"
+#include "RT_CommandLauncher.h"
 #include "ReportManager.h"
+#include "TranslationComplete.h"
+#include "WinXPButtons.h"
+#include "UserTranslateForm.h"
 #include "WinFiles.h"
 
 namespace {
@@ -146,4 +151,34 @@ std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path) {
     std::unique_ptr<TOrcadPCB> model = loader.Load(path, nullptr, 0);
     if (IsLoadFailure(loader.Status)) return nullptr;
     return model;
+}
+
+bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board) {
+    if (!RecognisedPCBFile(path)) return false;
+    if (!board) board = Pcb_GetCurrentBoardHandle();
+    TReportManager report;
+    report.SetFileName(path);
+    bool result = false;
+    {
+        TOrcadLoader loader;
+        loader.Report = &report;
+        std::unique_ptr<TOrcadPCB> model = loader.Load(path, nullptr, 0);
+        // No model (a file that could not be opened) is a failure too.
+        if (model && !IsLoadFailure(loader.Status)) {
+            TOrcadTranslator translator(model.get(), path, board);
+            translator.Report = &report;
+            result = translator.TranslateBoard(RunTranslateDialogOver);
+        }
+    }
+    try {
+        report.WriteReportFile();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(e.what(), "Error");
+        result = false;
+    }
+    std::unique_ptr<TOrCadTranslationStatus> dialog(CreateForm<TOrCadTranslationStatus>(nullptr));
+    dialog->ShowResult(result, report.WarningCount());
+    if (dialog->ShowModal() == mrOk && dialog->CheckBoxViewReport->Checked() && !report.ReportPath.empty())
+        ShowTextFileInHost(report.ReportPath.str());
+    return result;
 }

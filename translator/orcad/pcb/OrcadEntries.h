@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "OrcadFile.h"
+#include "RT_PcbApi.h"
 
 struct IHandler_Status;
 struct ILayerMap;
@@ -26,6 +27,12 @@ void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler
 // The wizard's board import into folder (the board document is made there).
 void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                      IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project);
+// The editor's road: reads the file, runs the options dialog and translates
+// into the board (0: the host's current board), writes the ".rpt" report
+// beside the file and shows the result dialog. False when the file is not
+// recognised, cannot be loaded, the user cancels or the report cannot be
+// written.
+bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board);
 // The loaded model, or nullptr when the file is not recognised or its load
 // failed.
 std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path);

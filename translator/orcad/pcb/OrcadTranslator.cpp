@@ -90,7 +90,7 @@ PcbHandle TOrcadTranslator::NetHandle(int32_t number) const {
     return it == netHandles_.end() ? nullptr : it->second;
 }
 
-void TOrcadTranslator::ReadOptions(const TOrCadTranslateDialog& dialog) {
+void TOrcadTranslator::ReadOptions(const TOrCadTranslateSettings& dialog) {
     Options.SolderMaskExpansion = dialog.DefaultMaskExpansion;
     Options.PasteMaskExpansion = dialog.DefaultPasteExpansion;
     Options.MinimumWidth = dialog.DefaultMinWidth;
@@ -200,14 +200,14 @@ bool TOrcadTranslator::RunSteps() {
     return true;
 }
 
-bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateDialog&)>& runDialog) {
+bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateSettings&)>& runDialog) {
     // A model without a global record has nothing to translate against.
     if (!model_ || !model_->GlobalRecord() || !boardHandle_) return false;
     SetViewAndNotify();
     BeginProgress("Translating " + fileName_ + " (OrCAD-PCB)",
                   static_cast<int32_t>(model_->Layers.size() + model_->Components.size() + model_->Nets.size() +
                                        model_->Obstacles.size() + model_->Texts.size()));
-    auto dialog = std::make_unique<TOrCadTranslateDialog>(model_);
+    auto dialog = std::make_unique<TOrCadTranslateSettings>(model_);
     dialog->ShowFileName(fileName_);
     if (!runDialog || !runDialog(*dialog)) {
         dialog.reset();
@@ -238,7 +238,7 @@ bool TOrcadTranslator::TranslateBoardFromWizard(IOrcadImporterOption* importerOp
                   static_cast<int32_t>(model_->Layers.size() + model_->Components.size() + model_->Nets.size() +
                                        model_->Obstacles.size() + model_->Texts.size()));
     {
-        TOrCadTranslateDialog dialog(model_);
+        TOrCadTranslateSettings dialog(model_);
         dialog.LoadFromWizard(importerOptions, reportOptions, layerMap);
         ReadOptions(dialog);
     }

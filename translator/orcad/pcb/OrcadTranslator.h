@@ -22,7 +22,7 @@ struct ILogReportOption;
 struct IOrcadImporterOption;
 struct IPCB_Board;
 struct IPCB_LayerStack;
-class TOrCadTranslateDialog;
+class TOrCadTranslateSettings;
 class TPcbBoard;
 class TReportManager;
 
@@ -67,7 +67,7 @@ public:
 
     // The editor's road: the options dialog runs first (run answers whether
     // it ended with OK).
-    bool TranslateBoard(const std::function<bool(TOrCadTranslateDialog&)>& runDialog);
+    bool TranslateBoard(const std::function<bool(TOrCadTranslateSettings&)>& runDialog);
     // The wizard's road: options from the wizard's objects, no dialog shown.
     bool TranslateBoardFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
                                   ILogReportOption* reportOptions);
@@ -75,7 +75,7 @@ public:
     // host layers.
     void FillWizardLayerMap(ILayerMap* layerMap);
 
-    void ReadOptions(const TOrCadTranslateDialog& dialog);
+    void ReadOptions(const TOrCadTranslateSettings& dialog);
 
     int32_t OrcadToCoord(double value) const;
     int32_t CoordToOrcad(int32_t coord) const;

@@ -90,7 +90,7 @@ const std::vector<std::pair<const char*, uint8_t>>& BuiltInLayerTable() {
     return table;
 }
 
-TOrCadTranslateDialog::TOrCadTranslateDialog(TOrcadPCB* model) : Model(model) {
+TOrCadTranslateSettings::TOrCadTranslateSettings(TOrcadPCB* model) : Model(model) {
     LoadLayerMapping();
     const uint8_t units = U8(Model ? Model->GlobalRecord() : nullptr, 260);
     BoardFlag = !(units == 4 || units == 5 || units == 6);
@@ -101,17 +101,17 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TOrcadPCB* model) : Model(model) {
     CountViaUnderPadPads();
 }
 
-AnsiString TOrCadTranslateDialog::DefaultsFileName() { return IncludeTrailingPathDelimiter(GetUserDataFolder()) + cDefaultsFile; }
+AnsiString TOrCadTranslateSettings::DefaultsFileName() { return IncludeTrailingPathDelimiter(GetUserDataFolder()) + cDefaultsFile; }
 
-AnsiString TOrCadTranslateDialog::LayerName(size_t record) const {
+AnsiString TOrCadTranslateSettings::LayerName(size_t record) const {
     return Model ? Model->NameAt(I32(Model->LayerAt(static_cast<int32_t>(record)), 0)) : AnsiString();
 }
 
-int32_t TOrCadTranslateDialog::LayerKind(size_t record) const {
+int32_t TOrCadTranslateSettings::LayerKind(size_t record) const {
     return Model ? I16(Model->LayerAt(static_cast<int32_t>(record)), 48) : 0;
 }
 
-void TOrCadTranslateDialog::LoadLayerMapping() {
+void TOrCadTranslateSettings::LoadLayerMapping() {
     MappingList.clear();
     const AnsiString file = DefaultsFileName();
     if (!FileExists(file)) {
@@ -144,26 +144,26 @@ void TOrCadTranslateDialog::LoadLayerMapping() {
     }
 }
 
-void TOrCadTranslateDialog::SaveAsDefaults() const {
+void TOrCadTranslateSettings::SaveAsDefaults() const {
     TIniFile ini(DefaultsFileName());
     for (size_t r = 0; r < LayerMap.size(); ++r)
         if (!IsNoLayer(LayerMap[r])) ini.WriteString(cLayerSection, LayerName(r), HostLayerName(LayerMap[r]));
 }
 
-int32_t TOrCadTranslateDialog::FirstUnmappedUsedLayer() const {
+int32_t TOrCadTranslateSettings::FirstUnmappedUsedLayer() const {
     for (size_t r = 0; r < LayerMap.size(); ++r)
         if (IsNoLayer(LayerMap[r]) && LayerKind(r) != 0) return static_cast<int32_t>(r);
     return -1;
 }
 
-AnsiString TOrCadTranslateDialog::MappingStatusText() const {
+AnsiString TOrCadTranslateSettings::MappingStatusText() const {
     int32_t n = 0;
     for (size_t r = 0; r < LayerMap.size(); ++r)
         if (IsNoLayer(LayerMap[r]) && LayerKind(r) != 0) ++n;
     return n == 0 ? AnsiString("All used layers mapped.") : IntToStr(n) + " layers require mapping.";
 }
 
-AnsiString TOrCadTranslateDialog::UnmappedLayerMessage() const {
+AnsiString TOrCadTranslateSettings::UnmappedLayerMessage() const {
     const int32_t r = FirstUnmappedUsedLayer();
     if (r < 0) return AnsiString();
     const AnsiString text = "All used OrCAD layers must be mapped to a Quorin Designer layer.\r" + LayerName(r) +
@@ -171,16 +171,16 @@ AnsiString TOrCadTranslateDialog::UnmappedLayerMessage() const {
     return text.substr(0, 255);
 }
 
-void TOrCadTranslateDialog::ShowFileName(const AnsiString& path) { FileNameText = ExtractFileName(path); }
+void TOrCadTranslateSettings::ShowFileName(const AnsiString& path) { FileNameText = ExtractFileName(path); }
 
-double TOrCadTranslateDialog::UnitsFactor() const { return F64(Model ? Model->GlobalRecord() : nullptr, 64); }
+double TOrCadTranslateSettings::UnitsFactor() const { return F64(Model ? Model->GlobalRecord() : nullptr, 64); }
 
-int32_t TOrCadTranslateDialog::ConvertEstimate(double value) const {
+int32_t TOrCadTranslateSettings::ConvertEstimate(double value) const {
     const double mils = std::nearbyint(value * UnitsFactor() * 1000.0);
     return MilsToCoordRounded(mils);
 }
 
-void TOrCadTranslateDialog::EstimateClearance() {
+void TOrCadTranslateSettings::EstimateClearance() {
     if (!Model) return;
     TValueCountList counts;
     for (const auto& layer : Model->Layers) {
@@ -191,7 +191,7 @@ void TOrCadTranslateDialog::EstimateClearance() {
     if (counts.MostFrequent() > 0) DefaultClearance = ConvertEstimate(counts.MostFrequent());
 }
 
-void TOrCadTranslateDialog::EstimateWidths() {
+void TOrCadTranslateSettings::EstimateWidths() {
     if (!Model) return;
     TValuesCount2List pairs;
     for (const auto& net : Model->Nets)
@@ -200,7 +200,7 @@ void TOrCadTranslateDialog::EstimateWidths() {
     DefaultMaxWidth = ConvertEstimate(pairs.MostFrequentSecond());
 }
 
-void TOrCadTranslateDialog::EstimateExpansion(TV7_Layer layer, int32_t& result, AnsiString& caption, bool& enabled,
+void TOrCadTranslateSettings::EstimateExpansion(TV7_Layer layer, int32_t& result, AnsiString& caption, bool& enabled,
                                               const char* rules) {
     if (!Model) return;
     auto recordOf = [&](TV7_Layer wanted) -> int32_t {
@@ -235,7 +235,7 @@ void TOrCadTranslateDialog::EstimateExpansion(TV7_Layer layer, int32_t& result, 
     enabled = counts.TotalCount() != counts.HighestCount();
 }
 
-void TOrCadTranslateDialog::CountViaUnderPadPads() {
+void TOrCadTranslateSettings::CountViaUnderPadPads() {
     if (!Model) return;
     int32_t n = 0;
     for (const auto& component : Model->Components) {
@@ -249,7 +249,7 @@ void TOrCadTranslateDialog::CountViaUnderPadPads() {
     ViaUnderPadEnabled = n != 0;
 }
 
-void TOrCadTranslateDialog::LoadFromWizard(IOrcadImporterOption* options, ILogReportOption* reportOptions,
+void TOrCadTranslateSettings::LoadFromWizard(IOrcadImporterOption* options, ILogReportOption* reportOptions,
                                            ILayerMap* layerMap) {
     DetailLevel = "Normal";
     if (options) {

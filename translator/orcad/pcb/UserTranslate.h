@@ -1,4 +1,5 @@
-// The translation options of a Layout import: the layer mapping (from the
+// The translation settings of a Layout import, as the options dialog
+// (UserTranslateForm.h) shows them: the layer mapping (from the
 // user's "TrellisQ4LT.ini" or the built-in table), the report settings and
 // the rule options, with defaults estimated from the board. The wizard road
 // fills it from the wizard's objects; the translation reads it once.
@@ -41,10 +42,10 @@ private:
     std::vector<TEntry> entries_;
 };
 
-class TOrCadTranslateDialog {
+class TOrCadTranslateSettings {
 public:
     // Loads the mapping and estimates the defaults from the model.
-    explicit TOrCadTranslateDialog(TOrcadPCB* model);
+    explicit TOrCadTranslateSettings(TOrcadPCB* model);
 
     struct TMappingEntry {
         AnsiString Name;

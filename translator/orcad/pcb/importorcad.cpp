@@ -55,6 +55,12 @@ QUORIN_EXPORT bool RecognisedPCBFile(const PcbShortString* path) {
     return path && Guard([&] { return RecognisedPCBFile(path->Str()); }, false);
 }
 
+// The board handle is pointer-sized, as the host's handles are; the second
+// text is not used.
+QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* path, const PcbShortString*, PcbHandle board) {
+    return path && Guard([&] { return ImportFileIntoPcb(path->Str(), board); }, false);
+}
+
 QUORIN_EXPORT TOrcadPCB* TrellisPcbData(const char* path) {
     return path ? Guard([&] { return LoadPcbData(AnsiString(path).substr(0, 255)).release(); },
                         static_cast<TOrcadPCB*>(nullptr))

@@ -1,0 +1,366 @@
+#include "UserTranslateForm.h"
+
+#include <memory>
+
+#include "RT_PCBCoordinates.h"
+#include "RT_PCBProcs.h"
+#include "RT_Runtime.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "WinXPButtons.h"
+#include "XPCombo.h"
+#include "XPStringGrid.h"
+
+namespace {
+
+constexpr int cNameColumn = 0;
+constexpr int cLayerColumn = 2;
+constexpr const char* cNotImported = "Not Imported";
+
+// Rows whose host layer is no design layer are drawn in red.
+class TAssociationsGrid : public TXPStringGrid {
+public:
+    using TXPStringGrid::TXPStringGrid;
+    std::function<bool(int row)> RowIsMapped;
+
+protected:
+    void DrawCell(int col, int row, const TRect& rect, bool selected) override {
+        const TColor saved = Font()->Color();
+        if (RowIsMapped && !RowIsMapped(row)) Font()->SetColor(clRed);
+        TXPStringGrid::DrawCell(col, row, rect, selected);
+        Font()->SetColor(saved);
+    }
+};
+
+// The layer list over a cell: Enter, Escape and Tab give the focus back to
+// the grid.
+class TLayerListCombo : public TXPComboBox {
+public:
+    using TXPComboBox::TXPComboBox;
+    std::function<void()> OnLeave;
+
+protected:
+    void WndProc(TMessage& m) override {
+        TXPComboBox::WndProc(m);
+        if (m.Msg == WM_GETDLGCODE) m.Result |= DLGC_WANTALLKEYS | DLGC_WANTTAB;
+    }
+    void KeyDown(WORD& key, TShiftState shift) override {
+        if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) && !DroppedDown()) {
+            key = 0;
+            if (OnLeave) OnLeave();
+            return;
+        }
+        TXPComboBox::KeyDown(key, shift);
+    }
+};
+
+TLabel* NewLabel(TWinControl* parent, const char* name, const char* caption, int left, int top, int width = 0) {
+    auto* label = new TLabel(parent);
+    label->SetName(name);
+    label->SetParent(parent);
+    label->SetCaption(caption);
+    label->SetLeft(left);
+    label->SetTop(top);
+    if (width > 0) {
+        label->SetAutoSize(false);
+        label->SetWidth(width);
+        label->SetHeight(16);
+    }
+    return label;
+}
+
+TXPBitBtn* NewButton(TWinControl* parent, const char* name, const char* caption, int left, int top, int width) {
+    auto* button = new TXPBitBtn(parent);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetCaption(caption);
+    button->SetBounds(left, top, width, 25);
+    return button;
+}
+
+TXPCheckBox* NewCheckBox(TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
+                         int width, bool checked) {
+    auto* box = new TXPCheckBox(parent);
+    box->SetName(name);
+    box->SetParent(parent);
+    box->SetCaption(caption);
+    box->SetBounds(left, top, width, 18);
+    box->SetChecked(checked);
+    return box;
+}
+
+AnsiString CellLayerName(TV7_Layer layer) {
+    ShortString name;
+    LayerToShortStringOrAny(layer, name);
+    return name.str() == "Any Layer" ? AnsiString(cNotImported) : name.str();
+}
+
+// "Not Imported" and every design layer, in the host's order.
+const std::vector<TV7_Layer>& ListedLayers() {
+    static const std::vector<TV7_Layer> layers = [] {
+        std::vector<TV7_Layer> list{NoLayer};
+        TLayerList all;
+        AllLayers(all);
+        for (int i = 0; i < all.Count(); ++i)
+            if (IsDesignLayer(all.Get(i))) list.push_back(all.Get(i));
+        return list;
+    }();
+    return layers;
+}
+
+}  // namespace
+
+TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateSettings& settings)
+    : TServerDialog(owner), Settings(settings) {
+    SetName("OrCadTranslateDialog");
+    SetCaption("OrCAD Layout Importer");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(TBorderIcons());
+    SetPosition(poScreenCenter);
+    SetClientWidth(587);
+    SetClientHeight(415);
+
+    LabelOrCADFileName = NewLabel(this, "LabelOrCADFileName", "OrCAD Layout file name :", 8, 8);
+    Label1FileName = NewLabel(this, "Label1FileName", "*.Max", 156, 8, 423);
+    Label1FileName->SetShowAccelChar(false);
+    lblFirstLine = NewLabel(this, "lblFirstLine",
+                            "Use the Layer Mapping options to associate OrCAD layers to Quorin Designer layers. All "
+                            "used OrCAD layers must be mapped to a Quorin Designer layer prior to importing. Other "
+                            "options are provided to control the level of reporting details, the automatic creation "
+                            "of design rules and the transfer of OrCAD workspace colors.",
+                            8, 28, 571);
+    lblFirstLine->SetWordWrap(true);
+    lblFirstLine->SetHeight(52);
+    Label1 = NewLabel(this, "Label1", "&Layer Mapping", 8, 86);
+
+    auto* grid = new TAssociationsGrid(this);
+    grid->RowIsMapped = [this](int row) {
+        return row < 0 || row >= static_cast<int>(Settings.LayerMap.size()) ||
+               IsDesignLayer(Settings.LayerMap[static_cast<size_t>(row)]);
+    };
+    StringGridAssociations = grid;
+    grid->SetName("StringGridAssociations");
+    grid->SetParent(this);
+    grid->SetBounds(8, 104, 270, 222);
+    grid->SetColCount(3);
+    grid->SetDefaultRowHeight(18);
+    grid->SetRowSelect(true);
+    grid->OnCellClick = [this](void*, int col, int row) {
+        if (col == cLayerColumn)
+            ShowLayerList(row);
+        else
+            HideLayerList();
+    };
+    grid->OnTopLeftChanged = [this](void*) { HideLayerList(); };
+    grid->OnKeyDown = [this](void*, WORD& key, TShiftState shift) { GridKey(key, shift); };
+    Label1->SetFocusControl(grid);
+    Label1->OnClick = [this](void*) {
+        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
+    };
+
+    auto* list = new TLayerListCombo(this);
+    list->OnLeave = [this] {
+        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
+    };
+    ComboBoxTolvarLayers = list;
+    list->SetName("ComboBoxTolvarLayers");
+    list->SetParent(this);
+    list->SetStyle(xcsDropDownList);
+    list->SetDropDownCount(16);
+    list->SetBounds(8, 104, 127, 20);
+    list->SetVisible(false);
+    list->OnSelect = [this](void*) { LayerListPicked(); };
+    list->OnChange = [this](void*) { LayerListPicked(); };
+    for (TV7_Layer layer : ListedLayers())
+        list->Items()->AddObject(CellLayerName(layer), reinterpret_cast<void*>(static_cast<uintptr_t>(layer.Value)));
+
+    Label4 = NewLabel(this, "Label4", "Status: ", 8, 334);
+    LabelStatus = NewLabel(this, "LabelStatus", "Current Status of Layer Mapping", 56, 334, 222);
+    ButtonResetDefaults = NewButton(this, "ButtonResetDefaults", "&Reset To Defaults", 8, 356, 132);
+    ButtonResetDefaults->OnClick = [this](void*) { ResetToDefaults(); };
+    ButtonSaveDefaults = NewButton(this, "ButtonSaveDefaults", "Save &As Defaults", 146, 356, 132);
+    ButtonSaveDefaults->OnClick = [this](void*) {
+        try {
+            Settings.SaveAsDefaults();
+        } catch (const std::exception& e) {
+            ShowErrorMessage(e.what(), "Error");
+        }
+    };
+
+    Label3 = NewLabel(this, "Label3", "Report Settings", 296, 86);
+    CheckBoxViewErrors = NewCheckBox(this, "CheckBoxViewErrors", "View &Errors", 296, 106, 136, Settings.ViewErrors);
+    CheckBoxViewWarnings =
+        NewCheckBox(this, "CheckBoxViewWarnings", "View &Warnings", 296, 126, 136, Settings.ViewWarnings);
+    CheckBoxViewEvents = NewCheckBox(this, "CheckBoxViewEvents", "View E&vents", 296, 146, 136, Settings.ViewEvents);
+    for (TXPCheckBox* box : {CheckBoxViewErrors, CheckBoxViewWarnings, CheckBoxViewEvents})
+        box->OnClick = [this](void*) { ViewClicked(); };
+    Label5 = NewLabel(this, "Label5", "&Detail Level", 446, 106);
+    ComboBoxDetailLevel = new TXPComboBox(this);
+    ComboBoxDetailLevel->SetName("ComboBoxDetailLevel");
+    ComboBoxDetailLevel->SetParent(this);
+    ComboBoxDetailLevel->SetStyle(xcsDropDownList);
+    ComboBoxDetailLevel->SetBounds(446, 124, 133, 20);
+    for (const char* level : {"Brief", "Normal", "Full", "Detailed"}) ComboBoxDetailLevel->Items()->Add(level);
+    ComboBoxDetailLevel->SetItemIndex(1);
+    Label5->SetFocusControl(ComboBoxDetailLevel);
+
+    LabelOptions = NewLabel(this, "LabelOptions", "Options", 296, 176);
+    CheckBoxColorRules =
+        NewCheckBox(this, "CheckBoxColorRules", "Use OrCAD Color &Settings ", 296, 196, 283, Settings.UseColours);
+    LabelDesignRules = NewLabel(this, "LabelDesignRules", "Design Rules", 296, 226);
+    CheckBoxImportSolderMaskRule = NewCheckBox(this, "CheckBoxImportSolderMaskRule", Settings.SolderMaskCaption, 296,
+                                               246, 283, Settings.ImportSolderMaskRules);
+    CheckBoxImportSolderMaskRule->SetEnabled(Settings.SolderMaskEnabled);
+    CheckBoxImportSolderPasteRules = NewCheckBox(this, "CheckBoxImportSolderPasteRules", Settings.PasteCaption, 296,
+                                                 266, 283, Settings.ImportPasteRules);
+    CheckBoxImportSolderPasteRules->SetEnabled(Settings.PasteEnabled);
+    CheckBoxAllowViaUnderPad = NewCheckBox(this, "CheckBoxAllowViaUnderPad", Settings.ViaUnderPadCaption, 296, 286,
+                                           283, Settings.AllowViaUnderPad);
+    CheckBoxAllowViaUnderPad->SetEnabled(Settings.ViaUnderPadEnabled);
+    CheckBoxImportFreeViasAsVias = NewCheckBox(this, "CheckBoxImportFreeViasAsVias", "Import Free Vias As Vias", 296,
+                                               306, 283, Settings.ImportFreeViasAsVias);
+
+    ButtonOK = NewButton(this, "ButtonOK", "OK", 420, 382, 75);
+    ButtonOK->SetDefault(true);
+    ButtonOK->OnClick = [this](void*) { OKClick(); };
+    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel", 504, 382, 75);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->OnClick = [this](void*) { CancelClick(); };
+
+    Label1FileName->SetCaption(Settings.FileNameText);
+    FillGrid();
+}
+
+void TOrCadTranslateDialog::Activate() {
+    TServerDialog::Activate();
+    ComboBoxDetailLevel->SetItemIndex(1);
+    if (ButtonOK->CanFocus()) ButtonOK->SetFocus();
+}
+
+void TOrCadTranslateDialog::FillGrid() {
+    HideLayerList();
+    TXPStringGrid* grid = StringGridAssociations;
+    grid->Clear();
+    grid->SetColWidth(0, 103);
+    grid->SetColWidth(1, 20);
+    grid->SetColWidth(2, 125);
+    for (size_t r = 0; r < Settings.LayerMap.size(); ++r)
+        grid->AddRow({Settings.LayerName(r), "=>", CellLayerName(Settings.LayerMap[r])});
+    UpdateStatus();
+}
+
+void TOrCadTranslateDialog::UpdateStatus() { LabelStatus->SetCaption(Settings.MappingStatusText()); }
+
+void TOrCadTranslateDialog::ResetToDefaults() {
+    try {
+        Settings.LoadLayerMapping();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(e.what(), "Error");
+    }
+    FillGrid();
+}
+
+void TOrCadTranslateDialog::ShowLayerList(int row) {
+    TXPStringGrid* grid = StringGridAssociations;
+    if (row < 0 || row >= grid->RowCount()) return;
+    editedRow_ = row;
+    const int shown = row - grid->TopRow();
+    ComboBoxTolvarLayers->SetBounds(grid->ColWidth(0) + grid->Left() + grid->ColWidth(1) + 2,
+                                    shown * grid->DefaultRowHeight() + grid->Top() + shown, grid->ColWidth(2) + 2,
+                                    ComboBoxTolvarLayers->Height());
+    const TV7_Layer layer = Settings.LayerMap[static_cast<size_t>(row)];
+    int index = 0;
+    const std::vector<TV7_Layer>& layers = ListedLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == layer) index = static_cast<int>(i);
+    ComboBoxTolvarLayers->SetItemIndex(index);
+    ComboBoxTolvarLayers->SetVisible(true);
+    ComboBoxTolvarLayers->BringToFront();
+}
+
+void TOrCadTranslateDialog::HideLayerList() {
+    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->SetVisible(false);
+}
+
+void TOrCadTranslateDialog::LayerListPicked() {
+    const int index = ComboBoxTolvarLayers->ItemIndex();
+    if (editedRow_ < 0 || index < 0) return;
+    ChooseRowLayer(editedRow_, ComboBoxTolvarLayers->Items()->Strings(index));
+}
+
+void TOrCadTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
+    if (row < 0 || row >= static_cast<int>(Settings.LayerMap.size())) return;
+    const std::vector<TV7_Layer>& layers = ListedLayers();
+    for (TV7_Layer layer : layers) {
+        if (CellLayerName(layer) != itemText) continue;
+        Settings.LayerMap[static_cast<size_t>(row)] = layer;
+        StringGridAssociations->SetCell(cLayerColumn, row, itemText);
+        UpdateStatus();
+        StringGridAssociations->Invalidate();
+        return;
+    }
+}
+
+void TOrCadTranslateDialog::GridKey(WORD& key, TShiftState shift) {
+    if (key == VK_RETURN) {
+        key = 0;
+        OKClick();
+        return;
+    }
+    if (key == VK_ESCAPE) {
+        key = 0;
+        SetModalResult(mrCancel);
+        return;
+    }
+    const bool open = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
+    if (key != VK_SPACE && !open) return;
+    key = 0;
+    if (!ComboBoxTolvarLayers->Visible()) ShowLayerList(StringGridAssociations->Row());
+    if (!ComboBoxTolvarLayers->Visible() || !ComboBoxTolvarLayers->CanFocus()) return;
+    ComboBoxTolvarLayers->SetFocus();
+    if (open) ComboBoxTolvarLayers->SetDroppedDown(true);
+}
+
+void TOrCadTranslateDialog::ViewClicked() {
+    const bool any = CheckBoxViewErrors->Checked() || CheckBoxViewWarnings->Checked() || CheckBoxViewEvents->Checked();
+    Label5->SetEnabled(any);
+    ComboBoxDetailLevel->SetEnabled(any);
+}
+
+void TOrCadTranslateDialog::OKClick() {
+    const int32_t unmapped = Settings.FirstUnmappedUsedLayer();
+    if (unmapped >= 0) {
+        ShowErrorMessage(Settings.UnmappedLayerMessage(), "Error");
+        StringGridAssociations->SetRow(unmapped);
+        return;
+    }
+    SetModalResult(mrOk);
+}
+
+void TOrCadTranslateDialog::CancelClick() {
+    if (ComboBoxTolvarLayers->Visible()) {
+        HideLayerList();
+        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
+        return;
+    }
+    SetModalResult(mrCancel);
+}
+
+void TOrCadTranslateDialog::StoreSettings() {
+    Settings.ViewErrors = CheckBoxViewErrors->Checked();
+    Settings.ViewWarnings = CheckBoxViewWarnings->Checked();
+    Settings.ViewEvents = CheckBoxViewEvents->Checked();
+    Settings.DetailLevel = ComboBoxDetailLevel->Text();
+    Settings.UseColours = CheckBoxColorRules->Checked();
+    Settings.ImportSolderMaskRules = CheckBoxImportSolderMaskRule->Checked();
+    Settings.ImportPasteRules = CheckBoxImportSolderPasteRules->Checked();
+    Settings.AllowViaUnderPad = CheckBoxAllowViaUnderPad->Checked();
+    Settings.ImportFreeViasAsVias = CheckBoxImportFreeViasAsVias->Checked();
+}
+
+bool RunTranslateDialogOver(TOrCadTranslateSettings& settings) {
+    std::unique_ptr<TOrCadTranslateDialog> dialog(CreateForm<TOrCadTranslateDialog>(nullptr, settings));
+    if (dialog->ShowModal() != mrOk) return false;
+    dialog->StoreSettings();
+    return true;
+}

@@ -86,32 +86,41 @@ bool TOrcadTranslator::TranslateNets() {
 
 void TOrcadTranslator::AddNetWidthRule(const AnsiString& net, int32_t minimum, int32_t maximum) {
     if (minimum == Options.MinimumWidth && maximum == Options.MaximumWidth) return;
+    if (!widthRulesRead_) {
+        widthRulesRead_ = true;
+        TPcbRuleEx rule;
+        ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
+            rule.Handle = h;
+            rule.Exchange(cPcbFetch);
+            if (rule.RuleKind != 2) return true;
+            TWidthRule w{h, 0, 0, 0, rule.Scope1Expression.size(), rule.Scope1Expression.str() == "All"};
+            Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &w.Maximum, &w.Minimum, &w.Preferred);
+            widthRules_.push_back(w);
+            return true;
+        });
+    }
     const AnsiString term = " Or " + ScopeInNet(net);
-    bool taken = false;
-    TPcbRuleEx rule;
-    ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
-        rule.Handle = h;
+    // The first rule of these widths takes the net: one that covers all
+    // nets already does, another one while its scope has room.
+    for (TWidthRule& w : widthRules_) {
+        if (w.Minimum != minimum || w.Preferred != minimum || w.Maximum != maximum) continue;
+        if (w.All) return;
+        if (w.ScopeLength + term.size() >= 256) continue;
+        TPcbRuleEx rule(w.Handle);
         rule.Exchange(cPcbFetch);
-        if (rule.RuleKind != 2) return true;
-        int32_t mx = 0, mn = 0, pref = 0;
-        Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &mx, &mn, &pref);
-        if (mn != minimum || pref != minimum || mx != maximum) return true;
-        if (rule.Scope1Expression.str() == "All") {
-            taken = true;
-        } else if (rule.Scope1Expression.size() + term.size() < 256) {
-            rule.Scope1Expression = ShortString(rule.Scope1Expression.str() + term);
-            rule.Exchange(cPcbStore);
-            taken = true;
-        }
-        return !taken;
-    });
-    if (taken) return;
-    PcbHandle h = NewNetRule(2, UniqueRuleName("Net_Width", 2), ScopeInNet(net), AnsiString());
+        rule.Scope1Expression = ShortString(rule.Scope1Expression.str() + term);
+        rule.Exchange(cPcbStore);
+        w.ScopeLength = rule.Scope1Expression.size();
+        return;
+    }
+    const AnsiString scope = ScopeInNet(net);
+    PcbHandle h = NewNetRule(2, UniqueRuleName("Net_Width", 2), scope, AnsiString());
     if (!h) return;
     if (Report) Report->AddImportEvent(0, h);
     Pcb_AddObjectToContainer(boardHandle_, h);
     int32_t mx = maximum, mn = minimum, pref = minimum;
     Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, h, &mx, &mn, &pref);
+    widthRules_.push_back({h, minimum, maximum, minimum, std::min<size_t>(scope.size(), 255), false});
 }
 
 void TOrcadTranslator::AddNetTopologyRule(const AnsiString& net, uint8_t flags) {

@@ -71,21 +71,25 @@ void TOrcadTranslator::AddRule(PcbHandle rule, bool report) {
 }
 
 AnsiString TOrcadTranslator::UniqueRuleName(const AnsiString& base, uint8_t ruleKind) const {
-    int32_t highest = 0;
-    TPcbRuleEx rule;
-    ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
-        rule.Handle = h;
-        rule.Exchange(cPcbFetch);
-        AnsiString name = rule.Name.str();
-        if (rule.RuleKind != ruleKind || name.find(base) == AnsiString::npos) return true;
-        const AnsiString cut = base + "_";
-        for (size_t at = name.find(cut); at != AnsiString::npos; at = name.find(cut)) name.erase(at, cut.size());
-        int32_t n = 0;
-        if (!TryStrToInt(Trim(name), n)) n = 0;
-        highest = std::max(highest, n);
-        return true;
-    });
-    return Format("%s_%d", base, highest + 1).substr(0, 255);
+    auto known = ruleNumbers_.find({base, ruleKind});
+    if (known == ruleNumbers_.end()) {
+        int32_t highest = 0;
+        TPcbRuleEx rule;
+        ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
+            rule.Handle = h;
+            rule.Exchange(cPcbFetch);
+            AnsiString name = rule.Name.str();
+            if (rule.RuleKind != ruleKind || name.find(base) == AnsiString::npos) return true;
+            const AnsiString cut = base + "_";
+            for (size_t at = name.find(cut); at != AnsiString::npos; at = name.find(cut)) name.erase(at, cut.size());
+            int32_t n = 0;
+            if (!TryStrToInt(Trim(name), n)) n = 0;
+            highest = std::max(highest, n);
+            return true;
+        });
+        known = ruleNumbers_.emplace(std::make_pair(base, ruleKind), highest).first;
+    }
+    return Format("%s_%d", base, ++known->second).substr(0, 255);
 }
 
 AnsiString TOrcadTranslator::BoardLayerName(TV7_Layer layer) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -140,6 +141,20 @@ private:
     int32_t minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     IOrcadImporterOption* importerOptions_ = nullptr;
     double unitsFactor_ = 0;
+    // The highest number UniqueRuleName has seen or given per base and
+    // kind, read from the board once: every rule of a big board is then not
+    // walked again for each new name.
+    mutable std::map<std::pair<AnsiString, uint8_t>, int32_t> ruleNumbers_;
+    // The board's width rules in board order, read once by the net step and
+    // kept up to date as it adds and extends them.
+    struct TWidthRule {
+        PcbHandle Handle;
+        int32_t Minimum, Maximum, Preferred;
+        size_t ScopeLength;
+        bool All;
+    };
+    std::vector<TWidthRule> widthRules_;
+    bool widthRulesRead_ = false;
     // The routing-layers mask of the board-wide rule; each translation
     // starts without one, so that two imports in one process agree.
     int32_t referenceMask_ = -1;

@@ -33,12 +33,11 @@ TV7_Layer LayerOfName(const AnsiString& name) {
 }  // namespace
 
 void TValueCountList::Add(int32_t value) {
-    for (auto& e : entries_)
-        if (e.first == value) {
-            ++e.second;
-            return;
-        }
-    entries_.emplace_back(value, 1);
+    auto [at, added] = index_.emplace(value, entries_.size());
+    if (added)
+        entries_.emplace_back(value, 1);
+    else
+        ++entries_[at->second].second;
 }
 
 int32_t TValueCountList::MostFrequent() const {
@@ -61,12 +60,12 @@ int32_t TValueCountList::TotalCount() const {
 }
 
 void TValuesCount2List::Add(int32_t first, int32_t second) {
-    for (auto& e : entries_)
-        if (e.First == first && e.Second == second) {
-            ++e.Count;
-            return;
-        }
-    entries_.push_back({first, second, 1});
+    const int64_t key = (int64_t(first) << 32) ^ uint32_t(second);
+    auto [at, added] = index_.emplace(key, entries_.size());
+    if (added)
+        entries_.push_back({first, second, 1});
+    else
+        ++entries_[at->second].Count;
 }
 
 const TValuesCount2List::TEntry* TValuesCount2List::Top() const {

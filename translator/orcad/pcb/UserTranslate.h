@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
 
 private:
     std::vector<std::pair<int32_t, int32_t>> entries_;
+    std::unordered_map<int32_t, size_t> index_;
 };
 
 class TValuesCount2List {
@@ -40,6 +42,7 @@ private:
     };
     const TEntry* Top() const;
     std::vector<TEntry> entries_;
+    std::unordered_map<int64_t, size_t> index_;
 };
 
 class TOrCadTranslateSettings {

@@ -1,7 +1,9 @@
 #include "UserTranslateForm.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "LayerGridList.h"
 #include "RT_PCBCoordinates.h"
 #include "RT_PCBProcs.h"
 #include "RT_Runtime.h"
@@ -29,28 +31,6 @@ protected:
         if (RowIsMapped && !RowIsMapped(row)) Font()->SetColor(clRed);
         TXPStringGrid::DrawCell(col, row, rect, selected);
         Font()->SetColor(saved);
-    }
-};
-
-// The layer list over a cell: Enter, Escape and Tab give the focus back to
-// the grid.
-class TLayerListCombo : public TXPComboBox {
-public:
-    using TXPComboBox::TXPComboBox;
-    std::function<void()> OnLeave;
-
-protected:
-    void WndProc(TMessage& m) override {
-        TXPComboBox::WndProc(m);
-        if (m.Msg == WM_GETDLGCODE) m.Result |= DLGC_WANTALLKEYS | DLGC_WANTTAB;
-    }
-    void KeyDown(WORD& key, TShiftState shift) override {
-        if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) && !DroppedDown()) {
-            key = 0;
-            if (OnLeave) OnLeave();
-            return;
-        }
-        TXPComboBox::KeyDown(key, shift);
     }
 };
 
@@ -145,32 +125,17 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
     grid->SetColCount(3);
     grid->SetDefaultRowHeight(18);
     grid->SetRowSelect(true);
-    grid->OnCellClick = [this](void*, int col, int row) {
-        if (col == cLayerColumn)
-            ShowLayerList(row);
-        else
-            HideLayerList();
-    };
-    grid->OnTopLeftChanged = [this](void*) { HideLayerList(); };
     grid->OnKeyDown = [this](void*, WORD& key, TShiftState shift) { GridKey(key, shift); };
-    Label1->SetFocusControl(grid);
-    Label1->OnClick = [this](void*) {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
-
-    auto* list = new TLayerListCombo(this);
-    list->OnLeave = [this] {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
+    auto* list = new TGridLayerList(this);
     ComboBoxTolvarLayers = list;
     list->SetName("ComboBoxTolvarLayers");
-    list->SetParent(this);
-    list->SetStyle(xcsDropDownList);
-    list->SetDropDownCount(16);
-    list->SetBounds(8, 104, 127, 20);
-    list->SetVisible(false);
-    list->OnSelect = [this](void*) { LayerListPicked(); };
-    list->OnChange = [this](void*) { LayerListPicked(); };
+    list->Attach(grid, cLayerColumn, Label1);
+    list->ItemOfRow = [this](int row) {
+        const std::vector<TV7_Layer>& layers = ListedLayers();
+        const auto at = std::find(layers.begin(), layers.end(), Settings.LayerMap[static_cast<size_t>(row)]);
+        return at == layers.end() ? 0 : static_cast<int>(at - layers.begin());
+    };
+    list->OnPick = [this](int row, const AnsiString& item) { ChooseRowLayer(row, item); };
     for (TV7_Layer layer : ListedLayers())
         list->Items()->AddObject(CellLayerName(layer), reinterpret_cast<void*>(static_cast<uintptr_t>(layer.Value)));
 
@@ -260,32 +225,8 @@ void TOrCadTranslateDialog::ResetToDefaults() {
     FillGrid();
 }
 
-void TOrCadTranslateDialog::ShowLayerList(int row) {
-    TXPStringGrid* grid = StringGridAssociations;
-    if (row < 0 || row >= grid->RowCount()) return;
-    editedRow_ = row;
-    const int shown = row - grid->TopRow();
-    ComboBoxTolvarLayers->SetBounds(grid->ColWidth(0) + grid->Left() + grid->ColWidth(1) + 2,
-                                    shown * grid->DefaultRowHeight() + grid->Top() + shown, grid->ColWidth(2) + 2,
-                                    ComboBoxTolvarLayers->Height());
-    const TV7_Layer layer = Settings.LayerMap[static_cast<size_t>(row)];
-    int index = 0;
-    const std::vector<TV7_Layer>& layers = ListedLayers();
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (layers[i] == layer) index = static_cast<int>(i);
-    ComboBoxTolvarLayers->SetItemIndex(index);
-    ComboBoxTolvarLayers->SetVisible(true);
-    ComboBoxTolvarLayers->BringToFront();
-}
-
 void TOrCadTranslateDialog::HideLayerList() {
-    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->SetVisible(false);
-}
-
-void TOrCadTranslateDialog::LayerListPicked() {
-    const int index = ComboBoxTolvarLayers->ItemIndex();
-    if (editedRow_ < 0 || index < 0) return;
-    ChooseRowLayer(editedRow_, ComboBoxTolvarLayers->Items()->Strings(index));
+    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->HideList();
 }
 
 void TOrCadTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
@@ -312,13 +253,7 @@ void TOrCadTranslateDialog::GridKey(WORD& key, TShiftState shift) {
         SetModalResult(mrCancel);
         return;
     }
-    const bool open = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
-    if (key != VK_SPACE && !open) return;
-    key = 0;
-    if (!ComboBoxTolvarLayers->Visible()) ShowLayerList(StringGridAssociations->Row());
-    if (!ComboBoxTolvarLayers->Visible() || !ComboBoxTolvarLayers->CanFocus()) return;
-    ComboBoxTolvarLayers->SetFocus();
-    if (open) ComboBoxTolvarLayers->SetDroppedDown(true);
+    ComboBoxTolvarLayers->HandleGridKey(key, shift);
 }
 
 void TOrCadTranslateDialog::ViewClicked() {

@@ -7,6 +7,7 @@
 #include "Rt_formsDialogs.h"
 #include "UserTranslate.h"
 
+class TGridLayerList;
 class TLabel;
 class TXPBitBtn;
 class TXPCheckBox;
@@ -24,7 +25,7 @@ public:
     TLabel* lblFirstLine;
     TLabel* Label1;
     TXPStringGrid* StringGridAssociations;
-    TXPComboBox* ComboBoxTolvarLayers;
+    TGridLayerList* ComboBoxTolvarLayers;
     TLabel* Label4;
     TLabel* LabelStatus;
     TXPBitBtn* ButtonResetDefaults;
@@ -61,13 +62,10 @@ protected:
 private:
     void FillGrid();
     void UpdateStatus();
-    void ShowLayerList(int row);
     void HideLayerList();
-    void LayerListPicked();
     void GridKey(WORD& key, TShiftState shift);
     void ViewClicked();
 
-    int editedRow_ = -1;
 };
 
 // Shows the dialog over the settings; true when it closed with OK (the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "IniFiles.h"
+#include "LayerGridList.h"
 #include "RT_ClientAPI.h"
 #include "RT_CommandLauncher.h"
 #include "RT_PCB.h"
@@ -23,32 +24,6 @@ constexpr const char* cReportSection = "Report";
 constexpr const char* cNotImported = "Not Imported";
 constexpr int cNameColumn = 0;
 constexpr int cLayerColumn = 2;
-
-// The layer list over a cell: Enter, Escape and Tab give the focus back to
-// the grid instead of moving through the dialog.
-class TLayerListCombo : public TXPComboBox {
-public:
-    using TXPComboBox::TXPComboBox;
-    std::function<void()> OnLeave;
-
-protected:
-    void WndProc(TMessage& m) override {
-        if (m.Msg == WM_GETDLGCODE) {
-            TXPComboBox::WndProc(m);
-            m.Result |= DLGC_WANTALLKEYS | DLGC_WANTTAB;
-            return;
-        }
-        TXPComboBox::WndProc(m);
-    }
-    void KeyDown(WORD& key, TShiftState shift) override {
-        if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) && !DroppedDown()) {
-            key = 0;
-            if (OnLeave) OnLeave();
-            return;
-        }
-        TXPComboBox::KeyDown(key, shift);
-    }
-};
 
 TLabel* NewLabel(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int left, int top,
                  int width = 0) {
@@ -172,33 +147,15 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     StringGridAssociations->SetColCount(3);
     StringGridAssociations->SetDefaultRowHeight(18);
     StringGridAssociations->SetRowSelect(true);
-    StringGridAssociations->OnCellClick = [this](void*, int col, int row) {
-        if (col == cLayerColumn)
-            ShowLayerList(row);
-        else
-            HideLayerList();
-    };
-    StringGridAssociations->OnTopLeftChanged = [this](void*) { HideLayerList(); };
     StringGridAssociations->OnKeyDown = [this](void*, WORD& key, TShiftState shift) { GridKey(key, shift); };
-    Label_LayerMapping->SetFocusControl(StringGridAssociations);
-    Label_LayerMapping->OnClick = [this](void*) {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
-
-    auto* list = new TLayerListCombo(this);
-    list->OnLeave = [this] {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
-    ComboBoxTolvarLayers = list;
+    ComboBoxTolvarLayers = new TGridLayerList(this);
     ComboBoxTolvarLayers->SetName("ComboBoxTolvarLayers");
-    ComboBoxTolvarLayers->SetParent(this);
-    ComboBoxTolvarLayers->SetStyle(xcsDropDownList);
-    ComboBoxTolvarLayers->SetDropDownCount(16);
-    ComboBoxTolvarLayers->SetBounds(8, 136, 127, 20);
-    ComboBoxTolvarLayers->SetVisible(false);
-    // A pick from the open list, or a step through the items by keys.
-    ComboBoxTolvarLayers->OnSelect = [this](void*) { LayerListPicked(); };
-    ComboBoxTolvarLayers->OnChange = [this](void*) { LayerListPicked(); };
+    ComboBoxTolvarLayers->Attach(StringGridAssociations, cLayerColumn, Label_LayerMapping);
+    ComboBoxTolvarLayers->ItemOfRow = [this](int row) {
+        const AnsiString cell = StringGridAssociations->Cell(cLayerColumn, row);
+        return cell == cNotImported ? 0 : ComboBoxTolvarLayers->Items()->IndexOf(cell);
+    };
+    ComboBoxTolvarLayers->OnPick = [this](int row, const AnsiString& item) { ChooseRowLayer(row, item); };
 
     Label_StatusCaption = NewLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
     Label_Status = NewLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
@@ -364,26 +321,8 @@ void TYZANTranslateDialog::UpdateStatus() {
 // ---------------------------------------------------------------------------
 // Editing a row
 
-void TYZANTranslateDialog::ShowLayerList(int row) {
-    TXPStringGrid* grid = StringGridAssociations;
-    if (row < 0 || row >= RowCount()) return;
-    editedRow_ = row;
-    const int shown = row - grid->TopRow();
-    ComboBoxTolvarLayers->SetBounds(grid->Left() + grid->ColWidth(0) + grid->ColWidth(1) + 2,
-                                    shown * grid->DefaultRowHeight() + grid->Top() + shown,
-                                    grid->ColWidth(2) + 2, ComboBoxTolvarLayers->Height());
-    const AnsiString cell = grid->Cell(cLayerColumn, row);
-    const int index = cell == cNotImported ? 0 : ComboBoxTolvarLayers->Items()->IndexOf(cell);
-    // Showing the row's layer is no choice of the user's.
-    placing_ = true;
-    ComboBoxTolvarLayers->SetItemIndex(std::max(0, index));
-    placing_ = false;
-    ComboBoxTolvarLayers->SetVisible(true);
-    ComboBoxTolvarLayers->BringToFront();
-}
-
 void TYZANTranslateDialog::HideLayerList() {
-    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->SetVisible(false);
+    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->HideList();
 }
 
 void TYZANTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
@@ -393,21 +332,7 @@ void TYZANTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
     UpdateStatus();
 }
 
-void TYZANTranslateDialog::LayerListPicked() {
-    const int index = ComboBoxTolvarLayers->ItemIndex();
-    if (placing_ || index < 0 || editedRow_ < 0 || !ComboBoxTolvarLayers->Visible()) return;
-    ChooseRowLayer(editedRow_, ComboBoxTolvarLayers->Items()->Get(index));
-}
-
-void TYZANTranslateDialog::GridKey(WORD& key, TShiftState shift) {
-    const bool open = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
-    if (key != VK_SPACE && !open) return;
-    key = 0;
-    if (!ComboBoxTolvarLayers->Visible()) ShowLayerList(StringGridAssociations->Row());
-    if (!ComboBoxTolvarLayers->Visible() || !ComboBoxTolvarLayers->CanFocus()) return;
-    ComboBoxTolvarLayers->SetFocus();
-    if (open) ComboBoxTolvarLayers->SetDroppedDown(true);
-}
+void TYZANTranslateDialog::GridKey(WORD& key, TShiftState shift) { ComboBoxTolvarLayers->HandleGridKey(key, shift); }
 
 void TYZANTranslateDialog::ViewClicked() {
     const bool any = CheckBox_ViewErrors->Checked() || CheckBox_ViewWarnings->Checked() || CheckBox_ViewEvents->Checked();

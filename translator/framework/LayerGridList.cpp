@@ -46,6 +46,13 @@ void TGridLayerList::ShowOverRow(int row) {
 
 void TGridLayerList::HideList() { SetVisible(false); }
 
+bool TGridLayerList::DismissList() {
+    if (!Visible()) return false;
+    HideList();
+    FocusGrid();
+    return true;
+}
+
 bool TGridLayerList::HandleGridKey(WORD& key, TShiftState shift) {
     const bool open = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
     if (key != VK_SPACE && !open) return false;

@@ -23,6 +23,9 @@ public:
     // Over the row's layer cell with the item selected.
     void ShowOverRow(int row);
     void HideList();
+    // Cancel while the list shows: hides it and focuses the grid (true);
+    // false when it was not showing.
+    bool DismissList();
     int EditedRow() const { return editedRow_; }
     // Space, F4 and Alt+Down in the grid open the list on the current row;
     // true (and the key taken) for those keys.

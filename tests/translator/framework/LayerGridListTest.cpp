@@ -64,6 +64,11 @@ TEST(LayerGridList, ComesOverTheRowAndHandsOnOnlyAPick) {
     key = 'A';
     EXPECT_FALSE(form->List->HandleGridKey(key, TShiftState()));
     EXPECT_EQ(key, 'A');
+    // Cancel takes the list away first.
+    EXPECT_TRUE(form->List->DismissList());
+    EXPECT_FALSE(form->List->Visible());
+    EXPECT_FALSE(form->List->DismissList());
+    form->List->ShowOverRow(0);
     // Clicking another column hides it.
     form->Grid->OnCellClick(form->Grid, 0, 0);
     EXPECT_FALSE(form->List->Visible());

@@ -273,11 +273,7 @@ void TOrCadTranslateDialog::OKClick() {
 }
 
 void TOrCadTranslateDialog::CancelClick() {
-    if (ComboBoxTolvarLayers->Visible()) {
-        HideLayerList();
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-        return;
-    }
+    if (ComboBoxTolvarLayers->DismissList()) return;
     SetModalResult(mrCancel);
 }
 

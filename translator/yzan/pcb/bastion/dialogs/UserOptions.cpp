@@ -356,11 +356,7 @@ void TYZANTranslateDialog::OKClick() {
 }
 
 void TYZANTranslateDialog::CancelClick() {
-    if (ComboBoxTolvarLayers->Visible()) {
-        HideLayerList();
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-        return;
-    }
+    if (ComboBoxTolvarLayers->DismissList()) return;
     SetModalResult(mrCancel);
 }
 

@@ -5,47 +5,26 @@
 // the complexity fit shows whether a step grows faster than the board.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "HostApi.h"
+#include "BenchHost.h"
 #include "OrcadLoader.h"
 #include "OrcadTranslator.h"
-#include "RT_ClientAPI.h"
-#include "RT_ClientServerInterface.h"
-#include "RT_PcbBinding.h"
 #include "RT_Startup.h"
-#include "RT_Workspace.h"
 #include "ReportManager.h"
 
 QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-layout-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using quorinbench::TBenchHost;
+using quorinbench::TempFolder;
 
 TempFolder& Folder() {
-    static TempFolder folder;
+    static TempFolder folder("quorin-layout-bench");
     return folder;
 }
 
@@ -112,49 +91,6 @@ const TBoardFile& BoardFile(int n) {
     return files.emplace(n, file).first->second;
 }
 
-class TBenchHost {
-public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            for (const char* lib : {"QelPcb.dll", "Hearth.DLL"})
-                std::filesystem::copy_file(std::string(LAYOUT_BENCH_SYSTEM_DIR) + "/" + lib, install + "System/" + lib);
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        InitPcbBindingUnit();
-    }
-    ~TBenchHost() {
-        CloseBoard();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
-    }
-    PcbHandle NewBoard() {
-        CloseBoard();
-        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
-        IServerDocument* raw = nullptr;
-        IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
-        document_ = ComPtr<IServerDocument>::attach(raw);
-        client->ShowDocument(raw);
-        const PcbShortString path = PcbShortString::From(name);
-        return Pcb_GetBoardHandleFromFullFileName(&path);
-    }
-    void CloseBoard() {
-        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
-        document_ = nullptr;
-    }
-
-private:
-    ComPtr<IServerDocument> document_;
-    int boards_ = 0;
-};
-
 void BM_ReadBoard(benchmark::State& state) {
     const TBoardFile& file = BoardFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -175,7 +111,7 @@ BENCHMARK(BM_ReadBoard)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 void BM_ReadAndTranslateBoard(benchmark::State& state) {
     const TBoardFile& file = BoardFile(static_cast<int>(state.range(0)));
-    TBenchHost host;
+    TBenchHost host(Folder(), LAYOUT_BENCH_SYSTEM_DIR);
     for (auto _ : state) {
         state.PauseTiming();
         PcbHandle board = host.NewBoard();

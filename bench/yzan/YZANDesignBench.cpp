@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "HostApi.h"
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
@@ -37,28 +38,11 @@ QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-// A temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-yzan-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using quorinbench::TBenchHost;
+using quorinbench::TempFolder;
 
 TempFolder& Folder() {
-    static TempFolder folder;
+    static TempFolder folder("quorin-yzan-bench");
     return folder;
 }
 
@@ -95,56 +79,6 @@ struct TParsed {
     yzan::TLogReport Report{"Bench"};
     TYZANParser Parser;
     std::unique_ptr<TOrvelAsciiFile> Root;
-};
-
-// A host started in a temporary install folder whose System folder holds
-// the built PCB and hearth plug-ins, stopped again at the end.
-class TBenchHost {
-public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            std::filesystem::copy_file(std::string(YZAN_BENCH_SYSTEM_DIR) + "/QelPcb.dll", install + "System/QelPcb.dll");
-            std::filesystem::copy_file(HEARTH_LIBRARY, install + "System/Hearth.DLL");
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // The host loads its PCB library anew: the PCB entry points are
-        // bound to it.
-        InitPcbBindingUnit();
-    }
-    ~TBenchHost() {
-        CloseBoard();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
-    }
-
-    // A new, empty board document; the one before is closed.
-    PcbHandle NewBoard() {
-        CloseBoard();
-        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
-        IServerDocument* raw = nullptr;
-        IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
-        document_ = ComPtr<IServerDocument>::attach(raw);
-        client->ShowDocument(raw);
-        const PcbShortString path = PcbShortString::From(name);
-        return Pcb_GetBoardHandleFromFullFileName(&path);
-    }
-
-    void CloseBoard() {
-        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
-        document_ = nullptr;
-    }
-
-private:
-    ComPtr<IServerDocument> document_;
-    int boards_ = 0;
 };
 
 size_t CountOf(PcbHandle container, uint8_t kind) {
@@ -196,7 +130,7 @@ BENCHMARK(BM_ParseDesign)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMi
 void BM_ImportDesign(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const TDesignFile& file = DesignFile(n);
-    TBenchHost host;
+    TBenchHost host(Folder(), YZAN_BENCH_SYSTEM_DIR);
     PcbHandle board = nullptr;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,7 +1,6 @@
-// Test support for Trellis: an install folder of its own with the platform
+// Test support for Trellis: the shared test install with the platform
 // libraries (and for the command tests quorin, Atrium, Palisade and
-// Trellis), a work folder, a host started in this process, and quorin run as
-// a child process.
+// Trellis), and the fixtures copied or written into its work folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HostApi.h"
+#include "TestInstall.h"
 
 namespace trellistest {
 
@@ -24,10 +23,10 @@ struct Outcome {
     std::string out, err;
 };
 
-class TrellisInstall : public ::testing::Test {
+class TrellisInstall : public ::testing::Test, protected quorintest::TTestInstall {
 protected:
+    // The platform libraries are in System from the start.
     TrellisInstall();
-    ~TrellisInstall() override;
     void TearDown() override { StopHost(); }
 
     void AddSystemLibrary(const std::string& fileName);
@@ -35,13 +34,7 @@ protected:
     void AddCommandLine();
     std::string WorkCopy(const std::string& name, const std::string& as = std::string());
     std::string WorkFile(const std::string& name, const std::vector<uint8_t>& bytes);
-
-    host::Host& StartHost();
-    void StopHost();
     Outcome Quorin(std::vector<std::string> args) const;
-
-    std::string root_, install_, system_, work_;
-    host::Host* host_ = nullptr;
 };
 
 }  // namespace trellistest

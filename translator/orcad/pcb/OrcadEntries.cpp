@@ -80,8 +80,9 @@ bool RecognisedPCBFile(const AnsiString& path) {
     return BodyText(&body, 0, 40).find("OrCAD") != AnsiString::npos;
 }
 
+// Paths are used whole: a path cut to 255 characters would name another file.
 bool IsValidOrcadFile(const AnsiString& path, const char* extension) {
-    return SameText(ExtractFileExt(path), extension) && RecognisedPCBFile(path.substr(0, 255));
+    return SameText(ExtractFileExt(path), extension) && RecognisedPCBFile(path);
 }
 
 void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler_Status* status, ILayerMap* layerMap,
@@ -146,7 +147,7 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
 }
 
 std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path) {
-    if (!RecognisedPCBFile(path.substr(0, 255))) return nullptr;
+    if (!RecognisedPCBFile(path)) return nullptr;
     TOrcadLoader loader;
     std::unique_ptr<TOrcadPCB> model = loader.Load(path, nullptr, 0);
     if (IsLoadFailure(loader.Status)) return nullptr;

@@ -62,7 +62,7 @@ QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* path, const PcbShortS
 }
 
 QUORIN_EXPORT TOrcadPCB* TrellisPcbData(const char* path) {
-    return path ? Guard([&] { return LoadPcbData(AnsiString(path).substr(0, 255)).release(); },
+    return path ? Guard([&] { return LoadPcbData(path).release(); },
                         static_cast<TOrcadPCB*>(nullptr))
                 : nullptr;
 }
@@ -100,10 +100,14 @@ QUORIN_EXPORT bool AnalyzeLLB(const WideString& path, IHandler_Status* status, I
         false);
 }
 
+// A failure that ends the import early is the log's first error.
 QUORIN_EXPORT void ImportMAX(const WideString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                              IHandler_Status* status, ILogSection* log, const WideString& folder, IProject* project) {
-    GuardVoid([&] {
+    try {
         if (!IsValidOrcadFile(Narrow(path), ".MAX")) return;
         ImportBoardFile(Narrow(path), options, layerMap, status, log, Narrow(folder), project);
-    });
+    } catch (const std::exception& e) {
+        if (log) GuardVoid([&] { log->AddText(cLogError, AnsiToWide(e.what())); });
+    } catch (...) {
+    }
 }

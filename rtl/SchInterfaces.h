@@ -325,6 +325,8 @@ struct ISch_Parameter : ISch_ComplexText {
     SCH_PROPERTY(ParamType, int32_t)
     SCH_PROPERTY(ReadOnlyState, int32_t)
     SCH_PROPERTY(Description, WideString)
+    // Library importers fix a component's designator and comment in place.
+    SCH_PROPERTY(Locked, bool)
 };
 
 struct ISch_Designator : ISch_Parameter {
@@ -375,6 +377,13 @@ struct ISch_Pin : ISch_GraphicalObject {
     SCH_PROPERTY(SwapId_Part, int32_t)
     SCH_PROPERTY(PinPackageLength, int32_t)
     SCH_PROPERTY(HiddenNetName, WideString)
+    // The swap texts of a pin of a multi-part symbol: its part's group and
+    // its name within the part (DxDesigner symbols).
+    SCH_PROPERTY(SwapId_PartGroup, WideString)
+    SCH_PROPERTY(SwapId_PartPin, WideString)
+    // A length the pin keeps beside its own length (DxDesigner symbols give
+    // it one source unit).
+    SCH_PROPERTY(PinUnitLength, int32_t)
     SCH_PROPERTY(Description, WideString)
 };
 
@@ -436,13 +445,21 @@ struct ISch_Component : ISch_GraphicalObject {
     SCH_PROPERTY(ComponentKind, int32_t)   // 0 part, 2 graphical symbol
     SCH_PROPERTY(PartIdLocked, bool)
     SCH_PROPERTY(UniqueId, WideString)
+    // Set by library importers on a new component before its parts.
+    SCH_PROPERTY(FieldsLocked, bool)
     SCH_READ_PROPERTY(SchDesignator, ISch_Designator*)
     SCH_READ_PROPERTY(SchComment, ISch_Parameter*)
     virtual HRESULT AddAlias(const WideString& alias) = 0;
     SCH_READ_PROPERTY(AliasCount, int32_t)
     virtual HRESULT GetState_Alias(int32_t index, WideString& alias) = 0;  // 0-based
-    // Called once the component is complete.
+    // Called once the component is complete (the host records that it was).
     virtual HRESULT UpdatePart() = 0;
+    // The name of the symbol the component was drawn from (DxDesigner).
+    SCH_PROPERTY(SymbolReference, WideString)
+    // The second call once a component is complete (after UpdatePart); the
+    // host counts the calls (CompletedCount).
+    virtual HRESULT CompletePart() = 0;
+    SCH_PROPERTY(CompletedCount, int32_t)
 };
 
 // A model of a component (footprint, simulation, ...); its parameters are

@@ -1,7 +1,6 @@
-// What the import benchmarks share: a temporary folder for their generated
-// inputs, and a host started in a temporary install folder whose System
-// folder holds the built QelPcb.dll and Hearth.DLL, with new board
-// documents to import into.
+// What the benchmarks that import onto a board share: a temporary folder
+// removed at the end, and a host started in an install folder of its own
+// whose System folder holds the built QelPcb.dll and Hearth.DLL.
 #pragma once
 
 #include <stdlib.h>
@@ -16,13 +15,12 @@
 #include "RT_PcbBinding.h"
 #include "RT_Workspace.h"
 
-namespace quorinbench {
+namespace benchhost {
 
-// A temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
-    explicit TempFolder(const char* tag) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+    explicit TempFolder(const std::string& prefix) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern + "/";
     }
@@ -38,55 +36,29 @@ private:
     std::string path_;
 };
 
-class TBenchHost {
-public:
-    // The install goes into folder; the libraries come from systemDir.
-    TBenchHost(const TempFolder& folder, const std::string& systemDir) : folder_(folder) {
-        const std::string install = folder.Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            for (const char* library : {"QelPcb.dll", "Hearth.DLL"})
-                std::filesystem::copy_file(systemDir + "/" + library, install + "System/" + library);
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = folder.Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        // The host loads its PCB library anew: the PCB entry points are
-        // bound to it.
-        InitPcbBindingUnit();
+// Starts the host in folder's "install/" (settings in "home/"), the PCB
+// library copied from systemFolder, the workspace from hearthLibrary.
+inline void StartHost(const std::string& folder, const std::string& systemFolder, const std::string& hearthLibrary) {
+    const std::string install = folder + "install/";
+    if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
+        std::filesystem::create_directories(install + "System");
+        std::filesystem::copy_file(systemFolder + "/QelPcb.dll", install + "System/QelPcb.dll");
+        std::filesystem::copy_file(hearthLibrary, install + "System/Hearth.DLL");
     }
-    ~TBenchHost() {
-        CloseBoard();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
-    }
-    TBenchHost(const TBenchHost&) = delete;
-    TBenchHost& operator=(const TBenchHost&) = delete;
+    host::HostConfig config;
+    config.installFolder = install;
+    config.settingsFolder = folder + "home/";
+    host::StartHost(config);
+    InitClientServerInterfaceUnit();
+    // The host loads its PCB library anew: the PCB entry points are bound
+    // to it.
+    InitPcbBindingUnit();
+}
 
-    // A new, empty board document; the one before is closed.
-    PcbHandle NewBoard() {
-        CloseBoard();
-        const std::string name = folder_.Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
-        IServerDocument* raw = nullptr;
-        IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
-        document_ = ComPtr<IServerDocument>::attach(raw);
-        client->ShowDocument(raw);
-        const PcbShortString path = PcbShortString::From(name);
-        return Pcb_GetBoardHandleFromFullFileName(&path);
-    }
-    void CloseBoard() {
-        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
-        document_ = nullptr;
-    }
+inline void StopHost() {
+    SetClient(nullptr);
+    if (host::CurrentHost()) host::StopHost();
+    FinalizeWorkspaceUnit();
+}
 
-private:
-    const TempFolder& folder_;
-    ComPtr<IServerDocument> document_;
-    int boards_ = 0;
-};
-
-}  // namespace quorinbench
+}  // namespace benchhost

@@ -20,13 +20,41 @@ QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-using quorinbench::TBenchHost;
-using quorinbench::TempFolder;
-
-TempFolder& Folder() {
-    static TempFolder folder("quorin-layout-bench");
+benchhost::TempFolder& Folder() {
+    static benchhost::TempFolder folder("quorin-layout-bench");
     return folder;
 }
+
+// The host, and new board documents to translate onto.
+class TBenchHost {
+public:
+    TBenchHost() {
+        benchhost::StartHost(Folder().Path(), LAYOUT_BENCH_SYSTEM_DIR, LAYOUT_BENCH_SYSTEM_DIR "/Hearth.DLL");
+    }
+    ~TBenchHost() {
+        CloseBoard();
+        benchhost::StopHost();
+    }
+    PcbHandle NewBoard() {
+        CloseBoard();
+        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
+        IServerDocument* raw = nullptr;
+        IClient* client = host::CurrentHost()->Client();
+        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
+        document_ = ComPtr<IServerDocument>::attach(raw);
+        client->ShowDocument(raw);
+        const PcbShortString path = PcbShortString::From(name);
+        return Pcb_GetBoardHandleFromFullFileName(&path);
+    }
+    void CloseBoard() {
+        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
+        document_ = nullptr;
+    }
+
+private:
+    ComPtr<IServerDocument> document_;
+    int boards_ = 0;
+};
 
 // Record writing, as the file holds it.
 class TRecords {
@@ -111,7 +139,7 @@ BENCHMARK(BM_ReadBoard)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 void BM_ReadAndTranslateBoard(benchmark::State& state) {
     const TBoardFile& file = BoardFile(static_cast<int>(state.range(0)));
-    TBenchHost host(Folder(), LAYOUT_BENCH_SYSTEM_DIR);
+    TBenchHost host;
     for (auto _ : state) {
         state.PauseTiming();
         PcbHandle board = host.NewBoard();

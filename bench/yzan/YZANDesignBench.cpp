@@ -38,11 +38,8 @@ QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 namespace {
 
-using quorinbench::TBenchHost;
-using quorinbench::TempFolder;
-
-TempFolder& Folder() {
-    static TempFolder folder("quorin-yzan-bench");
+benchhost::TempFolder& Folder() {
+    static benchhost::TempFolder folder("quorin-yzan-bench");
     return folder;
 }
 
@@ -79,6 +76,39 @@ struct TParsed {
     yzan::TLogReport Report{"Bench"};
     TYZANParser Parser;
     std::unique_ptr<TOrvelAsciiFile> Root;
+};
+
+// A host started in a temporary install folder whose System folder holds
+// the built PCB and hearth plug-ins, stopped again at the end.
+class TBenchHost {
+public:
+    TBenchHost() { benchhost::StartHost(Folder().Path(), YZAN_BENCH_SYSTEM_DIR, HEARTH_LIBRARY); }
+    ~TBenchHost() {
+        CloseBoard();
+        benchhost::StopHost();
+    }
+
+    // A new, empty board document; the one before is closed.
+    PcbHandle NewBoard() {
+        CloseBoard();
+        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
+        IServerDocument* raw = nullptr;
+        IClient* client = host::CurrentHost()->Client();
+        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
+        document_ = ComPtr<IServerDocument>::attach(raw);
+        client->ShowDocument(raw);
+        const PcbShortString path = PcbShortString::From(name);
+        return Pcb_GetBoardHandleFromFullFileName(&path);
+    }
+
+    void CloseBoard() {
+        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
+        document_ = nullptr;
+    }
+
+private:
+    ComPtr<IServerDocument> document_;
+    int boards_ = 0;
 };
 
 size_t CountOf(PcbHandle container, uint8_t kind) {
@@ -130,7 +160,7 @@ BENCHMARK(BM_ParseDesign)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMi
 void BM_ImportDesign(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const TDesignFile& file = DesignFile(n);
-    TBenchHost host(Folder(), YZAN_BENCH_SYSTEM_DIR);
+    TBenchHost host;
     PcbHandle board = nullptr;
     for (auto _ : state) {
         state.PauseTiming();

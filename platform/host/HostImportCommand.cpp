@@ -157,6 +157,16 @@ bool TakeFile(const std::vector<Importer>& importers, const WideString& path, co
     return false;
 }
 
+// The first importer that answers yes to the file, whether or not it makes
+// an importer file of it; nullptr when none does.
+const Importer* Recogniser(const std::vector<Importer>& importers, const WideString& path) {
+    for (const Importer& importer : importers) {
+        bool can = false;
+        if (SUCCEEDED(importer.controller->CanImportFile(path, can)) && can) return &importer;
+    }
+    return nullptr;
+}
+
 void PrintDocuments(IProject* project, std::ostream& out) {
     if (!project) return;
     WideString projectFile;
@@ -183,16 +193,23 @@ void PrintDocuments(IProject* project, std::ostream& out) {
 // Imports one file; answers whether it was imported.
 bool ImportOne(const std::vector<Importer>& importers, const std::string& argument, const ImportOptions& options,
                ILogReport* log, TerminalStatus* status, std::ostream& out, std::ostream& err) {
-    const AnsiString path = ExpandFileName(Utf8ToAnsi(argument));
+    // A folder is a file to some importers (DxDesigner): the importers'
+    // CanImportFile decides, not the kind of path.
+    AnsiString path = ExpandFileName(Utf8ToAnsi(argument));
+    if (path.size() > 1) path = ExcludeTrailingPathDelimiter(path);
     out << "File " << Utf8(path) << '\n';
-    if (!FileExists(path)) {
+    if (!FileExists(path) && !DirectoryExists(path)) {
         err << "quorin import: " << argument << ": no such file\n";
         return false;
     }
     const Importer* taker = nullptr;
     ComPtr<IImporterFile> file;
     if (!TakeFile(importers, AnsiToWide(path), taker, file)) {
-        err << "quorin import: " << argument << ": no importer recognises this file\n";
+        if (const Importer* knows = Recogniser(importers, AnsiToWide(path)))
+            err << "quorin import: " << argument << ": " << knows->name
+                << " recognises this file but cannot import it from the command line yet\n";
+        else
+            err << "quorin import: " << argument << ": no importer recognises this file\n";
         return false;
     }
     out << "  Importer: " << taker->name << '\n';

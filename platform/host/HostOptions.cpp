@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "HostErrors.h"
+#include "WinFiles.h"
 
 namespace host {
 namespace {
@@ -74,6 +75,7 @@ void OptionsStore::Load() {
         std::rename(fileName_.c_str(), aside.c_str());
         messages_.push_back("The options file " + fileName_ + " could not be read (" + e.what() +
                             "); it was moved to " + aside + " and the options start empty.");
+        std::fprintf(stderr, "%s\n", messages_.back().c_str());
     }
 }
 
@@ -95,21 +97,24 @@ void OptionsStore::Save() const {
     }
     doc["servers"] = std::move(servers);
 
-    // Written beside the file and renamed over it, so it is never half-written.
-    const std::string temp = fileName_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2) << '\n';
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw HostFailure("Cannot write the options file " + temp);
-        }
+    // Written beside the file under a name of its own and renamed over it,
+    // so it is never half-written, also when two hosts save at once.
+    if (!WriteFileAtomically(fileName_, doc.dump(2) + "\n"))
+        throw HostFailure("Cannot write the options file " + fileName_);
+}
+
+void OptionsStore::Change(const std::function<void()>& change) {
+    // Another host may have saved since this one read the file: read it
+    // again under the lock, make the change on what it holds, write it.
+    TFileLock lock(fileName_);
+    std::ifstream probe(fileName_, std::ios::binary);
+    if (probe) {
+        probe.close();
+        servers_.clear();
+        Load();
     }
-    if (std::rename(temp.c_str(), fileName_.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw HostFailure("Cannot replace the options file " + fileName_);
-    }
+    change();
+    Save();
 }
 
 bool OptionsStore::Read(const WideString& server, const WideString& section, const WideString& name,
@@ -130,15 +135,17 @@ void OptionsStore::Write(const WideString& server, const WideString& section, co
                          const WideString& value) {
     if (server.empty() || section.empty() || name.empty())
         throw HostFailure("An option needs a server, a section and a name");
-    servers_[server][section][name] = value;
-    Save();
+    Change([&] { servers_[server][section][name] = value; });
 }
 
 void OptionsStore::EraseSection(const WideString& server, const WideString& section) {
-    auto s = servers_.find(server);
-    if (s == servers_.end() || s->second.erase(section) == 0) return;
-    if (s->second.empty()) servers_.erase(s);
-    Save();
+    if (!HasServer(server)) return;
+    Change([&] {
+        auto s = servers_.find(server);
+        if (s == servers_.end()) return;
+        s->second.erase(section);
+        if (s->second.empty()) servers_.erase(s);
+    });
 }
 
 HRESULT HostOptionsManager::GetOptionsReader(const WideString& serverName, const WideString& unused,

@@ -2,17 +2,19 @@
 // kept in "options.json" in the settings folder and written on every change.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HostExport.h"
 #include "HostText.h"
 #include "RT_ClientServerInterface.h"
 
 namespace host {
 
-class OptionsStore {
+class QUORIN_HOST_API OptionsStore {
 public:
     // Loads the file when it exists. A file that cannot be read as the
     // store is moved aside (".bad") so that the next write does not lose it.
@@ -32,6 +34,9 @@ private:
 
     void Load();
     void Save() const;
+    // Reads the file again, makes the change and writes it, all under a
+    // lock across processes.
+    void Change(const std::function<void()>& change);
 
     std::string fileName_;
     std::map<WideString, Server, NoCaseLess> servers_;

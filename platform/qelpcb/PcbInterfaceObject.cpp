@@ -24,7 +24,8 @@ struct InterfaceFields {
         HolePoints, Height, Description, Comment, NetScope, Enabled, Priority, ClearanceGap, ComponentGap,
         PlaneClearance, ConnectStyle, ReliefExpansion, ReliefWidth, ReliefEntries, ReliefAirGap, ReliefAngle,
         XOrigin, YOrigin, DisplayUnit, Used, Displayed, PourOver, Repour, PourCount, RemoveIslands,
-        RemoveNecks, IslandArea;
+        RemoveNecks, IslandArea, MinWidth, MaxWidth, FavoredWidth, WidthMode, FavoredImpedance, MinImpedance,
+        MaxImpedance;
 };
 
 const InterfaceFields& IF() {
@@ -67,6 +68,13 @@ const InterfaceFields& IF() {
         x->RemoveIslands = F("RemoveIslandsByArea");
         x->RemoveNecks = F("RemoveNarrowNecks");
         x->IslandArea = F("IslandAreaThreshold");
+        x->MinWidth = F("MinWidth");
+        x->MaxWidth = F("MaxWidth");
+        x->FavoredWidth = F("FavoredWidth");
+        x->WidthMode = F("WidthMode");
+        x->FavoredImpedance = F("FavoredImpedance");
+        x->MinImpedance = F("MinImpedance");
+        x->MaxImpedance = F("MaxImpedance");
         return x;
     }();
     return *f;
@@ -106,6 +114,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_PowerPlaneClearanceRule,
                                   public IPCB_PowerPlaneConnectStyleRule,
                                   public IPCB_PolygonConnectStyleRule,
+                                  public IPCB_MaxMinWidthConstraint,
                                   public IPCB_RoutingLayersRule,
                                   public ObjectInterface,
                                   public ComRefCount {
@@ -674,6 +683,20 @@ public:
     HRESULT SetReliefAirGap(TCoord v) override { return SetInt(IF().ReliefAirGap, v); }
     HRESULT GetReliefAngle(int32_t& v) override { return GetCoord(IF().ReliefAngle, v); }
     HRESULT SetReliefAngle(int32_t v) override { return SetInt(IF().ReliefAngle, v); }
+    HRESULT GetMinWidth(TV7_Layer l, TCoord& v) override { return GetLayerCoord(IF().MinWidth, l, v); }
+    HRESULT SetMinWidth(TV7_Layer l, TCoord v) override { return SetLayerCoord(IF().MinWidth, l, v); }
+    HRESULT GetMaxWidth(TV7_Layer l, TCoord& v) override { return GetLayerCoord(IF().MaxWidth, l, v); }
+    HRESULT SetMaxWidth(TV7_Layer l, TCoord v) override { return SetLayerCoord(IF().MaxWidth, l, v); }
+    HRESULT GetFavoredWidth(TV7_Layer l, TCoord& v) override { return GetLayerCoord(IF().FavoredWidth, l, v); }
+    HRESULT SetFavoredWidth(TV7_Layer l, TCoord v) override { return SetLayerCoord(IF().FavoredWidth, l, v); }
+    HRESULT GetWidthMode(int32_t& v) override { return GetCoord(IF().WidthMode, v); }
+    HRESULT SetWidthMode(int32_t v) override { return SetInt(IF().WidthMode, v); }
+    HRESULT GetFavoredImpedance(double& v) override { return GetReal(IF().FavoredImpedance, v); }
+    HRESULT SetFavoredImpedance(double v) override { return SetReal(IF().FavoredImpedance, v); }
+    HRESULT GetMinImpedance(double& v) override { return GetReal(IF().MinImpedance, v); }
+    HRESULT SetMinImpedance(double v) override { return SetReal(IF().MinImpedance, v); }
+    HRESULT GetMaxImpedance(double& v) override { return GetReal(IF().MaxImpedance, v); }
+    HRESULT SetMaxImpedance(double v) override { return SetReal(IF().MaxImpedance, v); }
 
     // IPCB_Board ---------------------------------------------------------------------
     HRESULT GetXOrigin(TCoord& v) override { return GetCoord(IF().XOrigin, v); }
@@ -749,6 +772,13 @@ public:
     HRESULT LayerIterator(IPCB_LayerIterator*& iterator) override {
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });
+    }
+    HRESULT GetBoardSetting(const WideString& name, bool& on) override {
+        on = false;
+        return SafeCall([&] { on = BoardObj().Fields().GetInt(SettingField(name)) != 0; });
+    }
+    HRESULT SetBoardSetting(const WideString& name, bool on) override {
+        return SafeCall([&] { BoardObj().Fields().Set(SettingField(name), Value::Int(on)); });
     }
     HRESULT GetViewRect(TCoordRect& rect) override {
         return SafeCall([&] {
@@ -834,6 +864,17 @@ private:
             t = InterfaceOf<IPCB_Text>(PcbStore::Instance().FindById(Obj().Fields().GetRef(which))).detach();
         });
     }
+    static FieldId SettingField(const WideString& name) { return InternField("Setting." + ToAnsi(name, 255)); }
+    // Values kept per layer value (a group value included).
+    HRESULT GetLayerCoord(FieldId id, TV7_Layer layer, TCoord& v) {
+        return SafeCall([&] {
+            const Value* value = Obj().Indexed(id, static_cast<int32_t>(layer.Value));
+            v = value ? static_cast<TCoord>(value->AsInt()) : 0;
+        });
+    }
+    HRESULT SetLayerCoord(FieldId id, TV7_Layer layer, TCoord v) {
+        return SafeCall([&] { Obj().SetIndexed(id, static_cast<int32_t>(layer.Value), Value::Int(v)); });
+    }
     HRESULT GetLayerFlag(TV7_Layer layer, FieldId id, bool& v) {
         return SafeCall([&] {
             const FieldMap* r = BoardObj().Layer(LegacyOf(layer));
@@ -902,6 +943,7 @@ private:
             if (iid == IPCB_PowerPlaneConnectStyleRule::IID)
                 return static_cast<IPCB_PowerPlaneConnectStyleRule*>(this);
             if (iid == IPCB_PolygonConnectStyleRule::IID) return static_cast<IPCB_PolygonConnectStyleRule*>(this);
+            if (iid == IPCB_MaxMinWidthConstraint::IID) return static_cast<IPCB_MaxMinWidthConstraint*>(this);
             if (iid == IPCB_RoutingLayersRule::IID && RuleKindOf() == 9) return static_cast<IPCB_RoutingLayersRule*>(this);
         }
         return nullptr;

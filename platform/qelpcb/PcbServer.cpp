@@ -473,13 +473,14 @@ HRESULT TPcbServerModule::InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*
 
 HRESULT TPcbServerModule::SendMessage(int32_t, int32_t, int32_t, int32_t) { return S_OK; }
 
-HRESULT TPcbServerModule::GetOnlineDRC(bool& on) {
-    on = onlineDRC_;
+HRESULT TPcbServerModule::GetSystemOption(const WideString& name, bool& on) {
+    auto it = systemOptions_.find(name);
+    on = it == systemOptions_.end() || it->second;
     return S_OK;
 }
 
-HRESULT TPcbServerModule::SetOnlineDRC(bool on) {
-    onlineDRC_ = on;
+HRESULT TPcbServerModule::SetSystemOption(const WideString& name, bool on) {
+    systemOptions_[name] = on;
     return S_OK;
 }
 

@@ -81,8 +81,8 @@ public:
                              IPCB_GeometricPolygon*& shape) override;
     HRESULT InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*& object, bool& found) override;
     HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) override;
-    HRESULT GetOnlineDRC(bool& on) override;
-    HRESULT SetOnlineDRC(bool on) override;
+    HRESULT GetSystemOption(const WideString& name, bool& on) override;
+    HRESULT SetSystemOption(const WideString& name, bool on) override;
     HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) override;
     HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) override;
 
@@ -97,7 +97,7 @@ private:
 
     TPcbDocument* lastTouched_ = nullptr;
     int32_t processing_ = 0;
-    bool onlineDRC_ = true;
+    std::map<WideString, bool> systemOptions_;
     std::map<uint32_t, uint32_t> layerColours_;
 };
 

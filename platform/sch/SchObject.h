@@ -161,6 +161,7 @@ public:
     HRESULT GetState_AliasCount(int32_t& value) override;
     HRESULT GetState_Alias(int32_t index, WideString& alias) override;
     HRESULT UpdatePart() override;
+    HRESULT CompletePart() override;
 
     // --- documents
     HRESULT DocumentIterator_Create(ISch_Iterator*& iterator) override;

@@ -323,7 +323,20 @@ HRESULT TSchObject::GetState_Alias(int32_t index, WideString& alias) {
 }
 
 HRESULT TSchObject::UpdatePart() {
-    return Call("UpdatePart", [&] { Require(SchFace::Component, "part update"); });
+    return Call("UpdatePart", [&] {
+        Require(SchFace::Component, "part update");
+        // Kept so that a dump shows which components were completed.
+        Props()[SchProp::PartUpdated] = true;
+    });
+}
+
+// Counted in the document, so that a test reads back that the importer
+// finished its components (DxDesigner libraries).
+HRESULT TSchObject::CompletePart() {
+    return Call("CompletePart", [&] {
+        Require(SchFace::Component, "part completion");
+        props_[SchProp::CompletedCount] = Int(SchProp::CompletedCount) + 1;
+    });
 }
 
 HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {

@@ -134,6 +134,9 @@ using SchCpp = typename SchCppOf<C>::type;
     X(SwapId_Gate, Text, Plain)               \
     X(SwapId_Pin, Text, Plain)                \
     X(SwapId_Part, Int, Plain)                \
+    X(SwapId_PartGroup, Text, Plain)          \
+    X(SwapId_PartPin, Text, Plain)            \
+    X(PinUnitLength, Coord, Plain)            \
     X(PinPackageLength, Coord, Plain)         \
     X(HiddenNetName, Text, Plain)             \
     X(ParamType, Int, Plain)                  \
@@ -145,6 +148,8 @@ using SchCpp = typename SchCppOf<C>::type;
     X(ComponentKind, Int, Plain)              \
     X(PartIdLocked, Bool, Plain)              \
     X(UniqueId, Text, Plain)                  \
+    X(SymbolReference, Text, Plain)           \
+    X(CompletedCount, Int, Plain)             \
     X(Aliases, Texts, Special)                \
     X(OwnerPartId, Int, Plain)                \
     X(OwnerPartDisplayMode, Int, Plain)       \
@@ -168,7 +173,9 @@ using SchCpp = typename SchCppOf<C>::type;
     X(VisibleGridSize, Coord, Plain)          \
     X(HotSpotGridOn, Bool, Plain)             \
     X(HotSpotGridSize, Coord, Plain)          \
-    X(SystemFont, FontRef, Plain)
+    X(SystemFont, FontRef, Plain)             \
+    X(FieldsLocked, Bool, Plain)              \
+    X(PartUpdated, Bool, Special)
 
 enum class SchProp : uint16_t {
 #define SCH_ENUM_ENTRY(Name, Cat, Access) Name,

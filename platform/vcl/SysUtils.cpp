@@ -21,7 +21,7 @@ void OleCheck(HRESULT hr) {
     }
 }
 
-void Assert(bool condition, std::string_view message, std::source_location where) {
+void Assert(bool condition, std::string_view message, TSourcePlace where) {
     if (condition) return;
     std::string_view file = where.file_name();
     size_t slash = file.find_last_of('/');

@@ -8,7 +8,6 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -100,10 +99,21 @@ HRESULT SafeCall(F&& f) noexcept {
     }
 }
 
+// Where a call stands in the source (both compilers fill the defaults at
+// the caller; the standard type needs a builtin that not every compiler has).
+struct TSourcePlace {
+    const char* file;
+    unsigned line_;
+    static constexpr TSourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+    constexpr const char* file_name() const { return file; }
+    constexpr unsigned line() const { return line_; }
+};
+
 // Raises EAssertionFailed with "<message> (<file>, line <n>)" when the
 // condition is false ("Assertion failed" when no message is given).
-void Assert(bool condition, std::string_view message = {},
-            std::source_location where = std::source_location::current());
+void Assert(bool condition, std::string_view message = {}, TSourcePlace where = TSourcePlace::current());
 
 // QueryInterface in one call: true and out set when obj answers T.
 template <class T, class U>

@@ -78,3 +78,19 @@ QUORIN_API std::string QuorinSettingsFolder();
 QUORIN_API bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 // Reads a whole file; false when it cannot be read.
 QUORIN_API bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Holds an exclusive lock, across processes, on "<path>.lock" from its
+// construction to its end: a store that reads a file, merges its change and
+// writes it back takes it, so that two processes never lose each other's
+// changes. Where the lock file cannot be made the lock is not held.
+class QUORIN_API TFileLock {
+public:
+    explicit TFileLock(const std::string& path);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};

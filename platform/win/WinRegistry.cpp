@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,20 @@ struct FileIdentity {
 class Store {
 public:
     std::recursive_mutex mutex;
+    // Keys this process deleted (root and folded path): their open handles
+    // answer ERROR_KEY_DELETED, as on the platform.
+    std::set<std::string> deletedHere;
+
+    static std::string KeyId(uintptr_t root, const std::vector<std::string>& path, size_t count) {
+        std::string id = std::to_string(root);
+        for (size_t i = 0; i < count && i < path.size(); ++i) id += "\\" + Fold(path[i]);
+        return id;
+    }
+    bool DeletedHere(const OpenKey& k) const {
+        for (size_t n = 1; n <= k.path.size(); ++n)
+            if (deletedHere.count(KeyId(k.root, k.path, n))) return true;
+        return false;
+    }
 
     std::string FileName() {
         std::string folder = folder_.empty() ? QuorinSettingsFolder() : folder_;
@@ -103,6 +118,14 @@ public:
     void Forget() {
         loaded_ = false;
         roots_.clear();
+        deletedHere.clear();
+    }
+
+    // The lock a change holds from reading the file to writing it back.
+    std::unique_ptr<TFileLock> LockForChange() {
+        const std::string file = FileName();
+        ForceDirectories(file.substr(0, file.find_last_of('/')));
+        return std::make_unique<TFileLock>(file);
     }
 
     // Makes sure memory holds the file's current content.
@@ -381,6 +404,25 @@ Node* Walk(Store& s, const OpenKey& k) {
     return n;
 }
 
+// The node of an opened key, made again when another process deleted it
+// since the handle was opened: two hosts that rewrite one section at the
+// same moment (erase, then write) keep the last writer's values instead of
+// failing half way.
+Node* WalkCreating(Store& s, const OpenKey& k) {
+    Node* n = s.RootNode(k.root);
+    for (const std::string& part : k.path) {
+        Node* child = Store::Child(n, part);
+        if (!child) {
+            auto made = std::make_unique<Node>();
+            made->name = part;
+            child = made.get();
+            n->keys[Fold(part)] = std::move(made);
+        }
+        n = child;
+    }
+    return n;
+}
+
 // Finds the node of an opened key: ERROR_SUCCESS, ERROR_INVALID_HANDLE or
 // ERROR_KEY_DELETED.
 LONG NodeOf(Store& s, HKEY key, OpenKey& k, Node*& node) {
@@ -413,6 +455,7 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& resu
     result = nullptr;
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    const auto fileLock = s.LockForChange();
     s.Refresh();
     OpenKey k;
     Node* node = nullptr;
@@ -443,6 +486,8 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& resu
         if (!s.Save()) return ERROR_ACCESS_DENIED;
     }
     for (const std::string& part : parts) k.path.push_back(part);
+    if (created)
+        for (size_t n = 1; n <= k.path.size(); ++n) s.deletedHere.erase(Store::KeyId(k.root, k.path, n));
     k.access = access;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     result = s.AddHandle(std::move(k));
@@ -481,10 +526,14 @@ LONG RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, std::str
 LONG RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const void* data, DWORD size) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    const auto fileLock = s.LockForChange();
     s.Refresh();
     OpenKey k;
     Node* node = nullptr;
-    if (LONG e = NodeOf(s, key, k, node)) return e;
+    if (LONG e = NodeOf(s, key, k, node)) {
+        if (e != ERROR_KEY_DELETED || !(k.access & KEY_SET_VALUE) || s.DeletedHere(k)) return e;
+        node = WalkCreating(s, k);
+    }
     if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (size && !data) return ERROR_INVALID_PARAMETER;
     std::string bytes(static_cast<const char*>(data), size);
@@ -516,6 +565,7 @@ LONG RegSetDWordValue(HKEY key, std::string_view valueName, DWORD value) {
 LONG RegDeleteValue(HKEY key, std::string_view valueName) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    const auto fileLock = s.LockForChange();
     s.Refresh();
     OpenKey k;
     Node* node = nullptr;
@@ -534,6 +584,7 @@ LONG RegDeleteValue(HKEY key, std::string_view valueName) {
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    const auto fileLock = s.LockForChange();
     s.Refresh();
     OpenKey k;
     Node* node = nullptr;
@@ -549,6 +600,11 @@ LONG RegDeleteKey(HKEY key, std::string_view subKey) {
     if (it == parent->keys.end()) return ERROR_FILE_NOT_FOUND;
     if (!it->second->keys.empty()) return ERROR_ACCESS_DENIED;
     parent->keys.erase(it);
+    {
+        std::vector<std::string> full = k.path;
+        full.insert(full.end(), parts.begin(), parts.end());
+        s.deletedHere.insert(Store::KeyId(k.root, full, full.size()));
+    }
     return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

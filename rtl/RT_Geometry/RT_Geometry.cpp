@@ -161,3 +161,25 @@ bool CircleFromThreePoints(const TRealPoint& a, const TRealPoint& b, const TReal
     circle = TRealCircle{x, y, radius};
     return true;
 }
+
+double VectorAngleOfPoints(double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    if (dx == 0) return dy > 0 ? 90.0 : 270.0;
+    if (dy == 0) return dx > 0 ? 0.0 : 180.0;
+    const double a = std::fabs(std::atan(dy / dx)) * 180.0 / 3.14159265358979323846;
+    if (dx > 0 && dy > 0) return a;
+    if (dx < 0 && dy >= 0) return 180.0 - a;
+    if (dx < 0 && dy < 0) return 180.0 + a;
+    return 360.0 - a;
+}
+
+long long RoundedPointDistance(long long ax, long long ay, long long bx, long long by) {
+    const double dx = std::fabs(static_cast<double>(bx) - static_cast<double>(ax));
+    const double dy = std::fabs(static_cast<double>(by) - static_cast<double>(ay));
+    double d = 0;
+    if (dx == 0) d = dy;
+    else if (dy == 0) d = dx;
+    else if (dx == dy) d = dx * std::sqrt(2.0);
+    else d = std::sqrt(dx * dx + dy * dy);
+    return std::llround(d);
+}

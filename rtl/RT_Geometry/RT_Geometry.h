@@ -62,3 +62,12 @@ bool Circumcentre(double ax, double ay, double bx, double by, double cx, double 
 // points) answers false and sets the circle to (0, 0) with radius 0, so a
 // caller can fall back to a line.
 bool CircleFromThreePoints(const TRealPoint& a, const TRealPoint& b, const TRealPoint& c, TRealCircle& circle);
+
+// Integer points as the PCB importers keep them (needed by the Allegro
+// importer's pads and outlines).
+// The direction from A to B in degrees: the axes give exactly 0, 90, 180 or
+// 270 (A = B gives 270), otherwise the arctangent placed in its quadrant.
+double VectorAngleOfPoints(double ax, double ay, double bx, double by);
+// The distance from A to B, rounded half away from zero; an axis-parallel or
+// diagonal pair is measured without the square root of the sum.
+long long RoundedPointDistance(long long ax, long long ay, long long bx, long long by);

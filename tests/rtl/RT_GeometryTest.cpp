@@ -245,3 +245,22 @@ INSTANTIATE_TEST_SUITE_P(Degenerate, NoCircleTest,
                                            NoCircleCase{{1e200, 1e200}, {-1e200, 1e200}, {1e200 + 1e190, -1e200}}));
 
 }  // namespace
+
+TEST(IntegerPointGeometry, AnglesByQuadrantAndAxis) {
+    const struct {
+        double ax, ay, bx, by, degrees;
+    } cases[] = {{0, 0, 0, 5, 90},   {0, 0, 0, -5, 270}, {1, 1, 1, 1, 270},   {0, 0, 4, 0, 0},
+                 {0, 0, -4, 0, 180}, {0, 0, 1, 1, 45},   {0, 0, -1, 1, 135}, {0, 0, -1, -1, 225},
+                 {0, 0, 1, -1, 315}, {10, 10, 11, 10 + std::sqrt(3.0), 60}};
+    for (const auto& c : cases) EXPECT_NEAR(VectorAngleOfPoints(c.ax, c.ay, c.bx, c.by), c.degrees, 1e-9) << c.bx << "," << c.by;
+}
+
+TEST(IntegerPointGeometry, DistancesRoundHalfAwayFromZero) {
+    EXPECT_EQ(RoundedPointDistance(0, 0, 0, -7), 7);
+    EXPECT_EQ(RoundedPointDistance(5, 0, -3, 0), 8);
+    EXPECT_EQ(RoundedPointDistance(0, 0, 3, 4), 5);
+    EXPECT_EQ(RoundedPointDistance(0, 0, 10, 10), 14);   // 14.142...
+    EXPECT_EQ(RoundedPointDistance(0, 0, 1, 2), 2);      // 2.236...
+    EXPECT_EQ(RoundedPointDistance(0, 0, 5, 12), 13);
+    EXPECT_EQ(RoundedPointDistance(0, 0, 1000000000, 1000000000), 1414213562);
+}

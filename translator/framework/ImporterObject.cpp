@@ -1,5 +1,7 @@
 #include "ImporterObject.h"
 
+#include <cerrno>
+
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_CommandLauncher.h"
@@ -16,10 +18,14 @@ void CreateImportedFolder(const AnsiString& baseFolder, const AnsiString& name, 
     // An empty base stays empty (the current folder), never the root folder.
     const AnsiString base = IncludeTrailingBackslash(baseFolder);
     folder = base + "Imported " + name;
-    if (!reuse) {
-        for (int n = 1; DirectoryExists(folder); ++n) folder = base + "Imported (" + IntToStr(n) + ") " + name;
+    if (reuse && DirectoryExists(folder)) return;
+    // The folder is ours only if this process made it: another import may
+    // take the same name at the same moment, and a file or a dangling link
+    // of that name takes it too. So create, and on "exists" try the next.
+    for (int n = 1; !CreateDir(folder); ++n) {
+        if (errno != EEXIST || n > 100000) return;  // the write that follows says why
+        folder = base + "Imported (" + IntToStr(n) + ") " + name;
     }
-    if (!DirectoryExists(folder)) CreateDir(folder);
 }
 
 AnsiString CreateImportedFolder(const AnsiString& baseFolder, const AnsiString& name, bool reuse) {

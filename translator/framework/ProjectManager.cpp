@@ -220,6 +220,10 @@ bool ImportFilesAsProject(const TProjectTarget& target, const std::vector<TProje
                 hostProject = ComFetch<IProject>(
                     [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
             }
+            // The empty file only lets the workspace open the project; the
+            // project is written once, at the end. An import that dies half
+            // way must not leave an empty project behind.
+            if (hostProject) DeleteFile(projectPath);
         }
     }
 

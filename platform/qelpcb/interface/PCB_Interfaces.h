@@ -417,6 +417,27 @@ struct IPCB_PolygonConnectStyleRule : IPCB_Rule {
     virtual HRESULT SetReliefAngle(int32_t angle) = 0;           // 168
 };
 
+// Track widths of a width rule, per layer (the signal layers group value
+// stands for every signal layer), or driven by an impedance range (width
+// mode 1; 0 uses the widths). Needed by the Allegro importer's width rules.
+struct IPCB_MaxMinWidthConstraint : IPCB_Rule {
+    static constexpr GUID IID{0x5D2B7C41, 0x8E3A, 0x4F19, {0xA6, 0x0D, 0x72, 0xC4, 0x19, 0xE8, 0x3B, 0x55}};
+    virtual HRESULT GetMinWidth(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetMinWidth(TV7_Layer layer, TCoord v) = 0;
+    virtual HRESULT GetMaxWidth(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetMaxWidth(TV7_Layer layer, TCoord v) = 0;
+    virtual HRESULT GetFavoredWidth(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetFavoredWidth(TV7_Layer layer, TCoord v) = 0;
+    virtual HRESULT GetWidthMode(int32_t& mode) = 0;
+    virtual HRESULT SetWidthMode(int32_t mode) = 0;
+    virtual HRESULT GetFavoredImpedance(double& ohms) = 0;
+    virtual HRESULT SetFavoredImpedance(double ohms) = 0;
+    virtual HRESULT GetMinImpedance(double& ohms) = 0;
+    virtual HRESULT SetMinImpedance(double ohms) = 0;
+    virtual HRESULT GetMaxImpedance(double& ohms) = 0;
+    virtual HRESULT SetMaxImpedance(double ohms) = 0;
+};
+
 // The layers a routing-layers rule (kind 9) lets nets be routed on; every
 // signal layer is enabled until the rule says otherwise. The Layout loader
 // turns layers off per net.
@@ -600,6 +621,10 @@ struct IPCB_Board : IPCB_Primitive {
     virtual HRESULT UpdateAll() = 0;                                                      // 256
     virtual HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) = 0;  // 270
     virtual HRESULT LayerIterator(IPCB_LayerIterator*& iterator) = 0;                     // 279
+    // Named on/off settings kept with the board (the Allegro importer sets
+    // one while it fills a board); a setting never set reads off.
+    virtual HRESULT GetBoardSetting(const WideString& name, bool& on) = 0;
+    virtual HRESULT SetBoardSetting(const WideString& name, bool on) = 0;
     // The area the editor shows (the Layout loader sets it to the board's
     // extents before it translates).
     virtual HRESULT GetViewRect(TCoordRect& rect) = 0;
@@ -656,11 +681,13 @@ struct IPCB_ServerInterface : IUnknown {
     // nil) when there is no such object or it offers no such interface.
     virtual HRESULT InterfaceOfHandle(TPCBHandle handle, REFIID iid, void*& object, bool& found) = 0;  // 24
     virtual HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) = 0;  // 27
-    // System options: online design-rule checking (on in a new host; the
-    // Layout import may switch it off while it runs) and the display colour
-    // of a layer (0x00BBGGRR; the Layout import copies its colours).
-    virtual HRESULT GetOnlineDRC(bool& on) = 0;
-    virtual HRESULT SetOnlineDRC(bool on) = 0;
+    // Named on/off system options of the PCB editor, kept for the session
+    // (the Allegro importer switches one off while it fills a board); an
+    // option never set reads on.
+    virtual HRESULT GetSystemOption(const WideString& name, bool& on) = 0;
+    virtual HRESULT SetSystemOption(const WideString& name, bool on) = 0;
+    // The display colour of a layer (0x00BBGGRR; the Layout import copies
+    // its colours); black until set.
     virtual HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) = 0;
     virtual HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) = 0;
 };

@@ -1,3 +1,6 @@
+#include <filesystem>
+
+#include "HostOptions.h"
 #include "HostTestHelper.h"
 
 using namespace hosttest;
@@ -91,6 +94,25 @@ TEST_F(HostOptions, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(mentioned);
     EXPECT_EQ(Writer(h, u"Atrium")->WriteString(u"S", u"N", u"V"), S_OK);
     EXPECT_NE(ReadFile(SettingsFolder() + "options.json").find("\"Atrium\""), std::string::npos);
+}
+
+TEST_F(HostOptions, TwoHostsSavingOneFileKeepEachOthersOptions) {
+    MakeFolder(SettingsFolder());
+    const std::string file = SettingsFolder() + "options.json";
+    // Both hosts read the file before either writes, as two imports started
+    // at the same moment do.
+    host::OptionsStore first(file), second(file);
+    first.Write(u"Atrium", u"S", u"A", u"1");
+    second.Write(u"Pelmora", u"S", u"B", u"2");
+    second.EraseSection(u"Atrium", u"Gone");
+    host::OptionsStore third(file);
+    WideString value;
+    EXPECT_TRUE(third.Read(u"Atrium", u"S", u"A", value));
+    EXPECT_EQ(value, u"1");
+    EXPECT_TRUE(third.Read(u"Pelmora", u"S", u"B", value));
+    EXPECT_EQ(value, u"2");
+    for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(HostOptions, AnOptionNeedsSectionAndName) {

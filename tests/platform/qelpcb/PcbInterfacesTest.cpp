@@ -34,6 +34,19 @@ protected:
         QelPcbTest::TearDown();
     }
 
+    // Saves the board, starts a fresh host and opens the board in it again.
+    void SaveAndReopen() {
+        ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
+        board_ = nullptr;
+        server_ = nullptr;
+        Start();
+        ASSERT_NE(Open(path_), nullptr);
+        server_ = Server();
+        ASSERT_TRUE(server_);
+        ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
+        ASSERT_TRUE(board_);
+    }
+
     template <class T>
     ComPtr<T> Make(uint8_t kind, bool onBoard = true) {
         IPCB_Primitive* raw = nullptr;
@@ -487,15 +500,7 @@ TEST_F(PcbInterfaces, NamedLayerSetsAndMechanicalPairsSurviveASave) {
     int32_t index = -1;
     ASSERT_EQ(pairs->AddPair(LegacyLayerToLayer(57), LegacyLayerToLayer(60), index), S_OK);
     item = nullptr, sets = nullptr, pairs = nullptr, layers = nullptr;
-    ASSERT_EQ(Save(documents_.back().get(), path_), S_OK);
-    board_ = nullptr;
-    server_ = nullptr;
-    Start();
-    ASSERT_NE(Open(path_), nullptr);
-    server_ = Server();
-    ASSERT_TRUE(server_);
-    ASSERT_EQ(server_->GetPCBBoardByPath(AnsiToWide(path_), *board_.put()), S_OK);
-    ASSERT_TRUE(board_);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     // A fresh host reads the set with its layers and active layer.
     ASSERT_EQ(board_->GetLayerSets(*sets.put()), S_OK);
     ASSERT_EQ(sets->Find(u"outer", *item.put()), S_OK);
@@ -515,6 +520,61 @@ TEST_F(PcbInterfaces, NamedLayerSetsAndMechanicalPairsSurviveASave) {
     pairs->PairDefined(LegacyLayerToLayer(60), LegacyLayerToLayer(57), defined);
     EXPECT_TRUE(defined);
     item = nullptr, sets = nullptr, pairs = nullptr, layers = nullptr;
+}
+
+TEST_F(PcbInterfaces, WidthConstraintsBoardSettingsAndSystemOptions) {
+    IPCB_Rule* raw = nullptr;
+    ASSERT_EQ(server_->PCBRuleFactory(2, raw), S_OK);
+    ComPtr<IPCB_MaxMinWidthConstraint> width = ComPtr<IPCB_Rule>::attach(raw).as<IPCB_MaxMinWidthConstraint>();
+    ASSERT_TRUE(width);
+    ASSERT_EQ(width->SetMinWidth(SignalLayersGroup, 40000), S_OK);
+    ASSERT_EQ(width->SetFavoredWidth(TopLayer, 60000), S_OK);
+    ASSERT_EQ(width->SetWidthMode(1), S_OK);
+    ASSERT_EQ(width->SetMaxImpedance(55.5), S_OK);
+    ASSERT_EQ(board_->AddPCBObject(width.get()), S_OK);
+    TCoord value = -1;
+    width->GetMinWidth(TopLayer, value);
+    EXPECT_EQ(value, 0);  // kept per layer value: the group is not each layer
+    // A setting never set reads off; an option never set reads on.
+    bool on = true;
+    ASSERT_EQ(board_->GetBoardSetting(u"Anything", on), S_OK);
+    EXPECT_FALSE(on);
+    ASSERT_EQ(board_->SetBoardSetting(u"Kept", true), S_OK);
+    ASSERT_EQ(server_->GetSystemOption(u"OnlineDRC", on), S_OK);
+    EXPECT_TRUE(on);
+    ASSERT_EQ(server_->SetSystemOption(u"OnlineDRC", false), S_OK);
+    ASSERT_EQ(server_->GetSystemOption(u"OnlineDRC", on), S_OK);
+    EXPECT_FALSE(on);
+    width = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    // The board's settings and the rule's widths are saved with the board.
+    ASSERT_EQ(board_->GetBoardSetting(u"Kept", on), S_OK);
+    EXPECT_TRUE(on);
+    IPCB_BoardIterator* rawIterator = nullptr;
+    board_->BoardIterator_Create(rawIterator);
+    ComPtr<IPCB_BoardIterator> it = ComPtr<IPCB_BoardIterator>::attach(rawIterator);
+    it->AddFilter_ObjectSet(1u << 16);
+    IPCB_Primitive* object = nullptr;
+    it->FirstPCBObject(object);
+    ComPtr<IPCB_Primitive> rule = ComPtr<IPCB_Primitive>::attach(object);
+    board_->BoardIterator_Destroy(it.get());
+    ASSERT_TRUE(rule);
+    width = rule.as<IPCB_MaxMinWidthConstraint>();
+    width->GetMinWidth(SignalLayersGroup, value);
+    EXPECT_EQ(value, 40000);
+    width->GetFavoredWidth(TopLayer, value);
+    EXPECT_EQ(value, 60000);
+    int32_t mode = 0;
+    double ohms = 0;
+    width->GetWidthMode(mode);
+    width->GetMaxImpedance(ohms);
+    EXPECT_EQ(mode, 1);
+    EXPECT_DOUBLE_EQ(ohms, 55.5);
+    // A new host session starts with the options on again.
+    ASSERT_EQ(server_->GetSystemOption(u"OnlineDRC", on), S_OK);
+    EXPECT_TRUE(on);
+    width = nullptr;
+    rule = nullptr;
 }
 
 }  // namespace

@@ -388,3 +388,36 @@ TEST_F(SchFile, DeepNestingStopsWithANote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The values an importer sets by role on library components and their pins
+// (DxDesigner symbols), and the completion calls it makes, are kept in the
+// saved library.
+TEST_F(SchFile, SymbolNamesPartSwapTextsAndCompletionsAreKept) {
+    const std::string library = Path("symbols.SchLib");
+    {
+        ComPtr<ISch_Lib> lib = NewLibrary(library);
+        ASSERT_TRUE(lib);
+        ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+        SCH_OK(c->SetState_LibReference(u"RES.1"));
+        SCH_OK(c->SetState_SymbolReference(u"RES.1"));
+        ComPtr<ISch_Pin> pin = Add<ISch_Pin>(c.get(), eSchPin);
+        SCH_OK(pin->SetState_SwapId_PartGroup(u"RES.1"));
+        SCH_OK(pin->SetState_SwapId_PartPin(u"A"));
+        SCH_OK(pin->SetState_PinUnitLength(100000));
+        SCH_OK(c->UpdatePart());
+        SCH_OK(c->CompletePart());
+        SCH_OK(c->CompletePart());
+        SCH_OK(lib->AddSchComponent(c.get()));
+        Save(library);
+    }
+    Start();
+    ASSERT_TRUE(OpenServerDocument(library));
+    const std::string dump = Dump(library);
+    for (const char* part : {"SymbolReference=\"RES.1\"", "CompletedCount=2", "SwapId_PartGroup=\"RES.1\"",
+                             "SwapId_PartPin=\"A\"", "PinUnitLength=10mil"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace

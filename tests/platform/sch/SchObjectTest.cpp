@@ -295,3 +295,29 @@ TEST_F(SchObject, ReplicateGivesAFreeDeepCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Library importers fix a component's fields and complete its part; both
+// are kept on the objects (and so in dumps and files).
+TEST_F(SchObject, AComponentKeepsItsFixedFieldsAndWhetherItsPartWasCompleted) {
+    ComPtr<ISch_Component> component = Make<ISch_Component>(eSchComponent);
+    bool flag = true;
+    SCH_EXPECT_OK(component->GetState_FieldsLocked(flag));
+    EXPECT_FALSE(flag);
+    SCH_OK(component->SetState_FieldsLocked(true));
+    SCH_EXPECT_OK(component->GetState_FieldsLocked(flag));
+    EXPECT_TRUE(flag);
+    ISch_Designator* raw = nullptr;
+    SCH_EXPECT_OK(component->GetState_SchDesignator(raw));
+    ComPtr<ISch_Designator> designator = ComPtr<ISch_Designator>::attach(raw);
+    ASSERT_TRUE(designator);
+    SCH_OK(designator->SetState_Locked(true));
+    SCH_EXPECT_OK(designator->GetState_Locked(flag));
+    EXPECT_TRUE(flag);
+    // The completion itself shows in dumps (PartUpdated=True), which the
+    // library import's command test reads back.
+    SCH_OK(component->UpdatePart());
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -181,6 +183,54 @@ TEST_F(WinRegistry, DeletingKeysAndValues) {
     EXPECT_EQ(RegDeleteKey(parent, "Child"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(child);
     RegCloseKey(parent);
+}
+
+TEST_F(WinRegistry, ProcessesWritingAtOnceKeepEachOthersValues) {
+    constexpr int kProcesses = 4, kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RegReloadStore();
+            HKEY k = nullptr;
+            if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Race", KEY_ALL_ACCESS, k) != ERROR_SUCCESS) ::_exit(2);
+            for (int v = 0; v < kValues; ++v)
+                if (RegSetDWordValue(k, "P" + std::to_string(p) + "_" + std::to_string(v), 1) != ERROR_SUCCESS)
+                    ::_exit(3);
+            RegCloseKey(k);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegReloadStore();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Race", 0, KEY_READ, k), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKey(k, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kProcesses * kValues));
+    RegCloseKey(k);
+}
+
+TEST_F(WinRegistry, AKeyAnotherProcessDeletedComesBackOnTheNextWrite) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Section");
+    ASSERT_EQ(RegSetDWordValue(k, "Old", 1), ERROR_SUCCESS);
+    // Another host erased the section and saved before this one writes.
+    ASSERT_TRUE(WriteFileAtomically(folder_ + "/registry.json", R"({"format":"quorin-registry","version":1})"));
+    ASSERT_EQ(RegSetDWordValue(k, "New", 2), ERROR_SUCCESS);
+    RegCloseKey(k);
+    RegReloadStore();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Section", 0, KEY_READ, again), ERROR_SUCCESS);
+    std::string data;
+    EXPECT_EQ(RegQueryValueEx(again, "New", nullptr, &data), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(again, "Old", nullptr, &data), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(again);
 }
 
 TEST_F(WinRegistry, BadHandlesAndMissingValues) {

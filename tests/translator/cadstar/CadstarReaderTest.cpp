@@ -252,6 +252,17 @@ TEST(CadstarAsciiReader, ReadsTrimmedLinesWithPushBack) {
     EXPECT_FALSE(reader.ReadLine(line));
 }
 
+TEST(CadstarAsciiReader, KeepsLinesAsWrittenWhenAskedTo) {
+    TAsciiReader reader(false);
+    ASSERT_TRUE(reader.Open(WriteTemp("untrimmed.txt", "S!a! \r\n  two\t\n")));
+    AnsiString line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "S!a! ");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "  two\t");
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
 TEST(CadstarStringSet, KeepsTheFirstOfAKeyInSortedOrder) {
     TStringSet<int> set;
     EXPECT_TRUE(set.AddObject("beta", std::make_unique<int>(1)));

@@ -1,3 +1,7 @@
+#include <set>
+#include <thread>
+#include <vector>
+#include <unistd.h>
 #include "ImporterObject.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +61,31 @@ TEST(CreateImportedFolder, TakesTheFirstFreeNameOfTheSeries) {
     // Without a trailing separator on the base folder too.
     EXPECT_EQ(CreateImportedFolder(ExcludeTrailingPathDelimiter(base.path()), "X", false),
               base.path() + "Imported (3) X");
+}
+
+TEST(CreateImportedFolder, AFileOrADanglingLinkTakesTheName) {
+    TempFolder base;
+    fwtest::WriteFile(base.path() + "Imported X", "a file");
+    ASSERT_EQ(::symlink((base.path() + "gone").c_str(), (base.path() + "Imported (1) X").c_str()), 0);
+    EXPECT_EQ(CreateImportedFolder(base.path(), "X", false), base.path() + "Imported (2) X");
+    EXPECT_TRUE(IsFolder(base.path() + "Imported (2) X"));
+    EXPECT_EQ(fwtest::ReadFile(base.path() + "Imported X"), "a file");
+}
+
+TEST(CreateImportedFolder, ImportsAtTheSameMomentEachGetAFolderOfTheirOwn) {
+    TempFolder base;
+    constexpr int kThreads = 8, kEach = 20;
+    std::vector<std::vector<AnsiString>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) taken[t].push_back(CreateImportedFolder(base.path(), "X", false));
+        });
+    for (auto& thread : threads) thread.join();
+    std::set<AnsiString> all;
+    for (const auto& list : taken) all.insert(list.begin(), list.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(fwtest::FolderEntries(base.path()).size(), static_cast<size_t>(kThreads * kEach));
 }
 
 TEST(CreateImportedFolder, ReuseTakesTheFirstNameWhetherItExistsOrNot) {

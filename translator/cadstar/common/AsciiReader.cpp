@@ -41,7 +41,7 @@ bool TAsciiReader::ReadLine(AnsiString& line) {
         const int next = getc_unlocked(file_);
         if (next != '\n' && next != EOF) std::ungetc(next, file_);
     }
-    line = Trim(line);
+    if (trimLines_) line = Trim(line);
     ++lineCount_;
     return true;
 }

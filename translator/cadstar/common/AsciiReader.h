@@ -1,5 +1,7 @@
 // Reads a text file line by line with a one-line push-back; lines come back
-// without their leading and trailing blanks and control characters.
+// without their leading and trailing blanks and control characters, unless
+// the reader was made to keep lines as written (the extract reader's fields
+// may end in blanks that carry meaning).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 class TAsciiReader {
 public:
     TAsciiReader() = default;
+    explicit TAsciiReader(bool trimLines) : trimLines_(trimLines) {}
     ~TAsciiReader() { Close(); }
     TAsciiReader(const TAsciiReader&) = delete;
     TAsciiReader& operator=(const TAsciiReader&) = delete;
@@ -26,4 +29,5 @@ private:
     bool hasPushedLine_ = false;
     AnsiString pushedLine_;
     int lineCount_ = 0;
+    bool trimLines_ = true;
 };

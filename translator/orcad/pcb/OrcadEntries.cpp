@@ -31,6 +31,9 @@ AnsiString DefaultExtension(const AnsiString& kind) {
     return WideToAnsiString(extension);
 }
 
+// The PCB editor's system option of online design-rule checking.
+constexpr const char16_t* cOnlineDRC = u"OnlineDRC";
+
 // Switches online checking off for the import and back as it was, also
 // when the import throws.
 class TOnlineDRCSuppression {
@@ -39,14 +42,14 @@ public:
         bool suppress = false;
         if (!options || FAILED(options->GetSuppressOnlineDRC(suppress)) || !suppress) return;
         server_ = OrcadPcbServer();
-        if (!server_ || FAILED(server_->GetOnlineDRC(was_))) {
+        if (!server_ || FAILED(server_->GetSystemOption(cOnlineDRC, was_))) {
             server_ = nullptr;
             return;
         }
-        server_->SetOnlineDRC(false);
+        server_->SetSystemOption(cOnlineDRC, false);
     }
     ~TOnlineDRCSuppression() {
-        if (server_) server_->SetOnlineDRC(was_);
+        if (server_) server_->SetSystemOption(cOnlineDRC, was_);
     }
     TOnlineDRCSuppression(const TOnlineDRCSuppression&) = delete;
     TOnlineDRCSuppression& operator=(const TOnlineDRCSuppression&) = delete;

@@ -163,6 +163,19 @@ void TOrvelAsciiFile::FollowGroupDepth(int32_t token, int32_t& depth, bool& trun
     }
 }
 
+void TOrvelAsciiFile::SkipUnknownSection(int32_t token, int32_t& depth, bool& truncated) {
+    if (token == cTokenString || token == cTokenOpen || token == cTokenClose || depth != 1) return;
+    if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
+    int32_t open = 1;
+    while (open > 0 && !Parser->AtEnd() && !Parser->Abort) {
+        const int32_t next = Parser->NextToken();
+        if (next == cTokenOpen) ++open;
+        else if (next == cTokenClose) --open;
+    }
+    if (open > 0) truncated = true;
+    else --depth;
+}
+
 void TOrvelAsciiFile::Parse() {
     if (!Parser) return;
     TBusyCursor busy;
@@ -174,9 +187,12 @@ void TOrvelAsciiFile::Parse() {
     int32_t depth = 0;
     bool truncated = false;
     bool sections = false;
+    bool afterOpen = false;
     while (!Parser->AtEnd() && !Parser->Abort) {
         const int32_t token = Parser->NextToken();
         if (token == tkAsciiHeader || token == tkLibrary || token == tkNetlist || token == tkPcbDesign) sections = true;
+        const bool keywordPlace = afterOpen;
+        afterOpen = token == cTokenOpen;
         switch (token) {
             case cTokenOpen:
             case cTokenClose: FollowGroupDepth(token, depth, truncated); break;
@@ -202,7 +218,9 @@ void TOrvelAsciiFile::Parse() {
                 --depth;
                 break;
             case tkSchematicDesign: LibraryMode = true; break;
-            default: break;
+            default:
+                if (keywordPlace) SkipUnknownSection(token, depth, truncated);
+                break;
         }
         if (depth < 0) depth = 0;
     }
@@ -221,8 +239,11 @@ void TOrvelAsciiFile::ParseLibrarySections() {
     bool truncated = false;
     bool sections = false;
     bool done = false;
+    bool afterOpen = false;
     while (!done && !Parser->AtEnd() && !Parser->Abort) {
         const int32_t token = Parser->NextToken();
+        const bool keywordPlace = afterOpen;
+        afterOpen = token == cTokenOpen;
         switch (token) {
             case cTokenOpen:
             case cTokenClose: FollowGroupDepth(token, depth, truncated); break;
@@ -241,7 +262,9 @@ void TOrvelAsciiFile::ParseLibrarySections() {
             case tkNetlist:
             case tkPcbDesign:
             case tkSchematicDesign: sections = done = true; break;
-            default: break;
+            default:
+                if (keywordPlace) SkipUnknownSection(token, depth, truncated);
+                break;
         }
     }
     LogFileDamage(truncated || (depth > 0 && !done), sections);

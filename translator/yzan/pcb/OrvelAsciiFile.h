@@ -103,6 +103,9 @@ private:
     // skips one without keyword), ")" closes one; a ")" with none open is
     // logged as unbalanced.
     void FollowGroupDepth(int32_t token, int32_t& depth, bool& truncated);
+    // A group at the top level whose keyword is none of the sections: said
+    // in the log like the unknown groups inside sections, and read past.
+    void SkipUnknownSection(int32_t token, int32_t& depth, bool& truncated);
     // Keeps an earlier section of a kind the file holds again (logged).
     void KeepReplacedSection(std::unique_ptr<TOrvelObject> section, const char* kind);
 };

@@ -70,6 +70,11 @@ void TOrvelPatternDef::ParseGraphics(const AnsiString& extendedName, const AnsiS
 }
 
 void TOrvelPatternDef::Commit() {
+    struct TCommitting {
+        bool& flag;
+        explicit TCommitting(bool& f) : flag(f) { flag = true; }
+        ~TCommitting() { flag = false; }
+    } committing(Committing);
     const TV7_Layer multiLayer = LegacyLayerToLayer(74);
     for (const auto& object : MultiLayerObjects) {
         if (object->Kind == okTestPoint) continue;

@@ -30,6 +30,10 @@ public:
     ShortString GraphicsName;
     std::vector<std::unique_ptr<TOrvelObject>> MultiLayerObjects;
     std::vector<std::unique_ptr<TOrvelLayerContents>> LayerContents;
+    // True while this footprint's primitives are being made: a placement of
+    // the pattern inside its own contents (directly or through others) would
+    // recurse without end.
+    bool Committing = false;
 
 private:
     // The keywords a pattern body knows; false for the others.

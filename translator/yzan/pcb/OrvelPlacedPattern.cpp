@@ -121,6 +121,12 @@ void TOrvelPattern::Commit() {
                          PatternRef.str() + "\", which is not in the library; it was skipped");
         return;
     }
+    if (definition->Committing) {
+        LogImportError("Pattern \"" + definition->OriginalName.str() + "\" places itself (directly or through other " +
+                       "patterns) at component " + RefDes.str() + " on line " + IntToStr(SourceLine) +
+                       "; the nested placement was skipped");
+        return;
+    }
     HostObject = Pcb_CreateObject(eComponentObject);
     if (!HostObject) return;
     definition->ContainerHandle = HostObject;

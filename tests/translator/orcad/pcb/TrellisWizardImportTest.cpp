@@ -49,13 +49,13 @@ TEST_F(TrellisWizardImport, OptionsOfTheWizardReachTheHostAndItsSettingsComeBack
     ComPtr<IOrcadImporterOption> options = Options(option);
     ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
     ASSERT_TRUE(server);
-    ASSERT_EQ(server->SetOnlineDRC(true), S_OK);
+    ASSERT_EQ(server->SetSystemOption(u"OnlineDRC", true), S_OK);
     TOrcadLayerMap map;
     AnalyzeOrcadFile(board, "PCB", nullptr, &map, nullptr);
     ImportBoardFile(board, options.get(), &map, nullptr, nullptr, work_ + "out", nullptr);
 
     bool drc = false;
-    server->GetOnlineDRC(drc);
+    server->GetSystemOption(u"OnlineDRC", drc);
     EXPECT_TRUE(drc);
     uint32_t background = 0;
     server->GetLayerColour(BackGroundLayer, background);
@@ -73,10 +73,10 @@ TEST_F(TrellisWizardImport, WithoutTheOptionsNothingIsSwitchedOrColoured) {
     option.UseOrcadPCBColour = false;
     ComPtr<IOrcadImporterOption> options = Options(option);
     ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
-    server->SetOnlineDRC(false);
+    server->SetSystemOption(u"OnlineDRC", false);
     ImportBoardFile(board, options.get(), nullptr, nullptr, nullptr, work_ + "out", nullptr);
     bool drc = true;
-    server->GetOnlineDRC(drc);
+    server->GetSystemOption(u"OnlineDRC", drc);
     EXPECT_FALSE(drc);
     uint32_t background = 7;
     server->GetLayerColour(BackGroundLayer, background);

@@ -329,6 +329,7 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     {
         TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
         run.Root->Parse();
+        ReportMissingDesign(*run.Root, logSection);
         ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
         ShowAndFocus(document.get());
         if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(server->PreProcess());

@@ -117,6 +117,15 @@ void AddDocumentToProject(IProject* project, const AnsiString& path) {
     if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
 }
 
+bool ReportMissingDesign(const TOrvelAsciiFile& root, IYZANImporter_LogSection* section) {
+    if (root.OwnedDesign) return true;
+    if (section)
+        OleCheck(section->AddText(cYZANLogError, AnsiToWide(AnsiString(
+                                                     "The file holds no PCB design (no \"pcbDesign\" record was read); "
+                                                     "nothing was placed on the board"))));
+    return false;
+}
+
 bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TLogReport& log) {
     ComPtr<IHandler_Status> status = NewStatusBarHandler();
     ComPtr<IYZANImporter_LogSection> section = SectionOf(log.AddSection("Importing Document - " + fileName));
@@ -128,6 +137,7 @@ bool ImportDesignIntoBoard(const AnsiString& fileName, PcbHandle board, yzan::TL
         TYZANRootRun run(fileName, section.get(), board, project.get(), status.get(), options.get());
         run.Root->Parse();
         if (run.Parser->Abort) return false;
+        ReportMissingDesign(*run.Root, section.get());
         return run.Root->TranslateWithDialog(YZANTranslateDialogFactory(), DialogsEnabled);
     } catch (const std::exception& e) {
         if (section) OleCheck(section->AddText(cYZANLogError, AnsiToWide(AnsiString("Import failed: ") + e.what())));

@@ -26,6 +26,11 @@ struct TYZANRootRun {
     std::unique_ptr<TOrvelAsciiFile> Root;
 };
 
+// A design file that yielded no design (its "pcbDesign" record missing or
+// misspelt) is said as an error: the board it leaves is empty. True when
+// the design was read.
+bool ReportMissingDesign(const TOrvelAsciiFile& root, IYZANImporter_LogSection* section);
+
 // The options of the plug-in's preference as the interface the root takes.
 ComPtr<IYZANImporter_ImporterOption> PreferenceImporterOptions();
 // The name the host reports for the project; empty for none.

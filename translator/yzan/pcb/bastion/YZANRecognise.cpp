@@ -51,7 +51,12 @@ bool RecognisedPCBFile(const AnsiString& fileName) {
 bool IsYZANPcbDesignFile(const AnsiString& fileName) {
     if (!HasExtension(fileName, ".PCB")) return false;
     const std::string text = WholeText(fileName);
-    return HasHeaderWord(text) && HoldsAny(text, {"pcbDesign"}) && HoldsAny(text, {"pcbDesignHeader"});
+    if (!HasHeaderWord(text)) return false;
+    if (HoldsAny(text, {"pcbDesign"}) && HoldsAny(text, {"pcbDesignHeader"})) return true;
+    // A design cut before its design record still has the header: it is
+    // taken, so that what was read is imported and the log says the file
+    // ends early, instead of refusing it as unknown.
+    return !HoldsAny(text, {"pcbDesign", "schematicDesign", "netlist"});
 }
 
 bool IsYZANNetlistFile(const AnsiString& fileName) {

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace bastiontest;
+namespace fs = std::filesystem;
 
 class BastionCommand : public BastionInstall {
 protected:
@@ -129,6 +130,36 @@ TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {
         const Outcome run = Quorin({"import", path, "--out", out_});
         EXPECT_EQ(run.exitCode, 1) << fixture;
         EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+    }
+}
+
+// Files damaged by hand or found by fuzzing: each imports what it holds and
+// its log says what was wrong; none crashes or leaves an empty project.
+TEST_F(BastionCommand, DamagedDesignsImportWhatTheyHoldAndSayWhatIsWrong) {
+    struct Case {
+        const char* fixture;
+        const char* logLine;
+    } const cases[] = {
+        {"damaged/yzan-self-referencing-pattern.pcb",
+         "Error   : Pattern \"LOOP\" places itself (directly or through other patterns) at component R2 on line 12; "
+         "the nested placement was skipped"},
+        {"damaged/misspelt-pcbDesign-dropped-silently.pcb", "Warning - 1 : Skipping Token pc.Design On Line 13"},
+        {"damaged/misspelt-pcbDesign-dropped-silently.pcb",
+         "Error   : The file holds no PCB design (no \"pcbDesign\" record was read); nothing was placed on the board"},
+        {"damaged/demo-board-cut-at-50pct-not-recognised.pcb",
+         "Error   : Unexpected end of file On Line 27: the file is incomplete; what was read is kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = WorkCopy(c.fixture);
+        const std::string name = fs::path(path).stem().string();
+        const std::string folder = out_ + "Imported " + name + ".PrjPcb/";
+        fs::remove_all(folder);
+        const Outcome run = Quorin({"import", path, "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Contains(ReadFile(folder + name + ".LOG"), c.logLine)) << ReadFile(folder + name + ".LOG");
+        EXPECT_GT(fs::file_size(folder + name + ".PrjPcb"), 0u);
+        EXPECT_EQ(Quorin({"dump", folder + name + ".PcbDoc"}).exitCode, 0);
     }
 }
 

@@ -1,0 +1,225 @@
+// Rampart as the user meets it: `quorin import` of extract files and of a
+// binary board (through the fake extract tool) with the saved board read
+// back by `quorin dump`, damaged and foreign extracts, and the direct import
+// of the host's test mode.
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "AllegroImporterFile.h"
+#include "DynLib.h"
+#include "ImporterController.h"
+#include "RT_Runtime.h"
+#include "RampartTestHelper.h"
+#include "Registry.h"
+
+namespace {
+
+using namespace rampartest;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RampartCommand : public RampartInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        out_ = work_ + "out/";
+    }
+    std::string out_;
+};
+
+TEST_F(RampartCommand, ImportsAnExtractIntoABoardWithStackNetsAndRules) {
+    for (const char* fixture : {"board.alg", "board_lf.alg"}) {
+        const std::string source = WorkCopy(fixture, "board.alg");
+        const std::string before = ReadFile(source);
+        const Outcome run = Quorin({"import", source, "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string folder = out_ + "Imported board.PrjPcb/";
+        EXPECT_TRUE(Contains(run.out, "  Importer: AllegroPCB\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "board.PcbDoc\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 0")) << run.out;
+        const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        for (const char* part : {"Layer stack: TopLayer > InternalPlane1 > BottomLayer\n",
+                                 "Layer TopLayer: Name=\"TOP\" CopperThickness=12000 ",
+                                 "Layer InternalPlane1: Name=\"GND\" CopperThickness=14000 ",
+                                 "Material=\"FR-4\" DielectricByte=1 Constant=4.2 Height=200000",
+                                 "Layer Mechanical1: Name=\"OUTLINE\"", "DisplayUnit=1",
+                                 "Nets (3)\n  Net #", "Name=\"GND\"\n", "Name=\"SIG1\"\n", "Name=\"SIG2\"\n",
+                                 "Name=\"Net_Clearance_1\" RuleKind=0 Scope1Expression=\"InNet('SIG1')\"",
+                                 "Name=\"Net_Clearance_2\" RuleKind=0 Scope1Expression=\"InNet('SIG2')\"",
+                                 "QueryRuleClearanceConstraint.gap=80000"})
+            EXPECT_TRUE(Contains(dump.out, part)) << fixture << ": " << part << "\n" << dump.out;
+        const std::string log = ReadFile(folder + "board.LOG");
+        EXPECT_TRUE(Contains(log, "Section : Document - " + source + "\r\n")) << log;
+        EXPECT_TRUE(Contains(log, "    Section : Load Messages\r\n")) << log;
+        EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
+        // The extract stays as it was.
+        EXPECT_EQ(ReadFile(source), before);
+        fs::remove_all(out_);
+    }
+}
+
+TEST_F(RampartCommand, ImportsABinaryBoardThroughTheExtractTool) {
+    // The fake tool answers each view with the fixture's view.
+    const std::string views = root_ + "views/";
+    fs::create_directories(views);
+    const char* files[8] = {"AllegroBoardview.txt",    "AllegroLayerview.txt",    "AllegroConnectivityview.txt",
+                            "AllegroNetRulesview.txt", "AllegroPadStackview.txt", "AllegroGeometryview.txt",
+                            "AllegroSymbolDefinitionsview.txt", "AllegroSymbolInstancesview.txt"};
+    std::string text[8];
+    int view = -1;
+    const std::string whole = ReadFile(Fixture("board_lf.alg"));
+    for (size_t start = 0, end = 0; start < whole.size(); start = end + 1) {
+        end = whole.find('\n', start);
+        const std::string line = whole.substr(start, end - start);
+        if (line.rfind("A!", 0) == 0) ++view;
+        text[view] += line + "\n";
+    }
+    for (int i = 0; i < 8; ++i) WriteFile(views + files[i], text[i]);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", fs::path(RAMPART_FAKE_EXTRACTA).parent_path().c_str(), 1);
+    ::setenv("FAKE_EXTRACTA_VIEWS", views.c_str(), 1);
+    const std::string boards = work_ + "boards/";
+    fs::create_directories(boards);
+    std::string bytes(400, '\0');
+    bytes.replace(248, 6, "allv16");
+    WriteFile(boards + "panel.brd", bytes);
+    const Outcome run = Quorin({"import", boards + "panel.brd", "--out", out_});
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Outcome dump = Quorin({"dump", out_ + "Imported panel.PrjPcb/panel.PcbDoc"});
+    EXPECT_TRUE(Contains(dump.out, "Layer stack: TopLayer > InternalPlane1 > BottomLayer\n")) << dump.out;
+    EXPECT_TRUE(Contains(dump.out, "Name=\"Net_Clearance_2\"")) << dump.out;
+    // Nothing of the extraction is left beside the board.
+    EXPECT_EQ(Entries(boards), (std::vector<std::string>{"panel.brd"}));
+}
+
+TEST_F(RampartCommand, DamagedAndForeignExtractsSaveAnEmptyBoardAndSayWhy) {
+    const std::string whole = ReadFile(Fixture("board.alg"));
+    const std::string cut = whole.substr(0, whole.find("A!NET_NAME!NET_SPACING_TYPE"));
+    WriteFile(work_ + "cut.alg", cut + "A!NET_NAME!NET_SPACING_TYPE!\r\nJ!job!\r\nS!SIG1!8MIL!\r\n"
+                                       "A!PAD_NAME!\r\nJ!job!\r\nS!P1!\r\n");
+    const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
+    const bool haveRealData = Exists(realData);
+    if (haveRealData) WorkCopy(realData, "padstack_test.alg");
+    const std::vector<std::string> before = Entries(work_);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"cut.alg", "Error   : Missing Layer keyword in Pad Stack view, stopping translation."},
+                 {"padstack_test.alg", "Error   : Missing CLASS keyword in view, stopping translation."}};
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "padstack_test.alg" && !haveRealData) continue;
+        const Outcome run = Quorin({"import", work_ + c.name, "--out", out_});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string base = fs::path(c.name).stem().string();
+        const std::string folder = out_ + "Imported " + base + ".PrjPcb/";
+        const std::string log = ReadFile(folder + base + ".LOG");
+        EXPECT_TRUE(Contains(log, c.reason)) << log;
+        const Outcome dump = Quorin({"dump", folder + base + ".PcbDoc"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_FALSE(Contains(dump.out, "Rules (")) << dump.out;
+    }
+    // Only the output folder was written.
+    std::vector<std::string> after = Entries(work_);
+    after.erase(std::remove_if(after.begin(), after.end(), [](const std::string& e) { return e.rfind("out", 0) == 0; }),
+                after.end());
+    EXPECT_EQ(after, before);
+}
+
+class RampartTestMode : public RampartInstall {
+protected:
+    void TearDown() override {
+        controller_ = nullptr;
+        if (module_) FreeLibrary(module_);
+        module_ = nullptr;
+        RampartInstall::TearDown();
+    }
+    IImporterController& Load() {
+        fs::copy_file(std::string(RAMPART_SYSTEM_DIR) + "/Rampart.IWZ", system_ + "Rampart.IWZ");
+        StartHost();
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(registry.OpenKey("\\Software\\Quorin\\TestMode", true));
+        module_ = LoadLibrary(system_ + "Rampart.IWZ");
+        EXPECT_NE(module_, nullptr) << LastDynLibError();
+        auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(module_, "GetImporterController"));
+        IImporterController* raw = nullptr;
+        if (entry) entry(&raw);
+        controller_ = ComPtr<IImporterController>::attach(raw);
+        return *controller_;
+    }
+    HMODULE module_ = nullptr;
+    ComPtr<IImporterController> controller_;
+};
+
+TEST_F(RampartTestMode, ImportsDirectlyIntoAFreshFolderAndNamesItsKinds) {
+    IImporterController& c = Load();
+    WideString text;
+    c.GetName(text);
+    EXPECT_EQ(text, u"AllegroPCB");
+    int32_t count = 0;
+    c.GetDocKindCount(count);
+    EXPECT_EQ(count, 2);
+    c.GetDocKindDescription(1, text);
+    EXPECT_EQ(text, u"Allegro PCB (*.alg)");
+    const std::string source = WorkCopy("board.alg");
+    WideString kind;
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(source), kind), S_OK);
+    EXPECT_EQ(kind, u"Allegro_PCB");
+    std::string bytes(400, '\0');
+    bytes.replace(248, 6, "allv14");
+    WriteFile(work_ + "binary.brd", bytes);
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "binary.brd"), kind), S_OK);
+    EXPECT_EQ(kind, u"Allegro_PCB");
+    WriteFile(work_ + "notes.txt", ReadFile(source));
+    bool can = true;
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "notes.txt"), can), S_OK);
+    EXPECT_FALSE(can);
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "notes.txt"), kind), S_OK);
+    EXPECT_EQ(kind, u"");
+    WriteFile(work_ + "board.PrjPcb", "the user's own project");
+    ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);
+    ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);
+    // Each import in a folder of its own; nothing beside the source replaced.
+    EXPECT_EQ(ReadFile(work_ + "board.PrjPcb"), "the user's own project");
+    EXPECT_FALSE(Exists(work_ + "board.LOG"));
+    for (const char* folder : {"Imported board/", "Imported (1) board/"})
+        for (const char* file : {"board.PrjPcb", "board.LOG", "board.PcbDoc"})
+            EXPECT_TRUE(Exists(work_ + folder + file)) << folder << file;
+    const std::string log = ReadFile(work_ + "Imported board/board.LOG");
+    EXPECT_TRUE(Contains(log, "Section : Document - board.alg\r\n")) << log;
+
+    // The importer file as the wizard reaches it.
+    IImporterFile* raw = nullptr;
+    ASSERT_EQ(c.CreateImporterFile(AnsiToWide(source), raw), S_OK);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IImporterFile> file = ComPtr<IImporterFile>::attach(raw);
+    ComPtr<IAllegroFile> allegro = file.as<IAllegroFile>();
+    ASSERT_TRUE(allegro);
+    uint8_t documentKind = 9;
+    EXPECT_EQ(allegro->GetDocumentKind(documentKind), S_OK);
+    EXPECT_EQ(documentKind, 0);
+    ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    EXPECT_EQ(allegro->Analyze(status.get()), S_OK);
+    WideString message;
+    EXPECT_EQ(allegro->GetMessage(0, message), S_OK);
+    EXPECT_EQ(message, u"board.PcbDoc");
+    raw = file.detach();
+    allegro = nullptr;
+    EXPECT_EQ(c.FreeImporterFile(raw), S_OK);
+    IImporterFile* none = nullptr;
+    EXPECT_EQ(c.CreateImporterFile(AnsiToWide(work_ + "board.PrjPcb"), none), S_OK);
+    EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace

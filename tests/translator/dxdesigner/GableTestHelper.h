@@ -1,0 +1,73 @@
+// Test support for Gable: a recording log section, temporary folders,
+// fixture paths, a host started in this process with the schematic server,
+// and quorin run as a child process with Gable installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ComBase.h"
+#include "HostApi.h"
+#include "RT_Importer.h"
+
+namespace gabletest {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool Contains(const std::string& text, const std::string& part);
+std::string Fixture(const std::string& name);  // tests/fixtures/dxdesigner/<name>
+// Copies a fixture file or folder to the path.
+void CopyFixture(const std::string& name, const std::string& to);
+
+// A log section that keeps its lines as "E:", "W:", "V:" (event) or "N:"
+// (note) plus the text; sub-sections add their name as "S:" and write into
+// the same list.
+class RecordingLog final : public ILogSection, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override;
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override;
+    HRESULT AddText(uint8_t kind, const WideString& text) override;
+    HRESULT AddNote(const WideString& text) override;
+    bool Has(const std::string& line) const;
+    std::string All() const;
+    std::vector<std::string> Lines;
+};
+ComPtr<RecordingLog> NewLog();
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }  // ends in "/"
+
+private:
+    std::string path_;
+};
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// A host of its own (install folder with the schematic server, the
+// workspace and the PCB library) started in this process; with the command
+// line, also quorin, Atrium and Gable for child runs.
+class GableHost : public ::testing::Test {
+protected:
+    explicit GableHost(bool commandLine = false);
+    ~GableHost() override;
+    void SetUp() override;
+    void TearDown() override;
+    Outcome Quorin(std::vector<std::string> args) const;
+
+    TempFolder root_;
+    std::string install_, system_, work_;
+    bool started_ = false;
+};
+
+}  // namespace gabletest

@@ -1,0 +1,562 @@
+#include "AllegroReader.h"
+
+#include "AsciiReader.h"
+#include "RT_ClientAPI.h"
+#include "RT_Geometry.h"
+#include "RT_Runtime.h"
+
+namespace {
+
+constexpr uint16_t cHourglassCursor = static_cast<uint16_t>(-11);
+
+const char* const cNetRuleKeywords[] = {
+    "NET_CAPACITANCE", "NET_ETCH_LENGTH", "NET_ETCH_WIDTH_AVERAGE", "NET_IMPEDANCE_AVERAGE", "NET_IMPEDANCE_MAXIMUM",
+    "NET_IMPEDANCE_MINIMUM", "NET_INDUCTANCE", "NET_MANHATTAN_LENGTH", "NET_MANHATTEN_LENGTH", "NET_PATH_LENGTH",
+    "NET_PROPAGATION_DELAY", "NET_RESISTANCE", "NET_VIA_COUNT", "NET_BUS_NAME", "NET_PHYSICAL_TYPE",
+    "NET_DIFFERENTIAL_PAIR", "NET_DRIVER_TERM_VAL", "NET_ECL", "NET_ECL_TEMP", "NET_FIXED", "NET_LOAD_TERM_VAL",
+    "NET_RELATIVE_PROPAGATION_DELAY", "NET_MAX_BOND_LENGTH", "NET_MAX_BVIA_STAGGER", "NET_MAX_FINAL_SETTLE",
+    "NET_MAX_OVERSHOOT", "NET_MAX_PARALLEL", "NET_MAX_VIA_COUNT", "NET_MIN_BOND_LENGTH", "NET_MIN_BVIA_GAP",
+    "NET_MIN_BVIA_STAGGER", "NET_MIN_LINE_WIDTH", "NET_MIN_NOISE_MARGIN", "NET_NET_PHYSICAL_TYPE",
+    "NET_NET_SPACING_TYPE", "NET_NO_GLOSS", "NET_NO_PIN_ESCAPE", "NET_NO_RAT", "NET_NO_RIPUP", "NET_NO_ROUTE",
+    "NET_NO_TEST", "NET_PROBE_NUMBER", "NET_RATSNEST_SCHEDULE", "NET_ROUTE_PRIORITY", "NET_ROUTE_TO_SHAPE",
+    "NET_SAME_NET", "NET_SPACING_TYPE", "NET_STUB_LENGTH", "NET_TS_ALLOWED", "NET_VIA_LIST", "NET_VOLTAGE",
+    "NET_WEIGHT"};
+
+const char* const cShapeNames[] = {"NULL",    "CROSS",    "SQUARE",   "HEXAGON_X", "HEXAGON_Y", "OCTAGON",
+                                   "DIAMOND", "TRIANGLE", "OBLONG_X", "OBLONG_Y",  "CIRCLE",    "RECTANGLE"};
+
+const struct {
+    const char* analysis;
+    const char* load;
+} cViewTexts[8] = {{"Analyzing Board Section...", "Loading Board Section..."},
+                   {"Analyzing Layer Section...", "Loading Layer Section..."},
+                   {"Analyzing Netlist Section...", "Loading Netlist Section..."},
+                   {"Analyzing Net Rules Section...", "Loading Net Rules Section..."},
+                   {"Analyzing Pad Stack Section...", "Loading Pad Stack Section..."},
+                   {"Analyzing Geometry Section...", "Loading Geometry Section..."},
+                   {"Analyzing Symbol Definitions Section...", "Loading Symbol Definitions Section..."},
+                   {"Analyzing Symbol Instances Section...", "Loading Symbol Instances Section..."}};
+
+const char* const cViewNames[8] = {"board", "layer", "connectivity", "net rules", "pad stack", "geometry",
+                                   "symbol definitions", "symbol instances"};
+
+bool IsShapeName(const AnsiString& name) {
+    const AnsiString upper = UpperCase(name);
+    for (const char* shape : cShapeNames)
+        if (upper.find(shape) != AnsiString::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void SplitAllegroFields(const AnsiString& line, std::vector<AnsiString>& fields) {
+    fields.clear();
+    size_t start = 2;
+    while (start <= line.size()) {
+        const size_t bang = line.find('!', start);
+        if (bang == AnsiString::npos) break;
+        fields.push_back(bang == start ? AnsiString(" ") : line.substr(start, bang - start));
+        start = bang + 1;
+    }
+}
+
+TAllegroReader::TAllegroReader(IHandler_Status* status, int32_t totalLines, ILogSection* logSection)
+    : TotalLines(totalLines), LogSection(logSection), StatusHandler(status) {}
+
+TAllegroReader::~TAllegroReader() = default;
+
+bool TAllegroReader::Analyze(TAllegroDesign& design, const AnsiString& fileName) {
+    return RunPass(design, fileName, false);
+}
+
+bool TAllegroReader::Load(TAllegroDesign& design, const AnsiString& fileName) { return RunPass(design, fileName, true); }
+
+void TAllegroReader::LogMessage(const AnsiString& text, int severity) {
+    if (!LogSection) return;
+    const uint8_t kind = severity == 2 ? cLogError : severity == 1 ? cLogWarning : cLogEvent;
+    OleCheck(LogSection->AddText(kind, AnsiToWide(text)));
+}
+
+void TAllegroReader::SetStatus1(const AnsiString& text) {
+    if (StatusHandler) OleCheck(StatusHandler->SetText1(AnsiToWide(text)));
+}
+
+bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName, bool load) {
+    Host_BeginCursor(cHourglassCursor);
+    FileName = fileName;
+    Design = &design;
+    Loading = load;
+    LinesRead = 0;
+    Names.clear();
+    NoNameLayers = 0;
+    CurrentLine.clear();
+    ResetAllegroReadContext();
+    Source = std::make_unique<TAsciiReader>(false);
+    bool opened = false;
+    try {
+        opened = Source->Open(fileName);
+    } catch (const Exception&) {
+        opened = false;
+    }
+    bool ok = false;
+    if (!opened) {
+        // Reading nothing is not a success: the import would save an empty
+        // board and call it done.
+        LogMessage("Unable to open the extract file " + fileName + ".", 2);
+        if (!LogSection) ShowErrorMessage("Unable to open the extract file " + fileName + ".");
+    } else {
+        SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
+        if (StatusHandler) OleCheck(StatusHandler->StartProgress(TotalLines));
+        try {
+            using View = bool (TAllegroReader::*)(bool);
+            const View views[] = {&TAllegroReader::ReadBoardView,        nullptr,
+                                  &TAllegroReader::ReadConnectivityView, &TAllegroReader::ReadNetRulesView,
+                                  &TAllegroReader::ReadPadStackView,     &TAllegroReader::ReadGeometryView,
+                                  &TAllegroReader::ReadSymbolDefinitionsView, &TAllegroReader::ReadSymbolInstancesView};
+            ok = true;
+            for (int v = 0; v < 8 && ok; ++v) {
+                if (v > 0) SetStatus1(load ? cViewTexts[v].load : cViewTexts[v].analysis);
+                if (v > 1 && CurrentLine.empty())
+                    LogMessage(Format("The extract ends before the %s view; it is read as empty.", cViewNames[v]), 1);
+                ok = views[v] ? (this->*views[v])(load) : ReadLayerView();
+            }
+            if (ok) design.CompleteLayers(load ? nullptr : &Names);
+        } catch (const EAllegroError& e) {
+            // A record the model cannot take ends the load; what was read
+            // stays, and the log says where it stopped.
+            ok = false;
+            const AnsiString text = e.Message() + Format(" Stopping translation at line %d.", LinesRead);
+            LogMessage(text, 2);
+            if (!LogSection) ShowErrorMessage(text);
+        }
+        if (StatusHandler) OleCheck(StatusHandler->FinishProgress());
+    }
+    Source->Close();
+    Source.reset();
+    Host_EndCursor();
+    return ok;
+}
+
+void TAllegroReader::NextLine() {
+    if (Source->ReadLine(CurrentLine)) {
+        ++LinesRead;
+        if (StatusHandler) {
+            OleCheck(StatusHandler->StepProgress(1));
+            if (LinesRead % 100 == 0)
+                OleCheck(StatusHandler->SetText2(AnsiToWide(Format("Reading line %d out of %d", LinesRead, TotalLines))));
+        }
+    } else {
+        CurrentLine.clear();
+    }
+}
+
+void TAllegroReader::TakeHeader() {
+    SplitAllegroFields(CurrentLine, Header);
+    Keywords.clear();
+    for (size_t i = 0; i < Header.size(); ++i) Keywords.try_emplace(UpperCase(Header[i]), i);
+    Fields.clear();
+}
+
+void TAllegroReader::TakeRecord() { SplitAllegroFields(CurrentLine, Fields); }
+
+bool TAllegroReader::Has(const char* keyword) const { return Keywords.count(keyword) != 0; }
+
+AnsiString TAllegroReader::Raw(const char* keyword) const {
+    auto it = Keywords.find(keyword);
+    if (it == Keywords.end() || it->second >= Fields.size())
+        throw EAllegroError(AnsiString("Missing ") + keyword + " column in the extract.");
+    return Fields[it->second];
+}
+
+AnsiString TAllegroReader::RawIfAny(const char* keyword) const {
+    auto it = Keywords.find(keyword);
+    return it == Keywords.end() || it->second >= Fields.size() ? AnsiString() : Fields[it->second];
+}
+
+template <class F>
+bool TAllegroReader::ForEachRecord(F handle) {
+    // The header is the line that ended the view before; none: the view
+    // and every later one are absent.
+    if (CurrentLine.empty()) return true;
+    TakeHeader();
+    NextLine();  // the job line
+    return ReadRecords(handle);
+}
+
+template <class F>
+bool TAllegroReader::ReadRecords(F handle) {
+    NextLine();
+    while (IsRecord(CurrentLine)) {
+        TakeRecord();
+        if (!handle()) return false;
+        NextLine();
+        if (CurrentLine.empty() || CurrentLine[0] == 'A') break;
+        Fields.clear();
+    }
+    return true;
+}
+
+void TAllegroReader::AddName(const AnsiString& name) {
+    for (const AnsiString& n : Names)
+        if (SameText(n, name)) return;
+    Names.push_back(name);
+}
+
+void TAllegroReader::Fail(const AnsiString& text) { LogMessage(text, 2); }
+
+// ---------------------------------------------------------------------------
+// Views
+
+bool TAllegroReader::ReadBoardView(bool load) {
+    NextLine();
+    bool ok = !CurrentLine.empty();
+    if (ok) {
+        TakeHeader();
+        NextLine();  // the job line
+        NextLine();
+        ok = IsRecord(CurrentLine);
+    }
+    if (!ok) {
+        LogMessage("Board view section is empty, assuming units to be mils.", 1);
+        return false;
+    }
+    TakeRecord();
+    if (!load) return true;
+    TAllegroBoardView& board = Design->BoardView;
+    if (Has("BOARD_NAME")) board.Name = ValueIfAny("BOARD_NAME");
+    if (Has("BOARD_UNITS")) board.SetUnits(ValueIfAny("BOARD_UNITS"));
+    if (Has("BOARD_THICKNESS")) board.SetThickness(ValueIfAny("BOARD_THICKNESS"));
+    auto extent = [&](const char* keyword) { return Has(keyword) ? ValueIfAny(keyword) : AnsiString("0"); };
+    board.SetExtents(extent("BOARD_EXTENTS_X1"), extent("BOARD_EXTENTS_Y1"), extent("BOARD_EXTENTS_X2"),
+                     extent("BOARD_EXTENTS_Y2"));
+    return true;
+}
+
+bool TAllegroReader::ReadLayerView() {
+    NextLine();
+    if (CurrentLine.empty()) {
+        LogMessage(Format("Layer view section is empty, stopping translation at line %d.", LinesRead), 2);
+        return false;
+    }
+    TakeHeader();
+    NextLine();  // the job line
+    NextLine();  // a line the view always holds before its records
+    if (CurrentLine.empty()) return true;
+    TAllegroLayer* last = nullptr;
+    return ReadRecords([&] {
+        if (SameText(ValueIfAny("LAYER_CONDUCTOR"), "YES")) {
+            auto layer = std::make_unique<TAllegroLayer>();
+            layer->SetConductor(ValueIfAny("LAYER_CONDUCTOR"));
+            AnsiString name = ValueIfAny("LAYER_SUBCLASS");
+            if (name.empty()) name = Format("NoNameLayer%d", ++NoNameLayers);
+            layer->SetName(name);
+            if (Has("LAYER_ARTWORK")) layer->SetArtwork(ValueIfAny("LAYER_ARTWORK"));
+            if (Has("LAYER_USE")) layer->SetUse(ValueIfAny("LAYER_USE"));
+            if (Has("LAYER_ELECTRICAL_CONDUCTIVITY"))
+                layer->ElectricalConductivity = ValueIfAny("LAYER_ELECTRICAL_CONDUCTIVITY");
+            if (Has("LAYER_THICKNESS")) layer->SetThickness(ValueIfAny("LAYER_THICKNESS"));
+            layer->LayerType = layer->EmbeddedPlane && layer->Artwork == 1 ? cLayerPlane : cLayerSignal;
+            last = layer.get();
+            Design->LayerStackupView.AddLayer(std::move(layer));
+        } else if (last) {
+            if (Has("LAYER_DIELECTRIC_CONSTANT")) last->DielectricConstant = ValueIfAny("LAYER_DIELECTRIC_CONSTANT");
+            if (Has("LAYER_MATERIAL")) last->Material = ValueIfAny("LAYER_MATERIAL");
+            if (Has("LAYER_THICKNESS")) last->SetDielectricThickness(ValueIfAny("LAYER_THICKNESS"));
+            if (Has("LAYER_THERMAL_CONDUCTIVITY"))
+                last->ThermalConductivity = ValueIfAny("LAYER_THERMAL_CONDUCTIVITY");
+        }
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadConnectivityView(bool load) {
+    return ForEachRecord([&] {
+        if (!load || !Has("NET_NAME")) return true;
+        const AnsiString name = ValueIfAny("NET_NAME");
+        TAllegroNet* net = Design->ConnectivityView.FindNet(name);
+        if (!net) {
+            auto made = std::make_unique<TAllegroNet>();
+            made->Name = name;
+            net = &Design->ConnectivityView.AddNet(std::move(made));
+        }
+        if (Has("REFDES") && Has("PIN_NUMBER") && Has("PIN_NAME"))
+            net->AddNode({ValueIfAny("REFDES"), RawIfAny("PIN_NUMBER"), ValueIfAny("PIN_NAME")});
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadNetRulesView(bool load) {
+    return ForEachRecord([&] {
+        if (!load || !Has("NET_NAME")) return true;
+        const AnsiString name = ValueIfAny("NET_NAME");
+        TAllegroNet* net = Design->ConnectivityView.FindNet(name);
+        if (!net) {
+            LogMessage(Format("Unknown net found in net rules view, skipping rule for net %s.", name), 2);
+            return true;
+        }
+        for (const char* keyword : cNetRuleKeywords)
+            if (Has(keyword)) net->AddRule({keyword, ValueIfAny(keyword)});
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadPadStackView(bool load) {
+    auto missing = [&](const char* text) {
+        ShowErrorMessage(text);
+        if (load) LogMessage(text, 2);
+        return false;
+    };
+    return ForEachRecord([&] {
+        if (!load) {
+            if (!Has("LAYER")) return missing("Missing Layer keyword in Pad Stack view, stopping translation.");
+            AddName(ValueIfAny("LAYER"));
+            return true;
+        }
+        if (!Has("PAD_NAME")) return missing("Missing pad stack name keyword in Pad Stack view, stopping translation.");
+        TAllegroPadStack& stack = Design->PadStackView.FindOrAddPadStack(ValueIfAny("PAD_NAME"));
+        if (!Has("LAYER")) return missing("Missing Layer keyword in Pad Stack view, stopping translation.");
+        if (SameText(ValueIfAny("LAYER"), "~DRILL")) {
+            if (!Has("PADSHAPE1")) return missing("Missing PADSHAPE1 keyword in Pad Stack view, stopping translation.");
+            stack.DrillSize = AllegroValueToCoord(ValueIfAny("PADSHAPE1"));
+        }
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadGeometryView(bool load) {
+    const bool ok = ForEachRecord([&] {
+        if (!load) {
+            if (!Has("SUBCLASS")) {
+                Fail("Missing SUBCLASS keyword in Geometry view, stopping translation.");
+                return false;
+            }
+            AddName(ValueIfAny("SUBCLASS"));
+            return true;
+        }
+        bool failed = false;
+        std::unique_ptr<TAllegroObj> object = ReadObjectByClass(failed);
+        if (failed) return false;
+        if (auto* layer = dynamic_cast<TAllegroPinViaLayer*>(object.get()); layer && SameText(object->AllegroClass, "VIA CLASS")) {
+            object.release();
+            Design->GeometryView.AddVia(std::unique_ptr<TAllegroPinViaLayer>(layer));
+        } else if (object) {
+            Design->GeometryView.AddFigure(std::move(object));
+        }
+        return true;
+    });
+    if (ok && load) Design->GeometryView.RemoveDuplicateShapes();
+    return ok;
+}
+
+bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
+    return ForEachRecord([&] {
+        if (!load) {
+            if (!Has("SUBCLASS")) {
+                Fail("Missing SUBCLASS keyword in Symbol Definitions view, stopping translation.");
+                return false;
+            }
+            AddName(ValueIfAny("SUBCLASS"));
+            return true;
+        }
+        if (!Has("SYM_NAME")) {
+            Fail("Missing SYM_NAME keyword in Symbol Definitions view, stopping translation.");
+            return false;
+        }
+        const AnsiString symbolName = ValueIfAny("SYM_NAME");
+        const AnsiString refDes = ValueIfAny("REFDES");
+        bool failed = false;
+        if (refDes.empty() || refDes.back() == '*') {
+            std::unique_ptr<TAllegroObj> object = ReadObjectByClass(failed);
+            if (failed) return false;
+            if (object) Design->SymbolsView.AddFreeObject(std::move(object));
+            return true;
+        }
+        TAllegroSymbolDef& definition = Design->SymbolsView.FindOrAddDefinition(refDes);
+        definition.SymbolName = symbolName;
+        definition.RefDes = refDes;
+        definition.DeviceType = Has("COMP_DEVICE_TYPE") ? ValueIfAny("COMP_DEVICE_TYPE") : symbolName;
+        const AnsiString objectClass = Value("CLASS");
+        if (SameText(objectClass, "PIN")) {
+            const AnsiString pinNumber = Raw("PIN_NUMBER"), pinName = Raw("PIN_NAME"), pinX = Raw("PIN_X"),
+                             pinY = Raw("PIN_Y"), padStack = Raw("PAD_STACK_NAME"), padShape = Raw("PAD_SHAPE_NAME"),
+                             pinType = Raw("PIN_TYPE");
+            std::unique_ptr<TAllegroObj> figure = ReadFigure(false, failed);
+            if (failed) return false;
+            if (!figure) return true;
+            figure->ObjectType = cAllegroPinObject;
+            definition.AddPin(pinNumber, pinName, std::move(figure), pinType, padShape, padStack, pinY, pinX);
+        } else if (SameText(objectClass, "VIA CLASS")) {
+            definition.AddVia(ReadPinViaLayer());
+        } else if (SameText(Value("GRAPHIC_DATA_NAME"), "TEXT")) {
+            auto attribute = std::make_unique<TAllegroAttribute>();
+            ReadTextColumns(*attribute);
+            attribute->AttributeClass = Value("CLASS");
+            attribute->AllegroClass = attribute->AttributeClass;
+            definition.AddAttribute(std::move(attribute));
+        } else {
+            std::unique_ptr<TAllegroObj> figure = ReadFigure(true, failed);
+            if (failed) return false;
+            if (figure) definition.AddFigure(std::move(figure));
+        }
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadSymbolInstancesView(bool load) {
+    return ForEachRecord([&] {
+        if (!load) return true;
+        if (!Has("SYM_TYPE")) {
+            Fail("Missing SYM_TYPE keyword in Symbol Instances view, stopping translation.");
+            return false;
+        }
+        if (!SameText(RawIfAny("SYM_TYPE"), "PACKAGE")) return true;
+        if (!Has("REFDES")) {
+            Fail("Missing REFDES keyword in Symbol Instances view, stopping translation.");
+            return false;
+        }
+        const AnsiString symbolName = ValueIfAny("SYM_NAME");
+        if (symbolName.empty()) {
+            Fail("Missing symbol name value in Symbol Instances view, stopping translation.");
+            return false;
+        }
+        auto instance = std::make_unique<TAllegroSymbolInst>();
+        instance->RefDes = RawIfAny("REFDES");
+        instance->SymbolName = symbolName;
+        instance->X = TAllegroObj::PositionX(ValueIfAny("SYM_X"));
+        instance->Y = TAllegroObj::PositionY(ValueIfAny("SYM_Y"));
+        if (Has("SYM_CENTER_X")) instance->X = TAllegroObj::PositionX(ValueIfAny("SYM_CENTER_X"));
+        if (Has("SYM_CENTER_Y")) instance->Y = TAllegroObj::PositionY(ValueIfAny("SYM_CENTER_Y"));
+        instance->Mirror = AllegroBool(ValueIfAny("SYM_MIRROR"));
+        instance->Rotation = AllegroFloat(ValueIfAny("SYM_ROTATE"));
+        instance->LibraryPath = ValueIfAny("SYM_LIBRARY_PATH");
+        Design->SymbolsView.AddInstance(std::move(instance));
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+std::unique_ptr<TAllegroObj> TAllegroReader::ReadObjectByClass(bool& failed) {
+    failed = false;
+    if (!Has("CLASS")) {
+        Fail("Missing CLASS keyword in view, stopping translation.");
+        failed = true;
+        return nullptr;
+    }
+    const AnsiString objectClass = ValueIfAny("CLASS");
+    if (SameText(objectClass, "VIA CLASS") || SameText(objectClass, "PIN")) return ReadPinViaLayer();
+    std::unique_ptr<TAllegroObj> figure = ReadFigure(false, failed);
+    if (figure) figure->AllegroClass = objectClass;
+    return figure;
+}
+
+std::unique_ptr<TAllegroObj> TAllegroReader::ReadFigure(bool definition, bool& failed) {
+    failed = false;
+    if (!definition && !Has("GRAPHIC_DATA_NAME")) {
+        Fail("Missing GRAPHIC_DATA_NAME keyword in Route Geometry view, stopping translation.");
+        failed = true;
+        return nullptr;
+    }
+    const AnsiString name = Value("GRAPHIC_DATA_NAME");
+    std::unique_ptr<TAllegroObj> object;
+    if (SameText(name, "LINE")) {
+        auto line = std::make_unique<TAllegroLine>();
+        ReadLineColumns(*line);
+        line->SetWidth(Value("GRAPHIC_DATA_5"));
+        object = std::move(line);
+    } else if (SameText(name, "ARC")) {
+        auto arc = std::make_unique<TAllegroArc>();
+        ReadLineColumns(*arc);
+        arc->CenterX = TAllegroObj::PositionX(Value("GRAPHIC_DATA_5"));
+        arc->CenterY = TAllegroObj::PositionY(Value("GRAPHIC_DATA_6"));
+        arc->Radius = AllegroValueToCoord(Value("GRAPHIC_DATA_7"));
+        arc->SetWidth(Value("GRAPHIC_DATA_8"));
+        arc->SetDirection(Value("GRAPHIC_DATA_9"));
+        object = std::move(arc);
+    } else if (SameText(name, "TEXT")) {
+        auto text = std::make_unique<TAllegroText>();
+        ReadTextColumns(*text);
+        object = std::move(text);
+    } else if (IsShapeName(name)) {
+        auto shape = std::make_unique<TAllegroObjShape>();
+        shape->SetRecordTag(Raw("RECORD_TAG"));
+        shape->Subclass = Value("SUBCLASS");
+        shape->NetName = Value("NET_NAME");
+        shape->ShapeName = name;
+        shape->SetPoints(Value("GRAPHIC_DATA_1"), Value("GRAPHIC_DATA_2"), Value("GRAPHIC_DATA_3"),
+                         Value("GRAPHIC_DATA_4"));
+        const AnsiString filled = Value("GRAPHIC_DATA_5");
+        shape->Filled = filled == "1" || AllegroBool(filled);
+        shape->ObjectType = cAllegroOther;
+        object = std::move(shape);
+    } else if (definition) {
+        return nullptr;
+    } else {
+        throw EAllegroError("Unknown figure " + QuotedStr(name) + " in the geometry view.");
+    }
+    if (definition) object->AllegroClass = Raw("CLASS");
+    return object;
+}
+
+void TAllegroReader::ReadLineColumns(TAllegroLine& line) {
+    line.SetRecordTag(Value("RECORD_TAG"));
+    line.Subclass = Value("SUBCLASS");
+    line.NetName = Value("NET_NAME");
+    line.StartX = TAllegroObj::PositionX(Value("GRAPHIC_DATA_1"));
+    line.StartY = TAllegroObj::PositionY(Value("GRAPHIC_DATA_2"));
+    line.EndX = TAllegroObj::PositionX(Value("GRAPHIC_DATA_3"));
+    line.EndY = TAllegroObj::PositionY(Value("GRAPHIC_DATA_4"));
+    line.SetObjectType(Value("GRAPHIC_DATA_10"));
+    line.SetFlash(Value("PAD_FLASH"));
+}
+
+void TAllegroReader::ReadTextColumns(TAllegroText& text) {
+    text.SetRecordTag(Raw("RECORD_TAG"));
+    text.Subclass = Value("SUBCLASS");
+    text.NetName = Value("NET_NAME");
+    text.X = TAllegroObj::PositionX(Value("GRAPHIC_DATA_1"));
+    text.Y = TAllegroObj::PositionY(Value("GRAPHIC_DATA_2"));
+    text.Rotation = AllegroFloat(Value("GRAPHIC_DATA_3"));
+    text.Mirror = AllegroBool(Value("GRAPHIC_DATA_4"));
+    text.SetJustification(Value("GRAPHIC_DATA_5"));
+    text.SetTextBlock(Value("GRAPHIC_DATA_6"));
+    text.Text = Value("GRAPHIC_DATA_7");
+    text.ObjectType = cAllegroOther;
+}
+
+std::unique_ptr<TAllegroPinViaLayer> TAllegroReader::ReadPinViaLayer() {
+    auto layer = std::make_unique<TAllegroPinViaLayer>();
+    layer->AllegroClass = Value("CLASS");
+    layer->PadStackName = Value("PAD_STACK_NAME");
+    layer->Subclass = Value("SUBCLASS");
+    layer->NetName = Value("NET_NAME");
+    layer->PadShapeName = Value("PAD_SHAPE_NAME");
+    auto coordinate = [&](const char* first, const char* second, const char* third) {
+        AnsiString v = Value(first);
+        if (v.empty()) v = ValueIfAny(second);
+        if (v.empty()) v = ValueIfAny(third);
+        return v;
+    };
+    layer->X = TAllegroObj::PositionX(coordinate("DRILL_HOLE_X", "PIN_X", "VIA_X"));
+    layer->Y = TAllegroObj::PositionY(coordinate("DRILL_HOLE_Y", "PIN_Y", "VIA_Y"));
+    if (Has("PIN_NUMBER")) layer->PinNumber = ValueIfAny("PIN_NUMBER");
+    if (Has("PIN_NAME")) layer->PinName = ValueIfAny("PIN_NAME");
+    if (Has("PIN_TYPE")) layer->PinType = ValueIfAny("PIN_TYPE");
+    if (SameText(Value("PAD_TYPE"), "Thermal"))
+        layer->SetThermalStyle(SameText(Value("PAD_FLASH"), "DIRECT") ? "DIRECT" : "THERMAL");
+    const AnsiString figure = Value("GRAPHIC_DATA_NAME");
+    if (SameText(figure, "LINE")) {
+        const long long d = RoundedPointDistance(
+            AllegroValueToCoord(Value("GRAPHIC_DATA_1")), AllegroValueToCoord(Value("GRAPHIC_DATA_2")),
+            AllegroValueToCoord(Value("GRAPHIC_DATA_3")), AllegroValueToCoord(Value("GRAPHIC_DATA_4")));
+        layer->SizeX = d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+    } else if (SameText(figure, "ARC")) {
+        layer->SetSize(Value("GRAPHIC_DATA_7"));
+    } else if (SameText(figure, "CIRCLE")) {
+        layer->SetSize(Value("GRAPHIC_DATA_3"));
+    }
+    layer->SizeY = layer->SizeX;
+    layer->ObjectType = cAllegroPinObject;
+    return layer;
+}

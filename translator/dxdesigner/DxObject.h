@@ -1,0 +1,377 @@
+// The object tree of one ViewDraw sheet or symbol file: one object per
+// record, a sheet or symbol at the root. Each class knows its record's
+// fields, the kinds of child it takes, how it writes itself to the
+// diagnostic dump, how it becomes host schematic objects and how it scales
+// about a point.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "RT_Geometry.h"
+#include "SchInterfaces.h"
+#include "WinStrings.h"
+
+namespace gable {
+class TStringTokenizer;
+}
+class TAsciiWriter;
+class TViewDrawIniFile;
+
+// Kind numbers of the tree's objects.
+enum TDxKind : uint8_t {
+    dxInvalid = 0,
+    dxSheet = 1,
+    dxComponent = 2,
+    dxNet = 3,
+    dxAttribute = 4,
+    dxPin = 5,
+    dxJunction = 6,
+    dxSegment = 7,
+    dxLabel = 8,
+    dxSignalPin = 9,
+    dxText = 10,
+    dxCircle = 11,
+    dxArc = 12,
+    dxBox = 13,
+    dxPolyLine = 14,
+    dxUnattachedAttribute = 15,
+    dxSymbol = 16,
+    dxSymbolPin = 17,
+    dxStyle = 18,
+    dxSize = 19,
+    dxExtent = 20,
+    dxFileHeader = 21,
+    dxDocInfo = 22,
+    dxBus = 23,
+    dxKindCount
+};
+
+// The dump name of a kind ("invalid" for a number outside the table).
+const char* DxKindName(uint8_t kind);
+
+using TPoint2D = TRealPoint;
+// Host objects made by a translation, each held by one counted reference
+// until the caller adds it to a container or lets it go.
+using TDxHostObjects = std::vector<ComPtr<ISch_BasicContainer>>;
+using TPoint2DArray = std::vector<TPoint2D>;
+
+class TDxObject;
+using TDxObjectList = std::vector<std::unique_ptr<TDxObject>>;
+
+class TDxObject {
+public:
+    explicit TDxObject(uint8_t kind) : kind_(kind) {}
+    virtual ~TDxObject() = default;
+    TDxObject(const TDxObject&) = delete;
+    TDxObject& operator=(const TDxObject&) = delete;
+
+    // ---- virtual operations, in slot order
+    // Takes the object (and its ownership) when its kind fits.
+    virtual bool AddChild(TDxObject* object);
+    // Reads the record's fields after its key.
+    virtual bool Parse(gable::TStringTokenizer& tokens);
+    virtual void Write(TAsciiWriter& writer) const;
+    // Appends each host object made to the list.
+    virtual bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini);
+    virtual void Scale(const TPoint2D& centre, double factor);
+
+    // The children taken as attributes: name compared exactly.
+    bool FindAttributes(const AnsiString& name, std::vector<class TDxAttribute*>& list) const;
+    bool GetAttributeValue(const AnsiString& name, AnsiString& value) const;
+    bool HasAttribute(const AnsiString& name) const;
+    void AddAttribute(TDxObject* object) { children_.emplace_back(object); }
+    void CopyChildren(std::vector<TDxObject*>& list) const;
+    void SetOwnedChild(TDxObject* object) { ownedChild_.reset(object); }
+    TDxObject* OwnedChild() const { return ownedChild_.get(); }
+    const TDxObjectList& Children() const { return children_; }
+    uint8_t GetKind() const { return kind_; }
+
+protected:
+    // Writes the type line and the children list.
+    void WriteBase(TAsciiWriter& writer) const;
+
+    std::unique_ptr<TDxObject> ownedChild_;
+    TDxObjectList children_;
+    uint8_t kind_;
+};
+
+// A new object for a record key (exact), or none.
+TDxObject* CreateDxObjectForRecord(const AnsiString& key);
+
+// Scales a point about a centre.
+inline TPoint2D ScalePoint(const TPoint2D& p, const TPoint2D& centre, double factor) {
+    return {(p.X - centre.X) * factor + centre.X, (p.Y - centre.Y) * factor + centre.Y};
+}
+
+// ---------------------------------------------------------------------------
+// Leaves
+
+class TDxStyle : public TDxObject {
+public:
+    TDxStyle() : TDxObject(dxStyle) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    uint8_t FirstCode = 2;
+    uint8_t FillCode = 10;
+    uint8_t ThirdCode = 7;
+};
+
+class TDxSize : public TDxObject {
+public:
+    TDxSize() : TDxObject(dxSize) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    int32_t Values[3] = {0, 0, 0};
+};
+
+class TDxDocInfo : public TDxObject {
+public:
+    TDxDocInfo() : TDxObject(dxDocInfo) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    int32_t GetDocumentKind() const { return DocumentKind; }
+    int32_t DocumentKind = 0;
+};
+
+class TDxAttribute : public TDxObject {
+public:
+    TDxAttribute() : TDxObject(dxAttribute) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    void Write(TAsciiWriter& writer) const override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+
+    const AnsiString& GetName() const { return Name; }
+    const AnsiString& GetValue() const { return Value; }
+    void SetName(const AnsiString& name) { Name = name; }
+    void SetValue(const AnsiString& value) { Value = value; }
+
+    TPoint2D Position;
+    int32_t Size = 0;
+    double Rotation = 0;
+    int32_t Origin = 0;
+    bool ShowName = false;
+    bool ShowValue = false;
+    AnsiString Name;
+    AnsiString Value;
+
+protected:
+    explicit TDxAttribute(uint8_t kind) : TDxObject(kind) {}
+};
+
+class TDxUnAttachedAttribute : public TDxAttribute {
+public:
+    TDxUnAttachedAttribute() : TDxAttribute(dxUnattachedAttribute) {}
+};
+
+class TDxText : public TDxObject {
+public:
+    TDxText() : TDxObject(dxText) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    void Write(TAsciiWriter& writer) const override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+    const AnsiString& GetText() const { return Text; }
+
+    TPoint2D Position;
+    int32_t Size = 0;
+    double Rotation = 0;
+    int32_t Origin = 0;
+    AnsiString Text;
+
+protected:
+    explicit TDxText(uint8_t kind) : TDxObject(kind) {}
+};
+
+class TDxLabel : public TDxText {
+public:
+    TDxLabel() : TDxText(dxLabel) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+
+    // With an overbar every character is followed by "\".
+    void GetDisplayText(AnsiString& text) const;
+    // The display text; in a bus range ("A[0:7]") ":" becomes "..".
+    void GetNetName(AnsiString& text) const;
+    bool IsValidNetName() const;
+
+    bool Visible = true;
+    int32_t Further = 0;
+    bool Inverted = false;
+};
+
+class TDxCircle : public TDxObject {
+public:
+    TDxCircle() : TDxObject(dxCircle) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+    TPoint2D Centre;
+    double Radius = 0;
+};
+
+class TDxArc : public TDxObject {
+public:
+    TDxArc() : TDxObject(dxArc) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+    TPoint2D Centre;
+    double Radius = 0;  // 0: no arc (coinciding or collinear points)
+    double StartAngle = 0;
+    double EndAngle = 0;
+};
+
+class TDxBox : public TDxObject {
+public:
+    TDxBox() : TDxObject(dxBox) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+    int32_t GetStyleCount() const { return static_cast<int32_t>(Styles.size()); }
+    TDxStyle* GetStyle(int32_t index) const { return Styles.at(static_cast<size_t>(index)).get(); }
+
+    TPoint2D First;
+    TPoint2D Second;
+    std::vector<std::unique_ptr<TDxStyle>> Styles;
+
+protected:
+    explicit TDxBox(uint8_t kind) : TDxObject(kind) {}
+};
+
+class TDxExtent : public TDxBox {
+public:
+    TDxExtent() : TDxBox(dxExtent) {}
+};
+
+class TDxPolyLine : public TDxObject {
+public:
+    TDxPolyLine() : TDxObject(dxPolyLine) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Scale(const TPoint2D& centre, double factor) override;
+    TPoint2DArray Points;
+};
+
+// ---------------------------------------------------------------------------
+// Nets
+
+class TDxJunction : public TDxObject {
+public:
+    TDxJunction() : TDxObject(dxJunction) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    TPoint2D Position;
+    int32_t JunctionKind = -1;
+};
+
+class TDxSegment : public TDxObject {
+public:
+    TDxSegment() : TDxObject(dxSegment) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    TDxLabel* GetFirstLabel() const { return Labels.empty() ? nullptr : Labels.front().get(); }
+    bool TouchesJunction(int32_t number) const { return First == number || Second == number; }
+
+    int32_t First = -1;
+    int32_t Second = -1;
+    bool Visited = false;
+    std::vector<std::unique_ptr<TDxLabel>> Labels;
+
+protected:
+    explicit TDxSegment(uint8_t kind) : TDxObject(kind) {}
+};
+
+class TDxBus : public TDxSegment {
+public:
+    TDxBus() : TDxSegment(dxBus) {}
+};
+
+class TDxNet : public TDxObject {
+public:
+    TDxNet() : TDxObject(dxNet) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+
+    int32_t NetId = 0;
+    std::vector<std::unique_ptr<TDxJunction>> Junctions;
+    std::vector<std::unique_ptr<TDxSegment>> Segments;
+    std::vector<std::unique_ptr<TDxLabel>> Labels;
+    std::vector<std::unique_ptr<TDxStyle>> Styles;
+};
+
+// ---------------------------------------------------------------------------
+// Components
+
+class TDxComponentPin : public TDxObject {
+public:
+    TDxComponentPin() : TDxObject(dxPin) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    // The value of its "#" attribute.
+    bool GetPinNumber(AnsiString& text) const { return GetAttributeValue("#", text); }
+    int32_t PinId = 0;
+
+protected:
+    explicit TDxComponentPin(uint8_t kind) : TDxObject(kind) {}
+};
+
+class TDxComponentSignalPin : public TDxComponentPin {
+public:
+    TDxComponentSignalPin() : TDxComponentPin(dxSignalPin) {}
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    int32_t NetId = 0;
+    int32_t JunctionId = 0;
+};
+
+// The size, extent and doc-info records of a file (a later one replaces
+// the earlier).
+class TDxFileHeader : public TDxObject {
+public:
+    bool AddChild(TDxObject* object) override;
+    TDxSize* SizeRecord() const { return size_.get(); }
+    TDxExtent* ExtentRecord() const { return extent_.get(); }
+    TDxDocInfo* DocInfoRecord() const { return docInfo_.get(); }
+
+protected:
+    explicit TDxFileHeader(uint8_t kind) : TDxObject(kind) {}
+    std::unique_ptr<TDxSize> size_;
+    std::unique_ptr<TDxExtent> extent_;
+    std::unique_ptr<TDxDocInfo> docInfo_;
+};
+
+// An "I" record: one placed symbol.
+class TDxComponent : public TDxFileHeader {
+public:
+    TDxComponent() : TDxFileHeader(dxComponent) {}
+    bool AddChild(TDxObject* object) override;
+    bool Parse(gable::TStringTokenizer& tokens) override;
+    void GetSymbolName(AnsiString& name) const { name = SymbolName; }
+    int32_t GetPinCount() const { return static_cast<int32_t>(Pins.size()); }
+    TDxComponentPin* GetPin(int32_t index) const { return Pins.at(static_cast<size_t>(index)).get(); }
+    TDxComponentPin* FindPin(int32_t pinId) const;
+
+    int32_t InstanceId = 0;
+    TPoint2D Position;
+    double Rotation = 0;
+    AnsiString LibraryAlias;
+    AnsiString SymbolName;
+    int32_t SymbolFileNumber = 0;
+    std::vector<std::unique_ptr<TDxComponentPin>> Pins;
+    std::vector<std::unique_ptr<TDxLabel>> Labels;
+    double ScaleFactor = 1.0;
+};
+
+// The root of a sheet file.
+class TDxSheet : public TDxFileHeader {
+public:
+    TDxSheet() : TDxFileHeader(dxSheet) {}
+    bool AddChild(TDxObject* object) override;
+    void Write(TAsciiWriter& writer) const override;
+    // Frees what was read (components, nets and the rest).
+    void ClearObjects();
+
+    std::vector<std::unique_ptr<TDxComponent>> Components;
+    std::vector<std::unique_ptr<TDxNet>> Nets;
+    TDxObjectList Others;
+};

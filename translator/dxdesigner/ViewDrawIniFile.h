@@ -1,0 +1,85 @@
+// The viewdraw.ini of a project folder (library aliases, GRID, SHEETSIZE),
+// the folders and files it leads to, the ViewDraw-to-host length conversion
+// (one unit is 10 mil), and the log section and options of the translation
+// in progress, which every translating object receives with it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "DxObject.h"
+#include "DxReader.h"
+#include "RT_Importer.h"
+#include "SchInterfaces.h"
+
+class TDxDesignerImporterOption;
+class TDxSymbol;
+
+class TViewDrawIniFile {
+public:
+    explicit TViewDrawIniFile(const AnsiString& folder);
+    TViewDrawIniFile(const TViewDrawIniFile&) = delete;
+    TViewDrawIniFile& operator=(const TViewDrawIniFile&) = delete;
+
+    // Reads Folder/viewdraw.ini; false when it cannot be opened.
+    bool Load();
+
+    int32_t GetLibraryCount() const { return Libraries.Count(); }
+    AnsiString GetLibraryAlias(int32_t index) const { return Libraries.Names(index); }
+    AnsiString GetLibraryPath(int32_t index) const { return ResolveLibraryPath(GetLibraryAlias(index)); }
+    // The path stored for the alias (letter case ignored), as written.
+    bool FindLibrary(const AnsiString& alias, AnsiString& path) const;
+    // The alias's folder as a full path; the project folder for an unknown
+    // alias or an empty path.
+    AnsiString ResolveLibraryPath(const AnsiString& alias) const;
+    AnsiString GetSymbolFolder(const AnsiString& alias) const;
+
+    // ViewDraw units to host units (x 10 mil, halves to even).
+    int32_t ToCoord(double value) const;
+    TLocation ToCoordPoint(const TPoint2D& point) const;
+
+    ILogSection* GetLogSection() const { return LogSection.get(); }
+    void SetLogSection(ILogSection* section) { LogSection = ComPtr<ILogSection>(section); }
+    // A note line of the current section; nothing without one.
+    void LogMessage(const AnsiString& text) const;
+
+    // Appends folder/<name> of each plain file whose name matches the mask
+    // (letter case ignored; "*" and "?" as wildcards).
+    static void ListFiles(const AnsiString& folder, const AnsiString& mask, TStrings& list);
+    // Reads the symbols a HETERO value names from the symbol folder, in
+    // sorted path order; the caller owns them.
+    void FindSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
+                         std::vector<std::unique_ptr<TDxSymbol>>& symbols) const;
+    // Adds the numbered ViewDraw files sch/<sheet name>.N to the list.
+    void FindSheetFiles(const AnsiString& sheetName, TDxFileList& files) const;
+    // Logs library folders that are missing, lack "sym" or hold a mega library.
+    void CheckLibraries() const;
+
+    TDxSortedStrings Libraries;  // alias=path, exact duplicates ignored
+    int32_t SheetSize = 0;
+    int32_t Grid = 10;
+    double Scale = 10.0;  // mil per ViewDraw unit
+    AnsiString Folder;
+    ComPtr<ILogSection> LogSection;
+    TDxDesignerImporterOption* Option = nullptr;  // not owned
+};
+
+// Sets the ini file's log section and option for one translation and
+// clears both when it ends, also by an exception.
+class TIniTranslationScope {
+public:
+    TIniTranslationScope(TViewDrawIniFile& ini, ILogSection* section, TDxDesignerImporterOption* option)
+        : ini_(ini) {
+        ini_.SetLogSection(section);
+        ini_.Option = option;
+    }
+    ~TIniTranslationScope() {
+        ini_.SetLogSection(nullptr);
+        ini_.Option = nullptr;
+    }
+    TIniTranslationScope(const TIniTranslationScope&) = delete;
+    TIniTranslationScope& operator=(const TIniTranslationScope&) = delete;
+
+private:
+    TViewDrawIniFile& ini_;
+};

@@ -32,28 +32,14 @@ public:
         benchhost::StartHost(Folder().Path(), LAYOUT_BENCH_SYSTEM_DIR, LAYOUT_BENCH_SYSTEM_DIR "/Hearth.DLL");
     }
     ~TBenchHost() {
-        CloseBoard();
+        Boards.CloseBoard();
         benchhost::StopHost();
     }
-    PcbHandle NewBoard() {
-        CloseBoard();
-        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
-        IServerDocument* raw = nullptr;
-        IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
-        document_ = ComPtr<IServerDocument>::attach(raw);
-        client->ShowDocument(raw);
-        const PcbShortString path = PcbShortString::From(name);
-        return Pcb_GetBoardHandleFromFullFileName(&path);
-    }
-    void CloseBoard() {
-        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
-        document_ = nullptr;
-    }
+    // A new, empty board document; the one before is closed.
+    PcbHandle NewBoard() { return Boards.NewBoard(); }
+    void CloseBoard() { Boards.CloseBoard(); }
 
-private:
-    ComPtr<IServerDocument> document_;
-    int boards_ = 0;
+    benchhost::TBoardDocuments Boards{Folder().Path()};
 };
 
 // Record writing, as the file holds it.

@@ -142,7 +142,7 @@ void TOrcadTranslator::EnableRoutingLayer(TV7_Layer layer, uint8_t value) {
     void* object = nullptr;
     bool found = false;
     if (FAILED(server->InterfaceOfHandle(rule, IPCB_RoutingLayersRule::IID, object, found)) || !found) return;
-    ComPtr<IPCB_RoutingLayersRule> layers = ComPtr<IPCB_RoutingLayersRule>::attach(static_cast<IPCB_RoutingLayersRule*>(object));
+    auto layers = ComPtr<IPCB_RoutingLayersRule>::attach(static_cast<IPCB_RoutingLayersRule*>(object));
     const bool on = value == 0 || value == 2 || (value >= 4 && value <= 12);
     layers->SetLayerEnabled(layer, on);
 }

@@ -112,10 +112,10 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, TRecordBody& body) {
             if (major != 7) {
                 result = cLoadBadVersion;
                 kind = cLoadFailed;
-                ShowErrorMessage(major == 501 ? AnsiString("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing")
-                                              : "Unknown File Version: " + IntToStr(major) + "\r" +
-                                                    "Try Saving File in OrCAD Version 9",
-                                 "Error");
+                const AnsiString text =
+                    major == 501 ? AnsiString("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing")
+                                 : "Unknown File Version: " + IntToStr(major) + "\rTry Saving File in OrCAD Version 9";
+                ShowErrorMessage(text, "Error");
             }
         }
         if (Report) Report->DumpRecord(0, read);

@@ -374,7 +374,8 @@ void TReportManager::AddImportWarning(uint8_t kind, const TRecordBody* record, P
                 ruleKind = rule.RuleKind;
             }
             Add(ImportWarnings, 1,
-                "WARNING: A complex shape for a " + RuleKindName(ruleKind) + " has been changed to a Bounding Rectangle");
+                "WARNING: A complex shape for a " + RuleKindName(ruleKind) +
+                    " has been changed to a Bounding Rectangle");
             break;
         }
         case 2: Add(ImportWarnings, 1, "WARNING: Anticopper Polygon has been ignored."); break;
@@ -462,7 +463,9 @@ void TReportManager::WriteToLog(ILogSection* section) {
             for (const TReportLine& l : *list)
                 if (Passes(l, filter)) OleCheck(child->AddNote(AnsiToWide(l.Text)));
     };
-    write(u"Load Messages", {{&LoadErrors, LoadErrorLevel}, {&LoadWarnings, LoadWarningLevel}, {&LoadEvents, LoadEventLevel}});
-    write(u"Import Messages",
-          {{&ImportErrors, ImportErrorLevel}, {&ImportWarnings, ImportWarningLevel}, {&ImportEvents, ImportEventLevel}});
+    write(u"Load Messages",
+          {{&LoadErrors, LoadErrorLevel}, {&LoadWarnings, LoadWarningLevel}, {&LoadEvents, LoadEventLevel}});
+    write(u"Import Messages", {{&ImportErrors, ImportErrorLevel},
+                               {&ImportWarnings, ImportWarningLevel},
+                               {&ImportEvents, ImportEventLevel}});
 }

@@ -100,7 +100,9 @@ TOrCadTranslateSettings::TOrCadTranslateSettings(TOrcadPCB* model) : Model(model
     CountViaUnderPadPads();
 }
 
-AnsiString TOrCadTranslateSettings::DefaultsFileName() { return IncludeTrailingPathDelimiter(GetUserDataFolder()) + cDefaultsFile; }
+AnsiString TOrCadTranslateSettings::DefaultsFileName() {
+    return IncludeTrailingPathDelimiter(GetUserDataFolder()) + cDefaultsFile;
+}
 
 AnsiString TOrCadTranslateSettings::LayerName(size_t record) const {
     return Model ? Model->NameAt(I32(Model->LayerAt(static_cast<int32_t>(record)), 0)) : AnsiString();

@@ -11,6 +11,7 @@
 #include "SysUtils.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
+#include "WizardControls.h"
 #include "XPStringGrid.h"
 
 namespace {
@@ -33,41 +34,6 @@ protected:
         Font()->SetColor(saved);
     }
 };
-
-TLabel* NewLabel(TWinControl* parent, const char* name, const char* caption, int left, int top, int width = 0) {
-    auto* label = new TLabel(parent);
-    label->SetName(name);
-    label->SetParent(parent);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    if (width > 0) {
-        label->SetAutoSize(false);
-        label->SetWidth(width);
-        label->SetHeight(16);
-    }
-    return label;
-}
-
-TXPBitBtn* NewButton(TWinControl* parent, const char* name, const char* caption, int left, int top, int width) {
-    auto* button = new TXPBitBtn(parent);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, 25);
-    return button;
-}
-
-TXPCheckBox* NewCheckBox(TWinControl* parent, const char* name, const AnsiString& caption, int left, int top,
-                         int width, bool checked) {
-    auto* box = new TXPCheckBox(parent);
-    box->SetName(name);
-    box->SetParent(parent);
-    box->SetCaption(caption);
-    box->SetBounds(left, top, width, 18);
-    box->SetChecked(checked);
-    return box;
-}
 
 AnsiString CellLayerName(TV7_Layer layer) {
     ShortString name;
@@ -100,18 +66,19 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
     SetClientWidth(587);
     SetClientHeight(415);
 
-    LabelOrCADFileName = NewLabel(this, "LabelOrCADFileName", "OrCAD Layout file name :", 8, 8);
-    Label1FileName = NewLabel(this, "Label1FileName", "*.Max", 156, 8, 423);
+    LabelOrCADFileName = wizardui::FittedLabel(this, this, "LabelOrCADFileName", "OrCAD Layout file name :", 8, 8);
+    Label1FileName = wizardui::FittedLabel(this, this, "Label1FileName", "*.Max", 156, 8, 423);
     Label1FileName->SetShowAccelChar(false);
-    lblFirstLine = NewLabel(this, "lblFirstLine",
-                            "Use the Layer Mapping options to associate OrCAD layers to Quorin Designer layers. All "
-                            "used OrCAD layers must be mapped to a Quorin Designer layer prior to importing. Other "
-                            "options are provided to control the level of reporting details, the automatic creation "
-                            "of design rules and the transfer of OrCAD workspace colors.",
-                            8, 28, 571);
+    lblFirstLine = wizardui::FittedLabel(
+        this, this, "lblFirstLine",
+        "Use the Layer Mapping options to associate OrCAD layers to Quorin Designer layers. All used OrCAD layers "
+        "must be mapped to a Quorin Designer layer prior to importing. Other options are provided to control the "
+        "level of reporting details, the automatic creation of design rules and the transfer of OrCAD workspace "
+        "colors.",
+        8, 28, 571);
     lblFirstLine->SetWordWrap(true);
     lblFirstLine->SetHeight(52);
-    Label1 = NewLabel(this, "Label1", "&Layer Mapping", 8, 86);
+    Label1 = wizardui::FittedLabel(this, this, "Label1", "&Layer Mapping", 8, 86);
 
     auto* grid = new TAssociationsGrid(this);
     grid->RowIsMapped = [this](int row) {
@@ -139,11 +106,11 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
     for (TV7_Layer layer : ListedLayers())
         list->Items()->AddObject(CellLayerName(layer), reinterpret_cast<void*>(static_cast<uintptr_t>(layer.Value)));
 
-    Label4 = NewLabel(this, "Label4", "Status: ", 8, 334);
-    LabelStatus = NewLabel(this, "LabelStatus", "Current Status of Layer Mapping", 56, 334, 222);
-    ButtonResetDefaults = NewButton(this, "ButtonResetDefaults", "&Reset To Defaults", 8, 356, 132);
+    Label4 = wizardui::FittedLabel(this, this, "Label4", "Status: ", 8, 334);
+    LabelStatus = wizardui::FittedLabel(this, this, "LabelStatus", "Current Status of Layer Mapping", 56, 334, 222);
+    ButtonResetDefaults = wizardui::DialogButton(this, this, "ButtonResetDefaults", "&Reset To Defaults", 8, 356, 132);
     ButtonResetDefaults->OnClick = [this](void*) { ResetToDefaults(); };
-    ButtonSaveDefaults = NewButton(this, "ButtonSaveDefaults", "Save &As Defaults", 146, 356, 132);
+    ButtonSaveDefaults = wizardui::DialogButton(this, this, "ButtonSaveDefaults", "Save &As Defaults", 146, 356, 132);
     ButtonSaveDefaults->OnClick = [this](void*) {
         try {
             Settings.SaveAsDefaults();
@@ -152,14 +119,17 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
         }
     };
 
-    Label3 = NewLabel(this, "Label3", "Report Settings", 296, 86);
-    CheckBoxViewErrors = NewCheckBox(this, "CheckBoxViewErrors", "View &Errors", 296, 106, 136, Settings.ViewErrors);
-    CheckBoxViewWarnings =
-        NewCheckBox(this, "CheckBoxViewWarnings", "View &Warnings", 296, 126, 136, Settings.ViewWarnings);
-    CheckBoxViewEvents = NewCheckBox(this, "CheckBoxViewEvents", "View E&vents", 296, 146, 136, Settings.ViewEvents);
-    for (TXPCheckBox* box : {CheckBoxViewErrors, CheckBoxViewWarnings, CheckBoxViewEvents})
-        box->OnClick = [this](void*) { ViewClicked(); };
-    Label5 = NewLabel(this, "Label5", "&Detail Level", 446, 106);
+    // The right column's check boxes.
+    auto box = [this](const char* name, const AnsiString& caption, int top, int width, bool checked) {
+        return wizardui::CheckBox(this, this, name, caption, 296, top, width, checked);
+    };
+    Label3 = wizardui::FittedLabel(this, this, "Label3", "Report Settings", 296, 86);
+    CheckBoxViewErrors = box("CheckBoxViewErrors", "View &Errors", 106, 136, Settings.ViewErrors);
+    CheckBoxViewWarnings = box("CheckBoxViewWarnings", "View &Warnings", 126, 136, Settings.ViewWarnings);
+    CheckBoxViewEvents = box("CheckBoxViewEvents", "View E&vents", 146, 136, Settings.ViewEvents);
+    for (TXPCheckBox* view : {CheckBoxViewErrors, CheckBoxViewWarnings, CheckBoxViewEvents})
+        view->OnClick = [this](void*) { ViewClicked(); };
+    Label5 = wizardui::FittedLabel(this, this, "Label5", "&Detail Level", 446, 106);
     ComboBoxDetailLevel = new TXPComboBox(this);
     ComboBoxDetailLevel->SetName("ComboBoxDetailLevel");
     ComboBoxDetailLevel->SetParent(this);
@@ -169,26 +139,25 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
     ComboBoxDetailLevel->SetItemIndex(1);
     Label5->SetFocusControl(ComboBoxDetailLevel);
 
-    LabelOptions = NewLabel(this, "LabelOptions", "Options", 296, 176);
-    CheckBoxColorRules =
-        NewCheckBox(this, "CheckBoxColorRules", "Use OrCAD Color &Settings ", 296, 196, 283, Settings.UseColours);
-    LabelDesignRules = NewLabel(this, "LabelDesignRules", "Design Rules", 296, 226);
-    CheckBoxImportSolderMaskRule = NewCheckBox(this, "CheckBoxImportSolderMaskRule", Settings.SolderMaskCaption, 296,
-                                               246, 283, Settings.ImportSolderMaskRules);
+    LabelOptions = wizardui::FittedLabel(this, this, "LabelOptions", "Options", 296, 176);
+    CheckBoxColorRules = box("CheckBoxColorRules", "Use OrCAD Color &Settings ", 196, 283, Settings.UseColours);
+    LabelDesignRules = wizardui::FittedLabel(this, this, "LabelDesignRules", "Design Rules", 296, 226);
+    CheckBoxImportSolderMaskRule =
+        box("CheckBoxImportSolderMaskRule", Settings.SolderMaskCaption, 246, 283, Settings.ImportSolderMaskRules);
     CheckBoxImportSolderMaskRule->SetEnabled(Settings.SolderMaskEnabled);
-    CheckBoxImportSolderPasteRules = NewCheckBox(this, "CheckBoxImportSolderPasteRules", Settings.PasteCaption, 296,
-                                                 266, 283, Settings.ImportPasteRules);
+    CheckBoxImportSolderPasteRules =
+        box("CheckBoxImportSolderPasteRules", Settings.PasteCaption, 266, 283, Settings.ImportPasteRules);
     CheckBoxImportSolderPasteRules->SetEnabled(Settings.PasteEnabled);
-    CheckBoxAllowViaUnderPad = NewCheckBox(this, "CheckBoxAllowViaUnderPad", Settings.ViaUnderPadCaption, 296, 286,
-                                           283, Settings.AllowViaUnderPad);
+    CheckBoxAllowViaUnderPad =
+        box("CheckBoxAllowViaUnderPad", Settings.ViaUnderPadCaption, 286, 283, Settings.AllowViaUnderPad);
     CheckBoxAllowViaUnderPad->SetEnabled(Settings.ViaUnderPadEnabled);
-    CheckBoxImportFreeViasAsVias = NewCheckBox(this, "CheckBoxImportFreeViasAsVias", "Import Free Vias As Vias", 296,
-                                               306, 283, Settings.ImportFreeViasAsVias);
+    CheckBoxImportFreeViasAsVias =
+        box("CheckBoxImportFreeViasAsVias", "Import Free Vias As Vias", 306, 283, Settings.ImportFreeViasAsVias);
 
-    ButtonOK = NewButton(this, "ButtonOK", "OK", 420, 382, 75);
+    ButtonOK = wizardui::DialogButton(this, this, "ButtonOK", "OK", 420, 382, 75);
     ButtonOK->SetDefault(true);
     ButtonOK->OnClick = [this](void*) { OKClick(); };
-    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel", 504, 382, 75);
+    ButtonCancel = wizardui::DialogButton(this, this, "ButtonCancel", "Cancel", 504, 382, 75);
     ButtonCancel->SetCancel(true);
     ButtonCancel->OnClick = [this](void*) { CancelClick(); };
 

@@ -4,6 +4,7 @@
 
 #include "IniFiles.h"
 #include "LayerGridList.h"
+#include "WizardControls.h"
 #include "RT_ClientAPI.h"
 #include "RT_CommandLauncher.h"
 #include "RT_PCB.h"
@@ -24,43 +25,6 @@ constexpr const char* cReportSection = "Report";
 constexpr const char* cNotImported = "Not Imported";
 constexpr int cNameColumn = 0;
 constexpr int cLayerColumn = 2;
-
-TLabel* NewLabel(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int left, int top,
-                 int width = 0) {
-    auto* label = new TLabel(owner);
-    label->SetName(name);
-    label->SetParent(parent);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    if (width > 0) {
-        label->SetAutoSize(false);
-        label->SetWidth(width);
-        label->SetHeight(16);
-    }
-    return label;
-}
-
-TXPBitBtn* NewButton(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int left, int top,
-                     int width) {
-    auto* button = new TXPBitBtn(owner);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, 25);
-    return button;
-}
-
-TXPCheckBox* NewCheckBox(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int top,
-                         bool checked) {
-    auto* box = new TXPCheckBox(owner);
-    box->SetName(name);
-    box->SetParent(parent);
-    box->SetCaption(caption);
-    box->SetBounds(12, top, 120, 18);
-    box->SetChecked(checked);
-    return box;
-}
 
 // The entry of a name in a layer table (case ignored), or -1.
 int FindName(const TLayerStringList& table, const AnsiString& name) {
@@ -128,18 +92,19 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     SetClientWidth(300);
     SetClientHeight(548);
 
-    Label_FileNameCaption = NewLabel(this, this, "Label_FileNameCaption", "Y-ZAN file name :", 8, 8);
-    Label_FileName = NewLabel(this, this, "Label_FileName", "*.pcb", 116, 8, 176);
+    Label_FileNameCaption = wizardui::FittedLabel(this, this, "Label_FileNameCaption", "Y-ZAN file name :", 8, 8);
+    Label_FileName = wizardui::FittedLabel(this, this, "Label_FileName", "*.pcb", 116, 8, 176);
     Label_FileName->SetShowAccelChar(false);
-    Label_Instructions = NewLabel(this, this, "Label_Instructions",
-                                  "Use the Layer Mapping options to associate Y-ZAN layers to Quorin Designer layers.  "
-                                  "Layers Set to Not Imported must be assigned valid layers otherwsie the importer will "
-                                  "throw an error. Other options are provided to control the level of reporting details.",
-                                  8, 30, 284);
+    Label_Instructions = wizardui::FittedLabel(
+        this, this, "Label_Instructions",
+        "Use the Layer Mapping options to associate Y-ZAN layers to Quorin Designer layers.  "
+        "Layers Set to Not Imported must be assigned valid layers otherwsie the importer will "
+        "throw an error. Other options are provided to control the level of reporting details.",
+        8, 30, 284);
     Label_Instructions->SetWordWrap(true);
     Label_Instructions->SetHeight(84);
 
-    Label_LayerMapping = NewLabel(this, this, "Label_LayerMapping", "&Layer Mapping", 8, 118);
+    Label_LayerMapping = wizardui::FittedLabel(this, this, "Label_LayerMapping", "&Layer Mapping", 8, 118);
     StringGridAssociations = new TXPStringGrid(this);
     StringGridAssociations->SetName("StringGridAssociations");
     StringGridAssociations->SetParent(this);
@@ -157,16 +122,20 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     };
     ComboBoxTolvarLayers->OnPick = [this](int row, const AnsiString& item) { ChooseRowLayer(row, item); };
 
-    Label_StatusCaption = NewLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
-    Label_Status = NewLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
+    Label_StatusCaption = wizardui::FittedLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
+    Label_Status = wizardui::FittedLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
 
-    Button_ResetToDefaults = NewButton(this, this, "Button_ResetToDefaults", "&Reset To Defaults", 8, 362, 139);
+    Button_ResetToDefaults =
+        wizardui::DialogButton(this, this, "Button_ResetToDefaults", "&Reset To Defaults", 8, 362, 139);
     Button_ResetToDefaults->OnClick = [this](void*) { Guarded([this] { ResetToDefaults(); }); };
-    Button_SaveAsDefaults = NewButton(this, this, "Button_SaveAsDefaults", "Save &As Defaults", 153, 362, 139);
+    Button_SaveAsDefaults =
+        wizardui::DialogButton(this, this, "Button_SaveAsDefaults", "Save &As Defaults", 153, 362, 139);
     Button_SaveAsDefaults->OnClick = [this](void*) { Guarded([this] { SaveAsDefaults(); }); };
-    Button_LoadConfiguration = NewButton(this, this, "Button_LoadConfiguration", "&Load Configuration", 8, 392, 139);
+    Button_LoadConfiguration =
+        wizardui::DialogButton(this, this, "Button_LoadConfiguration", "&Load Configuration", 8, 392, 139);
     Button_LoadConfiguration->OnClick = [this](void*) { Guarded([this] { LoadConfiguration(); }); };
-    Button_SaveConfiguration = NewButton(this, this, "Button_SaveConfiguration", "&Save Configuration", 153, 392, 139);
+    Button_SaveConfiguration =
+        wizardui::DialogButton(this, this, "Button_SaveConfiguration", "&Save Configuration", 153, 392, 139);
     Button_SaveConfiguration->OnClick = [this](void*) { Guarded([this] { SaveConfiguration(); }); };
 
     GroupBox_Report = new TXPGroupBox(this);
@@ -174,12 +143,15 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     GroupBox_Report->SetParent(this);
     GroupBox_Report->SetCaption("Report Settings");
     GroupBox_Report->SetBounds(8, 426, 284, 82);
-    CheckBox_ViewErrors = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewErrors", "View &Errors", 18, true);
-    CheckBox_ViewWarnings = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewWarnings", "View &Warnings", 38, true);
-    CheckBox_ViewEvents = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewEvents", "View E&vents", 58, false);
+    CheckBox_ViewErrors =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewErrors", "View &Errors", 12, 18, 120, true);
+    CheckBox_ViewWarnings =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewWarnings", "View &Warnings", 12, 38, 120, true);
+    CheckBox_ViewEvents =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewEvents", "View E&vents", 12, 58, 120, false);
     for (TXPCheckBox* box : {CheckBox_ViewErrors, CheckBox_ViewWarnings, CheckBox_ViewEvents})
         box->OnClick = [this](void*) { ViewClicked(); };
-    Label_DetailLevel = NewLabel(GroupBox_Report, this, "Label_DetailLevel", "&Detail Level", 150, 18);
+    Label_DetailLevel = wizardui::FittedLabel(this, GroupBox_Report, "Label_DetailLevel", "&Detail Level", 150, 18);
     ComboBox_DetailLevel = new TXPComboBox(this);
     ComboBox_DetailLevel->SetName("ComboBox_DetailLevel");
     ComboBox_DetailLevel->SetParent(GroupBox_Report);
@@ -189,13 +161,13 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     ComboBox_DetailLevel->SetItemIndex(1);
     Label_DetailLevel->SetFocusControl(ComboBox_DetailLevel);
 
-    Button_OK = NewButton(this, this, "Button_OK", "OK", 56, 516, 75);
+    Button_OK = wizardui::DialogButton(this, this, "Button_OK", "OK", 56, 516, 75);
     Button_OK->SetDefault(true);
     Button_OK->OnClick = [this](void*) { OKClick(); };
-    Button_Cancel = NewButton(this, this, "Button_Cancel", "Cancel", 137, 516, 75);
+    Button_Cancel = wizardui::DialogButton(this, this, "Button_Cancel", "Cancel", 137, 516, 75);
     Button_Cancel->SetCancel(true);
     Button_Cancel->OnClick = [this](void*) { CancelClick(); };
-    Button_Help = NewButton(this, this, "Button_Help", "Help", 218, 516, 75);
+    Button_Help = wizardui::DialogButton(this, this, "Button_Help", "Help", 218, 516, 75);
     Button_Help->OnClick = [this](void*) { CancelClick(); };
 }
 

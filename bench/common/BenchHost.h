@@ -61,4 +61,35 @@ inline void StopHost() {
     FinalizeWorkspaceUnit();
 }
 
+// New, empty board documents in a folder, one open at a time: a new one
+// closes the one before, and the last is closed at the end.
+class TBoardDocuments {
+public:
+    explicit TBoardDocuments(std::string folder) : folder_(std::move(folder)) {}
+    ~TBoardDocuments() { CloseBoard(); }
+    TBoardDocuments(const TBoardDocuments&) = delete;
+    TBoardDocuments& operator=(const TBoardDocuments&) = delete;
+
+    PcbHandle NewBoard() {
+        CloseBoard();
+        const std::string name = folder_ + "Board" + std::to_string(++boards_) + ".PcbDoc";
+        IServerDocument* raw = nullptr;
+        IClient* client = host::CurrentHost()->Client();
+        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
+        document_ = ComPtr<IServerDocument>::attach(raw);
+        client->ShowDocument(raw);
+        const PcbShortString path = PcbShortString::From(name);
+        return Pcb_GetBoardHandleFromFullFileName(&path);
+    }
+    void CloseBoard() {
+        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
+        document_ = nullptr;
+    }
+
+private:
+    std::string folder_;
+    ComPtr<IServerDocument> document_;
+    int boards_ = 0;
+};
+
 }  // namespace benchhost

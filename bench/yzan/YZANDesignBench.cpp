@@ -84,31 +84,14 @@ class TBenchHost {
 public:
     TBenchHost() { benchhost::StartHost(Folder().Path(), YZAN_BENCH_SYSTEM_DIR, HEARTH_LIBRARY); }
     ~TBenchHost() {
-        CloseBoard();
+        Boards.CloseBoard();
         benchhost::StopHost();
     }
-
     // A new, empty board document; the one before is closed.
-    PcbHandle NewBoard() {
-        CloseBoard();
-        const std::string name = Folder().Path() + "Board" + std::to_string(++boards_) + ".PcbDoc";
-        IServerDocument* raw = nullptr;
-        IClient* client = host::CurrentHost()->Client();
-        if (FAILED(client->CreateNewDocument(u"PCB", AnsiToWide(name), u"", 0, raw)) || !raw) return nullptr;
-        document_ = ComPtr<IServerDocument>::attach(raw);
-        client->ShowDocument(raw);
-        const PcbShortString path = PcbShortString::From(name);
-        return Pcb_GetBoardHandleFromFullFileName(&path);
-    }
+    PcbHandle NewBoard() { return Boards.NewBoard(); }
+    void CloseBoard() { Boards.CloseBoard(); }
 
-    void CloseBoard() {
-        if (document_ && host::CurrentHost()) host::CurrentHost()->Client()->CloseDocument(document_.get());
-        document_ = nullptr;
-    }
-
-private:
-    ComPtr<IServerDocument> document_;
-    int boards_ = 0;
+    benchhost::TBoardDocuments Boards{Folder().Path()};
 };
 
 size_t CountOf(PcbHandle container, uint8_t kind) {

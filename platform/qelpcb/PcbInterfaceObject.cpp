@@ -133,6 +133,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_PowerPlaneConnectStyleRule,
                                   public IPCB_PolygonConnectStyleRule,
                                   public IPCB_MaxMinWidthConstraint,
+                                  public IPCB_RoutingLayersRule,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -711,6 +712,25 @@ public:
     HRESULT SetEnabled(bool v) override { return SetInt(IF().Enabled, v); }
     HRESULT GetPriority(int32_t& v) override { return GetCoord(IF().Priority, v); }
     HRESULT SetPriority(int32_t v) override { return SetInt(IF().Priority, v); }
+    // Routing layers: one value per legacy layer number, absent meaning
+    // enabled.
+    HRESULT GetLayerEnabled(TV7_Layer layer, bool& on) override {
+        return SafeCall([&] {
+            const Value* v = Obj().Indexed(RoutingLayerField(), LegacyOf(layer));
+            on = !v || v->AsInt() != 0;
+        });
+    }
+    HRESULT SetLayerEnabled(TV7_Layer layer, bool on) override {
+        return SafeCall([&] { Obj().SetIndexed(RoutingLayerField(), LegacyOf(layer), Value::Int(on ? 1 : 0)); });
+    }
+    static FieldId RoutingLayerField() {
+        static const FieldId id = InternField("RoutingLayerEnabled");
+        return id;
+    }
+    int32_t RuleKindOf() const {
+        const Value* v = object_->Fields().Find(F().RuleKind);
+        return v ? static_cast<int32_t>(v->AsInt()) : -1;
+    }
     HRESULT GetGap(TCoord& v) override { return GetCoord(IF().ClearanceGap, v); }
     HRESULT SetGap(TCoord v) override { return SetInt(IF().ClearanceGap, v); }
     HRESULT GetClearance(TCoord& v) override { return GetCoord(IF().PlaneClearance, v); }
@@ -828,6 +848,26 @@ public:
     HRESULT SetBoardSetting(const WideString& name, bool on) override {
         return SafeCall([&] { BoardObj().Fields().Set(SettingField(name), Value::Int(on)); });
     }
+    HRESULT GetViewRect(TCoordRect& rect) override {
+        return SafeCall([&] {
+            const FieldMap& f = BoardObj().Fields();
+            const ViewFields& v = ViewFieldIds();
+            rect.Left = static_cast<int32_t>(f.GetInt(v.x1));
+            rect.Bottom = static_cast<int32_t>(f.GetInt(v.y1));
+            rect.Right = static_cast<int32_t>(f.GetInt(v.x2));
+            rect.Top = static_cast<int32_t>(f.GetInt(v.y2));
+        });
+    }
+    HRESULT SetViewRect(TCoord x1, TCoord y1, TCoord x2, TCoord y2) override {
+        return SafeCall([&] {
+            FieldMap& f = BoardObj().Fields();
+            const ViewFields& v = ViewFieldIds();
+            f.Set(v.x1, Value::Int(x1));
+            f.Set(v.y1, Value::Int(y1));
+            f.Set(v.x2, Value::Int(x2));
+            f.Set(v.y2, Value::Int(y2));
+        });
+    }
 
 private:
     void NoteUpdate(const std::string& what) {
@@ -835,6 +875,14 @@ private:
         if (host::Host* h = host::CurrentHost()) h->NoteBoardUpdate(file + ": " + what);
     }
     static const fld::Ids& F() { return fld::Get(); }
+    struct ViewFields {
+        FieldId x1, y1, x2, y2;
+    };
+    static const ViewFields& ViewFieldIds() {
+        static const ViewFields v{InternField("ViewX1"), InternField("ViewY1"), InternField("ViewX2"),
+                                  InternField("ViewY2")};
+        return v;
+    }
 
     PcbObject& Obj() {
         if (!object_) ObjectGone();
@@ -968,6 +1016,7 @@ private:
                 return static_cast<IPCB_PowerPlaneConnectStyleRule*>(this);
             if (iid == IPCB_PolygonConnectStyleRule::IID) return static_cast<IPCB_PolygonConnectStyleRule*>(this);
             if (iid == IPCB_MaxMinWidthConstraint::IID) return static_cast<IPCB_MaxMinWidthConstraint*>(this);
+            if (iid == IPCB_RoutingLayersRule::IID && RuleKindOf() == 9) return static_cast<IPCB_RoutingLayersRule*>(this);
         }
         return nullptr;
     }

@@ -499,6 +499,18 @@ HRESULT TPcbServerModule::SetSystemOption(const WideString& name, bool on) {
     return S_OK;
 }
 
+// Layers never given a colour answer black.
+HRESULT TPcbServerModule::GetLayerColour(TV7_Layer layer, uint32_t& colour) {
+    auto it = layerColours_.find(layer.Value);
+    colour = it == layerColours_.end() ? 0 : it->second;
+    return S_OK;
+}
+
+HRESULT TPcbServerModule::SetLayerColour(TV7_Layer layer, uint32_t colour) {
+    layerColours_[layer.Value] = colour;
+    return S_OK;
+}
+
 // ---------------------------------------------------------------------------
 // What the entry points ask of the host (PcbHost.h)
 

@@ -83,6 +83,8 @@ public:
     HRESULT SendMessage(int32_t source, int32_t destination, int32_t code, int32_t data) override;
     HRESULT GetSystemOption(const WideString& name, bool& on) override;
     HRESULT SetSystemOption(const WideString& name, bool on) override;
+    HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) override;
+    HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) override;
 
     int32_t ProcessingDepth() const { return processing_; }
 
@@ -96,6 +98,7 @@ private:
     TPcbDocument* lastTouched_ = nullptr;
     int32_t processing_ = 0;
     std::map<WideString, bool> systemOptions_;
+    std::map<uint32_t, uint32_t> layerColours_;
 };
 
 }  // namespace qelpcb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TestDriver.h"
 #include "WinGdi.h"
 #include "WinTheme.h"
 
@@ -467,6 +468,15 @@ TXPCheckControl::TXPCheckControl(TComponent* owner) : TWinXPCustomButtonControl(
     SetColor(clWindow);
     SetParentColor(true);
     SetBounds(0, 0, 113, 17);
+}
+
+bool TXPCheckControl::DriverCommand(TDriverCommand& command) {
+    if (SameText(command.Verb, "checked")) {
+        command.Answer.assign(1, Checked() ? '1' : '0');
+        command.Done = true;
+        return true;
+    }
+    return TWinXPCustomButtonControl::DriverCommand(command);
 }
 
 void TXPCheckControl::SetAlignment(TLeftRight v) {

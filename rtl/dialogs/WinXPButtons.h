@@ -147,6 +147,10 @@ public:
     bool Checked() { return GetChecked(); }
     void SetChecked(bool v) { SetCheckedValue(v); }
 
+    // Test driver verb "checked": answers "1" or "0" (the result dialog
+    // tests of the Layout loader read a check box of another module).
+    bool DriverCommand(TDriverCommand& command) override;
+
 protected:
     void WndProc(TMessage& message) override;
     void Paint() override;

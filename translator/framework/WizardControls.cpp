@@ -49,6 +49,37 @@ TXPCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, con
     return box;
 }
 
+TLabel* FittedLabel(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                    int top, int width) {
+    auto* label = new TLabel(owner);
+    label->SetName(name);
+    label->SetParent(parent);
+    label->SetCaption(caption);
+    label->SetLeft(left);
+    label->SetTop(top);
+    if (width > 0) {
+        label->SetAutoSize(false);
+        label->SetWidth(width);
+        label->SetHeight(16);
+    }
+    return label;
+}
+
+TXPBitBtn* DialogButton(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption,
+                        int left, int top, int width) {
+    auto* button = Place(new TXPBitBtn(owner), parent, name, left, top, width, 25);
+    button->SetCaption(caption);
+    return button;
+}
+
+TXPCheckBox* CheckBox(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                      int top, int width, bool checked) {
+    auto* box = Place(new TXPCheckBox(owner), parent, name, left, top, width, 18);
+    box->SetCaption(caption);
+    box->SetChecked(checked);
+    return box;
+}
+
 TXPGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
                    int top, int width, int height) {
     auto* group = Place(new TXPGroupBox(owner), parent, name, left, top, width, height);

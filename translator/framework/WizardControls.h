@@ -20,6 +20,7 @@ class TXPTabSheet;
 class TXPWizard;
 class TdxTreeList;
 class TdxTreeListColumn;
+class TXPBitBtn;
 class TXPCheckBox;
 class TXPComboBox;
 class TXPEdit;
@@ -31,6 +32,15 @@ TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const An
               int top, int width, int height = 16);
 TXPCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
                    int top, int width);
+// The dialogs' own makers: a label as wide as its text, or of width (one
+// line high) when a width is given; a button of the control set, 25 high;
+// a check box 18 high.
+TLabel* FittedLabel(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                    int top, int width = 0);
+TXPBitBtn* DialogButton(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption,
+                        int left, int top, int width);
+TXPCheckBox* CheckBox(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
+                      int top, int width, bool checked);
 TXPGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, const AnsiString& caption, int left,
                    int top, int width, int height);
 // A pick list: only its items can be chosen.

@@ -479,6 +479,15 @@ struct IPCB_MaxMinWidthConstraint : IPCB_Rule {
     virtual HRESULT SetMaxImpedance(double ohms) = 0;
 };
 
+// The layers a routing-layers rule (kind 9) lets nets be routed on; every
+// signal layer is enabled until the rule says otherwise. The Layout loader
+// turns layers off per net.
+struct IPCB_RoutingLayersRule : IPCB_Rule {
+    static constexpr GUID IID{0x5B1E7C20, 0x8D41, 0x4F3A, {0x9E, 0x62, 0x1C, 0x73, 0xA4, 0xD8, 0x20, 0x5F}};
+    virtual HRESULT GetLayerEnabled(TV7_Layer layer, bool& enabled) = 0;
+    virtual HRESULT SetLayerEnabled(TV7_Layer layer, bool enabled) = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Layers of a board
 
@@ -661,6 +670,10 @@ struct IPCB_Board : IPCB_Primitive {
     // layer current).
     virtual HRESULT GetCurrentLayer(TV7_Layer& layer) = 0;
     virtual HRESULT SetCurrentLayer(TV7_Layer layer) = 0;
+    // The area the editor shows (the Layout loader sets it to the board's
+    // extents before it translates).
+    virtual HRESULT GetViewRect(TCoordRect& rect) = 0;
+    virtual HRESULT SetViewRect(TCoord x1, TCoord y1, TCoord x2, TCoord y2) = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {
@@ -722,4 +735,8 @@ struct IPCB_ServerInterface : IUnknown {
     // option never set reads on.
     virtual HRESULT GetSystemOption(const WideString& name, bool& on) = 0;
     virtual HRESULT SetSystemOption(const WideString& name, bool on) = 0;
+    // The display colour of a layer (0x00BBGGRR; the Layout import copies
+    // its colours); black until set.
+    virtual HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) = 0;
+    virtual HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) = 0;
 };

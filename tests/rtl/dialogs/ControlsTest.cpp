@@ -537,3 +537,18 @@ TEST_F(Controls, ADeletedControlLeavesItsParentsLists) {
     form->Repaint();
     form->Free();
 }
+
+namespace {
+
+TEST_F(Controls, ACheckControlAnswersTheDriverWhetherItIsChecked) {
+    TButtonsForm* form = ShowButtons();
+    TFormDriver driver(form);
+    EXPECT_EQ(driver.Command("checked", "Check_Log"), "0");
+    form->Check->SetChecked(true);
+    EXPECT_EQ(driver.Command("checked", "Check_Log"), "1");
+    form->Radios[0][1]->SetChecked(true);
+    EXPECT_EQ(driver.Command("checked", "Radio_01"), "1");
+    EXPECT_EQ(driver.Command("checked", "Radio_00"), "0");
+}
+
+}  // namespace

@@ -41,63 +41,28 @@ bool Exists(const std::string& path) { return fs::exists(path); }
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 std::string Fixture(const std::string& name) { return std::string(QUORIN_FIXTURES_DIR) + "/yzan/" + name; }
 
-BastionInstall::BastionInstall() {
-    std::string pattern = fs::temp_directory_path().string() + "/bastion-XXXXXX";
-    root_ = std::string(::mkdtemp(pattern.data())) + "/";
-    install_ = root_ + "install/";
-    system_ = install_ + "System/";
-    work_ = root_ + "work/";
-    fs::create_directories(system_);
-    fs::create_directories(work_);
+BastionInstall::BastionInstall() : TTestInstall("bastion") {
     for (const char* name : {"QelPcb.dll", "Hearth.DLL"}) AddSystemLibrary(name);
 }
 
-BastionInstall::~BastionInstall() {
-    StopHost();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
 void BastionInstall::AddSystemLibrary(const std::string& fileName) {
-    fs::copy_file(std::string(BASTION_SYSTEM_DIR) + "/" + fileName, system_ + fileName,
-                  fs::copy_options::overwrite_existing);
+    CopyFile(std::string(BASTION_SYSTEM_DIR) + "/" + fileName, system_ + fileName);
 }
 
 void BastionInstall::AddCommandLine() {
     for (const char* name : {"libquorinhost.so", "libqwin.so", "quorin"})
-        fs::copy_file(std::string(BASTION_INSTALL_DIR) + "/" + name, install_ + name, fs::copy_options::overwrite_existing);
+        CopyFile(std::string(BASTION_INSTALL_DIR) + "/" + name, install_ + name);
     for (const char* name : {"Atrium.dll", "Bastion.IWZ"}) AddSystemLibrary(name);
 }
 
 std::string BastionInstall::WorkCopy(const std::string& name, const std::string& as) {
     const std::string target = work_ + (as.empty() ? fs::path(name).filename().string() : as);
-    fs::create_directories(fs::path(target).parent_path());
-    fs::copy_file(Fixture(name), target, fs::copy_options::overwrite_existing);
+    CopyFile(Fixture(name), target);
     return target;
 }
 
-host::Host& BastionInstall::StartHost() {
-    host::HostConfig config;
-    config.installFolder = install_;
-    config.settingsFolder = root_ + "home/";
-    host_ = &host::StartHost(config);
-    InitClientServerInterfaceUnit();  // the runtime takes the new host's client
-    // The host loaded its PCB library anew, not always at the old address:
-    // the PCB entry points the test calls directly are bound to the new one.
-    InitPcbBindingUnit();
-    return *host_;
-}
-
-void BastionInstall::StopHost() {
-    if (!host_) return;
-    SetClient(nullptr);
-    host::StopHost();
-    host_ = nullptr;
-    FinalizeWorkspaceUnit();
-}
-
 Outcome BastionInstall::Quorin(std::vector<std::string> args) const {
-    const quorintest::QuorinRun r = quorintest::RunQuorinProgram(install_, root_, std::move(args));
+    const quorintest::QuorinRun r = RunQuorin(std::move(args));
     return {r.exitCode, r.out, r.err};
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HostApi.h"
+#include "TestInstall.h"
 
 namespace bastiontest {
 
@@ -24,10 +24,9 @@ struct Outcome {
     std::string out, err;
 };
 
-class BastionInstall : public ::testing::Test {
+class BastionInstall : public ::testing::Test, protected quorintest::TTestInstall {
 protected:
     BastionInstall();
-    ~BastionInstall() override;
     void TearDown() override { StopHost(); }
 
     // Copies a built library of the System folder into the install.
@@ -36,16 +35,7 @@ protected:
     void AddCommandLine();
     // Copies tests/fixtures/yzan/<name> into the work folder; its new path.
     std::string WorkCopy(const std::string& name, const std::string& as = std::string());
-
-    host::Host& StartHost();
-    void StopHost();
     Outcome Quorin(std::vector<std::string> args) const;
-
-    std::string root_;     // ends in "/"
-    std::string install_;  // root_ + "install/"
-    std::string system_;   // install_ + "System/"
-    std::string work_;     // root_ + "work/"
-    host::Host* host_ = nullptr;
 };
 
 }  // namespace bastiontest

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "IniFiles.h"
+#include "LayerGridList.h"
+#include "WizardControls.h"
 #include "RT_ClientAPI.h"
 #include "RT_CommandLauncher.h"
 #include "RT_PCB.h"
@@ -23,69 +25,6 @@ constexpr const char* cReportSection = "Report";
 constexpr const char* cNotImported = "Not Imported";
 constexpr int cNameColumn = 0;
 constexpr int cLayerColumn = 2;
-
-// The layer list over a cell: Enter, Escape and Tab give the focus back to
-// the grid instead of moving through the dialog.
-class TLayerListCombo : public TXPComboBox {
-public:
-    using TXPComboBox::TXPComboBox;
-    std::function<void()> OnLeave;
-
-protected:
-    void WndProc(TMessage& m) override {
-        if (m.Msg == WM_GETDLGCODE) {
-            TXPComboBox::WndProc(m);
-            m.Result |= DLGC_WANTALLKEYS | DLGC_WANTTAB;
-            return;
-        }
-        TXPComboBox::WndProc(m);
-    }
-    void KeyDown(WORD& key, TShiftState shift) override {
-        if ((key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) && !DroppedDown()) {
-            key = 0;
-            if (OnLeave) OnLeave();
-            return;
-        }
-        TXPComboBox::KeyDown(key, shift);
-    }
-};
-
-TLabel* NewLabel(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int left, int top,
-                 int width = 0) {
-    auto* label = new TLabel(owner);
-    label->SetName(name);
-    label->SetParent(parent);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    if (width > 0) {
-        label->SetAutoSize(false);
-        label->SetWidth(width);
-        label->SetHeight(16);
-    }
-    return label;
-}
-
-TXPBitBtn* NewButton(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int left, int top,
-                     int width) {
-    auto* button = new TXPBitBtn(owner);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, 25);
-    return button;
-}
-
-TXPCheckBox* NewCheckBox(TWinControl* parent, TComponent* owner, const char* name, const char* caption, int top,
-                         bool checked) {
-    auto* box = new TXPCheckBox(owner);
-    box->SetName(name);
-    box->SetParent(parent);
-    box->SetCaption(caption);
-    box->SetBounds(12, top, 120, 18);
-    box->SetChecked(checked);
-    return box;
-}
 
 // The entry of a name in a layer table (case ignored), or -1.
 int FindName(const TLayerStringList& table, const AnsiString& name) {
@@ -153,18 +92,19 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     SetClientWidth(300);
     SetClientHeight(548);
 
-    Label_FileNameCaption = NewLabel(this, this, "Label_FileNameCaption", "Y-ZAN file name :", 8, 8);
-    Label_FileName = NewLabel(this, this, "Label_FileName", "*.pcb", 116, 8, 176);
+    Label_FileNameCaption = wizardui::FittedLabel(this, this, "Label_FileNameCaption", "Y-ZAN file name :", 8, 8);
+    Label_FileName = wizardui::FittedLabel(this, this, "Label_FileName", "*.pcb", 116, 8, 176);
     Label_FileName->SetShowAccelChar(false);
-    Label_Instructions = NewLabel(this, this, "Label_Instructions",
-                                  "Use the Layer Mapping options to associate Y-ZAN layers to Quorin Designer layers.  "
-                                  "Layers Set to Not Imported must be assigned valid layers otherwsie the importer will "
-                                  "throw an error. Other options are provided to control the level of reporting details.",
-                                  8, 30, 284);
+    Label_Instructions = wizardui::FittedLabel(
+        this, this, "Label_Instructions",
+        "Use the Layer Mapping options to associate Y-ZAN layers to Quorin Designer layers.  "
+        "Layers Set to Not Imported must be assigned valid layers otherwsie the importer will "
+        "throw an error. Other options are provided to control the level of reporting details.",
+        8, 30, 284);
     Label_Instructions->SetWordWrap(true);
     Label_Instructions->SetHeight(84);
 
-    Label_LayerMapping = NewLabel(this, this, "Label_LayerMapping", "&Layer Mapping", 8, 118);
+    Label_LayerMapping = wizardui::FittedLabel(this, this, "Label_LayerMapping", "&Layer Mapping", 8, 118);
     StringGridAssociations = new TXPStringGrid(this);
     StringGridAssociations->SetName("StringGridAssociations");
     StringGridAssociations->SetParent(this);
@@ -172,44 +112,30 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     StringGridAssociations->SetColCount(3);
     StringGridAssociations->SetDefaultRowHeight(18);
     StringGridAssociations->SetRowSelect(true);
-    StringGridAssociations->OnCellClick = [this](void*, int col, int row) {
-        if (col == cLayerColumn)
-            ShowLayerList(row);
-        else
-            HideLayerList();
-    };
-    StringGridAssociations->OnTopLeftChanged = [this](void*) { HideLayerList(); };
     StringGridAssociations->OnKeyDown = [this](void*, WORD& key, TShiftState shift) { GridKey(key, shift); };
-    Label_LayerMapping->SetFocusControl(StringGridAssociations);
-    Label_LayerMapping->OnClick = [this](void*) {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
-
-    auto* list = new TLayerListCombo(this);
-    list->OnLeave = [this] {
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-    };
-    ComboBoxTolvarLayers = list;
+    ComboBoxTolvarLayers = new TGridLayerList(this);
     ComboBoxTolvarLayers->SetName("ComboBoxTolvarLayers");
-    ComboBoxTolvarLayers->SetParent(this);
-    ComboBoxTolvarLayers->SetStyle(xcsDropDownList);
-    ComboBoxTolvarLayers->SetDropDownCount(16);
-    ComboBoxTolvarLayers->SetBounds(8, 136, 127, 20);
-    ComboBoxTolvarLayers->SetVisible(false);
-    // A pick from the open list, or a step through the items by keys.
-    ComboBoxTolvarLayers->OnSelect = [this](void*) { LayerListPicked(); };
-    ComboBoxTolvarLayers->OnChange = [this](void*) { LayerListPicked(); };
+    ComboBoxTolvarLayers->Attach(StringGridAssociations, cLayerColumn, Label_LayerMapping);
+    ComboBoxTolvarLayers->ItemOfRow = [this](int row) {
+        const AnsiString cell = StringGridAssociations->Cell(cLayerColumn, row);
+        return cell == cNotImported ? 0 : ComboBoxTolvarLayers->Items()->IndexOf(cell);
+    };
+    ComboBoxTolvarLayers->OnPick = [this](int row, const AnsiString& item) { ChooseRowLayer(row, item); };
 
-    Label_StatusCaption = NewLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
-    Label_Status = NewLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
+    Label_StatusCaption = wizardui::FittedLabel(this, this, "Label_StatusCaption", "Status: ", 8, 340);
+    Label_Status = wizardui::FittedLabel(this, this, "Label_Status", "Current Status of Layer Mapping", 56, 340, 236);
 
-    Button_ResetToDefaults = NewButton(this, this, "Button_ResetToDefaults", "&Reset To Defaults", 8, 362, 139);
+    Button_ResetToDefaults =
+        wizardui::DialogButton(this, this, "Button_ResetToDefaults", "&Reset To Defaults", 8, 362, 139);
     Button_ResetToDefaults->OnClick = [this](void*) { Guarded([this] { ResetToDefaults(); }); };
-    Button_SaveAsDefaults = NewButton(this, this, "Button_SaveAsDefaults", "Save &As Defaults", 153, 362, 139);
+    Button_SaveAsDefaults =
+        wizardui::DialogButton(this, this, "Button_SaveAsDefaults", "Save &As Defaults", 153, 362, 139);
     Button_SaveAsDefaults->OnClick = [this](void*) { Guarded([this] { SaveAsDefaults(); }); };
-    Button_LoadConfiguration = NewButton(this, this, "Button_LoadConfiguration", "&Load Configuration", 8, 392, 139);
+    Button_LoadConfiguration =
+        wizardui::DialogButton(this, this, "Button_LoadConfiguration", "&Load Configuration", 8, 392, 139);
     Button_LoadConfiguration->OnClick = [this](void*) { Guarded([this] { LoadConfiguration(); }); };
-    Button_SaveConfiguration = NewButton(this, this, "Button_SaveConfiguration", "&Save Configuration", 153, 392, 139);
+    Button_SaveConfiguration =
+        wizardui::DialogButton(this, this, "Button_SaveConfiguration", "&Save Configuration", 153, 392, 139);
     Button_SaveConfiguration->OnClick = [this](void*) { Guarded([this] { SaveConfiguration(); }); };
 
     GroupBox_Report = new TXPGroupBox(this);
@@ -217,12 +143,15 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     GroupBox_Report->SetParent(this);
     GroupBox_Report->SetCaption("Report Settings");
     GroupBox_Report->SetBounds(8, 426, 284, 82);
-    CheckBox_ViewErrors = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewErrors", "View &Errors", 18, true);
-    CheckBox_ViewWarnings = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewWarnings", "View &Warnings", 38, true);
-    CheckBox_ViewEvents = NewCheckBox(GroupBox_Report, this, "CheckBox_ViewEvents", "View E&vents", 58, false);
+    CheckBox_ViewErrors =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewErrors", "View &Errors", 12, 18, 120, true);
+    CheckBox_ViewWarnings =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewWarnings", "View &Warnings", 12, 38, 120, true);
+    CheckBox_ViewEvents =
+        wizardui::CheckBox(this, GroupBox_Report, "CheckBox_ViewEvents", "View E&vents", 12, 58, 120, false);
     for (TXPCheckBox* box : {CheckBox_ViewErrors, CheckBox_ViewWarnings, CheckBox_ViewEvents})
         box->OnClick = [this](void*) { ViewClicked(); };
-    Label_DetailLevel = NewLabel(GroupBox_Report, this, "Label_DetailLevel", "&Detail Level", 150, 18);
+    Label_DetailLevel = wizardui::FittedLabel(this, GroupBox_Report, "Label_DetailLevel", "&Detail Level", 150, 18);
     ComboBox_DetailLevel = new TXPComboBox(this);
     ComboBox_DetailLevel->SetName("ComboBox_DetailLevel");
     ComboBox_DetailLevel->SetParent(GroupBox_Report);
@@ -232,13 +161,13 @@ TYZANTranslateDialog::TYZANTranslateDialog(TComponent* owner) : TServerDialog(ow
     ComboBox_DetailLevel->SetItemIndex(1);
     Label_DetailLevel->SetFocusControl(ComboBox_DetailLevel);
 
-    Button_OK = NewButton(this, this, "Button_OK", "OK", 56, 516, 75);
+    Button_OK = wizardui::DialogButton(this, this, "Button_OK", "OK", 56, 516, 75);
     Button_OK->SetDefault(true);
     Button_OK->OnClick = [this](void*) { OKClick(); };
-    Button_Cancel = NewButton(this, this, "Button_Cancel", "Cancel", 137, 516, 75);
+    Button_Cancel = wizardui::DialogButton(this, this, "Button_Cancel", "Cancel", 137, 516, 75);
     Button_Cancel->SetCancel(true);
     Button_Cancel->OnClick = [this](void*) { CancelClick(); };
-    Button_Help = NewButton(this, this, "Button_Help", "Help", 218, 516, 75);
+    Button_Help = wizardui::DialogButton(this, this, "Button_Help", "Help", 218, 516, 75);
     Button_Help->OnClick = [this](void*) { CancelClick(); };
 }
 
@@ -364,26 +293,8 @@ void TYZANTranslateDialog::UpdateStatus() {
 // ---------------------------------------------------------------------------
 // Editing a row
 
-void TYZANTranslateDialog::ShowLayerList(int row) {
-    TXPStringGrid* grid = StringGridAssociations;
-    if (row < 0 || row >= RowCount()) return;
-    editedRow_ = row;
-    const int shown = row - grid->TopRow();
-    ComboBoxTolvarLayers->SetBounds(grid->Left() + grid->ColWidth(0) + grid->ColWidth(1) + 2,
-                                    shown * grid->DefaultRowHeight() + grid->Top() + shown,
-                                    grid->ColWidth(2) + 2, ComboBoxTolvarLayers->Height());
-    const AnsiString cell = grid->Cell(cLayerColumn, row);
-    const int index = cell == cNotImported ? 0 : ComboBoxTolvarLayers->Items()->IndexOf(cell);
-    // Showing the row's layer is no choice of the user's.
-    placing_ = true;
-    ComboBoxTolvarLayers->SetItemIndex(std::max(0, index));
-    placing_ = false;
-    ComboBoxTolvarLayers->SetVisible(true);
-    ComboBoxTolvarLayers->BringToFront();
-}
-
 void TYZANTranslateDialog::HideLayerList() {
-    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->SetVisible(false);
+    if (ComboBoxTolvarLayers) ComboBoxTolvarLayers->HideList();
 }
 
 void TYZANTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
@@ -393,21 +304,7 @@ void TYZANTranslateDialog::ChooseRowLayer(int row, const AnsiString& itemText) {
     UpdateStatus();
 }
 
-void TYZANTranslateDialog::LayerListPicked() {
-    const int index = ComboBoxTolvarLayers->ItemIndex();
-    if (placing_ || index < 0 || editedRow_ < 0 || !ComboBoxTolvarLayers->Visible()) return;
-    ChooseRowLayer(editedRow_, ComboBoxTolvarLayers->Items()->Get(index));
-}
-
-void TYZANTranslateDialog::GridKey(WORD& key, TShiftState shift) {
-    const bool open = key == VK_F4 || (key == VK_DOWN && shift.Contains(ssAlt));
-    if (key != VK_SPACE && !open) return;
-    key = 0;
-    if (!ComboBoxTolvarLayers->Visible()) ShowLayerList(StringGridAssociations->Row());
-    if (!ComboBoxTolvarLayers->Visible() || !ComboBoxTolvarLayers->CanFocus()) return;
-    ComboBoxTolvarLayers->SetFocus();
-    if (open) ComboBoxTolvarLayers->SetDroppedDown(true);
-}
+void TYZANTranslateDialog::GridKey(WORD& key, TShiftState shift) { ComboBoxTolvarLayers->HandleGridKey(key, shift); }
 
 void TYZANTranslateDialog::ViewClicked() {
     const bool any = CheckBox_ViewErrors->Checked() || CheckBox_ViewWarnings->Checked() || CheckBox_ViewEvents->Checked();
@@ -431,11 +328,7 @@ void TYZANTranslateDialog::OKClick() {
 }
 
 void TYZANTranslateDialog::CancelClick() {
-    if (ComboBoxTolvarLayers->Visible()) {
-        HideLayerList();
-        if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-        return;
-    }
+    if (ComboBoxTolvarLayers->DismissList()) return;
     SetModalResult(mrCancel);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "LayerGridList.h"
 #include "OrvelAsciiFile.h"
 #include "RT_PCBProcs.h"
 #include "Rt_formsDialogs.h"
@@ -62,7 +63,7 @@ public:
     TLabel* Label_Instructions;
     TLabel* Label_LayerMapping;
     TXPStringGrid* StringGridAssociations;
-    TXPComboBox* ComboBoxTolvarLayers;
+    TGridLayerList* ComboBoxTolvarLayers;
     TLabel* Label_StatusCaption;
     TLabel* Label_Status;
     TXPBitBtn* Button_ResetToDefaults;
@@ -88,9 +89,7 @@ private:
     void LoadDefaultTable();
     void FillLayerList();
     void UpdateStatus();
-    void ShowLayerList(int row);
     void HideLayerList();
-    void LayerListPicked();
     void GridKey(WORD& key, TShiftState shift);
     void ViewClicked();
     // "Client:RunCommonDialog" for a ".cfg" file; empty when cancelled.
@@ -99,8 +98,6 @@ private:
     std::unique_ptr<TLayerStringList> DefaultTable;
     std::vector<TLibraryLayer> FileLayers;
     std::vector<TV7_Layer> RowLayers;
-    int editedRow_ = -1;
-    bool placing_ = false;
 };
 
 // The host layer's name as the default table and configuration files hold

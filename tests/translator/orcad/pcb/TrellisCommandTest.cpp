@@ -1,0 +1,119 @@
+// `quorin import` of Layout boards as a user runs it: the real executable
+// with Atrium, Palisade and Trellis in its System folder, then `quorin dump`
+// of what it wrote.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TrellisTestHelper.h"
+
+namespace {
+
+using namespace trellistest;
+
+class TrellisCommand : public TrellisInstall {
+protected:
+    void SetUp() override { AddCommandLine(); }
+
+    // The dump lines that begin (after blanks) with prefix, in order.
+    static std::vector<std::string> Lines(const std::string& dump, const std::string& prefix) {
+        std::vector<std::string> found;
+        std::istringstream in(dump);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find_first_not_of(' ');
+            if (at != std::string::npos && line.compare(at, prefix.size(), prefix) == 0) found.push_back(line.substr(at));
+        }
+        return found;
+    }
+};
+
+TEST_F(TrellisCommand, ImportsABoardWithItsLayersNetsAndRules) {
+    const std::string board = WorkCopy("board.MAX");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", board, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported board.PrjPcb/";
+    EXPECT_TRUE(Contains(run.out, "  Importer: Orcad\n")) << run.out;
+    const Outcome project = Quorin({"dump", folder + "board.PrjPcb"});
+    EXPECT_TRUE(Contains(project.out, "Document board.PcbDoc")) << project.out;
+    EXPECT_TRUE(Contains(project.out, "Generated board.LOG")) << project.out;
+
+    const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& d = dump.out;
+    EXPECT_TRUE(Contains(d, "Layer stack: TopLayer > InternalPlane1 > BottomLayer\n")) << d;
+    std::vector<std::string> nets;
+    for (const std::string& l : Lines(d, "Net #")) nets.push_back(l.substr(l.find("Name=")));
+    ASSERT_EQ(nets.size(), 5u) << d;
+    EXPECT_EQ(nets[0].substr(0, 8), "Name=\"A\"");
+    EXPECT_EQ(nets[1].substr(0, 8), "Name=\"B\"");
+
+    // The board-wide rules come first; then what the layers and nets need.
+    const std::vector<std::string> rules = Lines(d, "Rule #");
+    ASSERT_EQ(rules.size(), 8u) << d;
+    auto has = [](const std::string& rule, std::initializer_list<const char*> parts) {
+        for (const char* p : parts)
+            if (!Contains(rule, p)) return false;
+        return true;
+    };
+    EXPECT_TRUE(has(rules[0], {"RuleKind=6 ", "Scope1Expression=\"All\"", "distanceA=200000"})) << rules[0];
+    EXPECT_TRUE(has(rules[1], {"Name=\"Solder_Expansion_1\"", "RuleKind=13 "})) << rules[1];
+    EXPECT_TRUE(has(rules[2], {"Name=\"Paste_Expansion_1\"", "RuleKind=14 "})) << rules[2];
+    // The usual spacing (8) and width (10) of the file are the defaults.
+    EXPECT_TRUE(has(rules[3], {"Name=\"Clearance_1\"", "Scope1Expression=\"All\" Scope2Expression=\"All\"",
+                               "gap=80000"}))
+        << rules[3];
+    EXPECT_TRUE(has(rules[4], {"Name=\"Net_Width_1\"", "Scope1Expression=\"All\" Scope2Expression=\"All\"",
+                               "maximum=100000", "minimum=100000"}))
+        << rules[4];
+    // BOTTOM's track-to-track spacing differs, by the board's name of the layer.
+    EXPECT_TRUE(has(rules[5], {"Name=\"Clearance_2\"", "Scope1Expression=\"OnLayer('Bottom Layer') And (IsWire)\"",
+                               "gap=120000"}))
+        << rules[5];
+    EXPECT_TRUE(has(rules[6], {"Name=\"Net_Width_2\"", "Scope1Expression=\"InNet('A') Or InNet('B')\"",
+                               "maximum=200000", "minimum=120000", "preferred=120000"}))
+        << rules[6];
+    // E's mask (layer 1 only) makes the board-wide routing-layers rule.
+    EXPECT_TRUE(has(rules[7], {"RuleKind=9 ", "Scope1Expression=\"All\""})) << rules[7];
+    EXPECT_TRUE(Contains(d, "RoutingLayerEnabled: 1=1 32=0")) << d;
+
+    // The free text at X -500 shifts the board by 500 units (mils): the
+    // origin (100, 200) lands at (600, 200); the view covers the extents.
+    EXPECT_TRUE(Contains(d, " XOrigin=6000000 YOrigin=2000000 ")) << d;
+    EXPECT_TRUE(Contains(d, " ViewX1=0 ViewY1=0 ViewX2=40000000 ViewY2=30000000")) << d;
+    EXPECT_TRUE(Contains(d, "Text=\".Legend\"")) << d;
+
+    const std::string log = ReadFile(folder + "board.LOG");
+    EXPECT_TRUE(Contains(log, "    Section : Load Messages\r\n"
+                              "        WARNING: Color Record is the Incorrect Size\r\n"
+                              "    EndSection\r\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
+}
+
+TEST_F(TrellisCommand, TwoBoardsImportedInOneRunGetTheSameRules) {
+    // The board-wide routing-layers rule comes from the first masked net of
+    // each import, not of the first import the library made.
+    const std::string first = WorkCopy("board.MAX");
+    const std::string second = WorkCopy("board.MAX", "again.MAX");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", first, second, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string a = Quorin({"dump", out + "Imported board.PrjPcb/board.PcbDoc"}).out;
+    const std::string b = Quorin({"dump", out + "Imported again.PrjPcb/again.PcbDoc"}).out;
+    EXPECT_EQ(Lines(a, "Rule #").size(), 8u);
+    EXPECT_EQ(Lines(a, "Rule #"), Lines(b, "Rule #"));
+}
+
+TEST_F(TrellisCommand, ASecondImportGoesIntoAFolderOfItsOwn) {
+    const std::string board = WorkCopy("board.MAX");
+    const std::string out = work_ + "out/";
+    ASSERT_EQ(Quorin({"import", board, "--out", out}).exitCode, 0);
+    const std::string first = ReadFile(out + "Imported board.PrjPcb/board.PcbDoc");
+    const Outcome again = Quorin({"import", board, "--out", out});
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(ReadFile(out + "Imported board.PrjPcb/board.PcbDoc"), first);
+    EXPECT_TRUE(Exists(out + "Imported (1) board.PrjPcb/board.PcbDoc")) << again.out;
+}
+
+}  // namespace

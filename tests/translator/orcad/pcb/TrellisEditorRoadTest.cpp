@@ -1,0 +1,204 @@
+// The PCB editor's road through Trellis's exports in a host started by the
+// test: the options dialog, the translation into an open board, the ".rpt"
+// report beside the file and the result dialog (each dialog as a PNG).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "DynLib.h"
+#include "IniFiles.h"
+#include "LayoutWriter.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_DocumentUtils.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
+#include "RT_PcbObjects.h"
+#include "TestDriver.h"
+#include "TrellisTestHelper.h"
+#include "UserTranslate.h"
+#include "WinMessageBox.h"
+
+namespace {
+
+using layouttest::TLayoutWriter;
+using namespace trellistest;
+
+const std::string kPictures = QUORIN_BINARY_DIR "/test-output/trellis/";
+
+using TImportFileIntoPcb = bool (*)(const PcbShortString*, const PcbShortString*, PcbHandle);
+
+struct TResultSeen {
+    std::string status;
+    std::string viewReport;
+};
+
+class TrellisEditorRoad : public TrellisInstall {
+protected:
+    void SetUp() override {
+        AddSystemLibrary("Trellis.dll");
+        StartHost();
+        ClearShownMessageBoxes();
+        std::filesystem::create_directories(kPictures);
+        trellis_ = LoadLibrary(system_ + "Trellis.dll");
+        ASSERT_NE(trellis_, nullptr) << LastDynLibError();
+        import_ = reinterpret_cast<TImportFileIntoPcb>(GetProcAddress(trellis_, "ImportFileIntoPcb"));
+        ASSERT_NE(import_, nullptr);
+        const std::string boardPath = work_ + "target.PcbDoc";
+        OpenOrCreateDocument(boardPath, "PCB", "PCB Binary Files", document_, true);
+        ASSERT_TRUE(document_);
+        const PcbShortString path = PcbShortString::From(boardPath);
+        board_ = Pcb_GetBoardHandleFromFullFileName(&path);
+        ASSERT_NE(board_, nullptr);
+    }
+    void TearDown() override {
+        document_ = nullptr;
+        if (trellis_) FreeLibrary(trellis_);
+        StopHost();
+    }
+
+    bool Import(const std::string& file) {
+        const PcbShortString path = PcbShortString::From(file), unused = PcbShortString::From("");
+        return import_(&path, &unused, board_);
+    }
+    // The result dialog's texts, closed with Close.
+    void QueueResult(TTestDriver& driver, TResultSeen& seen, const std::string& picture) {
+        driver.QueueModal("Orcad Translator", [&seen, picture](TFormDriver& f) {
+            seen.status = f.Text("LabelStatus");
+            seen.viewReport = f.Command("checked", "CheckBoxViewReport");
+            f.SavePng("", kPictures + picture);
+            f.Click("ButtonOK");
+        });
+    }
+    std::vector<std::string> NetNames() const {
+        std::vector<std::string> names;
+        TPcbNet net;
+        PcbHandle it = Pcb_CreateIterator(board_, eNetObject, 0, NoLayer);
+        for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+            net.Handle = h;
+            net.Exchange(cPcbFetch);
+            names.push_back(net.Name.str());
+        }
+        Pcb_DestroyIterator(it);
+        return names;
+    }
+    static std::vector<std::string> LinesOf(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+        return lines;
+    }
+
+    HMODULE trellis_ = nullptr;
+    TImportFileIntoPcb import_ = nullptr;
+    ComPtr<IServerDocument> document_;
+    PcbHandle board_ = nullptr;
+};
+
+TEST_F(TrellisEditorRoad, TranslatesIntoTheBoardAndWritesTheReport) {
+    TLayoutWriter w;
+    w.Header().Global(0.001, 1).Layer("ANY", 0).Layer("TOP", 1, 8).Net("VCC", 10, 10).End();
+    const std::string file = WorkFile("a.MAX", w.Bytes());
+    TTestDriver driver;
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) {
+        f.SavePng("", kPictures + "options-dialog.png");
+        f.Click("ButtonOK");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-successful.png");
+    EXPECT_TRUE(Import(file));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(NetNames(), std::vector<std::string>{"VCC"});
+    EXPECT_EQ(seen.status, "Status: Translation Successful");
+    EXPECT_EQ(seen.viewReport, "0");
+    const std::vector<std::string> report = LinesOf(ReadFile(work_ + "a.rpt"));
+    ASSERT_GE(report.size(), 10u);
+    EXPECT_EQ(report[0], "Quorin Designer System: OrCAD Version 9.x To Tolvar Q4 Translator Report");
+    EXPECT_EQ(report[1], "PCB File : a.MAX");
+    EXPECT_EQ(report[2].rfind("Date     : ", 0), 0u);
+    EXPECT_EQ(report[3].rfind("Time     : ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 4, report.begin() + 10),
+              (std::vector<std::string>{"", "", "Load Errors : 0", "", "Import Errors : 0", ""}));
+}
+
+TEST_F(TrellisEditorRoad, WarningsAreCountedAndTheReportOffered) {
+    // Three colour records of the wrong size (load warnings) and two plane
+    // layers on layers that are no internal planes (import warnings).
+    TLayoutWriter w;
+    w.Header().Global(0.001, 3).Layer("ANY", 0).Layer("TOP", 1, 8).Layer("SMTOP", 2).Layer("SSTOP", 2);
+    for (int i = 0; i < 3; ++i) w.Record(16, 14);
+    w.End();
+    TTestDriver driver;
+    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-warnings.png");
+    EXPECT_TRUE(Import(WorkFile("w.MAX", w.Bytes())));
+    EXPECT_EQ(seen.status, "Status: Translation Complete, 5 Warnings");
+    EXPECT_EQ(seen.viewReport, "1");
+    const std::string report = ReadFile(work_ + "w.rpt");
+    EXPECT_NE(report.find("Load Warnings : 3\r\nWARNING: Color Record is the Incorrect Size\r\n"), std::string::npos);
+    EXPECT_NE(report.find("Import Warnings : 2\r\nWARNING: Extra Internal Planes are ignored.\r\n"), std::string::npos);
+}
+
+TEST_F(TrellisEditorRoad, CancelAndFailedLoadsEndAsFailures) {
+    TLayoutWriter good;
+    good.Header().Global(0.001, 0).Net("N", 1, 1).End();
+    TTestDriver driver;
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) { f.Click("ButtonCancel"); });
+    TResultSeen cancelled;
+    QueueResult(driver, cancelled, "result-cancelled.png");
+    EXPECT_FALSE(Import(WorkFile("c.MAX", good.Bytes())));
+    EXPECT_EQ(cancelled.status, "Status: Translation Failed");
+    EXPECT_EQ(cancelled.viewReport, "1");
+    EXPECT_NE(ReadFile(work_ + "c.rpt").find("Import Errors : 1\r\nERROR: User Canceled Abort.\r\n"), std::string::npos);
+    EXPECT_TRUE(NetNames().empty());
+
+    // A file without a global record loads to a failure: no translation.
+    TLayoutWriter noGlobal;
+    noGlobal.Header().Net("N", 1, 1).End();
+    TResultSeen failed;
+    QueueResult(driver, failed, "result-failed.png");
+    EXPECT_FALSE(Import(WorkFile("g.MAX", noGlobal.Bytes())));
+    EXPECT_EQ(failed.status, "Status: Translation Failed");
+    EXPECT_TRUE(NetNames().empty());
+    // An unrecognised file is refused before anything is shown.
+    EXPECT_FALSE(Import(WorkFile("x.MAX", std::vector<uint8_t>(60, 'x'))));
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    EXPECT_FALSE(Exists(work_ + "x.rpt"));
+}
+
+TEST_F(TrellisEditorRoad, TheOptionsDialogMapsByTheDefaultsAndRefusesUnmappedLayers) {
+    TLayoutWriter w;
+    w.Header().Global(0.001, 3).Layer("TOP", 1, 8).Layer("BOTTOM", 1, 8).Layer("FOO", 1, 8).End();
+    const std::string ini = TOrCadTranslateSettings::DefaultsFileName();
+    std::filesystem::remove(ini);
+    TTestDriver driver;
+    std::string rows, status;
+    std::vector<std::string> boxes;
+    driver.QueueModal("OrCAD Layout Importer", [&](TFormDriver& f) {
+        rows = f.Command("rows", "StringGridAssociations");
+        status = f.Text("LabelStatus");
+        f.SavePng("", kPictures + "options-unmapped.png");
+        f.Click("ButtonOK");
+        f.Focus("StringGridAssociations");
+        f.PressKey("Enter");  // the same check as OK
+        for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
+        f.Click("ButtonCancel");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-unmapped.png");
+    EXPECT_FALSE(Import(WorkFile("m.MAX", w.Bytes())));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(rows, "TOP\t=>\tTop Layer\nBOTTOM\t=>\tBottom Layer\nFOO\t=>\tNot Imported\n");
+    EXPECT_EQ(status, "1 layers require mapping.");
+    const std::string refusal = "Error: All used OrCAD layers must be mapped to a Quorin Designer layer.\rFOO is not "
+                                "mapped and is OrCAD layer type: Etch";
+    EXPECT_EQ(boxes, (std::vector<std::string>{refusal, refusal}));
+    TStringList keys;
+    TIniFile(ini).ReadSection("Layer", keys);
+    EXPECT_EQ(keys.Count(), 32);
+    EXPECT_EQ(TIniFile(ini).ReadString("Layer", "GND", ""), "Internal Plane 1");
+}
+
+}  // namespace

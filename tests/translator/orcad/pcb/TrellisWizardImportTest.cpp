@@ -1,0 +1,86 @@
+// The wizard's import of a board in a host started by the test, with the
+// wizard's own option object: online checking is switched off for the
+// import and back after it, OrCAD colours reach the host's layers, and the
+// board is told and refreshed in the host's order.
+#include <gtest/gtest.h>
+
+#include "OrcadEntries.h"
+#include "OrcadFiles.h"
+#include "OrcadImporterOption.h"
+#include "OrcadLayerMap.h"
+#include "OrcadHost.h"
+#include "PCB_Interfaces.h"
+#include "RT_PCB.h"
+#include "TrellisTestHelper.h"
+
+namespace {
+
+using namespace trellistest;
+
+class TrellisWizardImport : public TrellisInstall {
+protected:
+    void SetUp() override {
+        StartHost();
+        StartOrcadImporterManager();
+        std::filesystem::create_directories(work_ + "out");
+    }
+    void TearDown() override {
+        StopOrcadImporterManager();
+        StopHost();
+    }
+    ComPtr<IOrcadImporterOption> Options(TOrcadImporterOption& option) {
+        ComPtr<IOrcadImporterOption> intf;
+        EXPECT_TRUE(OrcadImporterManager().GetInterface(&option, intf));
+        return intf;
+    }
+    std::vector<std::string> Updates(const std::string& file) const {
+        std::vector<std::string> updates;
+        for (const std::string& u : host_->BoardUpdates())
+            if (u.rfind(file + ": ", 0) == 0) updates.push_back(u.substr(file.size() + 2));
+        return updates;
+    }
+};
+
+TEST_F(TrellisWizardImport, OptionsOfTheWizardReachTheHostAndItsSettingsComeBack) {
+    const std::string board = WorkCopy("colour_record.MAX");
+    TOrcadImporterOption option;
+    option.SuppressOnlineDRC = true;
+    option.UseOrcadPCBColour = true;
+    ComPtr<IOrcadImporterOption> options = Options(option);
+    ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
+    ASSERT_TRUE(server);
+    ASSERT_EQ(server->SetSystemOption(u"OnlineDRC", true), S_OK);
+    TOrcadLayerMap map;
+    AnalyzeOrcadFile(board, "PCB", nullptr, &map, nullptr);
+    ImportBoardFile(board, options.get(), &map, nullptr, nullptr, work_ + "out", nullptr);
+
+    bool drc = false;
+    server->GetSystemOption(u"OnlineDRC", drc);
+    EXPECT_TRUE(drc);
+    uint32_t background = 0;
+    server->GetLayerColour(BackGroundLayer, background);
+    EXPECT_EQ(background, 0x00112233u);
+    const std::vector<std::string> updates = Updates(work_ + "out/colour_record.PcbDoc");
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_EQ(updates, (std::vector<std::string>{"Notify 14", "UpdateLayer 56", "UpdateAll"}));
+    EXPECT_TRUE(Exists(work_ + "out/colour_record.PcbDoc"));
+}
+
+TEST_F(TrellisWizardImport, WithoutTheOptionsNothingIsSwitchedOrColoured) {
+    const std::string board = WorkCopy("colour_record.MAX");
+    TOrcadImporterOption option;
+    option.SuppressOnlineDRC = false;
+    option.UseOrcadPCBColour = false;
+    ComPtr<IOrcadImporterOption> options = Options(option);
+    ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
+    server->SetSystemOption(u"OnlineDRC", false);
+    ImportBoardFile(board, options.get(), nullptr, nullptr, nullptr, work_ + "out", nullptr);
+    bool drc = true;
+    server->GetSystemOption(u"OnlineDRC", drc);
+    EXPECT_FALSE(drc);
+    uint32_t background = 7;
+    server->GetLayerColour(BackGroundLayer, background);
+    EXPECT_EQ(background, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The work behind Trellis's exported entry points, callable from tests:
+// recognition, the wizard's analysis and import of boards, and the model a
+// caller takes over.
+#pragma once
+
+#include <memory>
+
+#include "OrcadFile.h"
+#include "RT_PcbApi.h"
+
+struct IHandler_Status;
+struct ILayerMap;
+struct ILogSection;
+struct IOrcadImporterOption;
+struct IProject;
+struct IStringsWrapper;
+
+// The file exists and the name field of its first record holds "OrCAD".
+bool RecognisedPCBFile(const AnsiString& path);
+// The extension (any case) and the recognition.
+bool IsValidOrcadFile(const AnsiString& path, const char* extension);
+
+// Fills the layer map and lists the document the import makes; a failed
+// load adds nothing.
+void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler_Status* status, ILayerMap* layerMap,
+                      IStringsWrapper* names);
+// The wizard's board import into folder (the board document is made there).
+void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
+                     IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project);
+// The editor's road: reads the file, runs the options dialog and translates
+// into the board (0: the host's current board), writes the ".rpt" report
+// beside the file and shows the result dialog. False when the file is not
+// recognised, cannot be loaded, the user cancels or the report cannot be
+// written.
+bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board);
+// The loaded model, or nullptr when the file is not recognised or its load
+// failed.
+std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path);

@@ -1,0 +1,164 @@
+// The translation of one loaded Layout board into a host PCB document:
+// the translator's state, unit and coordinate conversions, option intake,
+// progress and the two board drivers (the editor's modal road and the
+// wizard's road). The steps are in their own units: board set-up and rules
+// (OrcadRules.cpp), layers (OrcadLayers.cpp) and nets (OrcadNets.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ComBase.h"
+#include "OrcadFile.h"
+#include "RT_PCB.h"
+#include "RT_PcbApi.h"
+
+struct IHandler_Status;
+struct ILayerMap;
+struct ILogReportOption;
+struct IOrcadImporterOption;
+struct IPCB_Board;
+struct IPCB_LayerStack;
+class TOrCadTranslateSettings;
+class TPcbBoard;
+class TReportManager;
+
+struct TOrcadTranslateOptions {
+    int32_t SolderMaskExpansion = 0, PasteMaskExpansion = 0;
+    int32_t MinimumWidth = 0, MaximumWidth = 0, Clearance = 0;
+    bool AllowViaUnderPad = false, UseColours = false;
+    bool ImportSolderMaskRules = false, ImportPasteRules = false, FreeViasAsVias = false;
+    bool ImperialUnits = true;
+    int32_t PolygonGridFill4 = 0, PolygonTrackFill4 = 0, PolygonGridFill12 = 0, PolygonTrackFill12 = 0;
+    double ArcStepA = 5.0, ArcStepB = 5.0;
+};
+
+// A host rule's kinds of objects in a scope, one bit per kind 1..6.
+enum TScopeKinds : uint8_t {
+    skWire = 2,
+    skThruPin = 4,
+    skSMTPin = 8,
+    skVia = 16,
+    skFill = 32,
+    skPolygon = 64,
+    skPins = skThruPin | skSMTPin,
+};
+// "IsWire Or IsVia" ... for the kinds in the set.
+AnsiString ScopeKindWords(uint8_t kinds);
+
+class TOrcadTranslator {
+public:
+    // Binds the board of handle, else of the file, else the current board.
+    TOrcadTranslator(TOrcadPCB* model, const AnsiString& fileName, PcbHandle boardHandle);
+    // Over the model alone (analysis and library roads): no board.
+    explicit TOrcadTranslator(TOrcadPCB* model);
+    ~TOrcadTranslator();
+    TOrcadTranslator(const TOrcadTranslator&) = delete;
+    TOrcadTranslator& operator=(const TOrcadTranslator&) = delete;
+
+    TReportManager* Report = nullptr;
+    IHandler_Status* Status = nullptr;
+    int32_t ProgressRange = 0;
+    int32_t ErrorCode = 0;
+    TOrcadTranslateOptions Options;
+
+    // The editor's road: the options dialog runs first (run answers whether
+    // it ended with OK).
+    bool TranslateBoard(const std::function<bool(TOrCadTranslateSettings&)>& runDialog);
+    // The wizard's road: options from the wizard's objects, no dialog shown.
+    bool TranslateBoardFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
+                                  ILogReportOption* reportOptions);
+    // Fills the wizard's layer map with the model's layers and default
+    // host layers.
+    void FillWizardLayerMap(ILayerMap* layerMap);
+
+    void ReadOptions(const TOrCadTranslateSettings& dialog);
+
+    int32_t OrcadToCoord(double value) const;
+    int32_t CoordToOrcad(int32_t coord) const;
+    int32_t ShiftX(int32_t x) const { return minX_ < 0 ? x - minX_ : x; }
+    int32_t ShiftY(int32_t y) const { return minY_ < 0 ? y - minY_ : y; }
+    TV7_Layer MapLayer(int32_t index) const;
+    TV7_Layer MapLayerOrKeepOut(int32_t index) const { return index == 0 ? KeepOutLayer : MapLayer(index); }
+    int32_t OrcadLayerOf(TV7_Layer layer) const;
+    // The host net of an OrCAD net number; nullptr when none was made.
+    PcbHandle NetHandle(int32_t number) const;
+
+    // Steps, in the drivers' order.
+    bool SetUpBoard();
+    bool TranslateLayers();
+    bool TranslateNets();
+    void FinishBoard();
+
+    // Rules shared by the steps.
+    AnsiString UniqueRuleName(const AnsiString& base, uint8_t ruleKind) const;
+    void AddLayerClearanceRule(TV7_Layer layer, uint8_t kinds1, int32_t clearance, uint8_t kinds2);
+    void AddDrillLegend(int32_t x, int32_t y);
+    AnsiString PlaneNetName(int32_t layerIndex);
+    void EnableRoutingLayer(TV7_Layer layer, uint8_t routingValue);
+
+    // Net rules.
+    void AddNetWidthRule(const AnsiString& net, int32_t minimum, int32_t maximum);
+    void AddNetTopologyRule(const AnsiString& net, uint8_t flags);
+    void AddNetLayerClearances(const AnsiString& net, int32_t number);
+    void AddNetRoutingLayers(const AnsiString& net, const TRecordBody& record);
+    PcbHandle FindNetByName(const AnsiString& name) const;
+
+    void ComputeExtents();
+    void BeginProgress(const AnsiString& caption, int32_t total);
+    void StepProgress();
+    void EndProgress();
+
+    PcbHandle BoardHandle() const { return boardHandle_; }
+    IPCB_Board* BoardInterface() const { return boardIntf_.get(); }
+    const std::vector<AnsiString>& PlaneNets() const { return planeNets_; }
+    uint8_t DefaultTopology() const { return defaultTopology_; }
+
+private:
+    void BindBoard(PcbHandle handle);
+    void UnbindBoard();
+    bool RunSteps();
+    void SetViewAndNotify();
+    AnsiString BoardLayerName(TV7_Layer layer) const;
+    void ApplyColours();
+    void AddRule(PcbHandle rule, bool report);
+
+    TOrcadPCB* model_;
+    AnsiString fileName_;
+    PcbHandle boardHandle_ = nullptr;
+    std::unique_ptr<TPcbBoard> board_;
+    ComPtr<IPCB_Board> boardIntf_;
+    ComPtr<IPCB_LayerStack> layerStack_;
+    std::vector<TV7_Layer> layerMap_;
+    std::unordered_map<int32_t, PcbHandle> netHandles_;
+    uint8_t defaultTopology_ = 0;
+    std::vector<AnsiString> planeNets_;
+    int32_t progressTotal_ = 0, progressCount_ = 0, progressShown_ = 0;
+    int32_t minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+    IOrcadImporterOption* importerOptions_ = nullptr;
+    double unitsFactor_ = 0;
+    // The highest number UniqueRuleName has seen or given per base and
+    // kind, read from the board once: every rule of a big board is then not
+    // walked again for each new name.
+    mutable std::map<std::pair<AnsiString, uint8_t>, int32_t> ruleNumbers_;
+    // The board's width rules in board order, read once by the net step and
+    // kept up to date as it adds and extends them.
+    struct TWidthRule {
+        PcbHandle Handle;
+        int32_t Minimum, Maximum, Preferred;
+        size_t ScopeLength;
+        bool All;
+    };
+    std::vector<TWidthRule> widthRules_;
+    bool widthRulesRead_ = false;
+    // The routing-layers mask of the board-wide rule; each translation
+    // starts without one, so that two imports in one process agree.
+    int32_t referenceMask_ = -1;
+};
+
+// Walks the board's objects of a kind (every layer); fn answers false to stop.
+void ForEachBoardObject(PcbHandle board, uint8_t kind, const std::function<bool(PcbHandle)>& fn);

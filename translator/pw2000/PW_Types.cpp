@@ -59,10 +59,16 @@ bool TTextFileReader::Open() {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return false;
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) return false;
-    Text = bytes;
+    LoadText(bytes);
+    return Loaded;
+}
+
+void TTextFileReader::LoadText(const AnsiString& text) {
+    Text = text;
     Size = static_cast<int32_t>(Text.size());
     Loaded = true;
     LineCount = 1;
+    LineStarts.clear();
     const int32_t n = Size;
     if (n > 0) LineStarts.push_back(1);
     for (int32_t i = 0; i < n; ++i) {
@@ -73,7 +79,8 @@ bool TTextFileReader::Open() {
         if (i + 1 < n) LineStarts.push_back(i + 2);
     }
     Position = 1;
-    return Loaded;
+    LineNumber = 0;
+    Separator = ' ';
 }
 
 void TTextFileReader::Reset() {

@@ -62,6 +62,8 @@ public:
 
     bool Open() override;
     uint8_t ReadBlock(void*, int64_t, uint8_t) override { return 0; }
+    // Takes a text already read (the model files are read once per import).
+    void LoadText(const AnsiString& text);
 
     void Reset();
     bool Reopen();

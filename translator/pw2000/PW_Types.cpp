@@ -334,7 +334,11 @@ void TStringTokenizer::GetString(int32_t index, const AnsiString& text, AnsiStri
 bool TTextFileWriter::Write() {
     TStringList lines;
     lines.SetText(Contents);
-    return SaveStringsCheckingOwnership(lines, FileName);
+    try {
+        return SaveStringsCheckingOwnership(lines, FileName);
+    } catch (const Exception&) {
+        return false;  // a file that cannot be created is a failed write, told by the caller
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -332,4 +332,26 @@ TEST_F(PW2000Import, DevicesGetOneComponentPerModelWithItsSimImplementationAndMo
     EXPECT_TRUE(Contains(settings, "ModelPath=" + modelOut)) << settings;
 }
 
+TEST_F(PW2000Import, WithoutAModelOutputFolderModelsGoBesideTheProjectAndAMissingModelsFolderIsSaidOnce) {
+    const std::string models = work_ + "models/";
+    fs::create_directories(models);
+    fs::copy_file(std::string(PW_FIXTURES) + "models/BC547B.MOD", models + "BC547B.MOD");
+    pwfixture::WriteFile(work_ + "DEVICE.LIB", pwfixture::DeviceLibBytes(pwfixture::ModelDeviceLib()));
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB", "", models, "");
+    quorintest::QuorinRun run = Quorin({"import", work_ + "DEVICE.LIB", "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported DEVICE.PrjPcb/";
+    EXPECT_EQ(quorintest::ReadWholeFile(folder + "BC547B.mdl"), "* THE BC547 FAMILY\r\n.MODEL BC547B NPN(BF=200)\r\n");
+
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB", "", work_ + "nowhere/", "");
+    run = Quorin({"import", work_ + "DEVICE.LIB", "--out", work_ + "out2/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = quorintest::ReadWholeFile(work_ + "out2/Imported DEVICE.PrjPcb/DEVICE.LOG");
+    EXPECT_EQ(Count(log, "Error   : Models directory [" + work_ + "nowhere/] doesn't exist or is invalid\r\n"), 1u) << log;
+    // The devices are kept, without models.
+    const quorintest::QuorinRun bjts = Quorin({"dump", work_ + "out2/Imported DEVICE.PrjPcb/PW_BJTs.SchLib"});
+    EXPECT_TRUE(Contains(bjts.out, "LibReference=\"NPN TRANS\"")) << bjts.out;
+    EXPECT_FALSE(fs::exists(work_ + "nowhere"));
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // their electrical types, the power pins of its bus data, and its graphics
 // (body shapes, then the optional shapes its selectors choose).
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <cstring>
 

@@ -337,4 +337,37 @@ TEST_F(PW2000Models, DamagedModelFilesNeverCrashHangOrWriteOutsideTheOutputFolde
     EXPECT_NE(bjts.find("LibReference=\"NPN TRANS:2N2222\""), std::string::npos) << bjts;
 }
 
+// Names in a model file that lead out of the models folder are refused: an
+// alias file, a ".PARAM ... FILE:" library and an XSIMCODE file beside it.
+TEST_F(PW2000Models, NamesLeadingOutOfTheModelsFolderAreNotFollowed) {
+    const std::string models = Path("models/"), out = Path("out/");
+    fs::create_directories(models);
+    schtest::WriteFile(models + "BC547B.MOD",
+                       ".MODEL QBC547B NPN(BF=1 XSIMCODE(A={MODEL_PATH}../secret.txt))\n"
+                       "ALIAS:Q../ESCAPE\n.MODEL QBC547X NPN\n"
+                       ".PARAM QOUT FILE:../outside.lib\n");
+    schtest::WriteFile(Path("ESCAPE.MOD"), ".MODEL QESC NPN\n");
+    schtest::WriteFile(Path("outside.lib"), ".MODEL QOUT NPN\n");
+    schtest::WriteFile(Path("secret.txt"), "not for the output folder\n");
+    pwfixture::DeviceLib lib;
+    lib.devices = {pwfixture::ModelDeviceLib().devices[0]};  // 'Q' with ALIAS:QBC547B
+    pwfixture::WriteFile(Path("DEVICE.LIB"), pwfixture::DeviceLibBytes(lib));
+    pwfixture::WriteFile(Path("USER.LIB"), pwfixture::UserLibBytes(pwfixture::UserLib{}));
+    TPlexwrighterDataModel model;
+    model.DeviceLibPath = Path("DEVICE.LIB");
+    model.UserLibPath = Path("USER.LIB");
+    model.LibraryImport = model.ImportDeviceLib = true;
+    model.ModelsFolder = models;
+    model.LibraryOutputFolder = model.ModelOutputFolder = out;
+    model.ImportLibraries(false, nullptr, nullptr, out, nullptr);
+    ASSERT_TRUE(OpenServerDocument(out + "PW_BJTs.SchLib"));
+    const std::string dump = Dump(out + "PW_BJTs.SchLib");
+    EXPECT_NE(dump.find("LibReference=\"NPN TRANS:BC547B\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("LibReference=\"NPN TRANS:BC547X\""), std::string::npos) << dump;
+    for (const char* name : {"ESC\"", "OUT\""}) EXPECT_EQ(dump.find(std::string("TRANS:") + name), std::string::npos) << name;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        EXPECT_EQ(entry.path().filename().string().find("secret"), std::string::npos) << entry.path();
+    EXPECT_EQ(Read(Path("secret.txt")), "not for the output folder\n");
+}
+
 }  // namespace

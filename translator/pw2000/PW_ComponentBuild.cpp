@@ -52,26 +52,6 @@ bool IsDrawnKind(int32_t kind) {
 
 bool IsPinDirection(char c) { return c && std::strchr("DLRUdlru", c) != nullptr; }
 
-std::vector<AnsiString> Split(const AnsiString& text, char separator) {
-    std::vector<AnsiString> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
-        if (at == AnsiString::npos) return parts;
-        start = at + 1;
-    }
-}
-
-AnsiString ReplaceAll(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
-    if (what.empty()) return text;
-    AnsiString out;
-    size_t start = 0;
-    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
-        out += text.substr(start, at - start) + with;
-    return out + text.substr(start);
-}
-
 }  // namespace
 
 int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
@@ -337,8 +317,8 @@ uint8_t TPWLibraryComponent::CreatePowerPins(ISch_Component* component) {
     if (BusData.empty()) return 0;
     uint8_t result = 0;
     int32_t y = -1000000;
-    for (const AnsiString& entry : Split(BusData, ';')) {
-        const std::vector<AnsiString> parts = Split(entry, '=');
+    for (const AnsiString& entry : SplitAtChar(BusData, ';')) {
+        const std::vector<AnsiString> parts = SplitAtChar(entry, '=');
         if (parts.size() != 2) {
             ErrorDetailText = entry;
             result = 111;
@@ -377,7 +357,7 @@ void TPWLibraryComponent::RewriteSpiceTemplate() {
         } else {
             replacement = IntToStr(PinCounter);
         }
-        SpiceTemplate = ReplaceAll(SpiceTemplate, t, replacement);
+        SpiceTemplate = ReplaceAllText(SpiceTemplate, t, replacement);
         if (at == AnsiString::npos) PinMap += "(" + n + ":" + IntToStr(PinCounter) + "),";
         ++PinCounter;
     }

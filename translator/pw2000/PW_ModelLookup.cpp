@@ -117,40 +117,18 @@ namespace {
 
 bool Holds(const AnsiString& line, const AnsiString& part) { return !part.empty() && line.find(part) != AnsiString::npos; }
 
-std::vector<AnsiString> Words(const AnsiString& line) {
-    std::vector<AnsiString> words;
-    AnsiString word;
-    for (char c : line) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
+std::vector<AnsiString> Words(const AnsiString& line) { return SplitFields(line, " \t"); }
 
 AnsiString CutAtBlank(const AnsiString& text) {
     const size_t at = text.find_first_of(" \t");
     return at == AnsiString::npos ? text : text.substr(0, at);
 }
 
-AnsiString ReplaceEvery(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
-    if (what.empty()) return text;
-    AnsiString out;
-    size_t start = 0;
-    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
-        out += text.substr(start, at - start) + with;
-    return out + text.substr(start);
-}
-
 // The model file name of a model: the characters that cannot stand in it
 // replaced by "_".
 AnsiString OutputName(const AnsiString& modelName, bool subcircuit) {
     AnsiString name = modelName;
-    if (subcircuit) name = ReplaceEvery(name, "\xC2\xB1", "_");
+    if (subcircuit) name = ReplaceAllText(name, "\xC2\xB1", "_");
     return ReplaceChars(name, subcircuit ? AnsiString("/\\.,:;+-\xB1") : AnsiString("/\\.,:;+-"), '_') +
            (subcircuit ? ".ckt" : ".mdl");
 }
@@ -350,10 +328,10 @@ uint8_t TModelLookup::CopyNeededFiles(const AnsiString& line) {
     if (open == AnsiString::npos) return 0;
     const size_t close = line.find(')', open);
     const AnsiString values = line.substr(open + 1, close == AnsiString::npos ? AnsiString::npos : close - open - 1);
-    for (AnsiString value : Words(ReplaceEvery(values, ",", " "))) {
+    for (AnsiString value : Words(ReplaceAllText(values, ",", " "))) {
         const size_t at = value.find("{MODEL_PATH}");
         if (at == AnsiString::npos) continue;
-        AnsiString name = ReplaceEvery(value.substr(at), "{MODEL_PATH}", "");
+        AnsiString name = ReplaceAllText(value.substr(at), "{MODEL_PATH}", "");
         name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
         if (!IsPlainFileName(name)) {
             Refuse(name, line);
@@ -635,7 +613,7 @@ uint8_t TModelLookup::Finish(std::unique_ptr<TSimModelData> data, const std::vec
         text += l;
         if (packageLine.empty() && Holds(l, "PKG:")) packageLine = l;
     }
-    data->ModelText = ReplaceEvery(text, data->SpicePrefix + data->ModelName, data->ModelName);
+    data->ModelText = ReplaceAllText(text, data->SpicePrefix + data->ModelName, data->ModelName);
     if (const uint8_t code = data->ReadPackage(packageLine)) return code;
     uint8_t written = 87;
     if (hostFolder_.empty()) {

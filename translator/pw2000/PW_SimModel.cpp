@@ -20,44 +20,8 @@
 
 namespace {
 
-std::vector<AnsiString> SplitAt(const AnsiString& text, char separator) {
-    std::vector<AnsiString> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
-        if (at == AnsiString::npos) return parts;
-        start = at + 1;
-    }
-}
-
-// Fields split at any of the characters; empty fields are dropped.
-std::vector<AnsiString> Fields(const AnsiString& text, const char* separators) {
-    std::vector<AnsiString> fields;
-    AnsiString field;
-    for (char c : text) {
-        if (std::strchr(separators, c)) {
-            if (!field.empty()) fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty()) fields.push_back(field);
-    return fields;
-}
-
 bool AllDigits(const AnsiString& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-AnsiString ReplaceAllText(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
-    if (what.empty()) return text;
-    AnsiString out;
-    size_t start = 0;
-    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
-        out += text.substr(start, at - start) + with;
-    return out + text.substr(start);
 }
 
 // Texts that differ only in letter case or line ends are one model text.
@@ -77,6 +41,19 @@ bool ReadWholeText(const AnsiString& path, AnsiString& text) {
 }
 
 TPlexwrighterLibrary* LibraryOf(TPWLibraryComponent* component) { return component ? component->Library() : nullptr; }
+
+// A new host parameter added to the implementation; nullptr without a server.
+ComPtr<ISch_Parameter> AddHostParameter(ISch_Implementation* implementation, const AnsiString& name,
+                                        const AnsiString& value, int32_t first, int32_t second) {
+    ComPtr<ISch_Parameter> parameter = NewSchObjectAs<ISch_Parameter>(eSchParameter);
+    if (!parameter) return parameter;
+    parameter->SetState_Name(AnsiToWide(name));
+    parameter->SetState_Text(AnsiToWide(value));
+    parameter->SetState_DisplaySetting1(first);
+    parameter->SetState_DisplaySetting2(second);
+    implementation->AddSchParameter(parameter.get());
+    return parameter;
+}
 
 }  // namespace
 
@@ -293,8 +270,8 @@ uint8_t TSimModelData::ReadPowerPins(const AnsiString& oldBus, const AnsiString&
     auto tokens = [&](const AnsiString& bus, bool track) {
         std::vector<AnsiString> list;
         if (bus.empty()) return list;
-        for (const AnsiString& entry : SplitAt(bus, ';')) {
-            const std::vector<AnsiString> parts = SplitAt(entry, '=');
+        for (const AnsiString& entry : SplitAtChar(bus, ';')) {
+            const std::vector<AnsiString> parts = SplitAtChar(entry, '=');
             if (parts.size() != 2 || !AllDigits(Trim(parts[1])) || Trim(parts[1]).size() > 9) {
                 ErrorDetailText = entry;
                 result = 111;
@@ -365,12 +342,12 @@ uint8_t TSimModelData::ReadPackage(const AnsiString& text) {
             // A group holding a further "(" ends there; that "(" starts the next group.
             const size_t inner = group.find('(');
             if (inner != AnsiString::npos) group = group.substr(0, inner);
-            for (const AnsiString& f : Fields(group, ",. ")) fields.push_back(f);
+            for (const AnsiString& f : SplitFields(group, ",. ")) fields.push_back(f);
             ++PartCount;
             from = start + 1;
         }
     }
-    if (open == AnsiString::npos && rest.find('(') == AnsiString::npos) fields = Fields(rest, ",. ");
+    if (open == AnsiString::npos && rest.find('(') == AnsiString::npos) fields = SplitFields(rest, ",. ");
 
     const int32_t a = Component ? Component->DirectionPinCount : 0;
     const int32_t n = static_cast<int32_t>(fields.size());
@@ -434,7 +411,7 @@ uint8_t TSimModelData::WriteSubcircuitWithParams() {
     BuildNetlistParams();
     AnsiString changed;
     bool appended = false;
-    for (AnsiString line : SplitAt(ModelText, '\n')) {
+    for (AnsiString line : SplitAtChar(ModelText, '\n')) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!appended && line.find(".SUBCKT") != AnsiString::npos) {
             line += ParamsClause;
@@ -527,13 +504,7 @@ uint8_t TSimModelData::FillImplementation(ISch_Implementation* implementation) {
     }
     implementation->SetState_MapAsString(AnsiToWide(PinMap));
     auto add = [&](const AnsiString& name, const AnsiString& value, int32_t first, int32_t second) {
-        ComPtr<ISch_Parameter> parameter = NewSchObjectAs<ISch_Parameter>(eSchParameter);
-        if (!parameter) return;
-        parameter->SetState_Name(AnsiToWide(name));
-        parameter->SetState_Text(AnsiToWide(value));
-        parameter->SetState_DisplaySetting1(first);
-        parameter->SetState_DisplaySetting2(second);
-        implementation->AddSchParameter(parameter.get());
+        AddHostParameter(implementation, name, value, first, second);
     };
     add("Kind", Kind, 0, 0);
     add("SubKind", SubKind, 0, 0);
@@ -570,14 +541,8 @@ uint8_t TSimModelData::UpdateNetlistParameters(ISch_Implementation* implementati
                 return;
             }
         }
-        ComPtr<ISch_Parameter> parameter = NewSchObjectAs<ISch_Parameter>(eSchParameter);
-        if (!parameter) return;
-        parameter->SetState_Name(AnsiToWide(name));
-        parameter->SetState_Text(AnsiToWide(value));
-        parameter->SetState_DisplaySetting1(first);
-        parameter->SetState_DisplaySetting2(second);
-        implementation->AddSchParameter(parameter.get());
-        existing.push_back(parameter);
+        if (ComPtr<ISch_Parameter> parameter = AddHostParameter(implementation, name, value, first, second))
+            existing.push_back(parameter);
     };
     set("Netlist", NetlistTemplate, 0, 0);
     for (size_t i = 0; i < Parameters.Count(); ++i) {

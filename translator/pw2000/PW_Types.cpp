@@ -443,3 +443,38 @@ AnsiString ReplaceChars(const AnsiString& text, const AnsiString& chars, char re
         if (chars.find(c) != AnsiString::npos) c = replacement;
     return out;
 }
+
+AnsiString ReplaceAllText(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
+    if (what.empty()) return text;
+    AnsiString out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
+        out += text.substr(start, at - start) + with;
+    return out + text.substr(start);
+}
+
+std::vector<AnsiString> SplitAtChar(const AnsiString& text, char separator) {
+    std::vector<AnsiString> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
+        if (at == AnsiString::npos) return parts;
+        start = at + 1;
+    }
+}
+
+std::vector<AnsiString> SplitFields(const AnsiString& text, const char* separators) {
+    std::vector<AnsiString> fields;
+    AnsiString field;
+    for (char c : text) {
+        if (std::strchr(separators, c)) {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
+}

@@ -176,6 +176,12 @@ AnsiString QuoteSpiceName(const AnsiString& name);
 // marks a filled shape.
 bool ColourOfCode(int32_t code, int32_t& colour);
 AnsiString ReplaceChars(const AnsiString& text, const AnsiString& chars, char replacement);
+// Every occurrence of what replaced by with (nothing for an empty what).
+AnsiString ReplaceAllText(const AnsiString& text, const AnsiString& what, const AnsiString& with);
+// The parts between separators, empty parts kept.
+std::vector<AnsiString> SplitAtChar(const AnsiString& text, char separator);
+// The fields between any of the separators, empty fields dropped.
+std::vector<AnsiString> SplitFields(const AnsiString& text, const char* separators);
 
 // The standard device groups: 27 library names with their device names.
 constexpr int32_t cDeviceGroupCount = 27;

@@ -478,7 +478,11 @@ uint8_t TSimModelData::WriteText(const AnsiString& text) {
         builder = made.get();
         builder->AddText(text);
         library->ModelFiles.emplace(base, std::move(made));
-        if (!foreign(base)) return write(base);
+        if (!foreign(base)) {
+            const uint8_t code = write(base);
+            if (code != 87) library->ModelFiles.erase(base);
+            return code;
+        }
         ++builder->VariantCount;
     }
     AnsiString target = builder->NewVariantName(base);
@@ -488,7 +492,17 @@ uint8_t TSimModelData::WriteText(const AnsiString& text) {
     }
     builder->SetLastFile(target);
     ModelFileName = target;
-    return write(target);
+    const uint8_t code = write(target);
+    if (code != 87) {
+        // A text that is in no file is not listed: the next model with it tries again.
+        if (builder->Texts.size() <= 1) {
+            library->ModelFiles.erase(base);
+        } else {
+            builder->Texts.pop_back();
+            builder->Files.pop_back();
+        }
+    }
+    return code;
 }
 
 uint8_t TSimModelData::FillImplementation(ISch_Implementation* implementation) {

@@ -93,6 +93,13 @@ TEST_F(PW2000Models, EachDistinctTextGetsItsOwnFileAndAFileNotWrittenHereIsNever
     failed->ModelFileName = Path("plain/x.mdl");
     EXPECT_EQ(failed->WriteModelFile(), 112);
     EXPECT_EQ(failed->ModelFileName, "");
+    // The failed text is in no file: the next model with it tries again.
+    fs::remove(Path("plain"));
+    fs::create_directories(Path("plain"));
+    auto again = Model("x.mdl", ".MODEL X D");
+    again->ModelFileName = Path("plain/x.mdl");
+    EXPECT_EQ(again->WriteModelFile(), 87);
+    EXPECT_EQ(Read(Path("plain/x.mdl")), ".MODEL X D\r\n");
 }
 
 TEST_F(PW2000Models, ASubcircuitWithParametersCarriesThemOnItsFirstSubcktLine) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "PW_DataModel.h"
 #include "PW_Library.h"
@@ -67,7 +68,7 @@ int32_t TParameterDataList::IndexOf(const AnsiString& name) const {
 }
 
 int32_t TParameterDataList::Add(std::unique_ptr<TParameterData> parameter) {
-    if (!parameter || IndexOf(parameter->Name) >= 0) return -1;
+    if (!parameter || !upperNames_.insert(UpperCase(parameter->Name)).second) return -1;
     items_.push_back(std::move(parameter));
     return static_cast<int32_t>(items_.size()) - 1;
 }
@@ -369,13 +370,13 @@ uint8_t TSimModelData::ReadPackage(const AnsiString& text) {
             if (next == largestPower && largestPower > 0) ++next;
             return next;
         };
+        // Each entry equal to an earlier non-zero one of the range takes a fresh number.
         auto renumber = [&](size_t first, size_t last) {
-            for (size_t j = first + 1; j <= last; ++j)
-                for (size_t k = first; k < j; ++k)
-                    if (PinNumData[k] != 0 && PinNumData[j] == PinNumData[k]) {
-                        PinNumData[j] = fresh();
-                        break;
-                    }
+            std::unordered_set<int32_t> seen;
+            for (size_t j = first; j <= last; ++j) {
+                if (seen.count(PinNumData[j])) PinNumData[j] = fresh();
+                if (PinNumData[j] != 0) seen.insert(PinNumData[j]);
+            }
         };
         if (PartCount > 1) {
             for (int32_t p = 1; p <= PartCount; ++p)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "SchInterfaces.h"
@@ -43,6 +44,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TParameterData>> items_;
+    std::unordered_set<AnsiString> upperNames_;  // for the presence test
 };
 
 // ---------------------------------------------------------------------------

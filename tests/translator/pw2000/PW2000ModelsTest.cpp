@@ -162,6 +162,18 @@ TEST_F(PW2000Models, PackageLinesGivePartsPinNumbersAndPowerPins) {
     TSimModelData dip14(&device_);
     dip14.ReadPackage("PKG:DIP14 [VCC=14;GND=7] (1,2,3)(4,5,6)");
     EXPECT_EQ(dip14.PinNumCount, 10);
+    // Many pins of one part, all numbered 1: the repeats take 2, 3, ... in turn.
+    std::string many = "PKG:BGA (";
+    for (int i = 0; i < 60000; ++i) many += i ? ",1" : "1";
+    device_.DirectionPinCount = 60000;
+    TSimModelData large(&device_);
+    EXPECT_EQ(large.ReadPackage(many + ")"), 0);
+    EXPECT_EQ(large.PartCount, 1);
+    ASSERT_EQ(large.PinNumData.size(), 120001u);
+    EXPECT_EQ(large.PinNumData[60001], 1);
+    EXPECT_EQ(large.PinNumData[60002], 2);
+    EXPECT_EQ(large.PinNumData[120000], 60000);
+    device_.DirectionPinCount = 3;
     TSimModelData broken(&device_);
     EXPECT_EQ(broken.ReadPackage("PKG:DIP14 [VCC=14;GND] (1,2,3)"), 111);
     EXPECT_EQ(ErrorDetailText, "GND");
@@ -331,6 +343,9 @@ TEST_F(PW2000Models, DamagedModelFilesNeverCrashHangOrWriteOutsideTheOutputFolde
     import("long", [&](const std::string& models) {
         schtest::WriteFile(models + "BC547B.MOD", ".MODEL Q" + longName + " NPN(BF=1)\n");
         schtest::WriteFile(models + "MJE13001.MOD", "PKG:TO" + std::string(100000, '(') + "\n.PARAM QX " + longName + "\n");
+        std::string pairs = "*{";
+        for (int i = 0; i < 20000; ++i) pairs += "P" + std::to_string(i) + "=1 ";
+        schtest::WriteFile(models + "OPAMP1.SUB", pairs + "}\n.SUBCKT XOPAMP1 1\n.ENDS\n");
         schtest::WriteFile(models + "GATE2.SUB", "PKG:DIP [" + std::string(100000, ';') + "] (" + std::string(100000, ',') +
                                                      ")\n.SUBCKT XGATE2 1\n.ENDS\n");
     });

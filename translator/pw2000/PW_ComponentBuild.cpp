@@ -65,7 +65,7 @@ int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
             const char c = SpiceTemplate[next];
             if (c == 'i') input = true;
             else if (c == 'o') output = true;
-            else if (c == 'b') power = true, input = output = false;
+            else if (c == 'b' && !BuildingModel) power = true, input = output = false;
             else break;
         }
     }
@@ -118,6 +118,7 @@ public:
 
 private:
     void Swap() {
+        device_.BuildingModel = !device_.BuildingModel;
         std::swap(device_.PinNumData, model_->PinNumData);
         std::swap(device_.BusData, model_->BusData);
         std::swap(device_.SpiceTemplate, model_->TemplateText);

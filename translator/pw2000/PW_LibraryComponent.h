@@ -149,6 +149,8 @@ public:
     std::set<AnsiString> PowerPins;
     // The SPICE models found, in natural order of their names.
     TSimModelList Models;
+    // A component is being built for one of Models: a 'b' in the template marks no power pin.
+    bool BuildingModel = false;
     // The last Build's failure was logged already (its library need not log it again).
     bool ResultReported = false;
 

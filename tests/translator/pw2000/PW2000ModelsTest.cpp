@@ -49,6 +49,18 @@ protected:
         return model;
     }
 
+    // Imports DEVICE.LIB and USER.LIB of the work folder with the models
+    // folder, both outputs going to out.
+    void ImportWithModels(const std::string& models, const std::string& out) {
+        TPlexwrighterDataModel model;
+        model.DeviceLibPath = Path("DEVICE.LIB");
+        model.UserLibPath = Path("USER.LIB");
+        model.LibraryImport = model.ImportDeviceLib = true;
+        model.ModelsFolder = models;
+        model.LibraryOutputFolder = model.ModelOutputFolder = out;
+        model.ImportLibraries(false, nullptr, nullptr, out, nullptr);
+    }
+
     TPlexwrighterLibrary library_{nullptr};
     TPWLibraryComponent device_{&library_};
 };
@@ -317,15 +329,7 @@ TEST_F(PW2000Models, DamagedModelFilesNeverCrashHangOrWriteOutsideTheOutputFolde
         const std::string out = Path(name + "/out/");
         fs::create_directories(models);
         fill(models);
-        TPlexwrighterDataModel model;
-        model.DeviceLibPath = Path("DEVICE.LIB");
-        model.UserLibPath = Path("USER.LIB");
-        model.LibraryImport = true;
-        model.ImportDeviceLib = true;
-        model.ModelsFolder = models;
-        model.LibraryOutputFolder = out;
-        model.ModelOutputFolder = out;
-        model.ImportLibraries(false, nullptr, nullptr, out, nullptr);
+        ImportWithModels(models, out);
         for (const auto& entry : fs::recursive_directory_iterator(Path(name))) {
             const std::string path = entry.path().string();
             EXPECT_TRUE(path.rfind(models, 0) == 0 || path.rfind(out, 0) == 0 || path + "/" == models || path + "/" == out)
@@ -375,13 +379,7 @@ TEST_F(PW2000Models, NamesLeadingOutOfTheModelsFolderAreNotFollowed) {
     lib.devices = {pwfixture::ModelDeviceLib().devices[0]};  // 'Q' with ALIAS:QBC547B
     pwfixture::WriteFile(Path("DEVICE.LIB"), pwfixture::DeviceLibBytes(lib));
     pwfixture::WriteFile(Path("USER.LIB"), pwfixture::UserLibBytes(pwfixture::UserLib{}));
-    TPlexwrighterDataModel model;
-    model.DeviceLibPath = Path("DEVICE.LIB");
-    model.UserLibPath = Path("USER.LIB");
-    model.LibraryImport = model.ImportDeviceLib = true;
-    model.ModelsFolder = models;
-    model.LibraryOutputFolder = model.ModelOutputFolder = out;
-    model.ImportLibraries(false, nullptr, nullptr, out, nullptr);
+    ImportWithModels(models, out);
     ASSERT_TRUE(OpenServerDocument(out + "PW_BJTs.SchLib"));
     const std::string dump = Dump(out + "PW_BJTs.SchLib");
     EXPECT_NE(dump.find("LibReference=\"NPN TRANS:BC547B\""), std::string::npos) << dump;

@@ -118,6 +118,7 @@ struct ISch_Document;
 struct ISch_Iterator;
 struct ISch_Component;
 struct ISch_Parameter;
+struct ISch_Implementation;
 struct ISch_Designator;
 struct ISch_SheetName;
 struct ISch_SheetFileName;
@@ -327,6 +328,10 @@ struct ISch_Parameter : ISch_ComplexText {
     SCH_PROPERTY(Description, WideString)
     // Library importers fix a component's designator and comment in place.
     SCH_PROPERTY(Locked, bool)
+    // Two display settings that simulation-model importers hand over
+    // unchanged (0 unless a model says otherwise).
+    SCH_PROPERTY(DisplaySetting1, int32_t)
+    SCH_PROPERTY(DisplaySetting2, int32_t)
 };
 
 struct ISch_Designator : ISch_Parameter {
@@ -460,6 +465,8 @@ struct ISch_Component : ISch_GraphicalObject {
     // host counts the calls (CompletedCount).
     virtual HRESULT CompletePart() = 0;
     SCH_PROPERTY(CompletedCount, int32_t)
+    // A new implementation held by the component (simulation importers).
+    virtual HRESULT AddSchImplementation(ISch_Implementation*& implementation) = 0;
 };
 
 // A model of a component (footprint, simulation, ...); its parameters are
@@ -472,6 +479,17 @@ struct ISch_Implementation : ISch_BasicContainer {
     SCH_PROPERTY(IsCurrent, bool)
     SCH_PROPERTY(MapAsString, WideString)
     SCH_PROPERTY(DatalinksLocked, bool)
+    // The data files a model reads (simulation importers): the model name as
+    // the implementation reports it, the file's path and its kind ("MDL",
+    // "CKT").
+    virtual HRESULT ClearAllDatafileLinks() = 0;
+    virtual HRESULT AddDataFileLink(const WideString& entityName, const WideString& location,
+                                    const WideString& fileKind) = 0;
+    SCH_READ_PROPERTY(DatafileLinkCount, int32_t)
+    virtual HRESULT GetState_DatafileLink(int32_t index, WideString& entityName, WideString& location,
+                                          WideString& fileKind) = 0;
+    // Adds a parameter (a free object of kind 25) to the implementation.
+    virtual HRESULT AddSchParameter(ISch_Parameter* parameter) = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -162,6 +162,16 @@ public:
     HRESULT GetState_Alias(int32_t index, WideString& alias) override;
     HRESULT UpdatePart() override;
     HRESULT CompletePart() override;
+    HRESULT AddSchImplementation(ISch_Implementation*& implementation) override;
+
+    // --- implementations
+    HRESULT ClearAllDatafileLinks() override;
+    HRESULT AddDataFileLink(const WideString& entityName, const WideString& location,
+                            const WideString& fileKind) override;
+    HRESULT GetState_DatafileLinkCount(int32_t& value) override;
+    HRESULT GetState_DatafileLink(int32_t index, WideString& entityName, WideString& location,
+                                  WideString& fileKind) override;
+    HRESULT AddSchParameter(ISch_Parameter* parameter) override;
 
     // --- documents
     HRESULT DocumentIterator_Create(ISch_Iterator*& iterator) override;

@@ -345,6 +345,75 @@ HRESULT TSchObject::CompletePart() {
     });
 }
 
+HRESULT TSchObject::AddSchImplementation(ISch_Implementation*& implementation) {
+    implementation = nullptr;
+    return Call("AddSchImplementation", [&] {
+        Require(SchFace::Component, "implementations");
+        ComPtr<TSchObject> model = Create(context_, eSchImplementation);
+        if (!model) throw host::HostFailure("The server makes no implementation");
+        AddChild(model);
+        OutFace(implementation, model.get(), SchFace::Implementation);
+    });
+}
+
+// A data-file link is kept as one text "model|file|kind", so that files and
+// dumps show it as the model reads it.
+HRESULT TSchObject::ClearAllDatafileLinks() {
+    return Call("ClearAllDatafileLinks", [&] {
+        Require(SchFace::Implementation, "data-file links");
+        props_[SchProp::DataFileLinks] = std::vector<WideString>();
+    });
+}
+
+HRESULT TSchObject::AddDataFileLink(const WideString& entityName, const WideString& location,
+                                    const WideString& fileKind) {
+    return Call("AddDataFileLink", [&] {
+        Require(SchFace::Implementation, "data-file links");
+        auto links = Get<std::vector<WideString>>(SchProp::DataFileLinks);
+        links.push_back(entityName + u"|" + location + u"|" + fileKind);
+        props_[SchProp::DataFileLinks] = std::move(links);
+    });
+}
+
+HRESULT TSchObject::GetState_DatafileLinkCount(int32_t& value) {
+    return Call("DatafileLinkCount", [&] {
+        Require(SchFace::Implementation, "data-file links");
+        value = static_cast<int32_t>(Get<std::vector<WideString>>(SchProp::DataFileLinks).size());
+    });
+}
+
+HRESULT TSchObject::GetState_DatafileLink(int32_t index, WideString& entityName, WideString& location,
+                                          WideString& fileKind) {
+    return Call("DatafileLink", [&] {
+        Require(SchFace::Implementation, "data-file links");
+        const auto links = Get<std::vector<WideString>>(SchProp::DataFileLinks);
+        if (index < 0 || index >= static_cast<int32_t>(links.size()))
+            throw host::HostFailure("Data-file link " + std::to_string(index) + " is out of the range 0.." +
+                                    std::to_string(static_cast<int32_t>(links.size()) - 1));
+        const WideString& link = links[static_cast<size_t>(index)];
+        const size_t first = link.find(u'|'), last = link.rfind(u'|');
+        if (first == WideString::npos || first == last) {
+            entityName = link;
+            location.clear();
+            fileKind.clear();
+            return;
+        }
+        entityName = link.substr(0, first);
+        location = link.substr(first + 1, last - first - 1);
+        fileKind = link.substr(last + 1);
+    });
+}
+
+HRESULT TSchObject::AddSchParameter(ISch_Parameter* parameter) {
+    return Call("AddSchParameter", [&] {
+        Require(SchFace::Implementation, "parameters");
+        TSchObject* child = FromInterface(parameter);
+        if (!child || !child->Has(SchFace::Parameter))
+            throw host::HostFailure("Only a live parameter can be added to an implementation");
+        AddChild(ComPtr<TSchObject>(child));
+    });
+}
+
 HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {
     value = nullptr;
     return Call("SheetName", [&] {

@@ -78,6 +78,7 @@ using SchCpp = typename SchCppOf<C>::type;
     X(MapAsString, Text, Plain)               \
     X(IsCurrent, Bool, Plain)                 \
     X(DatalinksLocked, Bool, Plain)           \
+    X(DataFileLinks, Texts, Special)          \
     X(FileName, Text, Plain)                  \
     X(Corner, Point, Plain)                   \
     X(Radius, Coord, Plain)                   \
@@ -141,6 +142,8 @@ using SchCpp = typename SchCppOf<C>::type;
     X(HiddenNetName, Text, Plain)             \
     X(ParamType, Int, Plain)                  \
     X(ReadOnlyState, Int, Plain)              \
+    X(DisplaySetting1, Int, Plain)            \
+    X(DisplaySetting2, Int, Plain)            \
     X(PartCount, Int, Plain)                  \
     X(CurrentPartID, Int, Plain)              \
     X(DisplayModeCount, Int, Plain)           \

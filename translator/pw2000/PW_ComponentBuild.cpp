@@ -3,12 +3,14 @@
 // their electrical types, the power pins of its bus data, and its graphics
 // (body shapes, then the optional shapes its selectors choose).
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "RT_ClientServerInterface.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
 #include "PW_SchObjectFactory.h"
+#include "PW_SimModelFactory.h"
 #include "PW_Types.h"
 #include "RT_DocumentUtils.h"
 #include "PWUtils.h"
@@ -50,26 +52,6 @@ bool IsDrawnKind(int32_t kind) {
 
 bool IsPinDirection(char c) { return c && std::strchr("DLRUdlru", c) != nullptr; }
 
-std::vector<AnsiString> Split(const AnsiString& text, char separator) {
-    std::vector<AnsiString> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
-        if (at == AnsiString::npos) return parts;
-        start = at + 1;
-    }
-}
-
-AnsiString ReplaceAll(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
-    if (what.empty()) return text;
-    AnsiString out;
-    size_t start = 0;
-    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
-        out += text.substr(start, at - start) + with;
-    return out + text.substr(start);
-}
-
 }  // namespace
 
 int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
@@ -83,7 +65,7 @@ int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
             const char c = SpiceTemplate[next];
             if (c == 'i') input = true;
             else if (c == 'o') output = true;
-            else if (c == 'b') power = true, input = output = false;
+            else if (c == 'b' && !BuildingModel) power = true, input = output = false;
             else break;
         }
     }
@@ -96,22 +78,63 @@ int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
 
 uint8_t TPWLibraryComponent::Build() {
     TPlexwrighterLibrary* library = Library();
+    ResultReported = false;
     if (!library || !TargetLibrary) return 82;
-    // The SPICE model lookup comes with the model import: until then every
-    // device is one that needs no model (86), built without one.
-    const uint8_t models = 86;
+    const uint8_t models = FindModels();
     uint8_t result = models;
-    if (models == 86 || models == 87 || models == 90) result = CreateComponents();
+    if (models == 86 || models == 87 || models == 90) {
+        result = CreateComponents();
+    } else if (LibraryErrorIsLogged(models)) {
+        // The device is left out: said now, not only when it is the last one.
+        library->ReportError(models);
+        ResultReported = true;
+    }
     if (library->MarkLibraryUsed(LibraryName) && ComponentExistsInLibrary("Component_1", TargetLibrary.get()))
         DeleteComponentFromLibrary(TargetLibrary.get(), "Component_1");
     TargetLibrary = nullptr;
     return result;
 }
 
-uint8_t TPWLibraryComponent::CreateComponents() { return CreateComponent(-1); }
+uint8_t TPWLibraryComponent::CreateComponents() {
+    if (Models.empty()) return CreateComponent(-1);
+    uint8_t result = 0;
+    for (size_t i = 0; i < Models.size(); ++i) result = CreateComponent(static_cast<int32_t>(i));
+    return result;
+}
+
+namespace {
+
+// A model's own package data stands in for the device's while its
+// component is built, and goes back to the model with what the build
+// changed (the template with its power pins numbered).
+class TModelPackageSwap {
+public:
+    TModelPackageSwap(TPWLibraryComponent& device, TSimModelData* model) : device_(device), model_(model) {
+        if (model_) Swap();
+    }
+    ~TModelPackageSwap() {
+        if (model_) Swap();
+    }
+
+private:
+    void Swap() {
+        device_.BuildingModel = !device_.BuildingModel;
+        std::swap(device_.PinNumData, model_->PinNumData);
+        std::swap(device_.BusData, model_->BusData);
+        std::swap(device_.SpiceTemplate, model_->TemplateText);
+        std::swap(device_.PartCount, model_->PartCount);
+    }
+    TPWLibraryComponent& device_;
+    TSimModelData* model_;
+};
+
+}  // namespace
 
 uint8_t TPWLibraryComponent::CreateComponent(int32_t modelIndex) {
     TPlexwrighterLibrary* library = Library();
+    TSimModelData* model = modelIndex >= 0 && static_cast<size_t>(modelIndex) < Models.size()
+                               ? Models[static_cast<size_t>(modelIndex)].get()
+                               : nullptr;
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) {
         ErrorDetailText = "Unable to create component [" + Name + "], in SCHLIB [" + LibraryName + "]";
@@ -122,7 +145,8 @@ uint8_t TPWLibraryComponent::CreateComponent(int32_t modelIndex) {
         ErrorDetailText = "Unable to add component [" + Name + "] to SCHLIB [" + LibraryName + "]";
         return 99;
     }
-    component->SetState_LibReference(AnsiToWide(Name));
+    const AnsiString reference = model ? Name + ":" + model->ModelName : Name;
+    component->SetState_LibReference(AnsiToWide(reference));
     component->SetState_ComponentDescription(AnsiToWide(Description));
     if (ComPtr<ISch_Designator> designator =
             ComFetch<ISch_Designator>([&](ISch_Designator*& r) { return component->GetState_SchDesignator(r); })) {
@@ -136,29 +160,41 @@ uint8_t TPWLibraryComponent::CreateComponent(int32_t modelIndex) {
         comment->SetState_IsHidden((Flags & 0x80) == 0);
     }
     component->SetState_FieldsLocked(true);
-    component->SetState_PartCount(PartCount == 0 ? 1 : PartCount);
-    component->SetState_CurrentPartID(1);
+    {
+        TModelPackageSwap swap(*this, model);
+        component->SetState_PartCount(PartCount == 0 ? 1 : PartCount);
+        component->SetState_CurrentPartID(1);
 
-    PinMap.clear();
-    int32_t parts = 1, displayMode = 0;
-    component->GetState_PartCount(parts);
-    component->GetState_DisplayMode(displayMode);
-    for (int32_t part = 1; part <= parts; ++part) {
-        if (const uint8_t code = CreatePins(component.get(), part, displayMode)) return code;
-        if (const uint8_t code = CreateGraphics(component.get(), part, displayMode)) return code;
+        PinMap.clear();
+        int32_t parts = 1, displayMode = 0;
+        component->GetState_PartCount(parts);
+        component->GetState_DisplayMode(displayMode);
+        for (int32_t part = 1; part <= parts; ++part) {
+            if (const uint8_t code = CreatePins(component.get(), part, displayMode)) return code;
+            if (const uint8_t code = CreateGraphics(component.get(), part, displayMode)) return code;
+        }
+        if (const uint8_t code = CreatePowerPins(component.get())) return code;
+        RewriteSpiceTemplate();
+        if (!PinMap.empty() && PinMap.back() == ',') PinMap.pop_back();
     }
-    if (const uint8_t code = CreatePowerPins(component.get())) return code;
-    RewriteSpiceTemplate();
-    if (!PinMap.empty() && PinMap.back() == ',') PinMap.pop_back();
 
-    // The SIM implementation comes with the model import; the device is
-    // reported loaded once its symbol is complete.
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "[%-12s]:[%-12s]", Name.c_str(), modelIndex < 0 ? "------------" : "");
-    ErrorDetailText = detail;
-    if (library) library->ReportError(115);
+    TSIMModelFactory factory;
+    factory.LibraryDevice = this;
+    factory.ModelIndex = model ? modelIndex : -1;
+    factory.SetHostComponent(component.get());
+    const uint8_t code = factory.CreateSimModel();
+    if (code == 0) {
+        auto padded = [](AnsiString text) {
+            if (text.size() < 12) text.resize(12, ' ');
+            return "[" + text + "]";
+        };
+        ErrorDetailText = padded(Name) + ":" + padded(model ? model->ModelName : AnsiString("------------"));
+        if (library) library->ReportError(115);
+    } else if (library) {
+        library->ReportError(code);
+    }
     component->UpdatePart();
-    return 0;
+    return code;
 }
 
 uint8_t TPWLibraryComponent::CreatePins(ISch_Component* component, int32_t part, int32_t displayMode) {
@@ -282,8 +318,8 @@ uint8_t TPWLibraryComponent::CreatePowerPins(ISch_Component* component) {
     if (BusData.empty()) return 0;
     uint8_t result = 0;
     int32_t y = -1000000;
-    for (const AnsiString& entry : Split(BusData, ';')) {
-        const std::vector<AnsiString> parts = Split(entry, '=');
+    for (const AnsiString& entry : SplitAtChar(BusData, ';')) {
+        const std::vector<AnsiString> parts = SplitAtChar(entry, '=');
         if (parts.size() != 2) {
             ErrorDetailText = entry;
             result = 111;
@@ -322,7 +358,7 @@ void TPWLibraryComponent::RewriteSpiceTemplate() {
         } else {
             replacement = IntToStr(PinCounter);
         }
-        SpiceTemplate = ReplaceAll(SpiceTemplate, t, replacement);
+        SpiceTemplate = ReplaceAllText(SpiceTemplate, t, replacement);
         if (at == AnsiString::npos) PinMap += "(" + n + ":" + IntToStr(PinCounter) + "),";
         ++PinCounter;
     }

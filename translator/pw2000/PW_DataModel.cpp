@@ -105,7 +105,7 @@ bool TPlexwrighterDataModel::ImportLibraries(bool askForSetup, IHandler_Status* 
     ReportError(loaded, Library.get());
     if (loaded != 0 && loaded != 4) return false;
     const uint8_t built = Library->Build();
-    ReportError(built, Library.get());
+    if (!Library->BuildResultReported) ReportError(built, Library.get());
     return built == 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include "Forms.h"
 #include "PWUtils.h"
+#include "PW_ModelLookup.h"
+#include "PW_SimSettings.h"
 #include "PW_DataModel.h"
 #include "PW_Types.h"
 #include "RT_ClientAPI.h"
@@ -149,6 +151,13 @@ TPlexwrighterLibrary::TPlexwrighterLibrary(TPlexwrighterDataModel* model) : TPle
 }
 
 TPlexwrighterLibrary::~TPlexwrighterLibrary() = default;
+
+bool TNoCaseLess::operator()(const AnsiString& a, const AnsiString& b) const { return CompareText(a, b) < 0; }
+
+TModelFileCache& TPlexwrighterLibrary::ModelFileCache() {
+    if (!modelFileCache_) modelFileCache_ = std::make_unique<TModelFileCache>();
+    return *modelFileCache_;
+}
 
 bool TPlexwrighterLibrary::MarkLibraryUsed(const AnsiString& libraryName) {
     for (TLibraryName& entry : LibraryNames)
@@ -330,6 +339,7 @@ uint8_t TPlexwrighterLibrary::Build() {
         status->StartProgress(static_cast<int32_t>(Devices.size()));
     }
     uint8_t result = 0;
+    BuildResultReported = false;
     bool completed = true;
     ComPtr<ISch_Lib> hostLibrary;
     AnsiString previousLibrary;
@@ -367,6 +377,7 @@ uint8_t TPlexwrighterLibrary::Build() {
             continue;
         }
         result = device->Build();
+        BuildResultReported = device->ResultReported;
         if (status) status->StepProgress(1);
         Application->ProcessMessages();
     }
@@ -384,7 +395,13 @@ uint8_t TPlexwrighterLibrary::Build() {
                     [&](IServerDocument*& r) { return client->GetDocumentByPath(AnsiToWide(path), r); });
                 if (document) client->CloseDocument(document.get());
             }
-        // The models folder goes to the simulation settings with the model import.
+        // The simulation settings find the written models there.
+        if (!model->ModelOutputFolder.empty()) {
+            const AnsiString previous = IniGetFileName();
+            IniSetFileName(GetSimulationIniPath());
+            IniWriteString("Tolvar", "ModelPath", model->ModelOutputFolder);
+            IniSetFileName(previous);
+        }
     }
     return result;
 }

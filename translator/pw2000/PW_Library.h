@@ -5,13 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "PW_LibraryComponent.h"
 #include "WinStrings.h"
 
 class TBinaryFileReader;
+class TModelFileCache;
+
+// Names of files compared without regard to letter case.
+struct TNoCaseLess {
+    bool operator()(const AnsiString& a, const AnsiString& b) const;
+};
 
 constexpr const char* cDeviceLibHeaderWord = "PLEX WRIGHTER DEVICE VER";
 // The word that selects the DEVICE.LIB header check (not the file's word).
@@ -60,7 +68,18 @@ public:
     };
     std::vector<TLibraryName> LibraryNames;
 
+    // The model files written so far, each with the texts written under its name.
+    std::map<AnsiString, std::unique_ptr<TUniqueModelBuilder>, TNoCaseLess> ModelFiles;
+    // The files this import wrote (only these may be written again).
+    std::set<AnsiString, TNoCaseLess> WrittenModelFiles;
+    // The model files read during this import.
+    TModelFileCache& ModelFileCache();
+    bool ModelsFolderReported = false;
+    // The last device's build failure was logged when it happened.
+    bool BuildResultReported = false;
+
 private:
+    std::unique_ptr<TModelFileCache> modelFileCache_;
     uint8_t ReadLibraries();
     void InsertDevice(std::unique_ptr<TPWLibraryComponent> device);
     void SortDevices();

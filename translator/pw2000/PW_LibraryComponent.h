@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ComBase.h"
+#include "PW_SimModel.h"
 #include "SchInterfaces.h"
 #include "WinStrings.h"
 
@@ -78,8 +79,13 @@ public:
     // 1 when the file ends right after the record body.
     uint8_t ReadUserLibEntry(TBinaryFileReader& reader);
 
-    // Builds the host components into TargetLibrary (PW_ComponentBuild.cpp).
+    // Builds the host components into TargetLibrary (PW_ComponentBuild.cpp):
+    // one per SPICE model found, or one without a model.
     uint8_t Build() override;
+    // Fills Models from the model files (PW_ModelLookup.cpp): 87 models
+    // found, 0 the model file held none, 86 no model needed or available,
+    // 90 a passive without a model; else a failure code.
+    uint8_t FindModels();
 
     TPlexwrighterLibrary* Library() const;
     // The host electrical type of the pin with that running number, from
@@ -141,6 +147,12 @@ public:
     int32_t PinCounter = 1;
     AnsiString PinMap;
     std::set<AnsiString> PowerPins;
+    // The SPICE models found, in natural order of their names.
+    TSimModelList Models;
+    // A component is being built for one of Models: a 'b' in the template marks no power pin.
+    bool BuildingModel = false;
+    // The last Build's failure was logged already (its library need not log it again).
+    bool ResultReported = false;
 
     std::vector<TPinDataNode> Pins;
     std::vector<TShapeNode> BodyShapes;

@@ -59,10 +59,16 @@ bool TTextFileReader::Open() {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return false;
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) return false;
-    Text = bytes;
+    LoadText(bytes);
+    return Loaded;
+}
+
+void TTextFileReader::LoadText(const AnsiString& text) {
+    Text = text;
     Size = static_cast<int32_t>(Text.size());
     Loaded = true;
     LineCount = 1;
+    LineStarts.clear();
     const int32_t n = Size;
     if (n > 0) LineStarts.push_back(1);
     for (int32_t i = 0; i < n; ++i) {
@@ -73,7 +79,8 @@ bool TTextFileReader::Open() {
         if (i + 1 < n) LineStarts.push_back(i + 2);
     }
     Position = 1;
-    return Loaded;
+    LineNumber = 0;
+    Separator = ' ';
 }
 
 void TTextFileReader::Reset() {
@@ -327,7 +334,11 @@ void TStringTokenizer::GetString(int32_t index, const AnsiString& text, AnsiStri
 bool TTextFileWriter::Write() {
     TStringList lines;
     lines.SetText(Contents);
-    return SaveStringsCheckingOwnership(lines, FileName);
+    try {
+        return SaveStringsCheckingOwnership(lines, FileName);
+    } catch (const Exception&) {
+        return false;  // a file that cannot be created is a failed write, told by the caller
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -431,4 +442,39 @@ AnsiString ReplaceChars(const AnsiString& text, const AnsiString& chars, char re
     for (char& c : out)
         if (chars.find(c) != AnsiString::npos) c = replacement;
     return out;
+}
+
+AnsiString ReplaceAllText(const AnsiString& text, const AnsiString& what, const AnsiString& with) {
+    if (what.empty()) return text;
+    AnsiString out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(what, start)) != AnsiString::npos; start = at + what.size())
+        out += text.substr(start, at - start) + with;
+    return out + text.substr(start);
+}
+
+std::vector<AnsiString> SplitAtChar(const AnsiString& text, char separator) {
+    std::vector<AnsiString> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
+        if (at == AnsiString::npos) return parts;
+        start = at + 1;
+    }
+}
+
+std::vector<AnsiString> SplitFields(const AnsiString& text, const char* separators) {
+    std::vector<AnsiString> fields;
+    AnsiString field;
+    for (char c : text) {
+        if (std::strchr(separators, c)) {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
 }

@@ -62,6 +62,8 @@ public:
 
     bool Open() override;
     uint8_t ReadBlock(void*, int64_t, uint8_t) override { return 0; }
+    // Takes a text already read (the model files are read once per import).
+    void LoadText(const AnsiString& text);
 
     void Reset();
     bool Reopen();
@@ -174,6 +176,12 @@ AnsiString QuoteSpiceName(const AnsiString& name);
 // marks a filled shape.
 bool ColourOfCode(int32_t code, int32_t& colour);
 AnsiString ReplaceChars(const AnsiString& text, const AnsiString& chars, char replacement);
+// Every occurrence of what replaced by with (nothing for an empty what).
+AnsiString ReplaceAllText(const AnsiString& text, const AnsiString& what, const AnsiString& with);
+// The parts between separators, empty parts kept.
+std::vector<AnsiString> SplitAtChar(const AnsiString& text, char separator);
+// The fields between any of the separators, empty fields dropped.
+std::vector<AnsiString> SplitFields(const AnsiString& text, const char* separators);
 
 // The standard device groups: 27 library names with their device names.
 constexpr int32_t cDeviceGroupCount = 27;

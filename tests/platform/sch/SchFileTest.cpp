@@ -420,4 +420,47 @@ TEST_F(SchFile, SymbolNamesPartSwapTextsAndCompletionsAreKept) {
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 
+// The simulation importers' calls: a component's new implementation, its
+// data-file links and parameters with their display settings.
+TEST_F(SchFile, SimulationImplementationsKeepTheirDataFileLinksAndParameters) {
+    const std::string library = Path("models.SchLib");
+    {
+        ComPtr<ISch_Lib> lib = NewLibrary(library);
+        ASSERT_TRUE(lib);
+        ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+        SCH_OK(c->SetState_LibReference(u"Q1"));
+        ComPtr<ISch_Implementation> model;
+        SCH_OK(c->AddSchImplementation(*model.put()));
+        ASSERT_TRUE(model);
+        SCH_OK(model->SetState_ModelType(u"SIM"));
+        SCH_OK(model->AddDataFileLink(u"OLD", u"/old.mdl", u"MDL"));
+        SCH_OK(model->ClearAllDatafileLinks());
+        SCH_OK(model->AddDataFileLink(u"BC547B", u"/models/BC547B.mdl", u"MDL"));
+        int32_t count = -1;
+        SCH_OK(model->GetState_DatafileLinkCount(count));
+        EXPECT_EQ(count, 1);
+        WideString name, location, kind;
+        SCH_OK(model->GetState_DatafileLink(0, name, location, kind));
+        EXPECT_EQ(name + u"," + location + u"," + kind, u"BC547B,/models/BC547B.mdl,MDL");
+        EXPECT_NE(model->GetState_DatafileLink(1, name, location, kind), S_OK);
+        TakeError();
+        ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(eSchParameter);
+        SCH_OK(p->SetState_Name(u"Netlist"));
+        SCH_OK(p->SetState_DisplaySetting1(3));
+        SCH_OK(p->SetState_DisplaySetting2(4));
+        SCH_OK(model->AddSchParameter(p.get()));
+        EXPECT_NE(model->AddSchParameter(nullptr), S_OK);
+        TakeError();
+        SCH_OK(lib->AddSchComponent(c.get()));
+        Save(library);
+    }
+    Start();
+    ASSERT_TRUE(OpenServerDocument(library));
+    const std::string dump = Dump(library);
+    for (const char* part : {"  Implementation Description=\"\" ModelName=\"\" ModelType=\"SIM\"", "DataFileLinks=[\"BC547B|/models/BC547B.mdl|MDL\"]",
+                             "    Parameter ", "Name=\"Netlist\"", "DisplaySetting1=3 DisplaySetting2=4"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+    EXPECT_EQ(dump.find("OLD"), std::string::npos) << dump;
+}
+
 }  // namespace

@@ -51,11 +51,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    void StorePreferences(const std::string& deviceLib, const std::string& userLib, const std::string& libFolder = "") {
+    void StorePreferences(const std::string& deviceLib, const std::string& userLib, const std::string& libFolder = "",
+                          const std::string& modelsFolder = "", const std::string& modelOutput = "") {
         TRegistryIniFile ini(PW2000PreferenceKey());
         ini.WriteString(cPW2000ImporterSection, "PW2000DeviceLibPath", deviceLib);
         ini.WriteString(cPW2000ImporterSection, "PW2000UserLibPath", userLib);
         ini.WriteString(cPW2000ImporterSection, "ZYPLibPath", libFolder);
+        ini.WriteString(cPW2000ImporterSection, "PW2000ModelPath", modelsFolder);
+        ini.WriteString(cPW2000ImporterSection, "ZYPModelPath", modelOutput);
         ini.WriteBool("Report", "LogAllEvents", true);
     }
 
@@ -243,6 +246,112 @@ TEST_F(PW2000Import, DamagedLibrariesEndWithALogLineAndWriteOnlyInTheOutputFolde
             EXPECT_TRUE(Contains(log, "    Error   : ")) << i << "\n" << log << run.out;
         }
     }
+}
+
+// The models of a device library: one component per model found, each with
+// its SIM implementation linked to the model file written for it.
+TEST_F(PW2000Import, DevicesGetOneComponentPerModelWithItsSimImplementationAndModelFile) {
+    const std::string models = work_ + "models/";
+    fs::create_directories(models);
+    for (const auto& entry : fs::directory_iterator(std::string(PW_FIXTURES) + "models"))
+        fs::copy_file(entry.path(), models + entry.path().filename().string());
+    pwfixture::WriteFile(work_ + "DEVICE.LIB", pwfixture::DeviceLibBytes(pwfixture::ModelDeviceLib()));
+    const std::string modelOut = work_ + "spice/";
+    fs::create_directories(modelOut);
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB", "", models, modelOut);
+    const std::string out = work_ + "out/";
+    const quorintest::QuorinRun run = Quorin({"import", work_ + "DEVICE.LIB", "--out", out, "--progress"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Status: Loading model... BC547B\n")) << run.out;
+    const std::string folder = out + "Imported DEVICE.PrjPcb/";
+    const std::string log = quorintest::ReadWholeFile(folder + "DEVICE.LOG");
+
+    const quorintest::QuorinRun bjts = Quorin({"dump", folder + "PW_BJTs.SchLib"});
+    ASSERT_EQ(bjts.exitCode, 0) << bjts.err;
+    // The alias line adds BC547C beside BC547B; it reads BC547B's file.
+    for (const char* reference : {"NPN TRANS:BC547B", "NPN TRANS:BC547C", "PNP TRANS:2N3906", "NPN TRANS:A:2N2222",
+                                  "NPN TRANS:A:2N3904"})
+        EXPECT_TRUE(Contains(bjts.out, std::string("LibReference=\"") + reference + "\"")) << reference << bjts.out;
+    EXPECT_EQ(Count(bjts.out, "\nComponent "), 5u) << bjts.out;
+    EXPECT_EQ(Count(bjts.out, "ModelType=\"SIM\""), 5u) << bjts.out;
+    EXPECT_TRUE(Contains(bjts.out, "DataFileLinks=[\"BC547B|" + modelOut + "BC547B.mdl|MDL\"]")) << bjts.out;
+    EXPECT_EQ(Count(bjts.out, "|" + modelOut + "BC547B.mdl|MDL"), 2u) << "the alias shares the file\n" << bjts.out;
+    for (const char* parameter : {"Name=\"Kind\" Text=\"General\"", "Name=\"SubKind\" Text=\"Generic Editor\"",
+                                  "Name=\"Spice Prefix\" Text=\"Q\"",
+                                  "Name=\"Netlist\" Text=\"Q@DESIGNATOR %1 %2 %3 @MODEL\""})
+        EXPECT_TRUE(Contains(bjts.out, parameter)) << parameter << bjts.out;
+    EXPECT_TRUE(Contains(bjts.out, "MapAsString=\"(1:1),(2:2),(3:3)\"")) << bjts.out;
+    // A model's text starts with the lines read before it; the prefix letter leaves its name.
+    EXPECT_EQ(quorintest::ReadWholeFile(modelOut + "BC547B.mdl"), "* THE BC547 FAMILY\r\n.MODEL BC547B NPN(BF=200)\r\n");
+    // The file a model needs is copied beside it; a name leading out of the
+    // models folder is refused.
+    EXPECT_TRUE(fs::exists(modelOut + "npndata.txt"));
+    EXPECT_TRUE(Contains(log, "Warning : Unable to open model library file: ../ESCAPE.TXT - the name leads out")) << log;
+
+    const quorintest::QuorinRun user = Quorin({"dump", folder + "PW_User_Library.SchLib"});
+    // A subcircuit with parameters: its ".ckt" holds them on its ".SUBCKT" line.
+    EXPECT_TRUE(Contains(user.out, "DataFileLinks=[\"OPAMP1|" + modelOut + "OPAMP1.ckt|CKT\"]")) << user.out;
+    EXPECT_TRUE(Contains(user.out, " #|PARAMS:| ?A|A=@A| ?B|B=@B|\"")) << user.out;
+    EXPECT_TRUE(Contains(user.out, "Name=\"A\" Text=\"1\"")) << user.out;
+    EXPECT_TRUE(Contains(quorintest::ReadWholeFile(modelOut + "OPAMP1.ckt"), ".SUBCKT OPAMP1 1 2 3 PARAMS: A=1 B=2\r\n"));
+    // ".PARAM ... FILE:" reads the model from the library file; the package
+    // line of the device's file numbers its pins.
+    EXPECT_TRUE(Contains(user.out, "LibReference=\"MJE13005A1:MJE13005\"")) << user.out;
+    EXPECT_EQ(quorintest::ReadWholeFile(modelOut + "MJE13005.mdl"),
+              "* POWER TRANSISTORS\r\n.MODEL MJE13005 NPN(BF=40 IS=1E-13)\r\n+ VAF=100\r\n");
+    EXPECT_TRUE(Contains(user.out, "LibReference=\"ALIASBAR:BC547B\"")) << user.out;
+    // The package of GATE2's model: two parts of three pins, power pins 14 and 7.
+    const size_t gate = user.out.find("LibReference=\"GATE2:GATE2\"");
+    ASSERT_NE(gate, std::string::npos) << user.out;
+    EXPECT_TRUE(Contains(user.out.substr(gate, 200), "PartCount=2")) << user.out.substr(gate, 400);
+    // No ".SUB", no model of the device's class: no component, said in the log.
+    EXPECT_FALSE(Contains(user.out, "LibReference=\"NOSUB")) << user.out;
+    EXPECT_FALSE(Contains(user.out, "LibReference=\"EMPTYQ")) << user.out;
+    EXPECT_TRUE(Contains(log, "Error   : Invalid MODEL file\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : No model for [EMPTYQ] in model file [" + models + "EMPTYQ.MOD]")) << log;
+    EXPECT_TRUE(Contains(log, "Error   : Invalid .PARAM line [.PARAM QONLY] in model file [" + models + "BADPARAM.MOD]"))
+        << log;
+    EXPECT_TRUE(Contains(user.out, "LibReference=\"BADPARAM:BAD1\"")) << "models read before the bad line stay";
+
+    const quorintest::QuorinRun sources = Quorin({"dump", folder + "PW_Sources.SchLib"});
+    // A source is named by its simulation kind.
+    EXPECT_TRUE(Contains(sources.out, "Implementation Description=\"VSRC\" ModelName=\"VSRC\" ModelType=\"SIM\""))
+        << sources.out;
+    const quorintest::QuorinRun controls = Quorin({"dump", folder + "PW_SPICE_Controls.SchLib"});
+    EXPECT_TRUE(Contains(controls.out, "Description=\"Control Statement\"")) << controls.out;
+    EXPECT_TRUE(Contains(controls.out, "Text=\".NODESET V(%1)=@\\\"DEVICE-NAME\\\"\"")) << controls.out;
+    EXPECT_TRUE(Contains(controls.out, "Name=\"DEVICE-NAME\" Text=\".NODESET\"")) << controls.out;
+
+    // The written models are in the project, and the simulation settings know the folder.
+    const std::string project = quorintest::ReadWholeFile(folder + "DEVICE.PrjPcb");
+    EXPECT_TRUE(Contains(project, "BC547B.mdl")) << project;
+    std::string settings;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ + "home"))
+        if (entry.path().filename() == "QelSim.ini") settings = quorintest::ReadWholeFile(entry.path().string());
+    EXPECT_TRUE(Contains(settings, "[Tolvar]")) << settings;
+    EXPECT_TRUE(Contains(settings, "ModelPath=" + modelOut)) << settings;
+}
+
+TEST_F(PW2000Import, WithoutAModelOutputFolderModelsGoBesideTheProjectAndAMissingModelsFolderIsSaidOnce) {
+    const std::string models = work_ + "models/";
+    fs::create_directories(models);
+    fs::copy_file(std::string(PW_FIXTURES) + "models/BC547B.MOD", models + "BC547B.MOD");
+    pwfixture::WriteFile(work_ + "DEVICE.LIB", pwfixture::DeviceLibBytes(pwfixture::ModelDeviceLib()));
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB", "", models, "");
+    quorintest::QuorinRun run = Quorin({"import", work_ + "DEVICE.LIB", "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported DEVICE.PrjPcb/";
+    EXPECT_EQ(quorintest::ReadWholeFile(folder + "BC547B.mdl"), "* THE BC547 FAMILY\r\n.MODEL BC547B NPN(BF=200)\r\n");
+
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB", "", work_ + "nowhere/", "");
+    run = Quorin({"import", work_ + "DEVICE.LIB", "--out", work_ + "out2/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = quorintest::ReadWholeFile(work_ + "out2/Imported DEVICE.PrjPcb/DEVICE.LOG");
+    EXPECT_EQ(Count(log, "Error   : Models directory [" + work_ + "nowhere/] doesn't exist or is invalid\r\n"), 1u) << log;
+    // The devices are kept, without models.
+    const quorintest::QuorinRun bjts = Quorin({"dump", work_ + "out2/Imported DEVICE.PrjPcb/PW_BJTs.SchLib"});
+    EXPECT_TRUE(Contains(bjts.out, "LibReference=\"NPN TRANS\"")) << bjts.out;
+    EXPECT_FALSE(fs::exists(work_ + "nowhere"));
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ TEST(PW2000Records, PinTypesComeFromTheirOwnTemplateTokens) {
         device.SpiceTemplate = c.spiceTemplate;
         EXPECT_EQ(device.ElectricalTypeOfPin(c.pin), c.type) << c.spiceTemplate << " pin " << c.pin;
     }
+    // Built for a model of the model files, 'b' marks no power pin: what
+    // follows it is not read.
+    device.BuildingModel = true;
+    device.SpiceTemplate = "%4bi %5i";
+    EXPECT_EQ(device.ElectricalTypeOfPin(4), 4);
+    EXPECT_EQ(device.ElectricalTypeOfPin(5), 0);
 }
 
 TEST(PW2000Library, DevicesSortByLibraryNameWithDigitsByValueAndFindComparesNames) {

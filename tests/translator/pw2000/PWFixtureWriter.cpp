@@ -56,6 +56,8 @@ std::string RecordBody(const Device& d) {
     PutText(r, 156, d.defaultPrefix, 8);
     r[164] = d.spicePrefix;
     Put32At(r, 182, d.partCount);
+    Put32At(r, 210, offsetOf(d.modelReference));
+    Put32At(r, 214, offsetOf(d.package));
     Put32At(r, 226, static_cast<int32_t>(d.integerData.size()));
     Put32At(r, 234, static_cast<int32_t>(d.doubleData.size()));
     Put32At(r, 242, static_cast<int32_t>(d.stringData.size()));
@@ -213,6 +215,41 @@ UserLib StandardUserLib() {
     macro.pinNumData = {0, 1};
     macro.skippedShapeBytes = 96;
     lib.devices = {amp, macro};
+    return lib;
+}
+
+DeviceLib ModelDeviceLib() {
+    DeviceLib lib;
+    auto device = [](const std::string& name, char prefix, const std::string& reference = "") {
+        Device d;
+        d.name = name;
+        d.spicePrefix = prefix;
+        d.modelReference = reference;
+        d.pins = {{0, 0, 'n', ""}, {-2, 0, 'R', "B"}, {2, -2, 'U', "C"}, {2, 2, 'D', "E"}};
+        d.pinNumData = {0, 1, 2, 3};  // one part: the reader repeats the numbers
+        d.designator = "Q";
+        d.spiceTemplate = "Q%D %1 %2 %3 %M";
+        return d;
+    };
+    Device gate = device("GATE2", 'X');
+    gate.busData = "VCC=14;GND=7";
+    gate.spiceTemplate = "X%D %1i %2i %3o %14b %7b %M";
+    gate.designator = "U";
+    Device source = device("V SOURCE", 'V');
+    source.pins = {{0, 0, 'n', ""}, {0, -2, 'd', "+"}, {0, 2, 'u', "-"}};
+    source.pinNumData = {0, 1, 2};
+    source.description = "Voltage source";
+    source.comment = "5V";
+    source.designator = "V";
+    source.spiceTemplate = "V%D %1 %2 %V";
+    Device nodeset = device(".NODESET", '\0');
+    nodeset.pins = {{0, 0, 'n', ""}, {0, 2, 'u', "N"}};
+    nodeset.pinNumData = {0, 1};
+    nodeset.spiceTemplate = ".NODESET V(%1)=%N";
+    lib.devices = {device("NPN TRANS", 'Q', "ALIAS:QBC547B"), device("ALIASBAR", 'Q', "alias:qBC|547B"),
+                   device("PNP TRANS", 'q'), device("NPN TRANS:A", 'Q'), device("MJE13005A1", 'Q'),
+                   device("OPAMP1", 'X'), gate, device("NOSUB", 'X'), device("EMPTYQ", 'Q'),
+                   device("BADPARAM", 'Q'), source, nodeset};
     return lib;
 }
 

@@ -31,6 +31,8 @@ struct Device {
     int32_t flags = 0x1800;
     // Texts of IndexData; empty texts get offset 0. Equal texts share one offset.
     std::string comment, designator, description, busData, spiceTemplate;
+    // The model reference (an "ALIAS:" names the model) and package texts.
+    std::string modelReference, package;
     std::string defaultPrefix = "U";
     char spicePrefix = 'X';
     std::vector<Shape> shapes;
@@ -76,5 +78,11 @@ int32_t PackedPinNumber(const std::vector<int32_t>& groups);
 DeviceLib StandardDeviceLib();
 // Two user devices, the second of kind 163 with its shapes skipped.
 UserLib StandardUserLib();
+// Devices that name the models of tests/fixtures/plexwrighter/models: 'Q'
+// with "ALIAS:QBC547B", 'q' without a file of its own, 'Q' falling back to
+// NPN.MOD, 'Q' through a ".PARAM ... FILE:" line, 'X' subcircuits (with
+// parameters, with a package line, without a ".SUB"), a model file without
+// a transistor, a bad ".PARAM" line, "V SOURCE" and ".NODESET".
+DeviceLib ModelDeviceLib();
 
 }  // namespace pwfixture

@@ -277,6 +277,14 @@ void TPADSReader::ReadLineEndToken() {
     // Otherwise the file ended without a line end: the line still ends here.
 }
 
+bool TPADSReader::MadeProgress(size_t mark, const char* what) {
+    if (p_ != mark) return true;
+    Log(AnsiString("Nothing could be read for ") + what + " in line: " + LineText() +
+            "; the rest of its count is skipped.",
+        2);
+    return false;
+}
+
 void TPADSReader::SkipToLineEnd() {
     while (p_ < size_ && data_[p_] != '\r' && data_[p_] != '\n') NextChar();
 }

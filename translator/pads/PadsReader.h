@@ -111,6 +111,12 @@ public:
     bool AtEndOfFile() const { return kind_ == tkEndOfFile; }
     bool IsNumeric() const { return kind_ == tkInteger || kind_ == tkNumber; }
 
+    // Loops driven by a count read from the file (which can be 2^31) stop
+    // when a turn read nothing: MadeProgress answers false, with one error
+    // line, when the reader still stands at the mark.
+    size_t Mark() const { return p_; }
+    bool MadeProgress(size_t mark, const char* what);
+
     bool ReadInteger(int32_t& value);
     bool ReadNumber(double& value);
     bool ReadString(AnsiString& value);

@@ -194,9 +194,11 @@ bool TPADSReader::ReadTerminal(TPADSFootPrint& decal) {
 bool TPADSReader::ReadDecalPieces(TPADSFootPrint& decal, int32_t count) {
     bool ok = true;
     for (int32_t i = 0; i < count && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         if (section_ != scPartDecal) break;
         if (!ReadPiece(decal, true)) ok = false;
+        if (!MadeProgress(mark, "a decal piece")) break;
     }
     return ok;
 }
@@ -204,6 +206,7 @@ bool TPADSReader::ReadDecalPieces(TPADSFootPrint& decal, int32_t count) {
 bool TPADSReader::ReadDecalTexts(TPADSFootPrint& decal, int32_t count) {
     bool ok = true;
     for (int32_t i = 0; i < count && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         auto* text = new TPadsText(&decal);
         if (ReadText(*text)) {
             decal.Texts->AddItem(text);
@@ -211,20 +214,25 @@ bool TPADSReader::ReadDecalTexts(TPADSFootPrint& decal, int32_t count) {
             delete text;
             ok = false;
         }
+        if (!MadeProgress(mark, "a decal text")) break;
     }
     return ok;
 }
 
 bool TPADSReader::ReadDecalTerminals(TPADSFootPrint& decal, int32_t count) {
     bool ok = true;
-    for (int32_t i = 0; i < count && !AtEndOfFile(); ++i)
+    for (int32_t i = 0; i < count && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (!ReadTerminal(decal)) ok = false;
+        if (!MadeProgress(mark, "a decal terminal")) break;
+    }
     return ok;
 }
 
 bool TPADSReader::ReadDecalPadStacks(TPADSFootPrint& decal, int32_t count) {
     bool ok = true;
     for (int32_t i = 0; i < count && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         if (section_ != scPartDecal) break;
         auto* stack = new TPadStack(&decal);
@@ -234,6 +242,7 @@ bool TPADSReader::ReadDecalPadStacks(TPADSFootPrint& decal, int32_t count) {
             delete stack;
             ok = false;
         }
+        if (!MadeProgress(mark, "a pad stack")) break;
     }
     return ok;
 }
@@ -413,9 +422,17 @@ bool TPADSReader::ReadLibraryDecal() {
     if (header) {
         // Failures inside the decal are logged by their readers; the decal
         // stays, so that what could be read is placed.
-        for (int32_t i = 0; i < texts1 && !AtEndOfFile(); ++i) ReadLibraryText(*decal);
+        for (int32_t i = 0; i < texts1 && !AtEndOfFile(); ++i) {
+            const size_t mark = Mark();
+            ReadLibraryText(*decal);
+            if (!MadeProgress(mark, "a library text")) break;
+        }
         ReadDecalPieces(*decal, decal->PieceCount);
-        for (int32_t i = 0; i < texts2 && !AtEndOfFile(); ++i) ReadLibraryText(*decal);
+        for (int32_t i = 0; i < texts2 && !AtEndOfFile(); ++i) {
+            const size_t mark = Mark();
+            ReadLibraryText(*decal);
+            if (!MadeProgress(mark, "a library text")) break;
+        }
         ReadDecalTerminals(*decal, decal->TerminalCount);
         ReadDecalPadStacks(*decal, decal->PadStackCount);
     }
@@ -487,6 +504,7 @@ bool TPADSReader::ReadVia(const AnsiString& name) {
     // that the next via starts on its own line.
     TPadHoleDef hole;
     for (int32_t i = 0; i < padLines && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         auto* pad = new TPad(via);
         pad->Plated = true;
         pad->Drill = 0;
@@ -497,6 +515,7 @@ bool TPADSReader::ReadVia(const AnsiString& name) {
             ok = false;
             delete pad;
         }
+        if (!MadeProgress(mark, "a via pad")) break;
     }
     if (ok) {
         if (LogsEvents()) Log("Loaded via: " + via->Name, 0);

@@ -186,6 +186,7 @@ bool TPADSReader::ReadLabelList(TPADSLabelList& list, int32_t count) {
     list.ExpectedCount = count;
     bool ok = true;
     for (int32_t i = 0; i < count && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         TPadsLabel* label = list.NewLabel();
         if (!ReadLabel(*label)) {
@@ -193,6 +194,7 @@ bool TPADSReader::ReadLabelList(TPADSLabelList& list, int32_t count) {
             delete label;
             ok = false;
         }
+        if (!MadeProgress(mark, "a label")) break;
     }
     return ok;
 }
@@ -347,8 +349,11 @@ bool TPADSReader::ReadPiece(TPadsAbstractComplexPolygon& owner, bool ownerIsDeca
         }
     }
     SkipRestOfLine();
-    for (int32_t i = 0; i < corners && !AtEndOfFile(); ++i)
+    for (int32_t i = 0; i < corners && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (!ReadCorner(*piece)) ok = false;
+        if (!MadeProgress(mark, "a corner")) break;
+    }
     if (ok)
         owner.Pieces->AddItem(piece);
     else
@@ -393,12 +398,16 @@ bool TPADSReader::ReadLineItem() {
     SkipRestOfLine();
     ReadReuse(*item);
     for (int32_t i = 0; i < item->PieceCount && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         if (section_ != scLines) break;
         ReadPiece(*item, false);
+        if (!MadeProgress(mark, "a line piece")) break;
     }
     for (int32_t i = 0; i < texts && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (TPadsText* text = ReadTextItem(*item)) item->Texts->AddItem(text);
+        if (!MadeProgress(mark, "a line text")) break;
     }
     if (ok) {
         if (LogsEvents()) Log("Loaded line: " + item->Name + ".", 0);

@@ -266,6 +266,7 @@ TPadsLogicPiece* TPADSReader::ReadLogicPiece() {
         return piece;
     }
     for (int32_t i = 0; i < corners && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         if (kind_ == tkSection) break;
         auto* corner = new TPadsLogicCoord;
@@ -281,6 +282,7 @@ TPadsLogicPiece* TPADSReader::ReadLogicPiece() {
         }
         piece->AddCorner(corner);
         NextToken();
+        if (!MadeProgress(mark, "a corner")) break;
     }
     return piece;
 }
@@ -304,17 +306,21 @@ void TPADSReader::ReadLogicLinesSection(TPadsLogicSheet& sheet) {
         // The arrays take what the file holds, never more than it announced.
         std::vector<TPadsLogicPiece*> readPieces;
         for (int32_t i = 0; i < pieces && !AtEndOfFile() && section_ == scLines; ++i) {
+            const size_t mark = Mark();
             SkipLineEnds();
             readPieces.push_back(ReadLogicPiece());
+            if (!MadeProgress(mark, "a line piece")) break;
         }
         line->SetPieceCount(static_cast<int>(readPieces.size()));
         for (size_t i = 0; i < readPieces.size(); ++i) line->SetPiece(static_cast<int>(i), readPieces[i]);
         std::vector<TPadsLogicText*> readTexts;
         for (int32_t i = 0; i < texts && !AtEndOfFile() && section_ == scLines; ++i) {
+            const size_t mark = Mark();
             SkipLineEnds();
             auto* text = new TPadsLogicText;
             ReadLogicTextRecord(*text, false);
             readTexts.push_back(text);
+            if (!MadeProgress(mark, "a line text")) break;
         }
         line->SetTextCount(static_cast<int>(readTexts.size()));
         for (size_t i = 0; i < readTexts.size(); ++i) line->SetText(static_cast<int>(i), readTexts[i]);
@@ -361,22 +367,27 @@ void TPADSReader::ReadLogicPartSection(TPadsLogicSheet& sheet) {
         }
         SkipLineEnds();
         for (int32_t i = 0; i < labels && !AtEndOfFile() && section_ == scPart; ++i) {
+            const size_t mark = Mark();
             auto* label = new TPadsLogicAttributeLabel;
             ReadLogicTextRecord(*label, true);
             part->Labels.push_back(label);
+            if (!MadeProgress(mark, "a part label")) break;
         }
         if (part->AttributesNotListed) {
             part->AttributeCount = attributes;
         } else {
             for (int32_t i = 0; i < attributes && !AtEndOfFile() && section_ == scPart; ++i) {
+                const size_t mark = Mark();
                 SkipLineEnds();
                 auto* attribute = new TPadsLogicAttribute;
                 ReadFieldLine(attribute->Name, attribute->Value);
                 part->Attributes.push_back(attribute);
                 NextToken();
+                if (!MadeProgress(mark, "a part attribute")) break;
             }
         }
         for (int32_t i = 0; i < pins && !AtEndOfFile() && section_ == scPart; ++i) {
+            const size_t mark = Mark();
             SkipLineEnds();
             auto* pin = new TPadsLogicPartInstancePin;
             ReadInteger(pin->PinNumber);
@@ -385,6 +396,7 @@ void TPADSReader::ReadLogicPartSection(TPadsLogicSheet& sheet) {
             pin->Justification = ReadLogicJustification(pin->Flag);
             part->Pins.push_back(pin);
             NextToken();
+            if (!MadeProgress(mark, "a part pin")) break;
         }
         SkipLineEnds();
         if (p_ == before) NextToken();
@@ -403,8 +415,10 @@ void TPADSReader::ReadLogicBusSection(TPadsLogicSheet& sheet) {
         ReadInteger(corners);
         SkipLineEnds();
         for (int32_t i = 0; i < corners && !AtEndOfFile() && section_ == scBusses; ++i) {
+            const size_t mark = Mark();
             bus->Points.push_back(ReadPoint());
             SkipLineEnds();
+            if (!MadeProgress(mark, "a bus corner")) break;
         }
         sheet.AddBus(bus);
         if (p_ == before) NextToken();
@@ -460,20 +474,24 @@ void TPADSReader::ReadLogicSignal(TPadsLogicSheet& sheet) {
         connection->SignalName = name;
         connection->SignalFlags = flags;
         for (int32_t i = 0; i < count && !AtEndOfFile() && section_ == scConnection; ++i) {
+            const size_t mark = Mark();
             AnsiString end;
             ReadString(end);
             connection->AddEnd(end);
             SkipLineEnds();
+            if (!MadeProgress(mark, "a connection end")) break;
         }
         connections.push_back(connection);
     } else if (flags == 0 || flags == 2 || flags > 63) {
         std::vector<TPadsLogicAttribute> attributes;
         for (int32_t i = 0; i < count && !AtEndOfFile() && section_ == scConnection; ++i) {
+            const size_t mark = Mark();
             SkipLineEnds();
             TPadsLogicAttribute a;
             ReadFieldLine(a.Name, a.Value);
             attributes.push_back(a);
             NextToken();
+            if (!MadeProgress(mark, "a signal attribute")) break;
         }
         if (kind_ == tkLineEnd) {
             SkipLineEnds();
@@ -495,8 +513,10 @@ void TPADSReader::ReadLogicSignal(TPadsLogicSheet& sheet) {
                 NextToken();
                 SkipLineEnds();
                 for (int32_t i = 0; i < corners && !AtEndOfFile() && section_ == scConnection; ++i) {
+                    const size_t mark = Mark();
                     connection->Points.push_back(ReadPoint());
                     NextToken();
+                    if (!MadeProgress(mark, "a connection corner")) break;
                 }
                 SkipLineEnds();
                 connections.push_back(connection);

@@ -123,22 +123,32 @@ TPadsLogicDecal* TPADSReader::ReadDesignDecal() {
     SkipLineEnds();
     auto more = [&] { return !AtEndOfFile() && section_ == scCaeDecal; };
     for (int32_t i = 0; i < labels && more(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         auto* label = new TPadsLogicAttributeLabel;
         ReadLogicTextRecord(*label, true);
         decal->AddLabel(label);
+        if (!MadeProgress(mark, "a decal label")) break;
     }
     for (int32_t i = 0; i < pieces && more(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         decal->AddPiece(ReadLogicPiece());
+        if (!MadeProgress(mark, "a decal piece")) break;
     }
     for (int32_t i = 0; i < texts && more(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         auto* text = new TPadsLogicText;
         ReadLogicTextRecord(*text, false);
         decal->AddText(text);
+        if (!MadeProgress(mark, "a decal text")) break;
     }
-    for (int32_t i = 0; i < terminals && more(); ++i) decal->AddTerminal(ReadDesignTerminal());
+    for (int32_t i = 0; i < terminals && more(); ++i) {
+        const size_t mark = Mark();
+        decal->AddTerminal(ReadDesignTerminal());
+        if (!MadeProgress(mark, "a decal terminal")) break;
+    }
     SkipLineEnds();
     return decal;
 }
@@ -167,6 +177,7 @@ TPadsLogicGate* TPADSReader::ReadLogicGate() {
     ReadInteger(pins);
     NextToken();
     for (int32_t i = 0; i < pins && !AtEndOfFile() && section_ == scPartType; ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         AnsiString entry;
         ReadString(entry);
@@ -178,6 +189,7 @@ TPadsLogicGate* TPADSReader::ReadLogicGate() {
         if (f.size() > 3) pin->PinName = f[3];
         gate->AddPin(pin);
         if (kind_ == tkLineEnd) NextToken();
+        if (!MadeProgress(mark, "a gate pin")) break;
     }
     return gate;
 }
@@ -214,6 +226,7 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
     }
     const bool plain = type->Kind == 1 && gates == 1;
     for (int32_t i = 0; i < pinNames && more(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         AnsiString name;
         ReadString(name);
@@ -223,6 +236,7 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
         } else {
             type->PinNames.AddObject(name, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
         }
+        if (!MadeProgress(mark, "a pin name")) break;
     }
     SkipLineEnds();
     return type;
@@ -252,12 +266,14 @@ bool TPADSReader::ReadLibraryGateDef(TPadsLibPartDef& def) {
     int32_t pins = 0;
     if (!ReadInteger(gate->Value) || !ReadInteger(pins)) return false;
     for (int32_t i = 0; i < pins && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         AnsiString entry;
         ReadString(entry);
         auto* pin = new TPadsPinDef;
         gate->PinDefs.push_back(pin);
         if (!pin->Parse(entry)) return false;
+        if (!MadeProgress(mark, "a gate pin")) break;
     }
     return true;
 }
@@ -293,25 +309,33 @@ bool TPADSReader::ReadLibraryPartDef(TPadsLibPartDef& def) {
           ReadInteger(def.Value) && ReadInteger(unused)))
         return false;
     for (int32_t i = 0; i < attributes && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         auto* attribute = new TPadsLogicAttribute;
         ReadFieldLine(attribute->Name, attribute->Value);
         def.Attributes.push_back(attribute);
         NextToken();
+        if (!MadeProgress(mark, "a part-type attribute")) break;
     }
     for (int32_t i = 0; i < gates; ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         if (AtEndOfFile() || !ReadLibraryGateDef(def)) return false;
+        if (!MadeProgress(mark, "a gate")) break;
     }
     for (int32_t i = 0; i < signalPins; ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         if (AtEndOfFile() || !ReadLibrarySignalPin(def)) return false;
+        if (!MadeProgress(mark, "a signal pin")) break;
     }
     for (int32_t i = 0; i < pinNames && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         AnsiString name;
         ReadString(name);
         def.PinNames.Add(name);
+        if (!MadeProgress(mark, "a pin name")) break;
     }
     if (pinNames > 0) def.BuildPinNameTable();
     return true;
@@ -378,6 +402,7 @@ TPadsLogicPiece* TPADSReader::ReadLibraryLogicPiece() {
     ReadInteger(unused);
     ReadInteger(piece->LineStyle);
     for (int32_t i = 0; i < corners && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         if (kind_ == tkSection) break;
         auto* corner = new TPadsLogicCoord;
@@ -390,6 +415,7 @@ TPadsLogicPiece* TPADSReader::ReadLibraryLogicPiece() {
             corner->BoxCorner2 = ReadHostPoint();
         }
         piece->AddCorner(corner);
+        if (!MadeProgress(mark, "a corner")) break;
     }
     return piece;
 }
@@ -447,6 +473,7 @@ TPadsLogicDecal* TPADSReader::ReadLibraryLogicDecal() {
     decal->Font1.reset(ReadFont());
     decal->Font2.reset(ReadFont());
     for (int32_t i = 0; i < labels && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         auto* label = new TPadsLogicAttributeLabel;
         label->Position = ReadHostPoint();
@@ -461,12 +488,16 @@ TPadsLogicDecal* TPADSReader::ReadLibraryLogicDecal() {
         label->AttributeName = label->Text;
         SkipLineEnds();
         decal->AddLabel(label);
+        if (!MadeProgress(mark, "a decal label")) break;
     }
     for (int32_t i = 0; i < pieces && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         decal->AddPiece(ReadLibraryLogicPiece());
+        if (!MadeProgress(mark, "a decal piece")) break;
     }
     for (int32_t i = 0; i < texts && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         if (kind_ == tkLineEnd) SkipLineEnds();
         auto* text = new TPadsLogicText;
         text->Position = ReadHostPoint();
@@ -484,8 +515,13 @@ TPadsLogicDecal* TPADSReader::ReadLibraryLogicDecal() {
         text->Font.reset(ReadFont());
         text->Text = ReadRestOfLine();
         decal->AddText(text);
+        if (!MadeProgress(mark, "a decal text")) break;
     }
-    for (int32_t i = 0; i < terminals && !AtEndOfFile(); ++i) decal->AddTerminal(ReadLibraryTerminal());
+    for (int32_t i = 0; i < terminals && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
+        decal->AddTerminal(ReadLibraryTerminal());
+        if (!MadeProgress(mark, "a decal terminal")) break;
+    }
     return decal;
 }
 

@@ -247,6 +247,7 @@ bool TPADSReader::ReadPourPiece(TPadsPour& pour) {
     const int64_t corners = ok ? int64_t(piece->PointCount) + piece->ArcCount : 0;
     bool cornersOk = true;
     for (int64_t i = 0; i < corners && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
         SkipLineEnds();
         auto* corner = new TPadsLinePrimitive(piece);
         bool cornerOk = ReadNumber(corner->X) && ReadNumber(corner->Y);
@@ -266,6 +267,7 @@ bool TPADSReader::ReadPourPiece(TPadsPour& pour) {
             Log(corner->IsArc ? "Loaded arc primitive for pour polygon from line: " + LineText() + "."
                               : "Loaded line primitive for pour polygon from line: " + LineText() + ".",
                 0);
+        if (!MadeProgress(mark, "a pour corner")) break;
     }
     ok = ok && cornersOk;
     if (ok) {
@@ -292,8 +294,11 @@ bool TPADSReader::ReadPour() {
     SkipRestOfLine();
     ReadReuse(*pour);
     if (ok)
-        for (int32_t i = 0; i < pour->PieceCount && !AtEndOfFile(); ++i)
+        for (int32_t i = 0; i < pour->PieceCount && !AtEndOfFile(); ++i) {
+            const size_t mark = Mark();
             if (!ReadPourPiece(*pour)) ok = false;
+            if (!MadeProgress(mark, "a pour piece")) break;
+        }
     if (!ok) {
         Log("Error loading pour shape: " + pour->Name, 2);
         delete pour;

@@ -621,3 +621,25 @@ TEST(PadsRecords, RuleScopesAndLayers) {
     // No rule left: the three rule marks are cleared.
     EXPECT_FALSE(bad.S().HasClearanceRules);
 }
+
+// Files found by fuzzing: a count read from the file drove a loop whose turn
+// read nothing (a pad stack that is no "PAD" line, labels at the end of a
+// file without a final line end), for up to 2^31 turns and gigabytes of log.
+// Each now ends its loop with one error line and the load goes on.
+TEST(PadsDamagedFiles, ACountThatReadsNothingEndsItsLoopWithOneErrorLine) {
+    struct Case {
+        const char* fixture;
+        const char* what;
+    } const cases[] = {
+        {"damaged/pads-padstack-count-loop.asc", "Nothing could be read for "},
+        {"damaged/padstack-count-loop-found.asc", "Nothing could be read for a pad stack"},
+        {"damaged/pads-label-count-loop.asc", "Nothing could be read for a label"},
+        {"damaged/label-count-loop-found.asc", "Nothing could be read for a label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        padstest::TLoaded loaded = padstest::LoadPads(padstest::Fixture(c.fixture));
+        EXPECT_TRUE(loaded.Log->Contains(cLogError, c.what)) << loaded.Log->Dump(cLogError);
+        EXPECT_LT(loaded.Log->Count(cLogError), 1000);  // was two a turn for 2^31 turns
+    }
+}

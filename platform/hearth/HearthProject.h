@@ -29,7 +29,10 @@ private:
     WideString kind_;
 };
 
-class ProjectDocument : public host::HostDocument, public IProject, public host::IHostDocumentDump {
+class ProjectDocument : public host::HostDocument,
+                        public IProject,
+                        public IProjectSettings,
+                        public host::IHostDocumentDump {
 public:
     // module: nullptr for the free-documents project, which has no file.
     ProjectDocument(IServerModule* module, WideString kind, WideString fileName);
@@ -53,6 +56,11 @@ public:
     HRESULT RemoveDocument(const WideString& path) override;
     HRESULT GetProjectKind(WideString& kind) override;
 
+    // IProjectSettings
+    HRESULT SetProjectOption(int32_t option, int32_t value) override;
+    HRESULT SetFurtherSetting(int32_t position, int32_t value) override;
+    HRESULT SetFlatDesignSetting(int32_t value) override;
+
     // The host document
     HRESULT NotifyViewsDestroyed() override;
     HRESULT LoadFromFile(const WideString& path) override;
@@ -73,6 +81,9 @@ private:
 
     std::vector<ComPtr<ProjectItem>> sources_;
     std::vector<ComPtr<ProjectItem>> generated_;
+    // The importer's settings in the order written: "Option 9", "Further 1",
+    // "FlatDesign" and their values.
+    std::vector<std::pair<std::string, int32_t>> settings_;
     WideString integratedLibrary_;
     int32_t compileCount_ = 0;
 };

@@ -162,6 +162,8 @@ public:
     HRESULT GetState_Alias(int32_t index, WideString& alias) override;
     HRESULT UpdatePart() override;
     HRESULT CompletePart() override;
+    HRESULT RefreshAfterFilling() override;
+    HRESULT UpdateSheetSymbol() override;
 
     // --- documents
     HRESULT DocumentIterator_Create(ISch_Iterator*& iterator) override;

@@ -229,10 +229,14 @@ void TDxProject::CreateProjects(const AnsiString& targetFolder, IHandler_Status*
         }
         const AnsiString projectPath = target + design->GetName() + "." + DxDefaultExtension("PCBPROJECT");
         CreateEmptyFile(projectPath, true);
+        // A project the workspace does not open (or refuses) is left out;
+        // its sheets are written all the same.
         ComPtr<IProject> project;
-        if (workspace)
-            project = ComFetch<IProject>(
-                [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+        IProject* opened = nullptr;
+        if (workspace && SUCCEEDED(workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, opened)))
+            project = ComPtr<IProject>::attach(opened);
+        else if (opened)
+            opened->Release();
         if (!project) continue;
         if (design->NeedsTopSheet()) {
             const AnsiString top = CreateTopSheet(targetFolder, *design);

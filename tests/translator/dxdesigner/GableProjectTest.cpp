@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DxProject.h"
+#include "DxSymbol.h"
 #include "GableTestHelper.h"
 #include "HostDocument.h"
 #include "ImportInterface_DxDesigner.h"
@@ -167,6 +168,64 @@ TEST_F(GableProject, MissingJunctionsNetsSymbolsAndSelfPlacingBlocksAreSurvived)
     EXPECT_TRUE(Contains(dump, "Vertices=[(0mil,0mil) (100mil,0mil)]")) << dump;
     EXPECT_TRUE(Contains(dump, "LibReference=\"RES.1\"")) << dump;
     EXPECT_TRUE(Contains(dump, "SheetSymbol ")) << dump;
+}
+
+TEST_F(GableProject, ASheetThatFailsIsStillSavedAndTheNextOneRuns) {
+    CopyFixture("proj1", work_ + "proj1");
+    TDxSCHFile file(work_ + "proj1");
+    file.Analyze(nullptr);
+    // top.2 loses its nets after the analysis named them: its translation
+    // fails on the missing net.
+    WriteFile(work_ + "proj1/sch/top.2", "V 53\nK 1 top\nY 0\nD 0 0 1700 1100\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    EXPECT_TRUE(log->Has("N:Exception thrown while translating sheet - top.2")) << log->All();
+    EXPECT_TRUE(Contains(Dump(target + "top.2.SchDoc"), "CustomX=17000mil")) << log->All();
+    EXPECT_TRUE(fs::exists(target + "top.PrjPcb"));
+    EXPECT_FALSE(Contains(log->All(), "while translating sheet - top.1")) << log->All();
+}
+
+// The instance's attributes over the symbol's, and the part an instance
+// uses, read from symbols and sheets made here.
+TEST_F(GableProject, InstancesOverrideSymbolAttributesAndChooseTheirPart) {
+    const std::string folder = work_ + "inst/";
+    WriteFile(folder + "sym/chip.1",
+              "V 53\nY 1\nU 0 0 10 0 1 0 SIGNAL=VCC;14\nU 0 0 10 0 1 0 SIGNAL=VCC;7\nU 0 0 10 0 1 0 SIGNAL=GND\n"
+              "U 0 0 10 0 1 0 PINSWAP=(A,B)\nU 0 0 10 0 1 0 PARTS=3\nU 0 0 10 0 1 0 CLASS=IC\n"
+              "P 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=1,7,13\nP 2 0 10 10 10 0 2 0\nA 0 0 8 0 1 3 #=2,8,14\n"
+              "E\n");
+    WriteFile(folder + "sch/s.1", std::string(kHead) +
+                                      "I 1 chip 1 0 0 0 2\nA 0 0 10 0 1 0 SIGNAL=VCC2;14\nA 0 0 10 0 1 0 SIGNAL=AGND\n"
+                                      "A 0 0 10 0 1 0 PINSWAP=(C,D)\nA 0 0 10 0 1 0 PINSWAP=(E,F)\n"
+                                      "A 0 0 10 0 1 0 NC=5\nA 0 0 10 0 1 0 PKG_TYPE=SO14\n"
+                                      "X 1\nA 0 0 8 0 1 3 #=13\nX 2\nA 0 0 8 0 1 3 #=14\nE\n");
+    TDxSheet sheet;
+    TDxReader reader;
+    ASSERT_TRUE(reader.ReadFile(folder + "sch/s.1", nullptr, &sheet));
+    TViewDrawIniFile ini(folder);
+    const TDxComponent& instance = *sheet.Components.front();
+    std::unique_ptr<TDxSymbol> symbol = instance.LoadSymbol(ini);
+    ASSERT_TRUE(symbol);
+    // Scale 2 about the origin.
+    EXPECT_EQ(symbol->GetPin(1)->FirstPoint.Y, 20);
+    instance.ApplyInstanceAttributes(*symbol);
+    std::vector<std::string> values;
+    for (const char* name : {"SIGNAL", "PINSWAP", "NC", "PKG_TYPE", "CLASS"}) {
+        std::vector<TDxAttribute*> found;
+        symbol->FindAttributes(name, found);
+        for (const TDxAttribute* a : found) values.push_back(std::string(name) + "=" + a->Value);
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"SIGNAL=VCC2;14", "SIGNAL=VCC;7", "SIGNAL=AGND", "PINSWAP=(C,D)",
+                                                "PINSWAP=(E,F)", "NC=5", "PKG_TYPE=SO14", "CLASS=IC"}));
+    // Pins numbered 13 and 14 are those of the third part.
+    EXPECT_EQ(instance.BestPartIndex(*symbol), 2);
+    AnsiString before, after;
+    TDxComponent::SplitSignalValue("GND;3,4", before, after);
+    EXPECT_EQ(before + "|" + after, "GND|3,4");
+    TDxComponent::SplitSignalValue("GND", before, after);
+    EXPECT_EQ(before + "|" + after, "|");
 }
 
 TEST_F(GableProject, SheetsCutAnywhereImportWithoutHarm) {

@@ -58,7 +58,7 @@ bool TDxNet::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
         OleCheck(wire->SetState_Vertex(1, ini.ToCoordPoint(first->Position)));
         OleCheck(wire->SetState_Vertex(2, ini.ToCoordPoint(second->Position)));
         hostObjects.push_back(wire.as<ISch_BasicContainer>());
-        const TDxLabel* label = segment->GetFirstLabel();
+        TDxLabel* label = segment->GetFirstLabel();
         if (!label) continue;
         if (label->Text.find(',') == AnsiString::npos) {
             ComPtr<ISch_NetLabel> netLabel = CreateNetLabel(*label, ini);
@@ -67,7 +67,7 @@ bool TDxNet::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
             hostObjects.push_back(netLabel.as<ISch_BasicContainer>());
         } else {
             ini.LogMessage("Translate bus net label to text - " + label->Text);
-            const_cast<TDxLabel*>(label)->TDxText::Translate(hostObjects, ini);
+            label->TDxText::Translate(hostObjects, ini);
         }
     }
     return true;

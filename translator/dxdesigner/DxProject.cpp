@@ -15,11 +15,6 @@
 
 namespace {
 
-ComPtr<ILogSection> AddSubSection(ILogSection* parent, const AnsiString& name) {
-    if (!parent) return {};
-    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
-}
-
 ComPtr<ISch_Document> SchDocumentOf(const AnsiString& path) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return {};
@@ -181,7 +176,7 @@ bool TDxProject::TranslateSheet(TDxSheet* sheet, ISch_Document* document) {
 
 void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerImporterOption* option,
                         IProject* project, const AnsiString& targetFolder) {
-    ComPtr<ILogSection> projectSection = AddSubSection(log, "Translate - " + Folder);
+    ComPtr<ILogSection> projectSection = DxAddSubSection(log, "Translate - " + Folder);
     if (projectSection) {
         IniFile.SetLogSection(projectSection.get());
         IniFile.CheckLibraries();
@@ -192,7 +187,7 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
     for (int i = 0; i < Sheets.Count(); ++i) {
         TDxSheet* sheet = GetSheet(i);
         const AnsiString fileName = ExtractFileName(sheet->FilePath);
-        ComPtr<ILogSection> sheetSection = AddSubSection(projectSection.get(), "Translate sheet - " + fileName);
+        ComPtr<ILogSection> sheetSection = DxAddSubSection(projectSection.get(), "Translate sheet - " + fileName);
         TIniTranslationScope scope(IniFile, sheetSection.get(), option);
         if (status) {
             OleCheck(status->SetText1(AnsiToWide("Translate sheet - " + fileName)));

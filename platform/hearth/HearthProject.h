@@ -4,6 +4,7 @@
 // relative to its own folder.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "HearthCommon.h"
@@ -32,6 +33,7 @@ private:
 class ProjectDocument : public host::HostDocument,
                         public IProject,
                         public IProjectSettings,
+                        public IProjectConnectivity,
                         public host::IHostDocumentDump {
 public:
     // module: nullptr for the free-documents project, which has no file.
@@ -55,6 +57,25 @@ public:
     HRESULT GetGeneratedDocument(int32_t index, IDocument*& document) override;
     HRESULT RemoveDocument(const WideString& path) override;
     HRESULT GetProjectKind(WideString& kind) override;
+    // The Capture loader's model import adds "PSpice Models" to an
+    // integrated library's search paths.
+    HRESULT GetSearchPathCount(int32_t& count) override;
+    HRESULT GetSearchPath(int32_t index, WideString& path) override;
+    HRESULT AddSearchPath(const WideString& path, bool includeSubFolders) override;
+
+    // IProjectConnectivity: kept in the saved project once set.
+    HRESULT SetConnectivitySwitchA(bool value) override;
+    HRESULT GetConnectivitySwitchA(bool& value) override;
+    HRESULT SetConnectivitySwitchB(bool value) override;
+    HRESULT GetConnectivitySwitchB(bool& value) override;
+    HRESULT SetConnectivityLevel(int32_t value) override;
+    HRESULT GetConnectivityLevel(int32_t& value) override;
+    HRESULT ApplyConnectivity(int32_t first, int32_t second) override;
+    HRESULT GetPortsAreLabels(bool& value) override;
+    HRESULT SetPortsAreLabels(bool value) override;
+    // Every write of a connectivity setting, in order ("A=True", "C=3",
+    // "Apply 0 0", ...).
+    const std::vector<std::string>& ConnectivityWrites() const { return connectivityWrites_; }
 
     // IProjectSettings
     HRESULT SetProjectOption(int32_t option, int32_t value) override;
@@ -84,8 +105,21 @@ private:
     // The importer's settings in the order written: "Option 9", "Further 1",
     // "FlatDesign" and their values.
     std::vector<std::pair<std::string, int32_t>> settings_;
+    struct SearchPath {
+        WideString path;
+        bool includeSubFolders;
+    };
+    std::vector<SearchPath> searchPaths_;
     WideString integratedLibrary_;
     int32_t compileCount_ = 0;
+    struct Connectivity {
+        bool switchA = false;
+        bool switchB = true;
+        int32_t level = 0;
+        bool portsAreLabels = false;
+    } connectivity_;
+    bool connectivitySet_ = false;
+    std::vector<std::string> connectivityWrites_;
 };
 
 }  // namespace hearth

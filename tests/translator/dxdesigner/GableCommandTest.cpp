@@ -110,7 +110,7 @@ TEST_F(GableCommand, FoldersOfNoKnownKindAreRefused) {
     WriteFile(work_ + "plain/readme.txt", "nothing");
     Outcome run = Quorin({"import", work_ + "plain"});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.err, "no importer recognises this file")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "is a folder that no importer recognises")) << run.err;
     // A project folder is taken: it imports into a project group.
     WriteFile(work_ + "proj/sch/top.1", "V 53\nY 0\nE\n");
     run = Quorin({"import", work_ + "proj"});

@@ -100,6 +100,18 @@ struct IProjectConnectivity : IUnknown {
     virtual HRESULT SetPortsAreLabels(bool value) = 0;
 };
 
+// The settings a project importer writes into a new PCB project, answered by
+// the workspace's projects (DxDesigner projects): option pairs, two further
+// settings, and the setting of a flat design. The host keeps each in the
+// order written and shows it in the project's dump.
+struct IProjectSettings : IUnknown {
+    static constexpr GUID IID{0x6B0E93A4, 0x2F1C, 0x4D85, {0xA7, 0x3E, 0x19, 0xC4, 0x50, 0x8B, 0xD2, 0x6F}};
+    virtual HRESULT SetProjectOption(int32_t option, int32_t value) = 0;
+    // position 1 or 2
+    virtual HRESULT SetFurtherSetting(int32_t position, int32_t value) = 0;
+    virtual HRESULT SetFlatDesignSetting(int32_t value) = 0;
+};
+
 struct IWorkspace : IDMObject {
     static constexpr GUID IID{0x77970BFD, 0x325E, 0x49CE, {0xBB, 0xFE, 0x2E, 0x23, 0x25, 0x68, 0xD6, 0x0A}};
     // The open project with that file path, or the open project that holds a

@@ -425,6 +425,10 @@ struct ISch_SheetSymbol : ISch_GraphicalObject {
     SCH_PROPERTY(ShowHiddenFields, bool)
     SCH_READ_PROPERTY(SheetName, ISch_SheetName*)
     SCH_READ_PROPERTY(SheetFileName, ISch_SheetFileName*)
+    // The call that finishes a new sheet symbol (a DxDesigner top sheet's);
+    // the host counts the calls (SymbolUpdateCount).
+    virtual HRESULT UpdateSheetSymbol() = 0;
+    SCH_PROPERTY(SymbolUpdateCount, int32_t)
 };
 
 struct ISch_Template : ISch_GraphicalObject {
@@ -528,6 +532,16 @@ struct ISch_Document : ISch_GraphicalObject {
     SCH_PROPERTY(HotSpotGridSize, int32_t)
     SCH_PROPERTY(SystemFont, int32_t)
     virtual HRESULT UpdateDocumentProperties() = 0;
+    // Four settings a sheet importer writes before it fills a new sheet
+    // (DxDesigner sheets: 1, 0, 0, 1), kept as written.
+    SCH_PROPERTY(FixedSetting1, int32_t)
+    SCH_PROPERTY(FixedSetting2, int32_t)
+    SCH_PROPERTY(FixedSetting3, int32_t)
+    SCH_PROPERTY(FixedSetting4, int32_t)
+    // The refresh once an importer has filled the sheet; the host counts the
+    // calls (FillRefreshCount).
+    virtual HRESULT RefreshAfterFilling() = 0;
+    SCH_PROPERTY(FillRefreshCount, int32_t)
 };
 
 // Where wires (or buses) meet: each entry's location and the number of

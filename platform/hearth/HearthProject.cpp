@@ -58,6 +58,11 @@ HRESULT ProjectDocument::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (iid == IProjectSettings::IID) {
+        *out = static_cast<IProjectSettings*>(this);
+        AddRef();
+        return S_OK;
+    }
     if (iid == host::IHostDocumentDump::IID) {
         *out = static_cast<host::IHostDocumentDump*>(this);
         AddRef();
@@ -216,6 +221,29 @@ HRESULT ProjectDocument::RemoveDocument(const WideString& path) {
     });
 }
 
+HRESULT ProjectDocument::SetProjectOption(int32_t option, int32_t value) {
+    return Call("IProjectSettings.SetProjectOption", [&] {
+        settings_.emplace_back("Option " + std::to_string(option), value);
+        SetModified(-1);
+    });
+}
+
+HRESULT ProjectDocument::SetFurtherSetting(int32_t position, int32_t value) {
+    return Call("IProjectSettings.SetFurtherSetting", [&] {
+        if (position != 1 && position != 2)
+            throw host::HostFailure("Project setting " + std::to_string(position) + " does not exist");
+        settings_.emplace_back("Further " + std::to_string(position), value);
+        SetModified(-1);
+    });
+}
+
+HRESULT ProjectDocument::SetFlatDesignSetting(int32_t value) {
+    return Call("IProjectSettings.SetFlatDesignSetting", [&] {
+        settings_.emplace_back("FlatDesign", value);
+        SetModified(-1);
+    });
+}
+
 HRESULT ProjectDocument::Compile(int32_t& unused) {
     unused = 0;
     return Call("IProject.Compile", [&] {
@@ -297,6 +325,18 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         };
         read("documents", sources_);
         read("generated", generated_);
+        settings_.clear();
+        if (const auto list = json.find("settings"); list != json.end() && list->is_array()) {
+            for (const auto& e : *list) {
+                const auto name = e.is_object() ? e.find("name") : e.end();
+                const auto value = e.is_object() ? e.find("value") : e.end();
+                if (name == e.end() || !name->is_string() || value == e.end() || !value->is_number_integer()) {
+                    NoteToHost(AnsiToUtf8(file) + ": a project setting without name or value; skipped");
+                    continue;
+                }
+                settings_.emplace_back(name->get<std::string>(), value->get<int32_t>());
+            }
+        }
         const auto paths = json.find("searchPaths");
         if (paths != json.end() && paths->is_array()) {
             for (const auto& e : *paths) {
@@ -338,6 +378,16 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
         json["kind"] = ToUtf8(Kind());
         json["documents"] = write(sources_);
         json["generated"] = write(generated_);
+        if (!settings_.empty()) {
+            Json settings = Json::array();
+            for (const auto& [name, value] : settings_) {
+                Json e;
+                e["name"] = name;
+                e["value"] = value;
+                settings.push_back(std::move(e));
+            }
+            json["settings"] = std::move(settings);
+        }
         if (!searchPaths_.empty()) {
             Json paths = Json::array();
             for (const SearchPath& p : searchPaths_) {
@@ -371,6 +421,7 @@ HRESULT ProjectDocument::DumpToText(std::string& text) {
         for (const auto& i : generated_)
             out << "Generated " << AnsiToUtf8(RelativePath(folder, ToPath(i->Path()))) << " (" << ToUtf8(i->Kind())
                 << ")\n";
+        for (const auto& [name, value] : settings_) out << "Setting " << name << " = " << value << "\n";
         for (const SearchPath& p : searchPaths_)
             out << "Search path " << ToUtf8(p.path) << (p.includeSubFolders ? " (with subfolders)" : "") << "\n";
         if (connectivitySet_)

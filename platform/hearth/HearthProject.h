@@ -32,6 +32,7 @@ private:
 
 class ProjectDocument : public host::HostDocument,
                         public IProject,
+                        public IProjectSettings,
                         public IProjectConnectivity,
                         public host::IHostDocumentDump {
 public:
@@ -76,6 +77,11 @@ public:
     // "Apply 0 0", ...).
     const std::vector<std::string>& ConnectivityWrites() const { return connectivityWrites_; }
 
+    // IProjectSettings
+    HRESULT SetProjectOption(int32_t option, int32_t value) override;
+    HRESULT SetFurtherSetting(int32_t position, int32_t value) override;
+    HRESULT SetFlatDesignSetting(int32_t value) override;
+
     // The host document
     HRESULT NotifyViewsDestroyed() override;
     HRESULT LoadFromFile(const WideString& path) override;
@@ -96,6 +102,9 @@ private:
 
     std::vector<ComPtr<ProjectItem>> sources_;
     std::vector<ComPtr<ProjectItem>> generated_;
+    // The importer's settings in the order written: "Option 9", "Further 1",
+    // "FlatDesign" and their values.
+    std::vector<std::pair<std::string, int32_t>> settings_;
     struct SearchPath {
         WideString path;
         bool includeSubFolders;

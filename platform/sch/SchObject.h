@@ -172,6 +172,8 @@ public:
     HRESULT GetState_DatafileLink(int32_t index, WideString& entityName, WideString& location,
                                   WideString& fileKind) override;
     HRESULT AddSchParameter(ISch_Parameter* parameter) override;
+    HRESULT RefreshAfterFilling() override;
+    HRESULT UpdateSheetSymbol() override;
 
     // --- documents
     HRESULT DocumentIterator_Create(ISch_Iterator*& iterator) override;

@@ -414,6 +414,23 @@ HRESULT TSchObject::AddSchParameter(ISch_Parameter* parameter) {
     });
 }
 
+// Counted, so that a test reads back that an importer refreshed the sheet
+// it filled (DxDesigner sheets).
+HRESULT TSchObject::RefreshAfterFilling() {
+    return Call("RefreshAfterFilling", [&] {
+        Require(SchFace::Document, "refresh after filling");
+        props_[SchProp::FillRefreshCount] = Int(SchProp::FillRefreshCount) + 1;
+    });
+}
+
+// Counted like the refresh above (DxDesigner top sheets).
+HRESULT TSchObject::UpdateSheetSymbol() {
+    return Call("UpdateSheetSymbol", [&] {
+        Require(SchFace::SheetSymbol, "sheet symbol update");
+        props_[SchProp::SymbolUpdateCount] = Int(SchProp::SymbolUpdateCount) + 1;
+    });
+}
+
 HRESULT TSchObject::GetState_SheetName(ISch_SheetName*& value) {
     value = nullptr;
     return Call("SheetName", [&] {

@@ -153,6 +153,12 @@ using SchCpp = typename SchCppOf<C>::type;
     X(UniqueId, Text, Plain)                  \
     X(SymbolReference, Text, Plain)           \
     X(CompletedCount, Int, Plain)             \
+    X(FixedSetting1, Int, Plain)              \
+    X(FixedSetting2, Int, Plain)              \
+    X(FixedSetting3, Int, Plain)              \
+    X(FixedSetting4, Int, Plain)              \
+    X(FillRefreshCount, Int, Plain)           \
+    X(SymbolUpdateCount, Int, Plain)          \
     X(Aliases, Texts, Special)                \
     X(OwnerPartId, Int, Plain)                \
     X(OwnerPartDisplayMode, Int, Plain)       \

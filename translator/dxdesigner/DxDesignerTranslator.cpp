@@ -14,16 +14,16 @@
 
 namespace {
 
-ComPtr<ILogSection> AddSubSection(ILogSection* parent, const AnsiString& name) {
-    if (!parent) return {};
-    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
-}
-
 void LogError(ILogSection* section, const AnsiString& text) {
     if (section) OleCheck(section->AddText(cLogError, AnsiToWide(text)));
 }
 
 }  // namespace
+
+ComPtr<ILogSection> DxAddSubSection(ILogSection* parent, const AnsiString& name) {
+    if (!parent) return {};
+    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
+}
 
 AnsiString DxDefaultExtension(const AnsiString& kind) {
     WideString extension;
@@ -66,7 +66,7 @@ void TDxDesignerLibFile::ReadSymbols() {
     ListFilesRecursive(GetSymbolFolder(), false, files);
     for (int i = 0; i < files.Count(); ++i) {
         const AnsiString path = files.Strings(i);
-        ComPtr<ILogSection> section = LogSection ? AddSubSection(LogSection.get(), "Read symbol - " + path) : nullptr;
+        ComPtr<ILogSection> section = LogSection ? DxAddSubSection(LogSection.get(), "Read symbol - " + path) : nullptr;
         if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
             std::fclose(f);
         } else {
@@ -118,7 +118,7 @@ bool TDxDesignerLibFile::TranslateSymbols(IHandler_Status*, ISch_Lib* library, T
         const AnsiString path = SymbolPath(*symbol);
         if (IsTranslated(path)) continue;
         ComPtr<ILogSection> section =
-            LogSection ? AddSubSection(LogSection.get(), "Translate symbol - " + symbol->GetFileName()) : nullptr;
+            LogSection ? DxAddSubSection(LogSection.get(), "Translate symbol - " + symbol->GetFileName()) : nullptr;
         TIniTranslationScope scope(ini, section.get(), option);
         ComPtr<ISch_Component> component;
         // A symbol that fails ends alone; the library goes on with the next.
@@ -175,7 +175,7 @@ void TDxDesignerLibFile::FitLibrarySheet(ISch_Lib* library, ISch_Component* comp
 
 void TDxDesignerLibFile::Import(IHandler_Status* status, ILogSection* log, TDxDesignerImporterOption* option,
                                 IProject* project, const AnsiString& targetFolder) {
-    LogSection = log ? AddSubSection(log, "Translate library - " + Folder) : nullptr;
+    LogSection = log ? DxAddSubSection(log, "Translate library - " + Folder) : nullptr;
     try {
         if (status) {
             OleCheck(status->PushTexts());

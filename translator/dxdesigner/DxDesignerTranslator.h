@@ -34,6 +34,8 @@ public:
 
 // The host's default extension of a document kind ("SchLib" for "SCHLIB").
 AnsiString DxDefaultExtension(const AnsiString& kind);
+// A named child section of a log section; none without a parent.
+ComPtr<ILogSection> DxAddSubSection(ILogSection* parent, const AnsiString& name);
 
 class TDxDesignerLibFile : public TDxDesignerTranslator {
 public:

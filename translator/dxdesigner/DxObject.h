@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Classes.h"
+#include "DxReader.h"
 #include "RT_Geometry.h"
 #include "SchInterfaces.h"
 #include "WinStrings.h"
@@ -19,6 +21,7 @@ class TStringTokenizer;
 }
 class TAsciiWriter;
 class TViewDrawIniFile;
+class TDxSymbol;
 
 // Kind numbers of the tree's objects.
 enum TDxKind : uint8_t {
@@ -292,6 +295,17 @@ public:
     TDxNet() : TDxObject(dxNet) {}
     bool AddChild(TDxObject* object) override;
     bool Parse(gable::TStringTokenizer& tokens) override;
+    // Wires and buses with the net labels of their first labels.
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+
+    // The n-th junction of the net, counted from 1; none out of range.
+    TDxJunction* FindJunction(int32_t number) const;
+    // The first label name reached from the junction over segments of one
+    // kind, depth first; empty when none.
+    void NetNameAtJunction(int32_t number, AnsiString& name);
+    ComPtr<ISch_Port> CreatePort(const AnsiString& name, TViewDrawIniFile& ini) const;
+    ComPtr<ISch_CrossSheetConnector> CreateOffSheetConnector(const AnsiString& name, TViewDrawIniFile& ini) const;
+    void CollectLabelNames(TStrings& busNames, TStrings& wireNames) const;
 
     int32_t NetId = 0;
     std::vector<std::unique_ptr<TDxJunction>> Junctions;
@@ -351,6 +365,28 @@ public:
     TDxComponentPin* GetPin(int32_t index) const { return Pins.at(static_cast<size_t>(index)).get(); }
     TDxComponentPin* FindPin(int32_t pinId) const;
 
+    // The placed symbol file (scaled by the instance's scale); the caller owns it.
+    std::unique_ptr<TDxSymbol> LoadSymbol(TViewDrawIniFile& ini) const;
+    // The road of an ordinary component (rippers, power objects, templates
+    // and components).
+    bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    void Place(ISch_GraphicalObject* object, TViewDrawIniFile& ini) const;
+    void SetupHostComponent(ISch_Component* component, TViewDrawIniFile& ini) const;
+    void ApplyInstanceAttributes(TDxSymbol& symbol) const;
+    int32_t BestPartIndex(const TDxSymbol& symbol) const;
+    ComPtr<ISch_Wire> CreateRipperWire(const TDxSymbol& symbol, TViewDrawIniFile& ini) const;
+    static bool IsPowerSymbol(const TDxSymbol& symbol);
+    ComPtr<ISch_PowerObject> CreatePowerObject(const TDxSymbol& symbol, TViewDrawIniFile& ini) const;
+    bool TranslateAttributesToLabels(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) const;
+    ComPtr<ISch_Port> CreatePortFromSymbol(const TDxSymbol& symbol, const AnsiString& netName,
+                                           TViewDrawIniFile& ini) const;
+    ComPtr<ISch_CrossSheetConnector> CreateOffSheetConnectorFromSymbol(const TDxSymbol& symbol,
+                                                                       const AnsiString& netName,
+                                                                       TViewDrawIniFile& ini) const;
+    ComPtr<ISch_SheetSymbol> CreateSheetSymbolInstance(TDxSymbol& symbol, TViewDrawIniFile& ini) const;
+    // Cuts at the first ";"; without one both parts are empty.
+    static void SplitSignalValue(const AnsiString& text, AnsiString& before, AnsiString& after);
+
     int32_t InstanceId = 0;
     TPoint2D Position;
     double Rotation = 0;
@@ -362,16 +398,91 @@ public:
     double ScaleFactor = 1.0;
 };
 
-// The root of a sheet file.
+// What a sheet knows of one named net: whether it becomes a port (mark 1) or
+// is shared with another sheet (mark 2), and whether its connector is made.
+enum TNetInfoKind : uint8_t { niPlain = 0, niBus = 1, niWire = 2 };
+struct TNetInfo {
+    TNetInfo(int32_t netId, const AnsiString& name, uint8_t kind) : NetId(netId), NetName(name), Kind(kind) {}
+    int32_t NetId;
+    AnsiString NetName;
+    uint8_t Mark = 0;
+    bool Placed = false;
+    uint8_t Kind;
+    AnsiString BusName;  // of a wire net: its net's bus label
+};
+
+// A block a sheet places: the block's sheet files and the symbol's pins.
+struct TSheetSymbolInfo {
+    TSheetSymbolInfo();
+    ~TSheetSymbolInfo();
+    // False when the project has no sheet of that block.
+    bool Build(TViewDrawIniFile& ini, const TDxSymbol& symbol, const AnsiString& blockName);
+    // Each sheet file's document name, joined by ";".
+    void GetFileNames(AnsiString& text) const;
+    std::unique_ptr<TDxFileList> SheetFiles;
+    TDxSortedStrings PinNames;
+};
+
+// Names compared without case, in sorted order.
+struct TDxNoCaseLess {
+    bool operator()(const AnsiString& a, const AnsiString& b) const;
+};
+
+// The root of a sheet file, and one sheet of a project: what the analysis
+// keeps of it between the reading for the analysis and the reading for the
+// translation (named nets, placed blocks, parents and children).
 class TDxSheet : public TDxFileHeader {
 public:
     TDxSheet() : TDxFileHeader(dxSheet) {}
+    TDxSheet(const AnsiString& path, const AnsiString& blockName, int32_t number);
+    ~TDxSheet() override;
     bool AddChild(TDxObject* object) override;
     void Write(TAsciiWriter& writer) const override;
-    // Frees what was read (components, nets and the rest).
+    // Frees what was read (components, nets and the rest); the bookkeeping stays.
     void ClearObjects();
+
+    void Analyse(TViewDrawIniFile& ini);
+    void AnalyseNets();
+    void AnalyseSheetSymbols(TViewDrawIniFile& ini);
+    void CollectSheetSymbolFiles(TStrings& list) const;
+    void MarkSharedNets(TDxSheet& other);
+    void MarkPortNets(TDxSheet& parent);
+
+    // False (and nothing changes) when this sheet lies below the sheet.
+    bool AddChildSheet(TDxSheet* sheet);
+    void AddParent(TDxSheet* sheet);
+    void CollectDescendants(TDxFileList& list) const;
+    bool HasChildSheets() const;
+    int32_t GetParentCount() const;
+    TDxSheet* GetParent(int32_t index) const;
+
+    bool SetupSheetDocument(ISch_Document* document, TViewDrawIniFile& ini);
+    bool TranslateToDocument(ISch_Document* document, TViewDrawIniFile& ini);
+
+    TDxNet* FindNet(int32_t netId) const;
+    TNetInfo* FindNetInfo(const AnsiString& name) const;
+    const TDxSortedStrings* GetSheetSymbolPins(const AnsiString& symbolName) const;
+    const AnsiString& GetBlockName() const { return BlockName; }
+    const AnsiString& GetFileName() const { return FilePath; }
+    // <name>.<N>.<sheet extension>
+    AnsiString GetDocumentFileName() const;
+    void GetComponentNetName(const TDxComponent& component, AnsiString& name) const;
 
     std::vector<std::unique_ptr<TDxComponent>> Components;
     std::vector<std::unique_ptr<TDxNet>> Nets;
     TDxObjectList Others;
+    AnsiString BlockName;
+    int32_t SheetNumber = 0;
+    AnsiString FilePath;
+    TPoint2D Offset;
+    std::map<AnsiString, std::unique_ptr<TNetInfo>, TDxNoCaseLess> NetInfos;
+    std::map<AnsiString, std::unique_ptr<TSheetSymbolInfo>, TDxNoCaseLess> SheetSymbols;
+    std::unique_ptr<TDxFileList> ParentSheets = std::make_unique<TDxFileList>();  // path -> sheet, not owned
+    std::unique_ptr<TDxFileList> ChildSheets = std::make_unique<TDxFileList>();
+
+private:
+    void AddToDocument(ISch_Document* document, ISch_BasicContainer* object, TViewDrawIniFile& ini);
+    void AddListToDocument(ISch_Document* document, const TDxHostObjects& objects, TViewDrawIniFile& ini);
+    void PlaceNetConnectors(ISch_Document* document, TViewDrawIniFile& ini);
+    void TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini);
 };

@@ -1,5 +1,9 @@
 #include "DxTranslateUtils.h"
 
+#include <cmath>
+
+#include "RT_Geometry.h"
+
 #include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -69,6 +73,35 @@ bool PinTypeToElectrical(const AnsiString& value, int32_t& electrical) {
         return true;
     }
     return false;
+}
+
+int32_t DxDirection(double dx, double dy) {
+    return static_cast<int32_t>(std::nearbyint(AngleOfVector(dx, dy)));
+}
+
+void SetupPortByDirection(ISch_Port* port, const TLocation& point, int32_t direction) {
+    int32_t width = 0;
+    OleCheck(port->GetState_Width(width));
+    auto set = [&](const TLocation& at, int32_t style, int32_t alignment) {
+        OleCheck(port->SetState_Location(at));
+        OleCheck(port->SetState_Style(style));
+        OleCheck(port->SetState_Alignment(alignment));
+    };
+    switch (direction) {
+        case 0: set({point.X - width, point.Y}, 2, 2); break;
+        case 180: set(point, 1, 1); break;
+        case 90: set({point.X, point.Y - width}, 5, 2); break;
+        case 270: set(point, 6, 2); break;
+        default: break;
+    }
+}
+
+void TurnByDirection(ISch_GraphicalObject* object, int32_t direction) {
+    const int32_t turns = direction == 90 ? 1 : direction == 180 ? 2 : direction == 270 ? 3 : 0;
+    if (turns == 0) return;
+    TLocation at;
+    OleCheck(object->GetState_Location(at));
+    OleCheck(object->RotateBy90(at, turns));
 }
 
 ComPtr<ISch_BasicContainer> NewSchBasicObject(int32_t kind) {

@@ -39,6 +39,16 @@ int32_t SchFontForSize(int32_t size);
 void SetupSchLabel(ISch_Label* label, const AnsiString& text, const TPoint2D& position, int32_t size, double rotation,
                    int32_t origin, TViewDrawIniFile& ini);
 
+// The direction of a vector in whole degrees (rounded half to even), 0 up
+// to 360; the zero vector gives 0.
+int32_t DxDirection(double dx, double dy);
+// A port of its width at a point by the direction its net leaves it: the
+// location, style and alignment; other directions leave them unset.
+void SetupPortByDirection(ISch_Port* port, const TLocation& point, int32_t direction);
+// Turns the object about its location by 1, 2 or 3 quarter turns for 90,
+// 180 and 270 degrees; other directions leave it.
+void TurnByDirection(ISch_GraphicalObject* object, int32_t direction);
+
 // Label and parameter routines.
 void SetupLabelFromAttribute(const TDxAttribute& attribute, ISch_Label* label, TViewDrawIniFile& ini);
 ComPtr<ISch_Label> CreateLabelFromAttribute(const TDxAttribute& attribute, TViewDrawIniFile& ini);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "DxDesignerImporterOption.h"
 #include "ImporterFile.h"
 
 class TDxDesignerLibFile;
+class TDxProject;
 
 enum TDxFolderKind : uint8_t { dxProjectFolder = 0, dxLibraryFolder = 1 };
 
@@ -42,7 +44,50 @@ public:
     std::unique_ptr<TDxDesignerLibFile> Library;
 };
 
-// The importer file of a folder, or nullptr. Project folders get theirs
-// with the sheet translation; until then only library folders make one.
+// One PCB project a project folder makes: a root design and the documents
+// it will hold.
+class TDxSCHDesign {
+public:
+    explicit TDxSCHDesign(const AnsiString& name) : Name(name) {}
+    // <name>.<PCB project extension>
+    AnsiString GetProjectFileName() const;
+    int32_t GetFileCount() const { return Files.Count(); }
+    AnsiString GetFile(int32_t index) const { return Files.Strings(index); }
+    void AddFile(const AnsiString& name) {
+        if (Files.IndexOf(name) < 0) Files.Add(name);
+    }
+
+    AnsiString Name;
+    TStringList Files;
+};
+
+// A project folder: its sheets, designs and linked library folders.
+class TDxSCHFile : public TDxDesignerFile {
+    QUORIN_ADAPTED_CLASS(TDxSCHFile, TDxDesignerFile)
+public:
+    explicit TDxSCHFile(const AnsiString& path);
+    ~TDxSCHFile() override;
+    // Once per object: one message per document; the root designs and the
+    // linked libraries other than the folder itself.
+    void Analyze(IHandler_Status* status) override;
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
+    // What the file road imports into: "Imported <folder>.PrjGrp" holding
+    // the project group (not a host project).
+    void ProjectTarget(AnsiString& folderName, AnsiString& projectName) const;
+
+    int32_t GetDesignCount() const { return static_cast<int32_t>(Designs.size()); }
+    TDxSCHDesign* GetDesign(int32_t index) const { return Designs.at(static_cast<size_t>(index)).get(); }
+    int32_t GetLinkedLibraryCount() const { return static_cast<int32_t>(LinkedLibraries.size()); }
+    TDxSCHLibFile* GetLinkedLibrary(int32_t index) const {
+        return LinkedLibraries.at(static_cast<size_t>(index)).get();
+    }
+
+    std::unique_ptr<TDxProject> Project;
+    std::vector<std::unique_ptr<TDxSCHDesign>> Designs;
+    std::vector<std::unique_ptr<TDxSCHLibFile>> LinkedLibraries;
+};
+
+// The importer file of a folder, or nullptr.
 std::unique_ptr<TDxDesignerFile> CreateDxDesignerFile(const AnsiString& folder);
 std::unique_ptr<TDxSCHLibFile> CreateDxSCHLibFile(const AnsiString& folder);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HearthTestHelper.h"
+#include "HostDocument.h"
 
 using namespace hearthtest;
 
@@ -202,4 +203,36 @@ TEST_F(HearthProject, SearchPathsAreKeptInOrderSavedAndRead) {
     ASSERT_EQ(count, 2);
     ASSERT_EQ(again->GetSearchPath(1, text), S_OK);
     EXPECT_EQ(text, u"/shared/models/*.lib");
+}
+
+// An importer's project settings are kept in the order written, saved, read
+// back by a fresh host and shown in the dump; an unknown further setting is
+// refused.
+TEST_F(HearthProject, ImporterSettingsAreKeptInOrderAndReadBack) {
+    StartHearth();
+    const std::string path = work_ + "S.PrjPcb";
+    WriteFile(path, "");
+    ComPtr<IProject> p = OpenProject(path);
+    ASSERT_TRUE(p);
+    ComPtr<IProjectSettings> settings = p.as<IProjectSettings>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->SetProjectOption(9, 0), S_OK);
+    EXPECT_EQ(settings->SetProjectOption(0, 1), S_OK);
+    EXPECT_EQ(settings->SetFurtherSetting(2, 0), S_OK);
+    EXPECT_EQ(settings->SetFlatDesignSetting(3), S_OK);
+    EXPECT_NE(settings->SetFurtherSetting(3, 0), S_OK);
+    ASSERT_EQ(p->PrepareForSave(), S_OK);
+    ASSERT_EQ(Run("Hearth:SaveObject", "SaveMode=Standard|ObjectKind=Project|FileFormat= "), S_OK) << LastError();
+    settings = nullptr;
+    p = nullptr;
+
+    StopHearth();
+    StartHearth();
+    ASSERT_TRUE(OpenProject(path));
+    auto doc = Fetch<IServerDocument>([&](IServerDocument*& d) { return Client()->GetDocumentByPath(AnsiToWide(path), d); });
+    std::string text;
+    ASSERT_EQ(doc.as<host::IHostDocumentDump>()->DumpToText(text), S_OK);
+    EXPECT_EQ(text,
+              "Project S.PrjPcb (PCBPROJECT)\nSetting Option 9 = 0\nSetting Option 0 = 1\nSetting Further 2 = 0\n"
+              "Setting FlatDesign = 3\n");
 }

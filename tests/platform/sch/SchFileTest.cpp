@@ -464,3 +464,31 @@ TEST_F(SchFile, SimulationImplementationsKeepTheirDataFileLinksAndParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a sheet importer sets by role on a new sheet and its sheet symbols
+// (DxDesigner sheets): the fixed settings, the refresh after filling and the
+// sheet symbol's update are kept in the saved sheet.
+TEST_F(SchFile, SheetSettingsRefreshesAndSymbolUpdatesAreKept) {
+    const std::string path = Path("filled.SchDoc");
+    {
+        ComPtr<ISch_Document> sheet = NewSheet(path);
+        ASSERT_TRUE(sheet);
+        SCH_OK(sheet->SetState_FixedSetting1(1));
+        SCH_OK(sheet->SetState_FixedSetting4(1));
+        ComPtr<ISch_SheetSymbol> symbol = Make<ISch_SheetSymbol>(eSchSheetSymbol);
+        SCH_OK(symbol->UpdateSheetSymbol());
+        SCH_OK(sheet->AddSchObject(symbol.as<ISch_BasicContainer>().get()));
+        SCH_OK(sheet->RefreshAfterFilling());
+        SCH_OK(sheet->RefreshAfterFilling());
+        Save(path);
+    }
+    Start();
+    ASSERT_TRUE(OpenServerDocument(path));
+    const std::string dump = Dump(path);
+    for (const char* part : {"FixedSetting1=1", "FixedSetting4=1", "FillRefreshCount=2", "SymbolUpdateCount=1"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace

@@ -110,12 +110,12 @@ TEST_F(GableCommand, FoldersOfNoKnownKindAreRefused) {
     WriteFile(work_ + "plain/readme.txt", "nothing");
     Outcome run = Quorin({"import", work_ + "plain"});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.err, "no importer recognises this file")) << run.err;
-    // A project folder is recognised; its sheets are not imported yet.
+    EXPECT_TRUE(Contains(run.err, "is a folder that no importer recognises")) << run.err;
+    // A project folder is taken: it imports into a project group.
     WriteFile(work_ + "proj/sch/top.1", "V 53\nY 0\nE\n");
     run = Quorin({"import", work_ + "proj"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.err, "DxDesigner recognises this file but cannot import it")) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(work_ + "Imported proj.PrjGrp/top.1.SchDoc"));
     EXPECT_FALSE(fs::exists(work_ + "Imported proj.PrjPcb"));
 }
 

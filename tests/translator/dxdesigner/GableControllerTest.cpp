@@ -80,7 +80,7 @@ TEST_F(GableController, RecognisesProjectAndLibraryFoldersOnly) {
     EXPECT_EQ(controller_->ImportFile(Utf8ToWide(work_ + "missing")), S_OK);
     EXPECT_EQ(controller_->ImportFile(Utf8ToWide(work_ + "lib")), S_OK);
     EXPECT_FALSE(fs::exists(work_ + "lib.LOG"));
-    // Importer files: library folders now, project folders with their sheets.
+    // Importer files of both kinds of folder.
     IImporterFile* file = nullptr;
     ASSERT_EQ(controller_->CreateImporterFile(Utf8ToWide(work_ + "lib"), file), S_OK);
     ASSERT_NE(file, nullptr);
@@ -89,7 +89,20 @@ TEST_F(GableController, RecognisesProjectAndLibraryFoldersOnly) {
     EXPECT_TRUE(valid);
     EXPECT_EQ(controller_->FreeImporterFile(file), S_OK);
     ASSERT_EQ(controller_->CreateImporterFile(Utf8ToWide(work_ + "both"), file), S_OK);
-    EXPECT_EQ(file, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->IsValid(valid), S_OK);
+    EXPECT_TRUE(valid);
+    // The project folder names its own target: a project group.
+    ComPtr<IImporterFileProject> target = ComPtr<IImporterFile>(file).as<IImporterFileProject>();
+    ASSERT_TRUE(target);
+    WideString folderName, projectName;
+    bool freeDocuments = true;
+    EXPECT_EQ(target->GetProjectTarget(folderName, projectName, freeDocuments), S_OK);
+    EXPECT_EQ(WideToUtf8(folderName), "both.PrjGrp");
+    EXPECT_EQ(WideToUtf8(projectName), "both.PrjGrp");
+    EXPECT_FALSE(freeDocuments);
+    target = nullptr;
+    EXPECT_EQ(controller_->FreeImporterFile(file), S_OK);
 }
 
 TEST_F(GableController, AProjectTakesOneProjectFolderAndAnyLibraries) {

@@ -1,0 +1,314 @@
+// The project translator in a host started by the test: the analysis of a
+// project folder (sheets, designs, hierarchy), the import of sheets whose
+// content is damaged or refers to what is missing, the moved content of an
+// extent, a workspace that opens no project, and the import in test mode.
+#include <filesystem>
+
+#include "DxProject.h"
+#include "DxSymbol.h"
+#include "GableTestHelper.h"
+#include "HostDocument.h"
+#include "ImportInterface_DxDesigner.h"
+#include "ImporterController_DxDesigner.h"
+#include "InterfaceAdapters_DxDesigner.h"
+#include "RT_ClientAPI.h"
+#include "Registry.h"
+
+namespace {
+
+using namespace gabletest;
+namespace fs = std::filesystem;
+
+class GableProject : public GableHost {
+protected:
+    void SetUp() override {
+        GableHost::SetUp();
+        InitInterfaceAdaptersDxDesignerUnit();
+    }
+    void TearDown() override {
+        FinalizeInterfaceAdaptersDxDesignerUnit();
+        GableHost::TearDown();
+    }
+    // A project folder with these sheets (and the symbols of proj1).
+    std::string Project(const std::string& name, const std::vector<std::pair<std::string, std::string>>& sheets) {
+        const std::string folder = work_ + name + "/";
+        CopyFixture("proj1/sym", folder + "sym");
+        for (const auto& [file, text] : sheets) WriteFile(folder + "sch/" + file, text);
+        return folder;
+    }
+    // Analyses and imports the folder into a fresh target; the target.
+    std::string ImportInto(const std::string& folder, RecordingLog* log, const std::string& targetName = "out") {
+        const std::string target = work_ + targetName + "/";
+        fs::remove_all(target);
+        fs::create_directories(target);
+        TDxSCHFile file(folder);
+        file.Analyze(nullptr);
+        file.Import(nullptr, log, target, nullptr);
+        return target;
+    }
+    std::string Dump(const std::string& path) {
+        IServerDocument* raw = nullptr;
+        if (FAILED(GetClient()->OpenDocument(WideString(), AnsiToWide(path), raw)) || !raw) return "no document";
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        std::string text;
+        if (ComPtr<host::IHostDocumentDump> dump = document.as<host::IHostDocumentDump>()) dump->DumpToText(text);
+        GetClient()->CloseDocument(document.get());
+        return text;
+    }
+};
+
+const char* const kHead = "V 53\nK 1 s\nY 0\n";
+
+TEST_F(GableProject, TheAnalysisFindsSheetsDesignsAndTheirHierarchy) {
+    CopyFixture("proj1", work_ + "proj1");
+    CopyFixture("proj1lib", work_ + "proj1lib");
+    TDxSCHFile file(work_ + "proj1");
+    file.Analyze(nullptr);
+    std::vector<std::string> messages;
+    for (int i = 0; i < file.GetMessageCount(); ++i) messages.push_back(file.GetMessage(i));
+    EXPECT_EQ(messages, (std::vector<std::string>{"sub.1.SchDoc", "top.1.SchDoc", "top.2.SchDoc", "proj1.SchLib"}));
+    const TDxProject& project = *file.Project;
+    ASSERT_EQ(project.GetDesignCount(), 2);
+    const TDxDesign* sub = project.GetDesign(0);
+    const TDxDesign* top = project.GetDesign(1);
+    EXPECT_EQ(sub->GetName(), "sub");
+    EXPECT_FALSE(sub->IsRootDesign());
+    EXPECT_TRUE(sub->IsFlatDesign());
+    EXPECT_TRUE(top->IsRootDesign());
+    EXPECT_FALSE(top->IsFlatDesign());
+    EXPECT_TRUE(top->NeedsTopSheet());
+    // One PCB project, for top, with every sheet below it and the library.
+    ASSERT_EQ(file.GetDesignCount(), 1);
+    EXPECT_EQ(file.GetDesign(0)->GetProjectFileName(), "top.PrjPcb");
+    std::vector<std::string> files;
+    for (int i = 0; i < file.GetDesign(0)->GetFileCount(); ++i) files.push_back(file.GetDesign(0)->GetFile(i));
+    EXPECT_EQ(files, (std::vector<std::string>{"sub.1.SchDoc", "top.1.SchDoc", "top.2.SchDoc", "proj1.SchLib"}));
+    // The sibling library is linked; the project folder itself is not.
+    ASSERT_EQ(file.GetLinkedLibraryCount(), 1);
+    EXPECT_EQ(fs::path(file.GetLinkedLibrary(0)->FileName).lexically_normal(),
+              fs::path(work_ + "proj1lib").lexically_normal());
+    // The marks the analysis left: shared names 2, the block's pins 1.
+    const TDxSheet* top1 = top->GetSheet(0);
+    const TDxSheet* subSheet = sub->GetSheet(0);
+    EXPECT_EQ(top1->FindNetInfo("CLK")->Mark, 2);
+    EXPECT_EQ(top1->FindNetInfo("data")->Mark, 2);
+    EXPECT_EQ(top1->FindNetInfo("SIN")->Mark, 0);
+    EXPECT_EQ(subSheet->FindNetInfo("SIN")->Mark, 1);
+    EXPECT_EQ(subSheet->GetParent(0), top1);
+    EXPECT_EQ(top1->FindNetInfo(""), nullptr);
+    // Only the bookkeeping stays between the two readings.
+    EXPECT_TRUE(top1->Components.empty());
+    EXPECT_TRUE(top1->Nets.empty());
+}
+
+TEST_F(GableProject, NetNamesAreFoundDepthFirstOverSegmentsOfOneKind) {
+    // From junction 1 the first branch reaches B three segments away, the
+    // second A two segments away: depth first finds B.
+    const std::string sheet = std::string(kHead) +
+                              "N 1\nJ 0 0 2\nJ 10 0 2\nJ 20 0 2\nJ 30 0 2\nJ 0 10 2\nJ 0 20 2\nJ 0 30 2\n"
+                              "S 1 2\nS 2 3\nS 3 4\nL 25 0 10 0 3 0 1 0 B\nS 1 5\nS 5 6\nL 0 15 10 0 3 0 1 0 A\n"
+                              "B 6 7\nL 0 25 10 0 3 0 1 0 BUSNAME[0:3]\nE\n";
+    TDxSheet read;
+    TDxReader reader;
+    const std::string path = work_ + "net.1";
+    WriteFile(path, sheet);
+    ASSERT_TRUE(reader.ReadFile(path, nullptr, &read));
+    TDxNet& net = *read.Nets.front();
+    AnsiString name;
+    net.NetNameAtJunction(1, name);
+    EXPECT_EQ(name, "B");
+    net.NetNameAtJunction(7, name);  // the segment at 7 is a bus: buses only
+    EXPECT_EQ(name, "BUSNAME[0..3]");
+    net.NetNameAtJunction(99, name);
+    EXPECT_EQ(name, "");
+    read.AnalyseNets();
+    // The bus label names the net's bus; the wire names carry it.
+    ASSERT_NE(read.FindNetInfo("BUSNAME[0..3]"), nullptr);
+    EXPECT_EQ(read.FindNetInfo("BUSNAME[0..3]")->Kind, niBus);
+    EXPECT_EQ(read.FindNetInfo("a")->BusName, "BUSNAME[0..3]");
+}
+
+TEST_F(GableProject, AnExtentAboveTheOriginMovesTheContentDown) {
+    const std::string folder = Project("offset", {{"up.1", std::string(kHead) +
+                                                               "D 0 50 1700 1150\nN 1\nJ 0 100 1\nJ 100 100 2\n"
+                                                               "S 1 2\nE\n"}});
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(folder, log.get());
+    const std::string dump = Dump(target + "up.1.SchDoc");
+    // The offset (0, -50) moves objects though no coordinate of it is positive.
+    EXPECT_TRUE(Contains(dump, "Vertices=[(0mil,500mil) (1000mil,500mil)]")) << dump;
+    EXPECT_TRUE(Contains(dump, "CustomX=17000mil CustomY=11000mil")) << dump;
+}
+
+TEST_F(GableProject, MissingJunctionsNetsSymbolsAndSelfPlacingBlocksAreSurvived) {
+    const std::string sheet = std::string(kHead) +
+                              "D 0 0 1700 1100\n"
+                              "I 1 nosuch 1 10 10 0 1\n"   // no symbol file
+                              "I 2 inport 1 50 50 0 1\nC 9 1 1\n"  // a pin on a net that is not there
+                              "I 3 self 1 90 90 0 1\n"     // the block of this very sheet
+                              "I 4 res 1 200 200 0 1\n"
+                              "N 1\nJ 0 0 1\nJ 10 0 2\nS 1 7\nL 5 0 10 0 3 0 1 0 LOST\nS 1 2\nE\n";
+    const std::string folder = Project("bad", {{"self.1", sheet}});
+    WriteFile(folder + "sym/self.1", "V 53\nY 0\nD 0 0 100 60\nP 1 0 30 -10 30 0 2 0\nL 2 30 8 0 1 0 1 0 X\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    // A block placing its own sheet is no child of it.
+    const TDxSheet* self = file.Project->GetSheet(0);
+    EXPECT_FALSE(self->HasChildSheets());
+    EXPECT_EQ(self->GetParentCount(), 0);
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    EXPECT_TRUE(log->Has("N:Unable to read symbol - nosuch")) << log->All();
+    EXPECT_FALSE(Contains(log->All(), "Exception thrown")) << log->All();
+    const std::string dump = Dump(target + "self.1.SchDoc");
+    // The segment to junction 7 makes nothing; the rest is kept.
+    EXPECT_EQ(Contains(dump, "Text=\"LOST\""), false) << dump;
+    EXPECT_TRUE(Contains(dump, "Vertices=[(0mil,0mil) (100mil,0mil)]")) << dump;
+    EXPECT_TRUE(Contains(dump, "LibReference=\"RES.1\"")) << dump;
+    EXPECT_TRUE(Contains(dump, "SheetSymbol ")) << dump;
+}
+
+TEST_F(GableProject, ASheetThatFailsIsStillSavedAndTheNextOneRuns) {
+    CopyFixture("proj1", work_ + "proj1");
+    TDxSCHFile file(work_ + "proj1");
+    file.Analyze(nullptr);
+    // top.2 loses its nets after the analysis named them: its translation
+    // fails on the missing net.
+    WriteFile(work_ + "proj1/sch/top.2", "V 53\nK 1 top\nY 0\nD 0 0 1700 1100\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    EXPECT_TRUE(log->Has("N:Exception thrown while translating sheet - top.2")) << log->All();
+    EXPECT_TRUE(Contains(Dump(target + "top.2.SchDoc"), "CustomX=17000mil")) << log->All();
+    EXPECT_TRUE(fs::exists(target + "top.PrjPcb"));
+    EXPECT_FALSE(Contains(log->All(), "while translating sheet - top.1")) << log->All();
+}
+
+// The instance's attributes over the symbol's, and the part an instance
+// uses, read from symbols and sheets made here.
+TEST_F(GableProject, InstancesOverrideSymbolAttributesAndChooseTheirPart) {
+    const std::string folder = work_ + "inst/";
+    WriteFile(folder + "sym/chip.1",
+              "V 53\nY 1\nU 0 0 10 0 1 0 SIGNAL=VCC;14\nU 0 0 10 0 1 0 SIGNAL=VCC;7\nU 0 0 10 0 1 0 SIGNAL=GND\n"
+              "U 0 0 10 0 1 0 PINSWAP=(A,B)\nU 0 0 10 0 1 0 PARTS=3\nU 0 0 10 0 1 0 CLASS=IC\n"
+              "P 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=1,7,13\nP 2 0 10 10 10 0 2 0\nA 0 0 8 0 1 3 #=2,8,14\n"
+              "E\n");
+    WriteFile(folder + "sch/s.1", std::string(kHead) +
+                                      "I 1 chip 1 0 0 0 2\nA 0 0 10 0 1 0 SIGNAL=VCC2;14\nA 0 0 10 0 1 0 SIGNAL=AGND\n"
+                                      "A 0 0 10 0 1 0 PINSWAP=(C,D)\nA 0 0 10 0 1 0 PINSWAP=(E,F)\n"
+                                      "A 0 0 10 0 1 0 NC=5\nA 0 0 10 0 1 0 PKG_TYPE=SO14\n"
+                                      "X 1\nA 0 0 8 0 1 3 #=13\nX 2\nA 0 0 8 0 1 3 #=14\nE\n");
+    TDxSheet sheet;
+    TDxReader reader;
+    ASSERT_TRUE(reader.ReadFile(folder + "sch/s.1", nullptr, &sheet));
+    TViewDrawIniFile ini(folder);
+    const TDxComponent& instance = *sheet.Components.front();
+    std::unique_ptr<TDxSymbol> symbol = instance.LoadSymbol(ini);
+    ASSERT_TRUE(symbol);
+    // Scale 2 about the origin.
+    EXPECT_EQ(symbol->GetPin(1)->FirstPoint.Y, 20);
+    instance.ApplyInstanceAttributes(*symbol);
+    std::vector<std::string> values;
+    for (const char* name : {"SIGNAL", "PINSWAP", "NC", "PKG_TYPE", "CLASS"}) {
+        std::vector<TDxAttribute*> found;
+        symbol->FindAttributes(name, found);
+        for (const TDxAttribute* a : found) values.push_back(std::string(name) + "=" + a->Value);
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"SIGNAL=VCC2;14", "SIGNAL=VCC;7", "SIGNAL=AGND", "PINSWAP=(C,D)",
+                                                "PINSWAP=(E,F)", "NC=5", "PKG_TYPE=SO14", "CLASS=IC"}));
+    // Pins numbered 13 and 14 are those of the third part.
+    EXPECT_EQ(instance.BestPartIndex(*symbol), 2);
+    AnsiString before, after;
+    TDxComponent::SplitSignalValue("GND;3,4", before, after);
+    EXPECT_EQ(before + "|" + after, "GND|3,4");
+    TDxComponent::SplitSignalValue("GND", before, after);
+    EXPECT_EQ(before + "|" + after, "|");
+}
+
+TEST_F(GableProject, SheetsCutAnywhereImportWithoutHarm) {
+    CopyFixture("proj1", work_ + "proj1");
+    const std::vector<std::string> names = {"top.1", "top.2", "sub.1"};
+    for (const std::string& name : names) {
+        const std::string whole = ReadFile(work_ + "proj1/sch/" + name);
+        for (size_t cut = 0; cut <= whole.size(); cut += 53) {
+            SCOPED_TRACE(name + " cut at " + std::to_string(cut));
+            WriteFile(work_ + "proj1/sch/" + name, whole.substr(0, cut));
+            ComPtr<RecordingLog> log = NewLog();
+            const std::string target = ImportInto(work_ + "proj1", log.get());
+            // Every sheet still readable has its document; the group is written.
+            EXPECT_TRUE(fs::exists(target + "proj1.PrjGrp"));
+            for (const std::string& other : names) {
+                if (other == name) continue;
+                EXPECT_TRUE(fs::exists(target + other + ".SchDoc")) << other;
+            }
+            EXPECT_FALSE(Contains(log->All(), "Exception thrown")) << log->All();
+        }
+        WriteFile(work_ + "proj1/sch/" + name, whole);
+    }
+    // Nothing was written into the imported folder.
+    size_t files = 0;
+    for (auto it = fs::recursive_directory_iterator(work_ + "proj1"); it != fs::recursive_directory_iterator(); ++it)
+        files += it->is_regular_file();
+    EXPECT_EQ(files, 14u);
+}
+
+TEST_F(GableProject, AProjectTheWorkspaceRefusesGetsNoGroupEntry) {
+    CopyFixture("proj1", work_ + "proj1");
+    const std::string target = work_ + "out/";
+    // A folder where the project file would go: the workspace opens nothing.
+    fs::create_directories(target + "top.PrjPcb");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(work_ + "proj1");
+    file.Analyze(nullptr);
+    file.Import(nullptr, log.get(), target, nullptr);
+    for (const char* name : {"top.1.SchDoc", "top.2.SchDoc", "sub.1.SchDoc", "proj1.SchLib"})
+        EXPECT_TRUE(fs::exists(target + name)) << name;
+    EXPECT_EQ(ReadFile(target + "proj1.PrjGrp"), "[ProjectGroup]\nVersion=1.0\n");
+    EXPECT_FALSE(fs::exists(target + "top.SchDoc"));
+}
+
+class GableTestMode : public GableProject {
+protected:
+    void SetUp() override {
+        GableProject::SetUp();
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Quorin\\TestMode", true));
+        registry.CloseKey();
+    }
+    void TearDown() override {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        registry.DeleteKey("\\Software\\Quorin\\TestMode");
+        GableProject::TearDown();
+    }
+};
+
+TEST_F(GableTestMode, AProjectFolderImportsIntoItsParentWithoutAWindow) {
+    // A folder name holding a dot and given with a trailing "/".
+    CopyFixture("proj1", work_ + "proj1.v2");
+    CopyFixture("proj1lib", work_ + "proj1lib");
+    ComPtr<TImporterController_DxDesigner> controller(new TImporterController_DxDesigner);
+    WideString kind;
+    ASSERT_EQ(controller->GetDocKindOfFile(Utf8ToWide(work_ + "proj1.v2/"), kind), S_OK);
+    EXPECT_EQ(WideToUtf8(kind), "DxDesigner_SCH");
+    ASSERT_EQ(controller->ImportFile(Utf8ToWide(work_ + "proj1.v2/")), S_OK);
+    for (const char* file : {"proj1.PrjPcb", "proj1.LOG", "top.1.SchDoc", "top.2.SchDoc", "sub.1.SchDoc", "top.SchDoc",
+                             "top.PrjPcb", "proj1.v2.PrjGrp", "proj1.v2.SchLib"})
+        EXPECT_TRUE(fs::exists(work_ + file)) << file;
+    const std::string log = ReadFile(work_ + "proj1.LOG");
+    EXPECT_TRUE(Contains(log, "Project : proj1.PrjPcb")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Document - proj1.v2")) << log;
+    EXPECT_TRUE(Contains(log, "Translate sheet - top.1")) << log;
+    // The test-mode project holds the log it wrote.
+    const std::string project = Dump(work_ + "proj1.PrjPcb");
+    EXPECT_TRUE(Contains(project, "Generated proj1.LOG")) << project;
+    // The import runs again over what it wrote before.
+    ASSERT_EQ(controller->ImportFile(Utf8ToWide(work_ + "proj1.v2")), S_OK);
+    EXPECT_TRUE(fs::exists(work_ + "top.1.SchDoc"));
+}
+
+}  // namespace

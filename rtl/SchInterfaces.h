@@ -510,6 +510,8 @@ struct ISch_Document : ISch_GraphicalObject {
     SCH_PROPERTY(HotSpotGridSize, int32_t)
     SCH_PROPERTY(SystemFont, int32_t)
     virtual HRESULT UpdateDocumentProperties() = 0;
+    // 0 "Standard", 1 "ANSI" (the Capture import chooses it).
+    SCH_PROPERTY(TitleBlockStyle, int32_t)
 };
 
 // Where wires (or buses) meet: each entry's location and the number of

@@ -1,0 +1,275 @@
+// Capture designs (DSN) imported into host sheets: through Pergola's entries
+// in this process (log sections, workspace messages, options), and through
+// `quorin import` as a user runs it, then `quorin dump` of each sheet. The
+// designs are written by the record model's saver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HearthApi.h"
+#include "OrcadImporterIntf.h"
+#include "PergolaTestHelper.h"
+#include "RT_Workspace.h"
+#include "StatusHandler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pgtest::Contains;
+using pgtest::Count;
+using pgtest::TRecordingSection;
+
+using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Status*, ILogSection*, const WideString&,
+                         IProject*, bool&);
+using TAnalyze = bool (*)(const WideString&, IHandler_Status*, IStringsWrapper*, IStringsWrapper*);
+using TIsValid = bool (*)(const WideString&);
+
+// A list the analysis fills.
+class TStrings : public IStringsWrapper, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(IStringsWrapper)
+    HRESULT Add(const WideString& s, int32_t& index) override {
+        index = static_cast<int32_t>(Items.size());
+        Items.push_back(WideToAnsiString(s));
+        return S_OK;
+    }
+    HRESULT GetCount(int32_t& count) override {
+        count = static_cast<int32_t>(Items.size());
+        return S_OK;
+    }
+    HRESULT Get(int32_t index, WideString& s) override {
+        s = AnsiToWide(Items.at(static_cast<size_t>(index)));
+        return S_OK;
+    }
+    HRESULT Put(int32_t index, const WideString& s) override {
+        Items.at(static_cast<size_t>(index)) = WideToAnsiString(s);
+        return S_OK;
+    }
+    std::vector<std::string> Items;
+};
+
+TDboWire* AddWire(TDboDesign& d, TDboPage& page, int x1, int y1, int x2, int y2, uint8_t junction = 0) {
+    auto* wire = new TDboWire(&d);
+    wire->StartX = x1, wire->StartY = y1, wire->EndX = x2, wire->EndY = y2, wire->Junction = junction;
+    page.WiresAndBuses.Add(wire);
+    return wire;
+}
+
+template <class T>
+T* AddSymbol(TDboDesign& d, const std::string& name, int right, int bottom, int pinX, int pinY) {
+    auto* s = new T(&d);
+    s->ViewName = name;
+    s->Right = static_cast<int16_t>(right), s->Bottom = static_cast<int16_t>(bottom);
+    pgtest::AddPin(d, *s, "1", pinX, pinY, pinX, pinY);
+    d.AddSymbol(s);
+    return s;
+}
+
+template <class T>
+T* AddPortInst(TDboDesign& d, TDboSimpleObjectList<T>& list, const std::string& symbol, const std::string& name,
+               int x, int y) {
+    auto* p = new T(&d);
+    p->SymName = symbol, p->SetName(name), p->LocationX = static_cast<int16_t>(x), p->LocationY = static_cast<int16_t>(y);
+    list.Add(p);
+    return p;
+}
+
+TDboPart* AddPart(TDboDesign& d, TDboPage& page, const std::string& package, const std::string& reference, int x,
+                  int y) {
+    auto* part = new TDboPart(&d);
+    part->SrcPkg = package, part->ViewName = package + ".Normal";
+    part->SetDesignator(reference), part->SetValue(package);
+    part->LocationX = static_cast<int16_t>(x), part->LocationY = static_cast<int16_t>(y);
+    page.PartsAndBlocks.Add(part);
+    return part;
+}
+
+TDboPage* AddPage(TDboDesign& d, TDboViewDirEntry& view, const std::string& name) {
+    auto* page = new TDboPage(&d);
+    page->PageName = name;
+    view.Schematics.AddPage(page);
+    return page;
+}
+
+TDboViewDirEntry* AddView(TDboDesign& d, const std::string& name) {
+    auto* view = new TDboViewDirEntry(&d);
+    view->Name = name, view->Schematics.ViewName = name;
+    d.AddView(view);
+    return view;
+}
+
+// The amplifier: one view, two pages. "Main" holds a four-way crossing with
+// a junction, a T with a junction, three wires meeting without one, a bus
+// with an entry and a net name beyond its end, two parts (one the cache
+// lacks), a PARAM part, a port, two powers and two off-page connectors of
+// which one symbol of each is unknown; "Top.Level" one wire.
+void Amp(TDboDesign& d) {
+    pgtest::FillLib1(d);
+    pgtest::AddComponent(d, "PARAM", "P", {"PARAM"}, {"PARAM"});
+    AddSymbol<TDboPowerSymbol>(d, "GND_EARTH", 20, 20, 10, 0);
+    AddSymbol<TDboPowerSymbol>(d, "MYPOWER", 20, 20, 10, 0);
+    AddSymbol<TDboPortSymbol>(d, "PORTLEFT-R", 30, 20, 0, 10);
+    AddSymbol<TDboOffPageSymbol>(d, "OFFPAGELEFT-L", 20, 10, 0, 5);
+    AddSymbol<TDboOffPageSymbol>(d, "ODDPAGE", 20, 10, 0, 5);
+    TDboViewDirEntry* view = AddView(d, "SCHEMATIC1");
+    TDboPage& main = *AddPage(d, *view, "Main");
+    AddWire(d, main, 10, 30, 30, 30, 2);
+    AddWire(d, main, 30, 30, 50, 30);
+    AddWire(d, main, 30, 10, 30, 30);
+    AddWire(d, main, 30, 30, 30, 50);
+    AddWire(d, main, 10, 60, 50, 60);
+    AddWire(d, main, 30, 60, 30, 80, 1);
+    AddWire(d, main, 60, 10, 80, 10);
+    AddWire(d, main, 80, 10, 100, 10);
+    AddWire(d, main, 80, 10, 80, 40);
+    auto* bus = new TDboBus(&d);
+    bus->StartX = 10, bus->StartY = 100, bus->EndX = 100, bus->EndY = 100;
+    auto* alias = bus->Aliases.AddNew();
+    alias->LocationX = 150, alias->LocationY = 98, alias->Name = "D[0:7]";
+    main.WiresAndBuses.Add(bus);
+    auto* entry = new TDboBusEntry(&d);
+    entry->StartX = 40, entry->StartY = 100, entry->EndX = 50, entry->EndY = 110;
+    main.BusEntries.Add(entry);
+    AddPart(d, main, "RES", "R1", 200, 200)->SetProperty("PCB Footprint", "R0805");
+    AddPart(d, main, "GONE", "U9", 300, 300);
+    TDboPart* param = AddPart(d, main, "PARAM", "P1", 400, 100);
+    param->AddVisibleProperty("TEMP", "27", 400, 90, 400, 100, 1, 0, 48)->DisplayFormat = 2;
+    AddPortInst(d, main.Ports, "PORTLEFT-R", "IN", 10, 200)->SetRotation(3);
+    AddPortInst(d, main.Powers, "GND_EARTH", "GND", 100, 300);
+    AddPortInst(d, main.Powers, "MYPOWER", "VDD", 150, 300);
+    AddPortInst(d, main.OffPages, "OFFPAGELEFT-L", "SIG", 100, 400);
+    AddPortInst(d, main.OffPages, "ODDPAGE", "ODD", 150, 400);
+    TDboPage& top = *AddPage(d, *view, "Top.Level");
+    AddWire(d, top, 10, 10, 90, 10);
+}
+
+std::vector<hearth::HearthMessage> WorkspaceMessages() {
+    std::vector<hearth::HearthMessage> result;
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!workspace) return result;
+    ComPtr<IMessagesManager> messages;
+    if (workspace->GetMessagesManager(*messages.put()) != S_OK || !messages) return result;
+    ComPtr<hearth::IHearthMessageLog> log = messages.as<hearth::IHearthMessageLog>();
+    int32_t count = 0;
+    if (!log || log->GetMessageCount(count) != S_OK) return result;
+    for (int32_t i = 0; i < count; ++i) {
+        hearth::HearthMessage m;
+        if (log->GetMessage(i, m) == S_OK) result.push_back(m);
+    }
+    return result;
+}
+
+class PergolaDesign : public pgtest::PergolaHost {
+protected:
+    // ImportDSN into out/; the log's lines.
+    std::string ImportDsn(const std::string& file, IOrcadImporterOption* options = nullptr) {
+        fwtest::MakeFolder(out_);
+        ComPtr<TRecordingSection> section(new TRecordingSection);
+        ComPtr<IHandler_Status> status = NewStatusHandler();
+        auto import = Entry<TImport>("ImportDSN");
+        if (!import) return "no ImportDSN";
+        bool models = true;
+        import(AnsiToWide(file), options, status.get(), section.get(), AnsiToWide(out_), nullptr, models);
+        errors_ = section->AllErrors();
+        return section->All();
+    }
+    void SetUp() override {
+        pgtest::PergolaHost::SetUp();
+        out_ = work_ + "out/";
+    }
+    std::string out_;
+    int errors_ = 0;
+};
+
+TEST_F(PergolaDesign, TheAnalysisListsTheLibraryAndOneSheetPerPageAsTheImportWritesThem) {
+    const std::string file = Write("Amp.DSN", Amp);
+    auto analyze = Entry<TAnalyze>("AnalyzeDSN");
+    ASSERT_TRUE(analyze);
+    ComPtr<TStrings> documents(new TStrings), models(new TStrings);
+    ComPtr<IHandler_Status> status = NewStatusHandler();
+    EXPECT_TRUE(analyze(AnsiToWide(file), status.get(), documents.get(), models.get()));
+    EXPECT_EQ(documents->Items, (std::vector<std::string>{"Amp_Library.SchLib", "Main.SchDoc", "Top.SchDoc"}));
+    const std::string log = ImportDsn(file);
+    EXPECT_EQ(errors_, 0) << log;
+    for (const std::string& name : documents->Items) EXPECT_TRUE(fs::exists(out_ + name)) << name;
+}
+
+TEST_F(PergolaDesign, PageObjectsBecomeHostObjectsAndEveryChangeIsLoggedWhereTheUserSeesIt) {
+    const std::string log = ImportDsn(Write("Amp.DSN", Amp));
+    EXPECT_EQ(errors_, 0) << log;
+    EXPECT_TRUE(Contains(log, "[Load Messages]\n")) << log;
+    EXPECT_TRUE(Contains(log, "[Importing Sheet - Main.SchDoc]\n")) << log;
+    EXPECT_TRUE(Contains(log, "[Importing Sheet - Top.SchDoc]\n")) << log;
+    EXPECT_TRUE(Contains(log, "Part GONE at (")) << log;
+    EXPECT_TRUE(Contains(log, "), not found in the cache library!")) << log;
+    EXPECT_TRUE(Contains(log, "Power Port of type MYPOWER at (")) << log;
+    EXPECT_FALSE(Contains(log, "type GND_EARTH")) << log;
+    EXPECT_TRUE(Contains(log, "Off-Page Connector of type ODDPAGE at (")) << log;
+    EXPECT_FALSE(Contains(log, "type OFFPAGELEFT-L")) << log;
+    // The crossing keeps its junction; the T loses its own; the three wires
+    // meeting without one are pointed out.
+    EXPECT_EQ(Count(log, " has been added.\n"), 1) << log;
+    EXPECT_EQ(Count(log, " has been removed. It will be automatically calculated.\n"), 1) << log;
+    EXPECT_EQ(Count(log, "Auto-Junction at ("), 1) << log;
+
+    const std::string sheet = quorin_.Dump(out_ + "Main.SchDoc");
+    EXPECT_EQ(Count(sheet, "\nWire "), 9) << sheet;
+    EXPECT_EQ(Count(sheet, "\nBus "), 1) << sheet;
+    EXPECT_EQ(Count(sheet, "\nBusEntry "), 1) << sheet;
+    EXPECT_EQ(Count(sheet, "\nJunction "), 1) << sheet;
+    EXPECT_EQ(Count(sheet, "\nNetLabel "), 1) << sheet;
+    EXPECT_EQ(Count(sheet, "\nPort "), 1) << sheet;
+    EXPECT_EQ(Count(sheet, "\nPowerObject "), 2) << sheet;
+    EXPECT_EQ(Count(sheet, "\nCrossSheetConnector "), 2) << sheet;
+    EXPECT_EQ(Count(sheet, "\nComponent "), 1) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Text=\"D[0..7]\"")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "ModelName=\"R0805\" ModelType=\"PCBLib\"")) << sheet;
+    EXPECT_FALSE(Contains(sheet, "PARAM")) << sheet;
+    EXPECT_FALSE(Contains(sheet, "Quorin-")) << sheet;
+    EXPECT_EQ(Count(quorin_.Dump(out_ + "Top.SchDoc"), "\nWire "), 1);
+
+    int added = 0, removed = 0, warned = 0;
+    for (const hearth::HearthMessage& m : WorkspaceMessages()) {
+        added += m.messageClass == u"Orcad Importer : Junction Added";
+        removed += m.messageClass == u"Orcad Importer : Junction Removed";
+        warned += m.messageClass == u"Orcad Importer : Net Analyzer Warning";
+        EXPECT_EQ(m.source, u"Orcad Importer");
+        EXPECT_EQ(m.process, u"SCH:Zoom");
+        EXPECT_EQ(m.imageIndex, 15);
+        EXPECT_EQ(WideToAnsiString(m.parameters).rfind("FocusDoc=" + out_ + "Main.SchDoc|Object=Window|Location.X=", 0),
+                  0u)
+            << WideToAnsiString(m.parameters);
+    }
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(warned, 1);
+}
+
+TEST_F(PergolaDesign, AJunctionTypeOfAllKeepsEveryImportedJunction) {
+    const std::string file = Write("Amp.DSN", Amp);
+    ComPtr<IOrcadFile> orcad = Create(file);
+    ASSERT_TRUE(orcad);
+    ComPtr<IOrcadImporterOption> options = OptionsOf(*orcad);
+    ASSERT_TRUE(options);
+    ASSERT_EQ(options->SetImportJunctionType(1), S_OK);
+    const std::string log = ImportDsn(file, options.get());
+    EXPECT_EQ(Count(log, " has been added.\n"), 2) << log;
+    EXPECT_EQ(Count(log, " has been removed."), 0) << log;
+    EXPECT_EQ(Count(quorin_.Dump(out_ + "Main.SchDoc"), "\nJunction "), 2);
+    Free(orcad);
+}
+
+TEST_F(PergolaDesign, ADesignWhoseCacheIsDamagedWritesNoDocumentAndLogsOneError) {
+    const std::string file = Write("Amp.DSN", Amp);
+    // A cache that holds a component count and then ends.
+    pgtest::ReplaceStream(file, {"Cache"}, std::string("\x00\x00\x01\x00GND", 7));
+    auto isValid = Entry<TIsValid>("IsValidDSN");
+    ASSERT_TRUE(isValid);
+    EXPECT_TRUE(isValid(AnsiToWide(file)));
+    const std::string log = ImportDsn(file);
+    EXPECT_EQ(errors_, 1) << log;
+    EXPECT_TRUE(Contains(log, "cannot be read: its cache is damaged")) << log;
+    EXPECT_TRUE(fs::is_empty(out_)) << log;
+}
+
+}  // namespace

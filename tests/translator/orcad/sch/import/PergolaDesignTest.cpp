@@ -4,6 +4,7 @@
 // designs are written by the record model's saver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "HearthApi.h"
@@ -227,6 +228,11 @@ TEST_F(PergolaDesign, PageObjectsBecomeHostObjectsAndEveryChangeIsLoggedWhereThe
     EXPECT_FALSE(Contains(sheet, "PARAM")) << sheet;
     EXPECT_FALSE(Contains(sheet, "Quorin-")) << sheet;
     EXPECT_EQ(Count(quorin_.Dump(out_ + "Top.SchDoc"), "\nWire "), 1);
+    const auto& processes = host_->ProcessLog();
+    EXPECT_EQ(std::count(processes.begin(), processes.end(),
+                         "Hearth:SaveObject SaveMode=Standard|ObjectKind=Document|FileFormat=BINARY"),
+              4)  // the library, each sheet, the library again after its clean-up
+        << ::testing::PrintToString(processes);
 
     int added = 0, removed = 0, warned = 0;
     for (const hearth::HearthMessage& m : WorkspaceMessages()) {
@@ -270,6 +276,27 @@ TEST_F(PergolaDesign, ADesignWhoseCacheIsDamagedWritesNoDocumentAndLogsOneError)
     EXPECT_EQ(errors_, 1) << log;
     EXPECT_TRUE(Contains(log, "cannot be read: its cache is damaged")) << log;
     EXPECT_TRUE(fs::is_empty(out_)) << log;
+}
+
+TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {
+    pgtest::Quorin quorin;
+    const std::string file = quorin.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(file, Amp);
+    const std::string out = quorin.Work() + "out/";
+    const pgtest::Outcome run = quorin.Run({"import", file, "--out", out});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string folder = out + "Imported Amp.PrjPcb/";
+    const std::string project = quorin.Dump(folder + "Amp.PrjPcb");
+    for (const char* document : {"Amp_Library.SchLib", "Main.SchDoc", "Top.SchDoc"})
+        EXPECT_TRUE(Contains(project, std::string("Document ") + document)) << project;
+    const std::string main = quorin.Dump(folder + "Main.SchDoc");
+    EXPECT_EQ(Count(main, "\nWire "), 9) << main;
+    EXPECT_EQ(Count(main, "\nComponent "), 1) << main;
+    EXPECT_EQ(Count(main, "\nPowerObject "), 2) << main;
+    EXPECT_FALSE(Contains(main, "PARAM")) << main;
+    const std::string library = quorin.Dump(folder + "Amp_Library.SchLib");
+    EXPECT_FALSE(Contains(library, "Quorin-")) << library;
+    EXPECT_TRUE(Contains(library, "LibReference=\"GND_EARTH\"") || Contains(library, "LibReference=\"RES\"")) << library;
 }
 
 }  // namespace

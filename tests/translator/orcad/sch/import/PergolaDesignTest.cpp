@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "HearthApi.h"
 #include "OrcadImporterIntf.h"
@@ -276,6 +277,111 @@ TEST_F(PergolaDesign, ADesignWhoseCacheIsDamagedWritesNoDocumentAndLogsOneError)
     EXPECT_EQ(errors_, 1) << log;
     EXPECT_TRUE(Contains(log, "cannot be read: its cache is damaged")) << log;
     EXPECT_TRUE(fs::is_empty(out_)) << log;
+}
+
+
+// One page "P" of one view, filled by fill.
+std::function<void(TDboDesign&)> OnePage(std::function<void(TDboDesign&, TDboPage&)> fill) {
+    return [fill](TDboDesign& d) {
+        pgtest::FillLib1(d);
+        fill(d, *AddPage(d, *AddView(d, "SCHEMATIC1"), "P"));
+    };
+}
+
+TEST_F(PergolaDesign, JunctionsAreKeptWhereSegmentsMeetFromBothDirectionsAndRemovedElsewhere) {
+    using TFill = std::function<void(TDboDesign&, TDboPage&)>;
+    const struct {
+        const char* name;
+        TFill fill;
+        int added, removed, auto_;
+    } cases[] = {
+        {"a T with a junction", [](TDboDesign& d, TDboPage& p) { AddWire(d, p, 10, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90, 1); },
+         0, 1, 0},
+        {"four ends", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50);
+             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 1, 0, 0},
+        {"through with two vertical ends", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 90, 50); AddWire(d, p, 50, 10, 50, 50, 2); AddWire(d, p, 50, 50, 50, 90); }, 1, 0, 0},
+        {"a straight crossing", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 90, 50); AddWire(d, p, 50, 10, 50, 90);
+             auto* dot = new TDboWire(&d);  // a zero-length wire carrying the dot
+             dot->StartX = dot->EndX = 50, dot->StartY = dot->EndY = 50, dot->Junction = 1;
+             p.WiresAndBuses.Add(dot); }, 0, 1, 0},
+        {"end to end with one vertical end", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 1, 0},
+        {"three wires without a junction", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 0, 1},
+        {"two junctions in one place", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50, 1);
+             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 2, 0, 0},
+        {"a junction on a bus only", [](TDboDesign& d, TDboPage& p) {
+             auto* bus = new TDboBus(&d);
+             bus->StartX = 10, bus->StartY = 50, bus->EndX = 90, bus->EndY = 50, bus->Junction = 3;
+             p.WiresAndBuses.Add(bus); }, 0, 2, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = work_ + "J" + std::to_string(n++) + ".DSN";
+        pgtest::SaveLibrary(file, OnePage(c.fill));
+        fs::remove_all(out_);
+        const std::string log = ImportDsn(file);
+        EXPECT_EQ(Count(log, " has been added.\n"), c.added) << c.name << "\n" << log;
+        EXPECT_EQ(Count(log, " has been removed. It will be automatically calculated.\n"), c.removed) << c.name << "\n" << log;
+        EXPECT_EQ(Count(log, "Auto-Junction at ("), c.auto_) << c.name << "\n" << log;
+        EXPECT_EQ(Count(quorin_.Dump(out_ + "P.SchDoc"), "\nJunction "), c.added) << c.name;
+    }
+}
+
+TEST_F(PergolaDesign, TheSheetTakesThePagesSizeAStandardStyleWhenItMatchesAndTheOptionsGrid) {
+    const std::string standard = work_ + "B.DSN";
+    pgtest::SaveLibrary(standard, OnePage([](TDboDesign& d, TDboPage& p) {
+        p.Width = 15000, p.Height = 9500, p.GridHorCnt = 6, p.GridVertCnt = 4, p.GridHorWidth = 200;
+        AddWire(d, p, 10, 20, 30, 20);
+    }));
+    ImportDsn(standard);
+    const std::string b = quorin_.Dump(out_ + "P.SchDoc");
+    EXPECT_TRUE(Contains(b, "SheetStyle=6 UseCustomSheet=False")) << b;
+    EXPECT_TRUE(Contains(b, "Vertices=[(300mil,9100mil) (500mil,9100mil)]")) << b;
+
+    // Spacing 0 scales by 100000 and keeps the host's grids; the default
+    // spacing gives the same places on a grid of its own.
+    ComPtr<IOrcadFile> orcad = Create(standard);
+    ASSERT_TRUE(orcad);
+    ComPtr<IOrcadImporterOption> options = OptionsOf(*orcad);
+    for (int32_t spacing : {0, 1000000}) {
+        ASSERT_EQ(options->SetPinToPinSpacing(spacing), S_OK);
+        fs::remove_all(out_);
+        ImportDsn(standard, options.get());
+        const std::string sheet = quorin_.Dump(out_ + "P.SchDoc");
+        EXPECT_TRUE(Contains(sheet, "Vertices=[(300mil,9100mil) (500mil,9100mil)]")) << spacing << sheet;
+        EXPECT_TRUE(Contains(sheet, spacing ? "SnapGridSize=100mil" : "SnapGridSize=10mil")) << spacing << sheet;
+    }
+    Free(orcad);
+}
+
+TEST_F(PergolaDesign, PortsNetNamesAndPartsOfMultiPartPackagesArePlacedByTheirRules) {
+    const std::string file = work_ + "Objects.DSN";
+    pgtest::SaveLibrary(file, [](TDboDesign& d) {
+        Amp(d);
+        TDboLibComponent* trio = pgtest::AddComponent(d, "TRIO", "U", {"TRIO", "TRIO2", "TRIO3"}, {"TRIO", "TRIO2", "TRIO3"});
+        pgtest::ViewOf(*trio, 1).Right = 70;
+        pgtest::ViewOf(*trio, 2).Right = 90;
+        TDboPage& page = *d.GetView(0)->Schematics.Pages.Get(0);
+        for (int part : {0, 2}) {
+            TDboPart* p = AddPart(d, page, "TRIO", "U" + std::to_string(part), 500, 100 + 100 * part);
+            p->PartNo = static_cast<int16_t>(part);
+            p->SetRotation(2);
+        }
+    });
+    ImportDsn(file);
+    const std::string sheet = quorin_.Dump(out_ + "Main.SchDoc");
+    EXPECT_TRUE(Contains(sheet, "Alignment=2 Style=5")) << sheet;
+    // Beyond the bus's end: at the end.
+    EXPECT_TRUE(Contains(sheet, "NetLabel Location=(1100mil,6100mil) Text=\"D[0..7]\"")) << sheet;
+    // Turned twice: moved right by the body's width, part 3 by its own package's.
+    EXPECT_TRUE(Contains(sheet, "Component Location=(5600mil,")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Component Location=(6000mil,")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "CurrentPartID=3")) << sheet;
 }
 
 TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {

@@ -384,6 +384,51 @@ TEST_F(PergolaDesign, PortsNetNamesAndPartsOfMultiPartPackagesArePlacedByTheirRu
     EXPECT_TRUE(Contains(sheet, "CurrentPartID=3")) << sheet;
 }
 
+TEST_F(PergolaDesign, DamagedDesignsImportWhatCanBeReadAndNameThePageWhereTheyStopped) {
+    auto import = Entry<TImport>("ImportDSN");
+    ASSERT_TRUE(import);
+    fwtest::MakeFolder(out_);
+    fwtest::WriteFile(out_ + "keep.txt", "the user's");
+    auto importOne = [&](const std::string& file) {
+        ComPtr<TRecordingSection> section(new TRecordingSection);
+        bool models = true;
+        import(AnsiToWide(file), nullptr, nullptr, section.get(), AnsiToWide(out_), nullptr, models);
+        return section;
+    };
+    // The fixtures, each broken in one known place.
+    for (const char* name : {"missing_page_stream.DSN", "page_stream_cut_in_a_part.DSN"}) {
+        const std::string copy = work_ + name;
+        fs::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/orcad/" + name, copy);
+        ComPtr<TRecordingSection> section = importOne(copy);
+        EXPECT_TRUE(Contains(section->All(), "PAGE1")) << name << "\n" << section->All();
+    }
+    for (const char* name : {"random_bytes.DSN", "truncated_compound_file.DSN", "library_stream_cut_after_time1.DSN"}) {
+        const std::string copy = work_ + name;
+        fs::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/orcad/" + name, copy);
+        EXPECT_EQ(importOne(copy)->AllErrors(), 1) << name;
+    }
+    // Cuts and flipped bytes of a whole design.
+    const std::string bytes = fwtest::ReadFile(Write("Amp.DSN", Amp));
+    std::vector<std::string> damaged;
+    const size_t step = std::max<size_t>(1, bytes.size() / 30);
+    for (size_t cut = 0; cut < bytes.size(); cut += step) damaged.push_back(bytes.substr(0, cut));
+    for (size_t at = step / 2; at < bytes.size(); at += step) {
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(~flipped[at]);
+        damaged.push_back(flipped);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        fwtest::WriteFile(work_ + "Damaged.DSN", damaged[i]);
+        ComPtr<TRecordingSection> section = importOne(work_ + "Damaged.DSN");
+        EXPECT_LE(section->Errors(), 1) << "case " << i << "\n" << section->All();
+    }
+    EXPECT_EQ(fwtest::ReadFile(out_ + "keep.txt"), "the user's");
+    for (const auto& entry : fs::directory_iterator(work_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "out" || (name.size() > 4 && name.substr(name.size() - 4) == ".DSN")) << name;
+    }
+}
+
 TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {
     pgtest::Quorin quorin;
     const std::string file = quorin.Work() + "Amp.DSN";

@@ -12,6 +12,7 @@
 #include "OrcadImporterIntf.h"
 #include "PergolaTestHelper.h"
 #include "RT_Workspace.h"
+#include "Rt_Schematic.h"
 #include "StatusHandler.h"
 
 namespace {
@@ -252,14 +253,23 @@ TEST_F(PergolaDesign, PageObjectsBecomeHostObjectsAndEveryChangeIsLoggedWhereThe
     EXPECT_EQ(warned, 1);
 }
 
-TEST_F(PergolaDesign, AJunctionTypeOfAllKeepsEveryImportedJunction) {
+TEST_F(PergolaDesign, TheOptionsJunctionTypeAllKeepsEveryJunctionAndUnmarkingClearsTheHostsSwitch) {
     const std::string file = Write("Amp.DSN", Amp);
     ComPtr<IOrcadFile> orcad = Create(file);
     ASSERT_TRUE(orcad);
     ComPtr<IOrcadImporterOption> options = OptionsOf(*orcad);
     ASSERT_TRUE(options);
     ASSERT_EQ(options->SetImportJunctionType(1), S_OK);
+    ASSERT_EQ(options->SetUnmarkManualParameters(true), S_OK);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ASSERT_TRUE(server);
+    ComPtr<ISch_Preferences> preferences;
+    ASSERT_EQ(server->GetState_SchPreferences(*preferences.put()), S_OK);
+    ASSERT_EQ(preferences->SetState_MarkManualParameters(true), S_OK);
     const std::string log = ImportDsn(file, options.get());
+    bool marked = true;
+    ASSERT_EQ(preferences->GetState_MarkManualParameters(marked), S_OK);
+    EXPECT_FALSE(marked);
     EXPECT_EQ(Count(log, " has been added.\n"), 2) << log;
     EXPECT_EQ(Count(log, " has been removed."), 0) << log;
     EXPECT_EQ(Count(quorin_.Dump(out_ + "Main.SchDoc"), "\nJunction "), 2);
@@ -448,6 +458,19 @@ TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoThe
     const std::string library = quorin.Dump(folder + "Amp_Library.SchLib");
     EXPECT_FALSE(Contains(library, "Quorin-")) << library;
     EXPECT_TRUE(Contains(library, "LibReference=\"GND_EARTH\"") || Contains(library, "LibReference=\"RES\"")) << library;
+}
+
+TEST(PergolaDesignCommand, TheRealDesignOfAVersionTheRecordsDoNotReadIsRefusedAndNothingIsWritten) {
+    const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/Open_Breath/";
+    if (!fs::exists(realdata + "MOTOR_ENCODER_BRD.DSN")) GTEST_SKIP() << "no real files in " << realdata;
+    pgtest::Quorin quorin;
+    const std::string file = quorin.Work() + "MOTOR_ENCODER_BRD.DSN";
+    fs::copy_file(realdata + "MOTOR_ENCODER_BRD.DSN", file);
+    const std::string out = quorin.Work() + "out/";
+    const pgtest::Outcome run = quorin.Run({"import", file, "--out", out});
+    EXPECT_EQ(run.exitCode, 1u) << run.out;
+    EXPECT_EQ(run.err, "quorin import: " + file + ": no importer recognises this file\n");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "HearthApi.h"
 #include "OrcadImporterIntf.h"
 #include "PergolaTestHelper.h"
+#include "SCHDesignImport.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "StatusHandler.h"
@@ -439,10 +440,27 @@ TEST_F(PergolaDesign, DamagedDesignsImportWhatCanBeReadAndNameThePageWhereTheySt
     }
 }
 
+TEST_F(PergolaDesign, ThePARAMPartsShownParametersAreTakenAsGlobalParametersAndThePartRemoved) {
+    // Display formats are stored from this version on.
+    const std::string file = work_ + "Amp.DSN";
+    pgtest::SaveLibrary(file, Amp, 0x10002);
+    ImportDsn(file);
+    const std::string again = work_ + "again/";
+    fwtest::MakeFolder(again);
+    TDboDesign design(file);
+    ASSERT_TRUE(design.Load(false));
+    bool pspice = true;
+    TGlobalParameterList globals;
+    ImportDesignSheets(design, out_ + "Amp_Library.SchLib", nullptr, pspice, nullptr, again, nullptr, 100, nullptr,
+                       nullptr, &globals);
+    EXPECT_EQ(globals, (TGlobalParameterList{{"TEMP", "27"}}));
+    EXPECT_FALSE(Contains(quorin_.Dump(again + "Main.SchDoc"), "PARAM"));
+}
+
 TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {
     pgtest::Quorin quorin;
     const std::string file = quorin.Work() + "Amp.DSN";
-    pgtest::SaveLibrary(file, Amp);
+    pgtest::SaveLibrary(file, Amp, 0x10002);
     const std::string out = quorin.Work() + "out/";
     const pgtest::Outcome run = quorin.Run({"import", file, "--out", out});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;

@@ -457,6 +457,24 @@ TEST_F(PergolaDesign, ThePARAMPartsShownParametersAreTakenAsGlobalParametersAndT
     EXPECT_FALSE(Contains(quorin_.Dump(again + "Main.SchDoc"), "PARAM"));
 }
 
+TEST_F(PergolaDesign, APageThatFailsIsNamedInTheErrorLineAndTheLibraryIsStillCleanedUp) {
+    const std::string file = Write("Amp.DSN", Amp);
+    auto import = Entry<TImport>("ImportDSN");
+    ASSERT_TRUE(import);
+    fwtest::MakeFolder(out_);
+    ComPtr<TRecordingSection> section(new TRecordingSection);
+    ComPtr<IHandler_Status> status(new pgtest::TRefusingStatus(u"Importing View SCHEMATIC1 of Page Top.Level"));
+    bool models = true;
+    import(AnsiToWide(file), nullptr, status.get(), section.get(), AnsiToWide(out_), nullptr, models);
+    const std::string log = section->All();
+    EXPECT_EQ(section->AllErrors(), 1) << log;
+    EXPECT_TRUE(Contains(log, "0 Importing " + file + " failed in page SCHEMATIC1/Top.Level (it and the pages after it "
+                              "are not imported): "))
+        << log;
+    EXPECT_TRUE(fs::exists(out_ + "Main.SchDoc"));
+    EXPECT_FALSE(Contains(quorin_.Dump(out_ + "Amp_Library.SchLib"), "Quorin-"));
+}
+
 TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {
     pgtest::Quorin quorin;
     const std::string file = quorin.Work() + "Amp.DSN";

@@ -29,32 +29,12 @@ using pgtest::Contains;
 using pgtest::Count;
 using pgtest::ReplaceStream;
 using pgtest::TRecordingSection;
+using pgtest::TRefusingStatus;
 
 using TIsValid = bool (*)(const WideString&);
 using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Status*, ILogSection*, const WideString&,
                          IProject*, bool&);
 using TValidator = bool (*)(const char*);
-
-// A status handler that refuses one text, as a failing host would.
-class TRefusingStatus : public IHandler_Status, public ComRefCount {
-public:
-    explicit TRefusingStatus(WideString refused) : refused_(std::move(refused)) {}
-    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
-    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT SetText1(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT SetText2(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT SetText3(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT PushTexts() override { return S_OK; }
-    HRESULT PopTexts() override { return S_OK; }
-    HRESULT StartProgress(int32_t) override { return S_OK; }
-    HRESULT StepProgress(int32_t) override { return S_OK; }
-    HRESULT FinishProgress() override { return S_OK; }
-
-private:
-    WideString refused_;
-};
 
 // A title block and a power symbol beside one component.
 void Symbols(TDboDesign& d) {

@@ -79,6 +79,27 @@ public:
     std::vector<ComPtr<TRecordingSection>> Children;
 };
 
+// A status handler that refuses one text, as a failing host would.
+class TRefusingStatus : public IHandler_Status, public ComRefCount {
+public:
+    explicit TRefusingStatus(WideString refused) : refused_(std::move(refused)) {}
+    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
+    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT SetText1(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText2(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText3(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT PushTexts() override { return S_OK; }
+    HRESULT PopTexts() override { return S_OK; }
+    HRESULT StartProgress(int32_t) override { return S_OK; }
+    HRESULT StepProgress(int32_t) override { return S_OK; }
+    HRESULT FinishProgress() override { return S_OK; }
+
+private:
+    WideString refused_;
+};
+
 // A host with the schematic server in its System folder, the test
 // program's runtime bound to it.
 class SchHost : public fwtest::HostFixture {

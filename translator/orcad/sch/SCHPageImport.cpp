@@ -8,6 +8,7 @@
 #include "PSpiceTemplateImport.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
+#include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SchUtil.h"
 #include "SysUtils.h"
@@ -272,9 +273,15 @@ ComPtr<ISch_BasicContainer> TSCHPageImporter::ImportBookMark(TDboBookMark&) { re
 ComPtr<ISch_Component> TSCHPageImporter::PlaceLibraryComponent(const AnsiString& componentName) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;
-    return ComFetch<ISch_Component>([&](ISch_Component*& c) {
+    ComPtr<ISch_Component> component = ComFetch<ISch_Component>([&](ISch_Component*& c) {
         return server->LoadComponentFromLibrary(W(FLibraryFileName), W(componentName), c);
     });
+    if (!component) return nullptr;
+    if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
+        WideString id;
+        if (SUCCEEDED(workspace->GetNewUniqueId(id))) OleCheck(component->SetState_UniqueId(id));
+    }
+    return component;
 }
 
 bool TSCHPageImporter::ReadBodyOffsets(ISch_Component* component, const AnsiString& suffix, bool needMarker,

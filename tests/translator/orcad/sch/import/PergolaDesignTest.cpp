@@ -230,6 +230,9 @@ TEST_F(PergolaDesign, PageObjectsBecomeHostObjectsAndEveryChangeIsLoggedWhereThe
     EXPECT_TRUE(Contains(sheet, "ModelName=\"R0805\" ModelType=\"PCBLib\"")) << sheet;
     EXPECT_FALSE(Contains(sheet, "PARAM")) << sheet;
     EXPECT_FALSE(Contains(sheet, "Quorin-")) << sheet;
+    // Each placed part carries an id of the workspace's.
+    EXPECT_TRUE(Contains(sheet, "UniqueId=\"AAAAAAA")) << sheet;
+    EXPECT_FALSE(Contains(sheet, "UniqueId=\"\"")) << sheet;
     EXPECT_EQ(Count(quorin_.Dump(out_ + "Top.SchDoc"), "\nWire "), 1);
     const auto& processes = host_->ProcessLog();
     EXPECT_EQ(std::count(processes.begin(), processes.end(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes.h"
 #include "RT_Units.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
@@ -17,27 +18,14 @@ WideString W(const AnsiString& s) { return AnsiToWide(s); }
 constexpr int32_t cZoomHalfSide = 5000000;
 constexpr int32_t cMessageImageIndex = 15;
 
+// The sheet's objects of one kind, taken before the visit changes the sheet.
 template <class F>
 void ForEachObject(ISch_BasicContainer* container, int32_t kind, F&& visit) {
-    ComPtr<ISch_Iterator> iterator;
-    OleCheck(container->SchIterator_Create(*iterator.put()));
-    if (!iterator) return;
-    struct Handback {
-        ISch_BasicContainer* owner;
-        ISch_Iterator* iterator;
-        ~Handback() { owner->SchIterator_Destroy(iterator); }
-    } handback{container, iterator.get()};
-    OleCheck(iterator->SetIteratorMode(0));
-    OleCheck(iterator->AddObjectKindFilter(MkSet({kind})));
-    // Taken first: the visit may change the sheet.
+    std::unique_ptr<TList> references = ListSchObjects(container, MkSet({kind}));
     std::vector<ComPtr<ISch_BasicContainer>> items;
-    ComPtr<ISch_BasicContainer> item;
-    OleCheck(iterator->FirstSchObject(*item.put()));
-    while (item) {
-        items.push_back(item);
-        OleCheck(iterator->NextSchObject(*item.put()));
-    }
-    for (auto& i : items) visit(i);
+    for (int i = 0; i < references->Count(); ++i)
+        if (ComPtr<ISch_BasicContainer> item = SchObjectFromReference(references->Items(i))) items.push_back(item);
+    for (auto& item : items) visit(item);
 }
 
 struct TJunctionEntry {

@@ -71,6 +71,20 @@ TPropertyHolderList IdentifiedProperties(TDboPropNameValList& props) {
     return pairs;
 }
 
+// Each holder takes the object of its id; holders without one are dropped.
+template <class Holders, class Objects>
+void BindHolders(Holders& holders, const Objects& objects) {
+    for (auto it = holders.begin(); it != holders.end();) {
+        auto found = objects.find(it->first);
+        if (found == objects.end()) {
+            it = holders.erase(it);
+        } else {
+            it->second.Object = found->second;
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 AnsiString TProcessHierarchy::MakeIdentifier(const AnsiString& text) {
@@ -122,24 +136,8 @@ void TProcessHierarchy::Bind(TDboDesign& design) {
                 if (TDboTitleBlock* t = page->TitleBlocks.Get(i)) titleBlocks.emplace(t->SearchIndex, t);
         }
     }
-    for (auto it = FRecords.begin(); it != FRecords.end();) {
-        auto found = objects.find(it->first);
-        if (found == objects.end()) {
-            it = FRecords.erase(it);
-        } else {
-            it->second.Object = found->second;
-            ++it;
-        }
-    }
-    for (auto it = FTitleBlocks.begin(); it != FTitleBlocks.end();) {
-        auto found = titleBlocks.find(it->first);
-        if (found == titleBlocks.end()) {
-            it = FTitleBlocks.erase(it);
-        } else {
-            it->second.Object = found->second;
-            ++it;
-        }
-    }
+    BindHolders(FRecords, objects);
+    BindHolders(FTitleBlocks, titleBlocks);
 }
 
 void TProcessHierarchy::MergeRecordHolder(TRecordHolder& holder) {

@@ -27,17 +27,6 @@ int32_t HostIOType(int32_t type) {
     }
 }
 
-bool TryParseInteger(const AnsiString& text, int64_t& value) {
-    const AnsiString t = Trim(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || !end || *end != '\0') return false;
-    value = v;
-    return true;
-}
-
 int32_t RoundToTen(int32_t d) { return std::abs(static_cast<int32_t>(std::lround(d / 10.0)) * 10); }
 
 bool IsSymbol(const AnsiString& name, std::initializer_list<const char*> names) {
@@ -311,7 +300,7 @@ bool TSCHPageImporter::ReadBodyOffsets(ISch_Component* component, const AnsiStri
             }
             if (!found && !needMarker) continue;
             int64_t v = 0;
-            if (!TryParseInteger(text, v)) return false;
+            if (!TryParseInt(text, v)) return false;
             (k == 0 ? w : h) = ScaleLength(v);
         }
     } catch (const std::exception&) {

@@ -478,6 +478,42 @@ TEST_F(PergolaDesign, APageThatFailsIsNamedInTheErrorLineAndTheLibraryIsStillCle
     EXPECT_FALSE(Contains(quorin_.Dump(out_ + "Amp_Library.SchLib"), "Quorin-"));
 }
 
+TEST_F(PergolaDesign, AHierarchicalBlockIsASheetSymbolWithItsEntriesNamingTheSheetsOfItsView) {
+    const std::string file = work_ + "Blocks.DSN";
+    pgtest::SaveLibrary(file, [](TDboDesign& d) {
+        pgtest::FillLib1(d);
+        TDboPage& top = *AddPage(d, *AddView(d, "TOP"), "Top");
+        TDboViewDirEntry* child = AddView(d, "CHILD");
+        AddPage(d, *child, "C1");
+        AddPage(d, *child, "C2");
+        auto* block = new TDboHierarchicalBlock(&d);
+        block->SetName("SUB"), block->SetImplementation("CHILD");
+        block->LocationX = 100, block->LocationY = 100, block->Width = 60, block->Height = 40;
+        const struct {
+            const char* name;
+            int x, y, type;
+        } pins[] = {{"IN", 0, 10, 0}, {"OUT", 60, 20, 1}, {"TOPPIN", 30, 0, 2}, {"BOTTOM", 20, 40, 4}};
+        for (const auto& p : pins) {
+            auto* pin = new TDboPinScalar(&d);
+            pin->PinName = p.name, pin->OffsetX = p.x, pin->OffsetY = p.y, pin->PinType = p.type;
+            block->Pins.Add(pin);
+        }
+        top.PartsAndBlocks.Add(block);
+    });
+    ImportDsn(file);
+    const std::string sheet = quorin_.Dump(out_ + "Top.SchDoc");
+    EXPECT_EQ(Count(sheet, "\nSheetSymbol "), 1) << sheet;
+    EXPECT_TRUE(Contains(sheet, "XSize=600mil YSize=400mil")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Text=\"C1.SchDoc;C2.SchDoc\"")) << sheet;
+    // Side by the entry's place on the body, style by side and I/O type,
+    // distance along the side.
+    for (const char* entry : {"Name=\"IN\" DistanceFromTop=100mil Side=0 Style=2 IOType=2",
+                              "Name=\"OUT\" DistanceFromTop=200mil Side=1 Style=3 IOType=3",
+                              "Name=\"TOPPIN\" DistanceFromTop=300mil Side=2 Style=5 IOType=1",
+                              "Name=\"BOTTOM\" DistanceFromTop=200mil Side=3 Style=4 IOType=0"})
+        EXPECT_TRUE(Contains(sheet, entry)) << entry << "\n" << sheet;
+}
+
 TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoTheProject) {
     pgtest::Quorin quorin;
     const std::string file = quorin.Work() + "Amp.DSN";

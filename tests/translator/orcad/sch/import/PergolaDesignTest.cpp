@@ -257,7 +257,7 @@ TEST_F(PergolaDesign, PageObjectsBecomeHostObjectsAndEveryChangeIsLoggedWhereThe
     EXPECT_EQ(warned, 1);
 }
 
-TEST_F(PergolaDesign, TheOptionsJunctionTypeAllKeepsEveryJunctionAndUnmarkingClearsTheHostsSwitch) {
+TEST_F(PergolaDesign, TheOptionsJunctionTypeUnmarkingAndTitleBlocksReachTheSheets) {
     const std::string file = Write("Amp.DSN", Amp);
     ComPtr<IOrcadFile> orcad = Create(file);
     ASSERT_TRUE(orcad);
@@ -277,6 +277,16 @@ TEST_F(PergolaDesign, TheOptionsJunctionTypeAllKeepsEveryJunctionAndUnmarkingCle
     EXPECT_EQ(Count(log, " has been added.\n"), 2) << log;
     EXPECT_EQ(Count(log, " has been removed."), 0) << log;
     EXPECT_EQ(Count(quorin_.Dump(out_ + "Main.SchDoc"), "\nJunction "), 2);
+    // Title blocks shown in the chosen style, or hidden.
+    for (bool shown : {true, false}) {
+        ASSERT_EQ(options->SetEnabledSCHTitleBlocks(shown), S_OK);
+        ASSERT_EQ(options->SetSCHTitleBlockStyle(1), S_OK);
+        fs::remove_all(out_);
+        ImportDsn(file, options.get());
+        const std::string sheet = quorin_.Dump(out_ + "Top.SchDoc");
+        EXPECT_TRUE(Contains(sheet, shown ? "TitleBlockOn=True" : "TitleBlockOn=False")) << sheet;
+        EXPECT_EQ(Contains(sheet, "TitleBlockStyle=1"), shown) << sheet;
+    }
     Free(orcad);
 }
 

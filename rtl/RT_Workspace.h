@@ -128,6 +128,13 @@ struct IWorkspace : IDMObject {
     virtual HRESULT GetMessagesManager(IMessagesManager*& manager) = 0;                                // 65
     // By role: the focused project, nil when no project has the focus.
     virtual HRESULT GetFocusedProject(IProject*& project) = 0;
+    // By role: a new unique id for an object placed on a sheet (the Capture
+    // page import gives one to each component it places). A workspace that
+    // hands out none answers a failure.
+    virtual HRESULT GetNewUniqueId(WideString& id) {
+        id.clear();
+        return E_NOTIMPL;
+    }
 };
 
 // ---------------------------------------------------------------------------

@@ -542,6 +542,8 @@ struct ISch_Document : ISch_GraphicalObject {
     // calls (FillRefreshCount).
     virtual HRESULT RefreshAfterFilling() = 0;
     SCH_PROPERTY(FillRefreshCount, int32_t)
+    // 0 "Standard", 1 "ANSI" (the Capture import chooses it).
+    SCH_PROPERTY(TitleBlockStyle, int32_t)
 };
 
 // Where wires (or buses) meet: each entry's location and the number of

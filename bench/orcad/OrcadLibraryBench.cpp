@@ -12,10 +12,8 @@
 #include <string>
 
 #include "DboDesign.h"
-#include "HostApi.h"
+#include "OrcadBenchHost.h"
 #include "PergolaEntries.h"
-#include "RT_ClientAPI.h"
-#include "RT_ClientServerInterface.h"
 #include "RT_Startup.h"
 
 // The benchmark program is a plug-in of the host it starts.
@@ -24,32 +22,10 @@ QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 namespace {
 
 namespace fs = std::filesystem;
+using orcadbench::Folder;
+using orcadbench::TBenchHost;
 
 constexpr int kPins = 50;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorin-orcad-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-TempFolder& Folder() {
-    static TempFolder folder;
-    return folder;
-}
 
 struct TLibraryFile {
     std::string Path;
@@ -100,27 +76,6 @@ const TLibraryFile& LibraryFile(int n) {
     file.Bytes = fs::file_size(file.Path);
     return files.emplace(n, std::move(file)).first->second;
 }
-
-class TBenchHost {
-public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!fs::exists(install + "System/Sch.dll")) {
-            fs::create_directories(install + "System");
-            fs::copy_file(SCH_LIBRARY, install + "System/Sch.dll");
-            fs::copy_file(HEARTH_LIBRARY, install + "System/Hearth.DLL");
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-    }
-    ~TBenchHost() {
-        SetClient(nullptr);
-        host::StopHost();
-    }
-};
 
 void BM_LibraryImport(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

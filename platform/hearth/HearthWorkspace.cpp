@@ -186,4 +186,12 @@ HRESULT Workspace::GetFocusedProject(IProject*& project) {
     return S_OK;
 }
 
+HRESULT Workspace::GetNewUniqueId(WideString& id) {
+    uint64_t n = uniqueIds_.size();
+    id.assign(8, u'A');
+    for (size_t i = 8; i-- > 0 && n > 0; n /= 26) id[i] = static_cast<char16_t>(u'A' + n % 26);
+    uniqueIds_.push_back(id);
+    return S_OK;
+}
+
 }  // namespace hearth

@@ -51,6 +51,9 @@ public:
     HRESULT GetSpecialDocumentPath(const WideString& name, WideString& path) override;
     HRESULT GetMessagesManager(IMessagesManager*& manager) override;
     HRESULT GetFocusedProject(IProject*& project) override;
+    // Eight capitals counting up from "AAAAAAAA"; every id handed out is kept.
+    HRESULT GetNewUniqueId(WideString& id) override;
+    const std::vector<WideString>& IssuedUniqueIds() const { return uniqueIds_; }
 
     void SetServer(HearthServer* server) { server_ = server; }
     HearthServer* Server() const { return server_; }
@@ -70,6 +73,7 @@ private:
     ProjectDocument* focused_ = nullptr;   // not counted: its server owns it
     ComPtr<ProjectDocument> free_;
     ComPtr<MessageLog> messages_;
+    std::vector<WideString> uniqueIds_;
 };
 
 }  // namespace hearth

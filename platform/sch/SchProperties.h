@@ -172,6 +172,7 @@ using SchCpp = typename SchCppOf<C>::type;
     X(CustomMarginWidth, Coord, Plain)        \
     X(BorderOn, Bool, Plain)                  \
     X(TitleBlockOn, Bool, Plain)              \
+    X(TitleBlockStyle, Int, Plain)            \
     X(ReferenceZonesOn, Bool, Plain)          \
     X(ShowTemplateGraphics, Bool, Plain)      \
     X(TemplateFileName, Text, Plain)          \

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "Classes.h"
 #include "HearthTestHelper.h"
 #include "HostErrors.h"
@@ -232,3 +235,23 @@ TEST_F(HearthWorkspace, TheLockedFileMessageGoesToTheMessageList) {
     log->GetMessageCount(count);
     EXPECT_EQ(count, 2);
 }
+
+namespace {
+
+// The ids a sheet import gives the components it places.
+TEST_F(HearthWorkspace, UniqueIdsAreEightCapitalsNeverHandedOutTwice) {
+    StartHearth();
+    ComPtr<IWorkspace> workspace = Workspace();
+    ASSERT_TRUE(workspace);
+    std::set<WideString> seen;
+    WideString id;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(workspace->GetNewUniqueId(id), S_OK);
+        EXPECT_EQ(id.size(), 8u);
+        EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }));
+        EXPECT_TRUE(seen.insert(id).second) << WideToAnsiString(id);
+    }
+    EXPECT_EQ(id, u"AAAAAABD");
+}
+
+}  // namespace

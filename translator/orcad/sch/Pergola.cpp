@@ -73,4 +73,18 @@ QUORIN_EXPORT void ImportOLB(const WideString& fileName, IOrcadImporterOption* o
     }
 }
 
+QUORIN_EXPORT bool AnalyzeDSN(const WideString& fileName, IHandler_Status* status, IStringsWrapper* documents,
+                              IStringsWrapper* messages) {
+    try { return AnalyzeDesignFile(Path(fileName), status, documents, messages); } catch (...) { return false; }
+}
+
+QUORIN_EXPORT void ImportDSN(const WideString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
+                             ILogSection* log, const WideString& outputFolder, IProject* project,
+                             bool& modelsImported) {
+    try {
+        ImportDesignFile(Path(fileName), options, status, log, Path(outputFolder), project, modelsImported);
+    } catch (...) {
+    }
+}
+
 QUORIN_EXPORT bool OrCad71Validator(const char* parameters) { return OrCad71Validate(parameters); }

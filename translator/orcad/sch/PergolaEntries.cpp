@@ -3,8 +3,11 @@
 #include <exception>
 
 #include "DboDesign.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_ImportHostServices.h"
+#include "Rt_Schematic.h"
 #include "Rt_Param.h"
+#include "SCHDesignImport.h"
 #include "SCHLibraryImport.h"
 #include "SchUtil.h"
 #include "SysUtils.h"
@@ -44,6 +47,15 @@ AnsiString FailureText(const std::exception_ptr& failure) {
     } catch (...) {
         return "Unknown failure";
     }
+}
+
+// The host's switch that marks parameters an import set as changed by hand.
+void ClearMarkManualParameters() {
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    if (!server) return;
+    ComPtr<ISch_Preferences> preferences =
+        ComFetch<ISch_Preferences>([&](ISch_Preferences*& p) { return server->GetState_SchPreferences(p); });
+    if (preferences) OleCheck(preferences->SetState_MarkManualParameters(false));
 }
 
 void LogFailure(ILogSection* log, const AnsiString& text) noexcept {
@@ -90,40 +102,94 @@ bool AnalyzeLibraryFile(const AnsiString& fileName, IHandler_Status* status, ISt
     return valid;
 }
 
-void ImportLibraryFile(const AnsiString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
-                       ILogSection* log, const AnsiString& outputFolder, IProject* project, bool& modelsImported) {
+namespace {
+
+// The shared import driver of both kinds: load, library, pages, then the
+// library clean-up whatever happened. Every failure is one error line.
+void ImportDatabaseFile(const AnsiString& fileName, bool design, IOrcadImporterOption* options,
+                        IHandler_Status* status, ILogSection* log, const AnsiString& outputFolder, IProject* project,
+                        bool& modelsImported) {
     modelsImported = false;
-    if (!IsValidDatabaseFile(fileName, ".OLB")) {
-        LogFailure(log, fileName + " is not an OrCAD Capture library this importer reads");
+    const char* extension = design ? ".DSN" : ".OLB";
+    if (!IsValidDatabaseFile(fileName, extension)) {
+        LogFailure(log, fileName + (design ? " is not an OrCAD Capture design this importer reads"
+                                           : " is not an OrCAD Capture library this importer reads"));
         return;
     }
-    AnsiString library;
+    AnsiString library, failedPage;
     std::exception_ptr failure;
     try {
-        TDboDesign design(fileName, log, 100, status);
-        TStatusRun run(status, 250);
-        if (design.Load(false)) {
-            bool models = false;
-            ImportDesignLibrary(design, options, status, library, models, true, project, outputFolder, log, 100);
-            modelsImported = models;
-            if (library.empty())
-                AddLogText(log, cDboLogWarning, fileName + " holds no components or symbols; no library was written");
+        TDboDesign database(fileName, log, 100, status);
+        TStatusRun run(status, design ? 300 : 250);
+        if (database.Load(false)) {
+            bool libraryModels = false, sheetModels = false;
+            ImportDesignLibrary(database, options, status, library, libraryModels, !design, project, outputFolder,
+                                log, 100);
+            if (design) {
+                ImportDesignSheets(database, library, options, sheetModels, project, outputFolder, log, 100, status,
+                                   &failedPage);
+                modelsImported = sheetModels;
+            } else {
+                modelsImported = libraryModels;
+                if (library.empty())
+                    AddLogText(log, cDboLogWarning, fileName + " holds no components or symbols; no library was written");
+            }
         } else {
-            LogFailure(log, "The library " + fileName + " cannot be read: its cache is damaged");
+            LogFailure(log, (design ? "The design " : "The library ") + fileName + " cannot be read: its cache is damaged");
         }
         run.End();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) LogFailure(log, "Importing " + fileName + " failed: " + FailureText(failure));
+    if (failure) {
+        AnsiString text = "Importing " + fileName + " failed";
+        if (!failedPage.empty()) text += " in page " + failedPage + " (it and the pages after it are not imported)";
+        LogFailure(log, text + ": " + FailureText(failure));
+    }
     // Whatever happened above, the saved library must not keep the
     // temporary placement parameters.
-    if (library.empty()) return;
-    try {
-        CleanUpImportedLibrary(library);
-    } catch (...) {
-        if (!failure) LogFailure(log, "Cleaning up " + library + ": " + FailureText(std::current_exception()));
+    if (!library.empty()) {
+        try {
+            CleanUpImportedLibrary(library);
+        } catch (...) {
+            if (!failure) LogFailure(log, "Cleaning up " + library + ": " + FailureText(std::current_exception()));
+        }
     }
+    if (!design || failure) return;
+    try {
+        if (TDboImportOptions(options).UnmarkManualParameters()) ClearMarkManualParameters();
+    } catch (...) {
+        LogFailure(log, "Clearing the manual-parameter marks: " + FailureText(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+void ImportLibraryFile(const AnsiString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
+                       ILogSection* log, const AnsiString& outputFolder, IProject* project, bool& modelsImported) {
+    ImportDatabaseFile(fileName, false, options, status, log, outputFolder, project, modelsImported);
+}
+
+void ImportDesignFile(const AnsiString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
+                      ILogSection* log, const AnsiString& outputFolder, IProject* project, bool& modelsImported) {
+    ImportDatabaseFile(fileName, true, options, status, log, outputFolder, project, modelsImported);
+}
+
+bool AnalyzeDesignFile(const AnsiString& fileName, IHandler_Status* status, IStringsWrapper* documents,
+                       IStringsWrapper* messages) {
+    const bool valid = IsValidDatabaseFile(fileName, ".DSN");
+    if (!valid) return false;
+    try {
+        TDboDesign design(fileName, nullptr, 100, status);
+        TStatusRun run(status, 100);
+        if (design.Load(false)) {
+            AnalyzeDesignLibrary(design, documents, nullptr);
+            AnalyzeDesignSheets(design, documents, messages);
+        }
+        run.End();
+    } catch (...) {
+    }
+    return valid;
 }
 
 bool OrCad71Validate(const char* parameters) {

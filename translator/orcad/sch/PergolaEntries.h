@@ -21,5 +21,15 @@ bool AnalyzeLibraryFile(const AnsiString& fileName, IHandler_Status* status, ISt
 void ImportLibraryFile(const AnsiString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
                        ILogSection* log, const AnsiString& outputFolder, IProject* project, bool& modelsImported);
 
+// The design analysis: the library and the sheets the import writes, and
+// the simulation models the placed parts ask for (into messages).
+bool AnalyzeDesignFile(const AnsiString& fileName, IHandler_Status* status, IStringsWrapper* documents,
+                       IStringsWrapper* messages);
+// Writes the library and one sheet per page into outputFolder, adds them to
+// the project; every failure is one error line in log (naming the page
+// where the import stopped).
+void ImportDesignFile(const AnsiString& fileName, IOrcadImporterOption* options, IHandler_Status* status,
+                      ILogSection* log, const AnsiString& outputFolder, IProject* project, bool& modelsImported);
+
 // The loader convention: "FileName=...|FileType=DSN" (or "LIB").
 bool OrCad71Validate(const char* parameters);

@@ -44,6 +44,8 @@ void SetColors(T* object, int32_t index, bool withFill) {
     if (withFill) OleCheck(object->SetState_AreaColor(color));
 }
 
+}  // namespace
+
 bool TryParseInt(const AnsiString& text, int64_t& value) {
     const AnsiString t = Trim(text);
     if (t.empty()) return false;
@@ -54,8 +56,6 @@ bool TryParseInt(const AnsiString& text, int64_t& value) {
     value = v;
     return true;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Options

@@ -38,6 +38,10 @@ struct TDboImportOptions {
     ComPtr<IOrcadImporterOption> Intf;
 };
 
+// A whole decimal integer, blanks around it allowed (the library's body
+// size markers).
+bool TryParseInt(const AnsiString& text, int64_t& value);
+
 // Writes a line when there is a section.
 void AddLogText(ILogSection* log, uint8_t kind, const AnsiString& text);
 // A child section; nil without a parent.

@@ -27,33 +27,14 @@ using fwtest::Fetch;
 using fwtest::ReadFile;
 using pgtest::Contains;
 using pgtest::Count;
+using pgtest::ReplaceStream;
 using pgtest::TRecordingSection;
+using pgtest::TRefusingStatus;
 
 using TIsValid = bool (*)(const WideString&);
 using TImport = void (*)(const WideString&, IOrcadImporterOption*, IHandler_Status*, ILogSection*, const WideString&,
                          IProject*, bool&);
 using TValidator = bool (*)(const char*);
-
-// A status handler that refuses one text, as a failing host would.
-class TRefusingStatus : public IHandler_Status, public ComRefCount {
-public:
-    explicit TRefusingStatus(WideString refused) : refused_(std::move(refused)) {}
-    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
-    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
-    HRESULT SetText1(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT SetText2(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT SetText3(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
-    HRESULT PushTexts() override { return S_OK; }
-    HRESULT PopTexts() override { return S_OK; }
-    HRESULT StartProgress(int32_t) override { return S_OK; }
-    HRESULT StepProgress(int32_t) override { return S_OK; }
-    HRESULT FinishProgress() override { return S_OK; }
-
-private:
-    WideString refused_;
-};
 
 // A title block and a power symbol beside one component.
 void Symbols(TDboDesign& d) {
@@ -105,70 +86,7 @@ const char* const kModelLibrary =
     ".ENDS B\n"
     ".MODEL D1 D(IS=1n)\n";
 
-class PergolaLoader : public fwtest::HostFixture {
-protected:
-    void SetUp() override {
-        fwtest::HostFixture::SetUp();
-        fs::copy_file(PALISADE_LIBRARY, SystemFolder() + "Palisade.IWZ");
-        fs::copy_file(PERGOLA_LIBRARY, SystemFolder() + "Pergola.dll");
-        fs::copy_file(SCH_LIBRARY, SystemFolder() + "Sch.dll");
-        StartHost(false);
-        palisade_ = LoadLibrary(SystemFolder() + "Palisade.IWZ");
-        ASSERT_NE(palisade_, nullptr) << LastDynLibError();
-        auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(palisade_, "GetImporterController"));
-        ASSERT_NE(entry, nullptr);
-        IImporterController* raw = nullptr;
-        entry(&raw);
-        controller_ = ComPtr<IImporterController>::attach(raw);
-        pergola_ = LoadLibrary(SystemFolder() + "Pergola.dll");
-        ASSERT_NE(pergola_, nullptr) << LastDynLibError();
-    }
-    void TearDown() override {
-        controller_ = nullptr;
-        if (pergola_) FreeLibrary(pergola_);
-        if (palisade_) FreeLibrary(palisade_);
-        fwtest::HostFixture::TearDown();
-    }
-    template <class F>
-    F Entry(const char* name) {
-        auto f = reinterpret_cast<F>(GetProcAddress(pergola_, name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    std::string Write(const std::string& name, void (*fill)(TDboDesign&)) {
-        pgtest::SaveLibrary(work_ + name, fill);
-        return work_ + name;
-    }
-    ComPtr<IOrcadFile> Create(const std::string& path) {
-        ComPtr<IImporterFile> file = Fetch<IImporterFile>(
-            [&](IImporterFile*& f) { return controller_->CreateImporterFile(AnsiToWide(path), f); });
-        return file ? file.as<IOrcadFile>() : ComPtr<IOrcadFile>();
-    }
-    ComPtr<IOrcadImporterOption> OptionsOf(IOrcadFile& file) {
-        return Fetch<IOrcadImporterOption>([&](IOrcadImporterOption*& o) { return file.GetOption(o); });
-    }
-    ComPtr<IProject> OpenProject(const std::string& path) {
-        EXPECT_TRUE(CreateEmptyFile(path, true));
-        ComPtr<IWorkspace> workspace = Workspace();
-        return Fetch<IProject>([&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(path), 1, p); });
-    }
-    // Imports through the importer file, as the wizard does; the log section's lines.
-    std::string Import(IOrcadFile& file, const std::string& folder, IProject* project) {
-        ComPtr<TRecordingSection> section(new TRecordingSection);
-        ComPtr<IHandler_Status> status = NewStatusHandler();
-        EXPECT_EQ(file.Import(status.get(), section.get(), AnsiToWide(folder), project), S_OK);
-        return section->All();
-    }
-    void Free(ComPtr<IOrcadFile>& file) {
-        IImporterFile* raw = file.detach();
-        EXPECT_EQ(controller_->FreeImporterFile(raw), S_OK);
-    }
-
-    HMODULE palisade_ = nullptr;
-    HMODULE pergola_ = nullptr;
-    ComPtr<IImporterController> controller_;
-    pgtest::Quorin quorin_;
-};
+using PergolaLoader = pgtest::PergolaHost;
 
 TEST_F(PergolaLoader, TheProbeAnswersByExtensionAndContentOnly) {
     const std::string library = Write("Lib1.OLB", pgtest::FillLib1);
@@ -359,29 +277,6 @@ TEST_F(PergolaLoader, AnImportThatFailsHalfWayStillCleansUpWhatItSaved) {
     EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
 }
 
-// Puts bytes in the place of one stream of a compound file.
-void ReplaceStream(const std::string& path, const std::vector<std::string>& element, const std::string& bytes) {
-    ComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_DENY_WRITE, nullptr, 0,
-                             root.put()),
-              S_OK);
-    ComPtr<IStorage> dir = root;
-    for (size_t i = 0; i + 1 < element.size(); ++i) {
-        ComPtr<IStorage> sub;
-        ASSERT_EQ(dir->OpenStorage(AnsiToWide(element[i]).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                   nullptr, 0, sub.put()),
-                  S_OK);
-        dir = sub;
-    }
-    ComPtr<IStream> out;
-    ASSERT_EQ(dir->CreateStream(AnsiToWide(element.back()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                0, 0, out.put()),
-              S_OK);
-    ULONG written = 0;
-    if (!bytes.empty()) out->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    out.reset();
-    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-}
 
 std::string StreamText(const std::string& path, const std::vector<std::string>& element) {
     auto root = OpenCompoundFile(path);

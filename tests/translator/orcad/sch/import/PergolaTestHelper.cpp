@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "PSpiceModelImport.h"
+#include "RT_DocumentUtils.h"
+#include "RT_Workspace.h"
+#include "StatusHandler.h"
+#include "WinStorage.h"
 #include "Rt_Schematic.h"
 #include "QuorinProgram.h"
 
@@ -162,4 +166,92 @@ ComPtr<ISch_BasicContainer> SchHost::MakeObject(int32_t kind) {
         [&](ISch_BasicContainer*& o) { return server_->SchObjectFactory(kind, 0, o); });
 }
 
+// Puts bytes in the place of one stream of a compound file.
+void ReplaceStream(const std::string& path, const std::vector<std::string>& element, const std::string& bytes) {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                             root.put()),
+              S_OK);
+    ComPtr<IStorage> dir = root;
+    for (size_t i = 0; i + 1 < element.size(); ++i) {
+        ComPtr<IStorage> sub;
+        ASSERT_EQ(dir->OpenStorage(AnsiToWide(element[i]).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                   nullptr, 0, sub.put()),
+                  S_OK);
+        dir = sub;
+    }
+    ComPtr<IStream> out;
+    ASSERT_EQ(dir->CreateStream(AnsiToWide(element.back()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                0, 0, out.put()),
+              S_OK);
+    ULONG written = 0;
+    if (!bytes.empty()) out->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    out.reset();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+void PergolaHost::SetUp() {
+    fwtest::HostFixture::SetUp();
+    std::filesystem::copy_file(PALISADE_LIBRARY, SystemFolder() + "Palisade.IWZ");
+    std::filesystem::copy_file(PERGOLA_LIBRARY, SystemFolder() + "Pergola.dll");
+    std::filesystem::copy_file(SCH_LIBRARY, SystemFolder() + "Sch.dll");
+    StartHost(false);
+    palisade_ = LoadLibrary(SystemFolder() + "Palisade.IWZ");
+    ASSERT_NE(palisade_, nullptr) << LastDynLibError();
+    auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(palisade_, "GetImporterController"));
+    ASSERT_NE(entry, nullptr);
+    IImporterController* raw = nullptr;
+    entry(&raw);
+    controller_ = ComPtr<IImporterController>::attach(raw);
+    pergola_ = LoadLibrary(SystemFolder() + "Pergola.dll");
+    ASSERT_NE(pergola_, nullptr) << LastDynLibError();
+}
+
+void PergolaHost::TearDown() {
+    controller_ = nullptr;
+    if (pergola_) FreeLibrary(pergola_);
+    if (palisade_) FreeLibrary(palisade_);
+    fwtest::HostFixture::TearDown();
+}
+
+void* PergolaHost::EntryAddress(const char* name) {
+    void* f = reinterpret_cast<void*>(GetProcAddress(pergola_, name));
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+}
+
+std::string PergolaHost::Write(const std::string& name, void (*fill)(TDboDesign&)) {
+    SaveLibrary(work_ + name, fill);
+    return work_ + name;
+}
+
+ComPtr<IOrcadFile> PergolaHost::Create(const std::string& path) {
+    ComPtr<IImporterFile> file = fwtest::Fetch<IImporterFile>(
+        [&](IImporterFile*& f) { return controller_->CreateImporterFile(AnsiToWide(path), f); });
+    return file ? file.as<IOrcadFile>() : ComPtr<IOrcadFile>();
+}
+
+ComPtr<IOrcadImporterOption> PergolaHost::OptionsOf(IOrcadFile& file) {
+    return fwtest::Fetch<IOrcadImporterOption>([&](IOrcadImporterOption*& o) { return file.GetOption(o); });
+}
+
+ComPtr<IProject> PergolaHost::OpenProject(const std::string& path) {
+    EXPECT_TRUE(CreateEmptyFile(path, true));
+    ComPtr<IWorkspace> workspace = Workspace();
+    return fwtest::Fetch<IProject>([&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(path), 1, p); });
+}
+
+std::string PergolaHost::Import(IOrcadFile& file, const std::string& folder, IProject* project) {
+    ComPtr<TRecordingSection> section(new TRecordingSection);
+    ComPtr<IHandler_Status> status = NewStatusHandler();
+    EXPECT_EQ(file.Import(status.get(), section.get(), AnsiToWide(folder), project), S_OK);
+    return section->All();
+}
+
+void PergolaHost::Free(ComPtr<IOrcadFile>& file) {
+    IImporterFile* raw = file.detach();
+    EXPECT_EQ(controller_->FreeImporterFile(raw), S_OK);
+}
+
 }  // namespace pgtest
+

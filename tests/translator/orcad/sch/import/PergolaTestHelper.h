@@ -12,6 +12,8 @@
 #include "DboDesign.h"
 #include "FrameworkTestHelper.h"
 #include "OrcadImporterIntf.h"
+#include "DynLib.h"
+#include "ImporterController.h"
 #include "SchInterfaces.h"
 
 namespace pgtest {
@@ -77,6 +79,27 @@ public:
     std::vector<ComPtr<TRecordingSection>> Children;
 };
 
+// A status handler that refuses one text, as a failing host would.
+class TRefusingStatus : public IHandler_Status, public ComRefCount {
+public:
+    explicit TRefusingStatus(WideString refused) : refused_(std::move(refused)) {}
+    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
+    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT SetText1(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText2(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT SetText3(const WideString& t) override { return t == refused_ ? E_UNEXPECTED : S_OK; }
+    HRESULT PushTexts() override { return S_OK; }
+    HRESULT PopTexts() override { return S_OK; }
+    HRESULT StartProgress(int32_t) override { return S_OK; }
+    HRESULT StepProgress(int32_t) override { return S_OK; }
+    HRESULT FinishProgress() override { return S_OK; }
+
+private:
+    WideString refused_;
+};
+
 // A host with the schematic server in its System folder, the test
 // program's runtime bound to it.
 class SchHost : public fwtest::HostFixture {
@@ -91,6 +114,34 @@ protected:
     }
 
     ComPtr<ISch_ServerInterface> server_;
+};
+
+// Puts bytes in the place of one stream (its storage path) of a compound file.
+void ReplaceStream(const std::string& path, const std::vector<std::string>& element, const std::string& bytes);
+
+// A host with Palisade, Pergola.dll and the schematic server in its System
+// folder, Pergola's entries bound in this process.
+class PergolaHost : public fwtest::HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void* EntryAddress(const char* name);
+    template <class F>
+    F Entry(const char* name) {
+        return reinterpret_cast<F>(EntryAddress(name));
+    }
+    std::string Write(const std::string& name, void (*fill)(TDboDesign&));
+    ComPtr<IOrcadFile> Create(const std::string& path);
+    ComPtr<IOrcadImporterOption> OptionsOf(IOrcadFile& file);
+    ComPtr<IProject> OpenProject(const std::string& path);
+    // Imports through the importer file, as the wizard does; the log section's lines.
+    std::string Import(IOrcadFile& file, const std::string& folder, IProject* project);
+    void Free(ComPtr<IOrcadFile>& file);
+
+    HMODULE palisade_ = nullptr;
+    HMODULE pergola_ = nullptr;
+    ComPtr<IImporterController> controller_;
+    Quorin quorin_;
 };
 
 }  // namespace pgtest

@@ -10,6 +10,7 @@
 #include "HostDocumentKinds.h"
 #include "HostOptions.h"
 #include "HostStatusBar.h"
+#include "RT_LegacyClient.h"
 
 namespace host {
 
@@ -30,11 +31,12 @@ private:
     std::vector<WideString> addresses_;
 };
 
-class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ComRefCount {
+class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
+                   public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);
     ~HostClient() override;
-    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket)
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient)
 
     // IClient
     HRESULT StartServer(const WideString& serverName, bool& started) override;
@@ -65,6 +67,16 @@ public:
     // "EndImport 0").
     HRESULT BeginImport() override;
     HRESULT EndImport(int32_t code) override;
+    // ILegacyClient: the older client face (HostLegacyClient.cpp), for the
+    // loaders of the older host generation.
+    void Legacy_ReleaseView(IUnknown* view) override;
+    void Legacy_SetCurrentDocument(IServerDocument* document) override;
+    void Legacy_GetDocumentByName(const char* fileName, int32_t reserved, IServerDocument** document) override;
+    const char* Legacy_GetSettingsFolder() override;
+    HWND Legacy_GetMainWindow() override;
+    void Legacy_CreateDocument(const char* serverName, const char* kind, const char* fileName,
+                               IServerDocument** document) override;
+    bool Legacy_ServerExists(const char* serverName) override;
 
     // Start-up and shut-down.
     void LoadServerPlugins();

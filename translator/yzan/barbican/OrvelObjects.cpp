@@ -176,7 +176,9 @@ TOrvelAsciiFile::~TOrvelAsciiFile() = default;
 
 bool TOrvelAsciiFile::ReadRoot() {
     if (!Parser) return false;
-    if (Parser->NextToken() != tkRoot) {
+    int32_t token = Parser->NextToken();
+    if (token == tkOpen) token = Parser->NextToken();  // the root group's own bracket
+    if (token != tkRoot) {
         if (Report) Report->AddLoadError(1);
         return false;
     }

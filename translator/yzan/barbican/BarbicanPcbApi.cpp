@@ -10,23 +10,21 @@
 namespace barbican {
 namespace {
 
-#define BARBICAN_PCB_NAME(PREFIX, NAME, RESULT, NEUTRAL, WRAP, PARAMS, ARGS) #PREFIX #NAME,
-const char* const kNames[] = {PCBAPI_ENTRIES(BARBICAN_PCB_NAME)};
-#undef BARBICAN_PCB_NAME
-constexpr int kCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
-
-#define BARBICAN_PCB_SLOT(PREFIX, NAME, RESULT, NEUTRAL, WRAP, PARAMS, ARGS) kSlot_##NAME,
-enum Slot { PCBAPI_ENTRIES(BARBICAN_PCB_SLOT) kSlotEnd };
-#undef BARBICAN_PCB_SLOT
-static_assert(kSlotEnd == kCount);
-
 void* gModule = nullptr;
-void* gSlots[kCount] = {};
+void* gSlots[cPcbEntryCount] = {};
 
-template <class F>
-F At(Slot slot) {
-    return reinterpret_cast<F>(gSlots[slot]);
+int SlotOf(const char* name) {
+    for (int i = 0; i < cPcbEntryCount; ++i)
+        if (std::strcmp(PcbEntryNames[i], name) == 0) return i;
+    return -1;
 }
+
+// The slot of one entry, found once by its name.
+#define BARBICAN_AT(TYPE, NAME)                                      \
+    ([]() -> TYPE {                                                  \
+        static const int slot = SlotOf("PcbApi_" #NAME);             \
+        return slot < 0 ? nullptr : reinterpret_cast<TYPE>(gSlots[slot]); \
+    }())
 
 // Rounds to the nearest integer, halves to even.
 double RoundEven(double v) { return std::nearbyint(v); }
@@ -66,10 +64,10 @@ std::string Format(double value, int places, const char* unit) {
 
 void BindPcbApi() {
     gModule = GetModuleHandle("QelPcb.dll");
-    for (int i = 0; i < kCount; ++i) gSlots[i] = gModule ? GetProcAddress(gModule, kNames[i]) : nullptr;
+    for (int i = 0; i < cPcbEntryCount; ++i) gSlots[i] = gModule ? GetProcAddress(gModule, PcbEntryNames[i]) : nullptr;
 }
 
-int32_t PcbSlotTotal() { return kCount; }
+int32_t PcbSlotTotal() { return cPcbEntryCount; }
 int32_t PcbBoundCount() {
     int32_t n = 0;
     for (void* s : gSlots) n += s != nullptr;
@@ -78,57 +76,57 @@ int32_t PcbBoundCount() {
 void* PcbModule() { return gModule; }
 
 PcbHandle PcbApi_GetCurrentBoardHandle() {
-    auto f = At<PcbHandle (*)()>(kSlot_GetCurrentBoardHandle);
+    auto f = BARBICAN_AT(PcbHandle (*)(), GetCurrentBoardHandle);
     return f ? f() : nullptr;
 }
 
 void PcbApi_Percent_Init(const std::string& title, int32_t total) {
-    auto f = At<void (*)(const PcbShortString*, int32_t)>(kSlot_Percent_Init);
+    auto f = BARBICAN_AT(void (*)(const PcbShortString*, int32_t), Percent_Init);
     if (!f) return;
     PcbShortString caption = PcbShortString::From(title);
     f(&caption, total);
 }
 
 void PcbApi_Percent_Update() {
-    if (auto f = At<void (*)()>(kSlot_Percent_Update)) f();
+    if (auto f = BARBICAN_AT(void (*)(), Percent_Update)) f();
 }
 
 void PcbApi_Percent_Finish() {
-    if (auto f = At<void (*)()>(kSlot_Percent_Finish)) f();
+    if (auto f = BARBICAN_AT(void (*)(), Percent_Finish)) f();
 }
 
 int32_t PcbApi_AddObjectToContainer(PcbHandle container, PcbHandle object) {
-    auto f = At<int32_t (*)(PcbHandle, PcbHandle)>(kSlot_AddObjectToContainer);
+    auto f = BARBICAN_AT(int32_t (*)(PcbHandle, PcbHandle), AddObjectToContainer);
     return f ? f(container, object) : 0;
 }
 
 int32_t PcbApi_EventRouter_SendMessage(PcbHandle source, PcbHandle destination, uint16_t code, PcbHandle data) {
-    auto f = At<int32_t (*)(PcbHandle, PcbHandle, uint16_t, PcbHandle)>(kSlot_EventRouter_SendMessage);
+    auto f = BARBICAN_AT(int32_t (*)(PcbHandle, PcbHandle, uint16_t, PcbHandle), EventRouter_SendMessage);
     return f ? f(source, destination, code, data) : 0;
 }
 
 PcbHandle PcbApi_CreateIterator(PcbHandle container, uint8_t kind) {
-    auto f = At<PcbHandle (*)(PcbHandle, uint8_t, uint8_t, uint32_t)>(kSlot_CreateIterator);
+    auto f = BARBICAN_AT(PcbHandle (*)(PcbHandle, uint8_t, uint8_t, uint32_t), CreateIterator);
     return f ? f(container, kind, 0, 0) : nullptr;
 }
 
 PcbHandle PcbApi_GetFirstObject(PcbHandle iterator) {
-    auto f = At<PcbHandle (*)(PcbHandle)>(kSlot_GetFirstObject);
+    auto f = BARBICAN_AT(PcbHandle (*)(PcbHandle), GetFirstObject);
     return f ? f(iterator) : nullptr;
 }
 
 PcbHandle PcbApi_GetNextObject(PcbHandle iterator) {
-    auto f = At<PcbHandle (*)(PcbHandle)>(kSlot_GetNextObject);
+    auto f = BARBICAN_AT(PcbHandle (*)(PcbHandle), GetNextObject);
     return f ? f(iterator) : nullptr;
 }
 
 void PcbApi_DestroyIterator(PcbHandle iterator) {
-    if (auto f = At<PcbHandle (*)(PcbHandle)>(kSlot_DestroyIterator)) f(iterator);
+    if (auto f = BARBICAN_AT(PcbHandle (*)(PcbHandle), DestroyIterator)) f(iterator);
 }
 
 int32_t PcbApi_QueryNetName(PcbHandle net, std::string& name) {
     name.clear();
-    auto f = At<int32_t (*)(uint8_t, PcbHandle, uint16_t*, PcbShortString*, uint8_t*, int32_t*)>(kSlot_QueryNet);
+    auto f = BARBICAN_AT(int32_t (*)(uint8_t, PcbHandle, uint16_t*, PcbShortString*, uint8_t*, int32_t*), QueryNet);
     if (!f) return 1;
     uint16_t word = 0;
     PcbShortString text = PcbShortString::From("");
@@ -140,7 +138,7 @@ int32_t PcbApi_QueryNetName(PcbHandle net, std::string& name) {
 }
 
 int32_t PcbApi_QueryBoardLayerPairsCount(PcbHandle board, int32_t& count) {
-    auto f = At<int32_t (*)(PcbHandle, int32_t*, uint8_t)>(kSlot_QueryBoardLayerPairsCount);
+    auto f = BARBICAN_AT(int32_t (*)(PcbHandle, int32_t*, uint8_t), QueryBoardLayerPairsCount);
     if (!f) return 1;
     return f(board, &count, cPcbFetch);
 }

@@ -11,6 +11,9 @@
 
 namespace barbican {
 
+constexpr int cPcbEntryCount = 225;
+extern const char* const PcbEntryNames[cPcbEntryCount];
+
 void BindPcbApi();
 int32_t PcbSlotTotal();
 int32_t PcbBoundCount();  // slots holding an address

@@ -53,7 +53,10 @@ TOrvelParser::TOrvelParser(const std::string& fileName)
     PcbApi_Percent_Init("Loading YZAN file " + fileName, static_cast<int32_t>(std::min<size_t>(steps, INT32_MAX)));
 }
 
-TOrvelParser::~TOrvelParser() = default;
+// A load stopped before the end (Escape) still ends the progress bar.
+TOrvelParser::~TOrvelParser() {
+    if (!progressFinished_) PcbApi_Percent_Finish();
+}
 
 void TOrvelParser::BuildKeywordTable() {
     keywords_.clear();

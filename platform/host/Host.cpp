@@ -62,6 +62,7 @@ Host& StartHost(const HostConfig& config) {
     SetMainProgramAlias(config.olderSetUp ? "VantorConsole2001.EXE" : "");
     auto* client = new HostClient(folders);
     client->AddRef();
+    client->olderSetUp = config.olderSetUp;
     g_client = client;
     g_host = std::make_unique<Host>(client);
     // Plug-ins ask for the client while they load, so it exists first.

@@ -77,6 +77,11 @@ public:
     void Legacy_CreateDocument(const char* serverName, const char* kind, const char* fileName,
                                IServerDocument** document) override;
     bool Legacy_ServerExists(const char* serverName) override;
+    // The older host set-up: plug-ins' server factories are called in the
+    // older form (out module, client; no result) and their modules served
+    // through the newer interfaces.
+    bool olderSetUp = false;
+    ComPtr<IServerModule> CallOlderServerFactory(void* factory);
 
     // Start-up and shut-down.
     void LoadServerPlugins();
@@ -124,7 +129,9 @@ private:
     void Record(const std::string& fileName, LibraryOutcome outcome, std::string note);
     void* LoadLibraryFile(const std::string& path, std::string& error);
     // True when the library gave a module that is now registered.
-    bool CallServerFactory(void* handle, const std::string& fileName);
+    // olderForm: the plug-in's factory is of the older form (the host's own
+    // platform servers always take the newer one).
+    bool CallServerFactory(void* handle, const std::string& fileName, bool olderForm = false);
     void Forget(IServerDocument* document);
     IServerModule* ServerForKind(const WideString& kind, const WideString& fileName, WideString& resolvedKind);
     // The processes of the host itself ("Client:..."); false for a process

@@ -45,22 +45,8 @@ using TLaunchRoutine = void (*)(IUnknown* context, const char* parameters);
 using TStateRoutine = void (*)(IUnknown* context, const char* parameters, int32_t& enabled, int32_t& checked,
                                int32_t& visible, std::string& caption, std::string& image);
 
-struct ICommandLauncher : IUnknown {
-    static constexpr GUID IID{0xB3F5F50A, 0xC728, 0x462B, {0x8C, 0x35, 0x0A, 0xF0, 0x7A, 0xEF, 0xE6, 0xD5}};
-    virtual int32_t LaunchCommand(const char* processName, const char* parameters, int32_t unread,
-                                  IUnknown* context) = 0;  // 3
-    virtual void GetCommandState(const char* processName, const char* parameters, IUnknown* context,
-                                 int32_t& enabled, int32_t& checked, int32_t& visible, std::string& caption,
-                                 std::string& image) = 0;  // 4
-};
-
-struct IProcessControl : IUnknown {
-    static constexpr GUID IID{0xBAF46BDA, 0x19A1, 0x4848, {0xBF, 0xAC, 0x2B, 0xEC, 0x07, 0x8C, 0x89, 0x11}};
-    virtual int32_t Get_ProcessDepth() = 0;                  // 3
-    virtual void LeaveProcess(IUnknown*, int32_t) = 0;       // 4
-    virtual void EnterProcess(IUnknown*, int32_t) = 0;       // 5
-    virtual void Set_ProcessDepth(int32_t value) = 0;        // 6
-};
+using ICommandLauncher = ::ILegacyCommandLauncher;
+using IProcessControl = ::ILegacyProcessControl;
 
 // Objects freed by their owner, never by the host's references.
 class TCommandLauncher : public ICommandLauncher {

@@ -12,27 +12,7 @@
 namespace barbican {
 
 // The older server-module interface handed to the host.
-struct IServerModule : IUnknown {
-    static constexpr GUID IID{0xCF7702C4, 0x5044, 0x49E3, {0xBE, 0x46, 0x37, 0xB9, 0xF8, 0xFB, 0x82, 0x03}};
-    virtual void ApplicationIdle() = 0;                                                   // 3
-    virtual void NotifyValueA(int32_t value) = 0;                                         // 4
-    virtual void NotifyValueB(int32_t value) = 0;                                         // 5
-    virtual void NotifyInterfaceA(IUnknown* value) = 0;                                   // 6
-    virtual void NotifyInterfaceB(IUnknown* value) = 0;                                   // 7
-    virtual void CreateDocument(IUnknown** document, int32_t a, int32_t b) = 0;           // 8
-    virtual void DestroyDocument(IUnknown* document) = 0;                                 // 9
-    virtual void Get_Client(IClient** client) = 0;                                        // 10
-    virtual void Get_CommandLauncher(ICommandLauncher** launcher) = 0;                    // 11
-    virtual int32_t DocumentCount() = 0;                                                  // 12
-    virtual void Document(IUnknown** document, int32_t index) = 0;                        // 13
-    virtual void* Get_ModuleHandle() = 0;                                                 // 14
-    virtual const char* Get_ModuleName() = 0;                                             // 15
-    virtual void Get_ProcessControl(IProcessControl** control) = 0;                       // 16
-    virtual int32_t ViewCount() = 0;                                                      // 17
-    virtual void View(IUnknown** view, int32_t index) = 0;                                // 18
-    virtual const char* QueryText(int32_t value) = 0;                                     // 19
-    virtual int32_t QueryNumber() = 0;                                                    // 20
-};
+using IServerModule = ::ILegacyServerModule;
 
 class TServerModule : public IServerModule {
 public:

@@ -108,19 +108,17 @@ TEST_F(BarbicanCommand, ExportsAnswerByName) {
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Errors occured during translation");
 
-    // A report folder that cannot be written: the export answers false and
-    // says so, it does not throw.
-    fs::create_directories(root_ + "locked");
-    fs::copy_file(kFixtures + "header_only.pcb", root_ + "locked/h.pcb");
-    fs::permissions(root_ + "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (std::ofstream(root_ + "locked/probe").good()) GTEST_SKIP() << "running with rights that write anywhere";
-    const PcbShortString locked = PcbShortString::From(root_ + "locked/h.pcb");
+    // A report that cannot be written (a folder holds its name): the export
+    // answers as the import went and says so; it does not throw.
+    fs::copy_file(kFixtures + "header_only.pcb", root_ + "work/h.pcb");
+    fs::create_directories(root_ + "work/h.rpt");
+    const PcbShortString blocked = PcbShortString::From(root_ + "work/h.pcb");
     ClearShownMessageBoxes();
-    EXPECT_TRUE(import(&locked, &locked));  // read and built; only the report failed
+    EXPECT_TRUE(import(&blocked, &blocked));
     bool told = false;
     for (const auto& box : ShownMessageBoxes()) told |= box.request.text.find("could not be written") != std::string::npos;
     EXPECT_TRUE(told);
-    fs::permissions(root_ + "locked", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(root_ + "work/h.rpt"));
 }
 
 }  // namespace

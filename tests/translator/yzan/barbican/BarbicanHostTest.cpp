@@ -147,6 +147,28 @@ TEST_F(BarbicanHost, LoadFileProcessOpensTheFileIntoANewBoard) {
     EXPECT_EQ(TargetBoard(), nullptr);  // cleared when the process ends
 }
 
+TEST_F(BarbicanHost, LoadLibraryProcessOpensANewLibrary) {
+    Start(true);
+    const std::string file = Copy("sections.pcb");
+    TTestDriver driver;
+    driver.QueueFileDialog({file});
+    host_->ClearProcesses();
+    Launch("LoadYZANPCBLibrary", "FileName=" + file);
+    ASSERT_FALSE(host_->Processes().empty());
+    EXPECT_NE(host_->Processes()[0].parameters.find("Prompt=YZAN ASCII Lib File|DocumentType=All|"
+                                                   "FileType1=YZAN Library File (*.lia)"),
+              std::string::npos);
+    // The library road reads the header and the library and stops at the
+    // netlist: only the library's group is skipped.
+    const std::string report = Report(file);
+    EXPECT_NE(report.find("Load Warnings : 1\r\nSkipping Token padStyleDef On Line 6\r\n"), std::string::npos)
+        << report;
+    IServerDocumentView* view = nullptr;
+    ASSERT_EQ(host_->Client()->GetCurrentView(view), S_OK);
+    ASSERT_NE(view, nullptr);
+    view->Release();
+}
+
 TEST_F(BarbicanHost, CancelledDialogEndsTheProcess) {
     Start(true);
     const std::string file = Copy("header_only.pcb");

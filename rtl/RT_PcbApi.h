@@ -625,7 +625,12 @@ using PcbPrinterBlock = PcbBlock<27>;
     PCBAPI_GENERIC(X, PcbApi_, GetTraceCornerProperties) \
     PCBAPI_GENERIC(X, PcbApi_, GetTraceTerminations) \
     PCBAPI_GENERIC(X, PcbApi_, GetLayerPolygonShapesForOutput) \
-    PCBAPI_GENERIC(X, PcbApi_, GetLayerPolygonShapesForOutputEx)
+    PCBAPI_GENERIC(X, PcbApi_, GetLayerPolygonShapesForOutputEx) \
+    /* Pad stacks, bound by the older Y-ZAN loader (4) */ \
+    PCBAPI_GENERIC(X, PcbApi_, GetState_PadStackByName) \
+    PCBAPI_GENERIC(X, PcbApi_, QueryPad_ExternalPadstack) \
+    PCBAPI_GENERIC(X, PcbApi_, QueryPadstack) \
+    PCBAPI_GENERIC(X, PcbApi_, QueryShapeInPadstack)
 // clang-format on
 
 // The function type of each entry: PcbApi_QueryTrack_t and so on.
@@ -640,7 +645,7 @@ enum PcbApiSlot : int {
 #undef PCBAPI_DECLARE_SLOT
     PcbSlotCount
 };
-static_assert(PcbSlotCount == 278, "the host's PCB library has 278 entries");
+static_assert(PcbSlotCount == 282, "the host's PCB library has 282 entries");
 
 // The exported names in binding order.
 inline constexpr const char* PcbApiEntryNames[PcbSlotCount] = {

@@ -159,6 +159,19 @@ QUORIN_EXPORT void ClientAPI_ExtractWholeFileNameFromPath(const char* path, char
     Guard([&] { ReturnText(result, host::FileNamePart(Arg(path))); });
 }
 
+// The file-name part of a path (the older loader's report header needs it).
+QUORIN_EXPORT void ClientAPI_ExtractFileNameFromPath(const char* path, char* result) {
+    Guard([&] { ReturnText(result, host::FileNamePart(Arg(path))); });
+}
+
+// The report viewer: the host notes which file it was asked to show (the
+// older loader's completion dialog opens its report here).
+QUORIN_EXPORT void ClientAPI_RunReportEditorWithFile(const char* fileName, const char*) {
+    Guard([&] {
+        if (auto* c = CurrentClient()) c->Note("report viewer: " + Arg(fileName));
+    });
+}
+
 QUORIN_EXPORT void ClientAPI_ForceFileNameExtension(const char* path, const char* extension, char* result) {
     Guard([&] {
         std::string p = Arg(path);

@@ -10,6 +10,7 @@
 
 #include "HostClient.h"
 #include "HostText.h"
+#include "DynLib.h"
 #include "WinFiles.h"
 
 namespace host {
@@ -58,8 +59,10 @@ Host& StartHost(const HostConfig& config) {
     std::string install = folders.install.substr(0, folders.install.size() - 1);
     ::setenv("QUORIN_INSTALL_DIR", install.c_str(), 1);
 
+    SetMainProgramAlias(config.olderSetUp ? "VantorConsole2001.EXE" : "");
     auto* client = new HostClient(folders);
     client->AddRef();
+    client->olderSetUp = config.olderSetUp;
     g_client = client;
     g_host = std::make_unique<Host>(client);
     // Plug-ins ask for the client while they load, so it exists first.

@@ -29,6 +29,10 @@ struct HostConfig {
     std::string installFolder;   // empty: the folder of libquorinhost.so
     std::string settingsFolder;  // empty: $QUORIN_HOME, else ~/.quorin
     bool loadServerPlugins = true;
+    // The older host generation: the host program also answers the module
+    // name "VantorConsole2001.EXE", under which the older loaders bind the
+    // client entry points.
+    bool olderSetUp = false;
 };
 
 // One call of the user-interface manager's set-state (or of the status bar's

@@ -10,6 +10,7 @@
 #include "HostDocumentKinds.h"
 #include "HostOptions.h"
 #include "HostStatusBar.h"
+#include "RT_LegacyClient.h"
 
 namespace host {
 
@@ -30,11 +31,12 @@ private:
     std::vector<WideString> addresses_;
 };
 
-class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ComRefCount {
+class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
+                   public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);
     ~HostClient() override;
-    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket)
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient)
 
     // IClient
     HRESULT StartServer(const WideString& serverName, bool& started) override;
@@ -65,6 +67,21 @@ public:
     // "EndImport 0").
     HRESULT BeginImport() override;
     HRESULT EndImport(int32_t code) override;
+    // ILegacyClient: the older client face (HostLegacyClient.cpp), for the
+    // loaders of the older host generation.
+    void Legacy_ReleaseView(IUnknown* view) override;
+    void Legacy_SetCurrentDocument(IServerDocument* document) override;
+    void Legacy_GetDocumentByName(const char* fileName, int32_t reserved, IServerDocument** document) override;
+    const char* Legacy_GetSettingsFolder() override;
+    HWND Legacy_GetMainWindow() override;
+    void Legacy_CreateDocument(const char* serverName, const char* kind, const char* fileName,
+                               IServerDocument** document) override;
+    bool Legacy_ServerExists(const char* serverName) override;
+    // The older host set-up: plug-ins' server factories are called in the
+    // older form (out module, client; no result) and their modules served
+    // through the newer interfaces.
+    bool olderSetUp = false;
+    ComPtr<IServerModule> CallOlderServerFactory(void* factory);
 
     // Start-up and shut-down.
     void LoadServerPlugins();
@@ -112,7 +129,9 @@ private:
     void Record(const std::string& fileName, LibraryOutcome outcome, std::string note);
     void* LoadLibraryFile(const std::string& path, std::string& error);
     // True when the library gave a module that is now registered.
-    bool CallServerFactory(void* handle, const std::string& fileName);
+    // olderForm: the plug-in's factory is of the older form (the host's own
+    // platform servers always take the newer one).
+    bool CallServerFactory(void* handle, const std::string& fileName, bool olderForm = false);
     void Forget(IServerDocument* document);
     IServerModule* ServerForKind(const WideString& kind, const WideString& fileName, WideString& resolvedKind);
     // The processes of the host itself ("Client:..."); false for a process

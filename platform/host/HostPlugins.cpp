@@ -55,7 +55,7 @@ void* HostClient::LoadLibraryFile(const std::string& path, std::string& error) {
     return handle;
 }
 
-bool HostClient::CallServerFactory(void* handle, const std::string& fileName) {
+bool HostClient::CallServerFactory(void* handle, const std::string& fileName, bool olderForm) {
     auto factory = reinterpret_cast<ServerFactoryProc>(::GetProcAddress(handle, "ServerFactory"));
     if (!factory) {
         Record(fileName, LibraryOutcome::Skipped, "exports no ServerFactory");
@@ -63,8 +63,19 @@ bool HostClient::CallServerFactory(void* handle, const std::string& fileName) {
     }
     IServerModule* raw = nullptr;
     ClearThreadError();
-    HRESULT hr = factory(this, &raw);
-    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    HRESULT hr = S_OK;
+    ComPtr<IServerModule> module;
+    if (olderForm) {
+        try {
+            module = CallOlderServerFactory(reinterpret_cast<void*>(factory));
+        } catch (const std::exception& e) {
+            Record(fileName, LibraryOutcome::Failed, std::string("ServerFactory failed: ") + e.what());
+            return false;
+        }
+    } else {
+        hr = factory(this, &raw);
+        module = ComPtr<IServerModule>::attach(raw);
+    }
     if (FAILED(hr) || !module) {
         WideString source, description;
         std::string why = PeekThreadError(source, description) ? WideToUtf8(description) : "";
@@ -126,7 +137,7 @@ void HostClient::LoadServerPlugins() {
             Record(name, LibraryOutcome::Failed, error);
             continue;
         }
-        if (!CallServerFactory(handle, name)) {
+        if (!CallServerFactory(handle, name, olderSetUp)) {
             // Nothing of it is in use: unload it again.
             libraries_.pop_back();
             ::FreeLibrary(handle);

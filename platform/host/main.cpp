@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     if (n > 0) {
         std::string path(self, static_cast<size_t>(n));
         config.installFolder = path.substr(0, path.rfind('/') + 1);
+        // An install folder holding "VantorConsole2001.EXE" (any content) is
+        // a host of the older generation.
+        config.olderSetUp = ::access((config.installFolder + "VantorConsole2001.EXE").c_str(), F_OK) == 0;
     }
     return host::RunCommandLine(argc, argv, config, std::cout, std::cerr);
 }

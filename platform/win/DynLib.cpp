@@ -109,7 +109,18 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     return dlsym(module, name);
 }
 
+namespace {
+std::string& MainProgramAlias() {
+    static std::string alias;
+    return alias;
+}
+}  // namespace
+
+void SetMainProgramAlias(const std::string& name) { MainProgramAlias() = name; }
+
 HMODULE GetModuleHandle(const char* name) {
+    if (name && !MainProgramAlias().empty() && strcasecmp(name, MainProgramAlias().c_str()) == 0)
+        return GetModuleHandle(nullptr);
     if (!name) {
         // The main program's handle stays valid for the life of the process.
         static HMODULE mainProgram = LookUpLoaded(nullptr);

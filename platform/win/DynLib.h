@@ -30,6 +30,10 @@ QUORIN_API FARPROC GetProcAddress(HMODULE module, const char* name);
 // by the name it was loaded under, its own name, or its file name compared
 // without case; this never loads anything. nullptr when not loaded.
 QUORIN_API HMODULE GetModuleHandle(const char* name);
+// Gives the main program a second module name (compared without case) that
+// GetModuleHandle answers; an empty name removes it. The older host set-up
+// answers the older loader's look-up of the host executable this way.
+QUORIN_API void SetMainProgramAlias(const std::string& name);
 // The full path of a loaded module (nullptr: the main program); empty when
 // the handle is unknown.
 QUORIN_API std::string GetModuleFileName(HMODULE module);

@@ -1,0 +1,51 @@
+// Barbican's view of the host's flat PCB library "QelPcb.dll": its own slot
+// table over the library's entry names, bound by name from the already
+// loaded library, with the neutral answers of the older loader; and the
+// length units and length texts of the object model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "RT_PcbApi.h"
+
+namespace barbican {
+
+constexpr int cPcbEntryCount = 225;
+extern const char* const PcbEntryNames[cPcbEntryCount];
+
+void BindPcbApi();
+int32_t PcbSlotTotal();
+int32_t PcbBoundCount();  // slots holding an address
+void* PcbModule();
+
+// The wrappers of this callers; a missing entry answers neutrally.
+PcbHandle PcbApi_GetCurrentBoardHandle();
+void PcbApi_Percent_Init(const std::string& title, int32_t total);
+void PcbApi_Percent_Update();
+void PcbApi_Percent_Finish();
+int32_t PcbApi_AddObjectToContainer(PcbHandle container, PcbHandle object);
+int32_t PcbApi_EventRouter_SendMessage(PcbHandle source, PcbHandle destination, uint16_t code, PcbHandle data);
+PcbHandle PcbApi_CreateIterator(PcbHandle container, uint8_t kind);
+PcbHandle PcbApi_GetFirstObject(PcbHandle iterator);
+PcbHandle PcbApi_GetNextObject(PcbHandle iterator);
+void PcbApi_DestroyIterator(PcbHandle iterator);
+int32_t PcbApi_QueryNetName(PcbHandle net, std::string& name);  // 0 on success
+// Answers 1 with the library absent.
+int32_t PcbApi_QueryBoardLayerPairsCount(PcbHandle board, int32_t& count);
+
+// --- lengths: host units are 1/10000 mil
+double MilToUnits(double value);
+double MmToUnits(double value);
+int32_t MilToUnitsRounded(double value);
+int32_t MmToUnitsRounded(double value);
+double UnitsToMil(int32_t units);
+double UnitsToMm(int32_t units);
+std::string FormatMil(int32_t units);
+std::string FormatMm(int32_t units);
+std::string FormatLength(int32_t units, bool imperial);
+// Upper-cases text and cuts a "MM" or "MIL" suffix off; answers imperial.
+bool SplitUnitSuffix(std::string& text, bool defaultImperial);
+void ParseLength(const std::string& text, int32_t& units, bool& imperial);
+
+}  // namespace barbican

@@ -1,0 +1,270 @@
+#include "OrvelObjects.h"
+
+#include <cmath>
+
+#include "BarbicanDialogs.h"
+#include "BarbicanPcbApi.h"
+
+namespace barbican {
+
+TOrvelObject::TOrvelObject(TOrvelObject* parent) {
+    if (!parent) return;
+    Parser = parent->Parser;
+    Report = parent->Report;
+    Units = parent->Units;
+    Container = parent->Container;
+    NetContainer = parent->NetContainer;
+    LibraryMode = parent->LibraryMode;
+    Library = parent->Library;
+    Netlist = parent->Netlist;
+    Board = parent->Board;
+}
+
+TOrvelObject::~TOrvelObject() = default;
+
+void TOrvelObject::Commit() {
+    if (Container) PcbApi_AddObjectToContainer(Container, Primitive);
+    if (NetContainer) PcbApi_AddObjectToContainer(NetContainer, Primitive);
+}
+
+void TOrvelObject::SkipGroup() {
+    if (!Parser || Depth <= 1) return;
+    if (Report)
+        Report->AddLoadWarning(4, "Skipping Token " + Parser->LastText + " On Line " + std::to_string(Parser->LineNumber));
+    int32_t counter = 1;
+    while (counter > 0 && Reading()) {
+        const int32_t t = Parser->NextToken();
+        if (t == tkOpen) ++counter;
+        if (t == tkClose) --counter;
+    }
+    --Depth;
+}
+
+int32_t ConvertNumber(const std::string& text, uint8_t units) {
+    bool imperial = units != cUnitsMm;
+    std::string own = text;
+    for (char& c : own)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const bool ownUnit = own.find("MM") != std::string::npos || own.find("MIL") != std::string::npos;
+    int32_t result = 0;
+    ParseLength(text, result, imperial);
+    if (units == cUnitsInch && !ownUnit) {
+        const double scaled = static_cast<double>(result) * 1000.0;
+        result = std::fabs(scaled) > 2147483647.0 ? 0 : static_cast<int32_t>(scaled);
+    }
+    return result;
+}
+
+int32_t TOrvelObject::ReadCoord() {
+    if (!Parser) return 0;
+    Parser->NextToken();
+    const std::string number = Parser->LastText;
+    uint8_t unit = Units;
+    const char c = Parser->PeekNonBlank();
+    if (c == 'I' || c == 'M' || c == 'i' || c == 'm') {
+        Parser->NextToken();
+        const std::string& word = Parser->LastText;
+        if (SameText(word, "mm")) unit = cUnitsMm;
+        else if (SameText(word, "in")) unit = cUnitsInch;
+        else if (SameText(word, "mil")) unit = cUnitsMil;
+    }
+    return ConvertNumber(number, unit);
+}
+
+int32_t TOrvelObject::ReadInteger() { return Parser ? Parser->ReadInteger() : 0; }
+double TOrvelObject::ReadFloat() { return Parser ? Parser->ReadFloat() : 0.0; }
+
+void TOrvelObject::ReadPoint(int32_t& x, int32_t& y) {
+    x = ReadCoord();
+    y = ReadCoord();
+}
+
+bool TOrvelObject::ReadBoolean() {
+    if (!Parser) return false;
+    Parser->NextToken();
+    return SameText(Parser->LastText, "True");
+}
+
+std::string TOrvelObject::ReadString() {
+    if (!Parser) return {};
+    Parser->NextToken();
+    return Parser->LastText.substr(0, 255);
+}
+
+PcbHandle TOrvelObject::FindHostNet(const std::string& name) const {
+    PcbHandle found = nullptr;
+    PcbHandle iterator = PcbApi_CreateIterator(Board, 8);
+    if (!iterator) return nullptr;
+    for (PcbHandle net = PcbApi_GetFirstObject(iterator); net && !found; net = PcbApi_GetNextObject(iterator)) {
+        std::string netName;
+        if (PcbApi_QueryNetName(net, netName) == 0 && netName == name) found = net;
+    }
+    PcbApi_DestroyIterator(iterator);
+    return found;
+}
+
+const char* PadShapeName(uint8_t code) {
+    static const char* const kNames[] = {"No Shape",        "Ellipse",         "Oval",
+                                         "Rectangle",       "Rounded Rectangle", "Thermal 2 Spoke",
+                                         "Thermal 2 Spoke/90", "Thermal 4 Spoke", "Thermal 4 Spoke/45",
+                                         "Direct Connect",  "No Connect",      "Polygon",
+                                         "Target",          "Mounting Hole"};
+    return code < 14 ? kNames[code] : "";
+}
+
+uint8_t HostPadShape(uint8_t code) {
+    if (code == 0) return 0;
+    if (code == 3) return 2;
+    if (code == 11) return 3;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+void TOrvelAsciiHeader::Parse() {
+    if (!Parser) return;
+    Depth = 1;
+    while (Depth > 0 && Reading()) {
+        const int32_t t = Parser->NextToken();
+        switch (t) {
+            case tkOpen: ++Depth; break;
+            case tkClose: --Depth; break;
+            case tkAsciiVersion:
+                VersionMajor = ReadInteger();
+                VersionMinor = ReadInteger();
+                break;
+            case tkTimeStamp:
+                for (int32_t& v : TimeStamp) v = ReadInteger();
+                break;
+            case tkFileAuthor: Author = ReadString(); break;
+            case tkCopyright: Copyright = ReadString(); break;
+            case tkProgram:
+                ProgramName = ReadString();
+                ProgramVersion = ReadString();
+                break;
+            case tkHeaderString: HeaderString = ReadString(); break;
+            case tkGuidString: GuidString = ReadString(); break;
+            case tkFileUnits: {
+                const std::string word = ReadString();
+                FileUnits = SameText(word, "mm") ? cUnitsMm : SameText(word, "in") ? cUnitsInch : cUnitsMil;
+                break;
+            }
+            default: SkipGroup(); break;
+        }
+    }
+}
+
+void TOrvelSection::Parse() {
+    if (!Parser) return;
+    Depth = 1;
+    while (Depth > 0 && Reading()) {
+        const int32_t t = Parser->NextToken();
+        if (t == tkOpen) ++Depth;
+        else if (t == tkClose) --Depth;
+        else SkipGroup();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TOrvelAsciiFile::TOrvelAsciiFile(TOrvelParser* parser, const std::string& fileName)
+    : TOrvelObject(nullptr), FileName(fileName) {
+    Parser = parser;
+}
+
+TOrvelAsciiFile::~TOrvelAsciiFile() = default;
+
+bool TOrvelAsciiFile::ReadRoot() {
+    if (!Parser) return false;
+    int32_t token = Parser->NextToken();
+    if (token == tkOpen) token = Parser->NextToken();  // the root group's own bracket
+    if (token != tkRoot) {
+        if (Report) Report->AddLoadError(1);
+        return false;
+    }
+    Parser->NextToken();
+    VersionText = Parser->LastText;
+    return true;
+}
+
+void TOrvelAsciiFile::ReadHeader() {
+    Header = std::make_unique<TOrvelAsciiHeader>(this);
+    Header->Parse();
+    Units = Header->FileUnits;
+}
+
+void TOrvelAsciiFile::ReadLibrary() {
+    Library = nullptr;
+    ownedLibrary_ = std::make_unique<TOrvelSection>(this);
+    ownedLibrary_->Parse();
+    Library = ownedLibrary_.get();
+}
+
+void TOrvelAsciiFile::Parse() {
+    if (!ReadRoot()) return;
+    while (Reading()) {
+        switch (Parser->NextToken()) {
+            case tkAsciiHeader: ReadHeader(); break;
+            case tkLibrary: ReadLibrary(); break;
+            case tkNetlist:
+                Netlist = nullptr;
+                ownedNetlist_ = std::make_unique<TOrvelSection>(this);
+                ownedNetlist_->Parse();
+                Netlist = ownedNetlist_.get();
+                break;
+            case tkPcbDesign:
+                LibraryMode = false;
+                Design = std::make_unique<TOrvelSection>(this);
+                Design->Parse();
+                if (Parser->AtEnd && !Parser->Aborted) ShowError("Unexpected End Of File");
+                break;
+            case tkSchematicDesign: LibraryMode = true; break;
+            default: break;
+        }
+    }
+}
+
+void TOrvelAsciiFile::ParseLibrarySections() {
+    if (!ReadRoot()) return;
+    while (Reading()) {
+        switch (Parser->NextToken()) {
+            case tkAsciiHeader: ReadHeader(); break;
+            case tkLibrary: ReadLibrary(); break;
+            case tkNetlist:
+            case tkPcbDesign:
+            case tkSchematicDesign: return;
+            default: break;
+        }
+    }
+}
+
+void TOrvelAsciiFile::BeginBoardUpdate() {
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 14, nullptr);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 12, Board);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 7, nullptr);
+}
+
+void TOrvelAsciiFile::EndBoardUpdate() {
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 8, nullptr);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 10, nullptr);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 11, Board);
+}
+
+// The sections' own objects and the translate dialog come with the design
+// objects; until then the design road builds nothing but brackets the board
+// update as the host expects.
+void TOrvelAsciiFile::Commit() {
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
+    if (!Board) return;
+    BeginBoardUpdate();
+    EndBoardUpdate();
+}
+
+void TOrvelAsciiFile::ExportLibrary() {
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
+    if (!Board || !Library) return;
+    BeginBoardUpdate();
+    EndBoardUpdate();
+}
+
+}  // namespace barbican

@@ -26,6 +26,8 @@ struct InterfaceFields {
         XOrigin, YOrigin, DisplayUnit, Used, Displayed, PourOver, Repour, PourCount, RemoveIslands,
         RemoveNecks, IslandArea, MinWidth, MaxWidth, FavoredWidth, WidthMode, FavoredImpedance, MinImpedance,
         MaxImpedance;
+    FieldId TextKindValue, DisplayOption, DisplayOption2, StyleFlag, PlaneConnection, SourceFootprint, DeviceType,
+        ConfinementKind;
 };
 
 const InterfaceFields& IF() {
@@ -75,6 +77,14 @@ const InterfaceFields& IF() {
         x->FavoredImpedance = F("FavoredImpedance");
         x->MinImpedance = F("MinImpedance");
         x->MaxImpedance = F("MaxImpedance");
+        x->TextKindValue = F("TextKindValue");
+        x->DisplayOption = F("DisplayOption");
+        x->DisplayOption2 = F("DisplayOption2");
+        x->StyleFlag = F("StyleFlag");
+        x->PlaneConnection = InternField("PlaneConnection", FieldForm::LayerIndex);
+        x->SourceFootprint = F("SourceFootprint");
+        x->DeviceType = F("DeviceType");
+        x->ConfinementKind = F("QueryRuleConfinementConstraint.kind");
         return x;
     }();
     return *f;
@@ -115,6 +125,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_PowerPlaneConnectStyleRule,
                                   public IPCB_PolygonConnectStyleRule,
                                   public IPCB_MaxMinWidthConstraint,
+                                  public IPCB_ConfinementConstraint,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -330,6 +341,15 @@ public:
         });
     }
 
+    HRESULT GetKindValue(int32_t& v) override { return GetCoord(IF().TextKindValue, v); }
+    HRESULT SetKindValue(int32_t v) override { return SetInt(IF().TextKindValue, v); }
+    HRESULT GetDisplayOption(int32_t& v) override { return GetCoord(IF().DisplayOption, v); }
+    HRESULT SetDisplayOption(int32_t v) override { return SetInt(IF().DisplayOption, v); }
+    HRESULT GetDisplayOption2(int32_t& v) override { return GetCoord(IF().DisplayOption2, v); }
+    HRESULT SetDisplayOption2(int32_t v) override { return SetInt(IF().DisplayOption2, v); }
+    HRESULT GetStyleFlag(bool& v) override { return GetBool(IF().StyleFlag, v); }
+    HRESULT SetStyleFlag(bool v) override { return SetInt(IF().StyleFlag, v); }
+
     // IPCB_Pad -------------------------------------------------------------------
     HRESULT GetPlated(bool& v) override {
         return SafeCall([&] { v = Obj().Fields().GetInt(IF().Plated, 1) != 0; });
@@ -404,6 +424,17 @@ public:
     }
     HRESULT GetCornerRadiusOnLayer(TV7_Layer layer, TCoord& radius) override {
         return SafeCall([&] { radius = static_cast<TCoord>(padstack::CornerRadius(Obj(), LegacyOf(layer))); });
+    }
+
+    // Pads and vias: the per-plane setting by legacy plane number.
+    HRESULT GetPlaneConnection(uint8_t plane, bool& on) override {
+        return SafeCall([&] {
+            const Value* value = Obj().Indexed(IF().PlaneConnection, plane);
+            on = value && value->AsInt() != 0;
+        });
+    }
+    HRESULT SetPlaneConnection(uint8_t plane, bool on) override {
+        return SafeCall([&] { Obj().SetIndexed(IF().PlaneConnection, plane, Value::Int(on)); });
     }
 
     // IPCB_Via -------------------------------------------------------------------
@@ -595,6 +626,12 @@ public:
             v.Set(F().Y, Value::Int(y));
         });
     }
+    HRESULT GetSourceFootprint(WideString& t) override { return GetTextField(IF().SourceFootprint, t); }
+    HRESULT SetSourceFootprint(const WideString& t) override { return SetTextField(IF().SourceFootprint, t); }
+    HRESULT GetDeviceType(WideString& t) override { return GetTextField(IF().DeviceType, t); }
+    HRESULT SetDeviceType(const WideString& t) override { return SetTextField(IF().DeviceType, t); }
+    HRESULT GetConfinementKind(int32_t& v) override { return GetCoord(IF().ConfinementKind, v); }
+    HRESULT SetConfinementKind(int32_t v) override { return SetInt(IF().ConfinementKind, v); }
     HRESULT GetHeight(TCoord& v) override { return GetCoord(IF().Height, v); }
     HRESULT SetHeight(TCoord v) override { return SetInt(IF().Height, v); }
     HRESULT GetDescription(WideString& t) override {
@@ -896,6 +933,7 @@ private:
                 return static_cast<IPCB_PowerPlaneConnectStyleRule*>(this);
             if (iid == IPCB_PolygonConnectStyleRule::IID) return static_cast<IPCB_PolygonConnectStyleRule*>(this);
             if (iid == IPCB_MaxMinWidthConstraint::IID) return static_cast<IPCB_MaxMinWidthConstraint*>(this);
+            if (iid == IPCB_ConfinementConstraint::IID) return static_cast<IPCB_ConfinementConstraint*>(this);
         }
         return nullptr;
     }

@@ -128,7 +128,11 @@ void TAllegroTranslator::SetDisplayUnits() {
 TV7_Layer TAllegroTranslator::HostLayerOfAllegroLayer(const AnsiString& name) {
     if (UpperCase(name) == "ALL") return LegacyLayerToLayer(eMultiLayer);
     if (const TAllegroLayer* layer = Design.LayerStackupView.FindLayer(name)) return MappedLayerOf(*layer);
-    LogMessage(Format("Unable to locate layer mapping for layer %s, setting layer to Mechanical Layer 16", name), 4);
+    // Said once per name: a board of many objects on one unknown subclass
+    // would otherwise bury the rest of the log.
+    if (WarnedLayers.insert(UpperCase(name)).second)
+        LogMessage(Format("Unable to locate layer mapping for layer %s, setting layer to Mechanical Layer 16", name),
+                   4);
     return Mechanical16;
 }
 

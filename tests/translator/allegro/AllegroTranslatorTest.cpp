@@ -289,6 +289,7 @@ TEST_F(Translation, LooksUpLayersByNameWithAWarningForAnUnknownOne) {
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("all"), MultiLayer);
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("top"), TopLayer);
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("ELSEWHERE"), Mechanical16);
+    EXPECT_EQ(translator.HostLayerOfAllegroLayer("elsewhere"), Mechanical16);  // said once per name
     EXPECT_EQ(log_->Text(),
               "W: Unable to locate layer mapping for layer ELSEWHERE, setting layer to Mechanical Layer 16\n");
     EXPECT_THROW(TAllegroTranslator(nullptr, design_), EAssertionFailed);

@@ -168,15 +168,20 @@ void TAllegroTranslator::AttachToNet(IPCB_Primitive* primitive, const AnsiString
 
 void TAllegroTranslator::AttachPadToNodeNet(IPCB_Primitive* pad, const AnsiString& designator,
                                             const AnsiString& pinNumber) {
-    const TAllegroConnectivityView& view = Design.ConnectivityView;
-    for (int32_t i = 0; i < view.GetNetCount(); ++i) {
-        const TAllegroNet& net = view.GetNet(i);
-        for (const TAllegroNetNode& node : net.Nodes)
-            if (SameText(node.RefDes, designator) && SameText(node.PinNumber, pinNumber)) {
-                AttachToNet(pad, net.Name);
-                return;
-            }
+    // The first node of a designator and pin number, in net order, names
+    // the net: found through an index built once, so that a board of many
+    // pads is not walked node by node for each of them.
+    if (!NodeNetsBuilt) {
+        const TAllegroConnectivityView& view = Design.ConnectivityView;
+        for (int32_t i = 0; i < view.GetNetCount(); ++i) {
+            const TAllegroNet& net = view.GetNet(i);
+            for (const TAllegroNetNode& node : net.Nodes)
+                NodeNets.try_emplace(UpperCase(node.RefDes) + '\t' + UpperCase(node.PinNumber), net.Name);
+        }
+        NodeNetsBuilt = true;
     }
+    auto it = NodeNets.find(UpperCase(designator) + '\t' + UpperCase(pinNumber));
+    if (it != NodeNets.end()) AttachToNet(pad, it->second);
 }
 
 void TAllegroTranslator::AddToBoard(IPCB_Primitive* primitive) {

@@ -129,6 +129,9 @@ private:
     bool NetIndexBuilt = false;
     // Pads of a pin that has no pad figures, from its pad stack's layers.
     void ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB_Pad* pad, bool mirrored);
+    // Net names by upper-cased "designator<tab>pin number" of their nodes.
+    std::unordered_map<AnsiString, AnsiString> NodeNets;
+    bool NodeNetsBuilt = false;
     // Upper-cased names the missing-layer warning was given for.
     std::unordered_set<AnsiString> WarnedLayers;
     // The largest number of each rule name base and kind.

@@ -407,7 +407,9 @@ TEST_F(Translation, ConfinementRulesAreNumberedAcrossImportsKeepInsAndKeepOutsAl
 }
 
 TEST_F(Translation, AMirroredComponentGoesToTheBottomWithItsPadSidesExchanged) {
-    const std::string pin = "S!SOIC!U1!PIN!%s!CIRCLE!1 1 0!100!200!%s!%s!!!!!1!A!100!200!P60!CIRCLE 60!IO!!!!";
+    // The pin lies off the instance's origin: a component that turned what
+    // it holds would move it.
+    const std::string pin = "S!SOIC!U1!PIN!%s!CIRCLE!1 1 0!150!200!%s!%s!!!!!1!A!150!200!P60!CIRCLE 60!IO!!!!";
     ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(
         {}, {Format(pin.c_str(), "TOP", "60", "60"), Format(pin.c_str(), "BOTTOM", "40", "40")},
         {"S!PACKAGE!SOIC!U1!100!200!YES!180!"})));
@@ -431,7 +433,7 @@ TEST_F(Translation, AMirroredComponentGoesToTheBottomWithItsPadSidesExchanged) {
     EXPECT_EQ(top, 400000);
     EXPECT_EQ(bottom, 600000);
     // The extract's own place, after the move into place.
-    EXPECT_EQ(x, 1000000);
+    EXPECT_EQ(x, 1500000);
     EXPECT_EQ(y, 2000000);
     // On two sides with no drill, the last one found decides the pad's side.
     pads[0]->GetLayer(layer);

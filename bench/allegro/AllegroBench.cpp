@@ -126,8 +126,9 @@ void BM_ReadExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadExtract)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
-    const TExtract& file = ExtractFile(static_cast<int>(state.range(0)));
+// Each iteration loads the extract and translates it onto a new board
+// (making and dropping the board is not timed).
+void ImportEachIteration(benchmark::State& state, const std::string& path, int32_t lines) {
     TBenchHost host;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,8 +139,8 @@ void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
         }
         state.ResumeTiming();
         TAllegroDesign design;
-        TAllegroReader reader(nullptr, file.Lines, nullptr);
-        if (!reader.Load(design, file.Path)) state.SkipWithError("the extract did not load");
+        TAllegroReader reader(nullptr, lines, nullptr);
+        if (!reader.Load(design, path)) state.SkipWithError("the extract did not load");
         TAllegroLayerMap map;
         SetupDefaultLayerMapping(design, map);
         TAllegroTranslator translator(board.get(), design);
@@ -148,6 +149,11 @@ void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
         board = nullptr;
         state.ResumeTiming();
     }
+}
+
+void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
+    const TExtract& file = ExtractFile(static_cast<int>(state.range(0)));
+    ImportEachIteration(state, file.Path, file.Lines);
     state.SetComplexityN(file.Lines);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * file.Lines);
     state.counters["nets"] = file.Nets;
@@ -171,26 +177,7 @@ void BM_ImportBoard(benchmark::State& state) {
     const int64_t objects = board.Components + board.Pads + board.Vias + board.BoardTracks + board.ComponentTracks +
                             board.Arcs + board.Texts + board.Polygons + board.CutOuts + board.KeepoutRegions +
                             board.ConfinementRules;
-    TBenchHost host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ComPtr<IPCB_Board> target = host.NewBoard();
-        if (!target) {
-            state.SkipWithError("no board");
-            break;
-        }
-        state.ResumeTiming();
-        TAllegroDesign design;
-        TAllegroReader reader(nullptr, board.Lines, nullptr);
-        if (!reader.Load(design, path)) state.SkipWithError("the extract did not load");
-        TAllegroLayerMap map;
-        SetupDefaultLayerMapping(design, map);
-        TAllegroTranslator translator(target.get(), design);
-        translator.Translate(map);
-        state.PauseTiming();
-        target = nullptr;
-        state.ResumeTiming();
-    }
+    ImportEachIteration(state, path, board.Lines);
     state.SetComplexityN(components);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);  // objects per second
     state.counters["objects"] = static_cast<double>(objects);

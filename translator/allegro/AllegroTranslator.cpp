@@ -12,11 +12,18 @@ namespace {
 
 constexpr uint16_t cHourglassCursor = static_cast<uint16_t>(-11);
 
-void Assertion(const char* text, int line) {
+}  // namespace
+
+void AllegroAssertion(const char* text, int line) {
     throw EAssertionFailed(Format("%s (AllegroTranslator, line %d)", text, line));
 }
 
-}  // namespace
+ComPtr<IPCB_Primitive> NewAllegroPrimitive(uint8_t kind) {
+    ComPtr<IPCB_ServerInterface> server = AllegroPcbServer();
+    IPCB_Primitive* raw = nullptr;
+    if (!server || FAILED(server->PCBObjectFactory(kind, 0, 0, raw)) || !raw) return nullptr;
+    return ComPtr<IPCB_Primitive>::attach(raw);
+}
 
 ComPtr<IPCB_ServerInterface> AllegroPcbServer() {
     ComPtr<IClient> client = GetClient();
@@ -28,7 +35,7 @@ ComPtr<IPCB_ServerInterface> AllegroPcbServer() {
 
 TAllegroTranslator::TAllegroTranslator(IPCB_Board* board, TAllegroDesign& design) : Board(board), Design(design) {
     TPCBHandle handle = nullptr;
-    if (!board || FAILED(board->GetHandle(handle)) || !handle) Assertion("Invalid board interface!", 189);
+    if (!board || FAILED(board->GetHandle(handle)) || !handle) AllegroAssertion("Invalid board interface!", 189);
 }
 
 void TAllegroTranslator::LogMessage(const AnsiString& text, int level) {

@@ -143,3 +143,13 @@ private:
 double ImpedanceValue(const AnsiString& text);
 
 ComPtr<IPCB_ServerInterface> AllegroPcbServer();
+
+// EAssertionFailed "<text> (AllegroTranslator, line <line>)".
+[[noreturn]] void AllegroAssertion(const char* text, int line);
+// A new object of the kind through the PCB server's factory, or none.
+ComPtr<IPCB_Primitive> NewAllegroPrimitive(uint8_t kind);
+template <class T>
+ComPtr<T> NewAllegroObject(uint8_t kind) {
+    ComPtr<IPCB_Primitive> object = NewAllegroPrimitive(kind);
+    return object ? object.as<T>() : nullptr;
+}

@@ -9,18 +9,6 @@
 
 namespace {
 
-void Assertion(const char* text, int line) {
-    throw EAssertionFailed(Format("%s (AllegroTranslator, line %d)", text, line));
-}
-
-template <class T>
-ComPtr<T> NewObject(uint8_t kind) {
-    ComPtr<IPCB_ServerInterface> server = AllegroPcbServer();
-    IPCB_Primitive* raw = nullptr;
-    if (!server || FAILED(server->PCBObjectFactory(kind, 0, 0, raw)) || !raw) return nullptr;
-    return ComPtr<IPCB_Primitive>::attach(raw).as<T>();
-}
-
 bool Contains(const AnsiString& text, const char* word) { return UpperCase(text).find(word) != AnsiString::npos; }
 
 int32_t Whole(double value) { return static_cast<int32_t>(std::llround(value)); }
@@ -91,8 +79,8 @@ void TAllegroTranslator::TranslateComponents() {
         const TAllegroSymbolInst& instance = view.GetInstance(i);
         if (StatusHandler) OleCheck(StatusHandler->StepProgress(1));
         SetStatusTexts("Translating Component - " + instance.RefDes, nullptr);
-        if (instance.SymbolName.empty()) Assertion("The symbol name must not be empty", 608);
-        if (instance.RefDes.empty()) Assertion("The designator must not be empty", 610);
+        if (instance.SymbolName.empty()) AllegroAssertion("The symbol name must not be empty", 608);
+        if (instance.RefDes.empty()) AllegroAssertion("The designator must not be empty", 610);
         if (instance.RefDes.back() == '*') continue;
         const TAllegroSymbolDef* definition = view.FindDefinition(instance.RefDes);
         for (int32_t d = 0; !definition && d < view.GetDefinitionCount(); ++d)
@@ -114,7 +102,7 @@ void TAllegroTranslator::TranslateComponents() {
 
 ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolInst& instance,
                                                            const TAllegroSymbolDef& definition) {
-    ComPtr<IPCB_Component> component = NewObject<IPCB_Component>(eComponentObject);
+    ComPtr<IPCB_Component> component = NewAllegroObject<IPCB_Component>(eComponentObject);
     if (!component) {
         LogMessage(Format("Unable to create component instance %s.", instance.RefDes), 4);
         return nullptr;
@@ -164,7 +152,7 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
                 OleCheck(comment->SetLayer(LegacyLayerToLayer(eTopOverlay)));
             }
         } else {
-            ComPtr<IPCB_Text> text = NewObject<IPCB_Text>(eTextObject);
+            ComPtr<IPCB_Text> text = NewAllegroObject<IPCB_Text>(eTextObject);
             if (!text) continue;
             OleCheck(text->SetKindValue(2));
             OleCheck(text->SetDisplayOption(0));
@@ -255,7 +243,7 @@ void TAllegroTranslator::AddPrimitiveToComponent(IPCB_Primitive* primitive, IPCB
 // Pads
 
 ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool mirrored) {
-    ComPtr<IPCB_Pad> pad = NewObject<IPCB_Pad>(ePadObject);
+    ComPtr<IPCB_Pad> pad = NewAllegroObject<IPCB_Pad>(ePadObject);
     if (!pad) return nullptr;
     OleCheck(pad->SetX(pin.X));
     OleCheck(pad->SetY(pin.Y));
@@ -302,7 +290,7 @@ void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB
 }
 
 void TAllegroTranslator::CreateFreePad(const TAllegroPin& pin) {
-    ComPtr<IPCB_Pad> pad = NewObject<IPCB_Pad>(ePadObject);
+    ComPtr<IPCB_Pad> pad = NewAllegroObject<IPCB_Pad>(ePadObject);
     if (!pad) return;
     OleCheck(pad->SetX(pin.X));
     OleCheck(pad->SetY(pin.Y));
@@ -428,7 +416,7 @@ void TAllegroTranslator::TranslateVias() {
 
 ComPtr<IPCB_Via> TAllegroTranslator::CreateVia(const TAllegroVia& via) {
     if (via.Layers.Count() == 0) return nullptr;
-    ComPtr<IPCB_Via> made = NewObject<IPCB_Via>(eViaObject);
+    ComPtr<IPCB_Via> made = NewAllegroObject<IPCB_Via>(eViaObject);
     if (!made) return nullptr;
     TV7_Layer first, last;
     bool found = false;

@@ -19,18 +19,6 @@ constexpr double cArcStep = 5.0;
 // and keep-outs alike.
 int32_t gConfinementNumber = 0;
 
-void Assertion(const char* text, int line) {
-    throw EAssertionFailed(Format("%s (AllegroTranslator, line %d)", text, line));
-}
-
-template <class T>
-ComPtr<T> NewObject(uint8_t kind) {
-    ComPtr<IPCB_ServerInterface> server = AllegroPcbServer();
-    IPCB_Primitive* raw = nullptr;
-    if (!server || FAILED(server->PCBObjectFactory(kind, 0, 0, raw)) || !raw) return nullptr;
-    return ComPtr<IPCB_Primitive>::attach(raw).as<T>();
-}
-
 // A made object that is not kept (a region whose outline went elsewhere).
 void Discard(IPCB_Primitive* object) {
     ComPtr<IPCB_ServerInterface> server = AllegroPcbServer();
@@ -44,7 +32,7 @@ bool ContainsText(const AnsiString& text, const char* word) {
 int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 ComPtr<IPCB_Primitive> FigureTrack(double x1, double y1, double x2, double y2, TV7_Layer layer) {
-    ComPtr<IPCB_Track> track = NewObject<IPCB_Track>(eTrackObject);
+    ComPtr<IPCB_Track> track = NewAllegroObject<IPCB_Track>(eTrackObject);
     if (!track) return nullptr;
     OleCheck(track->SetX1(Nearest(x1)));
     OleCheck(track->SetY1(Nearest(y1)));
@@ -56,7 +44,7 @@ ComPtr<IPCB_Primitive> FigureTrack(double x1, double y1, double x2, double y2, T
 }
 
 ComPtr<IPCB_Primitive> FigureArc(double cx, double cy, double radius, double start, double end, TV7_Layer layer) {
-    ComPtr<IPCB_Arc> arc = NewObject<IPCB_Arc>(eArcObject);
+    ComPtr<IPCB_Arc> arc = NewAllegroObject<IPCB_Arc>(eArcObject);
     if (!arc) return nullptr;
     OleCheck(arc->SetXCenter(Nearest(cx)));
     OleCheck(arc->SetYCenter(Nearest(cy)));
@@ -256,19 +244,19 @@ TAllegroPrimitives TAllegroTranslator::CreateSegments(const TAllegroRecords& rec
                 Keep(made, CreateText(static_cast<const TAllegroText&>(*record)));
                 break;
             case cKindPinViaLayer:
-                Assertion("A pad layer record in a segment list", 1906);
+                AllegroAssertion("A pad layer record in a segment list", 1906);
                 break;
             case cKindAttribute:
-                Assertion("An attribute record in a segment list", 1890);
+                AllegroAssertion("An attribute record in a segment list", 1890);
                 break;
             case cKindPin:
-                Assertion("A pin record in a segment list", 1894);
+                AllegroAssertion("A pin record in a segment list", 1894);
                 break;
             case cKindVia:
-                Assertion("A via record in a segment list", 1898);
+                AllegroAssertion("A via record in a segment list", 1898);
                 break;
             default:
-                Assertion("An unknown record in a segment list", 1909);
+                AllegroAssertion("An unknown record in a segment list", 1909);
         }
     }
     return made;
@@ -286,7 +274,7 @@ TAllegroPrimitives TAllegroTranslator::CreateOtherObjects(const TAllegroRecords&
             // Lines of no object type land here too; they are drawn as they are.
             for (ComPtr<IPCB_Primitive>& p : CreateSegments({record})) made.push_back(std::move(p));
         } else {
-            Assertion("An unexpected record among the other objects", 1950);
+            AllegroAssertion("An unexpected record among the other objects", 1950);
         }
     }
     return made;
@@ -317,7 +305,7 @@ TAllegroPrimitives TAllegroTranslator::CreateAntiEtchKeepouts(const TAllegroReco
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateTrack(const TAllegroLine& line) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(line.Subclass);
     if (IsNoLayer(layer)) return nullptr;
-    ComPtr<IPCB_Track> track = NewObject<IPCB_Track>(eTrackObject);
+    ComPtr<IPCB_Track> track = NewAllegroObject<IPCB_Track>(eTrackObject);
     if (!track) return nullptr;
     OleCheck(track->SetX1(line.StartX));
     OleCheck(track->SetY1(line.StartY));
@@ -333,7 +321,7 @@ ComPtr<IPCB_Primitive> TAllegroTranslator::CreateTrack(const TAllegroLine& line)
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateArc(const TAllegroArc& arc) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(arc.Subclass);
     if (IsNoLayer(layer)) return nullptr;
-    ComPtr<IPCB_Arc> made = NewObject<IPCB_Arc>(eArcObject);
+    ComPtr<IPCB_Arc> made = NewAllegroObject<IPCB_Arc>(eArcObject);
     if (!made) return nullptr;
     OleCheck(made->SetXCenter(arc.CenterX));
     OleCheck(made->SetYCenter(arc.CenterY));
@@ -353,7 +341,7 @@ ComPtr<IPCB_Primitive> TAllegroTranslator::CreateArc(const TAllegroArc& arc) {
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateText(const TAllegroText& text) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(text.Subclass);
     if (IsNoLayer(layer)) return nullptr;
-    ComPtr<IPCB_Text> made = NewObject<IPCB_Text>(eTextObject);
+    ComPtr<IPCB_Text> made = NewAllegroObject<IPCB_Text>(eTextObject);
     if (!made) return nullptr;
     OleCheck(made->SetText(AnsiToWide(text.Text)));
     OleCheck(made->SetLayer(layer));
@@ -455,7 +443,7 @@ TAllegroPrimitives TAllegroTranslator::CreateShapePolygons(const TAllegroRecords
         for (size_t i = 0; i < outline.size(); ++i) OleCheck(target->SetSegment(static_cast<int32_t>(i), outline[i]));
     };
     if (IsInternalPlaneLayer(layer)) {
-        ComPtr<IPCB_SplitPlane> plane = NewObject<IPCB_SplitPlane>(eSplitPlaneObject);
+        ComPtr<IPCB_SplitPlane> plane = NewAllegroObject<IPCB_SplitPlane>(eSplitPlaneObject);
         if (!plane) return made;
         setOutline(plane.get());
         OleCheck(plane->SetLayer(layer));
@@ -463,7 +451,7 @@ TAllegroPrimitives TAllegroTranslator::CreateShapePolygons(const TAllegroRecords
         made.push_back(ComPtr<IPCB_Primitive>(plane.get()));
         return made;
     }
-    ComPtr<IPCB_Polygon> polygon = NewObject<IPCB_Polygon>(ePolygonObject);
+    ComPtr<IPCB_Polygon> polygon = NewAllegroObject<IPCB_Polygon>(ePolygonObject);
     if (!polygon) return made;
     setOutline(polygon.get());
     OleCheck(polygon->SetLayer(layer));
@@ -571,13 +559,13 @@ TAllegroPrimitives TAllegroTranslator::CreateFigure(const TAllegroObjShape& figu
     } else if (ContainsText(name, "CIRCLE")) {
         Keep(made, FigureArc(x, y, w2, 0, 360, layer));
     } else {
-        Assertion("Unknown figure", 1078);
+        AllegroAssertion("Unknown figure", 1078);
     }
     return made;
 }
 
 ComPtr<IPCB_Region> TAllegroTranslator::CreateRegionFromOutline(const TAllegroRecords& records) {
-    if (records.empty()) Assertion("An outline needs a record", 2481);
+    if (records.empty()) AllegroAssertion("An outline needs a record", 2481);
     const TV7_Layer layer = HostLayerOfAllegroLayer(records.front()->Subclass);
     if (IsNoLayer(layer)) return nullptr;
     std::vector<TPolySegment> vertices;
@@ -628,7 +616,7 @@ ComPtr<IPCB_Region> TAllegroTranslator::CreateRegionFromOutline(const TAllegroRe
             vertices.pop_back();
         if (vertices.empty()) return nullptr;
     }
-    ComPtr<IPCB_SegmentedRegion> region = NewObject<IPCB_SegmentedRegion>(eRegionObject);
+    ComPtr<IPCB_SegmentedRegion> region = NewAllegroObject<IPCB_SegmentedRegion>(eRegionObject);
     if (!region) return nullptr;
     OleCheck(region->SetSegmentCount(static_cast<int32_t>(vertices.size())));
     for (size_t i = 0; i < vertices.size(); ++i) OleCheck(region->SetSegment(static_cast<int32_t>(i), vertices[i]));

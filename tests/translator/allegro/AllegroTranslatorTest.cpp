@@ -346,6 +346,12 @@ std::vector<std::string> Box(const std::string& cls, const std::string& sub, con
     return lines;
 }
 
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
 std::string Board(std::vector<std::string> geometry, std::vector<std::string> definitions = {},
                   std::vector<std::string> instances = {}) {
     geometry.insert(geometry.begin(), {kGeometryHeader, "J!"});
@@ -383,12 +389,10 @@ TEST(AllegroAngles, QuadrantsAndPolarPoints) {
 }
 
 TEST_F(Translation, ConfinementRulesAreNumberedAcrossImportsKeepInsAndKeepOutsAlike) {
-    std::vector<std::string> geometry = Box("PACKAGE KEEPOUT", "TOP", "1 1 0", "Shape", 0, 0, 10, 10);
-    for (const auto& more : {Box("PACKAGE KEEPOUT", "TOP", "2 1 0", "Shape", 20, 0, 30, 10),
-                             Box("PACKAGE KEEPIN", "TOP", "3 1 0", "Polygon", 0, 0, 100, 100),
-                             Box("ROUTE KEEPIN", "TOP", "4 1 0", "Polygon", 0, 0, 90, 90)})
-        geometry.insert(geometry.end(), more.begin(), more.end());
-    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(geometry)));
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(Joined({Box("PACKAGE KEEPOUT", "TOP", "1 1 0", "Shape", 0, 0, 10, 10),
+                                                      Box("PACKAGE KEEPOUT", "TOP", "2 1 0", "Shape", 20, 0, 30, 10),
+                                                      Box("PACKAGE KEEPIN", "TOP", "3 1 0", "Polygon", 0, 0, 100, 100),
+                                                      Box("ROUTE KEEPIN", "TOP", "4 1 0", "Polygon", 0, 0, 90, 90)}))));
     Translate();
     const auto first = Objects(eRuleObject);
     ASSERT_EQ(first.size(), 3u);  // a routing keep-in makes nothing
@@ -480,12 +484,10 @@ TEST_F(Translation, ViasSpanTheirCopperAndJoinPlanesThroughThermalAndDirectPads)
 }
 
 TEST_F(Translation, PlaneCopperIsASplitPlaneAndNamedVoidsFollowTheAutoCutoutSwitch) {
-    std::vector<std::string> geometry = Box("ETCH", "GND", "1 1 0", "Shape", 0, 0, 100, 100, "GND");
-    for (const auto& more : {Box("ETCH", "GND", "1 2 0", "Void", 10, 10, 20, 20),
-                             Box("ETCH", "GND", "1 3 0", "Void", 30, 30, 40, 40, "N"),
-                             Box("ANTI ETCH", "ALL", "2 1 0", "NotConnect", 50, 50, 60, 60)})
-        geometry.insert(geometry.end(), more.begin(), more.end());
-    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(geometry)));
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(Joined({Box("ETCH", "GND", "1 1 0", "Shape", 0, 0, 100, 100, "GND"),
+                                                      Box("ETCH", "GND", "1 2 0", "Void", 10, 10, 20, 20),
+                                                      Box("ETCH", "GND", "1 3 0", "Void", 30, 30, 40, 40, "N"),
+                                                      Box("ANTI ETCH", "ALL", "2 1 0", "NotConnect", 50, 50, 60, 60)}))));
     AllegroImporterPreferences = new TAllegroImporterPreference;
     AllegroImporterPreferences->ImportAutoCutouts = false;
     Translate();

@@ -7,7 +7,7 @@ PACKAGES = cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libgm
            libbenchmark-dev zlib1g-dev nlohmann-json3-dev libcairo2-dev libfreetype-dev libgsf-1-dev \
            python3-olefile fonts-dejavu-core
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench fuzz clean
 
 all: build
 
@@ -39,6 +39,12 @@ bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DQUORIN_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run.sh $(BUILD)
+
+# libFuzzer with sanitizers over every reader (clang); FUZZ_SECONDS per target.
+fuzz: deps
+	@command -v clang++ >/dev/null || { if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq clang libclang-rt-14-dev; }
+	./tests/fuzz/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

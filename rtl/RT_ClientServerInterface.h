@@ -106,6 +106,16 @@ struct IClient : IUnknown {
                                       IServerDocument*& document) = 0;                                // 61
 };
 
+// The client's import bracket, answered by the client object: an importer
+// says when an import into host documents begins and when it ends (the end
+// takes a code, 0 for a finished import). The schematic loader brackets every
+// import with it.
+struct IClientImportBracket : IUnknown {
+    static constexpr GUID IID{0x2B7D5E41, 0x9C3A, 0x4F18, {0xA6, 0x52, 0x7E, 0x0D, 0x13, 0xC4, 0x88, 0x6B}};
+    virtual HRESULT BeginImport() = 0;
+    virtual HRESULT EndImport(int32_t code) = 0;
+};
+
 struct IExternalFormHolder : IUnknown {
     static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x9A, 0x43, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
     virtual HRESULT GetWindowHandle(HWND& handle) = 0;  // 3

@@ -68,6 +68,36 @@ struct IProject : IDMObject {
     virtual HRESULT RemoveDocument(const WideString& path) = 0;
     // "PCBPROJECT", "INTEGRATEDLIBRARY", or empty for the free-documents project.
     virtual HRESULT GetProjectKind(WideString& kind) = 0;
+    // The project's search paths (folder masks its documents find models
+    // in), in the order added; the flag takes the folder's subfolders too.
+    // A project that keeps none answers failures (so that test projects
+    // need not implement them).
+    virtual HRESULT GetSearchPathCount(int32_t& count) {
+        count = 0;
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT GetSearchPath(int32_t, WideString& path) {
+        path.clear();
+        return E_UNEXPECTED;
+    }
+    virtual HRESULT AddSearchPath(const WideString&, bool) { return E_UNEXPECTED; }
+};
+
+// A schematic project's connectivity settings, answered by the project
+// object: two switches and a level the schematic loader sets for flat and
+// hierarchical designs, the operation it calls after them (with 0, 0), and
+// whether ports count as net labels, which it reads per sheet.
+struct IProjectConnectivity : IUnknown {
+    static constexpr GUID IID{0x61C0A7E2, 0x3F5D, 0x4B8A, {0x9E, 0x27, 0xC4, 0x15, 0x0B, 0x6D, 0x92, 0x3A}};
+    virtual HRESULT SetConnectivitySwitchA(bool value) = 0;
+    virtual HRESULT GetConnectivitySwitchA(bool& value) = 0;
+    virtual HRESULT SetConnectivitySwitchB(bool value) = 0;
+    virtual HRESULT GetConnectivitySwitchB(bool& value) = 0;
+    virtual HRESULT SetConnectivityLevel(int32_t value) = 0;
+    virtual HRESULT GetConnectivityLevel(int32_t& value) = 0;
+    virtual HRESULT ApplyConnectivity(int32_t first, int32_t second) = 0;
+    virtual HRESULT GetPortsAreLabels(bool& value) = 0;
+    virtual HRESULT SetPortsAreLabels(bool value) = 0;
 };
 
 struct IWorkspace : IDMObject {

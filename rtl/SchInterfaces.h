@@ -570,6 +570,13 @@ struct ISch_Preferences : IUnknown {
     virtual HRESULT GetState_SheetStyle_YZones(int32_t style, int32_t& zones) = 0;
     virtual HRESULT GetState_SheetStyle_MarginWidth(int32_t style, int32_t& width) = 0;
     SCH_PROPERTY(MarkManualParameters, bool)
+    // Set by the Y-ZAN schematic loader after its sheets are built: a switch
+    // (true), the unit system of the file, and for dotted grids two grid
+    // settings (0 and the sheet colour).
+    SCH_PROPERTY(ImportSwitch, bool)
+    SCH_PROPERTY(UnitSystem, int32_t)
+    SCH_PROPERTY(GridOption, int32_t)
+    SCH_PROPERTY(GridColor, int32_t)
 };
 
 // The "SCH" server module answers this interface.

@@ -63,7 +63,61 @@ HRESULT ProjectDocument::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (iid == IProjectConnectivity::IID) {
+        *out = static_cast<IProjectConnectivity*>(this);
+        AddRef();
+        return S_OK;
+    }
     return HostDocument::QueryInterface(iid, out);
+}
+
+namespace {
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+}  // namespace
+
+HRESULT ProjectDocument::SetConnectivitySwitchA(bool value) {
+    connectivity_.switchA = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("A=") + BoolText(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivitySwitchA(bool& value) {
+    value = connectivity_.switchA;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetConnectivitySwitchB(bool value) {
+    connectivity_.switchB = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("B=") + BoolText(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivitySwitchB(bool& value) {
+    value = connectivity_.switchB;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetConnectivityLevel(int32_t value) {
+    connectivity_.level = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back("C=" + std::to_string(value));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetConnectivityLevel(int32_t& value) {
+    value = connectivity_.level;
+    return S_OK;
+}
+HRESULT ProjectDocument::ApplyConnectivity(int32_t first, int32_t second) {
+    connectivityWrites_.push_back("Apply " + std::to_string(first) + " " + std::to_string(second));
+    return S_OK;
+}
+HRESULT ProjectDocument::GetPortsAreLabels(bool& value) {
+    value = connectivity_.portsAreLabels;
+    return S_OK;
+}
+HRESULT ProjectDocument::SetPortsAreLabels(bool value) {
+    connectivity_.portsAreLabels = value;
+    connectivitySet_ = true;
+    connectivityWrites_.push_back(std::string("PortsAreLabels=") + BoolText(value));
+    return S_OK;
 }
 
 bool ProjectDocument::Holds(const WideString& path) const {
@@ -126,6 +180,26 @@ HRESULT ProjectDocument::GetGeneratedDocument(int32_t index, IDocument*& documen
         if (index < 0 || static_cast<size_t>(index) >= generated_.size())
             throw host::HostFailure("Generated document index " + std::to_string(index) + " is out of range");
         ComOut(&document, static_cast<IDocument*>(generated_[index].get()));
+    });
+}
+
+HRESULT ProjectDocument::GetSearchPathCount(int32_t& count) {
+    return Call("IProject.GetSearchPathCount", [&] { count = static_cast<int32_t>(searchPaths_.size()); });
+}
+
+HRESULT ProjectDocument::GetSearchPath(int32_t index, WideString& path) {
+    return Call("IProject.GetSearchPath", [&] {
+        if (index < 0 || static_cast<size_t>(index) >= searchPaths_.size())
+            throw host::HostFailure("IProject.GetSearchPath: no search path " + std::to_string(index));
+        path = searchPaths_[static_cast<size_t>(index)].path;
+    });
+}
+
+HRESULT ProjectDocument::AddSearchPath(const WideString& path, bool includeSubFolders) {
+    return Call("IProject.AddSearchPath", [&] {
+        if (path.empty()) throw host::HostFailure("IProject.AddSearchPath: the path is empty");
+        searchPaths_.push_back({path, includeSubFolders});
+        SetModified(-1);
     });
 }
 
@@ -194,6 +268,7 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         Json json;
         sources_.clear();
         generated_.clear();
+        searchPaths_.clear();
         if (!ReadDocumentJson(file, kProjectFormat, kVersion, json)) return;  // a new, empty project
         const std::string folder = FolderOf(file);
         auto read = [&](const char* key, std::vector<ComPtr<ProjectItem>>& list) {
@@ -222,6 +297,23 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         };
         read("documents", sources_);
         read("generated", generated_);
+        const auto paths = json.find("searchPaths");
+        if (paths != json.end() && paths->is_array()) {
+            for (const auto& e : *paths) {
+                const auto p = e.is_object() ? e.find("path") : e.end();
+                if (p == e.end() || !p->is_string() || p->get<std::string>().empty()) continue;
+                const auto sub = e.find("includeSubFolders");
+                searchPaths_.push_back({FromUtf8(p->get<std::string>()), sub != e.end() && sub->is_boolean() && sub->get<bool>()});
+            }
+        }
+        const auto c = json.find("connectivity");
+        if (c != json.end() && c->is_object()) {
+            connectivity_.switchA = c->value("switchA", connectivity_.switchA);
+            connectivity_.switchB = c->value("switchB", connectivity_.switchB);
+            connectivity_.level = c->value("level", connectivity_.level);
+            connectivity_.portsAreLabels = c->value("portsAreLabels", connectivity_.portsAreLabels);
+            connectivitySet_ = true;
+        }
         SetModified(0);
     });
 }
@@ -246,6 +338,24 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
         json["kind"] = ToUtf8(Kind());
         json["documents"] = write(sources_);
         json["generated"] = write(generated_);
+        if (!searchPaths_.empty()) {
+            Json paths = Json::array();
+            for (const SearchPath& p : searchPaths_) {
+                Json e;
+                e["path"] = ToUtf8(p.path);
+                e["includeSubFolders"] = p.includeSubFolders;
+                paths.push_back(std::move(e));
+            }
+            json["searchPaths"] = std::move(paths);
+        }
+        if (connectivitySet_) {
+            Json c;
+            c["switchA"] = connectivity_.switchA;
+            c["switchB"] = connectivity_.switchB;
+            c["level"] = connectivity_.level;
+            c["portsAreLabels"] = connectivity_.portsAreLabels;
+            json["connectivity"] = std::move(c);
+        }
         WriteDocumentJson(file, json);
     });
 }
@@ -261,6 +371,12 @@ HRESULT ProjectDocument::DumpToText(std::string& text) {
         for (const auto& i : generated_)
             out << "Generated " << AnsiToUtf8(RelativePath(folder, ToPath(i->Path()))) << " (" << ToUtf8(i->Kind())
                 << ")\n";
+        for (const SearchPath& p : searchPaths_)
+            out << "Search path " << ToUtf8(p.path) << (p.includeSubFolders ? " (with subfolders)" : "") << "\n";
+        if (connectivitySet_)
+            out << "Connectivity A=" << BoolText(connectivity_.switchA) << " B=" << BoolText(connectivity_.switchB)
+                << " C=" << connectivity_.level << " PortsAreLabels=" << BoolText(connectivity_.portsAreLabels)
+                << "\n";
         text = out.str();
     });
 }

@@ -4,6 +4,7 @@
 // relative to its own folder.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "HearthCommon.h"
@@ -29,7 +30,10 @@ private:
     WideString kind_;
 };
 
-class ProjectDocument : public host::HostDocument, public IProject, public host::IHostDocumentDump {
+class ProjectDocument : public host::HostDocument,
+                        public IProject,
+                        public IProjectConnectivity,
+                        public host::IHostDocumentDump {
 public:
     // module: nullptr for the free-documents project, which has no file.
     ProjectDocument(IServerModule* module, WideString kind, WideString fileName);
@@ -52,6 +56,25 @@ public:
     HRESULT GetGeneratedDocument(int32_t index, IDocument*& document) override;
     HRESULT RemoveDocument(const WideString& path) override;
     HRESULT GetProjectKind(WideString& kind) override;
+    // The Capture loader's model import adds "PSpice Models" to an
+    // integrated library's search paths.
+    HRESULT GetSearchPathCount(int32_t& count) override;
+    HRESULT GetSearchPath(int32_t index, WideString& path) override;
+    HRESULT AddSearchPath(const WideString& path, bool includeSubFolders) override;
+
+    // IProjectConnectivity: kept in the saved project once set.
+    HRESULT SetConnectivitySwitchA(bool value) override;
+    HRESULT GetConnectivitySwitchA(bool& value) override;
+    HRESULT SetConnectivitySwitchB(bool value) override;
+    HRESULT GetConnectivitySwitchB(bool& value) override;
+    HRESULT SetConnectivityLevel(int32_t value) override;
+    HRESULT GetConnectivityLevel(int32_t& value) override;
+    HRESULT ApplyConnectivity(int32_t first, int32_t second) override;
+    HRESULT GetPortsAreLabels(bool& value) override;
+    HRESULT SetPortsAreLabels(bool value) override;
+    // Every write of a connectivity setting, in order ("A=True", "C=3",
+    // "Apply 0 0", ...).
+    const std::vector<std::string>& ConnectivityWrites() const { return connectivityWrites_; }
 
     // The host document
     HRESULT NotifyViewsDestroyed() override;
@@ -73,8 +96,21 @@ private:
 
     std::vector<ComPtr<ProjectItem>> sources_;
     std::vector<ComPtr<ProjectItem>> generated_;
+    struct SearchPath {
+        WideString path;
+        bool includeSubFolders;
+    };
+    std::vector<SearchPath> searchPaths_;
     WideString integratedLibrary_;
     int32_t compileCount_ = 0;
+    struct Connectivity {
+        bool switchA = false;
+        bool switchB = true;
+        int32_t level = 0;
+        bool portsAreLabels = false;
+    } connectivity_;
+    bool connectivitySet_ = false;
+    std::vector<std::string> connectivityWrites_;
 };
 
 }  // namespace hearth

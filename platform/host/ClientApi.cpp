@@ -129,6 +129,32 @@ QUORIN_EXPORT bool VFSAPI_VFS_FileExists(const char* path) { return IsRegularFil
 
 QUORIN_EXPORT bool VFSAPI_VFS_DirectoryExists(const char* path) { return IsFolder(path); }
 
+// The PSpice model import of the Capture loader reads model libraries and
+// finds the project's folder through these; the file layer is the local one.
+QUORIN_EXPORT void VFSAPI_VFSAssign(const char* fileName, char* localPath) {
+    Guard([&] { ReturnText(localPath, Arg(fileName)); });
+}
+
+QUORIN_EXPORT void VFSAPI_VFS_ExtractFileDir(const char* path, char* folder) {
+    Guard([&] {
+        const std::string p = Arg(path);
+        const size_t slash = p.find_last_of('/');
+        ReturnText(folder, slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : p.substr(0, slash));
+    });
+}
+
+QUORIN_EXPORT void VFSAPI_VFS_ExpandRelativePath(const char* basePath, const char* relativePath, char* path) {
+    Guard([&] {
+        std::string base = Arg(basePath), relative = Arg(relativePath);
+        if (relative.empty() || relative[0] == '/') {
+            ReturnText(path, relative);
+            return;
+        }
+        if (!base.empty() && base.back() != '/') base += '/';
+        ReturnText(path, base + relative);
+    });
+}
+
 QUORIN_EXPORT void ClientAPI_ExtractWholeFileNameFromPath(const char* path, char* result) {
     Guard([&] { ReturnText(result, host::FileNamePart(Arg(path))); });
 }

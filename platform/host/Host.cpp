@@ -121,6 +121,14 @@ int32_t Host::RemovedSynchronizeObjects() const { return client_->removedSynchro
 const std::vector<std::string>& Host::Messages() const { return client_->Messages(); }
 void Host::Note(const std::string& message) { client_->Note(message); }
 const std::vector<std::string>& Host::BoardUpdates() const { return client_->boardUpdates; }
+std::vector<std::string> Host::ProcessLog() const {
+    std::vector<std::string> lines;
+    for (const ProcessRecord& r : client_->processes) lines.push_back(r.process + " " + r.parameters);
+    return lines;
+}
 void Host::NoteBoardUpdate(const std::string& update) { client_->boardUpdates.push_back(update); }
+const std::vector<std::string>& Host::ImportBrackets() const { return client_->importBrackets; }
+const std::vector<ProcessRecord>& Host::Processes() const { return client_->processes; }
+void Host::ClearProcesses() { client_->processes.clear(); }
 
 }  // namespace host

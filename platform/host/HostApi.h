@@ -58,6 +58,15 @@ struct ReportedError {
     bool handled = false;
 };
 
+// One process a plug-in ran: "Server:Process", the parameter text it was
+// given, and the file of the document whose view it ran in (empty without
+// a view).
+struct ProcessRecord {
+    std::string process;
+    std::string parameters;
+    std::string viewDocument;
+};
+
 // A document kind: its default extension (without the dot), other extensions
 // that map to it, and the server module that creates its documents.
 struct DocumentKind {
@@ -122,7 +131,18 @@ public:
     // board's file, ": ", and the call ("Notify 13", "UpdateLayer 56",
     // "UpdateAll", "UpdateNet GND"); the refresh after an import is read here.
     const std::vector<std::string>& BoardUpdates() const;
+
+    // The import brackets plug-ins reported to the client, in order
+    // ("BeginImport", "EndImport 0"), and every process run, in order.
+    const std::vector<std::string>& ImportBrackets() const;
+    const std::vector<ProcessRecord>& Processes() const;
+    void ClearProcesses();
     void NoteBoardUpdate(const std::string& update);
+
+    // Every process plug-ins asked the host to run, in order: "Server:Process",
+    // a blank and the parameter text as given (a library import's clean-up
+    // steps are read here).
+    std::vector<std::string> ProcessLog() const;
 
     // The host's own messages (libraries skipped, documents not opened, ...).
     const std::vector<std::string>& Messages() const;

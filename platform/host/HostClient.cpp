@@ -305,10 +305,35 @@ HRESULT HostClient::CreateNewDocument(const WideString& kind, const WideString& 
 // ---------------------------------------------------------------------------
 // IProcessLauncher
 
+HRESULT HostClient::BeginImport() {
+    importBrackets.push_back("BeginImport");
+    return S_OK;
+}
+
+HRESULT HostClient::EndImport(int32_t code) {
+    importBrackets.push_back("EndImport " + std::to_string(code));
+    return S_OK;
+}
+
 HRESULT HostClient::PostMessage(const char* processName, char* parameters, int32_t bufferSize, IUnknown* context) {
     HRESULT launched = S_OK;
     HRESULT hr = HostCall("IProcessLauncher.PostMessage", [&] {
         const std::string full = processName ? processName : "";
+        ProcessRecord record{full, std::string(), std::string()};
+        if (parameters && bufferSize > 0)
+            record.parameters.assign(parameters, strnlen(parameters, static_cast<size_t>(bufferSize)));
+        ComPtr<IServerDocumentView> view;
+        if (context) context->QueryInterface(IServerDocumentView::IID, view.put_void());
+        if (view) {
+            IServerDocument* raw = nullptr;
+            if (SUCCEEDED(view->GetOwnerDocument(raw)) && raw) {
+                ComPtr<IServerDocument> owner = ComPtr<IServerDocument>::attach(raw);
+                WideString path;
+                owner->GetFileName(path);
+                record.viewDocument = WideToUtf8(path);
+            }
+        }
+        processes.push_back(std::move(record));
         const size_t colon = full.find(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == full.size())
             throw HostFailure("\"" + full + "\" is not a process name of the form Server:Process");

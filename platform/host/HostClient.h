@@ -30,11 +30,11 @@ private:
     std::vector<WideString> addresses_;
 };
 
-class HostClient : public IClient, public IProcessLauncher, public ComRefCount {
+class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);
     ~HostClient() override;
-    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher)
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket)
 
     // IClient
     HRESULT StartServer(const WideString& serverName, bool& started) override;
@@ -61,6 +61,10 @@ public:
                               int32_t reserved, IServerDocument*& document) override;
     // IProcessLauncher
     HRESULT PostMessage(const char* processName, char* parameters, int32_t bufferSize, IUnknown* context) override;
+    // IClientImportBracket: recorded in importBrackets ("BeginImport",
+    // "EndImport 0").
+    HRESULT BeginImport() override;
+    HRESULT EndImport(int32_t code) override;
 
     // Start-up and shut-down.
     void LoadServerPlugins();
@@ -91,6 +95,8 @@ public:
     void Note(std::string message);
     const std::vector<std::string>& Messages() const { return messages_; }
     std::vector<std::string> boardUpdates;
+    std::vector<std::string> importBrackets;
+    std::vector<ProcessRecord> processes;  // every process run through PostMessage
     const std::vector<LibraryRecord>& Libraries() const { return records_; }
 
 private:

@@ -1,5 +1,10 @@
 #include "HostImportCommand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "HostErrors.h"
@@ -157,6 +162,14 @@ bool TakeFile(const std::vector<Importer>& importers, const WideString& path, co
     return false;
 }
 
+// Why a file cannot be opened for reading; empty when it can.
+std::string UnreadableReason(const AnsiString& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return std::string();
+}
+
 // The first importer that answers yes to the file, whether or not it makes
 // an importer file of it; nullptr when none does.
 const Importer* Recogniser(const std::vector<Importer>& importers, const WideString& path) {
@@ -208,6 +221,10 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
         if (const Importer* knows = Recogniser(importers, AnsiToWide(path)))
             err << "quorin import: " << argument << ": " << knows->name
                 << " recognises this file but cannot import it from the command line yet\n";
+        else if (DirectoryExists(path))
+            err << "quorin import: " << argument << ": is a folder that no importer recognises\n";
+        else if (const std::string why = UnreadableReason(path); !why.empty())
+            err << "quorin import: " << argument << ": cannot be read (" << why << ")\n";
         else
             err << "quorin import: " << argument << ": no importer recognises this file\n";
         return false;

@@ -25,7 +25,8 @@ struct InterfaceFields {
         PlaneClearance, ConnectStyle, ReliefExpansion, ReliefWidth, ReliefEntries, ReliefAirGap, ReliefAngle,
         XOrigin, YOrigin, DisplayUnit, Used, Displayed, PourOver, Repour, PourCount, RemoveIslands,
         RemoveNecks, IslandArea, MinWidth, MaxWidth, FavoredWidth, WidthMode, FavoredImpedance, MinImpedance,
-        MaxImpedance;
+        MaxImpedance, HoleType, HoleWidth, HoleRotation, SmdSetups, PasteMaskMode, SolderMaskMode,
+        HoleOffsetX, HoleOffsetY, Recalculations, ViaInits, UnionIndex, NameAutoPosition, CommentAutoPosition;
     FieldId TextKindValue, DisplayOption, DisplayOption2, StyleFlag, PlaneConnection, SourceFootprint, DeviceType,
         ConfinementKind;
 };
@@ -77,6 +78,19 @@ const InterfaceFields& IF() {
         x->FavoredImpedance = F("FavoredImpedance");
         x->MinImpedance = F("MinImpedance");
         x->MaxImpedance = F("MaxImpedance");
+        x->HoleType = F("HoleType");
+        x->HoleWidth = F("HoleWidth");
+        x->HoleRotation = F("HoleRotation");
+        x->SmdSetups = F("SmdSetups");
+        x->PasteMaskMode = F("PasteMaskExpansionMode");
+        x->SolderMaskMode = F("SolderMaskExpansionMode");
+        x->HoleOffsetX = F("HoleOffsetX");
+        x->HoleOffsetY = F("HoleOffsetY");
+        x->Recalculations = F("Recalculations");
+        x->ViaInits = F("ViaInits");
+        x->UnionIndex = F("UnionIndex");
+        x->NameAutoPosition = F("NameAutoPosition");
+        x->CommentAutoPosition = F("CommentAutoPosition");
         x->TextKindValue = F("TextKindValue");
         x->DisplayOption = F("DisplayOption");
         x->DisplayOption2 = F("DisplayOption2");
@@ -426,6 +440,22 @@ public:
         return SafeCall([&] { radius = static_cast<TCoord>(padstack::CornerRadius(Obj(), LegacyOf(layer))); });
     }
 
+    HRESULT GetHoleType(uint8_t& v) override { return GetByte(IF().HoleType, v); }
+    HRESULT SetHoleType(uint8_t v) override { return SetInt(IF().HoleType, v); }
+    HRESULT GetHoleWidth(TCoord& v) override { return GetCoord(IF().HoleWidth, v); }
+    HRESULT SetHoleWidth(TCoord v) override { return SetInt(IF().HoleWidth, v); }
+    HRESULT GetHoleRotation(double& v) override { return GetReal(IF().HoleRotation, v); }
+    HRESULT SetHoleRotation(double v) override { return SetReal(IF().HoleRotation, v); }
+    HRESULT SetupSmdPad() override { return Count(IF().SmdSetups); }
+    HRESULT SetPasteMaskExpansionMode(uint8_t v) override { return SetInt(IF().PasteMaskMode, v); }
+    HRESULT SetSolderMaskExpansionMode(uint8_t v) override { return SetInt(IF().SolderMaskMode, v); }
+    HRESULT SetHoleOffset(TCoord x, TCoord y) override {
+        return SafeCall([&] {
+            Obj().Fields().Set(IF().HoleOffsetX, Value::Int(x));
+            Obj().Fields().Set(IF().HoleOffsetY, Value::Int(y));
+        });
+    }
+    HRESULT Recalculate() override { return Count(IF().Recalculations); }
     // Pads and vias: the per-plane setting by legacy plane number.
     HRESULT GetPlaneConnection(uint8_t plane, bool& on) override {
         return SafeCall([&] {
@@ -438,6 +468,7 @@ public:
     }
 
     // IPCB_Via -------------------------------------------------------------------
+    HRESULT Init() override { return Count(IF().ViaInits); }
     HRESULT GetLowLayer(TV7_Layer& l) override { return GetLayerField(IF().LowLayer, 1, l); }
     HRESULT SetLowLayer(TV7_Layer l) override { return SetInt(IF().LowLayer, l.Value); }
     HRESULT GetHighLayer(TV7_Layer& l) override { return GetLayerField(IF().HighLayer, 32, l); }
@@ -641,6 +672,13 @@ public:
         return SafeCall([&] { Obj().Fields().Set(IF().Description, Value::Text(ToAnsi(t, 255))); });
     }
 
+    HRESULT GetUnionIndex(int32_t& v) override { return GetCoord(IF().UnionIndex, v); }
+    HRESULT SetUnionIndex(int32_t v) override { return SetInt(IF().UnionIndex, v); }
+    HRESULT GetNameAutoPosition(bool& v) override { return GetBool(IF().NameAutoPosition, v); }
+    HRESULT SetNameAutoPosition(bool v) override { return SetInt(IF().NameAutoPosition, v); }
+    HRESULT GetCommentAutoPosition(bool& v) override { return GetBool(IF().CommentAutoPosition, v); }
+    HRESULT SetCommentAutoPosition(bool v) override { return SetInt(IF().CommentAutoPosition, v); }
+
     // IPCB_ObjectClass ---------------------------------------------------------------
     HRESULT GetMemberKind(int32_t& kind) override { return GetCoord(F().ClassKind, kind); }
     HRESULT GetMemberCount(int32_t& count) override {
@@ -786,6 +824,10 @@ public:
     HRESULT SendMessage(int32_t, int32_t, int32_t code, int32_t) override {
         return SafeCall([&] { NoteUpdate("Notify " + std::to_string(code)); });
     }
+    HRESULT GetCurrentLayer(TV7_Layer& l) override { return GetLayerField(F().CurrentLayer, 1, l); }
+    HRESULT SetCurrentLayer(TV7_Layer l) override {
+        return SafeCall([&] { BoardObj().Fields().Set(F().CurrentLayer, Value::Int(l.Value)); });
+    }
     HRESULT LayerIterator(IPCB_LayerIterator*& iterator) override {
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });
@@ -831,6 +873,10 @@ private:
     }
     HRESULT SetInt(FieldId id, int64_t v) {
         return SafeCall([&] { Obj().Fields().Set(id, Value::Int(v)); });
+    }
+    // Calls that leave nothing but their number.
+    HRESULT Count(FieldId id) {
+        return SafeCall([&] { Obj().Fields().Set(id, Value::Int(Obj().Fields().GetInt(id) + 1)); });
     }
     HRESULT GetReal(FieldId id, double& v) {
         return SafeCall([&] { v = Obj().Fields().GetReal(id); });

@@ -60,7 +60,8 @@ int64_t Shape(const PcbObject& o, int layer) {
 void Size(const PcbObject& o, int layer, int64_t& x, int64_t& y) {
     const fld::Ids& f = fld::Get();
     const Side s = SideOf(layer);
-    if (FullStack(o) || s == Side::None) {
+    // A via keeps the sizes given per layer whatever its pad mode.
+    if (FullStack(o) || s == Side::None || o.Kind() == kVia) {
         const Value* vx = o.Indexed(f.XSizeOnLayer, layer);
         const Value* vy = o.Indexed(f.YSizeOnLayer, layer);
         if (vx || vy || (s == Side::None && o.Kind() == kPad)) {

@@ -337,9 +337,13 @@ void TPcbServerModule::RegisterProcesses() {
             lib->SetCurrentFootprint(lib->Children(kComponent).front().get());
     });
     // The selected pads and vias of the current board get teardrops.
-    AddProcess("TearDropSelectedPads", [](IUnknown*, char*, int32_t) {
+    // Each run's parameters are kept on the board (field TeardropRuns).
+    AddProcess("TearDropSelectedPads", [](IUnknown*, char* parameters, int32_t) {
         PcbBoard* board = CurrentBoard();
         if (!board) throw host::HostFailure("PCB:TearDropSelectedPads: there is no board");
+        const FieldId runs = InternField("TeardropRuns");
+        const std::string before = board->Fields().GetText(runs);
+        board->Fields().Set(runs, Value::Text(before + (before.empty() ? "" : ";") + (parameters ? parameters : "")));
         const FieldId selected = InternField("Selected"), teardrop = InternField("Teardrop");
         PcbStore::ForEach(*board, [&](PcbObject& o) {
             if ((o.Kind() == kPad || o.Kind() == kVia) && o.Fields().GetInt(selected)) {

@@ -53,6 +53,11 @@ class SchContext {
 public:
     SchFontTable fonts;
     bool markManualParameters = true;
+    // The preferences the Y-ZAN schematic loader sets.
+    bool importSwitch = false;
+    int32_t unitSystem = 0;
+    int32_t gridOption = 1;
+    int32_t gridColor = 0;
 };
 
 // The estimated extent of a one-line text in a font (host units): the font

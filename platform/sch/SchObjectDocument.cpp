@@ -6,6 +6,7 @@
 #include "HostText.h"
 #include "SchIterator.h"
 #include "SchObject.h"
+#include "SchServer.h"
 
 namespace sch {
 namespace {
@@ -172,9 +173,14 @@ HRESULT TSchObject::UpdateDocumentProperties() {
     return Call("UpdateDocumentProperties", [&] { Require(SchFace::Document, "document properties"); });
 }
 
-// The lists are worked out when asked for, so they are never stale.
+// The lists are worked out when asked for, so they are never stale. The
+// call is noted in the host's messages (the schematic loader makes it once
+// per sheet it builds).
 HRESULT TSchObject::UpdateConnectivity() {
-    return Call("UpdateConnectivity", [&] { Require(SchFace::Sheet, "connectivity"); });
+    return Call("UpdateConnectivity", [&] {
+        Require(SchFace::Sheet, "connectivity");
+        NoteToHost(WideToUtf8(documentName_) + ": connectivity updated");
+    });
 }
 
 HRESULT TSchObject::GetState_WireConnections(IConnectionsArray*& value) {

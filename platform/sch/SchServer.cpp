@@ -73,8 +73,27 @@ public:
         context_->markManualParameters = value;
         return S_OK;
     }
+    // Kept in the context for tests; the Y-ZAN schematic loader writes them.
+    HRESULT GetState_ImportSwitch(bool& value) override { return Get(value, context_->importSwitch); }
+    HRESULT SetState_ImportSwitch(bool value) override { return Set(context_->importSwitch, value); }
+    HRESULT GetState_UnitSystem(int32_t& value) override { return Get(value, context_->unitSystem); }
+    HRESULT SetState_UnitSystem(int32_t value) override { return Set(context_->unitSystem, value); }
+    HRESULT GetState_GridOption(int32_t& value) override { return Get(value, context_->gridOption); }
+    HRESULT SetState_GridOption(int32_t value) override { return Set(context_->gridOption, value); }
+    HRESULT GetState_GridColor(int32_t& value) override { return Get(value, context_->gridColor); }
+    HRESULT SetState_GridColor(int32_t value) override { return Set(context_->gridColor, value); }
 
 private:
+    template <class T>
+    static HRESULT Get(T& out, const T& value) {
+        out = value;
+        return S_OK;
+    }
+    template <class T>
+    static HRESULT Set(T& field, T value) {
+        field = value;
+        return S_OK;
+    }
     template <class F>
     HRESULT Style(const char* where, int32_t style, F&& f) {
         return host::HostCall(where, [&] {

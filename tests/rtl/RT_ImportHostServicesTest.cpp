@@ -86,3 +86,15 @@ TEST_F(ImportHostServices, AHostWithoutTheFolderTestAnswersFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImportHostServices, AHostWithoutTheFileLayerAnswersNeutrally) {
+    // The test program exports none of the VFSAPI_* entries.
+    EXPECT_EQ(Host_VFSAssign("/models/a.lib"), "/models/a.lib");
+    EXPECT_EQ(Host_VFSExtractFileDir("/models/a.lib"), "");
+    EXPECT_FALSE(Host_VFSFileExists("/"));
+    EXPECT_EQ(Host_VFSExpandRelativePath("/models", "a.lib"), "");
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // header and the section loop.
 #include "PadsReader.h"
 
+#include <cctype>
+
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -93,8 +95,43 @@ bool IsPadsDecalLibraryHeader(const AnsiString& text) {
     return PadsContainsOrEquals("PADS-LIBRARY-PCB-DECALS", text) && PadsContainsOrEquals("V4", text);
 }
 
+namespace {
+
+// A version word ("V2", "V2005.0") stands in the text as a word of its own:
+// no letter or digit before it, no digit after it, so that V1 is found in
+// "V1.5" but not in "V10.0".
+bool HasVersionWord(const AnsiString& word, const AnsiString& text) {
+    const AnsiString w = UpperCase(word), t = UpperCase(text);
+    if (w.empty()) return t.empty();
+    for (size_t at = t.find(w); at != AnsiString::npos; at = t.find(w, at + 1)) {
+        const bool before = at > 0 && std::isalnum(static_cast<unsigned char>(t[at - 1]));
+        const size_t end = at + w.size();
+        const bool after = end < t.size() && std::isdigit(static_cast<unsigned char>(t[end]));
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+AnsiString PadsHeaderVersion(const AnsiString& header) {
+    const AnsiString upper = UpperCase(header);
+    size_t at = upper.find("POWERPCB");
+    at = at == AnsiString::npos ? 0 : at + 8;
+    for (; at < upper.size(); ++at)
+        if (upper[at] == 'V' && at + 1 < upper.size() && std::isdigit(static_cast<unsigned char>(upper[at + 1]))) {
+            size_t end = at + 1;
+            while (end < upper.size() && (std::isdigit(static_cast<unsigned char>(upper[end])) || upper[end] == '.'))
+                ++end;
+            return header.substr(at, end - at);
+        }
+    return AnsiString();
+}
+
 uint8_t IdentifyPadsProgram(const AnsiString& header) {
-    auto has = [&](const char* word) { return PadsContainsOrEquals(word, header); };
+    auto has = [&](const char* word) {
+        return word[0] == 'V' ? HasVersionWord(word, header) : PadsContainsOrEquals(word, header);
+    };
     if (has("PADS-PCB") && has("V5")) return 5;
     if (has("PADS2000") && has("3")) return 2;
     if (has("PADS2000") && has("V4")) return 3;
@@ -125,8 +162,25 @@ uint8_t IdentifyPadsProgram(const AnsiString& header) {
 TPADSReader::TPADSReader() = default;
 TPADSReader::~TPADSReader() { CloseFile(); }
 
+void GetLogKindsKept(ILogSection* log, bool& events, bool& warnings) {
+    events = warnings = true;
+    if (!log) return;
+    ILogReport* rawReport = nullptr;
+    if (FAILED(log->GetLogReport(rawReport)) || !rawReport) return;
+    ComPtr<ILogReport> report = ComPtr<ILogReport>::attach(rawReport);
+    ILogReportOption* rawOption = nullptr;
+    if (FAILED(report->GetReportOption(rawOption)) || !rawOption) return;
+    ComPtr<ILogReportOption> option = ComPtr<ILogReportOption>::attach(rawOption);
+    bool e = true, w = true;
+    if (SUCCEEDED(option->GetLogAllEvents(e))) events = e;
+    if (SUCCEEDED(option->GetLogAllWarnings(w))) warnings = w;
+}
+
+void TPADSReader::ReadLogOptions() { GetLogKindsKept(LogSection.get(), eventsKept_, warningsKept_); }
+
 bool TPADSReader::OpenFile(const AnsiString& fileName) {
     CloseFile();
+    ReadLogOptions();
     fileName_ = fileName;
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return false;
@@ -345,7 +399,7 @@ AnsiString TPADSReader::LineText() const { return IntToStr(line_); }
 bool TPADSReader::ReadInteger(int32_t& value) {
     if (kind_ == tkInteger) {
         value = intValue_;
-        if (HasLog())
+        if (LogsEvents())
             Log("Loaded integer from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".", 0);
         NextToken();
         return true;
@@ -358,7 +412,7 @@ bool TPADSReader::ReadInteger(int32_t& value) {
 bool TPADSReader::ReadNumber(double& value) {
     if (kind_ == tkInteger || kind_ == tkNumber) {
         value = kind_ == tkInteger ? static_cast<double>(intValue_) : ParseReal(token_);
-        if (HasLog())
+        if (LogsEvents())
             Log("Loaded number from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".", 0);
         NextToken();
         return true;
@@ -373,7 +427,7 @@ bool TPADSReader::ReadNumber(double& value) {
 
 bool TPADSReader::ReadString(AnsiString& value) {
     value = token_;
-    if (HasLog()) Log("Loaded string from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".", 0);
+    if (LogsEvents()) Log("Loaded string from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".", 0);
     NextToken();
     return true;
 }
@@ -404,7 +458,7 @@ AnsiString TPADSReader::ReadWholeLine() {
     SkipRestOfLine();
     const int32_t line = line_;
     AnsiString text = ReadRestOfLine();
-    if (HasLog()) Log("Loaded whole line: " + IntToStr(line) + ".", 0);
+    if (LogsEvents()) Log("Loaded whole line: " + IntToStr(line) + ".", 0);
     return text;
 }
 
@@ -438,12 +492,13 @@ bool TPADSReader::NextInteger(int32_t& value) {
 
 void TPADSReader::Log(const AnsiString& message, int level) {
     if (!LogSection) return;
+    if ((level == 0 && !eventsKept_) || (level == 1 && !warningsKept_)) return;
     const uint8_t kind = level == 2 ? cLogError : level == 1 ? cLogWarning : cLogEvent;
     LogSection->AddText(kind, AnsiToWide(message));
 }
 
 void TPADSReader::LogSectionFound(const char* keyword) {
-    if (HasLog()) Log(AnsiString(keyword) + " fSection Found", 0);
+    if (LogsEvents()) Log(AnsiString(keyword) + " fSection Found", 0);
 }
 
 void TPADSReader::LogSectionFinished(bool allRead, const char* keyword) {
@@ -498,7 +553,24 @@ bool TPADSReader::ReadHeader() {
         // pads carry one value more.
         structure_->NewerLayout = code == 21 && !PadsContainsOrEquals("V2005", header);
     }
+    // A PADS netlist ("*PADS-PCB*" and the like: parts and nets only) is no
+    // design: refused with one line instead of an error on every record.
+    if (header.size() > 2 && header.front() == '*' && header.back() == '*' && code != cPadsVersionDecalLibrary &&
+        (PadsContainsOrEquals("PADS-PCB", header) || PadsContainsOrEquals("PADS2000", header) ||
+         PadsContainsOrEquals("POWERPCB", header))) {
+        Log("The file is a PADS netlist (" + header +
+                ": parts and nets only), not a PCB design or decal library. Nothing is imported.",
+            2);
+        structure_->FileVersion = 0;
+        return false;
+    }
     bool ok = code != 0;
+    if (code == 21) {
+        const AnsiString version = PadsHeaderVersion(header);
+        Log("PADS PowerPCB version " + (version.empty() ? AnsiString("(none)") : version) +
+                " is newer than the versions known to the importer: the file is read with the newest layout.",
+            1);
+    }
     if (ok)
         Log("Found program name in header data.", 0);
     else

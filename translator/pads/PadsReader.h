@@ -63,6 +63,12 @@ uint8_t ClassifyPadsSection(const AnsiString& token);
 bool IsPadsDecalLibraryHeader(const AnsiString& text);
 // The file version code of a header word (0: not recognised).
 uint8_t IdentifyPadsProgram(const AnsiString& header);
+// Which kinds the report of a log section keeps (both true when it cannot
+// tell).
+void GetLogKindsKept(ILogSection* log, bool& events, bool& warnings);
+// The version word of a header ("V10.0" of "!PADS-POWERPCB-V10.0-BASIC!");
+// empty when it has none.
+AnsiString PadsHeaderVersion(const AnsiString& header);
 
 class TPADSReader {
 public:
@@ -120,6 +126,9 @@ public:
     // Level 0 event, 1 warning, 2 error.
     void Log(const AnsiString& message, int level);
     bool HasLog() const { return static_cast<bool>(LogSection); }
+    // A log section that keeps event lines (the report's options): event
+    // texts are only built then.
+    bool LogsEvents() const { return LogSection && eventsKept_; }
     void LogSectionFound(const char* keyword);
     void LogSectionFinished(bool allRead, const char* keyword);
     void LogExpectedKeyword(const char* keyword);
@@ -276,6 +285,9 @@ private:
     size_t size_ = 0;
     size_t p_ = 0;
     bool fileOpen_ = false;
+    bool eventsKept_ = true;
+    bool warningsKept_ = true;
+    void ReadLogOptions();
     AnsiString fileName_;
     TPadsFileStructure* structure_ = nullptr;
     uint8_t section_ = scNone;

@@ -104,7 +104,7 @@ bool TPADSReader::ReadPad(TPad& pad, TPadHoleDef& hole, bool viaPad) {
     }
     SkipRestOfLine();
     if (ok) {
-        if (HasLog()) Log("Pad data loaded, line: " + LineText() + ".", 0);
+        if (LogsEvents()) Log("Pad data loaded, line: " + LineText() + ".", 0);
     } else {
         Log("Bad pad data in line: " + LineText() + ".", 2);
     }
@@ -182,7 +182,7 @@ bool TPADSReader::ReadTerminal(TPADSFootPrint& decal) {
     if (ok) {
         pin->PinIndex = decal.Pins->Count() + 1;
         decal.Pins->AddItem(pin);
-        if (HasLog()) Log("Loaded pin information for footprint: " + decal.Name + ".", 0);
+        if (LogsEvents()) Log("Loaded pin information for footprint: " + decal.Name + ".", 0);
     } else {
         Log("Invalid pin data discarded.", 2);
         delete pin;
@@ -307,7 +307,7 @@ bool TPADSReader::ReadDecalItem() {
         ok = ReadDecalBefore30(*decal);
     }
     if (ok) {
-        if (HasLog()) {
+        if (LogsEvents()) {
             Log("Loaded Footprint       :" + decal->Name, 0);
             Log("Number of pins         :" + IntToStr(decal->TerminalCount), 0);
         }
@@ -389,7 +389,7 @@ void TPADSReader::AddDefaultPartAndType(TPADSFootPrint& decal) {
     type->DecalNames = decal.Name;
     type->Units = cPadsUnitsMils;
     type->LogicFamily = "CAP";
-    if (board.PartTypes->AddPadsItemObject(decal.Name, type) >= 0 && HasLog())
+    if (board.PartTypes->AddPadsItemObject(decal.Name, type) >= 0 && LogsEvents())
         Log("Loaded part type: " + decal.Name + ".", 0);
     board.Parts->AddPadsItemObject(decal.Name, part);
 }
@@ -420,7 +420,7 @@ bool TPADSReader::ReadLibraryDecal() {
         ReadDecalPadStacks(*decal, decal->PadStackCount);
     }
     AddDefaultPartAndType(*decal);
-    if (HasLog()) {
+    if (LogsEvents()) {
         Log("Loaded Footprint       :" + decal->Name, 0);
         Log("Number of pins         :" + IntToStr(decal->TerminalCount), 0);
     }
@@ -499,7 +499,7 @@ bool TPADSReader::ReadVia(const AnsiString& name) {
         }
     }
     if (ok) {
-        if (HasLog()) Log("Loaded via: " + via->Name, 0);
+        if (LogsEvents()) Log("Loaded via: " + via->Name, 0);
         const AnsiString key = via->Name;
         board.Vias->AddPadsItemObject(key, via);
     } else {

@@ -150,7 +150,7 @@ bool TPADSReader::ReadText(TPadsText& text) {
 TPadsText* TPADSReader::ReadTextItem(TPADSItem& owner) {
     auto* text = new TPadsText(&owner);
     if (ReadText(*text)) {
-        if (HasLog()) Log("Loaded text data from line: " + LineText() + ".", 0);
+        if (LogsEvents()) Log("Loaded text data from line: " + LineText() + ".", 0);
         return text;
     }
     Log("Error in line: " + LineText() + ". Can't load Text Data. Please check data in this and previous line.", 2);
@@ -271,7 +271,7 @@ bool TPADSReader::ReadCorner(TPadsLinePolygon& piece) {
     }
     if (ok) {
         piece.Corners->AddItem(corner);
-        if (HasLog()) Log("Loaded line primitive from line: " + LineText(), 0);
+        if (LogsEvents()) Log("Loaded line primitive from line: " + LineText(), 0);
     } else {
         Log("Bad line primitive data in line: " + LineText() + ". Data will be discarded.", 2);
         delete corner;
@@ -401,7 +401,7 @@ bool TPADSReader::ReadLineItem() {
         if (TPadsText* text = ReadTextItem(*item)) item->Texts->AddItem(text);
     }
     if (ok) {
-        if (HasLog()) Log("Loaded line: " + item->Name + ".", 0);
+        if (LogsEvents()) Log("Loaded line: " + item->Name + ".", 0);
         const AnsiString name = item->Name;
         structure_->Board->Lines->AddPadsItemObject(name, item);
     } else {

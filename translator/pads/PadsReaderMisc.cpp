@@ -145,7 +145,7 @@ bool TPADSReader::ReadLayer(int32_t number) {
     if (layer->LayerName.empty()) layer->LayerName = MakeUniqueName(*structure_->Layers, "Layer_" + IntToStr(number), false);
     const AnsiString name = layer->LayerName;
     structure_->Layers->AddPadsItemObject(name, layer);
-    if (HasLog()) Log("Loaded information for layer: " + IntToStr(number), 0);
+    if (LogsEvents()) Log("Loaded information for layer: " + IntToStr(number), 0);
     return true;
 }
 
@@ -196,12 +196,12 @@ bool TPADSReader::ReadCamDocument() {
         if (TokenIs("}") || section_ != scMisc || AtEndOfFile()) break;
         if (TokenIs("DOC_PLOT_TYPE")) {
             NextToken();
-            if (HasLog())
+            if (LogsEvents())
                 Log("Loaded plot type from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".", 0);
             document->PlotType = PlotTypeCode(token_);
         } else if (TokenIs("DOC_DEVICE_TYPE")) {
             NextToken();
-            if (HasLog())
+            if (LogsEvents())
                 Log("Loaded CAM device type from position " + IntToStr(tokenColumn_) + " in line: " + LineText() + ".",
                     0);
             document->DeviceType = DeviceTypeCode(token_);

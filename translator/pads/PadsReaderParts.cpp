@@ -90,7 +90,7 @@ bool TPADSReader::ReadPartType() {
         return false;
     }
     const AnsiString name = type->Name;
-    if (board.PartTypes->AddPadsItemObject(name, type) >= 0 && HasLog()) Log("Loaded part type: " + name + ".", 0);
+    if (board.PartTypes->AddPadsItemObject(name, type) >= 0 && LogsEvents()) Log("Loaded part type: " + name + ".", 0);
     return true;
 }
 
@@ -193,7 +193,7 @@ bool TPADSReader::ReadJumper() {
         delete jumper;
         return false;
     }
-    if (HasLog()) Log("Loaded jumper: " + jumper->Name, 0);
+    if (LogsEvents()) Log("Loaded jumper: " + jumper->Name, 0);
     const AnsiString name = jumper->Name;
     board.Jumpers->AddPadsItemObject(name, jumper);
     return true;
@@ -227,7 +227,7 @@ bool TPADSReader::ReadCluster() {
         delete cluster;
         return false;
     }
-    if (HasLog()) Log("Loaded cluster: " + cluster->ClusterName + ".", 0);
+    if (LogsEvents()) Log("Loaded cluster: " + cluster->ClusterName + ".", 0);
     const AnsiString name = cluster->ClusterName;
     board.Clusters->AddPadsItemObject(name, cluster);
     return true;

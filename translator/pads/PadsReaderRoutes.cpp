@@ -59,7 +59,7 @@ bool TPADSReader::ReadSignal() {
     } else {
         signal = new TPadsSignal(&board);
         ReadString(signal->Name);
-        if (HasLog()) Log("Loading Signal: " + signal->Name, 0);
+        if (LogsEvents()) Log("Loading Signal: " + signal->Name, 0);
         const AnsiString name = signal->Name;
         if (board.Signals->AddPadsItemObject(name, signal) < 0) return false;
     }
@@ -84,7 +84,7 @@ bool TPADSReader::ReadSignal() {
         if (p_ == before) NextToken();
     }
     if (ok) {
-        if (HasLog()) Log("Loaded connection list for signal:" + signal->Name, 0);
+        if (LogsEvents()) Log("Loaded connection list for signal:" + signal->Name, 0);
     } else {
         Log("Error loading connection list for signal: " + signal->Name, 2);
     }
@@ -116,7 +116,7 @@ bool TPADSReader::ReadConnection(TPadsSignal& signal, const TPadsPinPairConnecti
         return false;
     }
     signal.Connections->AddItem(connection);
-    if (HasLog())
+    if (LogsEvents())
         Log("Loaded connection header information from line: " + LineText() + ". For signal: " + signal.Name, 0);
     return ReadSegments(*connection);
 }
@@ -132,7 +132,7 @@ bool TPADSReader::ReadSegments(TPadsPinPairConnection& connection) {
         if (p_ == before) NextToken();
     }
     if (ok) {
-        if (HasLog())
+        if (LogsEvents())
             Log("Loaded segment/track list for connection from pin: " + connection.PinA + " to pin: " + connection.PinB,
                 0);
     } else {
@@ -228,7 +228,7 @@ bool TPADSReader::ReadSegment(TPadsPinPairConnection& connection) {
     }
     connection.Segments->AddItem(segment);
     if (segment->Layer <= structure_->MaxRoutingLayerLimit) board.SetMaxRoutingLayer(segment->Layer);
-    if (HasLog()) Log("Loaded connection segment/track from line:" + LineText(), 0);
+    if (LogsEvents()) Log("Loaded connection segment/track from line:" + LineText(), 0);
     return true;
 }
 
@@ -262,7 +262,7 @@ bool TPADSReader::ReadPourPiece(TPadsPour& pour) {
             continue;
         }
         piece->Corners->AddItem(corner);
-        if (HasLog())
+        if (LogsEvents())
             Log(corner->IsArc ? "Loaded arc primitive for pour polygon from line: " + LineText() + "."
                               : "Loaded line primitive for pour polygon from line: " + LineText() + ".",
                 0);
@@ -270,7 +270,7 @@ bool TPADSReader::ReadPourPiece(TPadsPour& pour) {
     ok = ok && cornersOk;
     if (ok) {
         pour.Pieces->AddItem(piece);
-        if (HasLog()) Log("Loaded pour polygon.", 0);
+        if (LogsEvents()) Log("Loaded pour polygon.", 0);
     } else {
         Log("Bad pour polygon.", 2);
         delete piece;
@@ -299,7 +299,7 @@ bool TPADSReader::ReadPour() {
         delete pour;
         return false;
     }
-    if (HasLog()) Log("Loaded pour shape: " + pour->Name, 0);
+    if (LogsEvents()) Log("Loaded pour shape: " + pour->Name, 0);
     const AnsiString name = pour->Name;
     board.Pours->AddPadsItemObject(name, pour);
     return true;

@@ -94,7 +94,13 @@ bool TPADSReader::ReadNetClass() {
 
 bool TPADSReader::ReadNetClassData() {
     bool ok = true;
-    if (!ExpectNext("NET_CLASS")) ok = false;
+    // Files without net classes or pin-pair groups (as written from
+    // version 10 on) go on with the next block.
+    if (!NextTokenIs("NET_CLASS")) {
+        if (TokenIs("GROUP") || TokenIs("DESIGN")) return true;
+        LogExpectedKeyword("NET_CLASS");
+        return false;
+    }
     if (!ExpectNext("DATA")) ok = false;
     if (!NextTokenIs("{")) return ok;
     while (InRulesSection(section_) && !AtEndOfFile() && (netClassPending_ || NextTokenIs("NET_CLASS")))
@@ -133,6 +139,7 @@ bool TPADSReader::ReadGroup() {
 
 bool TPADSReader::ReadGroupData() {
     bool ok = true;
+    if (TokenIsAfterLineEnds("DESIGN")) return true;
     if (!TokenIsAfterLineEnds("GROUP")) {
         LogExpectedKeyword("GROUP");
         ok = false;

@@ -227,6 +227,23 @@ struct IPCB_Pad : IPCB_Primitive {
     virtual HRESULT ResetPadStack() = 0;  // every layer back to the top, mid and bottom values
     virtual HRESULT GetCRPercentOnLayer(TV7_Layer layer, uint8_t& percent) = 0;  // 213
     virtual HRESULT SetCRPercentOnLayer(TV7_Layer layer, uint8_t percent) = 0;
+    // Drill form (0 round, 2 slot) with the slot's length and angle; set by
+    // the PADS pad step.
+    virtual HRESULT GetHoleType(uint8_t& kind) = 0;
+    virtual HRESULT SetHoleType(uint8_t kind) = 0;
+    virtual HRESULT GetHoleWidth(TCoord& length) = 0;
+    virtual HRESULT SetHoleWidth(TCoord length) = 0;
+    virtual HRESULT GetHoleRotation(double& degrees) = 0;
+    virtual HRESULT SetHoleRotation(double degrees) = 0;
+    // Completes a surface-mount pad once its layer, place and sizes are set.
+    virtual HRESULT SetupSmdPad() = 0;
+    // Pad defaults of the PADS importer: both mask expansions taken from the
+    // rules (mode 0), the hole's offset from the pad centre, and the
+    // recalculation after a reset.
+    virtual HRESULT SetPasteMaskExpansionMode(uint8_t mode) = 0;
+    virtual HRESULT SetSolderMaskExpansionMode(uint8_t mode) = 0;
+    virtual HRESULT SetHoleOffset(TCoord x, TCoord y) = 0;
+    virtual HRESULT Recalculate() = 0;
 };
 
 struct IPCB_PadEx : IPCB_Pad {
@@ -257,6 +274,8 @@ struct IPCB_Via : IPCB_Primitive {
     virtual HRESULT SetSizeOnLayer(TV7_Layer layer, TCoord size) = 0;
     virtual HRESULT GetMode(uint8_t& mode) = 0;
     virtual HRESULT SetMode(uint8_t mode) = 0;  // 143
+    // The set-up call the PADS via step makes on a new via before any value.
+    virtual HRESULT Init() = 0;
     // Connected to an internal plane, by legacy plane layer number (the
     // Allegro importer's thermal and direct via pads).
     virtual HRESULT GetPlaneConnection(uint8_t legacyPlane, bool& on) = 0;
@@ -352,6 +371,15 @@ struct IPCB_Component : IPCB_Group {
     virtual HRESULT SetHeight(TCoord height) = 0;
     virtual HRESULT GetDescription(WideString& text) = 0;
     virtual HRESULT SetDescription(const WideString& text) = 0;
+    // The group number of components placed together (0 none), and whether
+    // the host places the designator and comment itself (the PADS part step
+    // turns both off).
+    virtual HRESULT GetUnionIndex(int32_t& index) = 0;
+    virtual HRESULT SetUnionIndex(int32_t index) = 0;
+    virtual HRESULT GetNameAutoPosition(bool& on) = 0;
+    virtual HRESULT SetNameAutoPosition(bool on) = 0;
+    virtual HRESULT GetCommentAutoPosition(bool& on) = 0;
+    virtual HRESULT SetCommentAutoPosition(bool on) = 0;
     // The footprint the component came from and its device type (the
     // Allegro importer's placed symbols).
     virtual HRESULT GetSourceFootprint(WideString& name) = 0;
@@ -654,6 +682,10 @@ struct IPCB_Board : IPCB_Primitive {
     // one while it fills a board); a setting never set reads off.
     virtual HRESULT GetBoardSetting(const WideString& name, bool& on) = 0;
     virtual HRESULT SetBoardSetting(const WideString& name, bool on) = 0;
+    // The layer the editor works on (the PADS importer leaves the keep-out
+    // layer current).
+    virtual HRESULT GetCurrentLayer(TV7_Layer& layer) = 0;
+    virtual HRESULT SetCurrentLayer(TV7_Layer layer) = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {

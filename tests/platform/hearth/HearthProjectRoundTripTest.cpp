@@ -326,3 +326,56 @@ TEST_F(HearthProjectRoundTrip, FileNamesForKindsFollowTheHostsTable) {
     Client()->GetDefaultExtension(u"SCH", extension);
     EXPECT_EQ(extension, u"SchDoc");
 }
+
+namespace {
+
+// The connectivity settings a schematic importer writes are kept in the
+// saved project, read back by a fresh host and shown by the dump; a project
+// that never had one writes none.
+TEST_F(HearthProjectRoundTrip, ConnectivitySettingsSurviveTheSave) {
+    StartHearth();
+    const std::string path = work_ + "Conn.PrjPcb", plain = work_ + "Plain.PrjPcb";
+    ASSERT_TRUE(CreateEmptyFile(path, true));
+    ASSERT_TRUE(CreateEmptyFile(plain, true));
+    ComPtr<IProject> project = OpenProject(path);
+    ASSERT_TRUE(project);
+    ComPtr<IProjectConnectivity> settings = project.as<IProjectConnectivity>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->SetConnectivitySwitchA(false), S_OK);
+    EXPECT_EQ(settings->SetConnectivitySwitchB(false), S_OK);
+    EXPECT_EQ(settings->SetConnectivityLevel(2), S_OK);
+    EXPECT_EQ(settings->ApplyConnectivity(0, 0), S_OK);
+    EXPECT_EQ(settings->SetPortsAreLabels(true), S_OK);
+    ASSERT_EQ(project->PrepareForSave(), S_OK);
+    ASSERT_EQ(Run("Hearth:SaveObject", "SaveMode=Standard|ObjectKind=Project"), S_OK);
+    ComPtr<IProject> other = OpenProject(plain);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->PrepareForSave(), S_OK);
+    ASSERT_EQ(Run("Hearth:SaveObject", "SaveMode=Standard|ObjectKind=Project"), S_OK);
+    project = nullptr;
+    other = nullptr;
+    StopHearth();
+
+    StartHearth();
+    ComPtr<IProject> again = OpenProject(path);
+    ASSERT_TRUE(again);
+    ComPtr<IProjectConnectivity> read = again.as<IProjectConnectivity>();
+    ASSERT_TRUE(read);
+    bool a = true, b = true, labels = false;
+    int32_t level = 0;
+    read->GetConnectivitySwitchA(a);
+    read->GetConnectivitySwitchB(b);
+    read->GetConnectivityLevel(level);
+    read->GetPortsAreLabels(labels);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(level, 2);
+    EXPECT_TRUE(labels);
+    EXPECT_NE(Dump(path).find("Connectivity A=False B=False C=2 PortsAreLabels=True\n"), std::string::npos)
+        << Dump(path);
+    OpenProject(plain);
+    EXPECT_EQ(Dump(plain).find("Connectivity"), std::string::npos) << Dump(plain);
+    EXPECT_EQ(ReadFile(plain).find("connectivity"), std::string::npos);
+}
+
+}  // namespace

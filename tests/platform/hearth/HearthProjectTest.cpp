@@ -171,3 +171,35 @@ TEST_F(HearthProject, CompilingALibraryPackageWritesTheIntegratedLibrary) {
     EXPECT_TRUE(Exists(library));
     EXPECT_EQ(Run("Hearth:Compile", "ObjectKind=Sheet"), E_UNEXPECTED);
 }
+
+TEST_F(HearthProject, SearchPathsAreKeptInOrderSavedAndRead) {
+    StartHearth();
+    const std::string path = work_ + "Pkg.LibPkg";
+    WriteFile(path, "");
+    ComPtr<IProject> p = OpenProject(path);
+    ASSERT_TRUE(p);
+    int32_t count = -1;
+    ASSERT_EQ(p->GetSearchPathCount(count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(p->AddSearchPath(u"PSpice Models/*.*", true), S_OK);
+    EXPECT_EQ(p->AddSearchPath(u"/shared/models/*.lib", false), S_OK);
+    EXPECT_EQ(p->AddSearchPath(u"", false), E_UNEXPECTED);
+    WideString text;
+    EXPECT_EQ(p->GetSearchPath(2, text), E_UNEXPECTED);
+    ASSERT_EQ(p->PrepareForSave(), S_OK);
+    ASSERT_EQ(Run("Hearth:SaveObject", "ObjectKind=Project"), S_OK) << LastError();
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(ReadFile(path));
+    ASSERT_EQ(json["searchPaths"].size(), 2u);
+    EXPECT_EQ(json["searchPaths"][0]["path"], "PSpice Models/*.*");
+    EXPECT_EQ(json["searchPaths"][0]["includeSubFolders"], true);
+    p = nullptr;
+
+    StopHearth();
+    StartHearth();
+    ComPtr<IProject> again = OpenProject(path);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->GetSearchPathCount(count), S_OK);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(again->GetSearchPath(1, text), S_OK);
+    EXPECT_EQ(text, u"/shared/models/*.lib");
+}

@@ -43,7 +43,8 @@ TEST(ClientApi, EveryExportTheSystemCallsIsThere) {
                              "ClientAPI_ConvertFileNameToExeFileName", "ClientAPI_GetTranslationManager",
                              "ClientAPI_UpdateFont", "ClientAPI_SetErrorInfo", "ClientAPI_ClearErrorInfo",
                              "ClientAPI_HandleException", "ClientAPI_BeginCursor", "ClientAPI_EndCursor",
-                             "VFSAPI_VFS_FileExists", "VFSAPI_VFS_DirectoryExists"})
+                             "VFSAPI_VFS_FileExists", "VFSAPI_VFS_DirectoryExists", "VFSAPI_VFSAssign",
+                             "VFSAPI_VFS_ExtractFileDir", "VFSAPI_VFS_ExpandRelativePath"})
         EXPECT_NE(::dlsym(RTLD_DEFAULT, name), nullptr) << name;
     // The rest of the host's table stays absent, and callers cope.
     EXPECT_EQ(::dlsym(RTLD_DEFAULT, "ClientAPI_GetPrefAnimatedPanels"), nullptr);
@@ -188,6 +189,35 @@ TEST_F(ClientApiWithHost, FileExistenceTests) {
     EXPECT_FALSE(folderExists((folder_.path() + "absent").c_str()));
     EXPECT_FALSE(folderExists(""));
     EXPECT_FALSE(folderExists(nullptr));
+}
+
+TEST(ClientApi, FileLayerPathsAreTheLocalOnes) {
+    auto assign = Export<void (*)(const char*, char*)>("VFSAPI_VFSAssign");
+    auto folderOf = Export<void (*)(const char*, char*)>("VFSAPI_VFS_ExtractFileDir");
+    auto expand = Export<void (*)(const char*, const char*, char*)>("VFSAPI_VFS_ExpandRelativePath");
+    const struct {
+        const char* path;
+        const char* folder;
+    } folders[] = {{"/models/a.lib", "/models"}, {"/a.lib", "/"}, {"a.lib", ""}, {"/x/y/", "/x/y"}};
+    for (const auto& c : folders) {
+        GuardedBuffer b;
+        folderOf(c.path, b.bytes);
+        EXPECT_EQ(std::string(b.bytes), c.folder) << c.path;
+        EXPECT_TRUE(b.GuardIntact()) << c.path;
+    }
+    GuardedBuffer local;
+    assign("/models/a.lib", local.bytes);
+    EXPECT_EQ(std::string(local.bytes), "/models/a.lib");
+    const struct {
+        const char *base, *relative, *whole;
+    } paths[] = {{"/prj", "PSpice Models/a.ckt", "/prj/PSpice Models/a.ckt"},
+                 {"/prj/", "a.ckt", "/prj/a.ckt"},
+                 {"/prj", "/abs/a.ckt", "/abs/a.ckt"}};
+    for (const auto& c : paths) {
+        GuardedBuffer b;
+        expand(c.base, c.relative, b.bytes);
+        EXPECT_EQ(std::string(b.bytes), c.whole) << c.relative;
+    }
 }
 
 TEST_F(ClientApiWithHost, ExeFileNameIsBesideTheHost) {

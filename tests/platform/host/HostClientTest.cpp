@@ -205,6 +205,9 @@ TEST_F(HostClientTest, InProcessServersAndTheirProcesses) {
     char small[4] = "";
     EXPECT_EQ(h.RunProcess("PCB:TearDropSelectedPads", small, sizeof small), E_UNEXPECTED);
     EXPECT_EQ(h.RunProcess("PCB:NoSuch", params, sizeof params), E_UNEXPECTED);
+    // Every process asked for is logged with the text it was given, whether it ran or not.
+    EXPECT_EQ(h.ProcessLog(), (std::vector<std::string>{"pcb:teardropselectedpads ",
+                                                        "PCB:TearDropSelectedPads ", "PCB:NoSuch Done=True"}));
 
     bool started = false;
     h.Client()->StartServer(u"pcb", started);
@@ -268,6 +271,38 @@ TEST(HostDocumentBase, FlagsCountersAndViews) {
     IServerDocument* owner = reinterpret_cast<IServerDocument*>(1);
     EXPECT_EQ(keep->GetOwnerDocument(owner), S_OK);
     EXPECT_EQ(owner, nullptr);  // a view left behind no longer names its document
+}
+
+}  // namespace
+
+namespace {
+
+// The client answers the import bracket and records it; every process run
+// through it is recorded with its parameters and the view's document.
+TEST_F(HostClientTest, ImportBracketsAndProcessesAreRecorded) {
+    host::Host& h = StartWithText();
+    ComPtr<IClientImportBracket> bracket = ComPtr<IClient>(h.Client()).as<IClientImportBracket>();
+    ASSERT_TRUE(bracket);
+    EXPECT_EQ(bracket->BeginImport(), S_OK);
+    EXPECT_EQ(bracket->EndImport(0), S_OK);
+    EXPECT_EQ(h.ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
+
+    const std::string path = folder_.path() + "notes.txt";
+    WriteFile(path, "text");
+    auto doc = Open(h, u"TEXT", path);
+    ASSERT_TRUE(doc);
+    auto view = Fetch<IServerDocumentView>([&](IServerDocumentView*& v) { return doc->GetView(0, v); });
+    ASSERT_TRUE(view);
+    h.ClearProcesses();
+    char parameters[64] = "ZoomLevel=400000";
+    h.RunProcess("Nobody:Zoom", parameters, sizeof parameters, view.get());  // fails: no such server
+    h.RunProcess("Client:Nothing", nullptr, 0);
+    ASSERT_EQ(h.Processes().size(), 2u);
+    EXPECT_EQ(h.Processes()[0].process, "Nobody:Zoom");
+    EXPECT_EQ(h.Processes()[0].parameters, "ZoomLevel=400000");
+    EXPECT_EQ(h.Processes()[0].viewDocument, path);
+    EXPECT_EQ(h.Processes()[1].parameters, "");
+    EXPECT_EQ(h.Processes()[1].viewDocument, "");
 }
 
 }  // namespace

@@ -655,3 +655,64 @@ TEST_F(PcbInterfaces, TextSettingsPlaneConnectionsComponentSourcesAndConfinement
 }
 
 }  // namespace
+
+// The settings the PADS importer writes: slot drills, the SMD set-up, the
+// pad defaults and recalculation, the via set-up, per-layer via sizes that
+// outlast a simpler pad mode, and the component's union and text placement;
+// each is saved with the board.
+TEST_F(PcbInterfaces, ImportSettingsOfPadsViasAndComponentsAreKeptAndSaved) {
+    auto pad = Make<IPCB_Pad>(2);
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->SetHoleType(2), S_OK);
+    pad->SetHoleWidth(400000);
+    pad->SetHoleRotation(45);
+    pad->SetupSmdPad();
+    pad->SetPasteMaskExpansionMode(0);
+    pad->SetSolderMaskExpansionMode(0);
+    pad->SetHoleOffset(10, -20);
+    pad->Recalculate();
+    pad->Recalculate();
+    uint8_t kind = 0;
+    TCoord width = 0;
+    double rotation = 0;
+    pad->GetHoleType(kind);
+    pad->GetHoleWidth(width);
+    pad->GetHoleRotation(rotation);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(width, 400000);
+    EXPECT_EQ(rotation, 45);
+
+    auto via = Make<IPCB_Via>(3);
+    ASSERT_TRUE(via);
+    EXPECT_EQ(via->Init(), S_OK);
+    via->SetMode(2);
+    via->SetSizeOnLayer(SignalLayersGroup, 600000);
+    via->SetSizeOnLayer(MidLayersGroup, 400000);
+    via->SetMode(1);
+    TCoord top = 0, mid = 0, bottom = 0;
+    via->GetSizeOnLayer(TopLayer, top);
+    via->GetSizeOnLayer(MidLayer1, mid);
+    via->GetSizeOnLayer(BottomLayer, bottom);
+    EXPECT_EQ(top, 600000);
+    EXPECT_EQ(mid, 400000);
+    EXPECT_EQ(bottom, 600000);
+
+    auto component = Make<IPCB_Component>(9);
+    ASSERT_TRUE(component);
+    component->SetUnionIndex(7);
+    component->SetNameAutoPosition(false);
+    component->SetCommentAutoPosition(true);
+    int32_t index = 0;
+    bool name = true, comment = false;
+    component->GetUnionIndex(index);
+    component->GetNameAutoPosition(name);
+    component->GetCommentAutoPosition(comment);
+    EXPECT_EQ(index, 7);
+    EXPECT_FALSE(name);
+    EXPECT_TRUE(comment);
+
+    const std::string dump = Dump(documents_.back().get());
+    for (const char* part : {"HoleType=2 HoleWidth=400000 HoleRotation=45.0 SmdSetups=1", "HoleOffsetX=10 HoleOffsetY=-20",
+                             "Recalculations=2", "ViaInits=1", "UnionIndex=7 NameAutoPosition=0 CommentAutoPosition=1"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}

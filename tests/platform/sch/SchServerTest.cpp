@@ -242,6 +242,23 @@ TEST_F(SchServer, PreferencesGiveTheSheetStyles) {
     SCH_OK(Server()->GetState_SchPreferences(*again.put()));
     SCH_OK(again->GetState_MarkManualParameters(mark));
     EXPECT_FALSE(mark);
+    // The settings an import writes after its sheets, kept for the session.
+    bool imported = true;
+    int32_t units = -1, option = -1, colour = -1;
+    SCH_OK(prefs->GetState_ImportSwitch(imported));
+    EXPECT_FALSE(imported);
+    SCH_OK(prefs->SetState_ImportSwitch(true));
+    SCH_OK(prefs->SetState_UnitSystem(1));
+    SCH_OK(prefs->SetState_GridOption(0));
+    SCH_OK(prefs->SetState_GridColor(0x123456));
+    SCH_OK(again->GetState_ImportSwitch(imported));
+    SCH_OK(again->GetState_UnitSystem(units));
+    SCH_OK(again->GetState_GridOption(option));
+    SCH_OK(again->GetState_GridColor(colour));
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(units, 1);
+    EXPECT_EQ(option, 0);
+    EXPECT_EQ(colour, 0x123456);
 }
 
 TEST_F(SchServer, MeasuresTextByItsFont) {

@@ -112,9 +112,11 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
     } const cases[] = {
         {"Notes.xyz", "quorin import: " + work_ + "Notes.xyz: no importer recognises this file\n"},
         {"Missing.toy", "quorin import: " + work_ + "Missing.toy: no such file\n"},
+        {"Folder.xyz", "quorin import: " + work_ + "Folder.xyz: is a folder that no importer recognises\n"},
         {"Invalid.zeta", "quorin import: " + work_ + "Invalid.zeta: not a valid file for Zeta\n"},
         {"Broken.zeta", "quorin import: " + work_ + "Broken.zeta: the import failed: The design Broken.zeta is broken\n"},
     };
+    std::filesystem::create_directories(work_ + "Folder.xyz");
     for (const Case& c : cases) {
         // The other file of the call is still imported.
         const Outcome run = Quorin({"import", work_ + c.file, work_ + "Board.toy", "--out", out_});

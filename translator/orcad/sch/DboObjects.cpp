@@ -28,8 +28,10 @@ int32_t GetInt32(const uint8_t* p) {
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
+}  // namespace
+
 // The platform's MulDiv: rounded to the nearest, halves away from zero.
-int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator) {
+int32_t DboMulDiv(int32_t number, int32_t numerator, int32_t denominator) {
     if (denominator == 0) return -1;
     int64_t p = static_cast<int64_t>(number) * numerator;
     int64_t half = std::llabs(denominator) / 2;
@@ -37,8 +39,6 @@ int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator) {
                                               : -((std::llabs(p) + half) / std::llabs(denominator));
     return static_cast<int32_t>(q);
 }
-
-}  // namespace
 
 int32_t GetOrcadVersion() { return gOrcadVersion; }
 void SetOrcadVersion(int32_t version) { gOrcadVersion = version; }
@@ -289,7 +289,7 @@ TDboFont* TDboFontList::AddFont(int size, int rotation, bool /*flag*/, bool ital
                                 const AnsiString& faceName) {
     auto* font = new TDboFont(FDesign);
     TDboLogFont& f = font->LogFont;
-    f.lfHeight = -MulDiv(size, gLogPixelsY(), 95);
+    f.lfHeight = -DboMulDiv(size, gLogPixelsY(), 95);
     f.lfWidth = 0;
     f.lfEscapement = rotation * 10;
     f.lfOrientation = rotation;

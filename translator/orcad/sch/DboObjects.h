@@ -28,6 +28,10 @@ int32_t GetOrcadVersion();
 void SetOrcadVersion(int32_t version);
 bool IsSupportedVersion(int32_t version);
 
+// The platform's MulDiv: number x numerator / denominator rounded to the
+// nearest, halves away from zero; -1 for a zero denominator.
+int32_t DboMulDiv(int32_t number, int32_t numerator, int32_t denominator);
+
 // Seconds since 1970-01-01 00:00 UTC. A fixed clock may be set for output
 // that must not change from one run to the next (0 gives the system clock).
 int32_t CurrentTimeSeconds();

@@ -250,6 +250,8 @@ void TYZANParser::SkipToNextLine() {
         if (lineEnd == '\r' && CurrentChar == '\n') {
             if (AtEnd()) break;  // a CR LF that ends the data starts no line
             NextChar();
+        } else if (lineEnd == '\r' && !LoneCarriageReturnEndsLine) {
+            continue;
         }
         ++LineNo;
     }

@@ -99,6 +99,9 @@ public:
     // token's text (a text holding one would end there in the host).
     int32_t ZeroBytes = 0;
     int32_t FirstZeroByteLine = 0;
+    // Whether a carriage return without a line feed ends a line (the
+    // schematic loader counts CR LF and a lone LF only).
+    bool LoneCarriageReturnEndsLine = true;
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };

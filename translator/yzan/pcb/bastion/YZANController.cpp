@@ -1,5 +1,7 @@
 #include "YZANController.h"
 
+#include "YZANBoundLibraries.h"
+
 #include "LogReport.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -152,10 +154,29 @@ TYZANImporterFile::TYZANImporterFile(const AnsiString& fileName)
     : TImporterFile(fileName), File(CreateYZANFileObject(fileName)) {
     // A netlist builds no document of its own on this road.
     if (File && File->DocKind == eYZANNetlist) File.reset();
+    // A schematic design goes to the schematic loader when it is bound.
+    const TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (!File && libraries && libraries->ConstructAsciiFile) {
+        IYZANImporter_AsciiFile* raw = nullptr;
+        const WideString wide = AnsiToWide(fileName);
+        libraries->ConstructAsciiFile(&raw, wide.c_str());
+        LoaderFile = ComPtr<IYZANImporter_AsciiFile>::attach(raw);
+    }
 }
 
 void TYZANImporterFile::Analyze(IHandler_Status* status) {
     TImporterFile::Analyze(status);
+    if (LoaderFile) {
+        OleCheck(LoaderFile->Analyze(status));
+        int32_t count = 0;
+        OleCheck(LoaderFile->GetItemCount(count));
+        for (int32_t i = 0; i < count; ++i) {
+            WideString item;
+            OleCheck(LoaderFile->GetItem(i, item));
+            AddMessage("Document " + WideToAnsiString(item));
+        }
+        return;
+    }
     if (!File) return;
     File->Analyze(status);
     for (int32_t i = 0; i < File->Items.Count(); ++i) AddMessage("Document " + File->Items.Strings(i));
@@ -163,13 +184,15 @@ void TYZANImporterFile::Analyze(IHandler_Status* status) {
 
 void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                                IProject* project) {
-    if (!File) return;
+    if (!File && !LoaderFile) return;
     Report = std::make_unique<yzan::TLogReport>(ProjectNameOf(project));
     yzan::TLogReport& report = *Report;
     yzan::TLogSection* section = report.AddSection(ExtractFileName(FileName));
     ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
     try {
-        File->Import(status, log.get(), targetFolder, project);
+        // The loader's failure comes back as a result; its reason is in the log.
+        if (LoaderFile) OleCheck(LoaderFile->Import(status, log.get(), AnsiToWide(targetFolder), project));
+        else File->Import(status, log.get(), targetFolder, project);
     } catch (const std::exception& e) {
         if (logSection) CopySection(report, *section, logSection);
         // The file's own ".LOG" says why; the caller logs the failure in its
@@ -184,7 +207,12 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
     if (logSection) CopySection(report, *section, logSection);
 }
 
-TYZANImporterFile::~TYZANImporterFile() = default;
+TYZANImporterFile::~TYZANImporterFile() {
+    const TYZANBoundLibraries* libraries = YZANBoundLibraries();
+    if (!LoaderFile || !libraries || !libraries->DestroyAsciiFile) return;
+    IYZANImporter_AsciiFile* raw = LoaderFile.detach();
+    libraries->DestroyAsciiFile(&raw);
+}
 
 void TYZANImporterFile::ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const {
     const AnsiString name = ExtractFileName(FileName);

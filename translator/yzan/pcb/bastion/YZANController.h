@@ -38,7 +38,7 @@ class TYZANImporterFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TYZANImporterFile, TImporterFile)
 public:
     explicit TYZANImporterFile(const AnsiString& fileName);
-    bool IsValid() override { return File != nullptr; }
+    bool IsValid() override { return File != nullptr || LoaderFile; }
     void Analyze(IHandler_Status* status) override;
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                 IProject* project) override;
@@ -54,6 +54,9 @@ public:
     void ProjectTarget(AnsiString& folderName, AnsiString& projectName, bool& freeDocuments) const;
 
     std::unique_ptr<TYZANAsciiFile> File;
+    // A schematic design is the schematic loader's file object, reached
+    // through its interface only (nil without the loader).
+    ComPtr<IYZANImporter_AsciiFile> LoaderFile;
     std::unique_ptr<yzan::TLogReport> Report;
 };
 

@@ -114,6 +114,34 @@ protected:
     ComPtr<IImporterController> controller_;
 };
 
+// The tests of the schematic roads run with the stand-in loader and again
+// with the real Lintel, whose schematics must be real designs.
+class BastionWizardSchematic : public BastionWizard, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Real() const { return GetParam(); }
+    void AddSchematicLoader() {
+        if (!Real()) return BastionWizard::AddSchematicLoader();
+        fs::copy_file(BASTION_LINTEL, system_ + "Lintel.DLL");
+        AddSystemLibrary("Sch.dll");
+    }
+    // A schematic of one sheet named after the file.
+    void WriteSchematic(const std::string& path) {
+        if (!Real()) return WriteFile(path, "a schematic\n");
+        const std::string name = fs::path(path).filename().string(), stem = fs::path(path).stem().string();
+        WriteFile(path, "ORVEL_ASCII \"" + name + "\"\n(asciiHeader (asciiVersion 3 0) (fileUnits Mil))\n"
+                        "(netlist \"N\")\n(schematicDesign \"" + stem +
+                            "\" (schDesignHeader (workspaceSize 11000 8500)) (sheet \"" + stem +
+                            "\" (sheetNum 1)))\n");
+    }
+    // The document the analysis lists for a schematic of that stem.
+    std::string SheetDocument(const std::string& stem) const { return stem + (Real() ? ".SCHDOC" : ".SchDoc"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loaders, BastionWizardSchematic, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Lintel" : "StandIn");
+                         });
+
 std::string LayerId(uint8_t legacy) { return LayerToStringById(LegacyLayerToLayer(legacy)); }
 
 TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
@@ -322,7 +350,7 @@ TEST_F(BastionWizard, InModeZeroTheWizardHasElevenPagesAndStartsWithTheDesigns) 
     EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
 }
 
-TEST_F(BastionWizard, TheListedFilesChooseThePages) {
+TEST_P(BastionWizardSchematic, TheListedFilesChooseThePages) {
     AddSchematicLoader();
     Start();
     const struct {
@@ -347,7 +375,7 @@ TEST_F(BastionWizard, TheListedFilesChooseThePages) {
         const std::string folder = work_ + "case" + std::to_string(run) + "/";
         WorkCopy("library.lia", "case" + std::to_string(run) + "/library.lia");
         WorkCopy("bastion/board.pcb", "case" + std::to_string(run) + "/board.pcb");
-        WriteFile(folder + "amp.sch", "a schematic\n");
+        WriteSchematic(folder + "amp.sch");
         std::string parameters = k.parameters;
         parameters.insert(parameters.find('=') + 1, folder);
         TTestDriver driver;
@@ -540,10 +568,10 @@ TEST_F(BastionWizard, TheControllerOpensTheWizardWithTheFileOnItsPage) {
 
 // The controller classifies a file by the file object the server makes, so
 // with the schematic loader a schematic is a Y-ZAN schematic it can import.
-TEST_F(BastionWizard, WithTheSchematicLoaderTheControllerKnowsSchematics) {
+TEST_P(BastionWizardSchematic, WithTheSchematicLoaderTheControllerKnowsSchematics) {
     AddSchematicLoader();
-    WriteFile(work_ + "amp.SCH", "a schematic\n");
-    WriteFile(work_ + "Other.sch", "a schematic\n");
+    WriteSchematic(work_ + "amp.SCH");
+    WriteSchematic(work_ + "Other.sch");
     const std::string board = WorkCopy("bastion/board.pcb"), nets = WorkCopy("bastion/nets.net");
     IImporterController& c = Start();
     const struct {
@@ -577,20 +605,20 @@ TEST_F(BastionWizard, WithTheSchematicLoaderTheControllerKnowsSchematics) {
 using quorintest::DragNode;
 
 // The wizard's project page built in this program over Bastion's server.
-TEST_F(BastionWizard, DesignsAreGroupedIntoProjectsAndRegroupedByMenuAndDragging) {
+TEST_P(BastionWizardSchematic, DesignsAreGroupedIntoProjectsAndRegroupedByMenuAndDragging) {
     AddSchematicLoader();
     const std::string amp = work_ + "amp.sch", tuner = work_ + "tuner.sch";
-    WriteFile(amp, "a schematic\n");
-    WriteFile(tuner, "a schematic\n");
+    WriteSchematic(amp);
+    WriteSchematic(tuner);
     const std::string ampMain = WorkCopy("bastion/board.pcb", "amp_main.pcb"), psu = WorkCopy("bastion/board.pcb", "psu.pcb"),
                       psuAux = WorkCopy("bastion/board.pcb", "psu_aux.pcb");
     Start();
     std::unique_ptr<TImportOptionsFormPcb> form(CreateYZANWizardForm(0));
     for (const std::string& design : {psuAux, amp, psu, ampMain, tuner}) ASSERT_TRUE(form->AddDesignFile(design)) << design;
     TdxTreeList* tree = form->TreeList_Project;
-    const std::string ampNodes = amp + "\namp.SchDoc\n", ampMainNodes = ampMain + "\namp_main.PcbDoc\n";
+    const std::string ampNodes = amp + "\n" + SheetDocument("amp") + "\n", ampMainNodes = ampMain + "\namp_main.PcbDoc\n";
     const std::string psuNodes = psu + "\npsu.PcbDoc\n", psuAuxNodes = psuAux + "\npsu_aux.PcbDoc\n";
-    const std::string tunerNodes = tuner + "\ntuner.SchDoc\n";
+    const std::string tunerNodes = tuner + "\n" + SheetDocument("tuner") + "\n";
     TTestDriver driver;
     std::vector<std::string> trees, names;
     bool renameOffered = true;
@@ -660,11 +688,11 @@ TEST_F(BastionWizard, DesignsAreGroupedIntoProjectsAndRegroupedByMenuAndDragging
     EXPECT_NE(yzanwizard::ObjectOfFile(projects.GetProject(0)->GetFile(0).get()), form->State().DesignFiles.Objects(0));
 }
 
-TEST_F(BastionWizard, SchematicsOfOneNameInTwoFoldersGetNumberedProjects) {
+TEST_P(BastionWizardSchematic, SchematicsOfOneNameInTwoFoldersGetNumberedProjects) {
     AddSchematicLoader();
     for (const char* folder : {"x", "y"}) {
         fs::create_directories(work_ + folder);
-        WriteFile(work_ + folder + "/top.sch", "a schematic\n");
+        WriteSchematic(work_ + folder + "/top.sch");
     }
     Start();
     TYZANWizardState state;

@@ -1,7 +1,8 @@
 // A stand-in for the outside binary-to-ASCII converter, for the tests of
 // the binary road. Its "binary" files begin with the line "\x01\x02YZANBIN"
 // and hold the rest of a Y-ZAN ASCII file without its first word; the
-// translation puts the word back.
+// translation puts the word back. A file holding "schematicDesign" is a
+// schematic design.
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,8 @@ extern "C" __attribute__((visibility("default"))) int32_t GetYzanFileInfo(const 
                                                                            int32_t* format) {
     std::string rest;
     if (!ReadBinary(fileName, rest)) return 1;
-    *type = rest.find("pcbDesign") != std::string::npos ? 1 : 6;
+    // A schematic design (type 3) holds its design section.
+    *type = rest.find("pcbDesign") != std::string::npos ? 1 : rest.find("schematicDesign") != std::string::npos ? 3 : 6;
     *format = 1;
     return 0;
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# make fuzz: builds the fuzz targets with clang, libFuzzer and the address and
+# undefined-behaviour sanitizers in their own build folder, seeds each from
+# its fixtures, the real files and the inputs that once failed, and runs each
+# for FUZZ_SECONDS (default 300). New crashes, time-outs and out-of-memory
+# inputs are kept under <build>/fuzz/<target>/; a table ends the run.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${FUZZ_BUILD:-$top/build-fuzz}
+seconds=${FUZZ_SECONDS:-300}
+jobs=${JOBS:-$(nproc)}
+san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DQUORIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$san -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="$san -fsanitize=fuzzer-no-link" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null || exit 1
+targets=$(cd "$build/fuzz" && ls *.seeds | sed 's/\.seeds$//')
+cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done) || exit 1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
+printf '%-16s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuzz/table.txt"
+for t in $targets; do
+  work=$build/fuzz/$t; mkdir -p "$work/corpus" "$work/found"
+  seeds=(); while IFS= read -r s; do [ -e "$s" ] && seeds+=("$s"); done < "$build/fuzz/$t.seeds"
+  QUORIN_HOME=$work/home "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
+  crashes=$(ls "$work/found" | grep -c '^crash-')
+  timeouts=$(ls "$work/found" | grep -c '^timeout-')
+  oom=$(ls "$work/found" | grep -c '^oom-')
+  printf '%-16s %10s %8s %9s %5s\n' "$t" "${runs:-0}" "$crashes" "$timeouts" "$oom" >> "$build/fuzz/table.txt"
+done
+cat "$build/fuzz/table.txt"

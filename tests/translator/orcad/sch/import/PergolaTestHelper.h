@@ -1,0 +1,96 @@
+// Test support for the Capture import: small libraries written by the
+// record model's saver, and the real quorin executable run in an install
+// folder of its own with the import manager, Palisade and Pergola.dll in
+// its System folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DboDesign.h"
+#include "FrameworkTestHelper.h"
+#include "OrcadImporterIntf.h"
+#include "SchInterfaces.h"
+
+namespace pgtest {
+
+// A new library database at path, filled by fill and saved at the version.
+void SaveLibrary(const std::string& path, const std::function<void(TDboDesign&)>& fill, int32_t version = 0x10001);
+
+// A component with one package a name and one part a package name in
+// partPackages (the part's PkgName); each package gets a view ".Normal".
+TDboLibComponent* AddComponent(TDboDesign& d, const std::string& name, const std::string& reference,
+                               const std::vector<std::string>& packages,
+                               const std::vector<std::string>& partPackages);
+// The first view of the component's package k.
+TDboLibView& ViewOf(TDboLibComponent& c, int k = 0);
+TDboPin* AddPin(TDboDesign& d, TDboLibBaseView& view, const std::string& name, int offsetX, int offsetY,
+                int endX, int endY, int type = 0);
+// A part pin number for each pin of part i.
+void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& numbers);
+// One component "RES" (prefix "R"), one package, two pins numbered 1 and 2.
+void FillLib1(TDboDesign& d);
+// A font of the header; its FontID (1-based).
+int AddFont(TDboDesign& d, const std::string& face, int size = 10);
+
+struct Outcome {
+    uint32_t exitCode = 0xFFFF;
+    std::string out, err;
+};
+
+bool Contains(const std::string& text, const std::string& part);
+// How often part occurs in text.
+int Count(const std::string& text, const std::string& part);
+
+// The quorin executable in an install folder of its own (with or without
+// Pergola.dll), with settings of its own.
+class Quorin {
+public:
+    explicit Quorin(bool withPergola = true);
+    Outcome Run(std::vector<std::string> args) const;
+    // `quorin dump path`; the text, or the failure as text.
+    std::string Dump(const std::string& path) const;
+    const std::string& Work() const { return work_; }
+
+private:
+    fwtest::TempFolder root_;
+    std::string install_, system_, work_;
+};
+
+// A log section that keeps its lines and its children.
+class TRecordingSection : public ILogSection, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override;
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override;
+    // A line as its kind (0 error, 1 warning, 2 event), a blank and the text.
+    HRESULT AddText(uint8_t kind, const WideString& text) override;
+    HRESULT AddNote(const WideString&) override { return S_OK; }
+    int Errors() const;
+    int AllErrors() const;  // with the children's
+    // Every line of the section and its children ("[name]" before each child).
+    std::string All() const;
+    std::string Name;
+    std::vector<std::string> Lines;
+    std::vector<ComPtr<TRecordingSection>> Children;
+};
+
+// A host with the schematic server in its System folder, the test
+// program's runtime bound to it.
+class SchHost : public fwtest::HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A free object of that kind from the server.
+    ComPtr<ISch_BasicContainer> MakeObject(int32_t kind);
+    template <class T>
+    ComPtr<T> Make(int32_t kind) {
+        return MakeObject(kind).template as<T>();
+    }
+
+    ComPtr<ISch_ServerInterface> server_;
+};
+
+}  // namespace pgtest

@@ -1,0 +1,591 @@
+// The PADS translator on the developer's road: a host in a temporary install
+// folder, a new board or PCB library, the file read and translated with the
+// table and options BuildLayerTable gives, the document saved by the host
+// and read back with `quorin dump`.
+#include <filesystem>
+#include <map>
+
+#include "PadsParts.h"
+#include "PadsRules.h"
+#include "PadsTestHelper.h"
+#include "PadsTranslator.h"
+#include "QuorinProgram.h"
+#include "HostApi.h"
+#include "Registry.h"
+#include "RT_PcbBinding.h"
+#include "RT_PcbObjects.h"
+#include "RT_ClientAPI.h"
+#include "road/PadsRoad.h"
+#include "road/PadsRoadDump.h"
+
+using namespace padstest;
+using padsroad::TDumpRecord;
+
+namespace {
+
+constexpr long long kMil = 10000;
+
+class PadsRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = folder_.Path();
+        std::filesystem::create_directories(root_ + "install/System");
+        std::filesystem::create_directories(root_ + "out");
+        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", root_ + "install/System/QelPcb.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, root_ + "install/System/Hearth.DLL");
+        padsroad::StartHost(root_ + "install/", root_ + "home/");
+    }
+    void TearDown() override { padsroad::StopHost(); }
+
+    // The road on a file; the saved document's dump is parsed into records_.
+    padsroad::TRoadResult Run(const std::string& file, const padsroad::TBeforeTranslate& hook = {}) {
+        log_ = ComPtr<TRecordingLog>(new TRecordingLog);
+        padsroad::TRoadResult r = padsroad::TranslateFile(file, root_ + "out/", log_.get(), nullptr, hook);
+        if (!r.Document.empty()) {
+            const quorintest::QuorinRun dump =
+                quorintest::RunQuorinProgram(std::string(QUORIN_SYSTEM_DIR) + "/../", root_, {"dump", r.Document});
+            dump_ = dump.out;
+            records_ = padsroad::ParseDump(dump_);
+        }
+        return r;
+    }
+    std::vector<TDumpRecord> Of(const std::string& kind) const { return padsroad::RecordsOf(records_, kind); }
+    int Count(uint8_t kind, const std::string& prefix) const {
+        int n = 0;
+        for (const auto& l : log_->Lines)
+            if (l.Kind == kind && l.Text.rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+
+    TempFolder folder_;
+    std::string root_;
+    ComPtr<TRecordingLog> log_;
+    std::string dump_;
+    std::vector<TDumpRecord> records_;
+};
+
+TDumpRecord ComponentOf(const std::vector<TDumpRecord>& records, const std::string& designator) {
+    for (const TDumpRecord& r : records)
+        if (r.Kind == "Component" && r.Get("NameText").find("\"" + designator + "\"") != std::string::npos) return r;
+    return {};
+}
+
+// The real board: every part with its footprint, pads and designator, every
+// net, the free texts and the origin; the log names each part and net once.
+TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
+    const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
+    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    const padsroad::TRoadResult r = Run(file);
+    ASSERT_TRUE(r.Translated) << r.Error;
+    ASSERT_FALSE(r.Document.empty());
+    EXPECT_EQ(Of("Component").size(), 373u);
+    EXPECT_EQ(Of("Net").size(), 346u);
+    EXPECT_EQ(Count(cLogEvent, "Component: '"), 373);
+    EXPECT_EQ(Count(cLogEvent, "Net Added: "), 346);
+    EXPECT_EQ(Count(cLogEvent, "Text: '"), 3);
+    // The origin of the file (1066800000 basic units, 28000 mil, each way).
+    EXPECT_NE(dump_.find("XOrigin=280000000 YOrigin=280000000"), std::string::npos) << dump_.substr(0, 400);
+    size_t withPattern = 0, withPads = 0, withDesignator = 0;
+    for (const TDumpRecord& c : Of("Component")) {
+        withPattern += !c.Get("Pattern").empty();
+        withPads += !padsroad::ChildrenOf(records_, c, "Pad").empty();
+        withDesignator += c.Get("NameText").find('"') != std::string::npos;
+    }
+    EXPECT_EQ(withPattern, 373u);
+    EXPECT_EQ(withPads, 373u);
+    EXPECT_EQ(withDesignator, 373u);
+    // Every pad a connection names carries its signal's net.
+    size_t padsOnNets = 0;
+    for (const TDumpRecord& p : Of("Pad")) padsOnNets += p.Has("Net");
+    EXPECT_GT(padsOnNets, 346u);
+    // The other lines, each one the file earns: parts without a part-type
+    // label, the areas and decal copper the translator does not make yet,
+    // the version newer than the importer's table and the file's via mode.
+    std::map<std::string, int> others;
+    for (const auto& l : log_->Lines) {
+        if (l.Kind == cLogEvent) continue;
+        const size_t cut = std::min(l.Text.find('\''), l.Text.find(':'));
+        others[std::to_string(l.Kind) + " " + l.Text.substr(0, cut)]++;
+    }
+    const std::map<std::string, int> expected = {
+        {"0 No comment found for component", 20},
+        {"1 Copper shape of decal ", 315},
+        {"1 Copper cut-out ", 3},
+        {"1 Keep-out ", 1},
+        {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
+        {"1 Error loading via mode global setting, using ", 1}};
+    EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);
+}
+
+// Parts, pads, texts, nets and routes of a handmade MILS board.
+TEST_F(PadsRoad, PartsPadsAndTextsOfAMilsBoard) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_translate_parts_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[3] = MidLayer(1);  // a stack entry above the last routing layer, on a mid layer
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // U1 (7400@SO14): footprint SO14, designator from the first REF-DES on the
+    // top overlay, 60/6 mil stroke label halved.
+    const TDumpRecord u1 = ComponentOf(records_, "U1");
+    ASSERT_FALSE(u1.Kind.empty()) << dump_;
+    EXPECT_EQ(u1.Get("Pattern"), "SO14");
+    EXPECT_EQ(u1.Get("Layer"), "TopLayer");
+    EXPECT_EQ(u1.Int("X"), 1000 * kMil);
+    const TDumpRecord name = padsroad::FindRecord(records_, "Text", "Text", "U1");
+    ASSERT_FALSE(name.Kind.empty());
+    EXPECT_EQ(name.Get("Layer"), "TopOverlay");
+    EXPECT_EQ(name.Int("Size"), 30 * kMil);
+    EXPECT_EQ(name.Int("Width"), 3 * kMil);
+    // U2: mirrored at 90 degrees, on the bottom at -90; a TrueType label keeps its height.
+    const TDumpRecord u2 = ComponentOf(records_, "U2");
+    EXPECT_EQ(u2.Get("Layer"), "BottomLayer");
+    EXPECT_TRUE(u2.Real("Rotation") == -90 || u2.Real("Rotation") == 270) << u2.Get("Rotation");
+    EXPECT_EQ(padsroad::FindRecord(records_, "Text", "Text", "U2").Int("Size"), 60 * kMil);
+
+    const std::vector<TDumpRecord> pads = padsroad::ChildrenOf(records_, u1, "Pad");
+    ASSERT_EQ(pads.size(), 5u) << dump_;
+    // Pin 1: through-hole R60 top/inner/bottom, drill 35, named from the pin map, on its net.
+    EXPECT_EQ(pads[0].Get("Name"), "A1");
+    EXPECT_EQ(pads[0].Get("Layer"), "MultiLayer");
+    EXPECT_EQ(pads[0].Int("HoleSize"), 35 * kMil);
+    EXPECT_EQ(pads[0].Int("StackMode"), 2);
+    EXPECT_NE(pads[0].Get("Net").find("ARCNET"), std::string::npos);
+    // Pins 2 and 3: surface OF pads moved by their 10 mil offset along their direction.
+    EXPECT_EQ(pads[1].Get("Layer"), "TopLayer");
+    EXPECT_EQ(pads[1].Int("X"), 1000 * kMil);
+    EXPECT_EQ(pads[1].Int("Y"), 1010 * kMil);
+    EXPECT_EQ(pads[2].Int("X"), 1110 * kMil);
+    EXPECT_EQ(pads[2].Int("Y"), 1000 * kMil);
+    EXPECT_EQ(pads[2].Int("SmdSetups"), 1);
+    EXPECT_EQ(Count(cLogWarning, "SMD pad U1.B1 moved by offset of: "), 1);
+    EXPECT_EQ(Count(cLogWarning, "SMD pad U1.Y1 moved by offset of: "), 1);
+    // Pin 4: a slotted drill.
+    EXPECT_EQ(pads[3].Get("Name"), "4");
+    EXPECT_EQ(pads[3].Int("HoleType"), 2);
+    EXPECT_EQ(pads[3].Int("HoleWidth"), 40 * kMil);
+    EXPECT_EQ(pads[3].Real("HoleRotation"), 45);
+    // Pin 5: an entry on layer 3 of a 2-layer board.
+    EXPECT_EQ(Count(cLogWarning, "Pad values found for layers above highest electrical layer are ignored, pin: U1.5."), 1);
+    // Every pad is reset first (both mask modes from the rules, plated, round hole, recalculated).
+    EXPECT_EQ(pads[0].Int("Recalculations"), 1);
+
+    // Free texts: stroke 80/8 halved, TrueType 80 kept, RIGHT UP moved left and down by its size.
+    const TDumpRecord stroke = padsroad::FindRecord(records_, "Text", "Text", "Stroke text");
+    EXPECT_EQ(stroke.Int("Size"), 40 * kMil);
+    EXPECT_EQ(stroke.Int("Width"), 4 * kMil);
+    EXPECT_EQ(padsroad::FindRecord(records_, "Text", "Text", "TrueType text").Int("Size"), 80 * kMil);
+    std::vector<TDumpRecord> rightUp;
+    for (const TDumpRecord& t : Of("Text"))
+        if (t.Get("Text") == "Right up") rightUp.push_back(t);
+    ASSERT_EQ(rightUp.size(), 2u);
+    EXPECT_LT(rightUp[0].Int("X"), rightUp[1].Int("X"));
+    EXPECT_LT(rightUp[0].Int("Y"), rightUp[1].Int("Y"));
+    EXPECT_EQ(Count(cLogEvent, "Text: '"), 4);
+    // Layers that carry objects are shown; an empty one is left alone.
+    auto displayed = [&](const std::string& layer) {
+        const size_t at = dump_.find("Layer " + layer + ":");
+        return at != std::string::npos && dump_.find("Displayed=1", at) < dump_.find('\n', at);
+    };
+    EXPECT_TRUE(displayed("TopOverlay")) << dump_.substr(0, 2000);
+    EXPECT_TRUE(displayed("MultiLayer"));
+    EXPECT_FALSE(displayed("Mechanical10"));
+}
+
+TEST_F(PadsRoad, RoutesArcsViasAndDuplicates) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_translate_parts_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // (0,0,L1), (10,0 CCW), (20,0,L1): one arc about (10,0) of radius 10 from 180 to 0 degrees.
+    const std::vector<TDumpRecord> arcs = Of("Arc");
+    const TDumpRecord* routed = nullptr;
+    for (const TDumpRecord& a : arcs)
+        if (a.Get("Net").find("ARCNET") != std::string::npos) routed = &a;
+    ASSERT_NE(routed, nullptr) << dump_;
+    EXPECT_EQ(routed->Int("X"), 10 * kMil);
+    EXPECT_EQ(routed->Int("Radius"), 10 * kMil);
+    EXPECT_EQ(routed->Real("StartAngle"), 180);
+    EXPECT_EQ(routed->Real("EndAngle"), 0);
+    // Vias: two layer changes without a via, one named via, its duplicate
+    // dropped, and one more layer change after it.
+    const std::vector<TDumpRecord> vias = Of("Via");
+    EXPECT_EQ(vias.size(), 4u) << dump_;
+    EXPECT_EQ(Count(cLogEvent, "Missing via added to the board at location:    ("), 3);
+    EXPECT_EQ(Count(cLogEvent, "Via added to the board at loation:    ("), 1);
+    const TDumpRecord named = padsroad::FindRecord(records_, "Via", "X", std::to_string(300 * kMil));
+    EXPECT_EQ(named.Int("StackMode", named.Int("Mode", -1)), 1) << dump_;
+    EXPECT_EQ(named.Int("HoleSize"), 35 * kMil);
+    EXPECT_EQ(named.Int("ViaInits"), 1);
+    EXPECT_NE(dump_.find("XSizeOnLayer: TopLayer=600000 MidLayer1=400000"), std::string::npos) << dump_;
+    EXPECT_NE(dump_.find("BottomLayer=600000"), std::string::npos);
+    // Two identical segments (one reversed) keep one; width 12 is another track.
+    int dupTracks = 0;
+    for (const TDumpRecord& t : Of("Track"))
+        if (t.Get("Net").find("DUPNET") != std::string::npos) ++dupTracks;
+    EXPECT_EQ(dupTracks, 2);
+    EXPECT_EQ(Count(cLogEvent, "Duplicate track object found, second instance will be removed. Track position: ("),
+              1);
+}
+
+TEST_F(PadsRoad, WithoutAddMissingViaOnlyNamedViasArePlaced) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_translate_parts_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>&, TPADSImporterOption& o) {
+                o.SetAddMissingVia(false);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Of("Via").size(), 1u);
+    EXPECT_EQ(Count(cLogEvent, "Missing via added"), 0);
+}
+
+// A decal library onto a PCB library: one footprint per decal.
+TEST_F(PadsRoad, ADecalLibraryGivesOneFootprintPerDecal) {
+    const padsroad::TRoadResult r = Run(Fixture("decal_library_v4.d"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    ASSERT_NE(r.Document.find(".PcbLib"), std::string::npos);
+    EXPECT_NE(dump_.find("PCB library"), std::string::npos) << dump_;
+    EXPECT_EQ(Count(cLogEvent, "Component: 'SOT23' added to the library."), 1) << log_->Dump(0);
+    const TDumpRecord footprint = padsroad::FindRecord(records_, "Component", "Pattern", "SOT23");
+    ASSERT_FALSE(footprint.Kind.empty()) << dump_;
+    EXPECT_EQ(padsroad::ChildrenOf(records_, footprint, "Pad").size(), 3u);
+    EXPECT_EQ(padsroad::ChildrenOf(records_, footprint, "Track").size(), 4u);
+}
+
+// A decal in its own units: its texts are scaled by its factor, and the next
+// decal is in the file's units again.
+TEST_F(PadsRoad, ADecalInMillimetresIsScaledAndTheNextIsNot) {
+    const padsroad::TRoadResult r = Run(Fixture("decal_library_units_v4.d"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const TDumpRecord value = padsroad::FindRecord(records_, "Text", "Text", "VALUE");
+    ASSERT_FALSE(value.Kind.empty()) << dump_;
+    // Heights halved as for every stroke label: 1 mm gives 0.5 mm, 40 mil 20 mil.
+    EXPECT_EQ(value.Int("Size"), 196850);
+    EXPECT_EQ(value.Int("Width"), 19685);
+    const TDumpRecord note = padsroad::FindRecord(records_, "Text", "Text", "NOTE");
+    ASSERT_FALSE(note.Kind.empty());
+    EXPECT_EQ(note.Int("Size"), 20 * kMil);
+    EXPECT_EQ(note.Int("Width"), 2 * kMil);
+    EXPECT_EQ(Count(cLogEvent, "Component: 'MDEC' added to the library."), 1);
+    EXPECT_EQ(Count(cLogEvent, "Component: 'IDEC' added to the library."), 1);
+}
+
+// Malformed items: one error each, the item skipped, the rest translated.
+TEST_F(PadsRoad, MalformedItemsAreSkippedWithOneErrorEach) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_bad_copper_and_circle.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogError, "Invalid pin number 'X' of a copper item in decal: PADCU."), 1) << log_->Dump(0);
+    EXPECT_EQ(Count(cLogError, "Pin number '5' of a copper item names no pin of decal: PADCU."), 1);
+    EXPECT_EQ(Count(cLogError, "Circle without its second point in 'HALFRING'."), 1);
+    // The good line, the component and the copper track on pin 1 (with its net).
+    EXPECT_EQ(Of("Component").size(), 1u);
+    int onNet = 0;
+    for (const TDumpRecord& t : Of("Track")) onNet += t.Get("Net").find("SIG") != std::string::npos;
+    EXPECT_EQ(onNet, 1) << dump_;
+}
+
+TEST_F(PadsRoad, AFileCutBeforeItsEndIsTranslatedWithAWarning) {
+    const padsroad::TRoadResult r = Run(Fixture("truncated_before_end.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogWarning, "The file ended before its *END* keyword"), 1) << log_->Dump(1);
+    EXPECT_EQ(Of("Component").size(), 2u);
+}
+
+TEST_F(PadsRoad, OldFilesHaveNoCommentLabels) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_no_units_v2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogError, "No comment found for component: R9"), 1) << log_->Dump(0);
+}
+
+TEST_F(PadsRoad, WrongNumbersNeitherCrashNorStopTheTranslation) {
+    const padsroad::TRoadResult r = Run(Fixture("wrong_numbers.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_FALSE(r.Document.empty());
+    EXPECT_EQ(Count(cLogEvent, "Text: 'Kept text' added to the board."), 1) << log_->Dump(2);
+}
+
+// ---------------------------------------------------------------------------
+// The layer table, the options from the file and the driver.
+
+// A structure of layerCount layers with maxRouting routing layers and no
+// layer data, on a board of its own.
+std::unique_ptr<TPadsFileStructure> Structure(int32_t maxRouting) {
+    auto s = std::make_unique<TPadsFileStructure>();
+    s->FileVersion = 20;
+    s->Board->MaxRoutingLayer = maxRouting;
+    return s;
+}
+
+TEST(PadsLayerTable, WithoutLayerDataEachPadsLayerHasItsHostLayer) {
+    auto s = Structure(4);
+    std::vector<TV7_Layer> table;
+    TPADSImporterOption options;
+    TPadsTranslator::BuildLayerTable(s.get(), table, options);
+    ASSERT_EQ(table.size(), 31u);
+    // Mechanical 1 and 2 are the assembly drawings, 15 and 16 belong to
+    // PADS layers 27 and 30: the others are given out in order.
+    const std::vector<TV7_Layer> expected = {
+        NoLayer,      TopLayer,      MidLayer1,     MidLayer2,    BottomLayer,  Mechanical3,   Mechanical4,
+        Mechanical5,  Mechanical6,   Mechanical7,   Mechanical8,  Mechanical9,  Mechanical10,  Mechanical11,
+        Mechanical12, Mechanical13,  Mechanical14,  MechanicalLayer(17), MechanicalLayer(18), MechanicalLayer(19),
+        MechanicalLayer(20), TopSolder, BottomPaste, TopPaste, DrillDrawing, MechanicalLayer(21), TopOverlay,
+        Mechanical15, BottomSolder, BottomOverlay, Mechanical16};
+    for (size_t n = 1; n < expected.size(); ++n)
+        EXPECT_EQ(table[n], expected[n]) << "PADS layer " << n << ": " << LayerToString(table[n]);
+}
+
+TEST(PadsLayerTable, LayerDefinitionsAreStoredAtTheirOwnNumbers) {
+    auto s = Structure(2);
+    s->LayersLoaded = true;
+    auto add = [&](int32_t number, const char* type) {
+        auto* l = new TPadsLayer(s->Board);
+        l->Number = number;
+        l->LayerType = type;
+        s->Layers->AddPadsItemObject("L" + IntToStr(number), l);
+    };
+    // Out of order, with a type version 16 and above leave out.
+    add(2, "ROUTING");
+    add(1, "ROUTING");
+    add(5, "DRILL");
+    add(3, "DOCUMENTATION");
+    add(7, "DRILL");
+    add(9, "DRILL");
+    std::vector<TV7_Layer> table;
+    TPADSImporterOption options;
+    TPadsTranslator::BuildLayerTable(s.get(), table, options);
+    EXPECT_EQ(table[1], TopLayer);
+    EXPECT_EQ(table[2], BottomLayer);
+    EXPECT_EQ(table[3], NoLayer);
+    EXPECT_EQ(table[5], DrillDrawing);
+    EXPECT_EQ(table[7], DrillGuide);
+    EXPECT_EQ(table[9], Mechanical16);
+    EXPECT_FALSE(options.ChangeLayerNames == false && !options.IsLocked(TPADSImporterOption::oChangeLayerNames));
+}
+
+TEST(PadsLayerTable, ADecalLibraryLocksViasOffAndNoPullback) {
+    TLoaded l = LoadPads(Fixture("decal_library_v4.d"));
+    ASSERT_TRUE(l.Result);
+    std::vector<TV7_Layer> table;
+    TPADSImporterOption options;
+    TPadsTranslator::BuildLayerTable(l.Structure.get(), table, options);
+    EXPECT_FALSE(options.AddMissingVia);
+    EXPECT_TRUE(options.IsLocked(TPADSImporterOption::oAddMissingVia));
+    EXPECT_EQ(options.PlanePullbackDistance, 0);
+    EXPECT_TRUE(options.IsLocked(TPADSImporterOption::oPlanePullbackDistance));
+    options.SetAddMissingVia(true);
+    EXPECT_FALSE(options.AddMissingVia);
+}
+
+// Records the first text of every status step.
+class TRecordingStatus : public ComRefCount, public IHandler_Status {
+public:
+    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
+    HRESULT GetText1(WideString& t) override { return t = text1_, S_OK; }
+    HRESULT GetText2(WideString& t) override { return t = u"", S_OK; }
+    HRESULT GetText3(WideString& t) override { return t = u"", S_OK; }
+    HRESULT SetText1(const WideString& t) override {
+        text1_ = t;
+        Texts.push_back(WideToAnsiString(t));
+        return S_OK;
+    }
+    HRESULT SetText2(const WideString&) override { return S_OK; }
+    HRESULT SetText3(const WideString&) override { return S_OK; }
+    HRESULT PushTexts() override { return S_OK; }
+    HRESULT PopTexts() override { return S_OK; }
+    HRESULT StartProgress(int32_t total) override {
+        Total = total;
+        Position = 0;
+        return S_OK;
+    }
+    HRESULT StepProgress(int32_t d) override { return Position += d, S_OK; }
+    HRESULT FinishProgress() override { return Finished = Position, S_OK; }
+    std::vector<std::string> Texts;
+    int32_t Total = 0, Position = 0, Finished = 0;  // the position when the progress last ended
+
+private:
+    WideString text1_;
+};
+
+TEST_F(PadsRoad, TheDriverReportsItsStepsInOrderAndNotifiesTheBoardOnce) {
+    ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    log_ = ComPtr<TRecordingLog>(new TRecordingLog);
+    const padsroad::TRoadResult r = padsroad::TranslateFile(Fixture("pcb_translate_parts_mils_v2005_2.asc"),
+                                                            root_ + "out/", log_.get(), status.get());
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(status->Texts, (std::vector<std::string>{"Creating Mechanical Layer Pairs...", "Creating Nets...",
+                                                        "Creating Rules...", "Creating Strings...", "Creating Parts...",
+                                                        "Creating Tracks...", "Creating Lines...",
+                                                        "Creating Polygons..."}));
+    // Parts, signals, texts and lines of the file.
+    EXPECT_EQ(status->Total, 2 + 3 + 4 + 2);
+    int notes = 0;
+    for (const std::string& u : host::CurrentHost()->BoardUpdates())
+        notes += u.size() > 11 && u.compare(u.size() - 11, 11, ": Notify 13") == 0;
+    EXPECT_EQ(notes, 1);
+}
+
+TEST_F(PadsRoad, LookupsMessagesAndPinReferences) {
+    log_ = ComPtr<TRecordingLog>(new TRecordingLog);
+    padsroad::TranslateFile(Fixture("pcb_translate_parts_mils_v2005_2.asc"), root_ + "out/", log_.get(), nullptr,
+                            [&](TPadsFileStructure& s, TPadsTranslator& t, std::vector<TV7_Layer>&,
+                                TPADSImporterOption&) {
+                                for (int32_t code : {0, -140, -200, s.LayerCount + 1})
+                                    EXPECT_EQ(t.GetHostLayer(code), MultiLayer) << code;
+                                EXPECT_EQ(t.GetHostLayer(-100), TopLayer);
+                                EXPECT_EQ(t.GetHostLayer(-110), BottomLayer);
+                                EXPECT_EQ(t.GetHostLayer(-120), KeepOutLayer);
+                                const TPadsPart* u1 = s.Board->GetPart(0);
+                                ASSERT_NE(u1, nullptr);
+                                EXPECT_EQ(t.GetPinReference(*u1, 2), "U1.B1");
+                                EXPECT_EQ(t.GetPinReference(*u1, 7), "U1.7");
+                                const size_t before = log_->Lines.size();
+                                for (uint8_t severity = 1; severity <= 6; ++severity)
+                                    t.LogMessage("severity " + IntToStr(severity), severity);
+                                ASSERT_EQ(log_->Lines.size(), before + 3);
+                                EXPECT_EQ(log_->Lines[before].Kind, cLogEvent);
+                                EXPECT_EQ(log_->Lines[before + 1].Kind, cLogWarning);
+                                EXPECT_EQ(log_->Lines[before + 2].Kind, cLogError);
+                            });
+}
+
+
+// Jumpers: a component per jumper with a pad at each end, its track on the
+// highest free mid layer (named "Jumper layer") and a five-track outline.
+TEST_F(PadsRoad, JumpersBecomeComponentsOnTheJumperLayer) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_jumpers_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = MidLayer(30);
+                table[3] = MidLayer(29);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_NE(dump_.find("Layer MidLayer28: Name=\"Jumper layer\""), std::string::npos) << dump_.substr(0, 1500);
+    const TDumpRecord j1 = padsroad::FindRecord(records_, "Component", "Pattern", "J1");
+    ASSERT_FALSE(j1.Kind.empty()) << dump_;
+    EXPECT_EQ(j1.Int("X"), 1000 * kMil);
+    EXPECT_EQ(padsroad::ChildrenOf(records_, j1, "Pad").size(), 2u);
+    const std::vector<TDumpRecord> tracks = padsroad::ChildrenOf(records_, j1, "Track");
+    ASSERT_EQ(tracks.size(), 6u);
+    int overlay = 0, jumperLayer = 0;
+    long long low = 0, high = 0;
+    for (const TDumpRecord& t : tracks) {
+        if (t.Get("Layer") == "TopOverlay") {
+            ++overlay;
+            low = std::min({low == 0 ? t.Int("Y") : low, t.Int("Y"), t.Int("Y2")});
+            high = std::max({high, t.Int("Y"), t.Int("Y2")});
+        }
+        jumperLayer += t.Get("Layer") == "MidLayer28";
+    }
+    EXPECT_EQ(overlay, 5);
+    EXPECT_EQ(jumperLayer, 1);
+    EXPECT_EQ(high - low, 110 * kMil);  // 25 mil outside the 60 mil vias on each side
+    EXPECT_EQ(Count(cLogEvent, "Component: 'J1' added to the board. Jumper (as component): 'J1' added to the board."),
+              1);
+    // "E" draws the jumper from the other point; its end pad takes the
+    // oblong via's second dimension as its X size.
+    const TDumpRecord j2 = padsroad::FindRecord(records_, "Component", "Pattern", "J2");
+    EXPECT_EQ(j2.Int("X"), 3000 * kMil);
+    const std::vector<TDumpRecord> j2pads = padsroad::ChildrenOf(records_, j2, "Pad");
+    ASSERT_EQ(j2pads.size(), 2u);
+    EXPECT_EQ(j2pads[1].Int("TopXSize"), 70 * kMil);
+    EXPECT_EQ(j2pads[1].Int("TopYSize"), 40 * kMil);
+    EXPECT_EQ(Count(cLogError, "Invalid jumper flag value: X (can be S - start jumper or E - end jumper). Using "
+                               "defaults value (S)."),
+              1);
+    EXPECT_FALSE(padsroad::FindRecord(records_, "Component", "Pattern", "J3").Kind.empty());
+}
+
+TEST_F(PadsRoad, WithEveryMidLayerTakenNoJumperIsMade) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_jumpers_mils_v2005_2.asc"),
+            [](TPadsFileStructure& s, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                s.Board->MaxRoutingLayer = 30;
+                for (int32_t n = 1; n <= 30; ++n) table[static_cast<size_t>(n)] = MidLayer(n);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogError, "Can't translate jumper: "), 3) << log_->Dump(0);
+    EXPECT_EQ(Count(cLogError, "Can't translate jumper: J1. No free signal layers."), 1);
+    EXPECT_TRUE(padsroad::FindRecord(records_, "Component", "Pattern", "J1").Kind.empty());
+}
+
+// Each rule counts one progress step, translated or not.
+TEST_F(PadsRoad, EveryRuleAdvancesTheProgress) {
+    const std::string file = Fixture("pcb_translate_parts_mils_v2005_2.asc");
+    int steps[2] = {0, 0};
+    for (int withRules = 0; withRules < 2; ++withRules) {
+        ComPtr<TRecordingStatus> status(new TRecordingStatus);
+        log_ = ComPtr<TRecordingLog>(new TRecordingLog);
+        padsroad::TranslateFile(file, root_ + "out/", log_.get(), status.get(),
+                                [&](TPadsFileStructure& s, TPadsTranslator&, std::vector<TV7_Layer>&,
+                                    TPADSImporterOption& o) {
+                                    if (!withRules) return;
+                                    for (int i = 0; i < 10; ++i) {
+                                        auto* rule = new TPadsRule(s.Rules);
+                                        rule->Kind = i < 3 ? cPadsRuleHighSpeed : cPadsRuleClearance;
+                                        s.Rules->RuleList->AddRule(rule);
+                                    }
+                                    s.HasHighSpeedRules = s.HasClearanceRules = true;
+                                    o.SetImportHighSpeedRules(false);
+                                });
+        steps[withRules] = status->Finished;
+    }
+    EXPECT_EQ(steps[1] - steps[0], 10);
+}
+
+// The editor road's options dialog: Cancel creates nothing; OK gives the
+// dialog's table to the translation.
+TEST_F(PadsRoad, TheOptionsDialogDecidesTheEditorRoad) {
+    TLoaded l = LoadPads(Fixture("pcb_translate_parts_mils_v2005_2.asc"));
+    for (bool ok : {false, true}) {
+        IServerDocument* raw = nullptr;
+        const std::string path = root_ + "out/dialog" + (ok ? "1" : "0") + ".PcbDoc";
+        ASSERT_EQ(GetClient()->CreateNewDocument(u"PCB", AnsiToWide(path), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        GetClient()->ShowDocument(raw);
+        int shown = 0;
+        PadsOptionsDialogFactory = [&](TPADSImporterOption& options, std::vector<TV7_Layer>& table,
+                                       const TPadsFileStructure&) {
+            ++shown;
+            table[26] = Mechanical5;
+            return ok;
+        };
+        TPadsTranslator t(nullptr, l.Structure.get());
+        EXPECT_EQ(t.Translate(), ok);
+        PadsOptionsDialogFactory = nullptr;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(t.GetHostLayer(26), ok ? Mechanical5 : TopOverlay);
+        GetClient()->CloseDocument(raw);
+    }
+}
+
+TEST_F(PadsRoad, InTestModeTheFileRoadCreatesNothing) {
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(w.OpenKey("\\Software\\Quorin\\TestMode", true));
+    }
+    TLoaded l = LoadPads(Fixture("pcb_translate_parts_mils_v2005_2.asc"));
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(GetClient()->CreateNewDocument(u"PCB", AnsiToWide(root_ + "out/t.PcbDoc"), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    GetClient()->ShowDocument(raw);
+    bool translated = true;
+    {
+        TPadsTranslator t(nullptr, l.Structure.get());
+        translated = t.Translate();
+        EXPECT_FALSE(t.Options->GenerateTeardrops);
+        IPCB_BoardIterator* raw = nullptr;
+        ASSERT_EQ(t.Board->BoardIterator_Create(raw), S_OK);
+        raw->AddFilter_ObjectSet((1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 9));
+        raw->AddFilter_AllLayers();
+        IPCB_Primitive* first = nullptr;
+        raw->FirstPCBObject(first);
+        EXPECT_EQ(first, nullptr);
+        if (first) first->Release();
+        t.Board->BoardIterator_Destroy(raw);
+    }
+    EXPECT_FALSE(translated);
+    TRegistry w;
+    w.SetRootKey(HKEY_LOCAL_MACHINE);
+    w.DeleteKey("\\Software\\Quorin\\TestMode");
+}
+
+}  // namespace

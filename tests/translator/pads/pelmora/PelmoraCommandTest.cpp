@@ -1,0 +1,154 @@
+// PADS files through `quorin import` and back through `quorin dump`, as a
+// user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "PadsModel.h"
+#include "PadsReader.h"
+#include "QuorinProgram.h"
+#include "road/PadsRoadDump.h"
+
+namespace {
+
+class PelmoraCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("QUORIN_HOME");
+        root_ = (std::filesystem::path(home ? home : "/tmp") / ("pelmora-" + std::to_string(std::random_device{}())))
+                    .string() +
+                "/";
+        std::filesystem::create_directories(root_ + "out");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    quorintest::QuorinRun Quorin(std::vector<std::string> args) const {
+        return quorintest::RunQuorinProgram(std::string(QUORIN_SYSTEM_DIR) + "/../", root_, std::move(args));
+    }
+    std::string Fixture(const std::string& name) const {
+        return std::string(QUORIN_FIXTURES_DIR) + "/pads/" + name;
+    }
+    std::vector<std::string> FilesUnder(const std::string& folder) const {
+        std::vector<std::string> out;
+        if (!std::filesystem::exists(folder)) return out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) out.push_back(e.path().string());
+        return out;
+    }
+
+    std::string root_;
+};
+
+TEST_F(PelmoraCommand, TheRealBoardImportsIntoASavedBoardWithItsProjectAndLog) {
+    const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = root_ + "out/Imported TMS1mmX19CarrierPADS9.5.PrjPcb/";
+    for (const char* name : {"TMS1mmX19CarrierPADS9.5.PcbDoc", "TMS1mmX19CarrierPADS9.5.PrjPcb",
+                             "TMS1mmX19CarrierPADS9.5.LOG"})
+        EXPECT_TRUE(std::filesystem::exists(folder + name)) << name << "\n" << run.out;
+    const quorintest::QuorinRun dump = Quorin({"dump", folder + "TMS1mmX19CarrierPADS9.5.PcbDoc"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const auto records = padsroad::ParseDump(dump.out);
+    EXPECT_EQ(padsroad::RecordsOf(records, "Component").size(), 373u);
+    EXPECT_EQ(padsroad::RecordsOf(records, "Net").size(), 346u);
+    // The file's layer names and copper thickness (51435 basic units, 1.35
+    // mil) on the host layers, and the board unit of the file.
+    EXPECT_NE(dump.out.find("Layer TopLayer: Name=\"Top\" CopperThickness=13500"), std::string::npos) << dump.out.substr(0, 900);
+    EXPECT_NE(dump.out.find("Layer BottomLayer: Name=\"Bottom\" CopperThickness=13500"), std::string::npos);
+    EXPECT_NE(dump.out.find("DisplayUnit=1"), std::string::npos);
+    EXPECT_NE(dump.out.find("Board: CurrentLayer=KeepOutLayer"), std::string::npos) << dump.out.substr(0, 300);
+    const std::string log = quorintest::ReadWholeFile(folder + "TMS1mmX19CarrierPADS9.5.LOG");
+    EXPECT_NE(log.find("    Section : Load Messages\r\n"), std::string::npos) << log.substr(0, 600);
+    EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos);
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "TMS1mmX19CarrierPADS9.5.PrjPcb"});
+    EXPECT_NE(project.out.find("TMS1mmX19CarrierPADS9.5.PcbDoc"), std::string::npos) << project.out;
+}
+
+TEST_F(PelmoraCommand, ADecalLibraryImportsIntoAPcbLibrary) {
+    const quorintest::QuorinRun run = Quorin({"import", Fixture("decal_library_v4.d"), "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string library = root_ + "out/Imported decal_library_v4.PrjPcb/decal_library_v4.PcbLib";
+    ASSERT_TRUE(std::filesystem::exists(library)) << run.out;
+    const quorintest::QuorinRun dump = Quorin({"dump", library});
+    const auto records = padsroad::ParseDump(dump.out);
+    const padsroad::TDumpRecord sot = padsroad::FindRecord(records, "Component", "Pattern", "SOT23");
+    ASSERT_FALSE(sot.Kind.empty()) << dump.out;
+    EXPECT_EQ(padsroad::ChildrenOf(records, sot, "Pad").size(), 3u);
+}
+
+// A board whose routes ask for teardrops: the host's teardrop process runs
+// once on the saved board, on the pads collected.
+TEST_F(PelmoraCommand, TeardropsAreAddedByTheHostAfterTheTranslation) {
+    const quorintest::QuorinRun run =
+        Quorin({"import", Fixture("pcb_translate_parts_mils_v2005_2.asc"), "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const quorintest::QuorinRun dump = Quorin(
+        {"dump", root_ + "out/Imported pcb_translate_parts_mils_v2005_2.PrjPcb/pcb_translate_parts_mils_v2005_2.PcbDoc"});
+    EXPECT_NE(dump.out.find("TeardropRuns=\"AllPads=True|AllVias=True|Selected=False|Style=Track|Action=Add|Report=False|"
+                            "Force=True\""),
+              std::string::npos)
+        << dump.out.substr(0, 600);
+    int teardrops = 0;
+    for (const auto& r : padsroad::ParseDump(dump.out)) teardrops += r.Get("Teardrop") == "1";
+    EXPECT_EQ(teardrops, 1);
+}
+
+// Every PCB fixture imports into one board with the parts and signals the
+// reader finds in it (parts without a decal make no component, jumpers
+// make one each).
+TEST_F(PelmoraCommand, EveryPcbFixtureImportsWithTheModelsCounts) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUORIN_FIXTURES_DIR) + "/pads")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcb_", 0) != 0 || entry.path().extension() != ".asc") continue;
+        ++files;
+        TPadsFileStructure model;
+        TPADSReader reader;
+        ASSERT_TRUE(reader.LoadFile(model, entry.path().string())) << name;
+        int placeable = 0;
+        for (int i = 0; i < model.Board->Parts->Count(); ++i)
+            placeable += model.Board->GetPartFootprint(model.Board->GetPart(i)) != nullptr;
+        const std::string out = root_ + "out/" + name + "/";
+        const quorintest::QuorinRun run = Quorin({"import", entry.path().string(), "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.out << run.err;
+        const std::string stem = entry.path().stem().string();
+        const quorintest::QuorinRun dump = Quorin({"dump", out + "Imported " + stem + ".PrjPcb/" + stem + ".PcbDoc"});
+        ASSERT_EQ(dump.exitCode, 0) << name << dump.err;
+        const auto records = padsroad::ParseDump(dump.out);
+        size_t components = 0;
+        // Jumpers are components of their own (comment "JUMPER").
+        for (const auto& r : padsroad::RecordsOf(records, "Component"))
+            components += r.Get("CommentText").find("\"JUMPER\"") == std::string::npos;
+        EXPECT_EQ(components, static_cast<size_t>(placeable)) << name;
+        EXPECT_EQ(padsroad::RecordsOf(records, "Net").size(), static_cast<size_t>(model.Board->Signals->Count())) << name;
+    }
+    EXPECT_GE(files, 8);
+}
+
+// Files the reader cannot take: refused, or a failed import with its reason
+// in the log; nothing is written outside the output folder and no empty
+// board is saved.
+TEST_F(PelmoraCommand, BadFilesFailPlainlyAndWriteNoEmptyBoard) {
+    const quorintest::QuorinRun refused = Quorin({"import", Fixture("not_a_pads_file.asc"), "--out", root_ + "out"});
+    EXPECT_NE(refused.exitCode, 0);
+    const quorintest::QuorinRun netlist = Quorin({"import", Fixture("netlist_pads_pcb.asc"), "--out", root_ + "out"});
+    EXPECT_NE(netlist.exitCode, 0) << netlist.out;
+    const std::string folder = root_ + "out/Imported netlist_pads_pcb.PrjPcb/";
+    EXPECT_FALSE(std::filesystem::exists(folder + "netlist_pads_pcb.PcbDoc"));
+    const std::string log = quorintest::ReadWholeFile(folder + "netlist_pads_pcb.LOG");
+    EXPECT_NE(log.find("is a PADS netlist"), std::string::npos) << log;
+    // A cut file and wrong numbers still import what was read.
+    for (const char* fixture : {"truncated_before_end.asc", "wrong_numbers.asc"}) {
+        const quorintest::QuorinRun run = Quorin({"import", Fixture(fixture), "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 0) << fixture << run.out << run.err;
+    }
+    for (const std::string& f : FilesUnder(root_))
+        EXPECT_TRUE(f.rfind(root_ + "out/", 0) == 0 || f.rfind(root_ + "home/", 0) == 0 ||
+                    f == root_ + "stdout" || f == root_ + "stderr")
+            << f;
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// `quorin import` of Y-ZAN schematics through the real program, with
+// Bastion and Lintel in its System folder, and the saved documents read back
+// with `quorin dump`.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "BastionTestHelper.h"
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+// Every file and folder below root, as paths relative to it.
+std::set<std::string> Tree(const std::string& root) {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        paths.insert(fs::relative(entry.path(), root).string());
+    return paths;
+}
+
+// The lines of a dump that begin (after their indent) with the word.
+std::vector<std::string> LinesOf(const std::string& dump, const std::string& word) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, word.size() + 1, word + " ") == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+class LintelCommand : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+        out_ = work_ + "out/";
+    }
+    std::string Dump(const std::string& path) {
+        const Outcome dump = Quorin({"dump", path});
+        EXPECT_EQ(dump.exitCode, 0) << path << ": " << dump.err;
+        return dump.out;
+    }
+    std::string out_;
+};
+
+TEST_F(LintelCommand, ADemoDesignBecomesAProjectWithATopSheetAndOneDocumentPerSheet) {
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    const Outcome run = Quorin({"import", demo, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported DEMO.PrjPcb/";
+    EXPECT_TRUE(Contains(run.out, "  Project: " + folder + "DEMO.PrjPcb\n")) << run.out;
+    for (const char* document : {"First_Sheet.SCHDOC", "Main.SCHDOC", "Power_Supply_2.SCHDOC", "DEMO.LOG"})
+        EXPECT_TRUE(Contains(run.out, std::string("  Document: ") + folder + document + "\n")) << run.out;
+    for (const std::string& path : Tree(folder)) EXPECT_NE(fs::path(path).extension(), ".SchLib") << path;
+
+    const std::string project = Dump(folder + "DEMO.PrjPcb");
+    EXPECT_TRUE(Contains(project, "Document Main.SCHDOC (SCH)\n")) << project;
+    EXPECT_FALSE(Contains(project, "SCHLIB")) << project;
+    EXPECT_TRUE(Contains(project, "Connectivity A=True B=True C=3")) << project;
+
+    // The top sheet: one 1000 mil sheet symbol per sheet, 2000 mil apart,
+    // named by the sheet with its file below the name.
+    const std::string top = Dump(folder + "First_Sheet.SCHDOC");
+    const std::vector<std::string> symbols = LinesOf(top, "SheetSymbol");
+    ASSERT_EQ(symbols.size(), 2u) << top;
+    EXPECT_TRUE(Contains(symbols[0], "Location=(1000mil,5500mil) XSize=1000mil YSize=1000mil")) << symbols[0];
+    EXPECT_TRUE(Contains(symbols[1], "Location=(3000mil,5500mil)")) << symbols[1];
+    EXPECT_EQ(LinesOf(top, "SheetName").size(), 2u);
+    EXPECT_TRUE(Contains(top, "SheetName Location=(3000mil,5700mil) Text=\"Power_Supply_2\"")) << top;
+    EXPECT_TRUE(Contains(top, "SheetFileName Location=(3000mil,5600mil) Text=\"Power_Supply_2.SCHDOC\"")) << top;
+    EXPECT_TRUE(Contains(top, "CustomX=11000mil CustomY=8500mil")) << top;
+    EXPECT_TRUE(Contains(top, "BorderOn=True TitleBlockOn=True ReferenceZonesOn=True")) << top;
+
+    // Each sheet as its title sheet sets it up: the design's for the first,
+    // its own for the second (border off, zones 4 by 6, order number 2).
+    struct Sheet {
+        const char* file;
+        const char* border;
+        const char* zones;
+        const char* number;
+    } const sheets[] = {
+        {"Main.SCHDOC", "BorderOn=True", "CustomXZones=8 CustomYZones=4", "1"},
+        {"Power_Supply_2.SCHDOC", "BorderOn=False", "CustomXZones=4 CustomYZones=6", "2"},
+    };
+    for (const Sheet& s : sheets) {
+        const std::string dump = Dump(folder + s.file);
+        EXPECT_TRUE(Contains(dump, "Sheet size 11000mil x 8500mil")) << dump;
+        EXPECT_TRUE(Contains(dump, s.border)) << s.file << dump;
+        EXPECT_TRUE(Contains(dump, s.zones)) << s.file << dump;
+        EXPECT_TRUE(Contains(dump, "TitleBlockOn=False")) << dump;
+        EXPECT_TRUE(Contains(dump, "UseCustomMargin=True CustomMarginWidth=200mil")) << dump;
+        EXPECT_TRUE(Contains(dump, "SnapGridSize=50mil")) << dump;
+        EXPECT_TRUE(Contains(dump, "SystemFont=2 (Arial 8)")) << dump;
+        EXPECT_TRUE(Contains(dump, std::string("Name=\"SheetNumber\" Text=\"") + s.number + "\"")) << dump;
+        EXPECT_TRUE(Contains(dump, "Name=\"SheetTotal\" Text=\"2\"")) << dump;
+        EXPECT_TRUE(Contains(dump, std::string("Name=\"DocumentName\" Text=\"") + s.file + "\"")) << dump;
+    }
+    const std::string log = ReadFile(folder + "DEMO.LOG");
+    EXPECT_TRUE(Contains(log, "Section : Generating SCH Sheet - Main.SCHDOC\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Analyzing SCH Sheet - Power_Supply_2.SCHDOC\r\n")) << log;
+}
+
+TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchical) {
+    const Outcome one = Quorin({"import", WorkCopy("sch/one_sheet.SCH"), "--out", out_});
+    ASSERT_EQ(one.exitCode, 0) << one.out << one.err;
+    const std::string folder = out_ + "Imported one_sheet.PrjPcb/";
+    EXPECT_TRUE(Exists(folder + "Only_Sheet.SCHDOC"));
+    EXPECT_FALSE(Exists(folder + "First_Sheet.SCHDOC"));
+    // Millimetre files: the workspace in host units and the sheet in mm.
+    const std::string sheet = Dump(folder + "Only_Sheet.SCHDOC");
+    EXPECT_TRUE(Contains(sheet, "Sheet size 11000mil x 8500mil")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "UnitSystem=1")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Name=\"SheetNumber\" Text=\"3\"")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "BorderOn=False TitleBlockOn=False ReferenceZonesOn=False")) << sheet;
+
+    const Outcome hierarchical = Quorin({"import", WorkCopy("sch/hierarchical.SCH"), "--out", out_});
+    ASSERT_EQ(hierarchical.exitCode, 0) << hierarchical.out << hierarchical.err;
+    const std::string project = Dump(out_ + "Imported hierarchical.PrjPcb/hierarchical.PrjPcb");
+    EXPECT_TRUE(Contains(project, "Connectivity A=False B=False C=0")) << project;
+    EXPECT_FALSE(Contains(project, "First_Sheet")) << project;
+    // The placed symbols are named in the log until they are built.
+    const std::string log = ReadFile(out_ + "Imported hierarchical.PrjPcb/hierarchical.LOG");
+    EXPECT_TRUE(Contains(log, "Symbol M1 (FILTER) is not placed on the sheet.")) << log;
+}
+
+// With the converter, a binary schematic is translated into a temporary
+// ASCII file, imported, and the temporary file goes again.
+TEST_F(LintelCommand, ABinarySchematicIsTranslatedAndImported) {
+    fs::copy_file(BASTION_FAKE_CONVERTER, system_ + "YzanB2A.dll");
+    const std::string text = ReadFile(Fixture("sch/DEMO.SCH"));
+    WriteFile(work_ + "binary.SCH", "\x01\x02YZANBIN\r\n" + text.substr(text.find(' ') + 1));
+    const auto temporaries = [] {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            n += entry.path().filename().string().rfind("binary.ascii", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const size_t before = temporaries();
+    const Outcome run = Quorin({"import", work_ + "binary.SCH", "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Exists(out_ + "Imported binary.PrjPcb/Power_Supply_2.SCHDOC"));
+    EXPECT_TRUE(Contains(Dump(out_ + "Imported binary.PrjPcb/First_Sheet.SCHDOC"), "Text=\"Main.SCHDOC\""));
+    EXPECT_EQ(temporaries(), before);
+}
+
+TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolder) {
+    const std::string text = ReadFile(Fixture("sch/DEMO.SCH"));
+    Quorin({"--help"});  // the captured output files exist from a first run
+    const std::set<std::string> before = Tree(root_);
+    std::vector<std::string> cuts;
+    for (size_t length = 0; length < text.size(); length += 97) cuts.push_back(text.substr(0, length));
+    size_t imported = 0;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const std::string name = "cut" + std::to_string(i) + ".SCH";
+        WriteFile(work_ + name, cuts[i]);
+        const Outcome run = Quorin({"import", work_ + name, "--out", out_});
+        // Either declined with a message or imported; never a crash.
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
+        if (run.exitCode == 1) {
+            EXPECT_TRUE(Contains(run.err, "no importer recognises this file")) << name << run.err;
+            continue;
+        }
+        ++imported;
+        const std::string log = ReadFile(out_ + "Imported cut" + std::to_string(i) + ".PrjPcb/cut" +
+                                         std::to_string(i) + ".LOG");
+        EXPECT_TRUE(Contains(log, "Error   : Unexpected End Of File\r\n")) << name << log;
+    }
+    EXPECT_GE(imported, 3u);  // the cuts after the first sheet number
+    for (const std::string& path : Tree(root_)) {
+        if (before.count(path) || path.rfind("work/out", 0) == 0 || path.rfind("work/cut", 0) == 0 ||
+            path.rfind("home", 0) == 0)
+            continue;
+        ADD_FAILURE() << "written outside the output folder: " << path;
+    }
+}
+
+}  // namespace

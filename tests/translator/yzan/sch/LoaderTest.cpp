@@ -1,0 +1,230 @@
+// The host's loader convention, called as the host calls it: Orvel16Validator
+// and Orvel16Loader of Lintel.DLL in a host that runs Bastion, the schematic
+// server and the workspace, with what the host recorded and the files the
+// import left read back.
+#include <filesystem>
+
+#include "BastionTestHelper.h"
+#include "DynLib.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+using TLoader = int32_t (*)(const char*);
+using TValidator = bool (*)(const char*);
+
+class LintelLoader : public BastionInstall {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Bastion.IWZ", "Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+        StartHost();
+        lintel_ = LoadLibrary(system_ + "Lintel.DLL");
+        ASSERT_NE(lintel_, nullptr);
+        loader_ = reinterpret_cast<TLoader>(GetProcAddress(lintel_, "Orvel16Loader"));
+        validator_ = reinterpret_cast<TValidator>(GetProcAddress(lintel_, "Orvel16Validator"));
+        ASSERT_TRUE(loader_ && validator_);
+    }
+    void TearDown() override {
+        if (lintel_) FreeLibrary(lintel_);
+        lintel_ = nullptr;
+        BastionInstall::TearDown();
+    }
+    int32_t Load(const std::string& parameters) { return loader_(parameters.c_str()); }
+    size_t Count(const std::string& process, const std::string& part) const {
+        size_t n = 0;
+        for (const host::ProcessRecord& r : host_->Processes())
+            if (r.process == process && Contains(r.parameters, part)) ++n;
+        return n;
+    }
+
+    HMODULE lintel_ = nullptr;
+    TLoader loader_ = nullptr;
+    TValidator validator_ = nullptr;
+};
+
+TEST_F(LintelLoader, TheValidatorTakesSchematicDesignsOfTypeSCHOnly) {
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    struct Case {
+        std::string parameters;
+        bool valid;
+    } const cases[] = {
+        {"FileName=" + demo + "|FileType=SCH", true},
+        {"FileName=" + demo + "|FileType=sch", false},
+        {"FileName=" + demo + "|FileType=LIA", false},
+        {"FileName=" + demo, false},
+        {"FileType=SCH", false},
+        {"FileName=" + WorkCopy("sch/version4.SCH") + "|FileType=SCH", false},
+        {"FileName=" + WorkCopy("sch/yzan_root.SCH") + "|FileType=SCH", false},
+        {"FileName=" + work_ + "missing.SCH|FileType=SCH", false},
+        {"FileName=" + WorkCopy("library.lia") + "|FileType=LIA", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(validator_(c.parameters.c_str()), c.valid) << c.parameters;
+    EXPECT_FALSE(validator_(nullptr));
+}
+
+TEST_F(LintelLoader, TheDesignRoadMakesAnImportedFolderBesideTheFileAndBracketsTheImport) {
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False"), 0);
+    const std::string folder = work_ + "Imported DEMO.SCH/";
+    for (const char* file : {"DEMO.PrjPcb", "DEMO.LOG", "First_Sheet.SCHDOC", "Main.SCHDOC", "Power_Supply_2.SCHDOC"})
+        EXPECT_TRUE(Exists(folder + file)) << file;
+    EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
+    // Saved through the host's command: the project once, every sheet in
+    // the binary format, and one zoom per sheet view.
+    EXPECT_EQ(Count("Hearth:SaveObject", "ObjectKind=Project"), 1u);
+    EXPECT_EQ(Count("Hearth:SaveObject", "FileFormat=BINARY"), 3u);
+    size_t zooms = 0;
+    for (const host::ProcessRecord& r : host_->Processes())
+        if (r.process == "SCH:Zoom") {
+            EXPECT_EQ(r.parameters, "ZoomLevel=400000");
+            EXPECT_FALSE(r.viewDocument.empty());
+            ++zooms;
+        }
+    EXPECT_EQ(zooms, 2u);
+    // Each sheet's connectivity is brought up to date once it is built.
+    size_t updates = 0;
+    for (const std::string& message : host_->Messages()) updates += Contains(message, ": connectivity updated");
+    EXPECT_EQ(updates, 2u);
+    const std::string project = ReadFile(folder + "DEMO.PrjPcb");
+    // The log is a generated file of the project, not a source document.
+    const size_t generated = project.find("\"generated\"");
+    ASSERT_NE(generated, std::string::npos) << project;
+    EXPECT_GT(project.find("\"DEMO.LOG\""), generated) << project;
+    EXPECT_TRUE(Contains(project, "\"switchA\": true")) << project;
+    EXPECT_TRUE(Contains(project, "\"level\": 3")) << project;
+    const std::string log = ReadFile(folder + "DEMO.LOG");
+    EXPECT_TRUE(Contains(log, "Section : Document - DEMO.SCH\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Parsing Messages\r\n")) << log;
+    EXPECT_FALSE(Contains(log, "Unexpected End Of File")) << log;
+
+    // A second run leaves the first folder and makes a numbered one.
+    ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False"), 0);
+    EXPECT_TRUE(Exists(work_ + "Imported (1) DEMO.SCH/DEMO.PrjPcb"));
+    EXPECT_TRUE(Exists(folder + "DEMO.PrjPcb"));
+}
+
+TEST_F(LintelLoader, AnOutputDirectoryOrAGivenProjectTakesTheDocuments) {
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    const std::string out = work_ + "out";
+    ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 0);
+    EXPECT_TRUE(Exists(out + "/DEMO.PrjPcb"));
+    EXPECT_TRUE(Exists(out + "/Main.SCHDOC"));
+    EXPECT_FALSE(Exists(work_ + "Imported DEMO.SCH"));
+    // Again into the same folder: the project there is kept, a new one is
+    // made beside it, and the log says so.
+    const std::string before = ReadFile(out + "/DEMO.PrjPcb");
+    ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 0);
+    EXPECT_EQ(ReadFile(out + "/DEMO.PrjPcb"), before);
+    EXPECT_TRUE(Exists(out + "/DEMO (1).PrjPcb"));
+    EXPECT_TRUE(Exists(out + "/DEMO (1).LOG"));
+    const std::string log = ReadFile(out + "/DEMO (1).LOG");
+    EXPECT_TRUE(Contains(log, "DEMO.PrjPcb exists already and is kept")) << log;
+    EXPECT_TRUE(Contains(log, "Main.SCHDOC exists already and is kept")) << log;
+    // The second top sheet names the sheets it points to by their new files.
+    const std::string top = ReadFile(out + "/First_Sheet (1).SCHDOC");
+    EXPECT_TRUE(Contains(top, "Main (1).SCHDOC")) << top;
+
+    // Into the user's own project: its documents join it.
+    const std::string mine = work_ + "mine/";
+    fs::create_directories(mine);
+    const std::string one = WorkCopy("sch/one_sheet.SCH", "mine/one_sheet.SCH");
+    ASSERT_EQ(Load("FileName=" + one + "|FileType=SCH|RunOptionsDialog=False|ProjectPath=" + out + "/DEMO.PrjPcb"), 0);
+    EXPECT_TRUE(Exists(out + "/Only_Sheet.SCHDOC"));
+    EXPECT_TRUE(Contains(ReadFile(out + "/DEMO.PrjPcb"), "Only_Sheet.SCHDOC"));
+    EXPECT_FALSE(Exists(out + "/First_Sheet (2).SCHDOC"));  // one sheet: no top sheet
+}
+
+TEST_F(LintelLoader, AHierarchicalDesignTakesTheHierarchicalProjectOptions) {
+    const std::string design = WorkCopy("sch/hierarchical.SCH");
+    ASSERT_EQ(Load("FileName=" + design + "|FileType=SCH|RunOptionsDialog=False"), 0);
+    const std::string folder = work_ + "Imported hierarchical.SCH/";
+    EXPECT_TRUE(Exists(folder + "Top.SCHDOC"));
+    EXPECT_TRUE(Exists(folder + "Filter.SCHDOC"));
+    EXPECT_FALSE(Exists(folder + "First_Sheet.SCHDOC"));
+    const std::string project = ReadFile(folder + "hierarchical.PrjPcb");
+    for (const char* part : {"\"switchA\": false", "\"switchB\": false", "\"level\": 0"})
+        EXPECT_TRUE(Contains(project, part)) << part << " in " << project;
+}
+
+TEST_F(LintelLoader, SkippedGroupsAreLoggedWithTheirLineWhateverTheLineEnds) {
+    const std::string text = ReadFile(Fixture("sch/unknown_group.SCH"));
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& variant : {text, crlf}) {
+        const std::string file = work_ + "unknown_group.SCH";
+        WriteFile(file, variant);
+        fs::remove_all(work_ + "Imported unknown_group.SCH");
+        ASSERT_EQ(Load("FileName=" + file + "|FileType=SCH|RunOptionsDialog=False"), 0);
+        const std::string log = ReadFile(work_ + "Imported unknown_group.SCH/unknown_group.LOG");
+        EXPECT_TRUE(Contains(log, "Skipping Token layerStackupData On Line 13")) << log;
+    }
+}
+
+TEST_F(LintelLoader, AnImportIntoAProjectLeavesTheUsersLibraryThere) {
+    const std::string out = work_ + "out/";
+    ASSERT_EQ(Load("FileName=" + WorkCopy("sch/DEMO.SCH") + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" +
+                   out),
+              0);
+    // The user's own schematic library joins the project.
+    const std::string mine = out + "mine.SchLib";
+    WriteFile(mine, "the user's symbols");
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    ComPtr<IProject> project = ComFetch<IProject>(
+        [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(out + "DEMO.PrjPcb"), 0, p); });
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->AddSourceDocument(AnsiToWide(mine)), S_OK);
+    ASSERT_EQ(Load("FileName=" + WorkCopy("sch/one_sheet.SCH") + "|FileType=SCH|RunOptionsDialog=False|ProjectPath=" +
+                   out + "DEMO.PrjPcb"),
+              0);
+    EXPECT_EQ(ReadFile(mine), "the user's symbols");
+    const std::string saved = ReadFile(out + "DEMO.PrjPcb");
+    EXPECT_TRUE(Contains(saved, "mine.SchLib")) << saved;
+    EXPECT_TRUE(Contains(saved, "Only_Sheet.SCHDOC")) << saved;
+}
+
+TEST_F(LintelLoader, ABuildThatStopsIsLoggedAndAnswersAFailure) {
+    // A folder where the first sheet's file would go: the sheet cannot be made.
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    const std::string out = work_ + "out/";
+    fs::create_directories(out + "Main.SCHDOC");
+    EXPECT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 1);
+    const std::string log = ReadFile(out + "DEMO.LOG");
+    EXPECT_TRUE(Contains(log, "Error   : The import stopped: Error creating Document!")) << log;
+    // What was made before stays, the project is saved and the import ended.
+    EXPECT_TRUE(Exists(out + "First_Sheet.SCHDOC"));
+    EXPECT_TRUE(Contains(ReadFile(out + "DEMO.PrjPcb"), "First_Sheet.SCHDOC"));
+    EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
+}
+
+TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {
+    const std::string library = WorkCopy("library.lia");
+    ASSERT_EQ(Load("FileName=" + library + "|FileType=LIA|RunOptionsDialog=False"), 0);
+    const std::string folder = work_ + "Imported library.lia/";
+    EXPECT_TRUE(Exists(folder + "library.LibPkg"));
+    EXPECT_TRUE(Exists(folder + "library.PcbLib"));
+    EXPECT_FALSE(Exists(folder + "library.PrjPcb"));
+    EXPECT_EQ(Count("LoadYZANPCB:LoadYZANPCBLibrary", "PCBLibPath=" + folder + "library.PcbLib"), 1u);
+    // The library process saves its library, and the road saves it once more.
+    EXPECT_EQ(Count("Hearth:SaveObject", "FileFormat=PCB Binary Files"), 2u);
+    const std::string log = ReadFile(folder + "library.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : The symbols are not imported")) << log;
+}
+
+TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {
+    const std::string demo = WorkCopy("sch/DEMO.SCH");
+    for (const std::string& p : {"FileName=" + demo + "|FileType=sch|RunOptionsDialog=False",
+                                 "FileName=" + work_ + "gone.SCH|FileType=SCH|RunOptionsDialog=False",
+                                 "FileName=" + WorkCopy("sch/version4.SCH") + "|FileType=SCH|RunOptionsDialog=False"})
+        EXPECT_EQ(Load(p), 0) << p;
+    EXPECT_EQ(loader_(nullptr), 0);
+    EXPECT_FALSE(Exists(work_ + "Imported DEMO.SCH"));
+    EXPECT_FALSE(Exists(work_ + "Imported version4.SCH"));
+    EXPECT_TRUE(host_->ImportBrackets().empty());
+}
+
+}  // namespace

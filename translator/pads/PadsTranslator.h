@@ -1,0 +1,237 @@
+// The PADS PCB translator: one loaded PADS PCB design or decal library (a
+// TPadsFileStructure filled by the reader) rebuilt as primitives of an open
+// host board or PCB library. Made once per file, runs one of its two drivers
+// (Translate for the editor road with the options dialog, TranslateWithOptions
+// for the wizard road) and is freed.
+//
+// Coordinates: the model keeps file units; ToBoardX/ToBoardY give absolute
+// host positions (the PADS origin becomes the board origin), ToBoardLength
+// sizes and offsets inside a component.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ComBase.h"
+#include "PCB_Interfaces.h"
+#include "PadsImporterPreferences.h"
+#include "PadsModel.h"
+#include "RT_Importer.h"
+#include "RT_PcbObjects.h"
+
+class TPadsAbstractPolygon;
+class TPadsLinePrimitive;
+class TPadsLinePolygon;
+class TPADSFootPrint;
+class TPadStack;
+class TPad;
+class TPadsPin;
+class TPadsText;
+class TPadsLabel;
+class TPADSLine;
+class TPadsPart;
+class TPadsSignal;
+class TPadsTrackOrArc;
+class TPadsVia;
+
+// Message severities of LogMessage.
+constexpr uint8_t cPadsEvent = 3;
+constexpr uint8_t cPadsWarning = 4;
+constexpr uint8_t cPadsError = 5;
+
+// Unit-level state, cleared by the caller before each PCB import.
+extern std::vector<TPCBHandle> CreatedPolygons;
+extern std::vector<TPCBHandle> TeardropPads;
+extern bool GenerateTeardrops;
+void ClearPadsTranslatorUnitState();
+// After a translation that asked for teardrops: the collected pads and vias
+// are selected and the host's teardrop process runs on the document.
+struct IServerDocument;
+bool AddTeardropsToBoard(IServerDocument* document);
+
+// The PCB import options dialog as the editor road shows it. The plug-in
+// sets the factory; without one (and in host test mode) no dialog is shown.
+// Answers true for OK, having written its table and options back.
+using TPadsOptionsDialogRun = std::function<bool(TPADSImporterOption& options, std::vector<TV7_Layer>& layerTable,
+                                                 const TPadsFileStructure& structure)>;
+extern TPadsOptionsDialogRun PadsOptionsDialogFactory;
+
+// Adds primitive to the owner given by its handle (a group, net, component,
+// polygon, split plane or board); false when the owner is none of these.
+bool AddPrimitiveToParent(TPCBHandle owner, IPCB_Primitive* primitive);
+void SwapDoubles(double& a, double& b);
+
+// Raised by construction without a valid board.
+QUORIN_EXCEPTION_CLASS(EPadsTranslatorError, Exception);
+
+class TPadsTranslator {
+public:
+    // board: a host board handle, or 0 for the PCB server's current board.
+    TPadsTranslator(TPCBHandle board, TPadsFileStructure* structure);
+    TPadsTranslator(const TPadsTranslator&) = delete;
+    TPadsTranslator& operator=(const TPadsTranslator&) = delete;
+    ~TPadsTranslator();
+
+    bool Translate();
+    bool TranslateWithOptions(const std::vector<TV7_Layer>& table, const TPADSImporterOption& options);
+    static void BuildLayerTable(const TPadsFileStructure* structure, std::vector<TV7_Layer>& table,
+                                TPADSImporterOption& options);
+
+    TV7_Layer GetHostLayer(int32_t code) const;
+    TV7_Layer PadLayerToHostLayer(const TPad& entry) const;
+    int32_t ToBoardX(double x) const;
+    int32_t ToBoardY(double y) const;
+    int32_t ToBoardLength(double v) const;
+    TPCBHandle FindNetByName(const AnsiString& name) const;
+    void SendBoardMessage();
+
+    // --- services the steps share
+    void LogMessage(const AnsiString& text, uint8_t severity);
+    // A log that keeps event lines (its report's options): the texts of
+    // events are only built then.
+    bool LogsEvents() const { return LogSection && eventsKept_; }
+    void ReportStep(const AnsiString& text, int32_t count);
+    void StepProgress(int32_t count);
+    void CountItems();
+    bool IsBoardValid() const;
+    static bool HasUnsupportedCharacters(const AnsiString& text);
+    AnsiString CoordXToText(int32_t x) const;
+    AnsiString CoordYToText(int32_t y) const;
+    AnsiString LengthToText(int32_t v) const;
+    void AddTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TPCBHandle owner, TPCBHandle net, TV7_Layer layer,
+                  int32_t width);
+    bool ShowOptionsDialog();
+    void SetConversionFactor(uint8_t units);
+    void RestoreConversionFactor() { CoordinateFactor = FileCoordinateFactor; }
+
+    // --- steps
+    void CreateNets();
+    void AssignPlaneNets();
+    void AssignPlaneNet(TV7_Layer layer, const AnsiString& netName);
+    void CreateRules();
+    void CreateTexts();
+    bool CreateParts();
+    void CreateRoutes();
+    bool CreateLines();
+
+    // --- drawing items
+    void TranslateLineItem(TPADSLine& item);
+    void TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, TPADSFootPrint* decal);
+    TPCBHandle CreateTrack(const TPadsLinePrimitive& corner, TPCBHandle owner, int32_t widthOverride, bool withNet,
+                           double endY, double endX);
+    TPCBHandle CreateArc(const TPadsLinePrimitive& corner, TPCBHandle owner, int32_t widthOverride);
+    TPCBHandle CreateCircleArc(const TPadsLinePrimitive& first, TPCBHandle owner, double qx, double qy);
+    TPCBHandle CreateDecalCircleArc(const TPadsLinePrimitive& first, TPCBHandle owner, double qx, double qy);
+    std::vector<TPCBHandle> CreateTracksFromPiece(TPadsLinePolygon& piece, TPCBHandle owner);
+    void CreateLineTexts(TPADSLine& item);
+    void AlignLineText(const TPadsText& text, IPCB_Text& host);
+
+    // --- components, decals and pads
+    bool CreateBoardComponent(TPadsPart& part);
+    bool CreateLibraryComponent(TPadsPart& part);
+    void TranslateDecal(TPADSFootPrint& decal, TPCBHandle owner);
+    void CreateDecalPads(TPADSFootPrint& decal, TPCBHandle owner);
+    void CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t pinNumber, TPCBHandle owner);
+    void SetSmdPad(int index, const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
+    void SetThroughHolePad(const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
+    void ResetPadDefaults(IPCB_Pad& pad);
+    void RefreshPad(IPCB_Pad& pad);
+    bool NeedsFullStack(const TPadStack& stack) const;
+    bool InnerPadsDiffer(const TPadStack& stack) const;
+
+    // --- nets and pins (pin numbers count from 1)
+    AnsiString GetPinReference(const TPadsPart& part, int32_t pinNumber);
+    TPCBHandle FindPinNet(const TPadsPart& part, int32_t pinNumber);
+    bool PinHasTeardrop(const TPadsPart& part, int32_t pinNumber);
+    bool PinHasThermal(const TPadsPart& part, int32_t pinNumber);
+
+    // --- routes and vias
+    void AddRouteArc(TPCBHandle net, const TPadsTrackOrArc& start, const TPadsTrackOrArc& end, double cx, double cy,
+                     bool counterClockwise);
+    void AddRouteTrack(TPCBHandle net, const TPadsTrackOrArc& start, const TPadsTrackOrArc& end);
+    static double GetDirectionAngle(double cx, double cy, double px, double py);
+    static double GetDistance(double x1, double y1, double x2, double y2);
+    TPCBHandle CreateVia(const TPadsSignal& signal, const TPadsTrackOrArc& corner);
+    int32_t GetViaPadSize(const TPad& entry) const;
+    static uint8_t GetPadShapeClass(uint8_t shape);
+    bool ViaAlreadyPlaced(IPCB_Via& via);
+    bool IsDuplicateTrack(IPCB_Track& track);
+
+    // --- the steps other parts of the importer fill (empty here)
+    void CreateJumperFromRoute(const TPadsTrackOrArc& previous, const TPadsTrackOrArc& current);
+    void CreateViaThermalRule(const TPadsVia& via, const AnsiString& name) {}
+    void CreateViaNoThermalRule(const TPadsVia& via, const AnsiString& name) {}
+    void ApplyViaMask(TPCBHandle via, const TPadsVia& definition) {}
+    void ApplyPadRules(IPCB_Pad& pad, const TPadStack& stack, bool thermal, bool noThermal) {}
+    void CreateLayerStack();
+    void ChangeLayerNames();
+    void RenameLayer(TV7_Layer layer, int32_t padsLayer);
+    void SetLayerName(TV7_Layer layer, const AnsiString& name);
+    void ChooseJumperLayer();
+    bool IsLayerUsed(TV7_Layer layer) const;
+    void AddJumperPad(const TPadStack* stack, IPCB_Component& component, TPCBHandle net, int32_t x, int32_t y);
+    void CreateDefaultSplitPlanes() {}
+    void ShowUsedLayers();
+    void CreateMechanicalLayerPairs() {}
+    void CreatePours();
+
+    // --- state
+    int32_t ProgressPosition = 0;
+    int32_t ProgressTotal = 0;
+    int32_t NameCounter = 1;
+    std::unordered_map<AnsiString, TPCBHandle> NetsByName;  // upper-cased name
+    ComPtr<IPCB_Contour> Contour;
+    std::unordered_set<uint32_t> UsedLayers;
+    std::unique_ptr<TPADSImporterOption> Options;
+    std::vector<TV7_Layer> LayerTable;
+    ComPtr<IHandler_Status> StatusHandler;
+    ComPtr<ILogSection> LogSection;
+    double CoordinateFactor = 10000.0;
+    TPadsFileStructure* Structure;  // not owned
+    ComPtr<IPCB_Board> Board;
+    double FileCoordinateFactor = 0;
+    TPadsPart* CurrentPart = nullptr;
+    TV7_Layer JumperLayer = NoLayer;
+
+private:
+    ComPtr<IPCB_ServerInterface> server_;
+    TPCBHandle boardHandle_ = nullptr;
+    int32_t displayUnit_ = 1;
+    bool eventsKept_ = true;
+    // Pin reference -> the first signal (in list order) whose connection names it.
+    std::unordered_map<AnsiString, TPadsSignal*> pinSignals_;
+    std::unordered_set<AnsiString> teardropPins_, thermalPins_;
+    bool pinIndexBuilt_ = false;
+    // Tracks and vias this translation placed, by a grid cell of their first
+    // point: the duplicate tests look at the cells around a new object.
+    struct TTrackKey {
+        int32_t X1, Y1, X2, Y2, Width;
+        uint32_t Layer;
+    };
+    struct TViaKey {
+        int32_t X, Y, Size, Hole;
+        uint32_t Low, High;
+    };
+    std::unordered_map<uint64_t, std::vector<TTrackKey>> trackCells_;
+    std::unordered_map<uint64_t, std::vector<TViaKey>> viaCells_;
+    void BuildPinIndex();
+    void Run(bool withDialog, bool& result);
+    template <class T>
+    ComPtr<T> NewObject(uint8_t kind, TPCBHandle& handle);
+    template <class T>
+    ComPtr<T> InterfaceOfHandle(TPCBHandle handle) const;
+    bool OnBoard(TPCBHandle owner) const { return owner == boardHandle_; }
+    TV7_Layer DecalLayer(TV7_Layer layer) const;
+    void SetTextStyle(IPCB_Text& text, const TPadsText& label);
+    void DestroyObject(IPCB_Primitive* object);
+    TPCBHandle AttachArc(IPCB_Arc& arc, TPCBHandle handle, const TPadsLinePrimitive& corner, TPCBHandle owner);
+    TPCBHandle MakeCircle(const TPadsLinePrimitive& p, TPCBHandle owner, double radius, int32_t boardX,
+                          int32_t boardY, double localX, double localY);
+    void LabelText(TPadsPart& part, const TPadsLabel& label, const AnsiString& text, TPCBHandle component,
+                   bool halfSizes);
+    bool DecalPinNet(TPadsAbstractPolygon& piece, TPADSFootPrint* decal, TPCBHandle& net, bool& found);
+};

@@ -1,0 +1,266 @@
+// Routes: the routed corners of every connection as host tracks, arcs and
+// vias, with the duplicate tests for tracks and vias.
+#include <cmath>
+
+#include "PadsPadStacks.h"
+#include "PadsParts.h"
+#include "PadsTranslator.h"
+#include "RT_Runtime.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kCell = 500000;  // 50 mil, the area the duplicate tests search
+
+uint64_t CellKey(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+int64_t CellOf(int32_t v) { return v >= 0 ? v / kCell : -((-static_cast<int64_t>(v) + kCell - 1) / kCell); }
+
+}  // namespace
+
+void TPadsTranslator::CreateRoutes() {
+    if (!Structure) return;
+    TPADSPCBBoard* b = Structure->Board;
+    for (int s = 0; s < b->Signals->Count(); ++s) {
+        TPadsSignal* signal = b->GetSignal(s);
+        if (!signal) continue;
+        const TPCBHandle net = FindNetByName(signal->Name);
+        for (int c = 0; c < signal->ConnectionCount(); ++c) {
+            const TPadsPinPairConnection* con = signal->GetConnection(c);
+            if (!con || con->SegmentCount() == 0) continue;
+            const TPadsTrackOrArc* prev = con->GetSegment(0);
+            bool arcPending = false, ccw = false;
+            double cx = 0, cy = 0;
+            for (int k = 1; k < con->SegmentCount(); ++k) {
+                const TPadsTrackOrArc* cur = con->GetSegment(k);
+                if (!cur || !prev) continue;
+                if (cur->ArcDirection == "CW" || cur->ArcDirection == "CCW") {
+                    cx = cur->X;
+                    cy = cur->Y;
+                    ccw = cur->ArcDirection == "CCW";
+                    arcPending = true;
+                    continue;
+                }
+                if (prev->Layer != 0) {
+                    if (arcPending)
+                        AddRouteArc(net, *prev, *cur, cx, cy, ccw);
+                    else
+                        AddRouteTrack(net, *prev, *cur);
+                    arcPending = false;
+                }
+                TPCBHandle via = nullptr;
+                if (!cur->JumperName.empty() || !prev->JumperName.empty()) {
+                    if (!prev->JumperName.empty()) CreateJumperFromRoute(*prev, *cur);
+                } else if (!cur->ViaName.empty() ||
+                           (prev->Layer != cur->Layer && cur->Layer != Structure->MaxRoutingLayerLimit + 1 &&
+                            prev->Layer != 0 && cur->Layer != 0 && Options->AddMissingVia)) {
+                    via = CreateVia(*signal, *cur);
+                }
+                if (!cur->ViaName.empty() && via) {
+                    if (Options->GenerateTeardrops && (cur->Teardrop || cur->PadTeardrop)) TeardropPads.push_back(via);
+                    if (const TPadsVia* definition = b->FindVia(cur->ViaName)) {
+                        if (Options->GenerateRulesForThermals && cur->Thermal)
+                            CreateViaThermalRule(*definition, cur->ViaName);
+                        else if (!cur->Thermal)
+                            CreateViaNoThermalRule(*definition, cur->ViaName);
+                    }
+                }
+                if (!arcPending) prev = cur;
+            }
+        }
+        StepProgress(1);
+    }
+}
+
+void TPadsTranslator::AddRouteTrack(TPCBHandle net, const TPadsTrackOrArc& start, const TPadsTrackOrArc& end) {
+    AddTrack(ToBoardX(start.X), ToBoardY(start.Y), ToBoardX(end.X), ToBoardY(end.Y), boardHandle_, net,
+             GetHostLayer(start.Layer), ToBoardLength(start.GetWidth()));
+}
+
+void TPadsTranslator::AddRouteArc(TPCBHandle net, const TPadsTrackOrArc& start, const TPadsTrackOrArc& end, double cx,
+                                  double cy, bool counterClockwise) {
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Arc> arc = NewObject<IPCB_Arc>(eArcObject, handle);
+    if (!arc) return;
+    arc->SetLayer(GetHostLayer(start.Layer));
+    arc->SetXCenter(ToBoardX(cx));
+    arc->SetYCenter(ToBoardY(cy));
+    arc->SetRadius(ToBoardLength(GetDistance(cx, cy, end.X, end.Y)));
+    arc->SetLineWidth(ToBoardLength(start.GetWidth()));
+    if (ComPtr<IPCB_Net> n = InterfaceOfHandle<IPCB_Net>(net)) arc->SetNet(n.get());
+    double a = GetDirectionAngle(cx, cy, start.X, start.Y), b = GetDirectionAngle(cx, cy, end.X, end.Y);
+    if (!counterClockwise) SwapDoubles(a, b);
+    arc->SetStartAngle(a);
+    arc->SetEndAngle(b);
+    if (!IsBoardValid() || FAILED(Board->AddPCBObject(arc.get()))) DestroyObject(arc.get());
+}
+
+double TPadsTranslator::GetDirectionAngle(double cx, double cy, double px, double py) {
+    const double dx = px - cx, dy = py - cy;
+    if (dx == 0) return dy > 0 ? 90 : 270;
+    const double t = std::fabs(std::atan(dy / dx)) * 180 / kPi;
+    if (dx < 0) return dy >= 0 ? 180 - t : 180 + t;
+    return dy < 0 ? 360 - t : t;
+}
+
+double TPadsTranslator::GetDistance(double x1, double y1, double x2, double y2) {
+    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+}
+
+int32_t TPadsTranslator::GetViaPadSize(const TPad& entry) const {
+    const int32_t a = ToBoardLength(entry.Width), b = ToBoardLength(entry.Length);
+    if (GetPadShapeClass(entry.Shape) == 2)
+        return static_cast<int32_t>(std::nearbyint(std::sqrt(double(a) * a + double(b) * b)));
+    return std::max(a, b);
+}
+
+TPCBHandle TPadsTranslator::CreateVia(const TPadsSignal& signal, const TPadsTrackOrArc& cur) {
+    AnsiString name = cur.ViaName;
+    const bool autoplaced = name.empty();
+    if (autoplaced) name = cur.LayerLetter == "M" ? "MICROVIA" : cur.LayerLetter == "B" ? "BURIEDVIA" : "STANDARDVIA";
+    const TPadsVia* definition = Structure->Board->FindVia(name);
+    if (!definition) {
+        LogMessage(autoplaced ? AnsiString("Can't find PADS  via with name: 'STANDARDVIA', for autoplacement option.")
+                              : "Can't find PADS via with name: '" + name,
+                   cPadsError);
+        return nullptr;
+    }
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Via> via = NewObject<IPCB_Via>(eViaObject, handle);
+    if (!via) return nullptr;
+    via->Init();
+    via->SetMode(2);
+    TCoord topSize = 0;
+    for (int i = 0; i < definition->PadCount(); ++i) {
+        const TPad* e = definition->GetPad(i);
+        const TV7_Layer layer = e->Layer == cPadsPadLayerInner ? MidLayersGroup : PadLayerToHostLayer(*e);
+        const bool usable = IsSignalLayer(layer) || IsLayerIndexEmpty(layer);
+        if (!usable || !IsPlainPadShape(e->Shape)) continue;
+        const int32_t size = GetViaPadSize(*e);
+        via->SetSizeOnLayer(layer, size);
+        if (IsTopLayer(layer)) topSize = size;
+    }
+    TCoord signalSize = 0;
+    via->GetSizeOnLayer(SignalLayersGroup, signalSize);
+    if (signalSize == 0) via->SetSizeOnLayer(SignalLayersGroup, topSize);
+    // Pad mode from the sizes over the copper layers: one size for all, one
+    // inner size between other outer sizes, or a full stack.
+    TCoord top = 0, bottom = 0, first = 0;
+    via->GetSizeOnLayer(TopLayer, top);
+    via->GetSizeOnLayer(BottomLayer, bottom);
+    via->GetSizeOnLayer(MidLayersGroup, first);
+    const int32_t inner = std::min(30, std::max(0, Structure->Board->MaxRoutingLayer - 2));
+    bool innerEqual = true, allEqual = top == bottom && first == top;
+    for (int32_t n = 1; n <= inner; ++n) {
+        TCoord s = 0;
+        via->GetSizeOnLayer(MidLayer(n), s);
+        if (s != first) innerEqual = false;
+        if (s != top) allEqual = false;
+    }
+    via->SetSize(top);
+    via->SetMode(allEqual ? 0 : innerEqual ? 1 : 2);
+    via->SetHoleSize(ToBoardLength(definition->Drill));
+    via->SetLowLayer(GetHostLayer(definition->GetStartLayer()));
+    via->SetHighLayer(GetHostLayer(definition->GetEndLayer()));
+    if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(signal.Name))) via->SetNet(net.get());
+    const int32_t x = ToBoardX(cur.X), y = ToBoardY(cur.Y);
+    via->SetX(x);
+    via->SetY(y);
+    if (ViaAlreadyPlaced(*via)) {
+        DestroyObject(via.get());
+        return nullptr;
+    }
+    const bool added = IsBoardValid() && SUCCEEDED(Board->AddPCBObject(via.get()));
+    const AnsiString where =
+        added && !LogsEvents() ? AnsiString() : "(" + CoordXToText(x) + "; " + CoordYToText(y) + ") .";
+    if (added) {
+        LogMessage(autoplaced ? "Missing via added to the board at location:    " + where
+                              : "Via added to the board at loation:    " + where,
+                   cPadsEvent);
+        ApplyViaMask(handle, *definition);
+    } else {
+        LogMessage("Error importing via at location:    " + where, cPadsError);
+    }
+    return handle;
+}
+
+bool TPadsTranslator::ViaAlreadyPlaced(IPCB_Via& via) {
+    TViaKey key{};
+    TV7_Layer low, high;
+    via.GetX(key.X);
+    via.GetY(key.Y);
+    via.GetSize(key.Size);
+    via.GetHoleSize(key.Hole);
+    via.GetLowLayer(low);
+    via.GetHighLayer(high);
+    key.Low = low.Value;
+    key.High = high.Value;
+    const int64_t cx = CellOf(key.X), cy = CellOf(key.Y);
+    auto same = [&](const TViaKey& o) {
+        return o.X == key.X && o.Y == key.Y && o.Size == key.Size && o.Hole == key.Hole && o.Low == key.Low &&
+               o.High == key.High;
+    };
+    auto it = viaCells_.find(CellKey(cx, cy));
+    if (it != viaCells_.end())
+        for (const TViaKey& o : it->second)
+            if (same(o)) return true;
+    viaCells_[CellKey(cx, cy)].push_back(key);
+    return false;
+}
+
+void TPadsTranslator::AddTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TPCBHandle owner, TPCBHandle net,
+                               TV7_Layer layer, int32_t width) {
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Track> track = NewObject<IPCB_Track>(eTrackObject, handle);
+    if (!track) return;
+    track->SetX1(x1);
+    track->SetY1(y1);
+    track->SetX2(x2);
+    track->SetY2(y2);
+    track->SetLayer(layer);
+    track->SetWidth(width);
+    if (ComPtr<IPCB_Net> n = InterfaceOfHandle<IPCB_Net>(net)) track->SetNet(n.get());
+    // Tracks of a component not yet placed are no copies of board tracks.
+    if (IsNoLayer(layer) || (OnBoard(owner) && IsDuplicateTrack(*track))) {
+        DestroyObject(track.get());
+        return;
+    }
+    if (!AddPrimitiveToParent(owner, track.get())) {
+        DestroyObject(track.get());
+        ShowErrorMessage("Error adding track to board");
+    }
+}
+
+bool TPadsTranslator::IsDuplicateTrack(IPCB_Track& track) {
+    TTrackKey key{};
+    TV7_Layer layer;
+    track.GetX1(key.X1);
+    track.GetY1(key.Y1);
+    track.GetX2(key.X2);
+    track.GetY2(key.Y2);
+    track.GetWidth(key.Width);
+    track.GetLayer(layer);
+    key.Layer = layer.Value;
+    // Every track is kept under the cells of both its ends: a copy, the same
+    // way round or reversed, has an end in the cell of the new first end.
+    const int64_t cx = CellOf(key.X1), cy = CellOf(key.Y1);
+    auto it = trackCells_.find(CellKey(cx, cy));
+    if (it != trackCells_.end())
+        for (const TTrackKey& o : it->second) {
+            if (o.Layer != key.Layer || o.Width != key.Width) continue;
+            const bool same = o.X1 == key.X1 && o.Y1 == key.Y1 && o.X2 == key.X2 && o.Y2 == key.Y2;
+            const bool reversed = o.X1 == key.X2 && o.Y1 == key.Y2 && o.X2 == key.X1 && o.Y2 == key.Y1;
+            if (!same && !reversed) continue;
+            if (LogsEvents())
+                LogMessage("Duplicate track object found, second instance will be removed. Track position: (" +
+                           CoordXToText(o.X1) + "; " + CoordYToText(o.Y1) + ") to " + CoordXToText(o.X2) + "; " +
+                           CoordYToText(o.Y2) + ") .",
+                       cPadsEvent);
+            return true;
+        }
+    trackCells_[CellKey(cx, cy)].push_back(key);
+    const int64_t ex = CellOf(key.X2), ey = CellOf(key.Y2);
+    if (ex != cx || ey != cy) trackCells_[CellKey(ex, ey)].push_back(key);
+    return false;
+}

@@ -1,0 +1,272 @@
+#include "PadsLoad.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "PCB_Interfaces.h"
+#include "PadsReader.h"
+#include "PadsTranslator.h"
+#include "PadsUtils.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_DocumentUtils.h"
+#include "RT_PcbBinding.h"
+#include "RT_Workspace.h"
+#include "ImporterObject.h"
+
+namespace {
+
+AnsiString DefaultExtension(const AnsiString& kind) {
+    ComPtr<IClient> client = GetClient();
+    WideString extension;
+    if (client) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
+    return WideToAnsiString(extension);
+}
+
+ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
+    if (!parent) return nullptr;
+    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
+}
+
+ComPtr<IPCB_Board> BoardOfHandle(IPCB_ServerInterface& server, PcbHandle handle) {
+    void* raw = nullptr;
+    bool found = false;
+    if (!handle || FAILED(server.InterfaceOfHandle(handle, IPCB_Board::IID, raw, found)) || !found || !raw)
+        return nullptr;
+    return ComPtr<IPCB_Board>::attach(static_cast<IPCB_Board*>(raw));
+}
+
+void SaveProjectWithFile(IProject* project) {
+    if (!project) return;
+    WideString path;
+    OleCheck(project->GetProjectFileName(path));
+    if (!path.empty()) SaveProjectDocument(project, true);
+}
+
+}  // namespace
+
+AnsiString FreeFileName(const AnsiString& base, const AnsiString& extension) {
+    AnsiString name = base + extension;
+    for (int n = 1; std::filesystem::exists(name); ++n) name = base + "_" + IntToStr(n) + extension;
+    return name;
+}
+
+bool ReadPadsFirstLine(const AnsiString& fileName, AnsiString& line) {
+    line.clear();
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return false;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = UpperCase(line);
+    return true;
+}
+
+bool IsPcbHeaderLine(const AnsiString& l) {
+    auto has = [&](const char* w) { return PadsContainsOrEquals(w, l); };
+    if (l.empty()) return false;
+    if (has("POWERPCB") && (has("V1") || has("V1.5"))) return true;
+    if (has("POWERPCB") && has("V2") && !has("V20")) return true;
+    if (has("POWERPCB") && (has("V3.0") || has("V3.5"))) return true;
+    if (has("POWERPCB") && (has("V4.0") || has("V5.0"))) return true;
+    if (has("POWERPCB") && (has("V2005.0") || has("V2005.2"))) return true;
+    if (has("PADS-PCB") || has("PADS2000") || has("PERFORM")) return true;
+    if (IsPadsDecalLibraryHeader(l)) return true;
+    // A PowerPCB version the rules above do not list, which the reader takes
+    // as its newest layout.
+    const size_t blank = l.find(' ');
+    return IdentifyPadsProgram(blank == AnsiString::npos ? l : l.substr(0, blank)) == 21;
+}
+
+bool RecognisedPCBFile(const AnsiString& fileName) {
+    AnsiString line;
+    return ReadPadsFirstLine(fileName, line) && IsPcbHeaderLine(line);
+}
+
+bool RecognisedSchFile(const AnsiString& fileName) {
+    AnsiString l;
+    if (!ReadPadsFirstLine(fileName, l)) return false;
+    if (l.find("PADS-LOGIC") != AnsiString::npos) return true;
+    if (l.find("PADS-POWERLOGIC") == AnsiString::npos) return false;
+    for (const char* v : {"V2005.0", "V2005.2", "V5.2", "V5.0"})
+        if (l.find(v) != AnsiString::npos) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+TPADSFile::TPADSFile(const AnsiString& fileName, uint8_t kind)
+    : TImporterFile(fileName), Kind(kind), Options(std::make_unique<TPADSImporterOption>()) {}
+
+TPADSFile::~TPADSFile() = default;
+
+void TPADSFile::CopyLayerTable(ILayerMap* layerMap) const {
+    if (!layerMap) return;
+    for (size_t n = 0; n < LayerTable.size(); ++n) {
+        ILayerMapping* raw = nullptr;
+        OleCheck(layerMap->AddMapping(raw));
+        if (!raw) continue;
+        ComPtr<ILayerMapping> mapping = ComPtr<ILayerMapping>::attach(raw);
+        OleCheck(mapping->SetName(AnsiToWide(IntToStr(static_cast<int32_t>(n)))));
+        OleCheck(mapping->SetLayer(LayerValue(LayerTable[n])));
+    }
+}
+
+TPADSPCBFile::TPADSPCBFile(const AnsiString& fileName, uint8_t kind) : TPADSFile(fileName, kind) {}
+
+AnsiString TPADSPCBFile::OutputName() const {
+    return ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension(Kind == cPadsFilePcbLib ? "PCBLIB" : "PCB"));
+}
+
+bool TPADSPCBFile::IsValid() {
+    if (!PadsOptionsDialogFactory) return true;
+    if (!Structure) Analyze(nullptr);
+    return Structure && PadsOptionsDialogFactory(*Options, LayerTable, *Structure);
+}
+
+void TPADSPCBFile::Analyze(IHandler_Status* status) {
+    if (Analyzed) return;
+    TImporterFile::Analyze(status);
+    Structure = std::make_unique<TPadsFileStructure>();
+    Structure->FileName = FileName;
+    TPADSReader reader;
+    reader.StatusHandler = status;
+    if (reader.LoadFile(*Structure, FileName)) {
+        TPadsTranslator::BuildLayerTable(Structure.get(), LayerTable, *Options);
+        AddMessage(OutputName());
+    }
+}
+
+void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                          IProject* project) {
+    const bool library = Kind == cPadsFilePcbLib;
+    ComPtr<ILogSection> loadLog = SubSection(logSection, "Load Messages");
+    // The file is read before any document is made: a file that cannot be
+    // read leaves no empty document behind and fails the import.
+    auto structure = std::make_unique<TPadsFileStructure>();
+    structure->FileName = FileName;
+    {
+        TPADSReader reader;
+        reader.StatusHandler = status;
+        reader.LogSection = loadLog;
+        if (!reader.LoadFile(*structure, FileName)) {
+            if (logSection)
+                logSection->AddText(cLogError, AnsiToWide("The file could not be read as a PADS " +
+                                                          AnsiString(library ? "decal library" : "PCB design") +
+                                                          ": nothing was imported."));
+            throw Exception("The PADS file could not be read: " + FileName);
+        }
+    }
+    if (LayerTable.empty()) TPadsTranslator::BuildLayerTable(structure.get(), LayerTable, *Options);
+    // A document already there (the file's own folder on the test road) is
+    // never replaced: the import takes a free name beside it.
+    AnsiString output = IncludeTrailingPathDelimiter(targetFolder) + OutputName();
+    if (std::filesystem::exists(output)) {
+        output = FreeFileName(ChangeFileExt(output, ""), ExtractFileExt(output));
+        if (logSection)
+            logSection->AddText(cLogWarning, AnsiToWide("A document of the name exists; the import writes " +
+                                                        ExtractFileName(output) + "."));
+    }
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(output, library ? "PCBLIB" : "PCB", "PCB Binary Files", document, true);
+    if (!document) throw Exception("Could not create the document " + output);
+    if (project) OleCheck(project->AddSourceDocument(AnsiToWide(output)));
+    ComPtr<IClient> client = GetClient();
+    if (client) {
+        OleCheck(client->ShowDocument(document.get()));
+        OleCheck(document->Focus());
+    }
+    ComPtr<IPCB_ServerInterface> server;
+    if (client) {
+        IServerModule* raw = nullptr;
+        if (SUCCEEDED(client->GetServerModuleByName(u"PCB", raw)) && raw)
+            server = ComPtr<IServerModule>::attach(raw).as<IPCB_ServerInterface>();
+    }
+    const PcbShortString path = PcbShortString::From(output);
+    const PcbHandle board = library ? nullptr : Pcb_GetBoardHandleFromFullFileName(&path);
+    ClearPadsTranslatorUnitState();
+    {
+        TPadsTranslator translator(board, structure.get());
+        translator.StatusHandler = status;
+        translator.LogSection = SubSection(logSection, "Import Messages");
+        translator.TranslateWithOptions(LayerTable, *Options);
+    }
+    // The board is left on the keep-out layer, redrawn.
+    if (!library && server)
+        if (ComPtr<IPCB_Board> b = BoardOfHandle(*server, board)) {
+            b->SetCurrentLayer(LegacyLayerToLayer(56));
+            b->UpdateAll();
+        }
+    structure.reset();
+    AddTeardropsToBoard(document.get());
+    SaveDocumentAs(document.get(), true, "PCB Binary Files");
+    if (client) OleCheck(client->CloseDocument(document.get()));
+    SaveProjectWithFile(project);
+}
+
+std::unique_ptr<TPADSFile> CreatePadsLibraryFile(const AnsiString& fileName) {
+    AnsiString line;
+    if (!ReadPadsFirstLine(fileName, line)) return nullptr;
+    if (line.find("PADS-LIBRARY-PCB-DECALS-V4") != AnsiString::npos) return std::make_unique<TPADSPCBLibFile>(fileName);
+    if (line.find("PADS-LIBRARY-SCH-DECALS-V4") != AnsiString::npos)
+        return std::make_unique<TPADSFile>(fileName, cPadsFileSchDecalLib);
+    if (line.find("PADS-LIBRARY-PART-TYPES-V4") != AnsiString::npos)
+        return std::make_unique<TPADSFile>(fileName, cPadsFilePartLib);
+    return nullptr;
+}
+
+std::unique_ptr<TPADSFile> CreatePadsFile(const AnsiString& fileName) {
+    const AnsiString extension = UpperCase(ExtractFileExt(fileName));
+    if (extension == ".ASC" && RecognisedPCBFile(fileName)) return std::make_unique<TPADSPCBFile>(fileName);
+    if (extension == ".TXT" && RecognisedSchFile(fileName)) return std::make_unique<TPADSFile>(fileName, cPadsFileLogic);
+    return CreatePadsLibraryFile(fileName);
+}
+
+bool ImportFileIntoPcb(const AnsiString& fileName, void* boardHandle) {
+    ComPtr<IClient> client = GetClient();
+    ComPtr<IPCB_ServerInterface> server;
+    if (client) {
+        IServerModule* raw = nullptr;
+        if (SUCCEEDED(client->GetServerModuleByName(u"PCB", raw)) && raw)
+            server = ComPtr<IServerModule>::attach(raw).as<IPCB_ServerInterface>();
+    }
+    PcbHandle handle = nullptr;
+    if (boardHandle) {
+        handle = boardHandle;
+        if (server)
+            if (ComPtr<IPCB_Board> board = BoardOfHandle(*server, boardHandle)) board->GetHandle(handle);
+    } else if (server) {
+        IPCB_Board* raw = nullptr;
+        if (SUCCEEDED(server->GetCurrentPCBBoard(raw)) && raw) {
+            ComPtr<IPCB_Board> board = ComPtr<IPCB_Board>::attach(raw);
+            uint8_t kind = 0;
+            board->GetObjectKind(kind);
+            if (kind == 25) board->GetHandle(handle);
+        }
+    }
+    ComPtr<IServerDocument> target;
+    if (handle && client) {
+        IServerDocument* raw = nullptr;
+        if (SUCCEEDED(client->GetDocumentByPath(AnsiToWide(fileName), raw)) && raw) {
+            target = ComPtr<IServerDocument>::attach(raw);
+            WideString kind;
+            target->GetKind(kind);
+            if (!SameText(WideToAnsiString(kind), "PCB")) target = nullptr;
+        }
+    }
+    if (!target) throw Exception("Invalid PCB Document ! (Load)");
+    ClearPadsTranslatorUnitState();
+    if (!RecognisedPCBFile(fileName)) return false;
+    TPadsFileStructure structure;
+    structure.FileName = fileName;
+    bool result = false;
+    {
+        TPADSReader reader;
+        if (!reader.LoadFile(structure, fileName)) return false;
+        TPadsTranslator translator(handle, &structure);
+        result = translator.Translate();
+    }
+    AddTeardropsToBoard(target.get());
+    return result;
+}

@@ -1,5 +1,5 @@
 // Reading and translating generated Allegro extracts of 10,000, 100,000 and
-// 1,000,000 lines. Most lines are net nodes and geometry lines; one net in
+// 1,000,000 lines, and whole boards of 100, 1,000 and 10,000 components. Most lines are net nodes and geometry lines; one net in
 // ten carries a spacing (a clearance rule each), and the nets fall into a
 // few width groups. The complexity fit shows how the time grows with the
 // number of lines; a step that walks the board once per net shows as N^2.
@@ -13,6 +13,7 @@
 #include "BenchHost.h"
 #include "AllegroTranslator.h"
 #include "LayerMap_Allegro.h"
+#include "RampartBoardHelper.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
 #include "RT_Startup.h"
@@ -125,8 +126,9 @@ void BM_ReadExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadExtract)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
-    const TExtract& file = ExtractFile(static_cast<int>(state.range(0)));
+// Each iteration loads the extract and translates it onto a new board
+// (making and dropping the board is not timed).
+void ImportEachIteration(benchmark::State& state, const std::string& path, int32_t lines) {
     TBenchHost host;
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,8 +139,8 @@ void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
         }
         state.ResumeTiming();
         TAllegroDesign design;
-        TAllegroReader reader(nullptr, file.Lines, nullptr);
-        if (!reader.Load(design, file.Path)) state.SkipWithError("the extract did not load");
+        TAllegroReader reader(nullptr, lines, nullptr);
+        if (!reader.Load(design, path)) state.SkipWithError("the extract did not load");
         TAllegroLayerMap map;
         SetupDefaultLayerMapping(design, map);
         TAllegroTranslator translator(board.get(), design);
@@ -147,11 +149,39 @@ void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
         board = nullptr;
         state.ResumeTiming();
     }
+}
+
+void BM_LoadAndTranslateNetsAndRules(benchmark::State& state) {
+    const TExtract& file = ExtractFile(static_cast<int>(state.range(0)));
+    ImportEachIteration(state, file.Path, file.Lines);
     state.SetComplexityN(file.Lines);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * file.Lines);
     state.counters["nets"] = file.Nets;
 }
 BENCHMARK(BM_LoadAndTranslateNetsAndRules)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+// The whole import of a generated board: its components with their pins,
+// nets, etch, vias, shapes with voids, keep-outs, texts and figures (the
+// test extract of the import tests at a larger size). Items are the
+// objects placed on the board.
+void BM_ImportBoard(benchmark::State& state) {
+    const int components = static_cast<int>(state.range(0));
+    static std::map<int, std::pair<std::string, rampartest::TGeneratedBoard>> boards;
+    auto found = boards.find(components);
+    if (found == boards.end()) {
+        const std::string path = Folder().Path() + "board" + std::to_string(components) + ".alg";
+        found = boards.emplace(components, std::make_pair(path, rampartest::WriteGeneratedBoard(path, components))).first;
+    }
+    const auto& [path, board] = found->second;
+    const int64_t objects = board.Components + board.Pads + board.Vias + board.BoardTracks + board.ComponentTracks +
+                            board.Arcs + board.Texts + board.Polygons + board.CutOuts + board.KeepoutRegions +
+                            board.ConfinementRules;
+    ImportEachIteration(state, path, board.Lines);
+    state.SetComplexityN(components);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);  // objects per second
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_ImportBoard)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
 }  // namespace

@@ -28,6 +28,8 @@ struct InterfaceFields {
         MaxImpedance, HoleType, HoleWidth, HoleRotation, SmdSetups, PasteMaskMode, SolderMaskMode,
         HoleOffsetX, HoleOffsetY, Recalculations, ViaInits, UnionIndex, NameAutoPosition, CommentAutoPosition,
         XPadOffsetOnLayer, ViaMaskExpansion, ViaMaskExpansionMode;
+    FieldId TextKindValue, DisplayOption, DisplayOption2, StyleFlag, PlaneConnection, SourceFootprint, DeviceType,
+        ConfinementKind;
 };
 
 const InterfaceFields& IF() {
@@ -93,6 +95,14 @@ const InterfaceFields& IF() {
         x->XPadOffsetOnLayer = fld::Get().XPadOffsetOnLayer;
         x->ViaMaskExpansion = F("SolderMaskExpansion");
         x->ViaMaskExpansionMode = F("SolderMaskExpansionMode");
+        x->TextKindValue = F("TextKindValue");
+        x->DisplayOption = F("DisplayOption");
+        x->DisplayOption2 = F("DisplayOption2");
+        x->StyleFlag = F("StyleFlag");
+        x->PlaneConnection = InternField("PlaneConnection", FieldForm::LayerIndex);
+        x->SourceFootprint = F("SourceFootprint");
+        x->DeviceType = F("DeviceType");
+        x->ConfinementKind = F("QueryRuleConfinementConstraint.kind");
         return x;
     }();
     return *f;
@@ -134,6 +144,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_PolygonConnectStyleRule,
                                   public IPCB_MaxMinWidthConstraint,
                                   public IPCB_RoutingLayersRule,
+                                  public IPCB_ConfinementConstraint,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -349,6 +360,15 @@ public:
         });
     }
 
+    HRESULT GetKindValue(int32_t& v) override { return GetCoord(IF().TextKindValue, v); }
+    HRESULT SetKindValue(int32_t v) override { return SetInt(IF().TextKindValue, v); }
+    HRESULT GetDisplayOption(int32_t& v) override { return GetCoord(IF().DisplayOption, v); }
+    HRESULT SetDisplayOption(int32_t v) override { return SetInt(IF().DisplayOption, v); }
+    HRESULT GetDisplayOption2(int32_t& v) override { return GetCoord(IF().DisplayOption2, v); }
+    HRESULT SetDisplayOption2(int32_t v) override { return SetInt(IF().DisplayOption2, v); }
+    HRESULT GetStyleFlag(bool& v) override { return GetBool(IF().StyleFlag, v); }
+    HRESULT SetStyleFlag(bool v) override { return SetInt(IF().StyleFlag, v); }
+
     // IPCB_Pad -------------------------------------------------------------------
     HRESULT GetPlated(bool& v) override {
         return SafeCall([&] { v = Obj().Fields().GetInt(IF().Plated, 1) != 0; });
@@ -450,6 +470,16 @@ public:
         });
     }
     HRESULT Recalculate() override { return Count(IF().Recalculations); }
+    // Pads and vias: the per-plane setting by legacy plane number.
+    HRESULT GetPlaneConnection(uint8_t plane, bool& on) override {
+        return SafeCall([&] {
+            const Value* value = Obj().Indexed(IF().PlaneConnection, plane);
+            on = value && value->AsInt() != 0;
+        });
+    }
+    HRESULT SetPlaneConnection(uint8_t plane, bool on) override {
+        return SafeCall([&] { Obj().SetIndexed(IF().PlaneConnection, plane, Value::Int(on)); });
+    }
 
     // IPCB_Via -------------------------------------------------------------------
     HRESULT Init() override { return Count(IF().ViaInits); }
@@ -653,6 +683,12 @@ public:
             v.Set(F().Y, Value::Int(y));
         });
     }
+    HRESULT GetSourceFootprint(WideString& t) override { return GetTextField(IF().SourceFootprint, t); }
+    HRESULT SetSourceFootprint(const WideString& t) override { return SetTextField(IF().SourceFootprint, t); }
+    HRESULT GetDeviceType(WideString& t) override { return GetTextField(IF().DeviceType, t); }
+    HRESULT SetDeviceType(const WideString& t) override { return SetTextField(IF().DeviceType, t); }
+    HRESULT GetConfinementKind(int32_t& v) override { return GetCoord(IF().ConfinementKind, v); }
+    HRESULT SetConfinementKind(int32_t v) override { return SetInt(IF().ConfinementKind, v); }
     HRESULT GetHeight(TCoord& v) override { return GetCoord(IF().Height, v); }
     HRESULT SetHeight(TCoord v) override { return SetInt(IF().Height, v); }
     HRESULT GetDescription(WideString& t) override {
@@ -1017,6 +1053,7 @@ private:
             if (iid == IPCB_PolygonConnectStyleRule::IID) return static_cast<IPCB_PolygonConnectStyleRule*>(this);
             if (iid == IPCB_MaxMinWidthConstraint::IID) return static_cast<IPCB_MaxMinWidthConstraint*>(this);
             if (iid == IPCB_RoutingLayersRule::IID && RuleKindOf() == 9) return static_cast<IPCB_RoutingLayersRule*>(this);
+            if (iid == IPCB_ConfinementConstraint::IID) return static_cast<IPCB_ConfinementConstraint*>(this);
         }
         return nullptr;
     }

@@ -100,6 +100,13 @@ void TAllegroObj::SetRecordTag(const AnsiString& text) {
     const AnsiString first = blank == AnsiString::npos ? text : text.substr(0, blank);
     int32_t value = 0;
     RecordTag = TryStrToInt(first, value) ? value : 0;
+    // The second number tells the outlines of one shape apart (its voids).
+    RecordTag2 = 0;
+    if (blank != AnsiString::npos) {
+        const size_t next = text.find(' ', blank + 1);
+        const AnsiString second = text.substr(blank + 1, next == AnsiString::npos ? AnsiString::npos : next - blank - 1);
+        RecordTag2 = TryStrToInt(second, value) ? value : 0;
+    }
 }
 
 void TAllegroObj::SetObjectType(const AnsiString& word) {
@@ -340,7 +347,7 @@ void TAllegroSymbolDef::AddPin(const AnsiString& pinNumber, const AnsiString& pi
         made->PadShapeName = padShapeName;
         pin = &Pins.Add(key, std::move(made));
     }
-    pin->AddPad(std::move(figure));
+    if (figure) pin->AddPad(std::move(figure));
 }
 
 void TAllegroSymbolDef::AddFigure(std::unique_ptr<TAllegroObj> object) { AddFigureTo(Figures, std::move(object)); }

@@ -102,7 +102,8 @@ class TAllegroObj {
 public:
     virtual ~TAllegroObj() = default;
     virtual uint8_t GetKind() const = 0;
-    // The first number of the tag text; 0 when it is not a whole number.
+    // The first number of the tag text (and the second, RecordTag2); 0 when
+    // it is not a whole number.
     void SetRecordTag(const AnsiString& text);
     // EAllegroError for a word that names no object type.
     void SetObjectType(const AnsiString& word);
@@ -111,6 +112,7 @@ public:
     static int32_t PositionY(const AnsiString& text);
 
     int32_t RecordTag = 0;
+    int32_t RecordTag2 = 0;  // the tag's second number; 0 when it is none
     AnsiString Subclass;
     AnsiString NetName;
     uint8_t ObjectType = cAllegroOther;
@@ -318,9 +320,17 @@ public:
     TAllegroList<TAllegroNet> Nets;
 };
 
+// The pad a pad stack gives one layer ("internal_pad_def" stands for the
+// inner signal layers): its shape word and size.
+struct TAllegroPadStackLayer {
+    AnsiString Layer, Shape;
+    int32_t Width = 0, Height = 0;
+};
+
 struct TAllegroPadStack {
     AnsiString Name;
     int32_t DrillSize = 0;
+    std::vector<TAllegroPadStackLayer> Layers;
 };
 
 class TAllegroPadStackView {

@@ -91,6 +91,7 @@ bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName,
     NoNameLayers = 0;
     CurrentLine.clear();
     ResetAllegroReadContext();
+    UnitsFromJobLine = false;
     Source = std::make_unique<TAsciiReader>(false);
     bool opened = false;
     try {
@@ -108,18 +109,10 @@ bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName,
         SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
         if (StatusHandler) OleCheck(StatusHandler->StartProgress(TotalLines));
         try {
-            using View = bool (TAllegroReader::*)(bool);
-            const View views[] = {&TAllegroReader::ReadBoardView,        nullptr,
-                                  &TAllegroReader::ReadConnectivityView, &TAllegroReader::ReadNetRulesView,
-                                  &TAllegroReader::ReadPadStackView,     &TAllegroReader::ReadGeometryView,
-                                  &TAllegroReader::ReadSymbolDefinitionsView, &TAllegroReader::ReadSymbolInstancesView};
-            ok = true;
-            for (int v = 0; v < 8 && ok; ++v) {
-                if (v > 0) SetStatus1(load ? cViewTexts[v].load : cViewTexts[v].analysis);
-                if (v > 1 && CurrentLine.empty())
-                    LogMessage(Format("The extract ends before the %s view; it is read as empty.", cViewNames[v]), 1);
-                ok = views[v] ? (this->*views[v])(load) : ReadLayerView();
-            }
+            NextLine();
+            // Extracts whose views come in another set and order are read
+            // view by view, each recognised by the keywords of its header.
+            ok = StartsAnotherViewSet() ? ReadViewsByHeader(load) : ReadEightViews(load);
             if (ok) design.CompleteLayers(load ? nullptr : &Names);
         } catch (const EAllegroError& e) {
             // A record the model cannot take ends the load; what was read
@@ -134,6 +127,22 @@ bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName,
     Source->Close();
     Source.reset();
     Host_EndCursor();
+    return ok;
+}
+
+bool TAllegroReader::ReadEightViews(bool load) {
+    using View = bool (TAllegroReader::*)(bool);
+    const View views[] = {&TAllegroReader::ReadBoardView,        nullptr,
+                          &TAllegroReader::ReadConnectivityView, &TAllegroReader::ReadNetRulesView,
+                          &TAllegroReader::ReadPadStackView,     &TAllegroReader::ReadGeometryView,
+                          &TAllegroReader::ReadSymbolDefinitionsView, &TAllegroReader::ReadSymbolInstancesView};
+    bool ok = true;
+    for (int v = 0; v < 8 && ok; ++v) {
+        if (v > 0) SetStatus1(load ? cViewTexts[v].load : cViewTexts[v].analysis);
+        if (v > 1 && CurrentLine.empty())
+            LogMessage(Format("The extract ends before the %s view; it is read as empty.", cViewNames[v]), 1);
+        ok = views[v] ? (this->*views[v])(load) : ReadLayerView();
+    }
     return ok;
 }
 
@@ -180,6 +189,7 @@ bool TAllegroReader::ForEachRecord(F handle) {
     if (CurrentLine.empty()) return true;
     TakeHeader();
     NextLine();  // the job line
+    if (UnitsFromJobLine) TakeJobLineUnits();
     return ReadRecords(handle);
 }
 
@@ -208,7 +218,7 @@ void TAllegroReader::Fail(const AnsiString& text) { LogMessage(text, 2); }
 // Views
 
 bool TAllegroReader::ReadBoardView(bool load) {
-    NextLine();
+    // The first line was read to tell how the extract is laid out.
     bool ok = !CurrentLine.empty();
     if (ok) {
         TakeHeader();
@@ -238,6 +248,10 @@ bool TAllegroReader::ReadLayerView() {
         LogMessage(Format("Layer view section is empty, stopping translation at line %d.", LinesRead), 2);
         return false;
     }
+    return ReadLayerViewAt();
+}
+
+bool TAllegroReader::ReadLayerViewAt() {
     TakeHeader();
     NextLine();  // the job line
     NextLine();  // a line the view always holds before its records
@@ -318,6 +332,11 @@ bool TAllegroReader::ReadPadStackView(bool load) {
         if (SameText(ValueIfAny("LAYER"), "~DRILL")) {
             if (!Has("PADSHAPE1")) return missing("Missing PADSHAPE1 keyword in Pad Stack view, stopping translation.");
             stack.DrillSize = AllegroValueToCoord(ValueIfAny("PADSHAPE1"));
+        } else if (!ValueIfAny("LAYER").empty() && ValueIfAny("LAYER")[0] != '~' && !ValueIfAny("PADSHAPE1").empty()) {
+            // The pad of a layer, for pins listed without their pad figures.
+            stack.Layers.push_back({ValueIfAny("LAYER"), ValueIfAny("PADSHAPE1"),
+                                    AllegroValueToCoord(ValueIfAny("PADWIDTH")),
+                                    AllegroValueToCoord(ValueIfAny("PADHGHT"))});
         }
         return true;
     });
@@ -559,4 +578,126 @@ std::unique_ptr<TAllegroPinViaLayer> TAllegroReader::ReadPinViaLayer() {
     layer->SizeY = layer->SizeX;
     layer->ObjectType = cAllegroPinObject;
     return layer;
+}
+
+// ---------------------------------------------------------------------------
+// Views recognised by their headers
+
+bool TAllegroReader::StartsAnotherViewSet() {
+    // The eight views always open with the board view; a file whose first
+    // header is that of another known view follows another set.
+    if (CurrentLine.empty() || CurrentLine[0] != 'A') return false;
+    TakeHeader();
+    const TViewKind kind = KindOfHeader();
+    return kind != vkBoard && kind != vkUnknown;
+}
+
+TAllegroReader::TViewKind TAllegroReader::KindOfHeader() const {
+    const bool graphic = Has("GRAPHIC_DATA_NAME"), symbol = Has("SYM_NAME"), refDes = Has("REFDES");
+    if (Has("BOARD_UNITS") || Has("BOARD_NAME")) return vkBoard;
+    if (Has("LAYER_SORT") || Has("LAYER_SUBCLASS")) return vkLayer;
+    if (Has("PAD_NAME")) return vkPadStack;
+    if (Has("SYM_TYPE")) return vkSymbolInstances;
+    if (Has("VIA_X")) return vkVias;
+    if (Has("NET_NAME") && refDes && Has("PIN_NUMBER") && !graphic && !symbol) return vkConnectivity;
+    if (Has("NET_NAME") && !refDes && !graphic && !Has("CLASS")) return vkNetRules;
+    if (symbol && Has("PIN_X") && !graphic) return vkPins;
+    if (graphic && Has("PAD_SHAPE_NAME") && Has("PIN_NUMBER") && !symbol) return vkPadFigures;
+    if (graphic && symbol) return vkSymbolDefinitions;
+    if (graphic && Has("CLASS") && !refDes) return vkGeometry;
+    if (Has("CLASS") && Has("SUBCLASS") && !graphic) return vkClasses;
+    return vkUnknown;
+}
+
+bool TAllegroReader::ReadViewsByHeader(bool load) {
+    UnitsFromJobLine = load;
+    while (!CurrentLine.empty()) {
+        if (CurrentLine[0] != 'A') {
+            NextLine();
+            continue;
+        }
+        TakeHeader();
+        const TViewKind kind = KindOfHeader();
+        if (kind == vkBoard) {
+            UnitsFromJobLine = false;
+            SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
+            if (!ReadBoardView(load)) return false;
+            NextLine();
+            continue;
+        }
+        if (kind < 8) SetStatus1(load ? cViewTexts[kind].load : cViewTexts[kind].analysis);
+        bool ok = true;
+        switch (kind) {
+            case vkLayer: ok = ReadLayerViewAt(); break;
+            case vkConnectivity: ok = ReadConnectivityView(load); break;
+            case vkNetRules: ok = ReadNetRulesView(load); break;
+            case vkPadStack: ok = ReadPadStackView(load); break;
+            case vkGeometry: ok = ReadGeometryView(load); break;
+            case vkSymbolDefinitions: ok = ReadSymbolDefinitionsView(load); break;
+            case vkSymbolInstances: ok = ReadSymbolInstancesView(load); break;
+            case vkPins: ok = ReadPinsView(load); break;
+            case vkClasses: ok = ReadClassesView(); break;
+            default: ok = SkipView(kind); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void TAllegroReader::TakeJobLineUnits() {
+    // Without a board view the job line gives the units and extents:
+    // J!file!date!x1!y1!x2!y2!accuracy!units!...
+    UnitsFromJobLine = false;
+    std::vector<AnsiString> job;
+    SplitAllegroFields(CurrentLine, job);
+    if (job.size() < 8 || CurrentLine.rfind("J!", 0) != 0) return;
+    TAllegroBoardView& board = Design->BoardView;
+    board.SetUnits(job[7]);
+    board.SetExtents(Trim(job[2]), Trim(job[3]), Trim(job[4]), Trim(job[5]));
+}
+
+bool TAllegroReader::SkipView(TViewKind kind) {
+    const AnsiString header = CurrentLine;
+    int32_t records = 0;
+    const bool ok = ForEachRecord([&] { return ++records, true; });
+    if (records > 0 && Loading) {
+        const char* what = kind == vkVias ? "via" : kind == vkPadFigures ? "pad figure" : "unknown";
+        LogMessage(Format("The %s view (header %s) is not imported; its %d records are skipped.", what, header,
+                          records),
+                   1);
+    }
+    return ok;
+}
+
+bool TAllegroReader::ReadPinsView(bool load) {
+    return ForEachRecord([&] {
+        if (!load) return true;
+        const AnsiString refDes = ValueIfAny("REFDES");
+        if (refDes.empty() || refDes.back() == '*') return true;
+        TAllegroSymbolDef& definition = Design->SymbolsView.FindOrAddDefinition(refDes);
+        const AnsiString symbolName = ValueIfAny("SYM_NAME");
+        definition.SymbolName = symbolName;
+        if (definition.DeviceType.empty()) definition.DeviceType = symbolName;
+        definition.AddPin(RawIfAny("PIN_NUMBER"), RawIfAny("PIN_NAME"), nullptr, RawIfAny("PIN_TYPE"),
+                          RawIfAny("PAD_SHAPE_NAME"), ValueIfAny("PAD_STACK_NAME"), Raw("PIN_Y"), Raw("PIN_X"));
+        return true;
+    });
+}
+
+bool TAllegroReader::ReadClassesView() {
+    // The etch subclasses name the conductor layers, top to bottom, when
+    // the extract has no layer view of its own.
+    const bool hadLayers = Design->HasLayers();
+    return ForEachRecord([&] {
+        const AnsiString subclass = ValueIfAny("SUBCLASS");
+        if (!Loading) AddName(subclass);
+        if (hadLayers || !SameText(ValueIfAny("CLASS"), "ETCH") || subclass.empty()) return true;
+        if (Design->LayerStackupView.FindLayer(subclass)) return true;
+        auto layer = std::make_unique<TAllegroLayer>();
+        layer->SetName(subclass);
+        layer->Artwork = 0;
+        layer->LayerType = cLayerSignal;
+        Design->LayerStackupView.AddLayer(std::move(layer));
+        return true;
+    });
 }

@@ -63,6 +63,22 @@ private:
 
     bool ReadBoardView(bool load);
     bool ReadLayerView();
+    bool ReadLayerViewAt();  // its header is the current line
+
+    // Extracts of other view sets: each view by the keywords of its header
+    // (the first eight kinds are the positional views, in their order).
+    enum TViewKind : uint8_t {
+        vkBoard, vkLayer, vkConnectivity, vkNetRules, vkPadStack, vkGeometry, vkSymbolDefinitions,
+        vkSymbolInstances, vkPins, vkVias, vkPadFigures, vkClasses, vkUnknown
+    };
+    bool StartsAnotherViewSet();
+    TViewKind KindOfHeader() const;
+    bool ReadViewsByHeader(bool load);
+    bool ReadEightViews(bool load);  // in their fixed order, the board view's header read
+    void TakeJobLineUnits();
+    bool SkipView(TViewKind kind);
+    bool ReadPinsView(bool load);
+    bool ReadClassesView();
     bool ReadConnectivityView(bool load);
     bool ReadNetRulesView(bool load);
     bool ReadPadStackView(bool load);
@@ -97,4 +113,5 @@ private:
     std::vector<AnsiString> Names;
     int32_t NoNameLayers = 0;
     bool Loading = false;
+    bool UnitsFromJobLine = false;
 };

@@ -12,11 +12,18 @@ namespace {
 
 constexpr uint16_t cHourglassCursor = static_cast<uint16_t>(-11);
 
-void Assertion(const char* text, int line) {
+}  // namespace
+
+void AllegroAssertion(const char* text, int line) {
     throw EAssertionFailed(Format("%s (AllegroTranslator, line %d)", text, line));
 }
 
-}  // namespace
+ComPtr<IPCB_Primitive> NewAllegroPrimitive(uint8_t kind) {
+    ComPtr<IPCB_ServerInterface> server = AllegroPcbServer();
+    IPCB_Primitive* raw = nullptr;
+    if (!server || FAILED(server->PCBObjectFactory(kind, 0, 0, raw)) || !raw) return nullptr;
+    return ComPtr<IPCB_Primitive>::attach(raw);
+}
 
 ComPtr<IPCB_ServerInterface> AllegroPcbServer() {
     ComPtr<IClient> client = GetClient();
@@ -28,7 +35,7 @@ ComPtr<IPCB_ServerInterface> AllegroPcbServer() {
 
 TAllegroTranslator::TAllegroTranslator(IPCB_Board* board, TAllegroDesign& design) : Board(board), Design(design) {
     TPCBHandle handle = nullptr;
-    if (!board || FAILED(board->GetHandle(handle)) || !handle) Assertion("Invalid board interface!", 189);
+    if (!board || FAILED(board->GetHandle(handle)) || !handle) AllegroAssertion("Invalid board interface!", 189);
 }
 
 void TAllegroTranslator::LogMessage(const AnsiString& text, int level) {
@@ -128,7 +135,11 @@ void TAllegroTranslator::SetDisplayUnits() {
 TV7_Layer TAllegroTranslator::HostLayerOfAllegroLayer(const AnsiString& name) {
     if (UpperCase(name) == "ALL") return LegacyLayerToLayer(eMultiLayer);
     if (const TAllegroLayer* layer = Design.LayerStackupView.FindLayer(name)) return MappedLayerOf(*layer);
-    LogMessage(Format("Unable to locate layer mapping for layer %s, setting layer to Mechanical Layer 16", name), 4);
+    // Said once per name: a board of many objects on one unknown subclass
+    // would otherwise bury the rest of the log.
+    if (WarnedLayers.insert(UpperCase(name)).second)
+        LogMessage(Format("Unable to locate layer mapping for layer %s, setting layer to Mechanical Layer 16", name),
+                   4);
     return Mechanical16;
 }
 
@@ -164,15 +175,20 @@ void TAllegroTranslator::AttachToNet(IPCB_Primitive* primitive, const AnsiString
 
 void TAllegroTranslator::AttachPadToNodeNet(IPCB_Primitive* pad, const AnsiString& designator,
                                             const AnsiString& pinNumber) {
-    const TAllegroConnectivityView& view = Design.ConnectivityView;
-    for (int32_t i = 0; i < view.GetNetCount(); ++i) {
-        const TAllegroNet& net = view.GetNet(i);
-        for (const TAllegroNetNode& node : net.Nodes)
-            if (SameText(node.RefDes, designator) && SameText(node.PinNumber, pinNumber)) {
-                AttachToNet(pad, net.Name);
-                return;
-            }
+    // The first node of a designator and pin number, in net order, names
+    // the net: found through an index built once, so that a board of many
+    // pads is not walked node by node for each of them.
+    if (!NodeNetsBuilt) {
+        const TAllegroConnectivityView& view = Design.ConnectivityView;
+        for (int32_t i = 0; i < view.GetNetCount(); ++i) {
+            const TAllegroNet& net = view.GetNet(i);
+            for (const TAllegroNetNode& node : net.Nodes)
+                NodeNets.try_emplace(UpperCase(node.RefDes) + '\t' + UpperCase(node.PinNumber), net.Name);
+        }
+        NodeNetsBuilt = true;
     }
+    auto it = NodeNets.find(UpperCase(designator) + '\t' + UpperCase(pinNumber));
+    if (it != NodeNets.end()) AttachToNet(pad, it->second);
 }
 
 void TAllegroTranslator::AddToBoard(IPCB_Primitive* primitive) {

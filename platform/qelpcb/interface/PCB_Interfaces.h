@@ -170,6 +170,16 @@ struct IPCB_Text : IPCB_Primitive {
     virtual HRESULT SetFontID(int32_t strokeFont) = 0;
     virtual HRESULT RotateAroundXY(TCoord x, TCoord y, double degrees) = 0;
     virtual HRESULT MirrorAroundX(TCoord x) = 0;  // about the vertical line through x
+    // Further settings kept with a text as given (the Allegro importer sets a
+    // kind value, two display options and a style flag).
+    virtual HRESULT GetKindValue(int32_t& v) = 0;
+    virtual HRESULT SetKindValue(int32_t v) = 0;
+    virtual HRESULT GetDisplayOption(int32_t& v) = 0;
+    virtual HRESULT SetDisplayOption(int32_t v) = 0;
+    virtual HRESULT GetDisplayOption2(int32_t& v) = 0;
+    virtual HRESULT SetDisplayOption2(int32_t v) = 0;
+    virtual HRESULT GetStyleFlag(bool& on) = 0;
+    virtual HRESULT SetStyleFlag(bool on) = 0;
 };
 
 // Pad shapes of the host: 0 none, 1 round, 2 rectangular, 3 octagonal, 9
@@ -243,6 +253,10 @@ struct IPCB_PadEx : IPCB_Pad {
     // axis (the CADSTAR import sets it for shapes longer on one side).
     virtual HRESULT GetXPadOffsetOnLayer(TV7_Layer layer, TCoord& offset) = 0;
     virtual HRESULT SetXPadOffsetOnLayer(TV7_Layer layer, TCoord offset) = 0;
+    // The per-plane setting by legacy plane layer number (the Allegro
+    // importer's pads on internal planes).
+    virtual HRESULT GetPlaneConnection(uint8_t legacyPlane, bool& on) = 0;
+    virtual HRESULT SetPlaneConnection(uint8_t legacyPlane, bool on) = 0;
 };
 
 // The via's cached mask settings, read and written whole; a mode of 2 marks
@@ -275,6 +289,10 @@ struct IPCB_Via : IPCB_Primitive {
     virtual HRESULT Init() = 0;
     virtual HRESULT GetViaCache(TPCBViaCache& cache) = 0;
     virtual HRESULT SetViaCache(const TPCBViaCache& cache) = 0;
+    // Connected to an internal plane, by legacy plane layer number (the
+    // Allegro importer's thermal and direct via pads).
+    virtual HRESULT GetPlaneConnection(uint8_t legacyPlane, bool& on) = 0;
+    virtual HRESULT SetPlaneConnection(uint8_t legacyPlane, bool on) = 0;
 };
 
 // Region kinds: 0 copper, 1 polygon cut-out, 3 board cut-out.
@@ -375,6 +393,12 @@ struct IPCB_Component : IPCB_Group {
     virtual HRESULT SetNameAutoPosition(bool on) = 0;
     virtual HRESULT GetCommentAutoPosition(bool& on) = 0;
     virtual HRESULT SetCommentAutoPosition(bool on) = 0;
+    // The footprint the component came from and its device type (the
+    // Allegro importer's placed symbols).
+    virtual HRESULT GetSourceFootprint(WideString& name) = 0;
+    virtual HRESULT SetSourceFootprint(const WideString& name) = 0;
+    virtual HRESULT GetDeviceType(WideString& text) = 0;
+    virtual HRESULT SetDeviceType(const WideString& text) = 0;
 };
 
 struct IPCB_ObjectClass : IPCB_Primitive {
@@ -490,6 +514,20 @@ struct IPCB_RoutingLayersRule : IPCB_Rule {
 
 // ---------------------------------------------------------------------------
 // Layers of a board
+
+// A placement-confinement rule (kind 22): kind 0 keeps components in, 1
+// out; its area is an outline of vertices as for polygons, its layer the
+// primitive's layer. Needed by the Allegro importer's package keep-ins and
+// keep-outs.
+struct IPCB_ConfinementConstraint : IPCB_Rule {
+    static constexpr GUID IID{0x3B8E51D2, 0x6C47, 0x4A0F, {0x9D, 0x21, 0x58, 0xE4, 0x0B, 0x7C, 0xA3, 0x16}};
+    virtual HRESULT GetConfinementKind(int32_t& kind) = 0;
+    virtual HRESULT SetConfinementKind(int32_t kind) = 0;
+    virtual HRESULT GetPointCount(int32_t& count) = 0;
+    virtual HRESULT SetPointCount(int32_t count) = 0;
+    virtual HRESULT GetSegment(int32_t index, TPolySegment& segment) = 0;
+    virtual HRESULT SetSegment(int32_t index, const TPolySegment& segment) = 0;
+};
 
 struct IPCB_DielectricObject : IUnknown {
     static constexpr GUID IID{0x88797BF2, 0x3638, 0x4A61, {0xB1, 0x97, 0x10, 0x0D, 0x9E, 0x4B, 0xDB, 0x36}};

@@ -577,6 +577,83 @@ TEST_F(PcbInterfaces, WidthConstraintsBoardSettingsAndSystemOptions) {
     rule = nullptr;
 }
 
+TEST_F(PcbInterfaces, TextSettingsPlaneConnectionsComponentSourcesAndConfinementAreasSurviveASave) {
+    ComPtr<IPCB_Text> text = Make<IPCB_Text>(5);
+    ASSERT_EQ(text->SetKindValue(2), S_OK);
+    ASSERT_EQ(text->SetDisplayOption2(3), S_OK);
+    ASSERT_EQ(text->SetStyleFlag(true), S_OK);
+    ComPtr<IPCB_Via> via = Make<IPCB_Via>(3);
+    ASSERT_EQ(via->SetPlaneConnection(39, true), S_OK);
+    ComPtr<IPCB_PadEx> pad = Make<IPCB_PadEx>(2);
+    ASSERT_EQ(pad->SetPlaneConnection(40, true), S_OK);
+    ComPtr<IPCB_Component> component = Make<IPCB_Component>(9);
+    ASSERT_EQ(component->SetSourceFootprint(u"SOIC8"), S_OK);
+    ASSERT_EQ(component->SetDeviceType(u"LM358"), S_OK);
+    IPCB_Rule* raw = nullptr;
+    ASSERT_EQ(server_->PCBRuleFactory(22, raw), S_OK);
+    ComPtr<IPCB_ConfinementConstraint> area = ComPtr<IPCB_Rule>::attach(raw).as<IPCB_ConfinementConstraint>();
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->SetConfinementKind(1), S_OK);
+    ASSERT_EQ(area->SetPointCount(3), S_OK);
+    const TCoord corners[3][2] = {{0, 0}, {100, 0}, {0, 100}};
+    for (int32_t i = 0; i < 3; ++i) {
+        TPolySegment s;
+        s.vx = corners[i][0];
+        s.vy = corners[i][1];
+        ASSERT_EQ(area->SetSegment(i, s), S_OK);
+    }
+    ASSERT_EQ(board_->AddPCBObject(area.get()), S_OK);
+    text = nullptr, via = nullptr, pad = nullptr, component = nullptr, area = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    auto first = [&](uint8_t kind) {
+        IPCB_BoardIterator* rawIterator = nullptr;
+        board_->BoardIterator_Create(rawIterator);
+        ComPtr<IPCB_BoardIterator> it = ComPtr<IPCB_BoardIterator>::attach(rawIterator);
+        it->AddFilter_ObjectSet(1u << kind);
+        it->AddFilter_AllLayers();
+        IPCB_Primitive* object = nullptr;
+        it->FirstPCBObject(object);
+        board_->BoardIterator_Destroy(it.get());
+        return ComPtr<IPCB_Primitive>::attach(object);
+    };
+    int32_t value = 0;
+    bool on = false;
+    text = first(5).as<IPCB_Text>();
+    ASSERT_TRUE(text);
+    text->GetKindValue(value);
+    EXPECT_EQ(value, 2);
+    text->GetDisplayOption2(value);
+    EXPECT_EQ(value, 3);
+    text->GetStyleFlag(on);
+    EXPECT_TRUE(on);
+    via = first(3).as<IPCB_Via>();
+    via->GetPlaneConnection(39, on);
+    EXPECT_TRUE(on);
+    via->GetPlaneConnection(40, on);
+    EXPECT_FALSE(on);
+    pad = first(2).as<IPCB_PadEx>();
+    pad->GetPlaneConnection(40, on);
+    EXPECT_TRUE(on);
+    component = first(9).as<IPCB_Component>();
+    WideString name;
+    component->GetSourceFootprint(name);
+    EXPECT_EQ(name, u"SOIC8");
+    component->GetDeviceType(name);
+    EXPECT_EQ(name, u"LM358");
+    area = first(16).as<IPCB_ConfinementConstraint>();
+    ASSERT_TRUE(area);
+    area->GetConfinementKind(value);
+    EXPECT_EQ(value, 1);
+    area->GetPointCount(value);
+    EXPECT_EQ(value, 3);
+    TPolySegment corner;
+    area->GetSegment(1, corner);
+    EXPECT_EQ(corner.vx, 100);
+    area->GetSegment(3, corner);  // the closing vertex repeats the first
+    EXPECT_EQ(corner.vx, 0);
+    text = nullptr, via = nullptr, pad = nullptr, component = nullptr, area = nullptr;
+}
+
 }  // namespace
 
 // The settings the PADS importer writes: slot drills, the SMD set-up, the

@@ -298,17 +298,64 @@ TEST_F(ExtractFiles, AnExtractWithALineLostOrGarbledFailsOnlyWithAReason) {
         }
 }
 
-TEST_F(ExtractFiles, AnExtractOfAnotherViewSetStopsWithTheReadersMessage) {
+TEST_F(ExtractFiles, AnExtractOfAnotherViewSetIsReadViewByViewFromItsHeaders) {
     const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
     if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
     ClearShownMessageBoxes();
-    EXPECT_FALSE(Read(ReadFile(realData))) << log_->Text();
-    // Its fifth view lists pins: read as the geometry view, whose records
-    // name no class.
-    EXPECT_TRUE(Contains(log_->Text(), "E: Missing CLASS keyword in view, stopping translation.")) << log_->Text();
+    ASSERT_TRUE(Read(ReadFile(realData))) << log_->Text();
     EXPECT_TRUE(ShownMessageBoxes().empty());
-    EXPECT_FALSE(Read(ReadFile(realData), false));
-    EXPECT_TRUE(names_.empty());
+    // No board view: the job line gives millimetres and the extents, whose
+    // lower left (-100, -100) moves to the origin.
+    EXPECT_EQ(design_->BoardView.Units, cAllegroMM);
+    EXPECT_EQ(AllegroReadContext().OffsetX, 39370079);
+    // The etch subclasses are the conductor layers.
+    EXPECT_EQ(LayerNames()[0], "TOP");
+    EXPECT_EQ(LayerNames()[1], "BOTTOM");
+    EXPECT_EQ(design_->ConnectivityView.GetNetCount(), 3);
+    ASSERT_EQ(design_->SymbolsView.GetInstanceCount(), 1);
+    EXPECT_EQ(design_->SymbolsView.GetInstance(0).SymbolName, "PKG_PADSTACK_TEST");
+    const TAllegroSymbolDef* u1 = design_->SymbolsView.FindDefinition("U1");
+    ASSERT_NE(u1, nullptr);
+    ASSERT_EQ(u1->Pins.Count(), 3);
+    EXPECT_EQ(u1->Pins.Get(1).PinNumber, "2");
+    EXPECT_EQ(u1->Pins.Get(1).PadStackName, "SAME_PAD");
+    EXPECT_EQ(u1->Pins.Get(1).X - u1->Pins.Get(0).X, 1968504);  // 5 mm
+    const TAllegroPadStack* diff = design_->PadStackView.FindPadStack("DIFF_PAD");
+    ASSERT_NE(diff, nullptr);
+    EXPECT_EQ(diff->DrillSize, 393701);  // 1 mm
+    ASSERT_EQ(diff->Layers.size(), 3u);  // TOP, internal_pad_def, BOTTOM; the masks are no pads
+    EXPECT_EQ(diff->Layers[2].Layer, "BOTTOM");
+    EXPECT_EQ(diff->Layers[2].Shape, "RECTANGLE");
+    EXPECT_EQ(diff->Layers[2].Width, 590551);
+    EXPECT_EQ(diff->Layers[2].Height, 1181102);
+    EXPECT_EQ(design_->PadStackView.FindPadStack("SMD_DIFF")->DrillSize, 0);
+    EXPECT_FALSE(Contains(log_->Text(), "E: ")) << log_->Text();
+    ASSERT_TRUE(Read(ReadFile(realData), false));
+    EXPECT_TRUE(std::find(names_.begin(), names_.end(), AnsiString("TOP")) != names_.end());
+}
+
+TEST_F(ExtractFiles, ViewsOfAnotherSetAreRecognisedInAnyOrderAndUnknownOnesSkipped) {
+    // Connectivity first (so not the eight views), then an unknown view with
+    // records, the pad stack and the pins.
+    ASSERT_TRUE(Read(Extract({{"A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!", "J!f!d!0!0!10!10!0.01!mils!", "S!N1!R1!1!A!"},
+                              {"A!WHATEVER!", "J!f!", "S!x!", "S!y!"},
+                              {"A!PAD_NAME!REC_NUMBER!LAYER!PADSHAPE1!PADWIDTH!PADHGHT!", "J!f!",
+                               "S!P!1!TOP!CIRCLE!20!20!", "S!P!2!~DRILL!10!10!10!"},
+                              {"A!SYM_NAME!PIN_NUMBER!PIN_X!PIN_Y!PAD_STACK_NAME!REFDES!", "J!f!",
+                               "S!RES!1!5!6!P!R1!"}})))
+        << log_->Text();
+    EXPECT_TRUE(Contains(log_->Text(), "W: The unknown view (header A!WHATEVER!) is not imported; its 2 records are "
+                                       "skipped."))
+        << log_->Text();
+    EXPECT_EQ(design_->ConnectivityView.GetNetCount(), 1);
+    ASSERT_NE(design_->SymbolsView.FindDefinition("R1"), nullptr);
+    const TAllegroPin& pin = design_->SymbolsView.FindDefinition("R1")->Pins.Get(0);
+    EXPECT_EQ(pin.X, 50000);
+    EXPECT_EQ(pin.Y, 60000);
+    EXPECT_EQ(design_->PadStackView.FindPadStack("P")->DrillSize, 100000);
+    // A first header that names no known view keeps the eight views' order.
+    ClearShownMessageBoxes();
+    EXPECT_FALSE(Read("A!x!\nJ!y!\nS!z!\n"));
 }
 
 TEST_F(ExtractFiles, AMissingExtractFailsThePass) {

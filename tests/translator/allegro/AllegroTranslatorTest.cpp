@@ -1,6 +1,12 @@
 // The board translation in a host started by the test: nets and the rules
 // their properties imply, the board's connect styles, the layer stack, the
-// display unit, the layer lookup, and the settings put back afterwards.
+// display unit, the layer lookup, the settings put back afterwards, and the
+// objects of small extracts read through the reader (mirrored components,
+// vias on planes, split planes and cut-outs, free pins, confinement names).
+#include <cmath>
+#include <filesystem>
+
+#include "AllegroReader.h"
 #include "AllegroTranslator.h"
 #include "LayerMap_Allegro.h"
 #include "Preference_Allegro.h"
@@ -103,6 +109,15 @@ protected:
             names.push_back(WideToAnsiString(name));
         }
         return names;
+    }
+
+    // Reads the extract into design_ with its default layer map.
+    void LoadExtract(const std::string& text) {
+        const std::string path = work_ + "extract.alg";
+        WriteFile(path, text);
+        TAllegroReader reader(nullptr, 0, log_.get());
+        ASSERT_TRUE(reader.Load(design_, path)) << log_->Text();
+        SetupDefaultLayerMapping(design_, map_);
     }
 
     ComPtr<IPCB_Board> board_;
@@ -289,9 +304,242 @@ TEST_F(Translation, LooksUpLayersByNameWithAWarningForAnUnknownOne) {
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("all"), MultiLayer);
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("top"), TopLayer);
     EXPECT_EQ(translator.HostLayerOfAllegroLayer("ELSEWHERE"), Mechanical16);
+    EXPECT_EQ(translator.HostLayerOfAllegroLayer("elsewhere"), Mechanical16);  // said once per name
     EXPECT_EQ(log_->Text(),
               "W: Unable to locate layer mapping for layer ELSEWHERE, setting layer to Mechanical Layer 16\n");
     EXPECT_THROW(TAllegroTranslator(nullptr, design_), EAssertionFailed);
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+const std::vector<std::string> kBoard = {"A!BOARD_NAME!BOARD_UNITS!", "J!", "S!objects!mils!"};
+const std::vector<std::string> kLayers = {"A!LAYER_SUBCLASS!LAYER_CONDUCTOR!LAYER_USE!LAYER_ARTWORK!", "J!",
+                                          "S!!NO!!!",
+                                          "S!TOP!YES!!POSITIVE!",
+                                          "S!GND!YES!EMBEDDED_PLANE!NEGATIVE!",
+                                          "S!INNER!YES!!POSITIVE!",
+                                          "S!BOTTOM!YES!!POSITIVE!"};
+const std::vector<std::string> kNets = {"A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!", "J!", "S!N!U1!1!A!",
+                                        "S!GND!U1!2!G!"};
+const std::vector<std::string> kNoRules = {"A!NET_NAME!NET_SPACING_TYPE!", "J!"};
+const std::vector<std::string> kStacks = {"A!PAD_NAME!LAYER!PADSHAPE1!", "J!", "S!V24!TOP!CIRCLE!",
+                                          "S!V24!~DRILL!12!", "S!P60!TOP!CIRCLE!"};
+const char* const kGeometryHeader =
+    "A!CLASS!SUBCLASS!GRAPHIC_DATA_NAME!RECORD_TAG!GRAPHIC_DATA_1!GRAPHIC_DATA_2!GRAPHIC_DATA_3!GRAPHIC_DATA_4!"
+    "GRAPHIC_DATA_5!GRAPHIC_DATA_6!GRAPHIC_DATA_7!GRAPHIC_DATA_8!GRAPHIC_DATA_9!GRAPHIC_DATA_10!NET_NAME!PAD_FLASH!"
+    "PAD_STACK_NAME!PAD_SHAPE_NAME!DRILL_HOLE_X!DRILL_HOLE_Y!PAD_TYPE!";
+const char* const kDefinitionsHeader =
+    "A!SYM_NAME!REFDES!CLASS!SUBCLASS!GRAPHIC_DATA_NAME!RECORD_TAG!GRAPHIC_DATA_1!GRAPHIC_DATA_2!GRAPHIC_DATA_3!"
+    "GRAPHIC_DATA_4!GRAPHIC_DATA_5!GRAPHIC_DATA_10!NET_NAME!PAD_FLASH!PIN_NUMBER!PIN_NAME!PIN_X!PIN_Y!"
+    "PAD_STACK_NAME!PAD_SHAPE_NAME!PIN_TYPE!DRILL_HOLE_X!DRILL_HOLE_Y!PAD_TYPE!";
+
+// A box of four lines of one record tag, of one object type.
+std::vector<std::string> Box(const std::string& cls, const std::string& sub, const std::string& tag,
+                             const std::string& type, int x1, int y1, int x2, int y2, const std::string& net = "") {
+    const int xs[] = {x1, x2, x2, x1}, ys[] = {y1, y1, y2, y2};
+    std::vector<std::string> lines;
+    for (int k = 0; k < 4; ++k)
+        lines.push_back("S!" + cls + "!" + sub + "!LINE!" + tag + "!" + std::to_string(xs[k]) + "!" +
+                        std::to_string(ys[k]) + "!" + std::to_string(xs[(k + 1) % 4]) + "!" +
+                        std::to_string(ys[(k + 1) % 4]) + "!0!!!!!" + type + "!" + net + "!!!!!!!");
+    return lines;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+std::string Board(std::vector<std::string> geometry, std::vector<std::string> definitions = {},
+                  std::vector<std::string> instances = {}) {
+    geometry.insert(geometry.begin(), {kGeometryHeader, "J!"});
+    definitions.insert(definitions.begin(), {kDefinitionsHeader, "J!"});
+    instances.insert(instances.begin(), {"A!SYM_TYPE!SYM_NAME!REFDES!SYM_X!SYM_Y!SYM_MIRROR!SYM_ROTATE!", "J!"});
+    return Extract({kBoard, kLayers, kNets, kNoRules, kStacks, geometry, definitions, instances});
+}
+
+std::string Name(const ComPtr<IPCB_Primitive>& rule) {
+    WideString name;
+    rule.as<IPCB_Rule>()->GetName(name);
+    return WideToAnsiString(name);
+}
+
+TEST(AllegroAngles, QuadrantsAndPolarPoints) {
+    const struct {
+        double angle;
+        int quadrant;
+    } quadrants[] = {{0, 1}, {89.9, 1}, {90, 2}, {180, 3}, {270, 4}, {359.9, 4}, {360, 1}, {-1, 0}, {360.5, 0}};
+    for (const auto& c : quadrants) EXPECT_EQ(QuadrantOfAngle(c.angle), c.quadrant) << c.angle;
+    const struct {
+        double angle, x, y;
+    } points[] = {{0, 110, 50}, {90, 100, 60}, {135, 100 - 10 / std::sqrt(2.0), 50 + 10 / std::sqrt(2.0)},
+                  {180, 90, 50}, {270, 100, 40}, {315, 100 + 10 / std::sqrt(2.0), 50 - 10 / std::sqrt(2.0)}};
+    for (const auto& c : points) {
+        double x = 0, y = 0;
+        EXPECT_EQ(PolarPointByQuadrant(10, c.angle, 100, 50, x, y), 0);
+        EXPECT_NEAR(x, c.x, 1e-9) << c.angle;
+        EXPECT_NEAR(y, c.y, 1e-9) << c.angle;
+    }
+    double x = 0, y = 0;
+    EXPECT_EQ(PolarPointByQuadrant(10, -1, 100, 50, x, y), -4);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+}
+
+TEST_F(Translation, ConfinementRulesAreNumberedAcrossImportsKeepInsAndKeepOutsAlike) {
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(Joined({Box("PACKAGE KEEPOUT", "TOP", "1 1 0", "Shape", 0, 0, 10, 10),
+                                                      Box("PACKAGE KEEPOUT", "TOP", "2 1 0", "Shape", 20, 0, 30, 10),
+                                                      Box("PACKAGE KEEPIN", "TOP", "3 1 0", "Polygon", 0, 0, 100, 100),
+                                                      Box("ROUTE KEEPIN", "TOP", "4 1 0", "Polygon", 0, 0, 90, 90)}))));
+    Translate();
+    const auto first = Objects(eRuleObject);
+    ASSERT_EQ(first.size(), 3u);  // a routing keep-in makes nothing
+    const std::string name = Name(first[0]);
+    ASSERT_EQ(name.rfind("CompsKeepOut", 0), 0u) << name;
+    const int n = std::stoi(name.substr(12));
+    EXPECT_EQ(Name(first[1]), "CompsKeepOut" + std::to_string(n + 1));
+    EXPECT_EQ(Name(first[2]), "CompsKeepin" + std::to_string(n + 2));
+    int32_t kind = -1;
+    first[2].as<IPCB_ConfinementConstraint>()->GetConfinementKind(kind);
+    EXPECT_EQ(kind, 0);
+    // A second import goes on counting.
+    board_ = NewBoard("second.PcbDoc");
+    Translate();
+    EXPECT_EQ(Name(Objects(eRuleObject)[0]), "CompsKeepOut" + std::to_string(n + 3));
+}
+
+TEST_F(Translation, AMirroredComponentGoesToTheBottomWithItsPadSidesExchanged) {
+    // The pin lies off the instance's origin: a component that turned what
+    // it holds would move it.
+    const std::string pin = "S!SOIC!U1!PIN!%s!CIRCLE!1 1 0!150!200!%s!%s!!!!!1!A!150!200!P60!CIRCLE 60!IO!!!!";
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(
+        {}, {Format(pin.c_str(), "TOP", "60", "60"), Format(pin.c_str(), "BOTTOM", "40", "40")},
+        {"S!PACKAGE!SOIC!U1!100!200!YES!180!"})));
+    Translate();
+    const auto components = Objects(eComponentObject);
+    ASSERT_EQ(components.size(), 1u);
+    TV7_Layer layer;
+    components[0]->GetLayer(layer);
+    EXPECT_EQ(layer, BottomLayer);
+    double rotation = 0;
+    components[0].as<IPCB_Component>()->GetRotation(rotation);
+    EXPECT_EQ(rotation, 180);
+    const auto pads = Objects(ePadObject);
+    ASSERT_EQ(pads.size(), 1u);
+    ComPtr<IPCB_Pad> pad = pads[0].as<IPCB_Pad>();
+    TCoord top = 0, bottom = 0, x = 0, y = 0;
+    pad->GetTopXSize(top);
+    pad->GetBotXSize(bottom);
+    pad->GetX(x);
+    pad->GetY(y);
+    EXPECT_EQ(top, 400000);
+    EXPECT_EQ(bottom, 600000);
+    // The extract's own place, after the move into place.
+    EXPECT_EQ(x, 1500000);
+    EXPECT_EQ(y, 2000000);
+    // On two sides with no drill, the last one found decides the pad's side.
+    pads[0]->GetLayer(layer);
+    EXPECT_EQ(layer, BottomLayer);
+    IPCB_Net* net = nullptr;
+    pads[0]->GetNet(net);
+    ASSERT_NE(net, nullptr);
+    WideString netName;
+    net->GetName(netName);
+    net->Release();
+    EXPECT_EQ(netName, u"N");
+}
+
+TEST_F(Translation, ViasSpanTheirCopperAndJoinPlanesThroughThermalAndDirectPads) {
+    const std::string entry = "S!VIA CLASS!%s!CIRCLE!1 1 0!!!%s!!!!!!!!N!%s!V24!!%s!100!%s!";
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board({Format(entry.c_str(), "TOP", "24", "", "100", "Regular"),
+                                               Format(entry.c_str(), "GND", "30", "", "100", "Thermal"),
+                                               Format(entry.c_str(), "INNER", "20", "", "100", "Regular"),
+                                               Format(entry.c_str(), "TOP", "24", "", "200", "Regular"),
+                                               Format(entry.c_str(), "GND", "30", "", "200", "Regular")})));
+    Translate();
+    const auto vias = Objects(eViaObject);
+    ASSERT_EQ(vias.size(), 2u);
+    const struct {
+        TV7_Layer low, high;
+        bool plane;
+    } expected[] = {{TopLayer, MidLayer1, true}, {TopLayer, InternalPlane1, false}};
+    for (size_t i = 0; i < 2; ++i) {
+        ComPtr<IPCB_Via> via = vias[i].as<IPCB_Via>();
+        TV7_Layer low, high;
+        via->GetLowLayer(low);
+        via->GetHighLayer(high);
+        EXPECT_EQ(low, expected[i].low) << i;
+        EXPECT_EQ(high, expected[i].high) << i;
+        bool connected = false;
+        via->GetPlaneConnection(eInternalPlane1, connected);
+        EXPECT_EQ(connected, expected[i].plane) << i;
+        TCoord size = 0, hole = 0;
+        via->GetSize(size);
+        via->GetHoleSize(hole);
+        EXPECT_EQ(size, 240000) << i;  // the largest signal-layer pad; plane pads do not count
+        EXPECT_EQ(hole, 120000) << i;
+    }
+}
+
+TEST_F(Translation, PlaneCopperIsASplitPlaneAndNamedVoidsFollowTheAutoCutoutSwitch) {
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(Joined({Box("ETCH", "GND", "1 1 0", "Shape", 0, 0, 100, 100, "GND"),
+                                                      Box("ETCH", "GND", "1 2 0", "Void", 10, 10, 20, 20),
+                                                      Box("ETCH", "GND", "1 3 0", "Void", 30, 30, 40, 40, "N"),
+                                                      Box("ANTI ETCH", "ALL", "2 1 0", "NotConnect", 50, 50, 60, 60)}))));
+    AllegroImporterPreferences = new TAllegroImporterPreference;
+    AllegroImporterPreferences->ImportAutoCutouts = false;
+    Translate();
+    delete AllegroImporterPreferences;
+    AllegroImporterPreferences = nullptr;
+    EXPECT_TRUE(Objects(ePolygonObject).empty());
+    const auto planes = Objects(eSplitPlaneObject);
+    ASSERT_EQ(planes.size(), 1u);
+    TV7_Layer layer;
+    planes[0]->GetLayer(layer);
+    EXPECT_EQ(layer, InternalPlane1);
+    int32_t count = 0;
+    planes[0].as<IPCB_SplitPlane>()->GetPointCount(count);
+    EXPECT_EQ(count, 4);
+    // Only the void without a net is cut out.
+    const auto regions = Objects(eRegionObject);
+    ASSERT_EQ(regions.size(), 1u);
+    TPolySegment corner;
+    regions[0].as<IPCB_SegmentedRegion>()->GetSegment(0, corner);
+    EXPECT_EQ(corner.vx, 100000);
+    EXPECT_EQ(corner.vy, 100000);
+    // Anti-etch on every layer: split lines on the negative plane only.
+    const auto tracks = Objects(eTrackObject);
+    ASSERT_EQ(tracks.size(), 4u);
+    for (const auto& track : tracks) {
+        track->GetLayer(layer);
+        EXPECT_EQ(layer, InternalPlane1);
+    }
+}
+
+TEST_F(Translation, FreePinsOnTwoCopperLayersAreMultiLayerPadsAndTheStepsSayWhatTheyDo) {
+    const std::string pin = "S!FREE!!PIN!%s!CIRCLE!1 1 0!!!!!!!!!1!!!!P60!CIRCLE!!%s!100!!";
+    ASSERT_NO_FATAL_FAILURE(LoadExtract(Board(
+        {}, {Format(pin.c_str(), "TOP", "100"), Format(pin.c_str(), "INNER", "100"), Format(pin.c_str(), "TOP", "300")})));
+    ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    TAllegroTranslator translator(board_.get(), design_);
+    translator.StatusHandler = status;
+    ASSERT_TRUE(translator.Translate(map_));
+    const auto pads = Objects(ePadObject);
+    ASSERT_EQ(pads.size(), 2u);
+    TV7_Layer layer;
+    pads[0]->GetLayer(layer);
+    EXPECT_EQ(layer, MultiLayer);
+    pads[1]->GetLayer(layer);
+    EXPECT_EQ(layer, TopLayer);
+    const std::vector<std::string> steps = {"Translating Components...", "Translating Single Layer objects...",
+                                            "Translating vias...", "Rebuilding Copper Pour Polygons..."};
+    size_t next = 0;
+    for (const std::string& text : status->Text1)
+        if (next < steps.size() && text == steps[next]) ++next;
+    EXPECT_EQ(next, steps.size());
+    EXPECT_NE(std::find(status->Text2.begin(), status->Text2.end(), "Translating objects..."), status->Text2.end());
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST_F(RampartCommand, ImportsAnExtractIntoABoardWithStackNetsAndRules) {
         const std::string folder = out_ + "Imported board.PrjPcb/";
         EXPECT_TRUE(Contains(run.out, "  Importer: AllegroPCB\n")) << run.out;
         EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "board.PcbDoc\n")) << run.out;
-        EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 0")) << run.out;
+        // Its one instance has no symbol definition: said, and skipped.
+        EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 1")) << run.out;
         const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
         ASSERT_EQ(dump.exitCode, 0) << dump.err;
         for (const char* part : {"Layer stack: TopLayer > InternalPlane1 > BottomLayer\n",
@@ -103,22 +104,17 @@ TEST_F(RampartCommand, ImportsABinaryBoardThroughTheExtractTool) {
     EXPECT_EQ(Entries(boards), (std::vector<std::string>{"panel.brd"}));
 }
 
-TEST_F(RampartCommand, DamagedAndForeignExtractsSaveAnEmptyBoardAndSayWhy) {
+TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
     const std::string whole = ReadFile(Fixture("board.alg"));
     const std::string cut = whole.substr(0, whole.find("A!NET_NAME!NET_SPACING_TYPE"));
     WriteFile(work_ + "cut.alg", cut + "A!NET_NAME!NET_SPACING_TYPE!\r\nJ!job!\r\nS!SIG1!8MIL!\r\n"
                                        "A!PAD_NAME!\r\nJ!job!\r\nS!P1!\r\n");
-    const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
-    const bool haveRealData = Exists(realData);
-    if (haveRealData) WorkCopy(realData, "padstack_test.alg");
     const std::vector<std::string> before = Entries(work_);
     const struct {
         const char* name;
         const char* reason;
-    } cases[] = {{"cut.alg", "Error   : Missing Layer keyword in Pad Stack view, stopping translation."},
-                 {"padstack_test.alg", "Error   : Missing CLASS keyword in view, stopping translation."}};
+    } cases[] = {{"cut.alg", "Error   : Missing Layer keyword in Pad Stack view, stopping translation."}};
     for (const auto& c : cases) {
-        if (std::string(c.name) == "padstack_test.alg" && !haveRealData) continue;
         const Outcome run = Quorin({"import", work_ + c.name, "--out", out_});
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         const std::string base = fs::path(c.name).stem().string();

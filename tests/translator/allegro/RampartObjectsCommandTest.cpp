@@ -1,0 +1,187 @@
+// The objects of an imported Allegro board as the user meets them:
+// `quorin import` of an extract, read back with `quorin dump`. A handmade
+// extract shows each kind of object with its values; a generated one shows
+// a few hundred objects of every class in one run; the real pad-stack
+// extract, whose views are of another set, imports with its pads.
+#include <filesystem>
+#include <regex>
+
+#include "RampartBoardHelper.h"
+#include "RampartTestHelper.h"
+
+namespace {
+
+using namespace rampartest;
+namespace fs = std::filesystem;
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Lines of objects of a kind at one depth of the dump: "  Track #" on the
+// board, "      Track #" inside a component.
+int Objects(const std::string& dump, const std::string& kind, int indent) {
+    return Count(dump, "\n" + std::string(static_cast<size_t>(indent), ' ') + kind + " #");
+}
+
+class RampartObjects : public RampartInstall {
+protected:
+    void SetUp() override { AddCommandLine(); }
+    // Imports the extract and answers the dump of the board and its log.
+    void Import(const std::string& extract, std::string& dump, std::string& log) {
+        const std::string out = work_ + "out/";
+        const Outcome run = Quorin({"import", extract, "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string base = fs::path(extract).stem().string();
+        const std::string folder = out + "Imported " + base + ".PrjPcb/";
+        const Outcome read = Quorin({"dump", folder + base + ".PcbDoc"});
+        ASSERT_EQ(read.exitCode, 0) << read.err;
+        dump = read.out;
+        log = ReadFile(folder + base + ".LOG");
+    }
+};
+
+TEST_F(RampartObjects, EachKindOfObjectKeepsItsPlaceSizeAndNet) {
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy("objects.alg"), dump, log));
+    const struct {
+        const char* what;
+        const char* part;
+    } cases[] = {
+        // A 40 x 40 mil square drill figure centred on (500, 500): four 1 mil tracks.
+        {"square", "X=4800000 Y=4800000 X2=5200000 Y2=4800000 Width=10000\n"},
+        {"square", "X=5200000 Y=4800000 X2=5200000 Y2=5200000 Width=10000\n"},
+        {"square", "X=5200000 Y=5200000 X2=4800000 Y2=5200000 Width=10000\n"},
+        {"square", "X=4800000 Y=5200000 X2=4800000 Y2=4800000 Width=10000\n"},
+        // A counter-clockwise quarter arc: its start, then 0, 5, ..., 85 degrees;
+        // the 90 degree point is the next line's start.
+        {"quarter arc", "Region #38 Layer=TopLayer RegionKind=0\n    Outline (21 vertices): (11000000,10000000) "
+                        "(11000000,10000000) (10996195,10087156) "},
+        {"quarter arc", "(10087156,10996195) (10000000,11000000) (10000000,10000000) (11000000,10000000)\n"},
+        // Vias: 24 mil pads on top and bottom over a 12 mil drill; a hole
+        // larger than its pad leaves a 10 mil ring.
+        {"via", "Net=(Net #28 \"N\") X=15000000 Y=5000000 HoleSize=120000 Size=240000 LowLayer=\"TopLayer\" "
+                "HighLayer=\"BottomLayer\"\n"},
+        {"big hole", "X=16000000 Y=5000000 HoleSize=300000 Size=400000 LowLayer=\"TopLayer\" HighLayer=\"TopLayer\"\n"},
+        // A boundary with two voids: two cut-outs, no copper.
+        {"void", "Region #39 Layer=TopLayer RegionKind=1\n    Outline (4 vertices): (2000000,13000000) "},
+        {"void", "Region #40 Layer=TopLayer RegionKind=1\n    Outline (4 vertices): (5000000,13000000) "},
+        // Keep-outs: a package keep-out is a confinement rule; a route
+        // keep-out a keep-out region, a via keep-out of one line a track.
+        {"package keep-out", "Name=\"CompsKeepOut0\" Layer=TopLayer RuleKind=22 Scope1Expression=\"All\" "
+                             "Scope2Expression=\"All\" QueryRuleConfinementConstraint.kind=1\n    Outline (4 "
+                             "vertices): (12000000,12000000) "},
+        {"route keep-out", "Region #41 Layer=TopLayer Keepout=1 RegionKind=0\n    Outline (4 vertices): "
+                           "(15000000,12000000) "},
+        {"via keep-out", "Layer=TopLayer Net=(none) X=18000000 Y=12000000 X2=19000000 Y2=12000000 Width=100000 "
+                         "Keepout=1\n"},
+        // A centred text of 5 characters, 50 mil high: 0.8 x 50 x 5 = 200
+        // mil wide, so it starts 100 mil left; line width 60 / 10.
+        {"text", "Layer=TopOverlay X=19000000 Y=2000000 Width=60000 Rotation=0.0 Size=500000 StrokeFont=1 "
+                 "Mirrored=0 Text=\"HELLO\" FontName=\"Arial\" TextKindValue=2 DisplayOption=0\n"},
+        // Etch in its net; a clockwise arc from 0 to 90 degrees runs
+        // counter-clockwise from 90 to 0 over the same points.
+        {"track", "Layer=BottomLayer Net=(Net #28 \"N\") X=20000000 Y=10000000 X2=21000000 Y2=10000000 "
+                  "Width=80000\n"},
+        {"arc", "Layer=BottomLayer Net=(Net #28 \"N\") X=21000000 Y=10000000 Radius=1000000 StartAngle=90.0 "
+                "EndAngle=0.0 LineWidth=80000\n"},
+        // The component at its extract place, its designator shown, the
+        // device type recorded; pad 1 a round 60 mil pad on top in N.
+        {"component", "Component #30 Layer=TopLayer X=30000000 Y=10000000 Rotation=0.0 NameText=(Text #35 \"U1\") "
+                      "CommentText=(Text #36 \"SOIC\") Pattern=\"SOIC\" NameOn=1 CommentOn=0 "
+                      "SourceFootprint=\"SOIC\" DeviceType=\"SOIC_DEVICE\"\n"},
+        {"pin pad", "Pad #31 Name=\"1\" Layer=TopLayer Net=(Net #28 \"N\") X=30000000 Y=10000000 Rotation=0.0 "
+                    "TopXSize=600000 TopYSize=600000 "},
+        {"pin pad", "HoleSize=0 TopShape=1 "},
+        // A custom shape stands in as a 33.3 mil octagon turned by 3 degrees.
+        {"custom pad", "Pad #32 Name=\"2\" Layer=TopLayer Net=(Net #29 \"GND\") X=31000000 Y=10000000 "
+                       "Rotation=3.0 TopXSize=333000 TopYSize=333000 "},
+        // The designator (centred, "U1" of 50 mil starts 40 mil left), a
+        // second designator attribute as free text with its style flag.
+        {"designator", "Text #35 Layer=TopOverlay X=30100000 Y=11000000 Width=60000 Rotation=0.0 Size=500000 "},
+        {"second designator", "Text=\".Designator\" FontName=\"Arial\" TextKindValue=2 DisplayOption=0 "
+                              "DisplayOption2=0 StyleFlag=1\n"},
+        {"comment", "Text #36 Layer=TopOverlay X=30500000 Y=9000000 Width=40000 Rotation=0.0 Size=300000 "},
+        {"silk", "Track #34 Layer=TopOverlay Net=(none) X=29500000 Y=9500000 X2=32500000 Y2=9500000 Width=50000\n"},
+        {"board shape", "BoardOutline #43\n    Outline (4 vertices): (0,0) (40000000,0) (40000000,20000000) "},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(Contains(dump, c.part)) << c.what << ": " << c.part << "\n" << dump;
+    // The octagon's corners lie w/2 / cos 22.5 degrees from its centre
+    // (2500, 500), so that its sides are w/2 = 20 mil from it; the oblong
+    // (60 x 20 mil about (2600, 500)) ends 30 mil left and right.
+    EXPECT_TRUE(Contains(dump, "X=25216478 Y=5000000 X2=25153073 Y2=5153073 Width=10000\n")) << dump;
+    EXPECT_TRUE(Contains(dump, "X=25800000 Y=5100000 X2=26200000 Y2=5100000 Width=10000\n")) << dump;
+    EXPECT_TRUE(Contains(dump, "X=25800000 Y=5000000 Radius=100000 StartAngle=90.0 EndAngle=270.0")) << dump;
+    EXPECT_TRUE(Contains(dump, "X=26200000 Y=5000000 Radius=100000 StartAngle=270.0 EndAngle=90.0")) << dump;
+    // The boundary is no copper, nor is a shape of one line; R1* is skipped
+    // without a word.
+    EXPECT_FALSE(Contains(dump, "Polygons (")) << dump;
+    EXPECT_EQ(Objects(dump, "Component", 2), 1);
+    EXPECT_TRUE(Contains(log, "Warning : Unable to locate symbol definition for component U2 of type MISSING. "
+                              "Skipping to next component.\r\n"))
+        << log;
+    EXPECT_FALSE(Contains(log, "R1*")) << log;
+    EXPECT_EQ(Count(log, "Warning : "), 1) << log;
+}
+
+TEST_F(RampartObjects, AGeneratedBoardOfEveryClassImportsInOneRun) {
+    const std::string extract = work_ + "generated.alg";
+    const TGeneratedBoard board = WriteGeneratedBoard(extract, 30);
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(extract, dump, log));
+    EXPECT_EQ(Objects(dump, "Component", 2), board.Components);
+    EXPECT_EQ(Objects(dump, "Pad", 6), board.Pads);
+    EXPECT_EQ(Objects(dump, "Via", 2), board.Vias);
+    EXPECT_EQ(Objects(dump, "Net", 2), board.Nets);
+    EXPECT_EQ(Objects(dump, "Track", 2), board.BoardTracks);
+    EXPECT_EQ(Objects(dump, "Track", 6), board.ComponentTracks);
+    EXPECT_EQ(Objects(dump, "Arc", 2), board.Arcs);
+    EXPECT_EQ(Objects(dump, "Text", 2), board.Texts);
+    EXPECT_EQ(Objects(dump, "Polygon", 2), board.Polygons);
+    EXPECT_EQ(Count(dump, "RegionKind=1\n"), board.CutOuts);
+    EXPECT_EQ(Count(dump, "RegionKind=0 Keepout=1\n"), board.KeepoutRegions);
+    EXPECT_EQ(Count(dump, "RuleKind=22 "), board.ConfinementRules);
+    for (int k = 0; k < board.ConfinementRules; ++k)
+        EXPECT_TRUE(Contains(dump, "Name=\"CompsKeepOut" + std::to_string(k) + "\"")) << k;
+    // Every pad in its net (vias too), pin 4 of every component on GND.
+    EXPECT_EQ(Count(dump, "Layer=MultiLayer Net=(Net #"), board.Pads + board.Vias);
+    const std::regex onGnd("Name=\"4\" Layer=MultiLayer Net=\\(Net #[0-9]+ \"GND\"\\)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), onGnd), std::sregex_iterator()),
+              board.Components);
+    // The polygons are poured again after the import.
+    EXPECT_EQ(Count(dump, "PourCount=1 "), board.Polygons);
+    // The two subclasses no layer maps are each named once.
+    EXPECT_EQ(Count(log, "Unable to locate layer mapping for layer ~TFM, setting layer to Mechanical Layer 16"), 1)
+        << log;
+    EXPECT_EQ(Count(log, "Unable to locate layer mapping for layer ~BFM, setting layer to Mechanical Layer 16"), 1)
+        << log;
+    EXPECT_EQ(Count(log, "Warning : "), 2) << log;
+}
+
+TEST_F(RampartObjects, TheRealPadStackExtractImportsWithItsPadsAndPadStacks) {
+    const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
+    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "padstack_test.alg"), dump, log));
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+    // Millimetres from the job line; its three pins become pads in their
+    // nets, sized by their pad stacks: a 2 mm round top over a 1.5 x 3 mm
+    // bottom with a 1 mm drill, one rectangle through, and a surface oblong.
+    const char* const parts[] = {
+        "DisplayUnit=0",
+        "Pattern=\"PKG_PADSTACK_TEST\"",
+        "Pad #6 Name=\"1\" Layer=MultiLayer Net=(Net #2 \"NET1\") X=43307087 Y=43307087 TopXSize=787402 "
+        "TopYSize=787402 MidXSize=787402 MidYSize=787402 BotXSize=590551 BotYSize=1181102 HoleSize=393701 TopShape=1 "
+        "MidShape=1 BotShape=2 ",
+        "Pad #7 Name=\"2\" Layer=MultiLayer Net=(Net #3 \"NET2\") X=45275591 Y=43307087 TopXSize=393701 "
+        "TopYSize=787402 MidXSize=393701 MidYSize=787402 BotXSize=393701 BotYSize=787402 HoleSize=393701 TopShape=2 "
+        "MidShape=2 BotShape=2 ",
+        "Pad #8 Name=\"3\" Layer=TopLayer Net=(Net #4 \"NET3\") X=47244095 Y=43307087 TopXSize=314961 "
+        "TopYSize=629921 ",
+        "HoleSize=0 TopShape=1 "};
+    for (const char* part : parts) EXPECT_TRUE(Contains(dump, part)) << part << "\n" << dump;
+}
+
+}  // namespace

@@ -98,9 +98,22 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
     size_t padsOnNets = 0;
     for (const TDumpRecord& p : Of("Pad")) padsOnNets += p.Has("Net");
     EXPECT_GT(padsOnNets, 346u);
+    // The board outline: a CLOSED piece of 7 corners whose last repeats the
+    // first gives 6 vertices and the closing record.
+    const std::vector<TDumpRecord> outlines = Of("BoardOutline");
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].Int("Vertices"), 6);
+    // Regions: the three COPCUT items and the copper keep-out as cut-outs on
+    // the board, the decals' copper shapes inside their components.
+    size_t boardCutOuts = 0, inComponents = 0;
+    for (const TDumpRecord& c : Of("Component")) inComponents += padsroad::ChildrenOf(records_, c, "Region").size();
+    for (const TDumpRecord& r : Of("Region")) boardCutOuts += r.Depth == 1 && r.Int("RegionKind") == 1;
+    EXPECT_EQ(boardCutOuts, 4u);
+    EXPECT_EQ(inComponents, 315u);
+    for (const TDumpRecord& r : Of("Region")) EXPECT_GE(r.Int("Vertices"), 3) << r.Number;
     // The other lines, each one the file earns: parts without a part-type
-    // label, the areas and decal copper the translator does not make yet,
-    // the version newer than the importer's table and the file's via mode.
+    // label, the copper keep-out made a cut-out region, the version newer
+    // than the importer's table and the file's via mode.
     std::map<std::string, int> others;
     for (const auto& l : log_->Lines) {
         if (l.Kind == cLogEvent) continue;
@@ -109,9 +122,7 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
     }
     const std::map<std::string, int> expected = {
         {"0 No comment found for component", 20},
-        {"1 Copper shape of decal ", 315},
-        {"1 Copper cut-out ", 3},
-        {"1 Keep-out ", 1},
+        {"1 WARNING", 1},
         {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
         {"1 Error loading via mode global setting, using ", 1}};
     EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);

@@ -600,3 +600,73 @@ TEST_F(PadsRoad, InTestModeTheFileRoadCreatesNothing) {
 }
 
 }  // namespace
+
+// Board areas of a handmade MILS board: the circle outline, copper circles as
+// regions, keep-outs by their restrictions, pours on a signal and a plane
+// layer, a default split plane on the unused plane, and the malformed items
+// skipped with one error line each.
+TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_board_areas_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = InternalPlane1;
+                table[3] = InternalPlane2;
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // The circle (-500, 0)/(500, 0) about (1000, 1000) mil: four quarter arcs
+    // of radius 500 mil from the west point, then the closing record.
+    const std::string circle =
+        "1:(5000000,10000000) 1:(10000000,5000000) 1:(15000000,10000000) 1:(10000000,15000000) (5000000,10000000)";
+    const std::vector<TDumpRecord> outline = Of("BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].Get("Outline"), circle);
+    // COPCIR a plain region, COPCCO a cut-out of the same circle about
+    // (1000, 1000) mil; the RC keep-out a cut-out region, the V keep-out on
+    // all layers a keep-out region on the keep-out layer.
+    const std::vector<TDumpRecord> regions = Of("Region");
+    ASSERT_EQ(regions.size(), 4u) << dump_;
+    EXPECT_EQ(regions[0].Int("RegionKind"), 0);
+    EXPECT_EQ(regions[1].Int("RegionKind"), 1);
+    EXPECT_EQ(regions[0].Get("Outline"), regions[1].Get("Outline"));
+    EXPECT_EQ(regions[0].Get("Outline").rfind("(10500000,10000000) ", 0), 0u);
+    EXPECT_NE(regions[0].Get("Outline").find(" (10000000,9500000) "), std::string::npos);
+    EXPECT_EQ(regions[2].Int("RegionKind"), 1);
+    EXPECT_EQ(regions[2].Get("Layer"), "TopLayer");
+    EXPECT_FALSE(regions[2].Has("Keepout"));
+    EXPECT_EQ(regions[3].Get("Layer"), "KeepOutLayer");
+    EXPECT_EQ(regions[3].Int("Keepout"), 1);
+    EXPECT_EQ(Count(cLogWarning, "WARNING: Cut-out region created from PADS keep-out on layer: Top Layer"), 1);
+    // The signal pour a solid polygon; its CUTOUT piece makes nothing.
+    const std::vector<TDumpRecord> polygons = Of("Polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].Get("Layer"), "TopLayer");
+    EXPECT_EQ(polygons[0].Int("HatchStyle"), 5);
+    EXPECT_EQ(polygons[0].Int("PourOver"), 1);
+    // The pour on plane 1 a split plane, drawn as tracks on the plane; plane 2,
+    // with nothing on it, a split plane copying the board outline.
+    const std::vector<TDumpRecord> planes = Of("SplitPlane");
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].Get("Layer"), "InternalPlane1");
+    EXPECT_EQ(planes[0].Get("Outline"), "(0,0) (2000000,0) (2000000,2000000) (0,2000000) (0,0)");
+    EXPECT_EQ(planes[1].Get("Layer"), "InternalPlane2");
+    EXPECT_EQ(planes[1].Get("Outline"), circle);
+    int onPlane = 0;
+    for (const TDumpRecord& t : Of("Track")) onPlane += t.Get("Layer") == "InternalPlane1";
+    EXPECT_EQ(onPlane, 3);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogEvent, "Polygon Added, Bounding Rect: "), 1);
+    // Malformed items: one error line each, the rest goes on.
+    EXPECT_EQ(Count(cLogError, "Circle of 'KOBAD' has 3 corners, not two. The item is skipped."), 1);
+    EXPECT_EQ(Count(cLogError, "Arc corner 2 of pour 'ENDARC' has no corner on each side. The pour is skipped."), 1);
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+}
+
+// A CLOSED board piece without its returning corner leaves the outline
+// empty with a warning.
+TEST_F(PadsRoad, AnOpenBoardOutlineIsSkippedWithAWarning) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_board_outline_not_closed_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline.  Board outline will be skipped"), 1);
+    for (const TDumpRecord& o : Of("BoardOutline")) EXPECT_EQ(o.Int("Vertices"), 0);
+    EXPECT_EQ(Of("Track").size(), 3u);
+}

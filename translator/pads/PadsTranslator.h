@@ -188,6 +188,7 @@ public:
     ComPtr<IPCB_Region> CreateKeepOutCircleRegion(TPadsLinePolygon& piece, TPCBHandle owner);
     void AddKeepOutPolygon(TPadsLinePolygon& piece, TPCBHandle owner);
     void AddKeepOutCircle(TPadsLinePolygon& piece, TPCBHandle owner);
+    void CreateRoom(TPadsLinePolygon& piece);
     void CreateBoardOutline(TPadsLinePolygon& piece);
     void AddVertexToBoardOutline(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner);
     void AddArcToBoardOutline(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner);

@@ -4,11 +4,14 @@
 // assembly layers.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "PadsReader.h"
 #include "PadsShapes.h"
 #include "PadsTranslator.h"
 #include "PadsUtils.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_CommandLauncher.h"
 
 namespace {
@@ -194,6 +197,58 @@ void TPadsTranslator::AddKeepOutCircle(TPadsLinePolygon& piece, TPCBHandle owner
     AddKeepOutRegion(CreateKeepOutCircleRegion(piece, owner), owner);
 }
 
+// A placement keep-out of the board as a room on the top layer. Every
+// point corner is a vertex; a last corner repeating the first closes the
+// outline and is dropped, otherwise the outline closes by itself.
+void TPadsTranslator::CreateRoom(TPadsLinePolygon& piece) {
+    if (!server_) return;
+    const TPadsAbstractComplexPolygon* shape = piece.GetOwnerShape();
+    const AnsiString name = shape ? shape->Name : AnsiString();
+    std::vector<TPolySegment> vertices;
+    const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
+    for (int i = 0; i < piece.CornerListCount(); ++i)
+        if (const TPadsLinePrimitive* c = piece.GetCorner(i); c && !c->IsArc)
+            vertices.push_back(LineVertex(ToBoardX(ox + c->X), ToBoardY(oy + c->Y)));
+    if (vertices.size() >= 2 && vertices.back().vx == vertices.front().vx && vertices.back().vy == vertices.front().vy)
+        vertices.pop_back();
+    if (vertices.size() < 3) {
+        LogMessage("Room from keep-out '" + name + "' has fewer than three corners. The room is skipped.", cPadsError);
+        return;
+    }
+    IPCB_Rule* raw = nullptr;
+    if (FAILED(server_->PCBRuleFactory(22, raw)) || !raw) return;
+    ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+    ComPtr<IPCB_RoomRule> room = rule.as<IPCB_RoomRule>();
+    if (!room) {
+        DestroyObject(rule.get());
+        return;
+    }
+    room->SetPointCount(static_cast<int32_t>(vertices.size()));
+    for (size_t i = 0; i < vertices.size(); ++i) room->SetSegment(static_cast<int32_t>(i), vertices[i]);
+    room->SetRoomSetting(1);
+    room->SetLayer(TopLayer);
+    room->SetName(AnsiToWide("Room: " + name));
+    if (!IsBoardValid()) {
+        DestroyObject(rule.get());
+        return;
+    }
+    Board->AddPCBObject(rule.get());
+    if (LogsEvents()) {
+        TCoordRect r{};
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const TPolySegment& v = vertices[i];
+            if (i == 0) r = {v.vx, v.vy, v.vx, v.vy};
+            r.Left = std::min(r.Left, v.vx);
+            r.Right = std::max(r.Right, v.vx);
+            r.Bottom = std::min(r.Bottom, v.vy);
+            r.Top = std::max(r.Top, v.vy);
+        }
+        LogMessage("Room Added, Bounding Rect: " + CoordXToText(r.Left) + ", " + CoordYToText(r.Bottom) + "   " +
+                       CoordXToText(r.Right) + ", " + CoordYToText(r.Top),
+                   cPadsEvent);
+    }
+}
+
 void TPadsTranslator::CreateMechanicalLayerPairs() {
     if (!IsBoardValid() || !Structure) return;
     const TV7_Layer top = GetHostLayer(Structure->GetAssemblyLayer(-100));
@@ -256,8 +311,8 @@ void TPadsTranslator::AddArcToBoardOutline(IPCB_BoardOutline& outline, const TPa
     const double start = corner.StartAngle / 10, sweep = corner.SweepAngle / 10, end = start + sweep;
     auto add = [&](double a) {
         const float rad = AngleToRadians(a);
-        AppendOutlineVertex(outline, LineVertex(cx + static_cast<TCoord>(std::lround(std::cos(rad) * r)),
-                                                cy + static_cast<TCoord>(std::lround(std::sin(rad) * r))));
+        AppendOutlineVertex(outline, LineVertex(cx + static_cast<TCoord>(std::lround(std::cos(static_cast<double>(rad)) * r)),
+                                                cy + static_cast<TCoord>(std::lround(std::sin(static_cast<double>(rad)) * r))));
     };
     if (sweep > 0)
         for (double a = start; a < end; a += 4) add(a);
@@ -321,6 +376,7 @@ void TPadsTranslator::CreateBoardOutline(TPadsLinePolygon& piece) {
     ComPtr<IPCB_BoardOutline> outline = ValidOutline();
     if (!outline) return;
     outline->Clear();
+    outline->SetOutlineSettings(0, 100000, 4);
     outline->SetLineWidth(0);
     outline->SetPointCount(0);
     const bool circle = piece.PieceKind == cPieceCircle;
@@ -364,11 +420,41 @@ void TPadsTranslator::CreateBoardOutline(TPadsLinePolygon& piece) {
     ZoomBoardView();
 }
 
+namespace {
+
+// The PCB editor view of the board: the view of the PCB module's document
+// whose file is the board's.
+ComPtr<IServerDocumentView> FindPcbEditorView(IPCB_Board& board) {
+    ComPtr<IClient> client = GetClient();
+    if (!client) return nullptr;
+    IServerModule* raw = nullptr;
+    if (FAILED(client->GetServerModuleByName(u"PCB", raw)) || !raw) return nullptr;
+    ComPtr<IServerModule> module = ComPtr<IServerModule>::attach(raw);
+    WideString boardFile;
+    board.GetFileName(boardFile);
+    int32_t count = 0;
+    module->GetDocumentCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        IServerDocument* rawDocument = nullptr;
+        if (FAILED(module->GetDocument(i, rawDocument)) || !rawDocument) continue;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(rawDocument);
+        WideString file;
+        document->GetFileName(file);
+        if (SameText(WideToAnsiString(file), WideToAnsiString(boardFile)))
+            return FindPcbEditorViewOfDocument(document.get());
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // The board's view shows the new outline: redrawn, then fitted to the board.
 void TPadsTranslator::ZoomBoardView() {
+    ComPtr<IServerDocumentView> view = FindPcbEditorView(*Board);
+    if (!view) return;
     for (const char* action : {"Action = Redraw", "Action = Document"}) {
         char buffer[255] = {};
         std::snprintf(buffer, sizeof buffer, "%s", action);
-        RunProcess("PCB:Zoom", buffer, static_cast<int32_t>(sizeof buffer));
+        RunProcess("PCB:Zoom", buffer, static_cast<int32_t>(sizeof buffer), view.get());
     }
 }

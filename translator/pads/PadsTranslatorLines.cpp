@@ -133,9 +133,7 @@ void TPadsTranslator::TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, 
         return;
     }
     if (IsImportedPlacementKeepOut(piece) && onBoard) {
-        const TPadsAbstractComplexPolygon* shape = piece.GetOwnerShape();
-        LogMessage("Room from keep-out '" + (shape ? shape->Name : AnsiString()) + "' is not imported yet.",
-                   cPadsWarning);
+        CreateRoom(piece);
         return;
     }
     if (piece.PieceKind == cPieceKeepOutClosed) {

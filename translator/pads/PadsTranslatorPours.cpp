@@ -118,6 +118,7 @@ void TPadsTranslator::CreatePolygonOrSplitPlane(TPadsAbstractPolygon& piece) {
         target.Polygon = NewObject<IPCB_Polygon>(ePolygonObject, handle);
         if (!target.Polygon) return;
         object = target.Polygon.as<IPCB_Primitive>();
+        target.Polygon->SetPolygonKind(1);
         object->SetLayer(layer);
         target.Polygon->SetTrackSize(ToBoardLength(piece.Width));
         target.Polygon->SetHatchStyle(5);
@@ -210,8 +211,8 @@ void TPadsTranslator::AddPseudoArcSegmentToPolygon(const TOutlineTarget& target,
         // always worked out.
         const float rad = AngleToRadians(a);
         TPolySegment s;
-        s.vx = arc.CenterX + static_cast<TCoord>(std::nearbyint(std::cos(rad) * arc.Radius));
-        s.vy = arc.CenterY + static_cast<TCoord>(std::nearbyint(std::sin(rad) * arc.Radius));
+        s.vx = arc.CenterX + static_cast<TCoord>(std::nearbyint(std::cos(static_cast<double>(rad)) * arc.Radius));
+        s.vy = arc.CenterY + static_cast<TCoord>(std::nearbyint(std::sin(static_cast<double>(rad)) * arc.Radius));
         const int32_t n = target.Count();
         TPolySegment before;
         if (first && previous && previous->IsArc && n > 0 && target.Get(n - 1, before) &&
@@ -330,6 +331,9 @@ void TPadsTranslator::CreateDefaultSplitPlanes() {
     if (!outline) return;
     int32_t outlineCount = 0;
     outline->GetPointCount(outlineCount);
+    // A board outline without vertices is no outline: the planes are left
+    // as they are.
+    if (outlineCount <= 0) return;
     IPCB_LayerStack* rawStack = nullptr;
     if (FAILED(Board->GetLayerStack(rawStack)) || !rawStack) return;
     ComPtr<IPCB_LayerStack> stack = ComPtr<IPCB_LayerStack>::attach(rawStack);
@@ -347,8 +351,14 @@ void TPadsTranslator::CreateDefaultSplitPlanes() {
         internal->GetNetName(net);
         AnsiString netName = WideToAnsiString(net);
         if (netName == "(No Net)") netName.clear();
-        if (!HasSplitPlane(layer) && outlineCount > 0) CreateDefaultSplitPlane(layer, netName, *outline, outlineCount);
+        if (!HasSplitPlane(layer)) {
+            CreateDefaultSplitPlane(layer, netName, *outline, outlineCount);
+            Board->RebuildSplitPlanes(LayerToLegacy(layer));
+        } else if (Options->RebuildAllPlanes) {
+            Board->RebuildSplitPlanes(LayerToLegacy(layer));
+        }
     }
+    Board->SplitPlanesDone();
 }
 
 bool TPadsTranslator::HasSplitPlane(TV7_Layer layer) const {

@@ -659,6 +659,22 @@ TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
     EXPECT_EQ(Count(cLogError, "Circle of 'KOBAD' has 3 corners, not two. The item is skipped."), 1);
     EXPECT_EQ(Count(cLogError, "Arc corner 2 of pour 'ENDARC' has no corner on each side. The pour is skipped."), 1);
     EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+    // The outline's reset settings, the view refreshed twice in the board's
+    // editor view, the pour's kind, the pull-back on both imported planes,
+    // and only the new default plane rebuilt before the closing call.
+    EXPECT_EQ(outline[0].Int("OutlineSetting2"), 100000);
+    EXPECT_EQ(outline[0].Int("OutlineSetting3"), 4);
+    EXPECT_NE(dump_.find("ZoomRuns=\"Action = Redraw;Action = Document\" ZoomViews=\"view;view\""), std::string::npos);
+    EXPECT_EQ(polygons[0].Int("PolygonKind"), 1);
+    for (const char* plane : {"Layer InternalPlane1: ", "Layer InternalPlane2: "}) {
+        const size_t at = dump_.find(plane);
+        ASSERT_NE(at, std::string::npos) << plane;
+        EXPECT_NE(dump_.substr(at, dump_.find('\n', at) - at).find("PullBackDistance=100000"), std::string::npos);
+    }
+    std::vector<std::string> planeCalls;
+    for (const std::string& u : host::CurrentHost()->BoardUpdates())
+        if (u.find("SplitPlane") != std::string::npos) planeCalls.push_back(u.substr(u.rfind(": ") + 2));
+    EXPECT_EQ(planeCalls, (std::vector<std::string>{"RebuildSplitPlanes 40", "SplitPlanesDone"}));
 }
 
 // A CLOSED board piece without its returning corner leaves the outline
@@ -669,4 +685,50 @@ TEST_F(PadsRoad, AnOpenBoardOutlineIsSkippedWithAWarning) {
     EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline.  Board outline will be skipped"), 1);
     for (const TDumpRecord& o : Of("BoardOutline")) EXPECT_EQ(o.Int("Vertices"), 0);
     EXPECT_EQ(Of("Track").size(), 3u);
+}
+
+// With RebuildAllPlanes the plane that has a pour's split plane is rebuilt
+// as well; a board without outline gets no split plane, no pull-back and no
+// line about planes.
+TEST_F(PadsRoad, PlanesAreRebuiltAsTheOptionsSayAndNeedAnOutline) {
+    auto planes = [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption& o) {
+        table[2] = InternalPlane1;
+        table[3] = InternalPlane2;
+        o.SetLock(TPADSImporterOption::oRebuildAllPlanes, false);  // unlocked by a plane in the layer data
+        o.SetRebuildAllPlanes(true);
+    };
+    ASSERT_TRUE(Run(Fixture("pcb_board_areas_mils_v2005_2.asc"), planes).Translated);
+    std::vector<std::string> calls;
+    for (const std::string& u : host::CurrentHost()->BoardUpdates())
+        if (u.find("SplitPlane") != std::string::npos) calls.push_back(u.substr(u.rfind(": ") + 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"RebuildSplitPlanes 39", "RebuildSplitPlanes 40", "SplitPlanesDone"}));
+
+    ASSERT_TRUE(Run(Fixture("pcb_board_outline_not_closed_mils_v2005_2.asc"), planes).Translated);
+    EXPECT_TRUE(Of("SplitPlane").empty());
+    EXPECT_EQ(dump_.find("PullBackDistance="), std::string::npos);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added"), 0);
+}
+
+// Arc corners of a board outline become vertices every 4 degrees and one at
+// the end angle, counter-clockwise or clockwise as the sweep says.
+TEST_F(PadsRoad, BoardOutlineArcsBecomeVerticesEveryFourDegrees) {
+    const struct {
+        const char* File;
+        int EndY;  // the arc's last vertex is (0, EndY)
+        const char* Second;  // the vertex at 4 or -4 degrees (single-precision radians: -4 is taken as 356)
+    } cases[] = {{"pcb_board_outline_arc_ccw_mils_v2005_2.asc", 10000000, "(9975641,697565)"},
+                 {"pcb_board_outline_arc_cw_mils_v2005_2.asc", -10000000, "(9975641,-697564)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(Run(Fixture(c.File)).Translated);
+        const std::vector<TDumpRecord> outline = Of("BoardOutline");
+        ASSERT_EQ(outline.size(), 1u);
+        // 24 arc vertices (0, 4, ..., 88 and 90 degrees) and two corners; the
+        // last corner repeats the first and becomes the closing record.
+        EXPECT_EQ(outline[0].Int("Vertices"), 26);
+        const std::string v = outline[0].Get("Outline");
+        EXPECT_EQ(v.rfind("(10000000,0) " + std::string(c.Second) + " ", 0), 0u) << v;
+        EXPECT_NE(v.find(" (0," + std::to_string(c.EndY) + ") (0,0) (10000000,0)"), std::string::npos) << v;
+        EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+    }
 }

@@ -732,3 +732,50 @@ TEST_F(PadsRoad, BoardOutlineArcsBecomeVerticesEveryFourDegrees) {
         EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
     }
 }
+
+// Placement keep-outs of the board become rooms on the top layer (a closing
+// corner dropped, every other corner kept), inside a decal a keep-out region;
+// a keep-out circle a keep-out region; a room of one corner is skipped with
+// one error. Pour corners after an arc snap to its end within 5 mil only.
+// A board that has mechanical layer pairs already is warned about and keeps
+// one pair.
+TEST_F(PadsRoad, RoomsKeepOutRegionsAndSnappedPourCorners) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_keepouts_rooms_snaps_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator& t, std::vector<TV7_Layer>&, TPADSImporterOption&) {
+                IPCB_MechanicalLayerPairs* raw = nullptr;
+                ASSERT_TRUE(SUCCEEDED(t.Board->GetMechanicalPairs(raw)) && raw);
+                ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+                int32_t index = 0;
+                pairs->AddPair(Mechanical1, Mechanical2, index);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    std::vector<TDumpRecord> rooms;
+    for (const TDumpRecord& rule : Of("Rule"))
+        if (rule.Int("RuleKind") == 22) rooms.push_back(rule);
+    ASSERT_EQ(rooms.size(), 2u) << dump_;
+    EXPECT_EQ(rooms[0].Get("Name"), "Room: ROOMCLOSED");
+    EXPECT_EQ(rooms[0].Get("Layer"), "TopLayer");
+    EXPECT_EQ(rooms[0].Int("RoomSetting"), 1);
+    EXPECT_EQ(rooms[0].Get("Outline"), "(1000000,1000000) (2000000,1000000) (2000000,2000000) (1000000,2000000) "
+                                       "(1000000,1000000)");
+    EXPECT_EQ(rooms[1].Get("Name"), "Room: ROOMOPEN");
+    EXPECT_EQ(rooms[1].Int("Vertices"), 4);
+    EXPECT_EQ(Count(cLogEvent, "Room Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogError, "Room from keep-out 'ROOMBAD' has fewer than three corners. The room is skipped."), 1);
+    // The circle on the board and the decal's keep-out in its component.
+    const std::vector<TDumpRecord> regions = Of("Region");
+    ASSERT_EQ(regions.size(), 2u) << dump_;
+    for (const TDumpRecord& region : regions) EXPECT_EQ(region.Int("Keepout"), 1);
+    const TDumpRecord k1 = ComponentOf(records_, "K1");
+    EXPECT_EQ(padsroad::ChildrenOf(records_, k1, "Region").size(), 1u);
+    // SNAP3's corner 2 mil beside the arc's end takes it; SNAP6's stays.
+    const std::vector<TDumpRecord> polygons = Of("Polygon");
+    ASSERT_EQ(polygons.size(), 2u);
+    EXPECT_NE(polygons[0].Get("Outline").find("(2000200,0) (2000200,0) (0,-1000000)"), std::string::npos)
+        << polygons[0].Get("Outline");
+    EXPECT_NE(polygons[1].Get("Outline").find("(2001798,0) (2000000,60000) (0,-1000000)"), std::string::npos)
+        << polygons[1].Get("Outline");
+    EXPECT_EQ(Count(cLogWarning, "The board already has mechanical layer pairs."), 1);
+    EXPECT_NE(dump_.find("MechanicalPairs (1)"), std::string::npos);
+}

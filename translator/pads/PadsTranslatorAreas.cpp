@@ -375,6 +375,9 @@ bool TPadsTranslator::AddCircleToBoardOutline(IPCB_BoardOutline& outline, const 
 void TPadsTranslator::CreateBoardOutline(TPadsLinePolygon& piece) {
     ComPtr<IPCB_BoardOutline> outline = ValidOutline();
     if (!outline) return;
+    // A circle without its second corner is skipped (its drawing said so)
+    // and leaves the outline as it was.
+    if (piece.PieceKind == cPieceCircle && piece.CornerListCount() < 2) return;
     outline->Clear();
     outline->SetOutlineSettings(0, 100000, 4);
     outline->SetLineWidth(0);
@@ -391,8 +394,7 @@ void TPadsTranslator::CreateBoardOutline(TPadsLinePolygon& piece) {
         } else {
             const TPadsLinePrimitive* next = piece.GetCorner(i + 1);
             if (!next) {
-                LogMessage("Invalid circle definition in '" + OwnerName(piece) + "'. The circle is skipped.",
-                           cPadsError);
+                // The piece's own drawing has said so already.
                 valid = false;
                 break;
             }

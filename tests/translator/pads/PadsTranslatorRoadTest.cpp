@@ -779,3 +779,31 @@ TEST_F(PadsRoad, RoomsKeepOutRegionsAndSnappedPourCorners) {
     EXPECT_EQ(Count(cLogWarning, "The board already has mechanical layer pairs."), 1);
     EXPECT_NE(dump_.find("MechanicalPairs (1)"), std::string::npos);
 }
+
+// Layers 2 and 3 as CAM planes GND and VCC with nothing drawn on them: each
+// gets a split plane copying the board outline with its plane's net. A
+// CIRCLE board piece without its second corner is one error and leaves the
+// next outline alone. (The layer table only offers a plane for a CAM layer
+// that has a pour outline: the table is set as the options dialog would.)
+TEST_F(PadsRoad, CamPlanesWithoutPoursGetDefaultSplitPlanesWithTheirNets) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = InternalPlane1;
+                table[3] = InternalPlane2;
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const std::vector<TDumpRecord> planes = Of("SplitPlane");
+    ASSERT_EQ(planes.size(), 2u) << dump_ << log_->Dump(0);
+    const std::string box = "(0,0) (40000000,0) (40000000,30000000) (0,30000000) (0,0)";
+    EXPECT_EQ(Of("BoardOutline")[0].Get("Outline"), box);
+    EXPECT_EQ(planes[0].Get("Layer"), "InternalPlane1");
+    EXPECT_NE(planes[0].Get("Net").find("\"GND\""), std::string::npos);
+    EXPECT_EQ(planes[1].Get("Layer"), "InternalPlane2");
+    EXPECT_NE(planes[1].Get("Net").find("\"VCC\""), std::string::npos);
+    for (const TDumpRecord& p : planes) EXPECT_EQ(p.Get("Outline"), box);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogError, "Circle without its second point in 'HALFCIRCLE'."), 1);
+    EXPECT_EQ(log_->Dump(0).find("Invalid circle"), std::string::npos);
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+}

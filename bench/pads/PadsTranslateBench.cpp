@@ -52,15 +52,20 @@ int64_t ObjectsOf(const std::string& file) {
     return n;
 }
 
-void Run(benchmark::State& state, bool save) {
-    const int megabytes = static_cast<int>(state.range(0));
-    const std::string file = DesignFile(megabytes);
-    const int64_t objects = ObjectsOf(file);
+// A host on the benchmark's install folder with the PCB server and Hearth.
+void StartBenchHost() {
     std::filesystem::create_directories(Folder() + "install/System");
     for (const char* lib : {"QelPcb.dll", "Hearth.DLL"})
         if (!std::filesystem::exists(Folder() + "install/System/" + lib))
             std::filesystem::copy_file(std::string(PADS_BENCH_SYSTEM_DIR) + "/" + lib, Folder() + "install/System/" + lib);
     padsroad::StartHost(Folder() + "install/", Folder() + "home/");
+}
+
+void Run(benchmark::State& state, bool save) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string file = DesignFile(megabytes);
+    const int64_t objects = ObjectsOf(file);
+    StartBenchHost();
     for (auto _ : state) {
         const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, save);
         if (!r.Translated) state.SkipWithError(r.Error.c_str());
@@ -100,11 +105,7 @@ std::string PourFile(int pours) {
 void BM_PadsPours(benchmark::State& state) {
     const int pours = static_cast<int>(state.range(0));
     const std::string file = PourFile(pours);
-    std::filesystem::create_directories(Folder() + "install/System");
-    for (const char* lib : {"QelPcb.dll", "Hearth.DLL"})
-        if (!std::filesystem::exists(Folder() + "install/System/" + lib))
-            std::filesystem::copy_file(std::string(PADS_BENCH_SYSTEM_DIR) + "/" + lib, Folder() + "install/System/" + lib);
-    padsroad::StartHost(Folder() + "install/", Folder() + "home/");
+    StartBenchHost();
     for (auto _ : state) {
         const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, false);
         if (!r.Translated) state.SkipWithError(r.Error.c_str());

@@ -2,6 +2,7 @@
 // decals as regions, the board outline (arcs as vertices every 4 degrees,
 // circles as four quarter arcs) and the mechanical layer pair of the
 // assembly layers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -38,6 +39,13 @@ AnsiString OwnerName(const TPadsAbstractPolygon& piece) {
 }
 
 }  // namespace
+
+// An arc turns at most once around; a damaged file's sweep of millions of
+// degrees (or no number) must not make millions of vertices.
+double ClampSweep(double sweep) {
+    if (!std::isfinite(sweep)) return 0;
+    return std::clamp(sweep, -360.0, 360.0);
+}
 
 void NormalizeAngle(double& a) {
     if (a > 720) a -= std::trunc(a / 360) * 360;
@@ -308,7 +316,8 @@ void TPadsTranslator::AddArcToBoardOutline(IPCB_BoardOutline& outline, const TPa
     const double r = ToBoardLength(std::max((corner.ArcY2 - corner.ArcY1) / 2, (corner.ArcX2 - corner.ArcX1) / 2));
     const TCoord cx = ToBoardX((corner.ArcX1 + corner.ArcX2) / 2 + ox);
     const TCoord cy = ToBoardY((corner.ArcY1 + corner.ArcY2) / 2 + oy);
-    const double start = corner.StartAngle / 10, sweep = corner.SweepAngle / 10, end = start + sweep;
+    const double start = std::isfinite(corner.StartAngle) ? corner.StartAngle / 10 : 0;
+    const double sweep = ClampSweep(corner.SweepAngle / 10), end = start + sweep;
     auto add = [&](double a) {
         const float rad = AngleToRadians(a);
         AppendOutlineVertex(outline, LineVertex(cx + static_cast<TCoord>(std::lround(std::cos(static_cast<double>(rad)) * r)),

@@ -11,6 +11,7 @@
 #include "PadsTranslator.h"
 
 float AngleToRadians(double a);
+double ClampSweep(double sweep);
 
 namespace {
 
@@ -203,7 +204,9 @@ TPadsTranslator::TArcRecord TPadsTranslator::GetHostArcGeometry(const TPadsAbstr
 
 void TPadsTranslator::AddPseudoArcSegmentToPolygon(const TOutlineTarget& target, const TPadsAbstractPolygon& piece,
                                                    int index, const TPadsLinePrimitive* previous) {
-    const TArcRecord arc = GetHostArcGeometry(piece, index);
+    TArcRecord arc = GetHostArcGeometry(piece, index);
+    if (!std::isfinite(arc.Start)) arc.Start = 0;
+    arc.Sweep = ClampSweep(arc.Sweep);
     const double end = arc.Start + arc.Sweep;
     bool first = true;
     auto add = [&](double a) {

@@ -807,3 +807,12 @@ TEST_F(PadsRoad, CamPlanesWithoutPoursGetDefaultSplitPlanesWithTheirNets) {
     EXPECT_EQ(log_->Dump(0).find("Invalid circle"), std::string::npos);
     EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
 }
+
+// An arc corner of a damaged file sweeping millions of degrees turns once:
+// 91 vertices from 0 to 360 degrees, and the translation ends.
+TEST_F(PadsRoad, AnArcOfAHugeSweepTurnsOnce) {
+    ASSERT_TRUE(Run(Fixture("pcb_board_outline_arc_huge_sweep_mils_v2005_2.asc")).Translated);
+    const std::vector<TDumpRecord> outline = Of("BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].Int("Vertices"), 93);  // 91 arc vertices and two corners
+}

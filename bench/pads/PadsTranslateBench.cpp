@@ -2,7 +2,9 @@
 // parts, tens of thousands of routed corners and vias) read and translated
 // onto a new board of the host stand-in, without saving and with the save. Reports objects
 // (parts, pads, corners) per second; the time should grow linearly with the
-// size, as the pin-net lookups and the duplicate tests use indexes.
+// size, as the pin-net lookups and the duplicate tests use indexes. A
+// pour-heavy board of hundreds to thousands of pours with arcs reports
+// polygons per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,15 +52,20 @@ int64_t ObjectsOf(const std::string& file) {
     return n;
 }
 
-void Run(benchmark::State& state, bool save) {
-    const int megabytes = static_cast<int>(state.range(0));
-    const std::string file = DesignFile(megabytes);
-    const int64_t objects = ObjectsOf(file);
+// A host on the benchmark's install folder with the PCB server and Hearth.
+void StartBenchHost() {
     std::filesystem::create_directories(Folder() + "install/System");
     for (const char* lib : {"QelPcb.dll", "Hearth.DLL"})
         if (!std::filesystem::exists(Folder() + "install/System/" + lib))
             std::filesystem::copy_file(std::string(PADS_BENCH_SYSTEM_DIR) + "/" + lib, Folder() + "install/System/" + lib);
     padsroad::StartHost(Folder() + "install/", Folder() + "home/");
+}
+
+void Run(benchmark::State& state, bool save) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const std::string file = DesignFile(megabytes);
+    const int64_t objects = ObjectsOf(file);
+    StartBenchHost();
     for (auto _ : state) {
         const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, save);
         if (!r.Translated) state.SkipWithError(r.Error.c_str());
@@ -75,6 +82,40 @@ void BM_PadsTranslate(benchmark::State& state) { Run(state, false); }
 // The whole import: read, translated and the board saved by the host.
 void BM_PadsImport(benchmark::State& state) { Run(state, true); }
 
+// A board of n pour outlines, each a rounded rectangle with two half-circle
+// arc corners (about 60 outline vertices each).
+std::string PourFile(int pours) {
+    const std::string p = Folder() + "pours" + std::to_string(pours) + ".asc";
+    if (std::filesystem::exists(p)) return p;
+    std::string text =
+        "!PADS-POWERPCB-V2005.2-MILS! DESIGN DATABASE ASCII FILE 1.0\n\n*PCB*        GENERAL PARAMETERS\n\n"
+        "UNITS        0\nMAXIMUMLAYER 2\nORIGIN       0 0\n\n*POUR*       ITEMS\n\n";
+    for (int i = 0; i < pours; ++i) {
+        const std::string x = std::to_string((i % 100) * 300), y = std::to_string((i / 100) * 300);
+        text += "P" + std::to_string(i) + " POUROUT " + x + " " + y + " 1 HATOUT -\n";
+        text += "POLY 5 2 10 1\n0 0\n100 0\n100 50 2700 1800\n100 100\n0 100\n0 50 900 1800\n0 0\n";
+    }
+    text += "\n*END*     OF ASCII OUTPUT FILE\n";
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+// Pour outlines read and translated into polygons: polygons per second
+// should stay the same as the count grows.
+void BM_PadsPours(benchmark::State& state) {
+    const int pours = static_cast<int>(state.range(0));
+    const std::string file = PourFile(pours);
+    StartBenchHost();
+    for (auto _ : state) {
+        const padsroad::TRoadResult r = padsroad::TranslateFile(file, Folder(), nullptr, nullptr, {}, false);
+        if (!r.Translated) state.SkipWithError(r.Error.c_str());
+    }
+    padsroad::StopHost();
+    state.SetItemsProcessed(state.iterations() * pours);
+    state.counters["polygons"] = pours;
+}
+
+BENCHMARK(BM_PadsPours)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PadsTranslate)->Arg(2)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PadsImport)->Arg(2)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 

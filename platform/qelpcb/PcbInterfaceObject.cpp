@@ -145,6 +145,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_MaxMinWidthConstraint,
                                   public IPCB_RoutingLayersRule,
                                   public IPCB_ConfinementConstraint,
+                                  public IPCB_RoomRule,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -635,6 +636,17 @@ public:
         });
     }
     HRESULT Invalidate() override { return Alive(); }
+    HRESULT SetOutlineSettings(int32_t first, int32_t second, int32_t third) override {
+        return SafeCall([&] {
+            FieldMap& v = Obj().Fields();
+            v.Set(InternField("OutlineSetting1"), Value::Int(first));
+            v.Set(InternField("OutlineSetting2"), Value::Int(second));
+            v.Set(InternField("OutlineSetting3"), Value::Int(third));
+        });
+    }
+    HRESULT SetRoomSetting(int32_t value) override { return SetInt(InternField("RoomSetting"), value); }
+    HRESULT GetPolygonKind(int32_t& v) override { return GetCoord(InternField("PolygonKind"), v); }
+    HRESULT SetPolygonKind(int32_t v) override { return SetInt(InternField("PolygonKind"), v); }
 
     // IPCB_Polygon -----------------------------------------------------------------
     HRESULT GetGrid(TCoord& v) override { return GetCoord(F().PolyValue1, v); }
@@ -877,6 +889,10 @@ public:
         iterator = nullptr;
         return SafeCall([&] { iterator = NewBoardLayerIterator(BoardObj()).detach(); });
     }
+    HRESULT RebuildSplitPlanes(uint8_t legacy) override {
+        return SafeCall([&] { NoteUpdate("RebuildSplitPlanes " + std::to_string(legacy)); });
+    }
+    HRESULT SplitPlanesDone() override { return SafeCall([&] { NoteUpdate("SplitPlanesDone"); }); }
     HRESULT GetBoardSetting(const WideString& name, bool& on) override {
         on = false;
         return SafeCall([&] { on = BoardObj().Fields().GetInt(SettingField(name)) != 0; });
@@ -1054,6 +1070,8 @@ private:
             if (iid == IPCB_MaxMinWidthConstraint::IID) return static_cast<IPCB_MaxMinWidthConstraint*>(this);
             if (iid == IPCB_RoutingLayersRule::IID && RuleKindOf() == 9) return static_cast<IPCB_RoutingLayersRule*>(this);
             if (iid == IPCB_ConfinementConstraint::IID) return static_cast<IPCB_ConfinementConstraint*>(this);
+            if (iid == IPCB_RoomRule::IID && o.Fields().GetInt(F().RuleKind) == 22)
+                return static_cast<IPCB_RoomRule*>(this);
         }
         return nullptr;
     }

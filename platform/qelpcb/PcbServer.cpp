@@ -363,8 +363,19 @@ void TPcbServerModule::RegisterProcesses() {
             }
         });
     });
-    // Views redraw themselves here; nothing to do but accept.
-    AddProcess("Zoom", [](IUnknown*, char*, int32_t) {});
+    // Views redraw themselves here; each run's parameters are kept on the
+    // current board (field ZoomRuns) with the view it ran in (ZoomViews:
+    // "view" or "none"), for the importers that refresh the view.
+    AddProcess("Zoom", [](IUnknown* context, char* parameters, int32_t) {
+        PcbBoard* board = CurrentBoard();
+        if (!board) return;
+        for (const auto& [name, text] : {std::pair<const char*, std::string>{"ZoomRuns", parameters ? parameters : ""},
+                                         {"ZoomViews", context ? "view" : "none"}}) {
+            const FieldId id = InternField(name);
+            const std::string before = board->Fields().GetText(id);
+            board->Fields().Set(id, Value::Text(before + (before.empty() ? "" : ";") + text));
+        }
+    });
 }
 
 // IPCB_ServerInterface ---------------------------------------------------------

@@ -150,6 +150,11 @@ template ComPtr<IPCB_Net> TPadsTranslator::InterfaceOfHandle<IPCB_Net>(TPCBHandl
 template ComPtr<IPCB_Primitive> TPadsTranslator::InterfaceOfHandle<IPCB_Primitive>(TPCBHandle) const;
 template ComPtr<IPCB_Group> TPadsTranslator::InterfaceOfHandle<IPCB_Group>(TPCBHandle) const;
 template ComPtr<IPCB_Text> TPadsTranslator::InterfaceOfHandle<IPCB_Text>(TPCBHandle) const;
+template ComPtr<IPCB_Region> TPadsTranslator::NewObject<IPCB_Region>(uint8_t, TPCBHandle&);
+template ComPtr<IPCB_Polygon> TPadsTranslator::NewObject<IPCB_Polygon>(uint8_t, TPCBHandle&);
+template ComPtr<IPCB_SplitPlane> TPadsTranslator::NewObject<IPCB_SplitPlane>(uint8_t, TPCBHandle&);
+template ComPtr<IPCB_Polygon> TPadsTranslator::InterfaceOfHandle<IPCB_Polygon>(TPCBHandle) const;
+template ComPtr<IPCB_SplitPlane> TPadsTranslator::InterfaceOfHandle<IPCB_SplitPlane>(TPCBHandle) const;
 
 void TPadsTranslator::DestroyObject(IPCB_Primitive* object) {
     if (server_ && object) server_->DestroyPCBObject(object);
@@ -556,16 +561,4 @@ void TPadsTranslator::CreateRules() {
     // The rule translations per kind are the rule side's; each rule counts
     // one step whether it is translated or not.
     for (int i = 0; i < rules.RuleList->Count(); ++i) StepProgress(1);
-}
-
-void TPadsTranslator::CreatePours() {
-    // Pours, split planes and regions are built by the area steps; until
-    // then each is named in the log.
-    if (!Structure) return;
-    const TPADSPCBBoard* b = Structure->Board;
-    for (int i = 0; i < b->Pours->Count(); ++i) {
-        const TPadsPour* pour = b->GetPour(i);
-        LogMessage("Copper pour '" + (pour ? pour->Name : AnsiString()) + "' is not imported yet.", cPadsWarning);
-        StepProgress(1);
-    }
 }

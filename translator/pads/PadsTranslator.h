@@ -33,6 +33,7 @@ class TPadsPin;
 class TPadsText;
 class TPadsLabel;
 class TPADSLine;
+class TPadsPour;
 class TPadsPart;
 class TPadsSignal;
 class TPadsTrackOrArc;
@@ -174,10 +175,43 @@ public:
     void ChooseJumperLayer();
     bool IsLayerUsed(TV7_Layer layer) const;
     void AddJumperPad(const TPadStack* stack, IPCB_Component& component, TPCBHandle net, int32_t x, int32_t y);
-    void CreateDefaultSplitPlanes() {}
+    void CreateDefaultSplitPlanes();
     void ShowUsedLayers();
-    void CreateMechanicalLayerPairs() {}
+    void CreateMechanicalLayerPairs();
     void CreatePours();
+
+    // --- keep-outs, regions and the board outline
+    bool IsImportedCopperKeepOut(const TPadsAbstractPolygon& piece) const;
+    bool IsImportedPlacementKeepOut(const TPadsAbstractPolygon& piece) const;
+    TPCBHandle CreateRegionFromPiece(TPadsLinePolygon& piece, TPCBHandle owner, bool cutOut);
+    ComPtr<IPCB_Region> CreateKeepOutRegion(TPadsLinePolygon& piece, TPCBHandle owner);
+    ComPtr<IPCB_Region> CreateKeepOutCircleRegion(TPadsLinePolygon& piece, TPCBHandle owner);
+    void AddKeepOutPolygon(TPadsLinePolygon& piece, TPCBHandle owner);
+    void AddKeepOutCircle(TPadsLinePolygon& piece, TPCBHandle owner);
+    void CreateRoom(TPadsLinePolygon& piece);
+    void CreateBoardOutline(TPadsLinePolygon& piece);
+    void AddVertexToBoardOutline(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner);
+    void AddArcToBoardOutline(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner);
+    bool AddCircleToBoardOutline(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner, double y2, double x2);
+
+    // --- pours, split planes and copper regions
+    struct TOutlineTarget;
+    struct TArcRecord {
+        TCoord CenterX = 0, CenterY = 0, Radius = 0;
+        double Start = 0, Sweep = 0;
+    };
+    void CreatePourPolygons(TPadsPour& pour);
+    void CreatePolygonOrSplitPlane(TPadsAbstractPolygon& piece);
+    void BuildPolygonOutline(const TOutlineTarget& target, TPadsAbstractPolygon& piece);
+    bool CreatePolygonFromPadsCircle(const TOutlineTarget& target, const TPadsLinePrimitive& corner, double y2,
+                                     double x2);
+    void AddPseudoArcSegmentToPolygon(const TOutlineTarget& target, const TPadsAbstractPolygon& piece, int index,
+                                      const TPadsLinePrimitive* previous);
+    void AddLineSegmentToPolygon(const TOutlineTarget& target, const TPadsLinePrimitive& corner, bool isLast,
+                                 double ox, double oy, const TPadsLinePrimitive* previous);
+    void FinishPolygon(const TOutlineTarget& target);
+    TArcRecord GetHostArcGeometry(const TPadsAbstractPolygon& piece, int index) const;
+    bool CreateRegion(TPadsLinePolygon& piece);
 
     // --- state
     int32_t ProgressPosition = 0;
@@ -233,5 +267,20 @@ private:
                           int32_t boardY, double localX, double localY);
     void LabelText(TPadsPart& part, const TPadsLabel& label, const AnsiString& text, TPCBHandle component,
                    bool halfSizes);
+    TV7_Layer AreaLayer(const TPadsAbstractPolygon& piece) const;
+    void FillContourFromCorners(const TPadsAbstractPolygon& piece, bool onBoard);
+    bool FillContourFromCircle(const TPadsAbstractPolygon& piece, bool onBoard);
+    bool SetRegionOutline(IPCB_Region& region);
+    void AddKeepOutRegion(ComPtr<IPCB_Region> region, TPCBHandle owner);
+    ComPtr<IPCB_BoardOutline> ValidOutline() const;
+    void AppendOutlineVertex(IPCB_BoardOutline& outline, const TPolySegment& vertex);
+    void TakeOutlineWidth(IPCB_BoardOutline& outline, const TPadsLinePrimitive& corner);
+    bool CircleQuarters(const TPadsLinePrimitive& corner, double x2, double y2, TPolySegment (&vertices)[5]);
+    void ZoomBoardView();
+    bool CheckPourPiece(const TPadsAbstractPolygon& piece);
+    void DrawPlaneOutline(TPadsAbstractPolygon& piece);
+    bool HasSplitPlane(TV7_Layer layer) const;
+    void CreateDefaultSplitPlane(TV7_Layer layer, const AnsiString& netName, IPCB_BoardOutline& outline,
+                                 int32_t count);
     bool DecalPinNet(TPadsAbstractPolygon& piece, TPADSFootPrint* decal, TPCBHandle& net, bool& found);
 };

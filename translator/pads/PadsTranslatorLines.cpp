@@ -18,9 +18,6 @@ bool IsCopperCutOut(const TPadsAbstractPolygon& p) {
     return p.PieceKind == cPieceCopperCut || p.PieceKind == cPieceCopperCutCircle || p.PieceKind == cPieceCircleCut;
 }
 bool IsCopperOpen(const TPadsAbstractPolygon& p) { return p.PieceKind == cPieceCopperOpen; }
-bool IsKeepOut(const TPadsAbstractPolygon& p) {
-    return p.PieceKind == cPieceKeepOutClosed || p.PieceKind == cPieceKeepOutCircle;
-}
 
 // A whole decimal number, nothing else.
 bool ParsePinNumber(const AnsiString& text, int32_t& n) {
@@ -60,14 +57,13 @@ void TPadsTranslator::TranslateLineItem(TPADSLine& item) {
         auto* piece = dynamic_cast<TPadsLinePolygon*>(item.GetPiece(i));
         if (!piece) continue;
         if (item.LineKind == cLineKindCopperPour) {
-            LogMessage("Copper pour outline '" + item.Name + "' is not imported yet.", cPadsWarning);
+            CreatePolygonOrSplitPlane(*piece);
         } else if (IsCopperShape(*piece) || IsCopperCutOut(*piece)) {
-            LogMessage(AnsiString(IsCopperCutOut(*piece) ? "Copper cut-out '" : "Copper shape '") + item.Name +
-                           "' is not imported yet.",
-                       cPadsWarning);
+            CreateRegion(*piece);
         } else if (item.LineKind == cLineKindBoard &&
                    (piece->PieceKind == cPieceClosed || piece->PieceKind == cPieceCircle)) {
             TranslatePiece(*piece, boardHandle_, nullptr);
+            CreateBoardOutline(*piece);
         } else {
             TranslatePiece(*piece, boardHandle_, nullptr);
         }
@@ -99,14 +95,26 @@ bool TPadsTranslator::DecalPinNet(TPadsAbstractPolygon& piece, TPADSFootPrint* d
 
 void TPadsTranslator::TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, TPADSFootPrint* decal) {
     const bool onBoard = OnBoard(owner);
-    if (IsKeepOut(piece)) {
-        const TPadsAbstractComplexPolygon* shape = piece.GetOwnerShape();
-        LogMessage("Keep-out '" + (shape ? shape->Name : AnsiString()) + "' is not imported yet.", cPadsWarning);
+    if (IsImportedCopperKeepOut(piece)) {
+        if (CreateRegionFromPiece(piece, owner, true))
+            LogMessage("WARNING: Cut-out region created from PADS keep-out on layer: " +
+                           LayerToString(GetHostLayer(piece.Layer)),
+                       cPadsWarning);
         return;
     }
     if ((IsCopperShape(piece) || IsCopperCutOut(piece)) && !onBoard) {
-        LogMessage("Copper shape of decal '" + (decal ? decal->Name : AnsiString()) + "' is not imported yet.",
-                   cPadsWarning);
+        TPCBHandle net = nullptr;
+        bool withPin = false;
+        if (!DecalPinNet(piece, decal, net, withPin)) return;
+        const TPCBHandle region = CreateRegionFromPiece(piece, owner, IsCopperCutOut(piece));
+        if (ComPtr<IPCB_Primitive> p = InterfaceOfHandle<IPCB_Primitive>(region)) {
+            IPCB_Net* current = nullptr;
+            p->GetNet(current);
+            if (current)
+                current->Release();
+            else if (withPin && net)
+                if (ComPtr<IPCB_Net> n = InterfaceOfHandle<IPCB_Net>(net)) p->SetNet(n.get());
+        }
         return;
     }
     if (IsCopperOpen(piece) && !onBoard) {
@@ -122,6 +130,18 @@ void TPadsTranslator::TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, 
                 if (ComPtr<IPCB_Track> track = p.as<IPCB_Track>())
                     if (ComPtr<IPCB_Net> n = InterfaceOfHandle<IPCB_Net>(net)) track->SetNet(n.get());
         }
+        return;
+    }
+    if (IsImportedPlacementKeepOut(piece) && onBoard) {
+        CreateRoom(piece);
+        return;
+    }
+    if (piece.PieceKind == cPieceKeepOutClosed) {
+        AddKeepOutPolygon(piece, owner);
+        return;
+    }
+    if (piece.PieceKind == cPieceKeepOutCircle) {
+        AddKeepOutCircle(piece, owner);
         return;
     }
     const int count = piece.CornerListCount();

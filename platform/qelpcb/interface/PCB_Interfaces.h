@@ -327,6 +327,9 @@ struct IPCB_BoardOutline : IPCB_Primitive {
     virtual HRESULT GetPointCount(int32_t& count) = 0;                      // 156
     virtual HRESULT GetSegment(int32_t index, TPolySegment& segment) = 0;   // 157
     virtual HRESULT Invalidate() = 0;  // the outline changed: bounds are worked out again
+    // Three host settings an importer resets with the outline (the PADS
+    // importer writes 0, 100000 and 4).
+    virtual HRESULT SetOutlineSettings(int32_t first, int32_t second, int32_t third) = 0;
 };
 
 // Hatch styles: 0 90-degree hatch, 1 45-degree, 2 vertical, 3 horizontal, 5 solid.
@@ -355,6 +358,9 @@ struct IPCB_Polygon : IPCB_Group {
     virtual HRESULT SetIslandAreaThreshold(double area) = 0;    // 188 (squared host units)
     virtual HRESULT Rebuild() = 0;                              // 201: pour again
     virtual HRESULT BeginModify() = 0;                          // 203
+    // The polygon's kind setting (the PADS importer writes 1 for its pours).
+    virtual HRESULT GetPolygonKind(int32_t& kind) = 0;
+    virtual HRESULT SetPolygonKind(int32_t kind) = 0;
 };
 
 struct IPCB_SplitPlane : IPCB_Group {
@@ -510,6 +516,18 @@ struct IPCB_RoutingLayersRule : IPCB_Rule {
     static constexpr GUID IID{0x5B1E7C20, 0x8D41, 0x4F3A, {0x9E, 0x62, 0x1C, 0x73, 0xA4, 0xD8, 0x20, 0x5F}};
     virtual HRESULT GetLayerEnabled(TV7_Layer layer, bool& enabled) = 0;
     virtual HRESULT SetLayerEnabled(TV7_Layer layer, bool enabled) = 0;
+};
+
+// A room (rule kind 22): an outline of vertices on a layer, with one host
+// setting (the PADS importer writes 1). The PADS importer makes rooms from
+// placement keep-outs.
+struct IPCB_RoomRule : IPCB_Rule {
+    static constexpr GUID IID{0x7C1E52A4, 0x3B6D, 0x4E0F, {0x9A, 0x21, 0x5D, 0x8B, 0x0C, 0x47, 0xE3, 0x19}};
+    virtual HRESULT GetPointCount(int32_t& count) = 0;
+    virtual HRESULT SetPointCount(int32_t count) = 0;
+    virtual HRESULT GetSegment(int32_t index, TPolySegment& segment) = 0;
+    virtual HRESULT SetSegment(int32_t index, const TPolySegment& segment) = 0;
+    virtual HRESULT SetRoomSetting(int32_t value) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -712,6 +730,11 @@ struct IPCB_Board : IPCB_Primitive {
     // extents before it translates).
     virtual HRESULT GetViewRect(TCoordRect& rect) = 0;
     virtual HRESULT SetViewRect(TCoord x1, TCoord y1, TCoord x2, TCoord y2) = 0;
+    // The split planes of one plane layer (legacy number) are worked out
+    // again, and the closing call after an importer's plane step (the PADS
+    // importer's default planes).
+    virtual HRESULT RebuildSplitPlanes(uint8_t legacyLayer) = 0;
+    virtual HRESULT SplitPlanesDone() = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {

@@ -716,3 +716,54 @@ TEST_F(PcbInterfaces, ImportSettingsOfPadsViasAndComponentsAreKeptAndSaved) {
                              "Recalculations=2", "ViaInits=1", "UnionIndex=7 NameAutoPosition=0 CommentAutoPosition=1"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
+
+// What the PADS importer's area steps need: a room rule with its outline,
+// the outline's and a polygon's settings, the plane rebuild calls noted as
+// board updates, and each zoom run kept on the board with its view.
+TEST_F(PcbInterfaces, RoomsOutlineSettingsPlaneRebuildsAndZoomRuns) {
+    IPCB_Rule* raw = nullptr;
+    ASSERT_EQ(server_->PCBRuleFactory(22, raw), S_OK);
+    ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+    ComPtr<IPCB_RoomRule> room = rule.as<IPCB_RoomRule>();
+    ASSERT_TRUE(room);
+    ASSERT_EQ(room->SetPointCount(3), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        TPolySegment s;
+        s.vx = i * 1000;
+        s.vy = i == 2 ? 1000 : 0;
+        ASSERT_EQ(room->SetSegment(i, s), S_OK);
+    }
+    ASSERT_EQ(room->SetRoomSetting(1), S_OK);
+    ASSERT_EQ(board_->AddPCBObject(rule.get()), S_OK);
+    // Only rules of kind 22 are rooms.
+    ASSERT_EQ(server_->PCBRuleFactory(2, raw), S_OK);
+    ComPtr<IPCB_Rule> width = ComPtr<IPCB_Rule>::attach(raw);
+    EXPECT_FALSE(width.as<IPCB_RoomRule>());
+
+    ComPtr<IPCB_BoardOutline> outline;
+    ASSERT_EQ(board_->GetBoardOutline(*outline.put()), S_OK);
+    ASSERT_EQ(outline->SetOutlineSettings(0, 100000, 4), S_OK);
+    auto polygon = Make<IPCB_Polygon>(10);
+    ASSERT_EQ(polygon->SetPolygonKind(1), S_OK);
+    int32_t kind = 0;
+    polygon->GetPolygonKind(kind);
+    EXPECT_EQ(kind, 1);
+
+    const size_t before = host::CurrentHost()->BoardUpdates().size();
+    ASSERT_EQ(board_->RebuildSplitPlanes(39), S_OK);
+    ASSERT_EQ(board_->SplitPlanesDone(), S_OK);
+    const auto& updates = host::CurrentHost()->BoardUpdates();
+    ASSERT_EQ(updates.size(), before + 2);
+    EXPECT_NE(updates[before].find("RebuildSplitPlanes 39"), std::string::npos);
+    EXPECT_NE(updates[before + 1].find("SplitPlanesDone"), std::string::npos);
+
+    char buffer[255] = "Action = Redraw";
+    EXPECT_EQ(host::CurrentHost()->RunProcess("PCB:Zoom", buffer, sizeof buffer), S_OK);
+    const std::string dump = Dump(documents_.back().get());
+    EXPECT_NE(dump.find("ZoomRuns=\"Action = Redraw\" ZoomViews=\"none\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("OutlineSetting1=0 OutlineSetting2=100000 OutlineSetting3=4"), std::string::npos);
+    EXPECT_NE(dump.find("RuleKind=22"), std::string::npos);
+    EXPECT_NE(dump.find("RoomSetting=1"), std::string::npos);
+    EXPECT_NE(dump.find("Outline (3 vertices): (0,0) (1000,0) (2000,1000) (0,0)"), std::string::npos);
+    rule = nullptr, room = nullptr, width = nullptr, outline = nullptr, polygon = nullptr;
+}

@@ -98,9 +98,22 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
     size_t padsOnNets = 0;
     for (const TDumpRecord& p : Of("Pad")) padsOnNets += p.Has("Net");
     EXPECT_GT(padsOnNets, 346u);
+    // The board outline: a CLOSED piece of 7 corners whose last repeats the
+    // first gives 6 vertices and the closing record.
+    const std::vector<TDumpRecord> outlines = Of("BoardOutline");
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].Int("Vertices"), 6);
+    // Regions: the three COPCUT items and the copper keep-out as cut-outs on
+    // the board, the decals' copper shapes inside their components.
+    size_t boardCutOuts = 0, inComponents = 0;
+    for (const TDumpRecord& c : Of("Component")) inComponents += padsroad::ChildrenOf(records_, c, "Region").size();
+    for (const TDumpRecord& r : Of("Region")) boardCutOuts += r.Depth == 1 && r.Int("RegionKind") == 1;
+    EXPECT_EQ(boardCutOuts, 4u);
+    EXPECT_EQ(inComponents, 315u);
+    for (const TDumpRecord& r : Of("Region")) EXPECT_GE(r.Int("Vertices"), 3) << r.Number;
     // The other lines, each one the file earns: parts without a part-type
-    // label, the areas and decal copper the translator does not make yet,
-    // the version newer than the importer's table and the file's via mode.
+    // label, the copper keep-out made a cut-out region, the version newer
+    // than the importer's table and the file's via mode.
     std::map<std::string, int> others;
     for (const auto& l : log_->Lines) {
         if (l.Kind == cLogEvent) continue;
@@ -109,9 +122,7 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
     }
     const std::map<std::string, int> expected = {
         {"0 No comment found for component", 20},
-        {"1 Copper shape of decal ", 315},
-        {"1 Copper cut-out ", 3},
-        {"1 Keep-out ", 1},
+        {"1 WARNING", 1},
         {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
         {"1 Error loading via mode global setting, using ", 1}};
     EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);
@@ -589,3 +600,219 @@ TEST_F(PadsRoad, InTestModeTheFileRoadCreatesNothing) {
 }
 
 }  // namespace
+
+// Board areas of a handmade MILS board: the circle outline, copper circles as
+// regions, keep-outs by their restrictions, pours on a signal and a plane
+// layer, a default split plane on the unused plane, and the malformed items
+// skipped with one error line each.
+TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_board_areas_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = InternalPlane1;
+                table[3] = InternalPlane2;
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // The circle (-500, 0)/(500, 0) about (1000, 1000) mil: four quarter arcs
+    // of radius 500 mil from the west point, then the closing record.
+    const std::string circle =
+        "1:(5000000,10000000) 1:(10000000,5000000) 1:(15000000,10000000) 1:(10000000,15000000) (5000000,10000000)";
+    const std::vector<TDumpRecord> outline = Of("BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].Get("Outline"), circle);
+    // COPCIR a plain region, COPCCO a cut-out of the same circle about
+    // (1000, 1000) mil; the RC keep-out a cut-out region, the V keep-out on
+    // all layers a keep-out region on the keep-out layer.
+    const std::vector<TDumpRecord> regions = Of("Region");
+    ASSERT_EQ(regions.size(), 4u) << dump_;
+    EXPECT_EQ(regions[0].Int("RegionKind"), 0);
+    EXPECT_EQ(regions[1].Int("RegionKind"), 1);
+    EXPECT_EQ(regions[0].Get("Outline"), regions[1].Get("Outline"));
+    EXPECT_EQ(regions[0].Get("Outline").rfind("(10500000,10000000) ", 0), 0u);
+    EXPECT_NE(regions[0].Get("Outline").find(" (10000000,9500000) "), std::string::npos);
+    EXPECT_EQ(regions[2].Int("RegionKind"), 1);
+    EXPECT_EQ(regions[2].Get("Layer"), "TopLayer");
+    EXPECT_FALSE(regions[2].Has("Keepout"));
+    EXPECT_EQ(regions[3].Get("Layer"), "KeepOutLayer");
+    EXPECT_EQ(regions[3].Int("Keepout"), 1);
+    EXPECT_EQ(Count(cLogWarning, "WARNING: Cut-out region created from PADS keep-out on layer: Top Layer"), 1);
+    // The signal pour a solid polygon; its CUTOUT piece makes nothing.
+    const std::vector<TDumpRecord> polygons = Of("Polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].Get("Layer"), "TopLayer");
+    EXPECT_EQ(polygons[0].Int("HatchStyle"), 5);
+    EXPECT_EQ(polygons[0].Int("PourOver"), 1);
+    // The pour on plane 1 a split plane, drawn as tracks on the plane; plane 2,
+    // with nothing on it, a split plane copying the board outline.
+    const std::vector<TDumpRecord> planes = Of("SplitPlane");
+    ASSERT_EQ(planes.size(), 2u);
+    EXPECT_EQ(planes[0].Get("Layer"), "InternalPlane1");
+    EXPECT_EQ(planes[0].Get("Outline"), "(0,0) (2000000,0) (2000000,2000000) (0,2000000) (0,0)");
+    EXPECT_EQ(planes[1].Get("Layer"), "InternalPlane2");
+    EXPECT_EQ(planes[1].Get("Outline"), circle);
+    int onPlane = 0;
+    for (const TDumpRecord& t : Of("Track")) onPlane += t.Get("Layer") == "InternalPlane1";
+    EXPECT_EQ(onPlane, 3);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogEvent, "Polygon Added, Bounding Rect: "), 1);
+    // Malformed items: one error line each, the rest goes on.
+    EXPECT_EQ(Count(cLogError, "Circle of 'KOBAD' has 3 corners, not two. The item is skipped."), 1);
+    EXPECT_EQ(Count(cLogError, "Arc corner 2 of pour 'ENDARC' has no corner on each side. The pour is skipped."), 1);
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+    // The outline's reset settings, the view refreshed twice in the board's
+    // editor view, the pour's kind, the pull-back on both imported planes,
+    // and only the new default plane rebuilt before the closing call.
+    EXPECT_EQ(outline[0].Int("OutlineSetting2"), 100000);
+    EXPECT_EQ(outline[0].Int("OutlineSetting3"), 4);
+    EXPECT_NE(dump_.find("ZoomRuns=\"Action = Redraw;Action = Document\" ZoomViews=\"view;view\""), std::string::npos);
+    EXPECT_EQ(polygons[0].Int("PolygonKind"), 1);
+    for (const char* plane : {"Layer InternalPlane1: ", "Layer InternalPlane2: "}) {
+        const size_t at = dump_.find(plane);
+        ASSERT_NE(at, std::string::npos) << plane;
+        EXPECT_NE(dump_.substr(at, dump_.find('\n', at) - at).find("PullBackDistance=100000"), std::string::npos);
+    }
+    std::vector<std::string> planeCalls;
+    for (const std::string& u : host::CurrentHost()->BoardUpdates())
+        if (u.find("SplitPlane") != std::string::npos) planeCalls.push_back(u.substr(u.rfind(": ") + 2));
+    EXPECT_EQ(planeCalls, (std::vector<std::string>{"RebuildSplitPlanes 40", "SplitPlanesDone"}));
+}
+
+// A CLOSED board piece without its returning corner leaves the outline
+// empty with a warning.
+TEST_F(PadsRoad, AnOpenBoardOutlineIsSkippedWithAWarning) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_board_outline_not_closed_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline.  Board outline will be skipped"), 1);
+    for (const TDumpRecord& o : Of("BoardOutline")) EXPECT_EQ(o.Int("Vertices"), 0);
+    EXPECT_EQ(Of("Track").size(), 3u);
+}
+
+// With RebuildAllPlanes the plane that has a pour's split plane is rebuilt
+// as well; a board without outline gets no split plane, no pull-back and no
+// line about planes.
+TEST_F(PadsRoad, PlanesAreRebuiltAsTheOptionsSayAndNeedAnOutline) {
+    auto planes = [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption& o) {
+        table[2] = InternalPlane1;
+        table[3] = InternalPlane2;
+        o.SetLock(TPADSImporterOption::oRebuildAllPlanes, false);  // unlocked by a plane in the layer data
+        o.SetRebuildAllPlanes(true);
+    };
+    ASSERT_TRUE(Run(Fixture("pcb_board_areas_mils_v2005_2.asc"), planes).Translated);
+    std::vector<std::string> calls;
+    for (const std::string& u : host::CurrentHost()->BoardUpdates())
+        if (u.find("SplitPlane") != std::string::npos) calls.push_back(u.substr(u.rfind(": ") + 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"RebuildSplitPlanes 39", "RebuildSplitPlanes 40", "SplitPlanesDone"}));
+
+    ASSERT_TRUE(Run(Fixture("pcb_board_outline_not_closed_mils_v2005_2.asc"), planes).Translated);
+    EXPECT_TRUE(Of("SplitPlane").empty());
+    EXPECT_EQ(dump_.find("PullBackDistance="), std::string::npos);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added"), 0);
+}
+
+// Arc corners of a board outline become vertices every 4 degrees and one at
+// the end angle, counter-clockwise or clockwise as the sweep says.
+TEST_F(PadsRoad, BoardOutlineArcsBecomeVerticesEveryFourDegrees) {
+    const struct {
+        const char* File;
+        int EndY;  // the arc's last vertex is (0, EndY)
+        const char* Second;  // the vertex at 4 or -4 degrees (single-precision radians: -4 is taken as 356)
+    } cases[] = {{"pcb_board_outline_arc_ccw_mils_v2005_2.asc", 10000000, "(9975641,697565)"},
+                 {"pcb_board_outline_arc_cw_mils_v2005_2.asc", -10000000, "(9975641,-697564)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(Run(Fixture(c.File)).Translated);
+        const std::vector<TDumpRecord> outline = Of("BoardOutline");
+        ASSERT_EQ(outline.size(), 1u);
+        // 24 arc vertices (0, 4, ..., 88 and 90 degrees) and two corners; the
+        // last corner repeats the first and becomes the closing record.
+        EXPECT_EQ(outline[0].Int("Vertices"), 26);
+        const std::string v = outline[0].Get("Outline");
+        EXPECT_EQ(v.rfind("(10000000,0) " + std::string(c.Second) + " ", 0), 0u) << v;
+        EXPECT_NE(v.find(" (0," + std::to_string(c.EndY) + ") (0,0) (10000000,0)"), std::string::npos) << v;
+        EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+    }
+}
+
+// Placement keep-outs of the board become rooms on the top layer (a closing
+// corner dropped, every other corner kept), inside a decal a keep-out region;
+// a keep-out circle a keep-out region; a room of one corner is skipped with
+// one error. Pour corners after an arc snap to its end within 5 mil only.
+// A board that has mechanical layer pairs already is warned about and keeps
+// one pair.
+TEST_F(PadsRoad, RoomsKeepOutRegionsAndSnappedPourCorners) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_keepouts_rooms_snaps_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator& t, std::vector<TV7_Layer>&, TPADSImporterOption&) {
+                IPCB_MechanicalLayerPairs* raw = nullptr;
+                ASSERT_TRUE(SUCCEEDED(t.Board->GetMechanicalPairs(raw)) && raw);
+                ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+                int32_t index = 0;
+                pairs->AddPair(Mechanical1, Mechanical2, index);
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    std::vector<TDumpRecord> rooms;
+    for (const TDumpRecord& rule : Of("Rule"))
+        if (rule.Int("RuleKind") == 22) rooms.push_back(rule);
+    ASSERT_EQ(rooms.size(), 2u) << dump_;
+    EXPECT_EQ(rooms[0].Get("Name"), "Room: ROOMCLOSED");
+    EXPECT_EQ(rooms[0].Get("Layer"), "TopLayer");
+    EXPECT_EQ(rooms[0].Int("RoomSetting"), 1);
+    EXPECT_EQ(rooms[0].Get("Outline"), "(1000000,1000000) (2000000,1000000) (2000000,2000000) (1000000,2000000) "
+                                       "(1000000,1000000)");
+    EXPECT_EQ(rooms[1].Get("Name"), "Room: ROOMOPEN");
+    EXPECT_EQ(rooms[1].Int("Vertices"), 4);
+    EXPECT_EQ(Count(cLogEvent, "Room Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogError, "Room from keep-out 'ROOMBAD' has fewer than three corners. The room is skipped."), 1);
+    // The circle on the board and the decal's keep-out in its component.
+    const std::vector<TDumpRecord> regions = Of("Region");
+    ASSERT_EQ(regions.size(), 2u) << dump_;
+    for (const TDumpRecord& region : regions) EXPECT_EQ(region.Int("Keepout"), 1);
+    const TDumpRecord k1 = ComponentOf(records_, "K1");
+    EXPECT_EQ(padsroad::ChildrenOf(records_, k1, "Region").size(), 1u);
+    // SNAP3's corner 2 mil beside the arc's end takes it; SNAP6's stays.
+    const std::vector<TDumpRecord> polygons = Of("Polygon");
+    ASSERT_EQ(polygons.size(), 2u);
+    EXPECT_NE(polygons[0].Get("Outline").find("(2000200,0) (2000200,0) (0,-1000000)"), std::string::npos)
+        << polygons[0].Get("Outline");
+    EXPECT_NE(polygons[1].Get("Outline").find("(2001798,0) (2000000,60000) (0,-1000000)"), std::string::npos)
+        << polygons[1].Get("Outline");
+    EXPECT_EQ(Count(cLogWarning, "The board already has mechanical layer pairs."), 1);
+    EXPECT_NE(dump_.find("MechanicalPairs (1)"), std::string::npos);
+}
+
+// Layers 2 and 3 as CAM planes GND and VCC with nothing drawn on them: each
+// gets a split plane copying the board outline with its plane's net. A
+// CIRCLE board piece without its second corner is one error and leaves the
+// next outline alone. (The layer table only offers a plane for a CAM layer
+// that has a pour outline: the table is set as the options dialog would.)
+TEST_F(PadsRoad, CamPlanesWithoutPoursGetDefaultSplitPlanesWithTheirNets) {
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = InternalPlane1;
+                table[3] = InternalPlane2;
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const std::vector<TDumpRecord> planes = Of("SplitPlane");
+    ASSERT_EQ(planes.size(), 2u) << dump_ << log_->Dump(0);
+    const std::string box = "(0,0) (40000000,0) (40000000,30000000) (0,30000000) (0,0)";
+    EXPECT_EQ(Of("BoardOutline")[0].Get("Outline"), box);
+    EXPECT_EQ(planes[0].Get("Layer"), "InternalPlane1");
+    EXPECT_NE(planes[0].Get("Net").find("\"GND\""), std::string::npos);
+    EXPECT_EQ(planes[1].Get("Layer"), "InternalPlane2");
+    EXPECT_NE(planes[1].Get("Net").find("\"VCC\""), std::string::npos);
+    for (const TDumpRecord& p : planes) EXPECT_EQ(p.Get("Outline"), box);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
+    EXPECT_EQ(Count(cLogError, "Circle without its second point in 'HALFCIRCLE'."), 1);
+    EXPECT_EQ(log_->Dump(0).find("Invalid circle"), std::string::npos);
+    EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+}
+
+// An arc corner of a damaged file sweeping millions of degrees turns once:
+// 91 vertices from 0 to 360 degrees, and the translation ends.
+TEST_F(PadsRoad, AnArcOfAHugeSweepTurnsOnce) {
+    ASSERT_TRUE(Run(Fixture("pcb_board_outline_arc_huge_sweep_mils_v2005_2.asc")).Translated);
+    const std::vector<TDumpRecord> outline = Of("BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].Int("Vertices"), 93);  // 91 arc vertices and two corners
+}

@@ -61,6 +61,13 @@ std::vector<TDumpRecord> ParseDump(const std::string& dump) {
     while (std::getline(in, line)) {
         size_t p = line.find_first_not_of(' ');
         if (p == std::string::npos) continue;
+        // "Outline (n vertices): (x,y) 1:(x,y) ..." belongs to the record above.
+        if (line.compare(p, 9, "Outline (") == 0 && !out.empty()) {
+            out.back().Fields["Vertices"] = std::to_string(std::atoi(line.c_str() + p + 9));
+            const size_t colon = line.find(':', p);
+            if (colon != std::string::npos) out.back().Fields["Outline"] = line.substr(colon + 2);
+            continue;
+        }
         const size_t hash = line.find(" #", p);
         const size_t blank = line.find(' ', p);
         if (hash == std::string::npos || hash != blank) continue;

@@ -1,6 +1,8 @@
 // The records of a `quorin dump` text, for tests that read a saved document
 // back: one record per object line ("  Pad #12 Name="1" X=..."), with its
-// depth, kind and fields as written (texts without their quotes).
+// depth, kind and fields as written (texts without their quotes). An
+// object's outline line gives it the fields Vertices (the count) and Outline
+// (the records as written: "(x,y) 1:(x,y) ...", the last one closing).
 #pragma once
 
 #include <map>

@@ -196,6 +196,7 @@ bool TOrcadTranslator::RunSteps() {
     }
     TranslateLayers();
     TranslateNets();
+    TranslateComponents();
     FinishBoard();
     return true;
 }

@@ -23,6 +23,7 @@ struct ILogReportOption;
 struct IOrcadImporterOption;
 struct IPCB_Board;
 struct IPCB_LayerStack;
+struct IPCB_Pad;
 class TOrCadTranslateSettings;
 class TPcbBoard;
 class TReportManager;
@@ -36,6 +37,21 @@ struct TOrcadTranslateOptions {
     int32_t PolygonGridFill4 = 0, PolygonTrackFill4 = 0, PolygonGridFill12 = 0, PolygonTrackFill12 = 0;
     double ArcStepA = 5.0, ArcStepB = 5.0;
 };
+
+// One layer's entry of a padstack: the pad reaches A left, B below, C right
+// and D above its origin.
+struct TPadStackEntry {
+    int32_t A = 0, B = 0, C = 0, D = 0;
+    uint8_t Shape = 0;
+    int16_t Rotation = 0;  // 1/60 degree
+    int64_t Sum() const { return int64_t(A) + B + C + D; }
+    int64_t Width() const { return int64_t(A) + C; }
+    int64_t Height() const { return int64_t(B) + D; }
+};
+// The entry of an OrCAD layer; all 0 beyond the record.
+TPadStackEntry PadStackEntry(const TRecordBody* padstack, int32_t orcadLayer);
+// The host pad shape of a Layout shape code.
+uint8_t HostPadShape(uint8_t code);
 
 // A host rule's kinds of objects in a scope, one bit per kind 1..6.
 enum TScopeKinds : uint8_t {
@@ -92,7 +108,25 @@ public:
     bool SetUpBoard();
     bool TranslateLayers();
     bool TranslateNets();
+    bool TranslateComponents();
     void FinishBoard();
+
+    // Components and pads.
+    PcbHandle CreateComponent(const TRecordBody& component);
+    // The host net of the current component's current pin; nullptr when no
+    // connection ends there.
+    PcbHandle NetOfCurrentPin() const;
+    void AddToComponentClass(const AnsiString& prefix, const TRecordBody& component, PcbHandle host);
+    void RenameKeyedClasses();
+    // 0 top only, 1 bottom only, 2 simple through, 3 top/middle/bottom, 4
+    // full stack.
+    int32_t PadStackKind(const TRecordBody* padstack) const;
+    int32_t SmallestMidLayer(const TRecordBody* padstack) const;
+    TPadStackEntry EntryOnLayer(const TRecordBody* padstack, TV7_Layer layer) const;
+    // The pad of footprint pad entry b (1-based); nullptr when the entry or
+    // its padstack is missing.
+    PcbHandle CreatePad(const TRecordBody& footprint, int32_t b);
+    int32_t CurrentComponent = -1, CurrentPin = 0;
 
     // Rules shared by the steps.
     AnsiString UniqueRuleName(const AnsiString& base, uint8_t ruleKind) const;
@@ -126,6 +160,12 @@ private:
     AnsiString BoardLayerName(TV7_Layer layer) const;
     void ApplyColours();
     void AddRule(PcbHandle rule, bool report);
+    void SetFullStack(IPCB_Pad* pad, const TRecordBody* padstack);
+    PcbHandle BuildPad(const TRecordBody* padstack, int32_t x, int32_t y, const AnsiString* name, bool freePad);
+    // Component classes named after a designator when their record asks.
+    std::vector<std::pair<AnsiString, PcbHandle>> classKeys_;
+    // Connection ends (component, pin) and the first connection's net.
+    std::unordered_map<int64_t, int32_t> pinNets_;
 
     TOrcadPCB* model_;
     AnsiString fileName_;

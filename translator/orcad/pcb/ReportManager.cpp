@@ -11,6 +11,7 @@
 #include "RT_PCB.h"
 #include "RT_PCBCoordinates.h"
 #include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
 #include "RT_PcbRules.h"
 #include "RT_Runtime.h"
 #include "WinFiles.h"
@@ -357,6 +358,31 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             TPcbNet net(object);
             net.Exchange(cPcbFetch);
             Add(ImportEvents, 2, "Net Added: " + net.Name.str());
+            break;
+        }
+        case 2:
+        case 3: {
+            if (kind == 3) {
+                TPcbComponent member(object);
+                member.Exchange(cPcbFetch);
+                Add(ImportEvents, 3, "Object Added to Class: Component " + member.GetName().str());
+                break;
+            }
+            TPCBObjectClass cls(object);
+            cls.Exchange(cPcbFetch);
+            Add(ImportEvents, 2, "Component Class Added: " + cls.Name.str());
+            break;
+        }
+        case 6: {
+            TPcbPad pad(object);
+            pad.Exchange(cPcbFetch);
+            Add(ImportEvents, 3, ("Component Pad Added: " + pad.Name.str()).substr(0, 41));
+            break;
+        }
+        case 7: {
+            TPcbComponent component(object);
+            component.Exchange(cPcbFetch);
+            Add(ImportEvents, 2, "Component Added: " + component.GetName().str());
             break;
         }
         default: break;

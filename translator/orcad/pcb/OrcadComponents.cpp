@@ -40,6 +40,8 @@ bool TOrcadTranslator::TranslateComponents() {
             component.X = OrcadToCoord(ShiftX(I32(&record, 24)));
             component.Y = OrcadToCoord(ShiftY(I32(&record, 28)));
             component.Rotation = I16(&record, 44) / 60.0;
+            // Placed on the bottom: the host turns the pads over with it.
+            component.Layer = (U8(&record, 37) & 2) ? BottomLayer : TopLayer;
             if (U8(&record, 36) & 0x30) component.Moveable = 0;
             component.Exchange(cPcbStorePlaced);
             if (I16(&record, 40) != 0) AddToComponentClass("Component Group", record, component.Handle);
@@ -77,7 +79,9 @@ PcbHandle TOrcadTranslator::CreateComponent(const TRecordBody& c) {
     component.CommentOn = 0;
     const TRecordBody* patternOf = shown ? shown : footprint;
     component.Pattern = ShortString(patternOf ? model_->NameAt(I32(patternOf, 0)).substr(0, 250) : AnsiString());
-    component.Layer = bottom ? BottomLayer : TopLayer;
+    // The footprint is built on the top side; the placement turns it over
+    // (TranslateComponents).
+    component.Layer = TopLayer;
     component.Exchange(cPcbStore);
 
     const int32_t pads = footprint ? I16(footprint, 8) : 0;

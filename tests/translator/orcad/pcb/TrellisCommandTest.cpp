@@ -116,4 +116,43 @@ TEST_F(TrellisCommand, ASecondImportGoesIntoAFolderOfItsOwn) {
     EXPECT_TRUE(Exists(out + "Imported (1) board.PrjPcb/board.PcbDoc")) << again.out;
 }
 
+TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
+    const std::string board = WorkCopy("components.MAX");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", board, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported components.PrjPcb/";
+    const Outcome dump = Quorin({"dump", folder + "components.PcbDoc"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& d = dump.out;
+    const std::vector<std::string> components = Lines(d, "Component #");
+    ASSERT_EQ(components.size(), 2u) << d;
+    EXPECT_TRUE(Contains(components[0], "Layer=TopLayer X=10000000 Y=10000000 ")) << components[0];
+    EXPECT_TRUE(Contains(components[0], "\"U1\"") && Contains(components[0], "\"74HC00\"") &&
+                Contains(components[0], "Pattern=\"DIP2\""))
+        << components[0];
+    EXPECT_TRUE(Contains(components[1], "Layer=BottomLayer X=20000000 ")) << components[1];
+
+    const std::vector<std::string> pads = Lines(d, "Pad #");
+    ASSERT_EQ(pads.size(), 4u) << d;
+    // Equal round entries on every copper layer and a drill: one size on the
+    // multi-layer, the drill's width as hole.
+    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=MultiLayer Net=(Net #3 \"N\") X=10000000 Y=10000000"))
+        << pads[0];
+    EXPECT_TRUE(Contains(pads[0], "TopXSize=300000 TopYSize=300000 MidXSize=300000") &&
+                Contains(pads[0], "HoleSize=300000 TopShape=1"))
+        << pads[0];
+    // A top entry only: a surface pad without hole, square for shape 2.
+    EXPECT_TRUE(Contains(pads[1], "Name=\"2\" Layer=TopLayer X=11000000 ")) << pads[1];
+    EXPECT_TRUE(Contains(pads[1], "TopXSize=400000 TopYSize=400000") && Contains(pads[1], "HoleSize=0 TopShape=2"))
+        << pads[1];
+    // U2 on the bottom: no connection ends on its pad 1; pad 2 is in N and
+    // turned over with the component.
+    EXPECT_FALSE(Contains(pads[2], "Net=(Net")) << pads[2];
+    EXPECT_TRUE(Contains(pads[3], "Name=\"2\" Layer=BottomLayer Net=(Net #3 \"N\") X=19000000 ")) << pads[3];
+
+    // U1's group.
+    EXPECT_TRUE(Contains(d, "Name=\"Component Group 3\"")) << d;
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ struct ILogReportOption;
 struct IOrcadImporterOption;
 struct IPCB_Board;
 struct IPCB_LayerStack;
+struct IPCB_Library;
 struct IPCB_Pad;
 class TOrCadTranslateSettings;
 class TPcbBoard;
@@ -88,6 +89,18 @@ public:
     // The wizard's road: options from the wizard's objects, no dialog shown.
     bool TranslateBoardFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
                                   ILogReportOption* reportOptions);
+    // The library road of the wizard: the board is a library document.
+    bool TranslateLibraryFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
+                                    ILogReportOption* reportOptions);
+    bool SetUpLibraryBoard();
+    bool TranslateLibraryComponents();
+    // A new current component of the library, its name made unique; nullptr
+    // when the library gives none.
+    PcbHandle NewLibraryComponent(const AnsiString& name);
+    void AddFootprintPads(PcbHandle component, const TRecordBody& footprint);
+    // The new library's placeholder footprint goes.
+    void RemoveDefaultComponent();
+
     // Fills the wizard's layer map with the model's layers and default
     // host layers.
     void FillWizardLayerMap(ILayerMap* layerMap);
@@ -154,6 +167,8 @@ public:
 
 private:
     void BindBoard(PcbHandle handle);
+    ComPtr<IPCB_Library> Library() const;
+    bool IsLibraryBoard() const;
     void UnbindBoard();
     bool RunSteps();
     void SetViewAndNotify();

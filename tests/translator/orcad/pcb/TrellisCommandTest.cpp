@@ -155,4 +155,36 @@ TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
     EXPECT_TRUE(Contains(d, "Name=\"Component Group 3\"")) << d;
 }
 
+TEST_F(TrellisCommand, ImportsAFootprintLibraryIntoAPcbLibrary) {
+    const std::string library = WorkCopy("lib.LLB");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Document: " + out + "Imported lib.PrjPcb/lib.PcbLib\n")) << run.out;
+    const Outcome dump = Quorin({"dump", out + "Imported lib.PrjPcb/lib.PcbLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& d = dump.out;
+    // The alternative footprint is not taken; the new library's own empty
+    // footprint is gone.
+    EXPECT_TRUE(Contains(d, "Footprints (1)\n  Component #2 Pattern=\"SOT2\"\n    Pads (2)\n")) << d;
+    EXPECT_FALSE(Contains(d, "PCBComponent_1")) << d;
+    const std::vector<std::string> pads = Lines(d, "Pad #");
+    ASSERT_EQ(pads.size(), 2u) << d;
+    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=TopLayer X=-500000 Y=0 ")) << pads[0];
+    EXPECT_TRUE(Contains(pads[1], "Name=\"2\" Layer=TopLayer X=500000 Y=0 ")) << pads[1];
+    EXPECT_TRUE(Contains(pads[0], "TopXSize=200000 TopYSize=400000") && Contains(pads[0], "HoleSize=0 TopShape=2"))
+        << pads[0];
+}
+
+TEST_F(TrellisCommand, AFootprintLibraryWithoutFootprintsGivesAnEmptyLibrary) {
+    const std::string library = WorkCopy("empty_library.LLB");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Outcome dump = Quorin({"dump", out + "Imported empty_library.PrjPcb/empty_library.PcbLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_TRUE(Contains(dump.out, "Current footprint: none\n")) << dump.out;
+    EXPECT_FALSE(Contains(dump.out, "Footprints (")) << dump.out;
+}
+
 }  // namespace

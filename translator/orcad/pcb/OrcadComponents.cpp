@@ -77,6 +77,7 @@ PcbHandle TOrcadTranslator::CreateComponent(const TRecordBody& c) {
     setText(component.CommentText, I32(&c, 52));
     component.NameOn = 0;
     component.CommentOn = 0;
+    AddComponentAttributeTexts(component.Handle, CurrentComponent);
     const TRecordBody* patternOf = shown ? shown : footprint;
     component.Pattern = ShortString(patternOf ? model_->NameAt(I32(patternOf, 0)).substr(0, 250) : AnsiString());
     // The footprint is built on the top side; the placement turns it over

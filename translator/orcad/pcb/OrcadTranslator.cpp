@@ -197,6 +197,7 @@ bool TOrcadTranslator::RunSteps() {
     TranslateLayers();
     TranslateNets();
     TranslateComponents();
+    TranslateTexts();
     FinishBoard();
     return true;
 }

@@ -122,7 +122,12 @@ public:
     bool TranslateLayers();
     bool TranslateNets();
     bool TranslateComponents();
+    bool TranslateTexts();
     void FinishBoard();
+    // A host text of a text record: at its board place (shifted) for a free
+    // text, else at its place relative to the component.
+    PcbHandle NewText(const TRecordBody& text, bool onBoard);
+    void AddComponentAttributeTexts(PcbHandle component, int32_t n);
 
     // Components and pads.
     PcbHandle CreateComponent(const TRecordBody& component);

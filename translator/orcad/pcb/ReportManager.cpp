@@ -373,6 +373,14 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             Add(ImportEvents, 2, "Component Class Added: " + cls.Name.str());
             break;
         }
+        case 5:
+        case 12: {
+            TPcbText text(object);
+            text.Exchange(cPcbFetch);
+            if (kind == 5) Add(ImportEvents, 3, "Added To Component");
+            Add(ImportEvents, 2, "Text Added: " + text.Text.str());
+            break;
+        }
         case 6: {
             TPcbPad pad(object);
             pad.Exchange(cPcbFetch);

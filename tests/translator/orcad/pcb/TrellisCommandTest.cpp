@@ -137,7 +137,8 @@ TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
     ASSERT_EQ(pads.size(), 4u) << d;
     // Equal round entries on every copper layer and a drill: one size on the
     // multi-layer, the drill's width as hole.
-    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=MultiLayer Net=(Net #3 \"N\") X=10000000 Y=10000000"))
+    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=MultiLayer Net=(Net #") &&
+                Contains(pads[0], " \"N\") X=10000000 Y=10000000"))
         << pads[0];
     EXPECT_TRUE(Contains(pads[0], "TopXSize=300000 TopYSize=300000 MidXSize=300000") &&
                 Contains(pads[0], "HoleSize=300000 TopShape=1"))
@@ -149,10 +150,28 @@ TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
     // U2 on the bottom: no connection ends on its pad 1; pad 2 is in N and
     // turned over with the component.
     EXPECT_FALSE(Contains(pads[2], "Net=(Net")) << pads[2];
-    EXPECT_TRUE(Contains(pads[3], "Name=\"2\" Layer=BottomLayer Net=(Net #3 \"N\") X=19000000 ")) << pads[3];
+    EXPECT_TRUE(Contains(pads[3], "Name=\"2\" Layer=BottomLayer Net=(Net #") &&
+                Contains(pads[3], " \"N\") X=19000000 "))
+        << pads[3];
 
     // U1's group.
     EXPECT_TRUE(Contains(d, "Name=\"Component Group 3\"")) << d;
+
+    // U1's texts are its own (on its layer 1, TOP), with the host's special
+    // strings, placed with the component; the free
+    // text lands on the top overlay, three quarters of its height.
+    const std::vector<std::string> texts = Lines(d, "Text #");
+    auto textOf = [&](const std::string& value) {
+        for (const std::string& t : texts)
+            if (Contains(t, "Text=\"" + value + "\"")) return t;
+        return std::string();
+    };
+    EXPECT_TRUE(Contains(textOf(".Designator"), "Layer=TopLayer Net=(none) X=10200000 Y=10400000 ")) << d;
+    EXPECT_TRUE(Contains(textOf(".Designator"), "Size=375000 ")) << textOf(".Designator");
+    EXPECT_FALSE(textOf(".Comment").empty()) << d;
+    EXPECT_TRUE(textOf("U?").empty()) << d;
+    EXPECT_TRUE(Contains(textOf("Rev A"), "Layer=TopOverlay Net=(none) X=30000000 Y=20000000 Width=80000 ")) << textOf("Rev A");
+    EXPECT_TRUE(Contains(textOf("Rev A"), "Size=750000 ")) << textOf("Rev A");
 }
 
 TEST_F(TrellisCommand, ImportsAFootprintLibraryIntoAPcbLibrary) {

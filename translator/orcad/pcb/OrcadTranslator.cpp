@@ -197,6 +197,7 @@ bool TOrcadTranslator::RunSteps() {
     TranslateLayers();
     TranslateNets();
     TranslateComponents();
+    TranslateConnections();
     TranslateTexts();
     FinishBoard();
     return true;

@@ -123,6 +123,8 @@ public:
     bool TranslateNets();
     bool TranslateComponents();
     bool TranslateTexts();
+    bool TranslateConnections();
+    void TranslateConnection(const TRecordBody& connection, TTrackTree& tree);
     void FinishBoard();
     // A host text of a text record: at its board place (shifted) for a free
     // text, else at its place relative to the component.

@@ -345,6 +345,13 @@ void TReportManager::AddLayerMapping(const AnsiString& orcadLayer, TV7_Layer hos
     Add(ImportEvents, 2, "    Orcad Layer " + orcadLayer + " mapped to Quorin Designer Layer " + name.str());
 }
 
+namespace {
+
+// A host coordinate as the report shows it, in mils.
+AnsiString CoordText(int32_t v) { return IntToStr(static_cast<int64_t>(CoordToMilsRounded(v))) + "mil"; }
+
+}  // namespace
+
 void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
     if (!object) return;
     switch (kind) {
@@ -379,6 +386,14 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             text.Exchange(cPcbFetch);
             if (kind == 5) Add(ImportEvents, 3, "Added To Component");
             Add(ImportEvents, 2, "Text Added: " + text.Text.str());
+            break;
+        }
+        case 10: {
+            TPcbTrack track(object);
+            track.Exchange(cPcbFetch);
+            Add(ImportEvents, 3,
+                "Track Added At: " + CoordText(track.X) + ", " + CoordText(track.Y) + " To " + CoordText(track.X2) +
+                    ", " + CoordText(track.Y2));
             break;
         }
         case 6: {

@@ -172,6 +172,14 @@ TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
     EXPECT_TRUE(textOf("U?").empty()) << d;
     EXPECT_TRUE(Contains(textOf("Rev A"), "Layer=TopOverlay Net=(none) X=30000000 Y=20000000 Width=80000 ")) << textOf("Rev A");
     EXPECT_TRUE(Contains(textOf("Rev A"), "Size=750000 ")) << textOf("Rev A");
+
+    // Two connections over one segment give one track, in the net.
+    const std::vector<std::string> tracks = Lines(d, "Track #");
+    ASSERT_EQ(tracks.size(), 1u) << d;
+    EXPECT_TRUE(Contains(tracks[0], "Layer=TopLayer Net=(Net #")) << tracks[0];
+    EXPECT_TRUE(Contains(tracks[0], "X=10000000 Y=10000000 ") && Contains(tracks[0], "X2=21000000 Y2=10000000 ") &&
+                Contains(tracks[0], "Width=100000 "))
+        << tracks[0];
 }
 
 TEST_F(TrellisCommand, ImportsAFootprintLibraryIntoAPcbLibrary) {

@@ -149,6 +149,44 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
     if (project) SaveProject(project, true);
 }
 
+void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
+                       IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCBLIB"));
+    const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(fullName, "PCBLIB", "PCB 5.0 Library File", document, true);
+    if (!document) throw Exception("Error creating Document!");
+    if (project) OleCheck(project->AddSourceDocument(AnsiToWide(fullName)));
+    const PcbShortString shortName = PcbShortString::From(fullName);
+    const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&shortName);
+    ComPtr<IClient> client = GetClient();
+    OleCheck(document->Focus());
+    {
+        if (status) status->StartProgress(100);
+        TReportManager report;
+        report.SetFileName(path);
+        TOrcadLoader loader;
+        loader.Report = &report;
+        std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
+        if (!IsLoadFailure(loader.Status) && model && board) {
+            TOrcadTranslator translator(model.get(), path, board);
+            translator.Report = &report;
+            translator.Status = status;
+            translator.ProgressRange = 50;
+            ComPtr<ILogReportOption> reportOptions = log ? ReportOptionsOf(log) : nullptr;
+            translator.TranslateLibraryFromWizard(options, layerMap, reportOptions.get());
+        }
+        model.reset();
+        if (log) report.WriteToLog(log);
+        if (status) status->FinishProgress();
+        if (client) OleCheck(client->ShowDocument(document.get()));
+        OleCheck(document->Focus());
+    }
+    SaveDocumentAs(document.get(), true, "PCB 6.0 Library File");
+    if (client) OleCheck(client->CloseDocument(document.get()));
+    if (project) SaveProject(project, true);
+}
+
 std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path) {
     if (!RecognisedPCBFile(path)) return nullptr;
     TOrcadLoader loader;

@@ -27,6 +27,10 @@ void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler
 // The wizard's board import into folder (the board document is made there).
 void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                      IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project);
+// The wizard's library import into folder: "<name>.PcbLib" there gets one
+// component per footprint.
+void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
+                       IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project);
 // The editor's road: reads the file, runs the options dialog and translates
 // into the board (0: the host's current board), writes the ".rpt" report
 // beside the file and shows the result dialog. False when the file is not

@@ -13,13 +13,14 @@ ComPtr<IPCB_ServerInterface> OrcadPcbServer() {
     return module.as<IPCB_ServerInterface>();
 }
 
-ComPtr<IPCB_Board> BoardInterfaceOfHandle(PcbHandle handle) {
+void* OrcadInterfaceOfHandle(PcbHandle handle, const GUID& iid) {
     if (!handle) return nullptr;
     ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
     if (!server) return nullptr;
     void* object = nullptr;
     bool found = false;
-    if (FAILED(server->InterfaceOfHandle(handle, IPCB_Board::IID, object, found)) || !found || !object)
-        return nullptr;
-    return ComPtr<IPCB_Board>::attach(static_cast<IPCB_Board*>(object));
+    if (FAILED(server->InterfaceOfHandle(handle, iid, object, found)) || !found) return nullptr;
+    return object;
 }
+
+ComPtr<IPCB_Board> BoardInterfaceOfHandle(PcbHandle handle) { return OrcadInterfaceOf<IPCB_Board>(handle); }

@@ -196,6 +196,9 @@ bool TOrcadTranslator::RunSteps() {
     }
     TranslateLayers();
     TranslateNets();
+    TranslateComponents();
+    TranslateConnections();
+    TranslateTexts();
     FinishBoard();
     return true;
 }

@@ -23,6 +23,8 @@ struct ILogReportOption;
 struct IOrcadImporterOption;
 struct IPCB_Board;
 struct IPCB_LayerStack;
+struct IPCB_Library;
+struct IPCB_Pad;
 class TOrCadTranslateSettings;
 class TPcbBoard;
 class TReportManager;
@@ -36,6 +38,21 @@ struct TOrcadTranslateOptions {
     int32_t PolygonGridFill4 = 0, PolygonTrackFill4 = 0, PolygonGridFill12 = 0, PolygonTrackFill12 = 0;
     double ArcStepA = 5.0, ArcStepB = 5.0;
 };
+
+// One layer's entry of a padstack: the pad reaches A left, B below, C right
+// and D above its origin.
+struct TPadStackEntry {
+    int32_t A = 0, B = 0, C = 0, D = 0;
+    uint8_t Shape = 0;
+    int16_t Rotation = 0;  // 1/60 degree
+    int64_t Sum() const { return int64_t(A) + B + C + D; }
+    int64_t Width() const { return int64_t(A) + C; }
+    int64_t Height() const { return int64_t(B) + D; }
+};
+// The entry of an OrCAD layer; all 0 beyond the record.
+TPadStackEntry PadStackEntry(const TRecordBody* padstack, int32_t orcadLayer);
+// The host pad shape of a Layout shape code.
+uint8_t HostPadShape(uint8_t code);
 
 // A host rule's kinds of objects in a scope, one bit per kind 1..6.
 enum TScopeKinds : uint8_t {
@@ -72,6 +89,18 @@ public:
     // The wizard's road: options from the wizard's objects, no dialog shown.
     bool TranslateBoardFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
                                   ILogReportOption* reportOptions);
+    // The library road of the wizard: the board is a library document.
+    bool TranslateLibraryFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
+                                    ILogReportOption* reportOptions);
+    bool SetUpLibraryBoard();
+    bool TranslateLibraryComponents();
+    // A new current component of the library, its name made unique; nullptr
+    // when the library gives none.
+    PcbHandle NewLibraryComponent(const AnsiString& name);
+    void AddFootprintPads(PcbHandle component, const TRecordBody& footprint);
+    // The new library's placeholder footprint goes.
+    void RemoveDefaultComponent();
+
     // Fills the wizard's layer map with the model's layers and default
     // host layers.
     void FillWizardLayerMap(ILayerMap* layerMap);
@@ -92,7 +121,32 @@ public:
     bool SetUpBoard();
     bool TranslateLayers();
     bool TranslateNets();
+    bool TranslateComponents();
+    bool TranslateTexts();
+    bool TranslateConnections();
+    void TranslateConnection(const TRecordBody& connection, TTrackTree& tree);
     void FinishBoard();
+    // A host text of a text record: at its board place (shifted) for a free
+    // text, else at its place relative to the component.
+    PcbHandle NewText(const TRecordBody& text, bool onBoard);
+    void AddComponentAttributeTexts(PcbHandle component, int32_t n);
+
+    // Components and pads.
+    PcbHandle CreateComponent(const TRecordBody& component);
+    // The host net of the current component's current pin; nullptr when no
+    // connection ends there.
+    PcbHandle NetOfCurrentPin() const;
+    void AddToComponentClass(const AnsiString& prefix, const TRecordBody& component, PcbHandle host);
+    void RenameKeyedClasses();
+    // 0 top only, 1 bottom only, 2 simple through, 3 top/middle/bottom, 4
+    // full stack.
+    int32_t PadStackKind(const TRecordBody* padstack) const;
+    int32_t SmallestMidLayer(const TRecordBody* padstack) const;
+    TPadStackEntry EntryOnLayer(const TRecordBody* padstack, TV7_Layer layer) const;
+    // The pad of footprint pad entry b (1-based); nullptr when the entry or
+    // its padstack is missing.
+    PcbHandle CreatePad(const TRecordBody& footprint, int32_t b);
+    int32_t CurrentComponent = -1, CurrentPin = 0;
 
     // Rules shared by the steps.
     AnsiString UniqueRuleName(const AnsiString& base, uint8_t ruleKind) const;
@@ -120,12 +174,20 @@ public:
 
 private:
     void BindBoard(PcbHandle handle);
+    ComPtr<IPCB_Library> Library() const;
+    bool IsLibraryBoard() const;
     void UnbindBoard();
     bool RunSteps();
     void SetViewAndNotify();
     AnsiString BoardLayerName(TV7_Layer layer) const;
     void ApplyColours();
     void AddRule(PcbHandle rule, bool report);
+    void SetFullStack(IPCB_Pad* pad, const TRecordBody* padstack);
+    PcbHandle BuildPad(const TRecordBody* padstack, int32_t x, int32_t y, const AnsiString* name, bool freePad);
+    // Component classes named after a designator when their record asks.
+    std::vector<std::pair<AnsiString, PcbHandle>> classKeys_;
+    // Connection ends (component, pin) and the first connection's net.
+    std::unordered_map<int64_t, int32_t> pinNets_;
 
     TOrcadPCB* model_;
     AnsiString fileName_;

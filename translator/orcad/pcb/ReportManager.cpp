@@ -11,6 +11,7 @@
 #include "RT_PCB.h"
 #include "RT_PCBCoordinates.h"
 #include "RT_PcbGroups.h"
+#include "RT_PcbPrimitives.h"
 #include "RT_PcbRules.h"
 #include "RT_Runtime.h"
 #include "WinFiles.h"
@@ -344,6 +345,13 @@ void TReportManager::AddLayerMapping(const AnsiString& orcadLayer, TV7_Layer hos
     Add(ImportEvents, 2, "    Orcad Layer " + orcadLayer + " mapped to Quorin Designer Layer " + name.str());
 }
 
+namespace {
+
+// A host coordinate as the report shows it, in mils.
+AnsiString CoordText(int32_t v) { return IntToStr(static_cast<int64_t>(CoordToMilsRounded(v))) + "mil"; }
+
+}  // namespace
+
 void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
     if (!object) return;
     switch (kind) {
@@ -357,6 +365,47 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             TPcbNet net(object);
             net.Exchange(cPcbFetch);
             Add(ImportEvents, 2, "Net Added: " + net.Name.str());
+            break;
+        }
+        case 2:
+        case 3: {
+            if (kind == 3) {
+                TPcbComponent member(object);
+                member.Exchange(cPcbFetch);
+                Add(ImportEvents, 3, "Object Added to Class: Component " + member.GetName().str());
+                break;
+            }
+            TPCBObjectClass cls(object);
+            cls.Exchange(cPcbFetch);
+            Add(ImportEvents, 2, "Component Class Added: " + cls.Name.str());
+            break;
+        }
+        case 5:
+        case 12: {
+            TPcbText text(object);
+            text.Exchange(cPcbFetch);
+            if (kind == 5) Add(ImportEvents, 3, "Added To Component");
+            Add(ImportEvents, 2, "Text Added: " + text.Text.str());
+            break;
+        }
+        case 10: {
+            TPcbTrack track(object);
+            track.Exchange(cPcbFetch);
+            Add(ImportEvents, 3,
+                "Track Added At: " + CoordText(track.X) + ", " + CoordText(track.Y) + " To " + CoordText(track.X2) +
+                    ", " + CoordText(track.Y2));
+            break;
+        }
+        case 6: {
+            TPcbPad pad(object);
+            pad.Exchange(cPcbFetch);
+            Add(ImportEvents, 3, ("Component Pad Added: " + pad.Name.str()).substr(0, 41));
+            break;
+        }
+        case 7: {
+            TPcbComponent component(object);
+            component.Exchange(cPcbFetch);
+            Add(ImportEvents, 2, "Component Added: " + component.GetName().str());
             break;
         }
         default: break;

@@ -111,3 +111,14 @@ QUORIN_EXPORT void ImportMAX(const WideString& path, IOrcadImporterOption* optio
     } catch (...) {
     }
 }
+
+QUORIN_EXPORT void ImportLLB(const WideString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
+                             IHandler_Status* status, ILogSection* log, const WideString& folder, IProject* project) {
+    try {
+        if (!IsValidOrcadFile(Narrow(path), ".LLB")) return;
+        ImportLibraryFile(Narrow(path), options, layerMap, status, log, Narrow(folder), project);
+    } catch (const std::exception& e) {
+        if (log) GuardVoid([&] { log->AddText(cLogError, AnsiToWide(e.what())); });
+    } catch (...) {
+    }
+}

@@ -42,11 +42,16 @@ protected:
     }
 };
 
+// A description's record file: a footprint library (.LLB) or a board.
+std::string RecordFile(const std::string& n) {
+    return Exists(Fixture(n + ".LLB")) ? Fixture(n + ".LLB") : Fixture(n + ".MAX");
+}
+
 TEST_F(LayoutFixtures, EachRecordFileIsWhatItsDescriptionSays) {
     const std::vector<std::string> names = Descriptions();
     ASSERT_GE(names.size(), 16u);
     for (const std::string& n : names)
-        EXPECT_EQ(FileBytes(Fixture(n + ".MAX")), layouttest::BytesOfDescription(Fixture(n + ".txt")))
+        EXPECT_EQ(FileBytes(RecordFile(n)), layouttest::BytesOfDescription(Fixture(n + ".txt")))
             << n << ".MAX is out of date: run layoutfixture " << n << ".txt " << n << ".MAX";
 }
 
@@ -95,7 +100,7 @@ TEST_F(LayoutFixtures, EachFixtureLoadsItsRecordsIntoTheirLists) {
 TEST_F(LayoutFixtures, EveryCutAndDamagedCopyLoadsToAStatusWithAReportLine) {
     std::mt19937 random(36);
     for (const std::string& n : Descriptions()) {
-        const std::vector<uint8_t> whole = FileBytes(Fixture(n + ".MAX"));
+        const std::vector<uint8_t> whole = FileBytes(RecordFile(n));
         // Bytes after the end-of-file record are never read: cuts stop there.
         // Cuts fall on every byte near a record's start and on a stride
         // through the bodies.

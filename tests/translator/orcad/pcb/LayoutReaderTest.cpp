@@ -5,6 +5,7 @@
 
 #include "LayoutWriter.h"
 #include "OrcadLoader.h"
+#include "OrcadTranslator.h"
 #include "ReportManager.h"
 #include "TrellisTestHelper.h"
 #include "WinMessageBox.h"
@@ -194,6 +195,29 @@ TEST(LayoutModel, TrackTreeFindsRepeatsWhateverTheInsertOrder) {
     }
     // A long ordered run (a deep chain) does not exhaust the stack.
     for (int32_t i = 0; i < 20000; ++i) ASSERT_TRUE(tree.InsertKeys(i, i + 1, i, i, 1, 1));
+}
+
+TEST(LayoutModel, PadShapeCodesAndPadstackEntries) {
+    // Codes 3 and 4 are the rounded and square variants; 5..7 the host's
+    // code 4; 8 no pad; anything later round.
+    const std::pair<uint8_t, uint8_t> shapes[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 4},
+                                                  {6, 4}, {7, 4}, {8, 0}, {9, 1}, {200, 1}};
+    for (const auto& [code, host] : shapes) EXPECT_EQ(HostPadShape(code), host) << int(code);
+
+    TRecordBody padstack(12 + 24 * 2, 0);
+    SetBodyField<int32_t>(padstack, 12 + 24 + 0, 10);  // layer 1: A, C; shape; rotation
+    SetBodyField<int32_t>(padstack, 12 + 24 + 8, 30);
+    SetBodyField<uint8_t>(padstack, 12 + 24 + 20, 2);
+    SetBodyField<int16_t>(padstack, 12 + 24 + 22, 5400);
+    const TPadStackEntry e = PadStackEntry(&padstack, 1);
+    EXPECT_EQ(e.Width(), 40);
+    EXPECT_EQ(e.Height(), 0);
+    EXPECT_EQ(e.Shape, 2);
+    EXPECT_EQ(e.Rotation, 5400);
+    // An entry beyond the record (a short padstack) is no pad.
+    EXPECT_EQ(PadStackEntry(&padstack, 2).Sum(), 0);
+    EXPECT_EQ(PadStackEntry(&padstack, 40).Sum(), 0);
+    EXPECT_EQ(PadStackEntry(nullptr, 1).Sum(), 0);
 }
 
 TEST(LayoutModel, NamesHelpersAndColours) {

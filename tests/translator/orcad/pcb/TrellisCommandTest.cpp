@@ -116,4 +116,102 @@ TEST_F(TrellisCommand, ASecondImportGoesIntoAFolderOfItsOwn) {
     EXPECT_TRUE(Exists(out + "Imported (1) board.PrjPcb/board.PcbDoc")) << again.out;
 }
 
+TEST_F(TrellisCommand, ImportsComponentsWithTheirPadsInTheirNets) {
+    const std::string board = WorkCopy("components.MAX");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", board, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported components.PrjPcb/";
+    const Outcome dump = Quorin({"dump", folder + "components.PcbDoc"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& d = dump.out;
+    const std::vector<std::string> components = Lines(d, "Component #");
+    ASSERT_EQ(components.size(), 2u) << d;
+    EXPECT_TRUE(Contains(components[0], "Layer=TopLayer X=10000000 Y=10000000 ")) << components[0];
+    EXPECT_TRUE(Contains(components[0], "\"U1\"") && Contains(components[0], "\"74HC00\"") &&
+                Contains(components[0], "Pattern=\"DIP2\""))
+        << components[0];
+    EXPECT_TRUE(Contains(components[1], "Layer=BottomLayer X=20000000 ")) << components[1];
+
+    const std::vector<std::string> pads = Lines(d, "Pad #");
+    ASSERT_EQ(pads.size(), 4u) << d;
+    // Equal round entries on every copper layer and a drill: one size on the
+    // multi-layer, the drill's width as hole.
+    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=MultiLayer Net=(Net #") &&
+                Contains(pads[0], " \"N\") X=10000000 Y=10000000"))
+        << pads[0];
+    EXPECT_TRUE(Contains(pads[0], "TopXSize=300000 TopYSize=300000 MidXSize=300000") &&
+                Contains(pads[0], "HoleSize=300000 TopShape=1"))
+        << pads[0];
+    // A top entry only: a surface pad without hole, square for shape 2.
+    EXPECT_TRUE(Contains(pads[1], "Name=\"2\" Layer=TopLayer X=11000000 ")) << pads[1];
+    EXPECT_TRUE(Contains(pads[1], "TopXSize=400000 TopYSize=400000") && Contains(pads[1], "HoleSize=0 TopShape=2"))
+        << pads[1];
+    // U2 on the bottom: no connection ends on its pad 1; pad 2 is in N and
+    // turned over with the component.
+    EXPECT_FALSE(Contains(pads[2], "Net=(Net")) << pads[2];
+    EXPECT_TRUE(Contains(pads[3], "Name=\"2\" Layer=BottomLayer Net=(Net #") &&
+                Contains(pads[3], " \"N\") X=19000000 "))
+        << pads[3];
+
+    // U1's group.
+    EXPECT_TRUE(Contains(d, "Name=\"Component Group 3\"")) << d;
+
+    // U1's texts are its own (on its layer 1, TOP), with the host's special
+    // strings, placed with the component; the free
+    // text lands on the top overlay, three quarters of its height.
+    const std::vector<std::string> texts = Lines(d, "Text #");
+    auto textOf = [&](const std::string& value) {
+        for (const std::string& t : texts)
+            if (Contains(t, "Text=\"" + value + "\"")) return t;
+        return std::string();
+    };
+    EXPECT_TRUE(Contains(textOf(".Designator"), "Layer=TopLayer Net=(none) X=10200000 Y=10400000 ")) << d;
+    EXPECT_TRUE(Contains(textOf(".Designator"), "Size=375000 ")) << textOf(".Designator");
+    EXPECT_FALSE(textOf(".Comment").empty()) << d;
+    EXPECT_TRUE(textOf("U?").empty()) << d;
+    EXPECT_TRUE(Contains(textOf("Rev A"), "Layer=TopOverlay Net=(none) X=30000000 Y=20000000 Width=80000 ")) << textOf("Rev A");
+    EXPECT_TRUE(Contains(textOf("Rev A"), "Size=750000 ")) << textOf("Rev A");
+
+    // Two connections over one segment give one track, in the net.
+    const std::vector<std::string> tracks = Lines(d, "Track #");
+    ASSERT_EQ(tracks.size(), 1u) << d;
+    EXPECT_TRUE(Contains(tracks[0], "Layer=TopLayer Net=(Net #")) << tracks[0];
+    EXPECT_TRUE(Contains(tracks[0], "X=10000000 Y=10000000 ") && Contains(tracks[0], "X2=21000000 Y2=10000000 ") &&
+                Contains(tracks[0], "Width=100000 "))
+        << tracks[0];
+}
+
+TEST_F(TrellisCommand, ImportsAFootprintLibraryIntoAPcbLibrary) {
+    const std::string library = WorkCopy("lib.LLB");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Document: " + out + "Imported lib.PrjPcb/lib.PcbLib\n")) << run.out;
+    const Outcome dump = Quorin({"dump", out + "Imported lib.PrjPcb/lib.PcbLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& d = dump.out;
+    // The alternative footprint is not taken; the new library's own empty
+    // footprint is gone.
+    EXPECT_TRUE(Contains(d, "Footprints (1)\n  Component #2 Pattern=\"SOT2\"\n    Pads (2)\n")) << d;
+    EXPECT_FALSE(Contains(d, "PCBComponent_1")) << d;
+    const std::vector<std::string> pads = Lines(d, "Pad #");
+    ASSERT_EQ(pads.size(), 2u) << d;
+    EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=TopLayer X=-500000 Y=0 ")) << pads[0];
+    EXPECT_TRUE(Contains(pads[1], "Name=\"2\" Layer=TopLayer X=500000 Y=0 ")) << pads[1];
+    EXPECT_TRUE(Contains(pads[0], "TopXSize=200000 TopYSize=400000") && Contains(pads[0], "HoleSize=0 TopShape=2"))
+        << pads[0];
+}
+
+TEST_F(TrellisCommand, AFootprintLibraryWithoutFootprintsGivesAnEmptyLibrary) {
+    const std::string library = WorkCopy("empty_library.LLB");
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Outcome dump = Quorin({"dump", out + "Imported empty_library.PrjPcb/empty_library.PcbLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_TRUE(Contains(dump.out, "Current footprint: none\n")) << dump.out;
+    EXPECT_FALSE(Contains(dump.out, "Footprints (")) << dump.out;
+}
+
 }  // namespace

@@ -201,4 +201,23 @@ TEST_F(TrellisEditorRoad, TheOptionsDialogMapsByTheDefaultsAndRefusesUnmappedLay
     EXPECT_EQ(TIniFile(ini).ReadString("Layer", "GND", ""), "Internal Plane 1");
 }
 
+TEST_F(TrellisEditorRoad, TheReportNamesTheComponentsMade) {
+    const std::string file = WorkCopy("components.MAX");
+    TTestDriver driver;
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) {
+        f.Click("CheckBoxViewEvents");
+        f.Click("ButtonOK");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-components.png");
+    EXPECT_TRUE(Import(file));
+    const std::string report = ReadFile(work_ + "components.rpt");
+    EXPECT_NE(report.find("Import Events: Component Infomation."), std::string::npos) << report;
+    const size_t u1 = report.find("Component Added: U1\r\n"), u2 = report.find("Component Added: U2\r\n");
+    EXPECT_NE(u1, std::string::npos) << report;
+    EXPECT_NE(u2, std::string::npos) << report;
+    EXPECT_LT(u1, u2);
+    EXPECT_NE(report.find("Component Class Added: Component Group 3"), std::string::npos) << report;
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 // Corbel in the real host, as a user runs it: `quorin import` of CADSTAR
 // library and layout archives, then `quorin dump` of what it wrote.
 #include <filesystem>
-#include <regex>
 
 #include "CorbelTestSupport.h"
 
@@ -26,27 +25,6 @@ protected:
     }
     std::string out_;
 };
-
-// The lines of a dump that contain part, in order.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (Contains(line, part)) lines.push_back(line);
-    return lines;
-}
-
-int64_t FieldOf(const std::string& line, const std::string& field) {
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex(" " + field + "=(-?[0-9]+)"))) return INT64_MIN;
-    return std::stoll(m[1]);
-}
-
-std::vector<std::string> StatusLines(const std::string& out) {
-    std::vector<std::string> lines;
-    for (const std::string& l : LinesWith(out, "  Status: ")) lines.push_back(l.substr(l.find(": ") + 2));
-    return lines;
-}
 
 TEST_F(CorbelCommand, ALibraryArchiveBecomesAPcbLibraryOfItsFootprints) {
     const std::string source = WorkCopy(Fixture("library_footprint.cpa"), "lib.cpa");

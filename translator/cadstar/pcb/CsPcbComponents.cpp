@@ -72,11 +72,13 @@ int TCsPcbCompInstance::HandleChild(const AnsiString& keyword, TNode& child) {
     return 0;
 }
 
-void TCsPcbCompInstance::AddPinNet(const AnsiString& pinId, IPCB_Net* net) { pinNets_.emplace(pinId, net); }
+void TCsPcbCompInstance::AddPinNet(const AnsiString& pinId, IPCB_Net* net) {
+    if (net) pinNets_.emplace(pinId, HandleOf(net));
+}
 
-IPCB_Net* TCsPcbCompInstance::HostNetOfPin(const AnsiString& pinId) const {
+ComPtr<IPCB_Net> TCsPcbCompInstance::HostNetOfPin(const AnsiString& pinId) const {
     auto it = pinNets_.find(pinId);
-    return it == pinNets_.end() ? nullptr : it->second;
+    return it == pinNets_.end() ? nullptr : CsHostInterface<IPCB_Net>(it->second);
 }
 
 const TCsTextLoc* TCsPcbCompInstance::FindTextLocOf(const AnsiString& attributeId) const {
@@ -106,8 +108,8 @@ void TCsPcbCompInstance::AssignPadNets(IPCB_Component* component) const {
         if (ComPtr<IPCB_Pad> pad = object.as<IPCB_Pad>()) {
             WideString name;
             OleCheck(pad->GetName(name));
-            if (IPCB_Net* net = HostNetOfPin(WideToAnsiString(name))) {
-                OleCheck(pad->SetNet(net));
+            if (ComPtr<IPCB_Net> net = HostNetOfPin(WideToAnsiString(name))) {
+                OleCheck(pad->SetNet(net.get()));
                 OleCheck(net->AddPCBObject(pad.get()));
             }
         }
@@ -153,7 +155,14 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
     if (comment) {
         if (const TCsAttribute* value = instance.FindValueAttribute(assignments)) {
             OleCheck(comment->SetText(AnsiToWide(value->Value)));
-            PlaceTextAtLocation(value->Location, comment.get(), assignments, board);
+            // An attribute location's value is its text code and, in layouts, its layer.
+            TCsTextProp props;
+            props.AssignTextProp(value->Location);
+            TStringTokenizer words(value->Location.TextCodeId);
+            words.SetDelimiters(cArchiveBlanks);
+            props.TextCodeId = words.NextToken();
+            if (props.LayerId.empty()) props.LayerId = words.NextToken();
+            PlaceTextAtLocation(props, comment.get(), assignments, board);
         }
     }
     return component;
@@ -305,7 +314,7 @@ void TCsPcbNet::TranslateConnectivity(IPCB_Board* board, const TCsPcbAssignments
     for (TPCBHandle handle : list) {
         ComPtr<IPCB_Primitive> object = CsHostInterface<IPCB_Primitive>(handle);
         if (!object) continue;
-        OleCheck(object->SetNet(HostNet));
+        OleCheck(object->SetNet(HostNet.get()));
         OleCheck(HostNet->AddPCBObject(object.get()));
         OleCheck(board->AddPCBObject(object.get()));
     }

@@ -22,13 +22,13 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     // The first net given for a pin keeps it.
     void AddPinNet(const AnsiString& pinId, IPCB_Net* net);
-    IPCB_Net* HostNetOfPin(const AnsiString& pinId) const;
+    ComPtr<IPCB_Net> HostNetOfPin(const AnsiString& pinId) const;
     const TCsTextLoc* FindTextLocOf(const AnsiString& attributeId) const;
     const TCsAttribute* FindValueAttribute(const TCsAssignments& assignments) const;
     void AssignPadNets(IPCB_Component* component) const;
 
 private:
-    std::map<AnsiString, IPCB_Net*, TTextLess> pinNets_;  // the board owns the nets
+    std::map<AnsiString, TPCBHandle, TTextLess> pinNets_;  // host net handles; the board owns the nets
 };
 
 // A host component of the instance's footprint, placed; none when the
@@ -77,7 +77,7 @@ public:
     TCsList<TCsPcbNetNode> Pins;
     TCsList<TCsPcbConn> Connections;
     TCsList<TCsVia> Vias;
-    IPCB_Net* HostNet = nullptr;  // owned by the board once made
+    ComPtr<IPCB_Net> HostNet;  // on the board once made
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     AnsiString DisplayName() const;

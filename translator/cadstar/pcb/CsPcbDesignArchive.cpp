@@ -72,7 +72,7 @@ void TCsLayout::TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assig
 
 IPCB_Net* TCsLayout::FindHostNet(const AnsiString& id) const {
     for (const auto& net : Nets)
-        if (net->Id == id) return net->HostNet;
+        if (net->Id == id) return net->HostNet.get();
     return nullptr;
 }
 
@@ -124,7 +124,7 @@ void TCsLayout::CreateNets(IPCB_Board* board) {
         ComPtr<IPCB_Net> host = net->CreateHostNet();
         if (!host) continue;
         OleCheck(board->AddPCBObject(host.get()));
-        net->HostNet = host.get();
+        net->HostNet = host;
     }
 }
 
@@ -133,7 +133,7 @@ void TCsLayout::MapPinNets() {
         if (!net->HostNet) continue;
         for (const auto& pin : net->Pins)
             if (TCsPcbCompInstance* instance = FindComponent(pin->ComponentId))
-                instance->AddPinNet(pin->PinId, net->HostNet);
+                instance->AddPinNet(pin->PinId, net->HostNet.get());
     }
 }
 

@@ -138,8 +138,9 @@ TEST_F(CorbelCommand, TheRealLibraryAndLayoutImport) {
     const std::string layout = WorkCopy(RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa"), "cc.cpa");
     const std::string board = ImportAndDump(layout, out_ + "Imported cc.PrjPcb/cc.PcbDoc");
     EXPECT_TRUE(Contains(board, "Layer stack: TopLayer > MidLayer1 > MidLayer2 > BottomLayer\n")) << board;
+    // One rule per spacing code; the pours bring their own clearance rules.
     const std::vector<std::string> rules = LinesWith(board, "Rule #");
-    EXPECT_EQ(rules.size(), 9u) << board;
+    EXPECT_EQ(rules.size() - LinesWith(board, "Name=\"InPolygon_").size(), 9u) << board;
     EXPECT_TRUE(Contains(board, "Name=\"RouteToRoute\" RuleKind=0")) << board;
 }
 

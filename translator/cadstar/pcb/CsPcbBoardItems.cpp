@@ -215,3 +215,73 @@ const TCsLineCode* TCsPcbCopper::GetLineCode(const TCsAssignments& assignments) 
     const TCsPcbCodeDefs* codes = pcb ? pcb->PcbCodeDefs() : nullptr;
     return codes ? codes->FindCopperCode(LineCodeId) : nullptr;
 }
+
+bool TCsScale::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    return t.TryReadDouble(Numerator) && t.TryReadDouble(Denominator);
+}
+
+bool TCsDocSymbol::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymbolId = t.NextToken();
+    LayerId = t.NextToken();
+    return !LayerId.empty();
+}
+
+int TCsDocSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return Position.ParseNode(&child);
+    if (keyword == "SCALE") return Scale.ParseNode(&child);
+    return 0;
+}
+
+namespace {
+
+// The points a symbol scale moves, with their values, put back on leaving.
+class TSymbolPointsKept {
+public:
+    explicit TSymbolPointsKept(TCsSymbol& symbol) {
+        for (auto& f : symbol.Figures)
+            for (auto& shape : f->Shapes)
+                for (auto& segment : shape->Segments)
+                    for (auto& p : segment->Points) Keep(*p);
+        for (auto& t : symbol.Texts) Keep(t->Position);
+    }
+    ~TSymbolPointsKept() {
+        for (auto& [point, x, y] : kept_) {
+            point->X = x;
+            point->Y = y;
+        }
+    }
+
+private:
+    void Keep(TCsPoint& p) { kept_.push_back({&p, p.X, p.Y}); }
+    struct TKept {
+        TCsPoint* Point;
+        double X, Y;
+    };
+    std::vector<TKept> kept_;
+};
+
+}  // namespace
+
+void TranslateDocSymbol(const TCsDocSymbol& doc, TCsHandleList& list, const TCsLibrary& library,
+                        const TCsPcbAssignments& assignments) {
+    const TV7_Layer layer = assignments.LayerDefs.HostLayerOf(doc.LayerId);
+    auto* symbol = dynamic_cast<TCsPcbSymbol*>(library.FindSymbol(doc.SymbolId));
+    if (IsNoLayer(layer) || !symbol) {
+        AddMessage("Documentation symbol " + doc.Id + " skipped: " +
+                   (symbol ? "layer " + doc.LayerId + " maps to no board layer"
+                           : "symbol " + doc.SymbolId + " is not in the library"));
+        return;
+    }
+    const double a = doc.Scale.Numerator, b = doc.Scale.Denominator;
+    TCsHandleList made;
+    {
+        TSymbolPointsKept kept(*symbol);
+        if (a != 0 && b != 0 && a != b) symbol->Scale(a / b);
+        symbol->TranslateOnLayer(made, assignments, layer);
+    }
+    MoveObjects(made, ArchiveUnitsToCoord(doc.Position.X), ArchiveUnitsToCoord(doc.Position.Y));
+    list.insert(list.end(), made.begin(), made.end());
+}

@@ -56,3 +56,25 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     const TCsLineCode* GetLineCode(const TCsAssignments& assignments) const override;
 };
+
+class TCsScale : public TCsObject {
+public:
+    double Numerator = 1.0, Denominator = 1.0;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+};
+
+// A library symbol placed as plain drawing on one layer, optionally scaled.
+class TCsDocSymbol : public TCsObject {
+public:
+    AnsiString Id, SymbolId, LayerId;
+    TCsPoint Position;
+    TCsScale Scale;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// The symbol's figures and texts on the doc symbol's layer, scaled and
+// placed; the library symbol itself is left exactly as it was, also when
+// the host fails on the way.
+void TranslateDocSymbol(const TCsDocSymbol& doc, TCsHandleList& list, const TCsLibrary& library,
+                        const TCsPcbAssignments& assignments);

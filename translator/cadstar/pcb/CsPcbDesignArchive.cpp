@@ -53,7 +53,12 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
         AddParsedTo<TCsPcbCopper>(Coppers, child);
         return 1;
     }
-    static const char* const counted[] = {"DOCSYMBOL", "DIMENSIONS"};
+    if (keyword == "DOCSYMBOL") {
+        Pending.Add(keyword);
+        AddParsedTo<TCsDocSymbol>(DocSymbols, child);
+        return 1;
+    }
+    static const char* const counted[] = {"DIMENSIONS"};
     for (const char* k : counted)
         if (keyword == k) {
             Pending.Add(keyword);
@@ -119,6 +124,19 @@ void TCsLayout::TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignmen
     }
 }
 
+void TCsLayout::TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
+                                    const TCsPcbLibrary& library) {
+    if (DocSymbols.empty()) return;
+    MainText(status, "Translate documentation symbols...");
+    for (const auto& doc : DocSymbols) {
+        ClearMessages();
+        TCsHandleList list;
+        TranslateDocSymbol(*doc, list, library, assignments);
+        FlushMessagesToLogSection("Translate documentation symbol \"" + doc->Id + "\"");
+        AddPrimitivesToBoard(list, board);
+    }
+}
+
 void TCsLayout::CreateNets(IPCB_Board* board) {
     for (auto& net : Nets) {
         ComPtr<IPCB_Net> host = net->CreateHostNet();
@@ -180,6 +198,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
     TranslateConnectivity(board, assignments, status);
     TranslateTemplates(board, assignments, status);
     TranslateCoppers(board, assignments, status);
+    TranslateDocSymbols(board, assignments, status, library);
     if (!Texts.empty()) {
         MainText(status, "Translate text...");
         TCsHandleList list;

@@ -1,7 +1,7 @@
 // The PCB layout root: part definitions and the LAYOUT record, and the
 // translation of a layout into a host board in its fixed order of steps.
-// Documentation symbols and dimensions are only counted until their own
-// translation reads them; the other layout records are read. Every record kind is
+// Dimensions are only counted until their own translation reads them; the
+// other layout records are read. Every record kind is
 // counted as read, for the model dump.
 #pragma once
 
@@ -19,6 +19,7 @@ public:
     TCsBoard Board;  // the last BOARD record
     TCsList<TCsPcbTemplate> Templates;
     TCsList<TCsFigure> Coppers;  // TCsPcbCopper
+    TCsList<TCsDocSymbol> DocSymbols;
     TCsRecordCounts Pending;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
@@ -41,6 +42,8 @@ private:
     void TranslateConnectivity(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
     void TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
     void TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
+    void TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
+                             const TCsPcbLibrary& library);
 };
 
 class TCsPcbDesignArchive : public TCsPcbArchive {

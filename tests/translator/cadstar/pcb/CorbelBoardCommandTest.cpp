@@ -84,7 +84,9 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
     EXPECT_TRUE(Contains(nets[1], "Name=\"598\"")) << nets[1];
 
     // ROUTEWIDTH after a point sets the track that starts there; others are 10 mil.
-    const std::vector<std::string> routed = Listed(d, "Track");
+    std::vector<std::string> routed;
+    for (const std::string& t : Listed(d, "Track"))
+        if (Contains(t, " Net=")) routed.push_back(t);
     ASSERT_EQ(routed.size(), 2u) << d;
     EXPECT_TRUE(Contains(routed[0], "Layer=TopLayer Net=(Net #") && Contains(routed[0], "X=0 Y=0 X2=500000 Y2=0 Width=10000"))
         << routed[0];
@@ -101,9 +103,17 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
     EXPECT_TRUE(Contains(vias[0], "X=500000 Y=100000 HoleSize=100000 ")) << vias[0];
     EXPECT_TRUE(Contains(vias[0], "Size=200000 LowLayer=\"TopLayer\" HighLayer=\"BottomLayer\"")) << vias[0];
 
+    // Documentation symbols: the footprint's silk line on the doc symbol's
+    // layer, twice as long for SCALE 2 1; the symbol is unscaled for the next.
+    EXPECT_TRUE(Contains(d, "Layer=TopOverlay X=1000000 Y=1040000 X2=1200000 Y2=1040000 Width=10000")) << d;
+    EXPECT_TRUE(Contains(d, "Layer=TopOverlay X=0 Y=1020000 X2=100000 Y2=1020000 Width=10000")) << d;
+    EXPECT_TRUE(Contains(SectionOf(log_, "Translate documentation symbol \"DS3\""), "symbol NOSYMBOL is not in the library"))
+        << log_;
+
     const std::vector<std::string> order = {"Create board outline...", "Create nets...", "Translate rules...",
                                             "Translate components...", "U1", "R2", "X3",
-                                            "Translate net connectivity...", "GND", "598"};
+                                            "Translate net connectivity...", "GND", "598",
+                                            "Translate documentation symbols..."};
     auto first = std::find(status_.begin(), status_.end(), order.front());
     ASSERT_TRUE(status_.end() - first >= static_cast<ptrdiff_t>(order.size())) << ::testing::PrintToString(status_);
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<ptrdiff_t>(order.size())), order);

@@ -168,6 +168,34 @@ TEST_F(CorbelBoardCommand, BoardOutlineTemplatesAndCoppers) {
     EXPECT_FALSE(Contains(log_, "Translate template \"GND\"")) << log_;
 }
 
+// Every record kind in one archive of an older version:
+// the board's objects by kind, and a log of only the records that had
+// something to say.
+TEST_F(CorbelBoardCommand, EveryRecordKindImportsInOneRun) {
+    const std::string d = Import(Fixture("layout_every_record.cpa"), "all");
+    const struct {
+        const char* kind;
+        size_t count;
+    } expected[] = {
+        {"Component", 2}, {"Net", 2},     {"Track", 9},  {"Arc", 1},        {"Via", 1},
+        {"Polygon", 1},   {"SplitPlane", 1}, {"Region", 2}, {"Rule", 1},     {"Text", 1},
+    };
+    for (const auto& e : expected) EXPECT_EQ(Listed(d, e.kind).size(), e.count) << e.kind << "\n" << d;
+    EXPECT_EQ(LinesWith(d, "Pad #").size(), 4u) << d;
+    const std::vector<std::string> components = Listed(d, "Component");
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_TRUE(Contains(components[1], "Rotation=90.0 ")) << components[1];
+
+    std::vector<std::string> sections;
+    for (const std::string& line : LinesWith(log_, "Section : Translate ")) sections.push_back(line.substr(line.find("Translate ")));
+    for (std::string& s : sections) s.erase(s.find_last_not_of("\r") + 1);
+    const std::vector<std::string> wanted = {"Translate component \"X3\"", "Translate net connectivity \"GND\"",
+                                             "Translate template \"On silk\"",
+                                             "Translate documentation symbol \"DS3\""};
+    EXPECT_EQ(sections, wanted) << log_;
+    EXPECT_TRUE(HasStatus("Rebuilding Copper Pour Polygons..."));
+}
+
 // Figures counted from the archive text itself: records of a keyword, and
 // the segments of every ROUTE (its points and arcs less one).
 struct TArchiveFigures {

@@ -5,49 +5,16 @@
 // the time grows with n; footprints per second are reported.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 
-#include "CsImporterController.h"
+#include "CadstarBenchHost.h"
 #include "CsImporterFile.h"
-#include "HostApi.h"
-#include "RT_ClientAPI.h"
-#include "RT_ClientServerInterface.h"
-#include "RT_PcbBinding.h"
-#include "RT_Startup.h"
-#include "RT_Workspace.h"
 #include "TranslateUtils.h"
 
-// The benchmark program is a plug-in of the host it starts.
-QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
-
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-cadstar-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-TempFolder& Folder() {
-    static TempFolder folder;
-    return folder;
-}
 
 constexpr int cPadsPerFootprint = 20;
 
@@ -90,31 +57,6 @@ const TLibraryFile& LibraryFile(int n) {
     std::ofstream(file.Path, std::ios::binary) << text;
     return files.emplace(n, file).first->second;
 }
-
-class TBenchHost {
-public:
-    TBenchHost() {
-        const std::string install = Folder().Path() + "install/";
-        if (!std::filesystem::exists(install + "System/QelPcb.dll")) {
-            std::filesystem::create_directories(install + "System");
-            for (const char* name : {"QelPcb.dll", "Hearth.DLL"})
-                std::filesystem::copy_file(std::string(CADSTAR_BENCH_SYSTEM_DIR) + "/" + name, install + "System/" + name);
-        }
-        host::HostConfig config;
-        config.installFolder = install;
-        config.settingsFolder = Folder().Path() + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        InitPcbBindingUnit();
-        StartCorbelObjectManager();
-    }
-    ~TBenchHost() {
-        StopCorbelObjectManager();
-        SetClient(nullptr);
-        if (host::CurrentHost()) host::StopHost();
-        FinalizeWorkspaceUnit();
-    }
-};
 
 void BM_ImportLibrary(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -23,9 +23,42 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TEXT") return AddParsedTo<TCsPcbText>(Texts, child);
     if (keyword == "COMP") {
         Pending.AddKeyed(keyword, child);
+        Components.AddNew(child);
         return 1;
     }
-    static const char* const counted[] = {"BOARD", "NET", "TEMPLATE", "COPPER", "DOCSYMBOL", "DIMENSIONS"};
+    if (keyword == "NET") {
+        Pending.Add(keyword);
+        AddParsedTo<TCsPcbNet>(Nets, child);
+        return 1;
+    }
+    if (keyword == "BOARD") {
+        Pending.Add(keyword);
+        TCsBoard board;
+        if (board.ParseNode(&child)) {
+            Board.Id = board.Id;
+            Board.LineCodeId = board.LineCodeId;
+            Board.Read = true;
+            Board.Outline.ShapeKind = board.Outline.ShapeKind;
+            Board.Outline.Segments = std::move(board.Outline.Segments);
+        }
+        return 1;
+    }
+    if (keyword == "TEMPLATE") {
+        Pending.Add(keyword);
+        AddParsedTo<TCsPcbTemplate>(Templates, child);
+        return 1;
+    }
+    if (keyword == "COPPER") {
+        Pending.Add(keyword);
+        AddParsedTo<TCsPcbCopper>(Coppers, child);
+        return 1;
+    }
+    if (keyword == "DOCSYMBOL") {
+        Pending.Add(keyword);
+        AddParsedTo<TCsDocSymbol>(DocSymbols, child);
+        return 1;
+    }
+    static const char* const counted[] = {"DIMENSIONS"};
     for (const char* k : counted)
         if (keyword == k) {
             Pending.Add(keyword);
@@ -42,12 +75,130 @@ void TCsLayout::TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assig
         if (ComPtr<IPCB_Rule> rule = CreateClearanceRule(*code, names)) OleCheck(board->AddPCBObject(rule.get()));
 }
 
+IPCB_Net* TCsLayout::FindHostNet(const AnsiString& id) const {
+    for (const auto& net : Nets)
+        if (net->Id == id) return net->HostNet.get();
+    return nullptr;
+}
+
+void TCsLayout::CollectPouredLayers(const AnsiString& templateId, std::set<AnsiString, TTextLess>& layers) const {
+    for (const auto& c : Coppers)
+        if (auto* copper = dynamic_cast<const TCsPcbCopper*>(c.get()); copper && copper->PouredFrom == templateId)
+            layers.insert(copper->LayerId);
+}
+
+void TCsLayout::TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
+    if (Templates.empty()) return;
+    MainText(status, "Translate templates...");
+    for (auto& tpl : Templates) {
+        if (status) OleCheck(status->SetText2(AnsiToWide(tpl->Name)));
+        TCsHandleList list;
+        std::set<AnsiString, TTextLess> layers;
+        ClearMessages();
+        CollectPouredLayers(tpl->Id, layers);
+        if (layers.size() <= 1) {
+            tpl->CopperLayerId = layers.empty() ? AnsiString() : *layers.begin();
+            TranslateTemplate(*tpl, assignments, FindHostNet(tpl->NetId), list);
+        } else {
+            AddMessage("Unable to translate template - poured copper items are on different layers");
+        }
+        FlushMessagesToLogSection("Translate template \"" + tpl->Name + "\"");
+        AddPrimitivesToBoard(list, board);
+    }
+}
+
+// Coppers poured from a template come back when the template's polygon is
+// poured; free coppers are kept as the figures they are, solids as regions.
+void TCsLayout::TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
+    if (Coppers.empty()) return;
+    MainText(status, "Translate coppers...");
+    for (auto& c : Coppers) {
+        auto* copper = dynamic_cast<TCsPcbCopper*>(c.get());
+        if (!copper || !copper->PouredFrom.empty()) continue;
+        ClearMessages();
+        TCsHandleList list;
+        copper->Translate(list, assignments);
+        if (list.empty()) AddMessage("Copper " + copper->Id + " on layer " + copper->LayerId + " gives nothing: skipped");
+        FlushMessagesToLogSection("Translate copper \"" + copper->Id + "\"");
+        AddPrimitivesToBoard(list, board);
+    }
+}
+
+void TCsLayout::TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
+                                    const TCsPcbLibrary& library) {
+    if (DocSymbols.empty()) return;
+    MainText(status, "Translate documentation symbols...");
+    for (const auto& doc : DocSymbols) {
+        ClearMessages();
+        TCsHandleList list;
+        TranslateDocSymbol(*doc, list, library, assignments);
+        FlushMessagesToLogSection("Translate documentation symbol \"" + doc->Id + "\"");
+        AddPrimitivesToBoard(list, board);
+    }
+}
+
+void TCsLayout::CreateNets(IPCB_Board* board) {
+    for (auto& net : Nets) {
+        ComPtr<IPCB_Net> host = net->CreateHostNet();
+        if (!host) continue;
+        OleCheck(board->AddPCBObject(host.get()));
+        net->HostNet = host;
+    }
+}
+
+void TCsLayout::MapPinNets() {
+    for (const auto& net : Nets) {
+        if (!net->HostNet) continue;
+        for (const auto& pin : net->Pins)
+            if (TCsPcbCompInstance* instance = FindComponent(pin->ComponentId))
+                instance->AddPinNet(pin->PinId, net->HostNet.get());
+    }
+}
+
+void TCsLayout::TranslateComponents(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
+                                    TCsPcbLibrary& library, TCsComponentDefs& componentDefs) {
+    if (Components.Count() == 0) return;
+    MainText(status, "Translate components...");
+    for (const auto& [id, instance] : Components) {
+        if (status) OleCheck(status->SetText2(AnsiToWide(instance->Designator)));
+        ClearMessages();
+        if (ComPtr<IPCB_Component> component = CreateHostComponent(*instance, library, componentDefs, assignments))
+            OleCheck(board->AddPCBObject(component.get()));
+        FlushMessagesToLogSection("Translate component \"" + instance->Designator + "\"");
+    }
+}
+
+void TCsLayout::TranslateConnectivity(IPCB_Board* board, TCsPcbAssignments& assignments,
+                                      IHandler_Status* status) {
+    if (Nets.empty()) return;
+    MainText(status, "Translate net connectivity...");
+    for (const auto& net : Nets) {
+        if (!net->HostNet) continue;
+        if (status) OleCheck(status->SetText2(AnsiToWide(net->DisplayName())));
+        ClearMessages();
+        for (const auto& pin : net->Pins)
+            if (!FindComponent(pin->ComponentId))
+                AddMessage("Pin " + pin->PinId + " of component " + pin->ComponentId +
+                           " skipped: the layout has no such component");
+        net->TranslateConnectivity(board, assignments);
+        FlushMessagesToLogSection("Translate net connectivity \"" + net->DisplayName() + "\"");
+    }
+}
+
 void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
-                          TCsPcbLibrary&, TCsComponentDefs&) {
+                          TCsPcbLibrary& library, TCsComponentDefs& componentDefs) {
     MainText(status, "Create board outline...", false);
+    Board.CreateBoardOutline(board, assignments);
     MainText(status, "Create nets...", false);
+    CreateNets(board);
+    MapPinNets();
     MainText(status, "Translate rules...");
     TranslateRules(board, assignments);
+    TranslateComponents(board, assignments, status, library, componentDefs);
+    TranslateConnectivity(board, assignments, status);
+    TranslateTemplates(board, assignments, status);
+    TranslateCoppers(board, assignments, status);
+    TranslateDocSymbols(board, assignments, status, library);
     if (!Texts.empty()) {
         MainText(status, "Translate text...");
         TCsHandleList list;

@@ -1,7 +1,6 @@
 // Corbel in the real host, as a user runs it: `quorin import` of CADSTAR
 // library and layout archives, then `quorin dump` of what it wrote.
 #include <filesystem>
-#include <regex>
 
 #include "CorbelTestSupport.h"
 
@@ -26,27 +25,6 @@ protected:
     }
     std::string out_;
 };
-
-// The lines of a dump that contain part, in order.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (Contains(line, part)) lines.push_back(line);
-    return lines;
-}
-
-int64_t FieldOf(const std::string& line, const std::string& field) {
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex(" " + field + "=(-?[0-9]+)"))) return INT64_MIN;
-    return std::stoll(m[1]);
-}
-
-std::vector<std::string> StatusLines(const std::string& out) {
-    std::vector<std::string> lines;
-    for (const std::string& l : LinesWith(out, "  Status: ")) lines.push_back(l.substr(l.find(": ") + 2));
-    return lines;
-}
 
 TEST_F(CorbelCommand, ALibraryArchiveBecomesAPcbLibraryOfItsFootprints) {
     const std::string source = WorkCopy(Fixture("library_footprint.cpa"), "lib.cpa");
@@ -160,8 +138,9 @@ TEST_F(CorbelCommand, TheRealLibraryAndLayoutImport) {
     const std::string layout = WorkCopy(RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa"), "cc.cpa");
     const std::string board = ImportAndDump(layout, out_ + "Imported cc.PrjPcb/cc.PcbDoc");
     EXPECT_TRUE(Contains(board, "Layer stack: TopLayer > MidLayer1 > MidLayer2 > BottomLayer\n")) << board;
+    // One rule per spacing code; the pours bring their own clearance rules.
     const std::vector<std::string> rules = LinesWith(board, "Rule #");
-    EXPECT_EQ(rules.size(), 9u) << board;
+    EXPECT_EQ(rules.size() - LinesWith(board, "Name=\"InPolygon_").size(), 9u) << board;
     EXPECT_TRUE(Contains(board, "Name=\"RouteToRoute\" RuleKind=0")) << board;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "QuorinProgram.h"
@@ -102,6 +103,26 @@ void CorbelInstall::StopHost() {
     host::StopHost();
     host_ = nullptr;
     FinalizeWorkspaceUnit();
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (Contains(line, part)) lines.push_back(line);
+    return lines;
+}
+
+int64_t FieldOf(const std::string& line, const std::string& field) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + field + "=(-?[0-9]+)"))) return INT64_MIN;
+    return std::stoll(m[1]);
+}
+
+std::vector<std::string> StatusLines(const std::string& out) {
+    std::vector<std::string> lines;
+    for (const std::string& l : LinesWith(out, "  Status: ")) lines.push_back(l.substr(l.find(": ") + 2));
+    return lines;
 }
 
 Outcome CorbelInstall::Quorin(std::vector<std::string> args) const {

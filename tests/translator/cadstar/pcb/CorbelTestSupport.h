@@ -39,6 +39,13 @@ std::unique_ptr<A> ParseArchive(const std::string& text, const char* root = "CAD
     return archive;
 }
 
+// The lines of a dump that contain part, in order.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part);
+// The number after " field=" in a dump line; INT64_MIN when it has none.
+int64_t FieldOf(const std::string& line, const std::string& field);
+// The status texts quorin --progress printed, in order.
+std::vector<std::string> StatusLines(const std::string& out);
+
 struct Outcome {
     int exitCode = -1;
     std::string out, err;

@@ -1,0 +1,287 @@
+#include "CsPcbBoardItems.h"
+
+#include "RT_Importer.h"
+#include "RT_PcbObjects.h"
+#include "TranslateUtils.h"
+
+namespace {
+
+constexpr int32_t cRegionCopper = 0, cRegionPolygonCutout = 1;
+
+bool IsPlaneLayer(TV7_Layer l) { return IsInternalPlaneLayer(l); }
+
+ComPtr<IPCB_Rule> CreateTemplateRule(const TCsPcbTemplate& tpl, const AnsiString& netName, TPCBHandle& handle) {
+    handle = nullptr;
+    ComPtr<IPCB_ServerInterface> server = CsPcbServer();
+    if (!server) return nullptr;
+    IPCB_Rule* raw = nullptr;
+    if (FAILED(server->PCBRuleFactory(0, raw)) || !raw) return nullptr;
+    ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+    ComPtr<IPCB_ClearanceConstraint> clearance = CsHostInterface<IPCB_ClearanceConstraint>(HandleOf(rule.get()));
+    if (!clearance) {
+        server->DestroyPCBObject(rule.get());
+        return nullptr;
+    }
+    OleCheck(rule->SetName(AnsiToWide("InPolygon_" + tpl.Name)));
+    OleCheck(rule->SetScope1Expression(AnsiToWide("InNamedPolygon('" + tpl.Name + "')")));
+    OleCheck(rule->SetScope2Expression(AnsiToWide("InNet('" + netName + "')")));
+    OleCheck(clearance->SetGap(ArchiveUnitsToCoord(tpl.Pouring.Clearance)));
+    handle = HandleOf(rule.get());
+    return rule;
+}
+
+// A template cut-out keeps the pour out of its area: a polygon cut-out region.
+void AddCutout(const TCsPcbShape& cutout, TV7_Layer layer, TCsHandleList& list) {
+    TCsHandleList made;
+    cutout.TranslateAsRegion(made);
+    if (made.empty()) {
+        AddMessage("Template cut-out with fewer than two points skipped");
+        return;
+    }
+    for (TPCBHandle h : made)
+        if (ComPtr<IPCB_Region> region = CsHostInterface<IPCB_Region>(h)) {
+            OleCheck(region->SetKind(cRegionPolygonCutout));
+            OleCheck(region->SetLayer(layer));
+            list.push_back(h);
+        }
+}
+
+}  // namespace
+
+bool TCsBoard::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    LineCodeId = t.NextToken();
+    Read = !LineCodeId.empty();
+    return Read;
+}
+
+int TCsBoard::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword != "OUTLINE") return 0;
+    Outline.ShapeKind = cShapeOutline;
+    return Outline.ParseNode(&child);
+}
+
+void TCsBoard::CreateBoardOutline(IPCB_Board* board, const TCsPcbAssignments& assignments) const {
+    if (!Read) return;
+    if (ComPtr<IPCB_BoardOutline> outline =
+            ComFetch<IPCB_BoardOutline>([&](IPCB_BoardOutline*& o) { return board->GetBoardOutline(o); }))
+        WritePolygonOutline(Outline, outline.get());
+    const TCsPcbCodeDefs* codes = assignments.PcbCodeDefs();
+    const TCsLineCode* code = codes ? codes->FindLineCode(LineCodeId) : nullptr;
+    if (!code) return;
+    TCsHandleList list;
+    Outline.TranslateAsTracks(list, code);
+    SetObjectsLayer(list, KeepOutLayer);
+    AddPrimitivesToBoard(list, board);
+}
+
+int TCsPcbTemplateOutline::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "CUTOUT") {
+        auto shape = std::make_unique<TCsPcbShape>();
+        shape->ShapeKind = cShapeCutout;
+        if (!shape->ParseNode(&child)) return 0;
+        Cutouts.push_back(std::move(shape));
+        return 1;
+    }
+    return TCsPcbShape::HandleChild(keyword, child);
+}
+
+bool TCsPouringProp::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    FirstCodeId = t.NextToken();
+    SecondCodeId = t.NextToken();
+    if (FirstCodeId.empty() || SecondCodeId.empty()) return false;
+    if (!t.TryReadDouble(Clearance) || !t.TryReadDouble(SecondValue) || !t.TryReadDouble(ThirdValue)) return false;
+    t.TryReadDouble(FourthValue);
+    t.TryReadDouble(FifthValue);
+    auto option = [&](bool& has, double& value) {
+        const AnsiString word = t.NextToken();
+        if (word.empty()) return;
+        has = UpperCase(word) != "NONE";
+        value = 0;
+        TStringTokenizer number(word);
+        if (has && !number.TryReadDouble(value)) value = 0;
+    };
+    option(HasFirstOption, FirstOption);
+    option(HasSecondOption, SecondOption);
+    return true;
+}
+
+bool TCsPcbTemplate::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    LineCodeId = t.NextToken();
+    if (Id.empty() || LineCodeId.empty()) return false;
+    t.SetDelimiters("\"");
+    Name = t.NextQuoted();
+    t.SetDelimiters(cArchiveBlanks);
+    NetId = t.NextToken();
+    LayerId = t.NextToken();
+    return true;
+}
+
+int TCsPcbTemplate::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "POURING") return Pouring.ParseNode(&child);
+    if (keyword == "OUTLINE" || keyword == "SOLID") return Outline.ParseNode(&child);
+    if (keyword == "CUTOUT") return Outline.HandleChild(keyword, child);
+    return 0;
+}
+
+void ApplyPouring(const TCsPouringProp& pouring, IPCB_Polygon* polygon) {
+    OleCheck(polygon->SetRemoveNarrowNecks(!pouring.HasFirstOption));
+    if (pouring.HasSecondOption) {
+        OleCheck(polygon->SetRemoveIslandsByArea(true));
+        // A squared coordinate overflows 32 bits from about 0.46 mm up.
+        const int64_t side = ArchiveUnitsToCoord(pouring.SecondOption);
+        OleCheck(polygon->SetIslandAreaThreshold(static_cast<double>(side * side)));
+    } else {
+        OleCheck(polygon->SetRemoveIslandsByArea(false));
+    }
+    OleCheck(polygon->SetPourOver(true));
+    OleCheck(polygon->SetTrackSize(ArchiveUnitsToCoord(pouring.ThirdValue)));
+}
+
+void TranslateTemplate(TCsPcbTemplate& tpl, const TCsPcbAssignments& assignments, IPCB_Net* net,
+                       TCsHandleList& list) {
+    const TCsLayerDefs& defs = assignments.LayerDefs;
+    TV7_Layer layer = defs.HostLayerOf(tpl.LayerId);
+    if (!tpl.CopperLayerId.empty() && tpl.CopperLayerId != tpl.LayerId) {
+        const TCsLayer* copper = defs.Layers.Find(tpl.CopperLayerId);
+        if (copper && (IsSignalLayer(TV7_Layer(copper->HostLayer)) || IsPlaneLayer(TV7_Layer(copper->HostLayer)))) {
+            AddMessage("Change template layer to copper items layer \"" + copper->Name + "\"");
+            layer = TV7_Layer(copper->HostLayer);
+        }
+    }
+    const TCsPcbCodeDefs* codes = assignments.PcbCodeDefs();
+    if (!codes || !codes->FindLineCode(tpl.LineCodeId)) {
+        AddMessage("Template " + tpl.Name + " skipped: line code " + tpl.LineCodeId + " is not defined");
+        return;
+    }
+    if (!IsSignalLayer(layer) && !IsPlaneLayer(layer)) {
+        AddMessage("Template " + tpl.Name + " skipped: layer " + tpl.LayerId + " is not a copper layer");
+        return;
+    }
+    TPCBHandle handle = nullptr;
+    if (IsPlaneLayer(layer)) {
+        ComPtr<IPCB_SplitPlane> plane = CreatePcbObject<IPCB_SplitPlane>(eSplitPlaneObject, handle);
+        if (!plane || !WriteSplitPlaneOutline(tpl.Outline, plane.get())) {
+            if (plane) DestroyPcbObject(plane.get());
+            AddMessage("Error translating split plane template: " + tpl.Name);
+            return;
+        }
+        OleCheck(plane->SetLayer(layer));
+        if (net) {
+            OleCheck(net->AddPCBObject(plane.get()));
+            OleCheck(plane->SetNet(net));
+        }
+        if (!tpl.Outline.Cutouts.empty())
+            AddMessage("Cut-outs of split plane template " + tpl.Name + " skipped");
+        list.push_back(handle);
+        return;
+    }
+    ComPtr<IPCB_Polygon> polygon = CreatePcbObject<IPCB_Polygon>(ePolygonObject, handle);
+    if (!polygon || !WritePolygonOutline(tpl.Outline, polygon.get())) {
+        if (polygon) DestroyPcbObject(polygon.get());
+        AddMessage("Error translating copper pour template " + tpl.Name);
+        return;
+    }
+    OleCheck(polygon->SetName(AnsiToWide(tpl.Name)));
+    OleCheck(polygon->SetLayer(layer));
+    OleCheck(polygon->SetPourOver(true));
+    ApplyPouring(tpl.Pouring, polygon.get());
+    if (net) {
+        OleCheck(net->AddPCBObject(polygon.get()));
+        OleCheck(polygon->SetNet(net));
+        WideString netName;
+        OleCheck(net->GetName(netName));
+        TPCBHandle rule = nullptr;
+        if (CreateTemplateRule(tpl, WideToAnsiString(netName), rule)) list.push_back(rule);
+    }
+    for (const auto& cutout : tpl.Outline.Cutouts) AddCutout(*cutout, layer, list);
+    list.push_back(handle);
+}
+
+int TCsPcbCopper::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "POURED") {
+        PouredFrom = Trim(child.Value);
+        return 1;
+    }
+    return TCsPcbFigure::HandleChild(keyword, child);
+}
+
+const TCsLineCode* TCsPcbCopper::GetLineCode(const TCsAssignments& assignments) const {
+    const auto* pcb = dynamic_cast<const TCsPcbAssignments*>(&assignments);
+    const TCsPcbCodeDefs* codes = pcb ? pcb->PcbCodeDefs() : nullptr;
+    return codes ? codes->FindCopperCode(LineCodeId) : nullptr;
+}
+
+bool TCsScale::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    return t.TryReadDouble(Numerator) && t.TryReadDouble(Denominator);
+}
+
+bool TCsDocSymbol::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymbolId = t.NextToken();
+    LayerId = t.NextToken();
+    return !LayerId.empty();
+}
+
+int TCsDocSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return Position.ParseNode(&child);
+    if (keyword == "SCALE") return Scale.ParseNode(&child);
+    return 0;
+}
+
+namespace {
+
+// The points a symbol scale moves, with their values, put back on leaving.
+class TSymbolPointsKept {
+public:
+    explicit TSymbolPointsKept(TCsSymbol& symbol) {
+        for (auto& f : symbol.Figures)
+            for (auto& shape : f->Shapes)
+                for (auto& segment : shape->Segments)
+                    for (auto& p : segment->Points) Keep(*p);
+        for (auto& t : symbol.Texts) Keep(t->Position);
+    }
+    ~TSymbolPointsKept() {
+        for (auto& [point, x, y] : kept_) {
+            point->X = x;
+            point->Y = y;
+        }
+    }
+
+private:
+    void Keep(TCsPoint& p) { kept_.push_back({&p, p.X, p.Y}); }
+    struct TKept {
+        TCsPoint* Point;
+        double X, Y;
+    };
+    std::vector<TKept> kept_;
+};
+
+}  // namespace
+
+void TranslateDocSymbol(const TCsDocSymbol& doc, TCsHandleList& list, const TCsLibrary& library,
+                        const TCsPcbAssignments& assignments) {
+    const TV7_Layer layer = assignments.LayerDefs.HostLayerOf(doc.LayerId);
+    auto* symbol = dynamic_cast<TCsPcbSymbol*>(library.FindSymbol(doc.SymbolId));
+    if (IsNoLayer(layer) || !symbol) {
+        AddMessage("Documentation symbol " + doc.Id + " skipped: " +
+                   (symbol ? "layer " + doc.LayerId + " maps to no board layer"
+                           : "symbol " + doc.SymbolId + " is not in the library"));
+        return;
+    }
+    const double a = doc.Scale.Numerator, b = doc.Scale.Denominator;
+    TCsHandleList made;
+    {
+        TSymbolPointsKept kept(*symbol);
+        if (a != 0 && b != 0 && a != b) symbol->Scale(a / b);
+        symbol->TranslateOnLayer(made, assignments, layer);
+    }
+    MoveObjects(made, ArchiveUnitsToCoord(doc.Position.X), ArchiveUnitsToCoord(doc.Position.Y));
+    list.insert(list.end(), made.begin(), made.end());
+}

@@ -152,3 +152,71 @@ TEST_F(PelmoraCommand, BadFilesFailPlainlyAndWriteNoEmptyBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+class PelmoraLogicCommand : public PelmoraCommand {
+protected:
+    // Imports the file; its project folder.
+    std::string Import(const std::string& file, const std::string& stem) {
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        return root_ + "out/Imported " + stem + ".PrjPcb/";
+    }
+    std::vector<padsroad::TDumpRecord> Dump(const std::string& document) {
+        const quorintest::QuorinRun dump = Quorin({"dump", document});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        dump_ = dump.out;
+        return padsroad::ParseDump(dump.out);
+    }
+    std::string dump_;
+};
+
+TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
+    const std::string folder = Import(Fixture("logic_design_v2005_0.txt"), "logic_design_v2005_0");
+    ASSERT_TRUE(std::filesystem::exists(folder + "MAIN.SchDoc"));
+    const auto records = Dump(folder + "MAIN.SchDoc");
+    // SHEET SIZE A3, the user grid 20 mil.
+    EXPECT_NE(dump_.find("CustomX=16500mil CustomY=11700mil"), std::string::npos) << dump_.substr(0, 400);
+    EXPECT_NE(dump_.find("SnapGridSize=20mil"), std::string::npos);
+    struct Count {
+        const char* kind;
+        size_t count;
+    };
+    // Two free texts and the line item's text; one wire (the GND and HIDDEN
+    // signals have no points); the wire's and the bus's net labels.
+    for (const Count& c : {Count{"Label", 3}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Wire", 1},
+                           Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1}})
+        EXPECT_EQ(padsroad::RecordsOf(records, c.kind).size(), c.count) << c.kind << "\n" << dump_;
+    // 100 mil texts are 7 pt; the ground symbol is a ground-style power port.
+    EXPECT_NE(dump_.find("Text=\"Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Text=\"GND1\" Orientation=3"), std::string::npos);
+    EXPECT_NE(dump_.find("Style=4"), std::string::npos);
+    EXPECT_NE(dump_.find("Name=\"Title\" Text=\"My Design\""), std::string::npos);
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "logic_design_v2005_0.PrjPcb"});
+    EXPECT_NE(project.out.find("MAIN.SchDoc"), std::string::npos) << project.out;
+    const std::string log = quorintest::ReadWholeFile(folder + "logic_design_v2005_0.LOG");
+    EXPECT_NE(log.find("    Section : Load Messages\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos);
+}
+
+TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts) {
+    const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    const std::string folder = Import(file, "issue24284_multisheet_text");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string sheet = folder + "Page" + std::to_string(n) + ".SchDoc";
+        ASSERT_TRUE(std::filesystem::exists(sheet)) << sheet;
+        Dump(sheet);
+        EXPECT_NE(dump_.find("Text=\"PAGE " + std::to_string(n) + " OF 3\""), std::string::npos) << dump_;
+        EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET " + std::to_string(n) + "\""), std::string::npos);
+        // The quoted face and 150 mil: 11 pt.
+        EXPECT_NE(dump_.find("(Default Font 11)"), std::string::npos);
+    }
+    const std::string log = quorintest::ReadWholeFile(folder + "issue24284_multisheet_text.LOG");
+    EXPECT_NE(log.find("PADS Logic version V9.0 is newer than the versions known to the importer"), std::string::npos)
+        << log;
+}
+
+}  // namespace

@@ -163,11 +163,16 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         return root_ + "out/Imported " + stem + ".PrjPcb/";
     }
-    std::vector<padsroad::TDumpRecord> Dump(const std::string& document) {
+    void Dump(const std::string& document) {
         const quorintest::QuorinRun dump = Quorin({"dump", document});
         EXPECT_EQ(dump.exitCode, 0) << dump.err;
         dump_ = dump.out;
-        return padsroad::ParseDump(dump.out);
+    }
+    // The sheet's own objects of a kind: lines of the dump that start with it.
+    size_t CountOf(const std::string& kind) const {
+        size_t n = 0;
+        for (size_t at = 0; (at = dump_.find("\n" + kind + " ", at)) != std::string::npos; ++at) ++n;
+        return n;
     }
     std::string dump_;
 };
@@ -175,7 +180,7 @@ protected:
 TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     const std::string folder = Import(Fixture("logic_design_v2005_0.txt"), "logic_design_v2005_0");
     ASSERT_TRUE(std::filesystem::exists(folder + "MAIN.SchDoc"));
-    const auto records = Dump(folder + "MAIN.SchDoc");
+    Dump(folder + "MAIN.SchDoc");
     // SHEET SIZE A3, the user grid 20 mil.
     EXPECT_NE(dump_.find("CustomX=16500mil CustomY=11700mil"), std::string::npos) << dump_.substr(0, 400);
     EXPECT_NE(dump_.find("SnapGridSize=20mil"), std::string::npos);
@@ -187,7 +192,7 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     // signals have no points); the wire's and the bus's net labels.
     for (const Count& c : {Count{"Label", 3}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Wire", 1},
                            Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1}})
-        EXPECT_EQ(padsroad::RecordsOf(records, c.kind).size(), c.count) << c.kind << "\n" << dump_;
+        EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
     // 100 mil texts are 7 pt; the ground symbol is a ground-style power port.
     EXPECT_NE(dump_.find("Text=\"Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
               std::string::npos);

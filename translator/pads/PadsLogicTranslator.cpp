@@ -1,6 +1,8 @@
 #include "PadsLogicTranslator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "RT_DocumentUtils.h"
@@ -187,6 +189,68 @@ private:
         return total;
     }
 
+    // The length a pin decal draws: its first open two-point outline that
+    // touches (0, 0); 100 without one.
+    static int32_t PinDecalLength(const TPadsLogicDecal& pinDecal) {
+        for (const TPadsLogicPiece* piece : pinDecal.Pieces) {
+            if (!piece || piece->Kind != 0 || piece->CornerCount() != 2) continue;
+            const TPadsLogicPoint a = piece->GetCorner(0)->Point, b = piece->GetCorner(1)->Point;
+            if (a != TPadsLogicPoint{0, 0} && b != TPadsLogicPoint{0, 0}) continue;
+            return a.Y != b.Y ? std::abs(b.Y - a.Y) : std::abs(b.X - a.X);
+        }
+        return 100;
+    }
+
+    // A terminal outside the body goes onto its edge with the overhang as
+    // its length; one inside or on the edge moves out from its nearest side
+    // by the pin decal's length (a tie leaves it, facing right).
+    void PlacePin(const TPadsLogicDecal& decal, const TPadsLogicTerminal& terminal, ISch_Pin* pin) {
+        TPadsLogicPoint at = terminal.Position;
+        const TPadsLogicDecal* pinDecal = sheet_.FindDecal(terminal.PinDecalName);
+        int32_t length = 100, orientation = 0;
+        bool any = false;
+        int32_t left = 0, bottom = 0, right = 0, top = 0;
+        for (const TPadsLogicPiece* piece : decal.Pieces)
+            for (int c = 0; piece && c < piece->CornerCount(); ++c) {
+                const TPadsLogicPoint p = piece->GetCorner(c)->Point;
+                if (!any) left = right = p.X, bottom = top = p.Y;
+                left = std::min(left, p.X), right = std::max(right, p.X);
+                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
+                any = true;
+            }
+        if (pinDecal && any) {
+            const int32_t l = PinDecalLength(*pinDecal);
+            if (at.X > right) {
+                length = at.X - right, at.X = right, orientation = 0;
+            } else if (at.X < left) {
+                length = left - at.X, at.X = left, orientation = 2;
+            } else if (at.Y > top) {
+                length = at.Y - top, at.Y = top, orientation = 1;
+            } else if (at.Y < bottom) {
+                length = bottom - at.Y, at.Y = bottom, orientation = 3;
+            } else {
+                const int32_t d[4] = {at.X - left, at.Y - bottom, right - at.X, top - at.Y};
+                int best = 0;
+                bool tie = false;
+                for (int k = 1; k < 4; ++k) {
+                    if (d[k] < d[best]) best = k, tie = false;
+                    else if (d[k] == d[best]) tie = true;
+                }
+                length = l;
+                if (!tie) switch (best) {
+                        case 0: at.X += l, orientation = 2; break;
+                        case 1: at.Y += l, orientation = 3; break;
+                        case 2: at.X -= l, orientation = 0; break;
+                        default: at.Y -= l, orientation = 1; break;
+                    }
+            }
+        }
+        const TLocation location = Host(at);
+        pin->SetState_PinLength(length * cMil);
+        pin->SetState_Location(location);
+        if (orientation) pin->RotateBy90(location, orientation);
+    }
+
     bool Component(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
                    ISch_Component* component) {
         const int32_t count = type.GateCount() > 0 ? type.GateCount() : 1;
@@ -234,8 +298,7 @@ private:
                 pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
                 pin->SetState_Name(AnsiToWide(gp->PinName));
                 pin->SetState_Electrical(PinElectrical(gp->PinType));
-                pin->SetState_Location(Host(decal->GetTerminal(i)->Position));
-                pin->SetState_PinLength(100 * cMil);
+                PlacePin(*decal, *decal->GetTerminal(i), pin.get());
                 Add(component, pin.get());
             }
         }

@@ -225,3 +225,36 @@ TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PelmoraLogicCommand, PartsBecomeComponentsWithTheirGatesAndBadPartsAreLeftOut) {
+    const std::string folder = Import(Fixture("logic_parts_gates_v2005_2.txt"), "logic_parts_gates_v2005_2");
+    // "$$$NONE" sheet 3; an unknown sheet size is E.
+    ASSERT_TRUE(std::filesystem::exists(folder + "Sheet 3.SchDoc"));
+    Dump(folder + "Sheet 3.SchDoc");
+    EXPECT_NE(dump_.find("CustomX=44000mil CustomY=34000mil"), std::string::npos) << dump_.substr(0, 400);
+    // U8's decal has fewer terminals than its gate has pins and U9's part
+    // type is unknown: both left out, the others kept.
+    EXPECT_EQ(CountOf("Component"), 2u) << dump_;
+    EXPECT_NE(dump_.find("PartCount=3 CurrentPartID=2"), std::string::npos);  // U1-B
+    EXPECT_NE(dump_.find("PartCount=3 CurrentPartID=1"), std::string::npos);  // U7
+    EXPECT_NE(dump_.find("Name=\"Designator\" Text=\"U1\""), std::string::npos);
+    EXPECT_EQ(dump_.find("Text=\"U8\""), std::string::npos);
+    // A terminal 200 mil right of the body: a pin of 200 at the edge facing
+    // right; one 100 mil left of it faces left.
+    EXPECT_NE(dump_.find("Pin Location=(1100mil,1050mil) Name=\"A\" Designator=\"1\" Description=\"\" PinLength=200mil "
+                         "Orientation=0"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(1000mil,1050mil) Name=\"Y\" Designator=\"2\" Description=\"\" PinLength=100mil "
+                         "Orientation=2"),
+              std::string::npos);
+    // The power pin 40 mil along, hidden and tied to its net; the attribute
+    // without a label a hidden parameter.
+    EXPECT_NE(dump_.find("Pin Location=(1040mil,1000mil) Name=\"VCC\" Designator=\"14\""), std::string::npos);
+    EXPECT_NE(dump_.find("Name=\"Value\" Text=\"7400\" Description=\"\" Orientation=0 IsMirrored=False Justification=0 "
+                         "FontId=1 (Times New Roman 10) IsHidden=True"),
+              std::string::npos);
+}
+
+}  // namespace

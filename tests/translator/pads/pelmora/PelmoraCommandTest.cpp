@@ -258,3 +258,18 @@ TEST_F(PelmoraLogicCommand, PartsBecomeComponentsWithTheirGatesAndBadPartsAreLef
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PelmoraLogicCommand, AFileCutInAPartKeepsWhatWasReadAndSaysSo) {
+    const std::string folder = Import(Fixture("logic_cut_in_a_part_v2005_2.txt"), "logic_cut_in_a_part_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "Sheet 3.SchDoc"));
+    Dump(folder + "Sheet 3.SchDoc");
+    EXPECT_EQ(CountOf("Component"), 1u) << dump_;
+    const std::string log = quorintest::ReadWholeFile(folder + "logic_cut_in_a_part_v2005_2.LOG");
+    EXPECT_NE(log.find("End of file was reached before *END* token"), std::string::npos) << log;
+    // Nothing is written beside the fixture.
+    EXPECT_FALSE(std::filesystem::exists(Fixture("Sheet 3.SchDoc")));
+}
+
+}  // namespace

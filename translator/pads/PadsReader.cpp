@@ -150,6 +150,9 @@ uint8_t IdentifyPadsProgram(const AnsiString& header) {
     if (has("POWERPCB")) return 21;
     if (has("PADS-LOGIC") && has("V2005.0")) return 24;
     if (has("PADS-LOGIC") && has("V2005.2")) return 25;
+    // A Logic version newer than the table (V9.0 and the like): the newest
+    // Logic layout, named in the log by the header's reader.
+    if (has("PADS-LOGIC")) return 25;
     if (has("PowerLogic") && has("V5.2")) return 23;
     if (has("PowerLogic") && has("V5.0")) return 22;
     if (IsPadsDecalLibraryHeader(header.substr(0, 255))) return 6;
@@ -577,6 +580,12 @@ bool TPADSReader::ReadHeader() {
         const AnsiString version = PadsHeaderVersion(header);
         Log("PADS PowerPCB version " + (version.empty() ? AnsiString("(none)") : version) +
                 " is newer than the versions known to the importer: the file is read with the newest layout.",
+            1);
+    }
+    if (code == 25 && !HasVersionWord("V2005.2", header)) {
+        const AnsiString version = PadsHeaderVersion(header);
+        Log("PADS Logic version " + (version.empty() ? AnsiString("(none)") : version) +
+                " is newer than the versions known to the importer: the file is read with the newest Logic layout.",
             1);
     }
     if (ok)

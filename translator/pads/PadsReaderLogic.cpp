@@ -111,6 +111,9 @@ TPadsLogicFontInfo* TPADSReader::ReadFont() {
     font->Italic = PadsContainsOrEquals("Italic", line);
     font->Underline = PadsContainsOrEquals("Underline", line);
     font->FontName = HasStyleWord(line) ? FaceAfterStyles(line) : text;
+    // A quoted face ("Default Font") is the text between the quotes.
+    const size_t close = line.size() > 1 && line[0] == '"' ? line.find('"', 1) : AnsiString::npos;
+    if (close != AnsiString::npos) font->FontName = line.substr(1, close - 1);
     return font;
 }
 
@@ -213,6 +216,8 @@ void TPADSReader::ReadCaeBlock(TPadsLogicSheet& sheet) {
     SkipRestOfLine();
     SkipLineEnds();
     NextToken();
+    // An empty block: the next section follows at once.
+    if (section_ != scCae) return;
     ReadNumber(sheet.CaeValue);
     SkipRestOfLine();
     NextToken();

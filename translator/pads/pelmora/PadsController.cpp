@@ -83,6 +83,8 @@ const char* KindName(uint8_t kind) {
     }
 }
 
+bool Importable(uint8_t kind) { return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFileLogic; }
+
 }  // namespace
 
 TAdaptedObjectManager& PelmoraObjectManager() { return *gManager; }
@@ -115,13 +117,13 @@ HRESULT TImporterController_PADS::GetDocKindOfFile(const WideString& fileName, W
     });
 }
 
-// The PCB kinds import here; Logic designs and schematic libraries are
-// recognised but not imported yet.
+// PCB designs, decal libraries and Logic designs import here; schematic
+// libraries are recognised but not imported yet.
 HRESULT TImporterController_PADS::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {
         std::unique_ptr<TPADSFile> file = CreatePadsFile(WideToAnsiString(fileName));
-        result = file && (file->Kind == cPadsFilePcb || file->Kind == cPadsFilePcbLib);
+        result = file && (Importable(file->Kind));
     });
 }
 
@@ -129,7 +131,7 @@ HRESULT TImporterController_PADS::CreateImporterFile(const WideString& fileName,
     file = nullptr;
     return SafeCall([&] {
         std::unique_ptr<TPADSFile> created = CreatePadsFile(WideToAnsiString(fileName));
-        if (!created || (created->Kind != cPadsFilePcb && created->Kind != cPadsFilePcbLib)) return;
+        if (!created || !Importable(created->Kind)) return;
         if (PelmoraObjectManager().GetInterface(created.get(), file)) created.release();
     });
 }
@@ -139,7 +141,7 @@ HRESULT TImporterController_PADS::ImportFile(const WideString& fileName) {
         if (!IsTestModeOn()) return;
         const AnsiString name = WideToAnsiString(fileName);
         std::unique_ptr<TPADSFile> file = CreatePadsFile(name);
-        if (!file || (file->Kind != cPadsFilePcb && file->Kind != cPadsFilePcbLib)) return;
+        if (!file || !Importable(file->Kind)) return;
         ComPtr<IHandler_Status> status = NewStatusBarHandler();
         file->Analyze(status.get());
         ComPtr<IClient> client = GetClient();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "PCB_Interfaces.h"
+#include "PadsLogicFile.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "PadsUtils.h"
@@ -219,7 +220,7 @@ std::unique_ptr<TPADSFile> CreatePadsLibraryFile(const AnsiString& fileName) {
 std::unique_ptr<TPADSFile> CreatePadsFile(const AnsiString& fileName) {
     const AnsiString extension = UpperCase(ExtractFileExt(fileName));
     if (extension == ".ASC" && RecognisedPCBFile(fileName)) return std::make_unique<TPADSPCBFile>(fileName);
-    if (extension == ".TXT" && RecognisedSchFile(fileName)) return std::make_unique<TPADSFile>(fileName, cPadsFileLogic);
+    if (extension == ".TXT" && RecognisedSchFile(fileName)) return std::make_unique<TPADSLogicFile>(fileName);
     return CreatePadsLibraryFile(fileName);
 }
 

@@ -152,3 +152,124 @@ TEST_F(PelmoraCommand, BadFilesFailPlainlyAndWriteNoEmptyBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+class PelmoraLogicCommand : public PelmoraCommand {
+protected:
+    // Imports the file; its project folder.
+    std::string Import(const std::string& file, const std::string& stem) {
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        return root_ + "out/Imported " + stem + ".PrjPcb/";
+    }
+    void Dump(const std::string& document) {
+        const quorintest::QuorinRun dump = Quorin({"dump", document});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        dump_ = dump.out;
+    }
+    // The sheet's own objects of a kind: lines of the dump that start with it.
+    size_t CountOf(const std::string& kind) const {
+        size_t n = 0;
+        for (size_t at = 0; (at = dump_.find("\n" + kind + " ", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+    std::string dump_;
+};
+
+TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
+    const std::string folder = Import(Fixture("logic_design_v2005_0.txt"), "logic_design_v2005_0");
+    ASSERT_TRUE(std::filesystem::exists(folder + "MAIN.SchDoc"));
+    Dump(folder + "MAIN.SchDoc");
+    // SHEET SIZE A3, the user grid 20 mil.
+    EXPECT_NE(dump_.find("CustomX=16500mil CustomY=11700mil"), std::string::npos) << dump_.substr(0, 400);
+    EXPECT_NE(dump_.find("SnapGridSize=20mil"), std::string::npos);
+    struct Count {
+        const char* kind;
+        size_t count;
+    };
+    // Two free texts and the line item's text; one wire (the GND and HIDDEN
+    // signals have no points); the wire's and the bus's net labels.
+    for (const Count& c : {Count{"Label", 3}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Wire", 1},
+                           Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1}})
+        EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
+    // 100 mil texts are 7 pt; the ground symbol is a ground-style power port.
+    EXPECT_NE(dump_.find("Text=\"Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Text=\"GND1\" Orientation=3"), std::string::npos);
+    EXPECT_NE(dump_.find("Style=4"), std::string::npos);
+    EXPECT_NE(dump_.find("Name=\"Title\" Text=\"My Design\""), std::string::npos);
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "logic_design_v2005_0.PrjPcb"});
+    EXPECT_NE(project.out.find("MAIN.SchDoc"), std::string::npos) << project.out;
+    const std::string log = quorintest::ReadWholeFile(folder + "logic_design_v2005_0.LOG");
+    EXPECT_NE(log.find("    Section : Load Messages\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos);
+}
+
+TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts) {
+    const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    const std::string folder = Import(file, "issue24284_multisheet_text");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string sheet = folder + "Page" + std::to_string(n) + ".SchDoc";
+        ASSERT_TRUE(std::filesystem::exists(sheet)) << sheet;
+        Dump(sheet);
+        EXPECT_NE(dump_.find("Text=\"PAGE " + std::to_string(n) + " OF 3\""), std::string::npos) << dump_;
+        EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET " + std::to_string(n) + "\""), std::string::npos);
+        // The quoted face and 150 mil: 11 pt.
+        EXPECT_NE(dump_.find("(Default Font 11)"), std::string::npos);
+    }
+    const std::string log = quorintest::ReadWholeFile(folder + "issue24284_multisheet_text.LOG");
+    EXPECT_NE(log.find("PADS Logic version V9.0 is newer than the versions known to the importer"), std::string::npos)
+        << log;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PelmoraLogicCommand, PartsBecomeComponentsWithTheirGatesAndBadPartsAreLeftOut) {
+    const std::string folder = Import(Fixture("logic_parts_gates_v2005_2.txt"), "logic_parts_gates_v2005_2");
+    // "$$$NONE" sheet 3; an unknown sheet size is E.
+    ASSERT_TRUE(std::filesystem::exists(folder + "Sheet 3.SchDoc"));
+    Dump(folder + "Sheet 3.SchDoc");
+    EXPECT_NE(dump_.find("CustomX=44000mil CustomY=34000mil"), std::string::npos) << dump_.substr(0, 400);
+    // U8's decal has fewer terminals than its gate has pins and U9's part
+    // type is unknown: both left out, the others kept.
+    EXPECT_EQ(CountOf("Component"), 2u) << dump_;
+    EXPECT_NE(dump_.find("PartCount=3 CurrentPartID=2"), std::string::npos);  // U1-B
+    EXPECT_NE(dump_.find("PartCount=3 CurrentPartID=1"), std::string::npos);  // U7
+    EXPECT_NE(dump_.find("Name=\"Designator\" Text=\"U1\""), std::string::npos);
+    EXPECT_EQ(dump_.find("Text=\"U8\""), std::string::npos);
+    // A terminal 200 mil right of the body: a pin of 200 at the edge facing
+    // right; one 100 mil left of it faces left.
+    EXPECT_NE(dump_.find("Pin Location=(1100mil,1050mil) Name=\"A\" Designator=\"1\" Description=\"\" PinLength=200mil "
+                         "Orientation=0"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(1000mil,1050mil) Name=\"Y\" Designator=\"2\" Description=\"\" PinLength=100mil "
+                         "Orientation=2"),
+              std::string::npos);
+    // The power pin 40 mil along, hidden and tied to its net; the attribute
+    // without a label a hidden parameter.
+    EXPECT_NE(dump_.find("Pin Location=(1040mil,1000mil) Name=\"VCC\" Designator=\"14\""), std::string::npos);
+    EXPECT_NE(dump_.find("Name=\"Value\" Text=\"7400\" Description=\"\" Orientation=0 IsMirrored=False Justification=0 "
+                         "FontId=1 (Times New Roman 10) IsHidden=True"),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PelmoraLogicCommand, AFileCutInAPartKeepsWhatWasReadAndSaysSo) {
+    const std::string folder = Import(Fixture("logic_cut_in_a_part_v2005_2.txt"), "logic_cut_in_a_part_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "Sheet 3.SchDoc"));
+    Dump(folder + "Sheet 3.SchDoc");
+    EXPECT_EQ(CountOf("Component"), 1u) << dump_;
+    const std::string log = quorintest::ReadWholeFile(folder + "logic_cut_in_a_part_v2005_2.LOG");
+    EXPECT_NE(log.find("End of file was reached before *END* token"), std::string::npos) << log;
+    // Nothing is written beside the fixture.
+    EXPECT_FALSE(std::filesystem::exists(Fixture("Sheet 3.SchDoc")));
+}
+
+}  // namespace

@@ -260,3 +260,32 @@ TEST(PelmoraController, TestModeImportsBesideTheFileAndOverwritesNoProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelmoraLogicFile, TheAnalysisListsTheSheetDocumentsAndKeepsTheStructure) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    const struct {
+        std::string File;
+        std::vector<std::string> Sheets;
+    } cases[] = {
+        {std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", {"MAIN.SchDoc"}},
+        {std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_parts_gates_v2005_2.txt", {"Sheet 3.SchDoc"}},
+        {real, {"Page1.SchDoc", "Page2.SchDoc", "Page3.SchDoc"}},
+    };
+    for (const auto& c : cases) {
+        if (!std::filesystem::exists(c.File)) continue;
+        std::unique_ptr<TPADSFile> file = CreatePadsFile(c.File);
+        ASSERT_TRUE(file) << c.File;
+        EXPECT_EQ(file->Kind, cPadsFileLogic);
+        file->Analyze(nullptr);
+        std::vector<std::string> listed;
+        for (int i = 0; i < file->GetMessageCount(); ++i) listed.push_back(file->GetMessage(i));
+        EXPECT_EQ(listed, c.Sheets) << c.File;
+        // The options step reads the structure the analysis kept.
+        ASSERT_TRUE(file->Structure) << c.File;
+        EXPECT_TRUE(file->IsValid());
+    }
+}
+
+}  // namespace

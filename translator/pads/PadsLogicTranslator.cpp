@@ -1,0 +1,593 @@
+#include "PadsLogicTranslator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "RT_DocumentUtils.h"
+#include "RT_Importer.h"
+#include "RT_Workspace.h"
+#include "Rt_Schematic.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr int32_t cMil = 10000;
+
+TLocation Host(const TPadsLogicPoint& p) { return TLocation{p.X * cMil, p.Y * cMil}; }
+
+double SegmentLength(const TPadsLogicPoint& a, const TPadsLogicPoint& b) {
+    return std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
+}
+
+template <class T>
+ComPtr<T> Make(ISch_ServerInterface* server, int32_t kind) {
+    if (!server) return nullptr;
+    ISch_BasicContainer* raw = nullptr;
+    if (FAILED(server->SchObjectFactory(kind, eCreate_Default, raw)) || !raw) return nullptr;
+    return ComPtr<ISch_BasicContainer>::attach(raw).as<T>();
+}
+
+int32_t LineWidthCode(int32_t width) {
+    if (width <= 4) return 0;
+    if (width <= 61) return 1;
+    if (width <= 124) return 2;
+    return 3;
+}
+
+int32_t PinElectrical(uint8_t type) {
+    switch (type) {
+        case 1: return 1;
+        case 2: return 3;
+        case 4: return 5;
+        case 7: return 7;
+        default: return 4;
+    }
+}
+
+struct TSheetSize {
+    const char* Code;
+    int32_t Width, Height;
+};
+constexpr TSheetSize cSheetSizes[] = {{"A", 11000, 8500},   {"B", 17000, 11000},  {"C", 22000, 17000},
+                                      {"D", 34000, 22000},  {"E", 44000, 34000},  {"A0", 46800, 33100},
+                                      {"A1", 33100, 23400}, {"A2", 23400, 16500}, {"A3", 16500, 11700},
+                                      {"A4", 11700, 8300},  {"F", 40000, 28000}};
+
+int32_t FontOf(ISch_ServerInterface* server, const TPadsLogicText& text) {
+    ISch_FontManager* raw = nullptr;
+    if (!server || FAILED(server->GetState_SchFontManager(raw)) || !raw) return 1;
+    ComPtr<ISch_FontManager> fonts = ComPtr<ISch_FontManager>::attach(raw);
+    // Points from mils, halves to even.
+    const int32_t size = static_cast<int32_t>(std::nearbyint(text.Height * 72.0 / 1000.0));
+    const TPadsLogicFontInfo* f = text.Font.get();
+    int32_t id = 1;
+    fonts->GetFontID(size, 0, f && f->Underline, f && f->Italic, f && f->Bold, false,
+                     AnsiToWide(f && !f->FontName.empty() ? f->FontName : AnsiString("Times New Roman")), id);
+    return id;
+}
+
+class TSheetWriter {
+public:
+    TSheetWriter(TPadsLogicTranslator& owner, TPadsLogicSheet& sheet, ISch_Document* document,
+                 ISch_ServerInterface* server)
+        : owner_(owner), sheet_(sheet), doc_(document), server_(server) {}
+
+    void Write() {
+        Texts();
+        Lines();
+        Parts();
+        Buses();
+        Wires();
+        Junctions();
+        NetLabels();
+        OffPageReferences();
+    }
+
+private:
+    void Log(const AnsiString& line) {
+        if (owner_.LogSection) owner_.LogSection->AddText(cLogEvent, AnsiToWide(line));
+    }
+    bool Add(ISch_BasicContainer* container, IUnknown* object) {
+        ComPtr<ISch_BasicContainer> o;
+        if (!object || FAILED(object->QueryInterface(ISch_BasicContainer::IID, o.put_void())) || !o) return false;
+        return SUCCEEDED(container->AddSchObject(o.get()));
+    }
+    AnsiString SheetName() const { return sheet_.SheetName; }
+
+    void Text(const TPadsLogicText& text, const TPadsLogicPoint& origin) {
+        ComPtr<ISch_Label> label = Make<ISch_Label>(server_, eSchLabel);
+        if (!label) return;
+        const_cast<TPadsLogicText&>(text).ApplyTo(label.get());
+        const TLocation at{(text.Position.X + origin.X) * cMil, (text.Position.Y + origin.Y) * cMil};
+        label->SetState_Location(at);
+        label->SetState_FontId(FontOf(server_, text));
+        Add(doc_, label.get());
+        Log("Text: '" + text.Text + "' added to the sheet.");
+    }
+    void Texts() {
+        for (TPadsLogicText* t : sheet_.Texts)
+            if (t) Text(*t, {0, 0});
+    }
+
+    // Straight segments, arcs and circles of a piece, offset by origin.
+    int Piece(ISch_BasicContainer* into, const TPadsLogicPiece& piece, const TPadsLogicPoint& origin,
+              int32_t partId) {
+        int missing = 0;
+        auto place = [&](TPadsLogicPoint p) { return TLocation{(p.X + origin.X) * cMil, (p.Y + origin.Y) * cMil}; };
+        const int32_t width = LineWidthCode(piece.Width);
+        auto deliver = [&](IUnknown* o, ISch_GraphicalObject* g) {
+            if (!g) { ++missing; return; }
+            if (partId > 0) g->SetState_OwnerPartId(partId);
+            if (!Add(into, o)) ++missing;
+        };
+        if (dynamic_cast<const TPadsLogicCirclePiece*>(&piece) && piece.CornerCount() == 2) {
+            ComPtr<ISch_Arc> arc = Make<ISch_Arc>(server_, eSchArc);
+            if (arc) {
+                const TPadsLogicPoint a = piece.GetCorner(0)->Point, b = piece.GetCorner(1)->Point;
+                arc->SetState_Location(place({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
+                arc->SetState_Radius(static_cast<int32_t>(SegmentLength(a, b) / 2 * cMil));
+                arc->SetState_StartAngle(0);
+                arc->SetState_EndAngle(360);
+                arc->SetState_LineWidth(width);
+            }
+            deliver(arc.get(), arc.get());
+            return missing;
+        }
+        for (int i = 0; i + 1 < piece.CornerCount(); ++i) {
+            const TPadsLogicCoord* a = piece.GetCorner(i);
+            const TPadsLogicCoord* b = piece.GetCorner(i + 1);
+            if (!a->IsStraight) {
+                ComPtr<ISch_Arc> arc = Make<ISch_Arc>(server_, eSchArc);
+                if (arc) {
+                    const TPadsLogicArcShape shape = LogicArcOfCorner(*a);
+                    arc->SetState_Location(place(shape.Center));
+                    arc->SetState_Radius(shape.Radius * cMil);
+                    arc->SetState_StartAngle(shape.StartAngle);
+                    arc->SetState_EndAngle(shape.EndAngle);
+                    arc->SetState_LineWidth(width);
+                }
+                deliver(arc.get(), arc.get());
+            } else if (a->Point != b->Point) {
+                ComPtr<ISch_Line> line = Make<ISch_Line>(server_, eSchLine);
+                if (line) {
+                    line->SetState_Location(place(a->Point));
+                    line->SetState_Corner(place(b->Point));
+                    line->SetState_LineWidth(width);
+                    line->SetState_LineStyle(piece.LineStyle == 255 ? 0 : 2);
+                }
+                deliver(line.get(), line.get());
+            }
+        }
+        return missing;
+    }
+
+    void Lines() {
+        for (TPadsLogicLine* item : sheet_.Lines) {
+            if (!item) continue;
+            for (TPadsLogicPiece* piece : item->Pieces) {
+                if (!piece) continue;
+                if (Piece(doc_, *piece, item->Position, 0) == 0)
+                    Log("Line: '" + item->Name + "' added to sheet  '" + SheetName() + ".");
+                else
+                    Log("Unable to add line: '" + item->Name + "' to sheet  '" + SheetName() + ".");
+            }
+            for (TPadsLogicText* t : item->Texts)
+                if (t) Text(*t, item->Position);
+        }
+    }
+
+    static int32_t LetterWeight(const AnsiString& s) {
+        int32_t total = 0, weight = 1, last = 1;
+        for (size_t i = s.size(); i-- > 0;) {
+            const char c = static_cast<char>(toupper(static_cast<unsigned char>(s[i])));
+            if (c >= 'A' && c <= 'Z') last = c - 'A' + 1;
+            total += last * weight;
+            weight *= 26;
+        }
+        return total;
+    }
+
+    // The length a pin decal draws: its first open two-point outline that
+    // touches (0, 0); 100 without one.
+    static int32_t PinDecalLength(const TPadsLogicDecal& pinDecal) {
+        for (const TPadsLogicPiece* piece : pinDecal.Pieces) {
+            if (!piece || piece->Kind != 0 || piece->CornerCount() != 2) continue;
+            const TPadsLogicPoint a = piece->GetCorner(0)->Point, b = piece->GetCorner(1)->Point;
+            if (a != TPadsLogicPoint{0, 0} && b != TPadsLogicPoint{0, 0}) continue;
+            return a.Y != b.Y ? std::abs(b.Y - a.Y) : std::abs(b.X - a.X);
+        }
+        return 100;
+    }
+
+    // A terminal outside the body goes onto its edge with the overhang as
+    // its length; one inside or on the edge moves out from its nearest side
+    // by the pin decal's length (a tie leaves it, facing right).
+    void PlacePin(const TPadsLogicDecal& decal, const TPadsLogicTerminal& terminal, ISch_Pin* pin) {
+        TPadsLogicPoint at = terminal.Position;
+        const TPadsLogicDecal* pinDecal = sheet_.FindDecal(terminal.PinDecalName);
+        int32_t length = 100, orientation = 0;
+        bool any = false;
+        int32_t left = 0, bottom = 0, right = 0, top = 0;
+        for (const TPadsLogicPiece* piece : decal.Pieces)
+            for (int c = 0; piece && c < piece->CornerCount(); ++c) {
+                const TPadsLogicPoint p = piece->GetCorner(c)->Point;
+                if (!any) left = right = p.X, bottom = top = p.Y;
+                left = std::min(left, p.X), right = std::max(right, p.X);
+                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
+                any = true;
+            }
+        if (pinDecal && any) {
+            const int32_t l = PinDecalLength(*pinDecal);
+            if (at.X > right) {
+                length = at.X - right, at.X = right, orientation = 0;
+            } else if (at.X < left) {
+                length = left - at.X, at.X = left, orientation = 2;
+            } else if (at.Y > top) {
+                length = at.Y - top, at.Y = top, orientation = 1;
+            } else if (at.Y < bottom) {
+                length = bottom - at.Y, at.Y = bottom, orientation = 3;
+            } else {
+                const int32_t d[4] = {at.X - left, at.Y - bottom, right - at.X, top - at.Y};
+                int best = 0;
+                bool tie = false;
+                for (int k = 1; k < 4; ++k) {
+                    if (d[k] < d[best]) best = k, tie = false;
+                    else if (d[k] == d[best]) tie = true;
+                }
+                length = l;
+                if (!tie) switch (best) {
+                        case 0: at.X += l, orientation = 2; break;
+                        case 1: at.Y += l, orientation = 3; break;
+                        case 2: at.X -= l, orientation = 0; break;
+                        default: at.Y -= l, orientation = 1; break;
+                    }
+            }
+        }
+        const TLocation location = Host(at);
+        pin->SetState_PinLength(length * cMil);
+        pin->SetState_Location(location);
+        if (orientation) pin->RotateBy90(location, orientation);
+    }
+
+    bool Component(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
+                   ISch_Component* component) {
+        const int32_t count = type.GateCount() > 0 ? type.GateCount() : 1;
+        AnsiString designator = part.ReferenceName;
+        int32_t current = 1;
+        const size_t dash = designator.find('-');
+        if (dash != AnsiString::npos) {
+            const AnsiString suffix = designator.substr(dash + 1);
+            designator = designator.substr(0, dash);
+            if (type.Kind == 1) {
+                const TPadsLogicGate* gate = type.GetGate(0);
+                const int at = gate ? gate->DecalNames.IndexOf(suffix) : -1;
+                current = at >= 0 ? at + 1 : 1;
+            } else {
+                int32_t n = 0;
+                current = TryStrToInt(suffix, n) ? n : LetterWeight(suffix);
+            }
+        }
+        component->SetState_LibReference(AnsiToWide(type.Name));
+        component->SetState_PartCount(count);
+        component->SetState_CurrentPartID(current);
+        ISch_Designator* rawDesignator = nullptr;
+        if (SUCCEEDED(component->GetState_SchDesignator(rawDesignator)) && rawDesignator) {
+            ComPtr<ISch_Designator> d = ComPtr<ISch_Designator>::attach(rawDesignator);
+            d->SetState_Text(AnsiToWide(designator));
+        }
+        ISch_Parameter* rawComment = nullptr;
+        if (SUCCEEDED(component->GetState_SchComment(rawComment)) && rawComment) {
+            ComPtr<ISch_Parameter> c = ComPtr<ISch_Parameter>::attach(rawComment);
+            c->SetState_Text(AnsiToWide(type.Name));
+        }
+        for (int g = 0; g < type.GateCount(); ++g) {
+            const TPadsLogicGate* gate = type.GetGate(g);
+            if (!gate) continue;
+            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+            if (!decal) return false;
+            for (TPadsLogicPiece* piece : decal->Pieces)
+                if (piece) Piece(component, *piece, {0, 0}, g + 1);
+            if (decal->TerminalCount() != gate->PinCount()) return false;
+            for (int i = 0; i < gate->PinCount(); ++i) {
+                const TPadsLogicGatePin* gp = gate->GetPin(i);
+                ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
+                if (!pin || !gp) return false;
+                pin->SetState_OwnerPartId(g + 1);
+                pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
+                pin->SetState_Name(AnsiToWide(gp->PinName));
+                pin->SetState_Electrical(PinElectrical(gp->PinType));
+                PlacePin(*decal, *decal->GetTerminal(i), pin.get());
+                Add(component, pin.get());
+            }
+        }
+        for (size_t i = 0; i < type.SignalPins.size(); ++i) {
+            const TPadsLogicSignalPin* sp = type.SignalPins[i];
+            ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
+            if (!pin) continue;
+            pin->SetState_Designator(AnsiToWide(IntToStr(sp->PinNumber)));
+            pin->SetState_Name(AnsiToWide(sp->SignalName));
+            pin->SetState_Location(TLocation{(40 + 10 * static_cast<int32_t>(i)) * cMil, 0});
+            pin->SetState_Electrical(7);
+            pin->SetState_OwnerPartId(0);
+            pin->SetState_IsHidden(true);
+            pin->SetState_HiddenNetName(AnsiToWide(sp->SignalName));
+            Add(component, pin.get());
+        }
+        for (TPadsLogicAttribute* a : part.Attributes) {
+            if (!a) continue;
+            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server_, eSchParameter);
+            if (!p) continue;
+            p->SetState_Name(AnsiToWide(a->Name));
+            p->SetState_Text(AnsiToWide(a->Value));
+            const TPadsLogicAttributeLabel* label = part.FindLabel(a->Name);
+            p->SetState_IsHidden(!label || !label->DisplayFlag);
+            if (label) p->SetState_Location(Host({label->Position.X + part.Position.X, label->Position.Y + part.Position.Y}));
+            if (SameText(a->Name, "Description")) component->SetState_ComponentDescription(AnsiToWide(a->Value));
+            Add(component, p.get());
+        }
+        component->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
+        const TLocation at = Host(part.Position);
+        if (part.RotationFlag) component->RotateBy90(at, 1);
+        return true;
+    }
+
+    void Parts() {
+        for (TPadsLogicPartInstance* part : sheet_.Parts) {
+            if (!part) continue;
+            const TPadsLogicPartTypeDefinition* type = sheet_.FindPartType(part->PartTypeName);
+            bool added = false;
+            if (type) {
+                ComPtr<ISch_Component> component = Make<ISch_Component>(server_, eSchComponent);
+                try {
+                    added = component && Component(*part, *type, component.get()) && Add(doc_, component.get());
+                } catch (const std::exception&) {
+                    added = false;
+                }
+                if (component && !added) server_->DestroySchObject(component.as<ISch_BasicContainer>().get());
+            }
+            Log(AnsiString(added ? "Added part: '" : "Unable to add part: '") + part->ReferenceName +
+                "' to sheet  '" + SheetName() + ".");
+        }
+    }
+
+    void Buses() {
+        for (TPadsLogicBus* bus : sheet_.Buses) {
+            if (!bus || bus->Points.empty()) continue;
+            ComPtr<ISch_Bus> b = Make<ISch_Bus>(server_, eSchBus);
+            if (!b) continue;
+            b->SetState_Location(Host(bus->Points.front()));
+            b->SetState_Text(AnsiToWide(bus->Name));
+            b->SetState_LineWidth(2);
+            b->SetState_LineStyle(1);
+            b->SetState_VerticesCount(static_cast<int32_t>(bus->Points.size()));
+            for (size_t i = 0; i < bus->Points.size(); ++i)
+                b->SetState_Vertex(static_cast<int32_t>(i) + 1, Host(bus->Points[i]));
+            Add(doc_, b.get());
+        }
+    }
+
+    void Wires() {
+        for (int i = 0; i < sheet_.ConnectionCount(); ++i) {
+            TPadsLogicConnection* c = sheet_.GetConnection(i);
+            if (!c || c->Points.empty()) continue;
+            ComPtr<ISch_Wire> w = Make<ISch_Wire>(server_, eSchWire);
+            if (!w) continue;
+            w->SetState_Text(AnsiToWide(c->SignalName));
+            w->SetState_LineWidth(1);
+            w->SetState_LineStyle(0);
+            w->SetState_Location(Host(c->Points.front()));
+            w->SetState_VerticesCount(static_cast<int32_t>(c->Points.size()));
+            for (size_t k = 0; k < c->Points.size(); ++k)
+                w->SetState_Vertex(static_cast<int32_t>(k) + 1, Host(c->Points[k]));
+            Add(doc_, w.get());
+        }
+    }
+
+    void Junctions() {
+        for (TPadsLogicTieDot* dot : sheet_.TieDots) {
+            if (!dot) continue;
+            ComPtr<ISch_Junction> j = Make<ISch_Junction>(server_, eSchJunction);
+            if (!j) continue;
+            j->SetState_Location(Host(dot->Position));
+            Add(doc_, j.get());
+        }
+    }
+
+    void NetLabels() {
+        TLinkedNetBuilder builder;
+        builder.Build(&sheet_);
+        for (int i = 0; i < builder.Count(); ++i) {
+            TPadsLogicPoint p1, p2;
+            if (!builder.Items(i)->FindLongestSegment(p1, p2)) continue;
+            ComPtr<ISch_NetLabel> label = Make<ISch_NetLabel>(server_, eSchNetLabel);
+            if (!label) continue;
+            label->SetState_Text(AnsiToWide(builder.Items(i)->Name));
+            label->SetState_Orientation(p1.X == p2.X ? 1 : 0);
+            const TLocation a = Host(p1), b = Host(p2);
+            label->SetState_Location(TLocation{(a.X + b.X) / 2, (a.Y + b.Y) / 2});
+            Add(doc_, label.get());
+        }
+        for (TPadsLogicBus* bus : sheet_.Buses) {
+            if (!bus || bus->Points.empty()) continue;
+            TPadsLogicPoint at = bus->Points.front();
+            for (const TPadsLogicPoint& p : bus->Points)
+                if (p.X < at.X || (p.X == at.X && p.Y > at.Y)) at = p;
+            AnsiString name = bus->Name;
+            for (size_t k = name.find(':'); k != AnsiString::npos; k = name.find(':', k + 2)) name.replace(k, 1, "..");
+            ComPtr<ISch_NetLabel> label = Make<ISch_NetLabel>(server_, eSchNetLabel);
+            if (!label) continue;
+            label->SetState_Text(AnsiToWide(name));
+            label->SetState_Orientation(0);
+            label->SetState_Location(Host(at));
+            Add(doc_, label.get());
+        }
+    }
+
+    void OffPageReferences() {
+        for (TPadsLogicOffPageReference* r : sheet_.OffPageReferences) {
+            if (!r) continue;
+            const TLocation at = Host(r->Position);
+            const AnsiString symbol = UpperCase(r->SymbolName);
+            if (symbol.find("$PWR_SYMS") != AnsiString::npos || symbol.find("$GND_SYMS") != AnsiString::npos) {
+                const bool power = symbol.find("PWR_SYMS") != AnsiString::npos;
+                ComPtr<ISch_PowerObject> port = Make<ISch_PowerObject>(server_, eSchPowerObject);
+                bool added = false;
+                if (port) {
+                    port->SetState_Location(at);
+                    port->SetState_ShowNetName(true);
+                    port->SetState_Text(AnsiToWide(r->Name));
+                    port->SetState_Style(power ? 2 : 4);
+                    port->RotateBy90(at, power ? 1 : 3);
+                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    added = Add(doc_, port.get());
+                }
+                Log(AnsiString(added ? "Added offpage ref as pwr port: '" : "Unable to add offpage ref as pwr port: '") +
+                    r->Name + "' to sheet  '" + SheetName() + ".");
+            } else if (symbol == "$OSR_SYMS" || symbol == "@TERM") {
+                ComPtr<ISch_Port> port = Make<ISch_Port>(server_, eSchPort);
+                bool added = false;
+                if (port) {
+                    port->SetState_Location(r->Value == 0 ? TLocation{at.X - 300 * cMil, at.Y} : at);
+                    port->SetState_Width(300 * cMil);
+                    port->SetState_Name(AnsiToWide(r->Name));
+                    port->SetState_Style(2);
+                    port->SetState_IOType(0);
+                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    added = Add(doc_, port.get());
+                }
+                Log(AnsiString(added ? "Added offpage ref as port: '" : "Unable to add offpage ref: '") + r->Name +
+                    "' to sheet  '" + SheetName() + ".");
+            }
+        }
+    }
+
+    TPadsLogicTranslator& owner_;
+    TPadsLogicSheet& sheet_;
+    ISch_Document* doc_;
+    ISch_ServerInterface* server_;
+};
+
+}  // namespace
+
+bool TLinkedNet::FindLongestSegment(TPadsLogicPoint& p1, TPadsLogicPoint& p2) const {
+    bool found = false;
+    for (const TPadsLogicConnection* c : Connections) {
+        if (c->Points.size() < 2) continue;
+        if (!found) {
+            p1 = c->Points[0];
+            p2 = c->Points[1];
+            found = true;
+        }
+        for (size_t j = 0; j + 1 < c->Points.size(); ++j)
+            if (SegmentLength(c->Points[j], c->Points[j + 1]) > SegmentLength(p1, p2)) {
+                p1 = c->Points[j];
+                p2 = c->Points[j + 1];
+            }
+    }
+    return found;
+}
+
+void TLinkedNetBuilder::Build(TPadsLogicSheet* sheet) {
+    Nets.clear();
+    if (!sheet) return;
+    std::vector<TPadsLogicConnection*> work;
+    for (int i = 0; i < sheet->ConnectionCount(); ++i)
+        if (TPadsLogicConnection* c = sheet->GetConnection(i)) work.push_back(c);
+    while (!work.empty()) {
+        std::vector<TPadsLogicConnection*> group{work.front()};
+        work.front() = nullptr;
+        for (size_t m = 0; m < group.size(); ++m)
+            for (TPadsLogicConnection*& w : work)
+                if (w && SameText(w->SignalName, group[m]->SignalName) && w->SharesEndWith(*group[m])) {
+                    group.push_back(w);
+                    w = nullptr;
+                }
+        auto net = std::make_unique<TLinkedNet>(sheet, group.front()->SignalName);
+        for (TPadsLogicConnection* c : group) net->Add(c);
+        Nets.push_back(std::move(net));
+        std::erase(work, nullptr);
+    }
+}
+
+AnsiString PadsFieldToSpecialString(const AnsiString& name) {
+    static const char* const table[][2] = {
+        {"FILENAME", "DocumentName"},      {"CURRENT DATE", "CurrentDate"},    {"CURRENT TIME", "CurrentTime"},
+        {"SHEET NUMBER", "SheetNumber"},   {"NUMBER OF SHEETS", "SheetTotal"}, {"MODIFIED DATE", "ModifiedDate"},
+        {"APPROVED BY", "ApprovedBy"},     {"CHECKED BY", "CheckedBy"},        {"COMPANY NAME", "CompanyName"},
+        {"DRAWING NUMBER", "DocumentNumber"}, {"DRAWN BY", "DrawnBy"},         {"SHEET NAME", "DocumentName"}};
+    const AnsiString upper = UpperCase(name);
+    for (const auto& row : table)
+        if (upper == row[0]) return row[1];
+    return name;
+}
+
+AnsiString PadsLogicSheetDocumentName(const TPadsLogicSheet& sheet) {
+    AnsiString name = sheet.SheetName == "$$$NONE" ? "Sheet " + IntToStr(sheet.SheetNumber) : sheet.SheetName;
+    for (char& c : name)
+        if (AnsiString("\"*/:;<=>?\\|").find(c) != AnsiString::npos) c = '_';
+    return name + ".SchDoc";
+}
+
+TPadsLogicTranslator::TPadsLogicTranslator(const AnsiString& outputPath, TPadsFileStructure* structure)
+    : OutputPath(outputPath), Structure(structure) {}
+
+void TPadsLogicTranslator::SetProject(IProject* project) {
+    if (!project) throw Exception("Assertion failure");
+    Project = project;
+}
+
+void TPadsLogicTranslator::ListSheetNames(TStringList& list) const {
+    for (int i = 0; i < Structure->GetSheetCount(); ++i)
+        if (const TPadsLogicSheet* sheet = Structure->GetSheet(i)) list.Add(PadsLogicSheetDocumentName(*sheet));
+}
+
+bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption&) {
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    const uint8_t code = Structure->GetSheetSize();
+    const TSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
+    for (int i = 0; i < Structure->GetSheetCount(); ++i) {
+        TPadsLogicSheet* sheet = Structure->GetSheet(i);
+        if (!sheet) continue;
+        AnsiString path = IncludeTrailingPathDelimiter(ExtractFilePath(OutputPath)) +
+                          PadsLogicSheetDocumentName(*sheet);
+        // A sheet already there is never replaced: a free name beside it.
+        if (std::filesystem::exists(path)) {
+            const AnsiString base = ChangeFileExt(path, "");
+            for (int n = 1; std::filesystem::exists(path); ++n) path = base + "_" + IntToStr(n) + ".SchDoc";
+            if (LogSection)
+                LogSection->AddText(cLogWarning, AnsiToWide("A document of the name exists; the import writes " +
+                                                            ExtractFileName(path) + "."));
+        }
+        ComPtr<IServerDocument> document;
+        OpenOrCreateDocument(path, "SCH", "Binary", document, true);
+        ISch_Document* raw = nullptr;
+        if (!document || !server || FAILED(server->GetSchDocumentByPath(AnsiToWide(path), raw)) || !raw) continue;
+        ComPtr<ISch_Document> doc = ComPtr<ISch_Document>::attach(raw);
+        if (!Project) continue;
+        doc->SetState_UseCustomSheet(true);
+        doc->SetState_CustomX(size.Width * cMil);
+        doc->SetState_CustomY(size.Height * cMil);
+        doc->SetState_SnapGridSize(Structure->GetUserGridX() * cMil);
+        OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
+        for (int f = 0; f < Structure->GetLogicFieldCount(); ++f) {
+            const TPadsLogicField* field = Structure->GetLogicField(f);
+            if (!field) continue;
+            ComPtr<ISch_Parameter> existing = FindSchParameterByName(doc.get(), PadsFieldToSpecialString(field->Name));
+            if (existing) {
+                existing->SetState_Text(AnsiToWide(field->Value));
+                continue;
+            }
+            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server.get(), eSchParameter);
+            if (!p) continue;
+            field->WriteTo(p.get());
+            doc->AddSchObject(p.as<ISch_BasicContainer>().get());
+            if (LogSection) LogSection->AddText(cLogEvent, AnsiToWide("Field: '" + field->Name + "' added to the design."));
+        }
+        TSheetWriter(*this, *sheet, doc.get(), server.get()).Write();
+        SaveDocumentAs(document.get(), true, "SCH Binary Files");
+        Written.Add(path);
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+// The importer file of a PADS Logic design: its analysis lists the sheet
+// documents the import writes; the import writes them into the target folder
+// and adds them to the project.
+#pragma once
+
+#include "PadsLoad.h"
+
+class TPADSLogicFile : public TPADSFile {
+    QUORIN_ADAPTED_CLASS(TPADSLogicFile, TPADSFile)
+public:
+    explicit TPADSLogicFile(const AnsiString& fileName) : TPADSFile(fileName, cPadsFileLogic) {}
+    // The file's own options stand (the Logic options dialog is not part of
+    // this road yet); false when the file cannot be read.
+    bool IsValid() override;
+    void Analyze(IHandler_Status* status) override;
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
+};

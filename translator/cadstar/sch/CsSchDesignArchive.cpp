@@ -37,9 +37,97 @@ TCsSheet* TCsSheetMgr::FindSheet(const AnsiString& id) const {
     return it == SheetIndex.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// A child record holding one quoted text ("COMP \"R1\"").
+class TCsQuotedValue : public TCsObject {
+public:
+    AnsiString Value;
+    bool ParseTokens(TStringTokenizer& t) override {
+        t.SetDelimiters("\"");
+        Value = t.NextQuoted();
+        return true;
+    }
+};
+
+// A child record holding one plain token ("PARTREF PA1").
+class TCsTokenValue : public TCsObject {
+public:
+    AnsiString Value;
+    bool ParseTokens(TStringTokenizer& t) override {
+        t.SetDelimiters(cArchiveBlanks);
+        Value = t.NextToken();
+        return !Value.empty();
+    }
+};
+
+}  // namespace
+
+bool TCsPlacedSymbol::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymdefId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !SymdefId.empty() && !SheetId.empty();
+}
+
+int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return Position.ParseNode(&child);
+    if (keyword == "COMP") {
+        TCsQuotedValue value;
+        if (!value.ParseNode(&child)) return 0;
+        CompName = value.Value;
+        return 1;
+    }
+    if (keyword == "PARTREF") {
+        TCsTokenValue value;
+        if (!value.ParseNode(&child)) return 0;
+        PartRef = value.Value;
+        return 1;
+    }
+    return 0;
+}
+
+bool TCsSchNetTerm::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymbolId = t.NextToken();
+    return !Id.empty() && !SymbolId.empty() && t.TryReadInteger(TerminalNumber);
+}
+
+bool TCsSchConn::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    FromId = t.NextToken();
+    ToId = t.NextToken();
+    CodeId = t.NextToken();
+    SheetId = t.NextToken();
+    return !FromId.empty() && !ToId.empty() && !SheetId.empty();
+}
+
+int TCsSchConn::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword != "PATH") return 0;
+    for (const std::unique_ptr<TNode>& point : child.Children)
+        if (point && point->Name == "PT") AddParsedTo<TCsPoint>(Path, *point);
+    return 1;
+}
+
+bool TCsSchNet::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    return !Id.empty();
+}
+
+int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
+    if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
+    return 0;
+}
+
 int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
+    if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
+    if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);
         return 1;

@@ -26,8 +26,51 @@ public:
     TCsSheet* FindSheet(const AnsiString& id) const;
 };
 
+// A placed symbol: its library symbol, sheet and origin, with the component
+// name and part reference it carries (both empty for a plain symbol).
+class TCsPlacedSymbol : public TCsSetObject {
+public:
+    AnsiString SymdefId;
+    AnsiString SheetId;
+    TCsPoint Position;
+    AnsiString CompName;
+    AnsiString PartRef;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A net node on a symbol terminal.
+class TCsSchNetTerm : public TCsSetObject {
+public:
+    AnsiString SymbolId;
+    int32_t TerminalNumber = 0;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+};
+
+// A wire between two net nodes, drawn on one sheet along its path.
+class TCsSchConn : public TCsObject {
+public:
+    AnsiString FromId;
+    AnsiString ToId;
+    AnsiString CodeId;
+    AnsiString SheetId;
+    TCsList<TCsPoint> Path;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+class TCsSchNet : public TCsSetObject {
+public:
+    TCsList<TCsSchNetTerm> Terms;
+    TCsList<TCsSchConn> Conns;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 class TCsSchematic : public TCsObject {
 public:
+    TCsList<TCsPlacedSymbol> Symbols;  // file order
+    TCsList<TCsSchNet> Nets;           // file order
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;
     TCsRecordCounts Pending;  // SYMBOL, NET, BUS, DOCSYMBOL, BLOCK

@@ -1,6 +1,11 @@
 #include "CsImporterFile.h"
 
+#include <set>
+
 #include "CsReader.h"
+#include "CsSchDesignTranslate.h"
+#include "SchTranslateUtils.h"
+#include "Rt_Schematic.h"
 #include "PcbTranslateUtils.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
@@ -170,14 +175,70 @@ void TSchDesignArchive::Analyze(IHandler_Status* status) {
     TImporterFile::Analyze(status);
     ReadArchive("CADSTARSCM", [&](TNode& node) {
         if (!Archive.ParseNode(&node)) return;
-        for (int i = 0; i < Archive.Sheets.Count(); ++i)
-            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
-                AddMessage(ChangeFileExt(sheet->GetDocumentName(), "." + DefaultExtension("SCH")));
+        for (const AnsiString& name : SheetFileNames()) AddMessage(name);
     });
 }
 
-AnsiString TSchDesignArchive::RefusalReason() const {
-    return "CADSTAR schematic design archives are not imported yet";
+std::vector<AnsiString> TSchDesignArchive::SheetFileNames() const {
+    std::vector<AnsiString> names;
+    std::set<AnsiString> taken;
+    const AnsiString extension = DefaultExtension("SCH");
+    for (int i = 0; i < Archive.Sheets.Count(); ++i)
+        if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
+            names.push_back(SheetDocumentFileName(sheet->Name, extension, taken));
+    return names;
+}
+
+void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                               IProject* project) {
+    Analyze(nullptr);
+    LogReadProblems(logSection);
+    SetCurrentResolution(&Archive.Header.Resolution);
+    SetCurrentHeader(&Archive.Header);
+    SetCurrentDisplay(&Archive.Display);
+    const std::vector<AnsiString> names = SheetFileNames();
+    ComPtr<IClient> client = GetClient();
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
+    SetLogSection(logSection);
+    ClearMessages();
+    size_t index = 0;
+    for (int i = 0; i < Archive.Sheets.Count(); ++i) {
+        const TCsSheet* sheet = Archive.Sheets.Sheet(i);
+        if (!sheet) continue;
+        const AnsiString& name = names[index++];
+        const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
+        SetMainText(status, "Create Schematic Document: " + name);
+        ComPtr<IServerDocument> document;
+        OpenOrCreateDocument(path, "SCH", "Binary", document, true);
+        ComPtr<ISch_Document> schDocument =
+            server ? ComFetch<ISch_Document>(
+                         [&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+                   : ComPtr<ISch_Document>();
+        if (!document || !schDocument) {
+            LogError(logSection, "The host made no schematic sheet for " + path + ": sheet " + sheet->Name +
+                                     " was not imported");
+            if (document && client) OleCheck(client->CloseDocument(document.get()));
+            continue;
+        }
+        if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
+        try {
+            TranslateSchSheet(Archive, *sheet, schDocument.get());
+        } catch (...) {
+            SetLogSection(nullptr);
+            SetCurrentDisplay(nullptr);
+            if (client) client->CloseDocument(document.get());
+            throw;
+        }
+        FlushMessagesToLogSection("Translate sheet " + sheet->Name);
+        SetMainText(status, "Save Schematic Document: " + name);
+        SaveDocumentAs(document.get(), true, "Binary");
+        if (client) OleCheck(client->CloseDocument(document.get()));
+        if (status) OleCheck(status->StepProgress(1));
+    }
+    SetLogSection(nullptr);
+    SetCurrentDisplay(nullptr);
+    if (status) OleCheck(status->FinishProgress());
 }
 
 void TPartLibrary::Analyze(IHandler_Status* status) {

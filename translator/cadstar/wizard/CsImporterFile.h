@@ -103,10 +103,17 @@ public:
     explicit TSchDesignArchive(const AnsiString& fileName) : TCsFile(fileName, cfkSchDesign) {}
     // Lists one schematic document per sheet.
     void Analyze(IHandler_Status* status) override;
+    // One saved schematic sheet per sheet of the archive, in file order.
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
     TCsSchDesignArchive Archive;
 
 protected:
-    AnsiString RefusalReason() const override;
+    AnsiString RefusalReason() const override { return {}; }
+
+private:
+    // The document file names of the sheets, in file order, made unique.
+    std::vector<AnsiString> SheetFileNames() const;
 };
 
 // A parts library: its parts become one schematic library once they are

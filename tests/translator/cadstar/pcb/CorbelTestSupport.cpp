@@ -70,7 +70,7 @@ CorbelInstall::~CorbelInstall() {
 void CorbelInstall::AddCommandLine() {
     for (const char* name : {"libquorinhost.so", "libqwin.so", "quorin"})
         fs::copy_file(std::string(CORBEL_INSTALL_DIR) + "/" + name, install_ + name, fs::copy_options::overwrite_existing);
-    for (const char* name : {"Atrium.dll", "Corbel.IWZ"})
+    for (const char* name : {"Atrium.dll", "Corbel.IWZ", "Sch.dll"})
         fs::copy_file(std::string(CORBEL_SYSTEM_DIR) + "/" + name, system_ + name, fs::copy_options::overwrite_existing);
 }
 

@@ -11,12 +11,8 @@
 namespace {
 
 template <class T>
-ComPtr<T> NewSchObject(int32_t kind) {
-    ComPtr<ISch_ServerInterface> server = GetSchServer();
-    if (!server) return nullptr;
-    ISch_BasicContainer* raw = nullptr;
-    OleCheck(server->SchObjectFactory(kind, eCreate_Default, raw));
-    ComPtr<ISch_BasicContainer> object = ComPtr<ISch_BasicContainer>::attach(raw);
+ComPtr<T> NewSchObjectAs(int32_t kind) {
+    ComPtr<ISch_BasicContainer> object = NewSchObject(kind);
     return object ? object.as<T>() : nullptr;
 }
 
@@ -73,7 +69,7 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
         if (const TCsComponent* part = archive.PartDefs.FindComponent(placed.PartRef)) libReference = part->Name;
         else AddMessage("Part ref \"" + placed.PartRef + "\" not found");
     }
-    ComPtr<ISch_Component> component = NewSchObject<ISch_Component>(eSchComponent);
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) return;
     OleCheck(component->SetState_LibReference(AnsiToWide(libReference)));
     OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
@@ -96,7 +92,7 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
 }
 
 void AddWire(const std::vector<TLocation>& points, ISch_Document* document) {
-    ComPtr<ISch_Wire> wire = NewSchObject<ISch_Wire>(eSchWire);
+    ComPtr<ISch_Wire> wire = NewSchObjectAs<ISch_Wire>(eSchWire);
     if (!wire) return;
     OleCheck(wire->SetState_VerticesCount(static_cast<int32_t>(points.size())));
     for (size_t i = 0; i < points.size(); ++i) OleCheck(wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]));

@@ -10,14 +10,18 @@
 #include "SchTranslateUtils.h"
 #include "Rt_Schematic.h"
 
-namespace {
-template <class T>
-ComPtr<T> MakeSchObject(int32_t kind) {
+ComPtr<ISch_BasicContainer> NewSchObject(int32_t kind) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;
     ISch_BasicContainer* raw = nullptr;
     OleCheck(server->SchObjectFactory(kind, eCreate_Default, raw));
-    ComPtr<ISch_BasicContainer> object = ComPtr<ISch_BasicContainer>::attach(raw);
+    return ComPtr<ISch_BasicContainer>::attach(raw);
+}
+
+namespace {
+template <class T>
+ComPtr<T> MakeSchObject(int32_t kind) {
+    ComPtr<ISch_BasicContainer> object = NewSchObject(kind);
     return object ? object.as<T>() : nullptr;
 }
 

@@ -18,6 +18,9 @@ class TCsAttributeName;
 // schematic server (a free object lives only while someone holds it).
 using TSchObjectList = std::vector<ComPtr<ISch_BasicContainer>>;
 
+// A new free object of the kind from the schematic server (nil without one).
+ComPtr<ISch_BasicContainer> NewSchObject(int32_t kind);
+
 // The host object reference of an object (nil for none).
 void* SchReferenceOf(ISch_BasicContainer* object);
 

@@ -12,6 +12,7 @@
 #include "WinStrings.h"
 
 class TParameterList;
+class TCustomIniFile;
 class TBaseQelSimNetlistSettings;
 
 using TSimLines = std::vector<AnsiString>;
@@ -53,6 +54,8 @@ public:
     virtual void SaveToParameters(TParameterList& params) const = 0;
     // Absent keys leave the fields as they are.
     virtual void LoadFromParameters(const TParameterList& params) = 0;
+    // The Enabled flag in "Analyses Setup" and the kind's own section.
+    virtual void SaveToIni(TCustomIniFile& ini) const = 0;
     virtual AnsiString GetName() const = 0;
     virtual uint16_t GetVariantFlags(int variant) const;
 
@@ -73,6 +76,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Operating Point Analysis"; }
 protected:
     void DoWriteSpice(int variant, TSimLines& lines) override;
@@ -84,6 +88,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Periodic Operating Point Analysis"; }
 
     AnsiString TriggerCondition;
@@ -104,6 +109,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Transient Analysis"; }
 
     // Times from the frequencies; a frequency that is not positive counts
@@ -132,6 +138,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "AC Small Signal Analysis"; }
     uint16_t GetVariantFlags(int variant) const override;
 
@@ -149,6 +156,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Noise Analysis"; }
 
     AnsiString Source, Output, Reference;
@@ -166,6 +174,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Parameter Sweep"; }
 
     AnsiString Parameter1;
@@ -185,6 +194,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "DC Sweep Analysis"; }
 
     AnsiString PrimarySource;
@@ -202,6 +212,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Temperature Sweep"; }
 
     double Start = 0, Stop = 0, Step = 0;
@@ -215,6 +226,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Transfer Function Analysis"; }
 
     AnsiString Source, Reference;
@@ -228,6 +240,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Pole-Zero Analysis"; }
 
     AnsiString InputNode, InputReference, OutputNode, OutputReference;
@@ -243,6 +256,7 @@ public:
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
     void LoadFromParameters(const TParameterList& params) override;
+    void SaveToIni(TCustomIniFile& ini) const override;
     AnsiString GetName() const override { return "Monte Carlo Analysis"; }
 
     AnsiString GetDeviceParameterSuffix(char letter) const;

@@ -94,6 +94,10 @@ AnsiString TBaseQelSimNetlistSettings::SaveToParameterString() const {
     return p.GetState_ToString();
 }
 
+void TBaseQelSimNetlistSettings::SaveToIni(TCustomIniFile& ini) const {
+    for (const TAnalysis* a : SaveOrder()) a->SaveToIni(ini);
+}
+
 bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text) {
     TParameterList p;
     p.SetState_FromString(text);

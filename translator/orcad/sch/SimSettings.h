@@ -39,6 +39,8 @@ public:
     void WriteSpice(int variant, TSimLines& lines);
 
     AnsiString SaveToParameterString() const;
+    // Every analysis in its ini form, in the order of the parameter string.
+    void SaveToIni(TCustomIniFile& ini) const;
     // Keys of another record leave the object untouched. A number that does
     // not convert stops the load, keeping what was read, and answers false
     // with the message in LastError.

@@ -136,3 +136,40 @@ TEST(SimSettingsTest, ControlTextAndErrors) {
 }
 
 }  // namespace
+
+#include "IniFiles.h"
+
+namespace {
+
+TEST(SimSettingsIniTest, AnalysesWriteTheirSections) {
+    TMemIniFile ini("");
+    ini.WriteString("Monte Carlo Setup", "SpecificTol0", "old0");
+    ini.WriteString("Monte Carlo Setup", "SpecificTol1", "old1");
+    ini.WriteString("Monte Carlo Setup", "SpecificTol2", "old2");
+    TBaseQelSimNetlistSettings s;
+    s.Noise.SweepType = TSweepType::Oct;
+    s.Transient.StopTime = 1.23456789e-6;
+    s.MonteCarlo.SpecificTol = {"", "R1 5%"};
+    s.DCSweep.SecondarySource = "V2";
+    s.SaveToIni(ini);
+    EXPECT_EQ(ini.ReadString("Analyses Setup", "TransientAnalysis", ""), "True");
+    EXPECT_EQ(ini.ReadString("Analyses Setup", "AlwaysSetTransientDefaults", ""), "True");
+    EXPECT_EQ(ini.ReadString("Analyses Setup", "ACAnalysis", ""), "False");
+    EXPECT_EQ(ini.ReadString("Transient Analysis Setup", "StopTime", ""), "1.23456789E-6");
+    EXPECT_EQ(ini.ReadString("AC Analysis Setup", "StopFrequency", ""), "1E6");
+    EXPECT_EQ(ini.ReadString("Noise Setup", "SweepType", ""), "OCT");
+    EXPECT_EQ(ini.ReadString("POP Analysis Setup", "Convergence", ""), "1E-14");
+    EXPECT_EQ(ini.ReadString("Pole Zero Setup", "AnalType", ""), "PZ");
+    EXPECT_EQ(ini.ReadString("Monte Carlo Setup", "DistributionType", ""), "UNIFORM");
+    EXPECT_EQ(ini.ReadString("Monte Carlo Setup", "ResistorTolerance", ""), "10%");
+    EXPECT_EQ(ini.ReadString("Monte Carlo Setup", "SpecificTol0", ""), "R1 5%");
+    EXPECT_FALSE(ini.ValueExists("Monte Carlo Setup", "SpecificTol1"));
+    EXPECT_FALSE(ini.ValueExists("Monte Carlo Setup", "SpecificTol2"));
+    // Secondary keys only when the secondary sweep is on.
+    EXPECT_FALSE(ini.ValueExists("DC Analysis Setup", "SecondarySource"));
+    s.DCSweep.EnableSecondary = true;
+    s.SaveToIni(ini);
+    EXPECT_EQ(ini.ReadString("DC Analysis Setup", "SecondarySource", ""), "V2");
+}
+
+}  // namespace

@@ -1,10 +1,39 @@
 #include "SimSettings.h"
 
+#include <unordered_map>
+
 #include "Rt_Param.h"
 
 namespace {
 
 bool SameAscii(const AnsiString& a, const AnsiString& b) { return SameParameterName(a, b); }
+
+// The numbered keys (signals, global parameters) are looked up by an index
+// of upper-cased names built once, so that a long list loads in linear time;
+// the first pair of a name wins, as in the parameter list.
+class TNumberedKeys {
+public:
+    explicit TNumberedKeys(const TParameterList& p) {
+        for (int32_t i = 0; i < p.Count(); ++i) map_.emplace(Upper(p.Items(i)->Name), p.Items(i)->Value);
+    }
+    bool Get(const AnsiString& name, AnsiString& value) const {
+        auto it = map_.find(Upper(name));
+        if (it == map_.end()) return false;
+        value = it->second;
+        return true;
+    }
+
+private:
+    static AnsiString Upper(AnsiString s) {
+        size_t b = s.find_first_not_of(" \t");
+        size_t e = s.find_last_not_of(" \t");
+        s = b == AnsiString::npos ? AnsiString() : s.substr(b, e - b + 1);
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    }
+    std::unordered_map<AnsiString, AnsiString> map_;
+};
 
 }  // namespace
 
@@ -103,12 +132,13 @@ bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text)
     p.SetState_FromString(text);
     AnsiString record;
     if (!p.GetState_ParameterAsString("Record", record) || !SameAscii(record, "QelSimNetlistView")) return true;
+    const TNumberedKeys keys(p);
     try {
         p.GetState_ParameterAsInteger("SheetsToNetlist", SheetsToNetlist);
         p.GetState_ParameterAsInteger("NetlistType", NetlistType);
         for (int i = 0;; ++i) {
             AnsiString v;
-            if (!p.GetState_ParameterAsString("Variable" + std::to_string(i), v)) break;
+            if (!keys.Get("Variable" + std::to_string(i), v)) break;
             if (!v.empty()) Variables.push_back(DecodeParameterEscapes(v));
         }
         p.GetState_ParameterAsInteger("AnalysesDataSavedIndex", AnalysesDataSavedIndex);
@@ -118,8 +148,8 @@ bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text)
             GlobalParameters.clear();
             for (int i = 0;; ++i) {
                 AnsiString name, value;
-                if (!p.GetState_ParameterAsString("ParamName" + std::to_string(i), name)) break;
-                p.GetState_ParameterAsString("ParamValue" + std::to_string(i), value);
+                if (!keys.Get("ParamName" + std::to_string(i), name)) break;
+                keys.Get("ParamValue" + std::to_string(i), value);
                 GlobalParameters.push_back({DecodeParameterEscapes(name), DecodeParameterEscapes(value)});
             }
         }

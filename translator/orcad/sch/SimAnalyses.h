@@ -58,6 +58,9 @@ public:
     virtual void SaveToIni(TCustomIniFile& ini) const = 0;
     virtual AnsiString GetName() const = 0;
     virtual uint16_t GetVariantFlags(int variant) const;
+    // True when nothing is wrong; else the first problem goes to the owner's
+    // AddError. Disabled analyses and unsupported variants pass.
+    virtual bool Validate(int variant, std::vector<AnsiString>* errors);
 
     bool SupportsVariant(int variant) const;
 
@@ -105,6 +108,7 @@ protected:
 
 class TTransientAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TTransientAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -134,6 +138,7 @@ private:
 
 class TACAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TACAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -152,6 +157,7 @@ protected:
 
 class TNoiseAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TNoiseAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -190,6 +196,7 @@ protected:
 
 class TDCSweepAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TDCSweepAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -208,6 +215,7 @@ protected:
 
 class TTemperatureSweepAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TTemperatureSweepAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -222,6 +230,7 @@ protected:
 
 class TTransferFunctionAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TTransferFunctionAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -236,6 +245,7 @@ protected:
 
 class TPoleZeroAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TPoleZeroAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;

@@ -158,3 +158,55 @@ TEST(SimAnalysesTest, FourierOutputsWrapAtEightyColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimAnalysesValidateTest, FirstProblemIsReportedWithTheKindName) {
+    TBaseQelSimNetlistSettings s;
+    s.NetlistInfo.Sources = {"V1"};
+    s.NetlistInfo.Nodes = {"out"};
+    std::vector<AnsiString> errors;
+
+    s.Transient.StopTime = -1;  // AlwaysSetDefaults: whatever the times
+    EXPECT_TRUE(s.Transient.Validate(0, &errors));
+    s.Transient.AlwaysSetDefaults = false;
+    s.Transient.StopTime = 5e-6;
+    s.Transient.StartTime = 0;  // zero passes
+    EXPECT_TRUE(s.Transient.Validate(0, &errors));
+    s.Transient.StepTime = 1;
+    EXPECT_FALSE(s.Transient.Validate(0, &errors));
+
+    s.DCSweep.Enabled = true;
+    s.DCSweep.PrimarySource = "option[temp]";
+    s.DCSweep.PrimaryStart = 10;
+    s.DCSweep.PrimaryStop = 0;
+    s.DCSweep.PrimaryStep = 1;
+    EXPECT_FALSE(s.DCSweep.Validate(0, &errors));
+    s.DCSweep.PrimaryStep = -1;
+    EXPECT_TRUE(s.DCSweep.Validate(0, &errors));
+
+    s.Noise.Enabled = true;
+    s.Noise.Source = "v1";
+    s.Noise.Output = "OUT";
+    s.Noise.Reference = "out";
+    EXPECT_FALSE(s.Noise.Validate(1, &errors));
+    EXPECT_TRUE(s.Noise.Validate(2, &errors));  // not a variant of the noise analysis
+
+    s.TemperatureSweep.Enabled = true;
+    s.TemperatureSweep.Stop = 10;
+    s.TemperatureSweep.Step = 20;
+    EXPECT_FALSE(s.TemperatureSweep.Validate(0, &errors));
+
+    s.PoleZero.Enabled = true;
+    s.PoleZero.OutputNode = "nowhere";
+    EXPECT_FALSE(s.PoleZero.Validate(0, &errors));
+
+    EXPECT_EQ(errors, (std::vector<AnsiString>{
+                          "Error: STEP time is too large in Transient/Fourier",
+                          "Error: The PRIMARY STEP value must be less than zero in DC Transfer",
+                          "Error: OUTPUT And REFERENCE nodes must be different in Noise",
+                          "Error: STEP value is too large in Temperature Sweep",
+                          "Error: Invalid Output Node specified in Pole-Zero"}));
+}
+
+}  // namespace

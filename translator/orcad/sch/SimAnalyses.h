@@ -38,6 +38,10 @@ enum class TPZTfType : uint8_t { Vol = 0, Cur = 1 };
 enum class TPZAnalType : uint8_t { Pol = 0, Zer = 1, PZ = 2 };
 enum class TMCDistribution : uint8_t { Gauss = 0, Worst = 1, Uniform = 2 };
 
+// The device a swept name stands for: "R1[R]" is R1; "X1[Position]" is
+// X1A when the netlist has that device.
+AnsiString ResolveSweepVariable(const TBaseQelSimNetlistSettings& settings, const AnsiString& name);
+
 // "@" before a device signal such as "Q1[ib]"; other names unchanged.
 AnsiString ToSpiceSignal(const AnsiString& name);
 
@@ -176,6 +180,7 @@ protected:
 
 class TParameterSweepAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TParameterSweepAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;
@@ -262,6 +267,7 @@ protected:
 
 class TMonteCarloAnalysis : public TAnalysis {
 public:
+    bool Validate(int variant, std::vector<AnsiString>* errors) override;
     explicit TMonteCarloAnalysis(TBaseQelSimNetlistSettings* s);
     void SetDefaults() override;
     void SaveToParameters(TParameterList& params) const override;

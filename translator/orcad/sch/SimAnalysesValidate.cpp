@@ -143,3 +143,57 @@ bool TPoleZeroAnalysis::Validate(int variant, std::vector<AnsiString>* errors) {
     QSIM_CHECK(bad(OutputReference), "Invalid Output Reference Node specified");
     return true;
 }
+
+AnsiString ResolveSweepVariable(const TBaseQelSimNetlistSettings& settings, const AnsiString& name) {
+    size_t open = name.find('[');
+    if (open == AnsiString::npos) return name;
+    const auto& devices = settings.NetlistInfo.Devices;
+    AnsiString base = name.substr(0, open);
+    if (InList(devices, base)) return base;
+    size_t close = name.find(']', open + 1);
+    AnsiString inner = name.substr(open + 1, close == AnsiString::npos ? AnsiString::npos : close - open - 1);
+    if (SameName(inner, "Position") && InList(devices, base + "A")) return base + "A";
+    return base;
+}
+
+bool TParameterSweepAnalysis::Validate(int variant, std::vector<AnsiString>* errors) {
+    static const char kName[] = "Parameter Sweep";
+    static const char* const primary[] = {"The primary START And STOP values must be different",
+                                          "The primary STEP value must be greater than zero",
+                                          "The primary STEP value must be less than zero",
+                                          "The primary STEP value is too large"};
+    static const char* const secondary[] = {"The secondary START And STOP values must be different",
+                                            "The secondary STEP value must be greater than zero",
+                                            "The secondary STEP value must be less than zero",
+                                            "The secondary STEP value is too large"};
+    if (!Enabled || !SupportsVariant(variant)) return true;
+    auto known = [&](const AnsiString& p) {
+        if (InList(Settings->NetlistInfo.Devices, ResolveSweepVariable(*Settings, p))) return true;
+        for (const TGlobalParameter& g : Settings->GlobalParameters)
+            if (SameName(g.Name, p)) return true;
+        return false;
+    };
+    QSIM_CHECK(!known(Parameter1), "Invalid or missing PRIMARY sweep variable");
+    const char* problem = RangeProblem(Start1, Stop1, Step1, primary);
+    QSIM_CHECK(problem, problem);
+    if (!SecondaryEnabled) return true;
+    QSIM_CHECK(!known(Parameter2), "Invalid or missing SECONDARY variable");
+    QSIM_CHECK(SameName(Parameter2, Parameter1), "PRIMARY And SECONDARY sweep variables must be different");
+    problem = RangeProblem(Start2, Stop2, Step2, secondary);
+    QSIM_CHECK(problem, problem);
+    return true;
+}
+
+bool TMonteCarloAnalysis::Validate(int variant, std::vector<AnsiString>* errors) {
+    static const char kName[] = "Monte Carlo";
+    if (!Enabled || !SupportsVariant(variant)) return true;
+    AnsiString unknown;
+    for (const AnsiString& line : SpecificTol) {
+        AnsiString device = line.substr(0, line.find(' '));
+        device = device.substr(0, device.find('['));
+        if (InList(Settings->NetlistInfo.Devices, device)) continue;
+        unknown += (unknown.empty() ? "" : ", ") + device;
+    }
+    QSIM_CHECK(!unknown.empty(), "Invalid SPECIFIC TOLERANCE for " + unknown);
+    return true;
+}

@@ -210,3 +210,36 @@ TEST(SimAnalysesValidateTest, FirstProblemIsReportedWithTheKindName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimAnalysesValidateTest, SweepVariablesAndToleranceDevices) {
+    TBaseQelSimNetlistSettings s;
+    s.NetlistInfo.Devices = {"R1", "U1A", "Q1"};
+    s.GlobalParameters = {{"RVAL", "1k"}};
+    EXPECT_EQ(ResolveSweepVariable(s, "R1[R]"), "R1");
+    EXPECT_EQ(ResolveSweepVariable(s, "U1[position]"), "U1A");
+    EXPECT_EQ(ResolveSweepVariable(s, "RVAL"), "RVAL");
+
+    std::vector<AnsiString> errors;
+    s.ParameterSweep.Enabled = true;
+    s.ParameterSweep.Parameter1 = "rval";
+    s.ParameterSweep.Stop1 = 10;
+    s.ParameterSweep.Step1 = 1;
+    EXPECT_TRUE(s.ParameterSweep.Validate(0, &errors));
+    s.ParameterSweep.SecondaryEnabled = true;
+    s.ParameterSweep.Parameter2 = "RVAL";
+    EXPECT_FALSE(s.ParameterSweep.Validate(0, &errors));
+    s.ParameterSweep.Parameter2 = "C9";
+    EXPECT_FALSE(s.ParameterSweep.Validate(0, &errors));
+
+    s.MonteCarlo.Enabled = true;
+    s.MonteCarlo.SpecificTol = {"R1 5%", "Q1[BF] 2%", "C9 1%", "L3[L] 1%"};
+    EXPECT_FALSE(s.MonteCarlo.Validate(0, &errors));
+    EXPECT_EQ(errors, (std::vector<AnsiString>{
+                          "Error: PRIMARY And SECONDARY sweep variables must be different in Parameter Sweep",
+                          "Error: Invalid or missing SECONDARY variable in Parameter Sweep",
+                          "Error: Invalid SPECIFIC TOLERANCE for C9, L3 in Monte Carlo"}));
+}
+
+}  // namespace

@@ -71,8 +71,32 @@ void TBaseQelSimNetlistSettings::AddError(std::vector<AnsiString>* errors, const
     else LastError = text;
 }
 
+void TBaseQelSimNetlistSettings::WritePlotLines(const AnsiString& word, TSimLines& lines) const {
+    const AnsiString head = "*PLOT " + word + " -1 1";
+    if (Variables.empty()) {
+        if (!NetlistInfo.Nodes.empty()) lines.push_back(head + " A=" + ToSpiceSignal(NetlistInfo.Nodes.front()));
+        return;
+    }
+    AnsiString text;
+    for (const AnsiString& v : Variables) {
+        text += " A=" + ToSpiceSignal(v);
+        if (text.size() > 255) text.resize(255);
+        if (text.size() > 60) {
+            lines.push_back(head + text);
+            text.clear();
+        }
+    }
+    if (!text.empty()) lines.push_back(head + text);
+}
+
 void TBaseQelSimNetlistSettings::WriteSpice(int variant, TSimLines& lines) {
     lines.clear();
+    const std::pair<TAnalysis*, const char*> plots[] = {
+        {&AC, "AC"}, {&DCSweep, "DC"}, {&Transient, "TRAN"}, {&Noise, "NOISE"}, {&TransferFunction, "TF"},
+        {&PoleZero, "PZ"}, {&OperatingPoint, "OP"}, {&PeriodicOperatingPoint, "POP"}};
+    for (const auto& [analysis, word] : plots)
+        if (analysis->Enabled && analysis->SupportsVariant(variant)) WritePlotLines(word, lines);
+    lines.push_back("");
     if (!KeepLastSetup) lines.push_back(".OPTION KeepLastSetup=False");
     lines.push_back("*Selected Circuit Analyses:");
     for (TAnalysis* a : {static_cast<TAnalysis*>(&PeriodicOperatingPoint), static_cast<TAnalysis*>(&DCSweep),

@@ -37,6 +37,9 @@ public:
     // The SPICE lines of every enabled analysis for the variant; the sweep
     // and Monte Carlo lines stand between ".CONTROL" and ".ENDC".
     void WriteSpice(int variant, TSimLines& lines);
+    // "*PLOT <word> -1 1" with the selected signals, a line whenever they
+    // pass 60 characters; without signals the first netlist node.
+    void WritePlotLines(const AnsiString& word, TSimLines& lines) const;
 
     AnsiString SaveToParameterString() const;
     // Every analysis in its ini form, in the order of the parameter string.

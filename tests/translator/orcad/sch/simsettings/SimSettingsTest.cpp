@@ -125,9 +125,24 @@ TEST(SimSettingsTest, ControlTextAndErrors) {
     s.GlobalParameters = {{"RVAL", "1k"}};
     TSimLines lines;
     s.WriteSpice(2, lines);
-    EXPECT_EQ(lines, (TSimLines{".OPTION KeepLastSetup=False", "*Selected Circuit Analyses:",
+    EXPECT_EQ(lines, (TSimLines{"", ".OPTION KeepLastSetup=False", "*Selected Circuit Analyses:",
                                 ".TRAN 2E-8 5E-6 0 2E-8", ".CONTROL", ".ENDC", "", "*Global Parameters:",
                                 ".PARAM RVAL=1k"}));
+
+    s.AC.Enabled = true;
+    s.Variables = {"out", "Q1[ib]", "n0123456789", "n0123456789", "n0123456789", "n0123456789", "last"};
+    lines.clear();
+    s.WritePlotLines("AC", lines);
+    // The signals pass 60 characters with the fourth long name (72).
+    EXPECT_EQ(lines, (TSimLines{"*PLOT AC -1 1 A=out A=@Q1[ib] A=n0123456789 A=n0123456789 A=n0123456789 A=n0123456789",
+                                "*PLOT AC -1 1 A=last"}));
+    s.Variables.clear();
+    s.NetlistInfo.Nodes = {"vin", "vout"};
+    s.WriteSpice(0, lines);
+    EXPECT_EQ(lines.at(0), "*PLOT AC -1 1 A=vin");
+    EXPECT_EQ(lines.at(1), "*PLOT TRAN -1 1 A=vin");
+    EXPECT_EQ(lines.at(2), "*PLOT OP -1 1 A=vin");
+    EXPECT_EQ(lines.at(3), "");
 
     std::vector<AnsiString> errors;
     s.AddError(&errors, "bad", "");

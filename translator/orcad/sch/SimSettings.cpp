@@ -1,0 +1,187 @@
+#include "SimSettings.h"
+
+#include <unordered_map>
+
+#include "Rt_Param.h"
+
+namespace {
+
+bool SameAscii(const AnsiString& a, const AnsiString& b) { return SameParameterName(a, b); }
+
+// The numbered keys (signals, global parameters) are looked up by an index
+// of upper-cased names built once, so that a long list loads in linear time;
+// the first pair of a name wins, as in the parameter list.
+class TNumberedKeys {
+public:
+    explicit TNumberedKeys(const TParameterList& p) {
+        for (int32_t i = 0; i < p.Count(); ++i) map_.emplace(Upper(p.Items(i)->Name), p.Items(i)->Value);
+    }
+    bool Get(const AnsiString& name, AnsiString& value) const {
+        auto it = map_.find(Upper(name));
+        if (it == map_.end()) return false;
+        value = it->second;
+        return true;
+    }
+
+private:
+    static AnsiString Upper(AnsiString s) {
+        size_t b = s.find_first_not_of(" \t");
+        size_t e = s.find_last_not_of(" \t");
+        s = b == AnsiString::npos ? AnsiString() : s.substr(b, e - b + 1);
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    }
+    std::unordered_map<AnsiString, AnsiString> map_;
+};
+
+}  // namespace
+
+TBaseQelSimNetlistSettings::TBaseQelSimNetlistSettings()
+    : OperatingPoint(this), PeriodicOperatingPoint(this), Transient(this), AC(this), Noise(this),
+      ParameterSweep(this), DCSweep(this), TemperatureSweep(this), TransferFunction(this), PoleZero(this),
+      MonteCarlo(this) {
+    SetDefaults();
+}
+
+TBaseQelSimNetlistSettings::~TBaseQelSimNetlistSettings() = default;
+
+std::vector<TAnalysis*> TBaseQelSimNetlistSettings::Analyses() {
+    return {&OperatingPoint, &PeriodicOperatingPoint, &Transient, &AC, &Noise, &ParameterSweep,
+            &DCSweep, &TemperatureSweep, &TransferFunction, &PoleZero, &MonteCarlo};
+}
+
+void TBaseQelSimNetlistSettings::SetDefaults() {
+    Variables.clear();
+    SheetsToNetlist = 1;
+    NetlistType = 1;
+    AnalysesDataSavedIndex = 2;
+    KeepLastSetup = true;
+    for (TAnalysis* a : SaveOrder())
+        a->SetDefaults();
+    GlobalParameters.clear();
+    OldCfgLoaded = false;
+}
+
+void TBaseQelSimNetlistSettings::AddError(std::vector<AnsiString>* errors, const AnsiString& message,
+                                          const AnsiString& analysis) {
+    AnsiString text = "Error: " + message;
+    if (!analysis.empty()) text += " in " + analysis;
+    if (errors) errors->push_back(text);
+    else LastError = text;
+}
+
+void TBaseQelSimNetlistSettings::WritePlotLines(const AnsiString& word, TSimLines& lines) const {
+    const AnsiString head = "*PLOT " + word + " -1 1";
+    if (Variables.empty()) {
+        if (!NetlistInfo.Nodes.empty()) lines.push_back(head + " A=" + ToSpiceSignal(NetlistInfo.Nodes.front()));
+        return;
+    }
+    AnsiString text;
+    for (const AnsiString& v : Variables) {
+        text += " A=" + ToSpiceSignal(v);
+        if (text.size() > 255) text.resize(255);
+        if (text.size() > 60) {
+            lines.push_back(head + text);
+            text.clear();
+        }
+    }
+    if (!text.empty()) lines.push_back(head + text);
+}
+
+void TBaseQelSimNetlistSettings::WriteSpice(int variant, TSimLines& lines) {
+    lines.clear();
+    const std::pair<TAnalysis*, const char*> plots[] = {
+        {&AC, "AC"}, {&DCSweep, "DC"}, {&Transient, "TRAN"}, {&Noise, "NOISE"}, {&TransferFunction, "TF"},
+        {&PoleZero, "PZ"}, {&OperatingPoint, "OP"}, {&PeriodicOperatingPoint, "POP"}};
+    for (const auto& [analysis, word] : plots)
+        if (analysis->Enabled && analysis->SupportsVariant(variant)) WritePlotLines(word, lines);
+    lines.push_back("");
+    if (!KeepLastSetup) lines.push_back(".OPTION KeepLastSetup=False");
+    lines.push_back("*Selected Circuit Analyses:");
+    for (TAnalysis* a : {static_cast<TAnalysis*>(&PeriodicOperatingPoint), static_cast<TAnalysis*>(&DCSweep),
+                         static_cast<TAnalysis*>(&AC), static_cast<TAnalysis*>(&Transient),
+                         static_cast<TAnalysis*>(&TransferFunction), static_cast<TAnalysis*>(&PoleZero),
+                         static_cast<TAnalysis*>(&Noise), static_cast<TAnalysis*>(&OperatingPoint)})
+        a->WriteSpice(variant, lines);
+    if (ParameterSweep.Enabled || TemperatureSweep.Enabled || MonteCarlo.Enabled) {
+        lines.push_back(".CONTROL");
+        ParameterSweep.WriteSpice(variant, lines);
+        TemperatureSweep.WriteSpice(variant, lines);
+        MonteCarlo.WriteSpice(variant, lines);
+        lines.push_back(".ENDC");
+    }
+    if (!GlobalParameters.empty()) {
+        lines.push_back("");
+        lines.push_back("*Global Parameters:");
+        for (const TGlobalParameter& g : GlobalParameters) lines.push_back(".PARAM " + g.Name + "=" + g.Value);
+    }
+}
+
+std::vector<TAnalysis*> TBaseQelSimNetlistSettings::SaveOrder() const {
+    auto* self = const_cast<TBaseQelSimNetlistSettings*>(this);
+    return {&self->DCSweep, &self->AC, &self->Transient, &self->TransferFunction, &self->PoleZero,
+            &self->Noise, &self->OperatingPoint, &self->PeriodicOperatingPoint, &self->ParameterSweep,
+            &self->TemperatureSweep, &self->MonteCarlo};
+}
+
+AnsiString TBaseQelSimNetlistSettings::SaveToParameterString() const {
+    TParameterList p;
+    p.AddParameter("Record", "QelSimNetlistView");
+    p.AddParameter("SheetsToNetlist", std::to_string(SheetsToNetlist));
+    p.AddParameter("NetlistType", std::to_string(NetlistType));
+    // Numbered without gaps: the reader stops at the first missing number,
+    // so an empty entry must not hide the ones after it.
+    int index = 0;
+    for (const AnsiString& v : Variables)
+        if (!v.empty()) p.AddParameter("Variable" + std::to_string(index++), EncodeParameterEscapes(v));
+    p.AddParameter("AnalysesDataSavedIndex", std::to_string(AnalysesDataSavedIndex));
+    p.AddParameter("SimView_KeepLastSetup", KeepLastSetup ? "True" : "False");
+    for (const TAnalysis* a : SaveOrder()) a->SaveToParameters(p);
+    for (size_t i = 0; i < GlobalParameters.size(); ++i) {
+        p.AddParameter("ParamName" + std::to_string(i), EncodeParameterEscapes(GlobalParameters[i].Name));
+        AnsiString v = GlobalParameters[i].Value;
+        p.AddParameter("ParamValue" + std::to_string(i), v.empty() ? AnsiString(" ") : EncodeParameterEscapes(v));
+    }
+    if (OldCfgLoaded) p.AddParameter("OldCfgLoaded", "True");
+    return p.GetState_ToString();
+}
+
+void TBaseQelSimNetlistSettings::SaveToIni(TCustomIniFile& ini) const {
+    for (const TAnalysis* a : SaveOrder()) a->SaveToIni(ini);
+}
+
+bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text) {
+    TParameterList p;
+    p.SetState_FromString(text);
+    AnsiString record;
+    if (!p.GetState_ParameterAsString("Record", record) || !SameAscii(record, "QelSimNetlistView")) return true;
+    const TNumberedKeys keys(p);
+    try {
+        p.GetState_ParameterAsInteger("SheetsToNetlist", SheetsToNetlist);
+        p.GetState_ParameterAsInteger("NetlistType", NetlistType);
+        for (int i = 0;; ++i) {
+            AnsiString v;
+            if (!keys.Get("Variable" + std::to_string(i), v)) break;
+            if (!v.empty()) Variables.push_back(DecodeParameterEscapes(v));
+        }
+        p.GetState_ParameterAsInteger("AnalysesDataSavedIndex", AnalysesDataSavedIndex);
+        p.GetState_ParameterAsBoolean("SimView_KeepLastSetup", KeepLastSetup);
+        for (TAnalysis* a : SaveOrder()) a->LoadFromParameters(p);
+        if (p.FindParameter("ParamName0")) {
+            GlobalParameters.clear();
+            for (int i = 0;; ++i) {
+                AnsiString name, value;
+                if (!keys.Get("ParamName" + std::to_string(i), name)) break;
+                keys.Get("ParamValue" + std::to_string(i), value);
+                GlobalParameters.push_back({DecodeParameterEscapes(name), DecodeParameterEscapes(value)});
+            }
+        }
+        p.GetState_ParameterAsBoolean("OldCfgLoaded", OldCfgLoaded);
+    } catch (const ESimConvertError&) {
+        AddError(nullptr, "Error loading simulation setup parameters", "");
+        LastError = "Error loading simulation setup parameters";
+        return false;
+    }
+    return true;
+}

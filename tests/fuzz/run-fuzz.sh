@@ -12,7 +12,11 @@ jobs=${JOBS:-$(nproc)}
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DQUORIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$san -fsanitize=fuzzer-no-link" -DCMAKE_CXX_FLAGS="$san -fsanitize=fuzzer-no-link" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null || exit 1
+  -DCMAKE_SHARED_LINKER_FLAGS="$san -shared-libasan" -DCMAKE_EXE_LINKER_FLAGS="$san -shared-libasan" >/dev/null || exit 1
+# The plug-ins are shared objects loaded by the host: one sanitizer runtime,
+# shared, serves them all.
+asanrt=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
+export LD_LIBRARY_PATH=$(dirname "$asanrt")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 targets=$(cd "$build/fuzz" && ls *.seeds | sed 's/\.seeds$//')
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done) || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
@@ -20,7 +24,7 @@ printf '%-16s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuz
 for t in $targets; do
   work=$build/fuzz/$t; mkdir -p "$work/corpus" "$work/found"
   seeds=(); while IFS= read -r s; do [ -e "$s" ] && seeds+=("$s"); done < "$build/fuzz/$t.seeds"
-  QUORIN_HOME=$work/home "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
+  QUORIN_HOME=$work/home LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
   crashes=$(ls "$work/found" | grep -c '^crash-')

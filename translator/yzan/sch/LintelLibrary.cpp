@@ -107,9 +107,37 @@ void TOrvelSymbolPin::Load() {
             case tkPt: At = ReadPoint(); return eRead;
             case tkRotation: Rotation = ReadFloat(); return eRead;
             case tkPinLength: Length = ReadCoord(); return eRead;
+            case tkIsFlipped: IsFlipped = ReadBoolean(); return eRead;
+            case tkPinDisplay: return eRead;  // its two switches follow as groups of their own
+            case tkDispPinDes: ShowDesignator = ReadBoolean(); return eRead;
+            case tkDispPinName: ShowName = ReadBoolean(); return eRead;
+            case tkInsideStyle: Symbols[0] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkOutsideStyle: Symbols[1] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkInsideEdgeStyle: Symbols[2] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkOutsideEdgeStyle: Symbols[3] = PinSymbolCode(token, ReadString()); return eRead;
             default: return eUnknown;
         }
     });
+}
+
+int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word) {
+    struct TEntry {
+        int32_t token;
+        const char* word;
+        int32_t code;
+    };
+    static const TEntry table[] = {
+        {tkInsideStyle, "Open", 32},          {tkInsideStyle, "OpenHigh", 23},     {tkInsideStyle, "OpenLow", 9},
+        {tkInsideStyle, "PassiveUp", 22},     {tkInsideStyle, "PassiveDown", 24},  {tkInsideStyle, "ThreeState", 10},
+        {tkInsideStyle, "Amplifier", 11},     {tkInsideStyle, "Generator", 12},    {tkInsideStyle, "Hysteresis", 13},
+        {tkInsideStyle, "Postponed", 8},      {tkInsideStyle, "Shift", 30},        {tkOutsideStyle, "FlowIn", 2},
+        {tkOutsideStyle, "FlowOut", 33},      {tkOutsideStyle, "FlowBi", 34},      {tkOutsideStyle, "Analog", 5},
+        {tkOutsideStyle, "Digital", 25},      {tkOutsideStyle, "NonLogic", 6},     {tkInsideEdgeStyle, "Clock", 3},
+        {tkOutsideEdgeStyle, "Dot", 1},       {tkOutsideEdgeStyle, "PolarityIn", 4}, {tkOutsideEdgeStyle, "PolarityOut", 17},
+    };
+    for (const TEntry& e : table)
+        if (e.token == styleToken && SameText(word, e.word)) return e.code;
+    return 0;
 }
 
 void TOrvelSymbolLine::Load() {
@@ -153,6 +181,12 @@ void TOrvelLibrary::Load() {
             def->Load();
             SymbolDefs.push_back(std::move(def));
             return eChildLoaded;
+        }
+        if (token == tkCompAlias) {
+            AnsiString name = ReadString();
+            AnsiString alias = ReadString();
+            Aliases.emplace_back(std::move(name), std::move(alias));
+            return eRead;
         }
         if (token != tkCompDef) return eUnknown;
         auto def = std::make_unique<TOrvelCompDef>(this);

@@ -9,6 +9,7 @@
 
 #include "LintelAttr.h"
 #include "LintelObjects.h"
+#include "RT_CoordRect.h"
 
 namespace lintel {
 
@@ -53,7 +54,16 @@ public:
     TLocation At;
     double Rotation = 0;
     int32_t Length = 0;  // host units; 300 mil when the file gives none
+    bool IsFlipped = false;  // read, not used
+    bool ShowDesignator = true;
+    bool ShowName = false;
+    // Host pin-symbol codes: inside, outside, inside edge, outside edge.
+    int32_t Symbols[4] = {0, 0, 0, 0};
 };
+
+// Host pin-symbol code of a decoration word of the style keyword (0 for a
+// word not in its list).
+int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word);
 
 class TOrvelSymbolLine : public TOrvelObject {
 public:
@@ -100,6 +110,8 @@ public:
     AnsiString OriginalName;
     // The host component in the library document; false when none was made.
     bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section);
+    // The host bounding rectangle of the component built (none when none).
+    std::vector<TCoordRect> Extents;
 };
 
 class TOrvelLibrary : public TOrvelObject {
@@ -119,10 +131,16 @@ public:
     AnsiString SourcePath;
     TOwnedList<TOrvelCompDef> CompDefs;
     TOwnedList<TOrvelSymbolDef> SymbolDefs;
+    // "compAlias" name and alias, in file order.
+    std::vector<std::pair<AnsiString, AnsiString>> Aliases;
 };
 
 // Host line width class of a width in host units.
 int32_t LineWidthClass(int32_t width);
+// The library sheet of the built components' rectangles: each half-extent
+// starts at 100,000,000; the width gains a 2,000,000 margin beyond that, the
+// height always; both stop at 650,000,000.
+void LibrarySheetSize(const std::vector<TCoordRect>& boxes, int32_t& width, int32_t& height);
 // Host electrical value of a pin type.
 int32_t PinElectrical(uint8_t pinType);
 

@@ -78,6 +78,12 @@ void TOrvelSymbolDef::Draw(ISch_Component* component, int32_t part, int32_t disp
         OleCheck(host->SetState_Location(pin->At));
         OleCheck(host->SetState_Orientation(QuarterTurns(pin->Rotation)));
         OleCheck(host->SetState_PinLength(pin->Length));
+        OleCheck(host->SetState_ShowName(pin->ShowName));
+        OleCheck(host->SetState_ShowDesignator(pin->ShowDesignator));
+        OleCheck(host->SetState_Symbol_Inner(pin->Symbols[0]));
+        OleCheck(host->SetState_Symbol_Outer(pin->Symbols[1]));
+        OleCheck(host->SetState_Symbol_InnerEdge(pin->Symbols[2]));
+        OleCheck(host->SetState_Symbol_OuterEdge(pin->Symbols[3]));
         OleCheck(host->SetState_OwnerPartId(part));
         OleCheck(host->SetState_OwnerPartDisplayMode(displayMode));
         OleCheck(component->AddSchObject(host.get()));
@@ -201,15 +207,40 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
             }
         }
+        // Aliases: the component's name on either side of an entry gives the
+        // other side; a later entry overwrites an earlier one.
+        AnsiString alias;
+        for (const auto& [name, other] : section.Aliases) {
+            if (SameText(OriginalName, name)) alias = other;
+            else if (SameText(OriginalName, other)) alias = name;
+        }
+        if (!alias.empty()) OleCheck(component->AddAlias(AnsiToWide(alias)));
     } catch (const std::exception& e) {
         DrawnPins().clear();
-        LogMessage(cLogError, "Component [" + OriginalName + "] could not be built: " + e.what());
+        LogMessage(cLogError, "Importing component " + Name + " from design library! (" + e.what() + ")");
         // The component just made goes, not an earlier one of the same name.
         library->RemoveSchComponent(component.get());
         return false;
     }
     DrawnPins().clear();
+    TCoordRect box;
+    if (SUCCEEDED(component->GetState_BoundingRectangle(box))) Extents.push_back(box);
     return true;
+}
+
+void LibrarySheetSize(const std::vector<TCoordRect>& boxes, int32_t& width, int32_t& height) {
+    constexpr int64_t half = 100000000, margin = 2000000, limit = 650000000;
+    int64_t left = -half, bottom = -half, right = half, top = half;
+    for (const TCoordRect& box : boxes) {
+        left = std::min<int64_t>(left, box.Left);
+        bottom = std::min<int64_t>(bottom, box.Bottom);
+        right = std::max<int64_t>(right, box.Right);
+        top = std::max<int64_t>(top, box.Top);
+    }
+    const int64_t a = std::max(std::abs(left), std::abs(right));
+    const int64_t b = std::max(std::abs(bottom), std::abs(top));
+    width = static_cast<int32_t>(std::min(limit, 2 * (a + (a > half ? margin : 0))));
+    height = static_cast<int32_t>(std::min(limit, 2 * (b + margin)));
 }
 
 void TOrvelLibrary::Build() {
@@ -239,7 +270,14 @@ void TOrvelLibrary::Build() {
     int32_t built = 0;
     for (const auto& def : CompDefs)
         if (def->BuildComponent(library.get(), *this)) ++built;
-    if (placeholder && built > 0) library->RemoveSchComponent(placeholder.get());
+    if (placeholder) library->RemoveSchComponent(placeholder.get());
+    std::vector<TCoordRect> boxes;
+    for (const auto& def : CompDefs) boxes.insert(boxes.end(), def->Extents.begin(), def->Extents.end());
+    int32_t width = 0, height = 0;
+    LibrarySheetSize(boxes, width, height);
+    OleCheck(sheet->SetState_UseCustomSheet(true));
+    OleCheck(sheet->SetState_CustomX(width));
+    OleCheck(sheet->SetState_CustomY(height));
     LogMessage(cLogEvent, "Generating SCH Library - " + ExtractFileName(path) + ": " + IntToStr(int64_t{built}) +
                               " components built.");
     SaveDocumentBinary(sheet.get(), true);

@@ -226,6 +226,7 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     EXPECT_TRUE(Contains(dump, "in 3 components")) << dump;
     EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
     EXPECT_FALSE(Contains(dump, "JUMPER")) << dump;
+    EXPECT_TRUE(Contains(dump, "Sheet size 20000mil x 20400mil")) << dump;
 
     // The 7400: two parts drawn from NAND, its DeMorgan symbol of another
     // pin count dropped (one display mode left), its common power pin once,
@@ -233,6 +234,7 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     const std::string gate = ComponentDump(dump, "7400");
     ASSERT_FALSE(gate.empty()) << dump;
     EXPECT_TRUE(Contains(gate, "PartCount=2 CurrentPartID=1 DisplayModeCount=1")) << gate;
+    EXPECT_TRUE(Contains(gate, "Aliases=[\"7400_OLD\"]")) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=1 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=2 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,-50mil)", "Corner=(0mil,150mil)", "LineWidth=1"}).size(), 2u);
@@ -255,6 +257,24 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     }
     EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"1\""})[0], "Electrical=0")) << gate;
     EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"3\""})[0], "Electrical=2")) << gate;
+    // Decorations and display switches; a pin without pinDisplay shows its
+    // designator and hides its name.
+    struct DecorationCase {
+        const char* designator;
+        const char* expected;
+    } const decorations[] = {
+        {"1", "ShowName=False ShowDesignator=True"},
+        {"1", "Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"2", "Symbol_Inner=32 Symbol_Outer=0 Symbol_InnerEdge=3 Symbol_OuterEdge=1"},
+        {"3", "ShowName=True ShowDesignator=False"},
+        {"3", "Symbol_Inner=0 Symbol_Outer=33 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"6", "Symbol_Inner=0 Symbol_Outer=33"},
+    };
+    for (const DecorationCase& c : decorations) {
+        const auto found = LinesWith(gate, {"Pin ", std::string("Designator=\"") + c.designator + "\""});
+        ASSERT_EQ(found.size(), 1u) << c.designator;
+        EXPECT_TRUE(Contains(found[0], c.expected)) << found[0];
+    }
     const std::string vcc = LinesWith(gate, {"Designator=\"14\""})[0];
     EXPECT_TRUE(Contains(vcc, "Electrical=7")) << vcc;
     EXPECT_TRUE(Contains(vcc, "OwnerPartId=0 OwnerPartDisplayMode=0")) << vcc;
@@ -263,6 +283,7 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     // numParts 0: part count 0, every pin in the row of pins of no part.
     const std::string power = ComponentDump(dump, "PWR");
     EXPECT_TRUE(Contains(power, "PartCount=0")) << power;
+    EXPECT_TRUE(Contains(power, "Aliases=[\"POWER\"]")) << power;  // the later entry, names without case
     EXPECT_TRUE(Contains(power, "Location=(400mil,0mil) Name=\"V+\" Designator=\"1\"")) << power;
     EXPECT_TRUE(Contains(power, "Location=(500mil,0mil) Name=\"V-\" Designator=\"2\"")) << power;
 

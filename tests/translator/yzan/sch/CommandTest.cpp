@@ -249,6 +249,14 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
         {"6", "Location=(300mil,50mil) Name=\"Y\" Designator=\"6\""},
         {"14", "Location=(100mil,200mil) Name=\"VCC\" Designator=\"14\" Description=\"\" PinLength=300mil Orientation=1"},
         {"7", "Location=(400mil,0mil) Name=\"GND\" Designator=\"7\" Description=\"\" PinLength=300mil Orientation=3"},
+        // Decorations and display switches; a pin without pinDisplay shows
+        // its designator and hides its name.
+        {"1", "ShowName=False ShowDesignator=True"},
+        {"1", "Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"2", "Symbol_Inner=32 Symbol_Outer=0 Symbol_InnerEdge=3 Symbol_OuterEdge=1"},
+        {"3", "ShowName=True ShowDesignator=False"},
+        {"3", "Symbol_Inner=0 Symbol_Outer=33 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"6", "Symbol_Inner=0 Symbol_Outer=33"},
     };
     for (const PinCase& c : pins) {
         const auto found = LinesWith(gate, {"Pin ", std::string("Designator=\"") + c.designator + "\""});
@@ -257,24 +265,6 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     }
     EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"1\""})[0], "Electrical=0")) << gate;
     EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"3\""})[0], "Electrical=2")) << gate;
-    // Decorations and display switches; a pin without pinDisplay shows its
-    // designator and hides its name.
-    struct DecorationCase {
-        const char* designator;
-        const char* expected;
-    } const decorations[] = {
-        {"1", "ShowName=False ShowDesignator=True"},
-        {"1", "Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
-        {"2", "Symbol_Inner=32 Symbol_Outer=0 Symbol_InnerEdge=3 Symbol_OuterEdge=1"},
-        {"3", "ShowName=True ShowDesignator=False"},
-        {"3", "Symbol_Inner=0 Symbol_Outer=33 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
-        {"6", "Symbol_Inner=0 Symbol_Outer=33"},
-    };
-    for (const DecorationCase& c : decorations) {
-        const auto found = LinesWith(gate, {"Pin ", std::string("Designator=\"") + c.designator + "\""});
-        ASSERT_EQ(found.size(), 1u) << c.designator;
-        EXPECT_TRUE(Contains(found[0], c.expected)) << found[0];
-    }
     const std::string vcc = LinesWith(gate, {"Designator=\"14\""})[0];
     EXPECT_TRUE(Contains(vcc, "Electrical=7")) << vcc;
     EXPECT_TRUE(Contains(vcc, "OwnerPartId=0 OwnerPartDisplayMode=0")) << vcc;
@@ -300,6 +290,35 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     EXPECT_TRUE(Contains(log, "Component [NOHEAD] has no component header")) << log;
     EXPECT_TRUE(Contains(log, "Component [NOHEAD] - pin [1] is drawn by no symbol of part [1]")) << log;
     EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
+}
+
+TEST_F(LintelLibraryCommand, EveryCutOfTheLibraryImportsAsFarAsItGoesWithoutACrash) {
+    const std::string text = ReadFile(Fixture("sch/SMALL.LIA"));
+    size_t imported = 0;
+    for (size_t length = 0, i = 0; length < text.size(); length += 233, ++i) {
+        const std::string name = "cut" + std::to_string(i) + ".LIA";
+        WriteFile(work_ + name, text.substr(0, length));
+        const Outcome run = Quorin({"import", work_ + name, "--out", work_ + "out/"});
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
+        const std::string schLib = work_ + "out/Imported " + name + "/cut" + std::to_string(i) + ".SchLib";
+        if (run.exitCode != 0 || !Exists(schLib)) continue;
+        ++imported;
+        const Outcome dump = Quorin({"dump", schLib});
+        EXPECT_EQ(dump.exitCode, 0) << name << dump.err;
+    }
+    EXPECT_GE(imported, 1u);
+}
+
+TEST_F(LintelLibraryCommand, AnExistingSchematicLibraryInTheOutputFolderIsKept) {
+    const std::string lib = WorkCopy("sch/SMALL.LIA");
+    const std::string folder = work_ + "out/Imported SMALL.LIA/";
+    fs::create_directories(folder);
+    WriteFile(folder + "SMALL.SchLib", "the user's own library");
+    const Outcome run = Quorin({"import", lib, "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(folder + "SMALL.SchLib"), "the user's own library");
+    // The import goes to a folder of its own beside it.
+    EXPECT_TRUE(Contains(run.out, "  Document: " + work_ + "out/Imported (1) SMALL.LIA/SMALL.SchLib\n")) << run.out;
 }
 
 }  // namespace

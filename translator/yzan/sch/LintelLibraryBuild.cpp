@@ -207,6 +207,36 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
             }
         }
+        // The definition's own attributes: the description, and parameters
+        // (an existing one only takes a value that is not empty; a new one
+        // is hidden); then a hidden "Value" when the component has none.
+        auto oneLine = [](AnsiString text) {
+            for (size_t at; (at = text.find("\r\n")) != AnsiString::npos;) text.replace(at, 2, " ");
+            return text;
+        };
+        auto newParameter = [&](const AnsiString& name, const AnsiString& value) {
+            ComPtr<ISch_Parameter> parameter = NewHostObject<ISch_Parameter>(eSchParameter);
+            if (!parameter) return;
+            OleCheck(parameter->SetState_Name(AnsiToWide(name)));
+            OleCheck(parameter->SetState_Text(AnsiToWide(value)));
+            OleCheck(parameter->SetState_IsHidden(true));
+            OleCheck(component->AddSchObject(parameter.get()));
+        };
+        for (const auto& attr : Attrs) {
+            if (SameText(attr->Name, "RefDes") || SameText(attr->Name, "Type")) continue;
+            const AnsiString value = oneLine(attr->Value);
+            if (SameText(attr->Name, "Description")) {
+                if (!value.empty()) OleCheck(component->SetState_ComponentDescription(AnsiToWide(value)));
+                continue;
+            }
+            if (ComPtr<ISch_Parameter> existing = FindParameter(component.get(), attr->Name)) {
+                if (!value.empty()) OleCheck(existing->SetState_Text(AnsiToWide(value)));
+                continue;
+            }
+            newParameter(attr->Name, value);
+        }
+        if (!FindParameter(component.get(), "Value")) newParameter("Value", "");
+
         // Aliases: the component's name on either side of an entry gives the
         // other side; a later entry overwrites an earlier one.
         AnsiString alias;

@@ -235,6 +235,11 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     ASSERT_FALSE(gate.empty()) << dump;
     EXPECT_TRUE(Contains(gate, "PartCount=2 CurrentPartID=1 DisplayModeCount=1")) << gate;
     EXPECT_TRUE(Contains(gate, "Aliases=[\"7400_OLD\"]")) << gate;
+    // Attributes: the description, parameters hidden, lines made one.
+    EXPECT_TRUE(Contains(gate, "ComponentDescription=\"Quad NAND\"")) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Value\" Text=\"74 HC00\"", "IsHidden=True"}).size(), 1u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Maker\" Text=\"\"", "IsHidden=True"}).size(), 1u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"RefDes\""}).size(), 0u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=1 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=2 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,-50mil)", "Corner=(0mil,150mil)", "LineWidth=1"}).size(), 2u);
@@ -274,6 +279,7 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     const std::string power = ComponentDump(dump, "PWR");
     EXPECT_TRUE(Contains(power, "PartCount=0")) << power;
     EXPECT_TRUE(Contains(power, "Aliases=[\"POWER\"]")) << power;  // the later entry, names without case
+    EXPECT_EQ(LinesWith(power, {"Parameter ", "Name=\"Value\" Text=\"\"", "IsHidden=True"}).size(), 1u) << power;
     EXPECT_TRUE(Contains(power, "Location=(400mil,0mil) Name=\"V+\" Designator=\"1\"")) << power;
     EXPECT_TRUE(Contains(power, "Location=(500mil,0mil) Name=\"V-\" Designator=\"2\"")) << power;
 

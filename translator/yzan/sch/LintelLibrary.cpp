@@ -19,6 +19,11 @@ void TOrvelComponentHeader::Load() {
             case tkNumPins: PinCount = ReadInteger(); return eRead;
             case tkNumParts: PartCount = ReadInteger(); return eRead;
             case tkRefDesPrefix: RefDesPrefix = ReadString(); return eRead;
+            case tkComposition: Composition = ReadString(); return eRead;
+            case tkNumType: NumType = ReadString(); return eRead;
+            case tkAlts: return eRead;  // its two flags follow as groups of their own
+            case tkIeeeAlt: IeeeAlt = ReadBoolean(); return eRead;
+            case tkDeMorganAlt: DeMorganAlt = ReadBoolean(); return eRead;
             default: return eUnknown;
         }
     });
@@ -31,6 +36,8 @@ void TOrvelCompPin::Load() {
             case tkPinName: PinName = CleanOverbarName(ReadString()); return eRead;
             case tkPartNum: PartNum = ReadInteger(); return eRead;
             case tkSymPinNum: SymPinNum = ReadInteger(); return eRead;
+            case tkGateEq: GateEq = ReadInteger(); return eRead;
+            case tkPinEq: PinEq = ReadInteger(); return eRead;
             case tkPinType: {
                 static const char* const types[11] = {"Unknown", "Passive", "Input", "Output", "Bidirectional", "OpenH",
                                                       "OpenL", "PassiveH", "PassiveL", "ThreeState", "Power"};
@@ -64,14 +71,123 @@ void TOrvelCompDef::Load() {
                 Attrs.push_back(std::move(attr));
                 return eChildLoaded;
             }
+            case tkOriginalName: OriginalName = ReadString(); return eRead;
+            case tkAttachedSymbol: {
+                auto symbol = std::make_unique<TOrvelAttachedSymbol>(this);
+                symbol->Load();
+                AttachedSymbols.push_back(std::move(symbol));
+                return eChildLoaded;
+            }
+            default: return eUnknown;
+        }
+    });
+    if (OriginalName.empty()) OriginalName = Name;
+}
+
+void TOrvelAttachedSymbol::Load() {
+    LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkPartNum: PartNum = ReadInteger(); return eRead;
+            case tkAltType: {
+                const AnsiString word = ReadString();
+                AltType = SameText(word, "IEEE") ? eAltIeee : SameText(word, "DeMorgan") ? eAltDeMorgan : eAltNormal;
+                return eRead;
+            }
+            case tkSymbolName: SymbolName = ReadString(); return eRead;
             default: return eUnknown;
         }
     });
 }
 
+void TOrvelSymbolPin::Load() {
+    Length = ValueToCoord(300, cUnitsMil);
+    LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkPinNum: PinNum = ReadInteger(); return eRead;
+            case tkPt: At = ReadPoint(); return eRead;
+            case tkRotation: Rotation = ReadFloat(); return eRead;
+            case tkPinLength: Length = ReadCoord(); return eRead;
+            case tkIsFlipped: IsFlipped = ReadBoolean(); return eRead;
+            case tkPinDisplay: return eRead;  // its two switches follow as groups of their own
+            case tkDispPinDes: ShowDesignator = ReadBoolean(); return eRead;
+            case tkDispPinName: ShowName = ReadBoolean(); return eRead;
+            case tkInsideStyle: Symbols[0] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkOutsideStyle: Symbols[1] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkInsideEdgeStyle: Symbols[2] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkOutsideEdgeStyle: Symbols[3] = PinSymbolCode(token, ReadString()); return eRead;
+            default: return eUnknown;
+        }
+    });
+}
+
+int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word) {
+    struct TEntry {
+        int32_t token;
+        const char* word;
+        int32_t code;
+    };
+    static const TEntry table[] = {
+        {tkInsideStyle, "Open", 32},          {tkInsideStyle, "OpenHigh", 23},     {tkInsideStyle, "OpenLow", 9},
+        {tkInsideStyle, "PassiveUp", 22},     {tkInsideStyle, "PassiveDown", 24},  {tkInsideStyle, "ThreeState", 10},
+        {tkInsideStyle, "Amplifier", 11},     {tkInsideStyle, "Generator", 12},    {tkInsideStyle, "Hysteresis", 13},
+        {tkInsideStyle, "Postponed", 8},      {tkInsideStyle, "Shift", 30},        {tkOutsideStyle, "FlowIn", 2},
+        {tkOutsideStyle, "FlowOut", 33},      {tkOutsideStyle, "FlowBi", 34},      {tkOutsideStyle, "Analog", 5},
+        {tkOutsideStyle, "Digital", 25},      {tkOutsideStyle, "NonLogic", 6},     {tkInsideEdgeStyle, "Clock", 3},
+        {tkOutsideEdgeStyle, "Dot", 1},       {tkOutsideEdgeStyle, "PolarityIn", 4}, {tkOutsideEdgeStyle, "PolarityOut", 17},
+    };
+    for (const TEntry& e : table)
+        if (e.token == styleToken && SameText(word, e.word)) return e.code;
+    return 0;
+}
+
+void TOrvelSymbolLine::Load() {
+    LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkPt: Points.push_back(ReadPoint()); return eRead;
+            case tkWidth: Width = ReadCoord(); return eRead;
+            default: return eUnknown;
+        }
+    });
+}
+
+void TOrvelSymbolDef::Load() {
+    Name = ReadString();
+    LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkOriginalName: OriginalName = ReadString(); return eRead;
+            case tkPin: {
+                auto pin = std::make_unique<TOrvelSymbolPin>(this);
+                pin->Load();
+                Pins.push_back(std::move(pin));
+                return eChildLoaded;
+            }
+            case tkLine: {
+                auto line = std::make_unique<TOrvelSymbolLine>(this);
+                line->Load();
+                Lines.push_back(std::move(line));
+                return eChildLoaded;
+            }
+            default: return eUnknown;
+        }
+    });
+    if (OriginalName.empty()) OriginalName = Name;
+}
+
 void TOrvelLibrary::Load() {
     Name = ReadString();
     LoadGroup([&](int32_t token) {
+        if (token == tkSymbolDef) {
+            auto def = std::make_unique<TOrvelSymbolDef>(this);
+            def->Load();
+            SymbolDefs.push_back(std::move(def));
+            return eChildLoaded;
+        }
+        if (token == tkCompAlias) {
+            AnsiString name = ReadString();
+            AnsiString alias = ReadString();
+            Aliases.emplace_back(std::move(name), std::move(alias));
+            return eRead;
+        }
         if (token != tkCompDef) return eUnknown;
         auto def = std::make_unique<TOrvelCompDef>(this);
         def->Load();
@@ -80,11 +196,14 @@ void TOrvelLibrary::Load() {
     });
 }
 
-void TOrvelLibrary::Build() {
-    if (CompDefs.empty()) return;
-    LogMessage(cLogWarning, "The symbols are not imported: this version of the Y-ZAN schematic loader reads the "
-                            "library's " + IntToStr(static_cast<int64_t>(CompDefs.size())) +
-                            " components without building them");
+const TOrvelSymbolDef* TOrvelLibrary::FindSymbolDef(const AnsiString& name, int32_t pinCount, int32_t& found) const {
+    found = -1;
+    for (const auto& def : SymbolDefs) {
+        if (def->Name != name && def->OriginalName != name) continue;
+        if (static_cast<int32_t>(def->Pins.size()) == pinCount) return def.get();
+        found = static_cast<int32_t>(def->Pins.size());
+    }
+    return nullptr;
 }
 
 TOrvelCompDef* TOrvelLibrary::FindCompDef(const AnsiString& name) const {

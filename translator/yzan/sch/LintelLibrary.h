@@ -1,18 +1,23 @@
-// The library section as the design build needs it: component definitions
-// with their header's component type and their pins' names and types, and
-// the lookups by name. The rest of the section (symbols, patterns, text
-// styles, variants) is skipped with its groups and noted in the log; the
-// library's own host documents are built elsewhere.
+// The library section: component definitions with their header, pins and
+// attached symbols, the symbol definitions with their pins and lines, and
+// the lookups by name. On the library road the section builds the host
+// schematic library: one component per definition (a Link definition makes
+// none), drawn per part and display mode from its attached symbols. The
+// rest of the section (patterns, text styles, variants, the symbols' other
+// drawing objects) is skipped with its groups.
 #pragma once
 
 #include "LintelAttr.h"
 #include "LintelObjects.h"
+#include "RT_CoordRect.h"
 
 namespace lintel {
 
 // Component types of a component header.
 enum TComponentType : uint8_t { eCompNormal = 0, eCompPower = 1, eCompSheetConnector = 2, eCompLink = 3, eCompModule = 4 };
 constexpr uint8_t cPinTypePower = 10;
+
+class TOrvelLibrary;
 
 class TOrvelComponentHeader : public TOrvelObject {
 public:
@@ -23,6 +28,61 @@ public:
     int32_t PinCount = 0;
     int32_t PartCount = 0;
     AnsiString RefDesPrefix;
+    AnsiString Composition;
+    AnsiString NumType;
+    bool IeeeAlt = false;
+    bool DeMorganAlt = false;
+};
+
+// Display modes of an attached symbol.
+enum TAltType : uint8_t { eAltNormal = 0, eAltIeee = 1, eAltDeMorgan = 2 };
+
+class TOrvelAttachedSymbol : public TOrvelObject {
+public:
+    explicit TOrvelAttachedSymbol(TOrvelObject* parent) : TOrvelObject(parent) {}
+    void Load() override;
+    int32_t PartNum = 0;
+    uint8_t AltType = eAltNormal;
+    AnsiString SymbolName;
+};
+
+class TOrvelSymbolPin : public TOrvelObject {
+public:
+    explicit TOrvelSymbolPin(TOrvelObject* parent) : TOrvelObject(parent) {}
+    void Load() override;
+    int32_t PinNum = 0;
+    TLocation At;
+    double Rotation = 0;
+    int32_t Length = 0;  // host units; 300 mil when the file gives none
+    bool IsFlipped = false;  // read, not used
+    bool ShowDesignator = true;
+    bool ShowName = false;
+    // Host pin-symbol codes: inside, outside, inside edge, outside edge.
+    int32_t Symbols[4] = {0, 0, 0, 0};
+};
+
+// Host pin-symbol code of a decoration word of the style keyword (0 for a
+// word not in its list).
+int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word);
+
+class TOrvelSymbolLine : public TOrvelObject {
+public:
+    explicit TOrvelSymbolLine(TOrvelObject* parent) : TOrvelObject(parent) {}
+    void Load() override;
+    std::vector<TLocation> Points;
+    int32_t Width = 0;  // host units
+};
+
+class TOrvelSymbolDef : public TOrvelObject {
+public:
+    explicit TOrvelSymbolDef(TOrvelObject* parent) : TOrvelObject(parent) {}
+    void Load() override;
+    // Draws the lines and pins into the component's current part and mode.
+    void Draw(ISch_Component* component, int32_t part, int32_t displayMode) const;
+    AnsiString Name;
+    AnsiString OriginalName;
+    TOwnedList<TOrvelSymbolPin> Pins;
+    TOwnedList<TOrvelSymbolLine> Lines;
 };
 
 class TOrvelCompPin : public TOrvelObject {
@@ -33,6 +93,8 @@ public:
     AnsiString PinName;
     int32_t PartNum = 0;
     int32_t SymPinNum = 0;
+    int32_t GateEq = 0;
+    int32_t PinEq = 0;
     uint8_t PinType = 0;
 };
 
@@ -44,20 +106,42 @@ public:
     std::unique_ptr<TOrvelComponentHeader> Header;
     TOwnedList<TOrvelCompPin> Pins;
     TOwnedList<TOrvelAttr> Attrs;
+    TOwnedList<TOrvelAttachedSymbol> AttachedSymbols;
+    AnsiString OriginalName;
+    // The host component in the library document; false when none was made.
+    bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section);
+    // The host bounding rectangle of the component built (none when none).
+    std::vector<TCoordRect> Extents;
 };
 
 class TOrvelLibrary : public TOrvelObject {
 public:
     explicit TOrvelLibrary(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 12; }
     void Load() override;
-    // Builds no host library yet: says so in the log when it holds components.
+    // On the library road: the host schematic library of the components.
     void Build() override;
     // Exact names; nil when absent.
     TOrvelCompDef* FindCompDef(const AnsiString& name) const;
+    // The symbol definition of that name with that many pins; nil when none.
+    // found is set to the pin count of a definition of the name with another
+    // count (-1 when the name is unknown).
+    const TOrvelSymbolDef* FindSymbolDef(const AnsiString& name, int32_t pinCount, int32_t& found) const;
 
     AnsiString Name;
     AnsiString SourcePath;
     TOwnedList<TOrvelCompDef> CompDefs;
+    TOwnedList<TOrvelSymbolDef> SymbolDefs;
+    // "compAlias" name and alias, in file order.
+    std::vector<std::pair<AnsiString, AnsiString>> Aliases;
 };
+
+// Host line width class of a width in host units.
+int32_t LineWidthClass(int32_t width);
+// The library sheet of the built components' rectangles: each half-extent
+// starts at 100,000,000; the width gains a 2,000,000 margin beyond that, the
+// height always; both stop at 650,000,000.
+void LibrarySheetSize(const std::vector<TCoordRect>& boxes, int32_t& width, int32_t& height);
+// Host electrical value of a pin type.
+int32_t PinElectrical(uint8_t pinType);
 
 }  // namespace lintel

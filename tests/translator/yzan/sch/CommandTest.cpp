@@ -178,3 +178,153 @@ TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolde
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelLibraryCommand : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// The lines of a dump that hold every one of the texts.
+std::vector<std::string> LinesWith(const std::string& dump, std::vector<std::string> texts) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        bool all = true;
+        for (const std::string& t : texts) all = all && line.find(t) != std::string::npos;
+        if (all) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The dump of one component: its line and the indented lines below it.
+std::string ComponentDump(const std::string& dump, const std::string& libReference) {
+    const size_t at = dump.find("LibReference=\"" + libReference + "\"");
+    if (at == std::string::npos) return std::string();
+    size_t end = dump.find("\nComponent ", at);
+    const size_t log = dump.find("\nYZAN", at);
+    return dump.substr(at, std::min(end, log) - at);
+}
+
+TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDrawnSymbols) {
+    const std::string lib = WorkCopy("sch/SMALL.LIA");
+    const Outcome run = Quorin({"import", lib, "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported SMALL.LIA/";
+    EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "SMALL.SchLib\n")) << run.out;
+    const Outcome dumped = Quorin({"dump", folder + "SMALL.SchLib"});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    const std::string dump = dumped.out;
+
+    // The Link definition makes no component and the default one is gone.
+    EXPECT_TRUE(Contains(dump, "in 3 components")) << dump;
+    EXPECT_FALSE(Contains(dump, "Component_1")) << dump;
+    EXPECT_FALSE(Contains(dump, "JUMPER")) << dump;
+    EXPECT_TRUE(Contains(dump, "Sheet size 20000mil x 20400mil")) << dump;
+
+    // The 7400: two parts drawn from NAND, its DeMorgan symbol of another
+    // pin count dropped (one display mode left), its common power pin once,
+    // of part 0, and its pin of no part below the symbol.
+    const std::string gate = ComponentDump(dump, "7400");
+    ASSERT_FALSE(gate.empty()) << dump;
+    EXPECT_TRUE(Contains(gate, "PartCount=2 CurrentPartID=1 DisplayModeCount=1")) << gate;
+    EXPECT_TRUE(Contains(gate, "Aliases=[\"7400_OLD\"]")) << gate;
+    // Attributes: the description, parameters hidden, lines made one.
+    EXPECT_TRUE(Contains(gate, "ComponentDescription=\"Quad NAND\"")) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Value\" Text=\"74 HC00\"", "IsHidden=True"}).size(), 1u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Maker\" Text=\"\"", "IsHidden=True"}).size(), 1u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"RefDes\""}).size(), 0u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=1 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=2 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,-50mil)", "Corner=(0mil,150mil)", "LineWidth=1"}).size(), 2u);
+    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,150mil)", "Corner=(200mil,150mil)", "LineWidth=3"}).size(), 2u);
+    struct PinCase {
+        const char* designator;
+        const char* expected;
+    } const pins[] = {
+        {"1", "Location=(0mil,100mil) Name=\"A\" Designator=\"1\" Description=\"\" PinLength=200mil Orientation=2"},
+        {"2", "Name=\"B\" Designator=\"2\" Description=\"\" PinLength=300mil Orientation=2"},
+        {"3", "Location=(300mil,50mil) Name=\"Y\" Designator=\"3\" Description=\"\" PinLength=300mil Orientation=0"},
+        {"6", "Location=(300mil,50mil) Name=\"Y\" Designator=\"6\""},
+        {"14", "Location=(100mil,200mil) Name=\"VCC\" Designator=\"14\" Description=\"\" PinLength=300mil Orientation=1"},
+        {"7", "Location=(400mil,0mil) Name=\"GND\" Designator=\"7\" Description=\"\" PinLength=300mil Orientation=3"},
+        // Decorations and display switches; a pin without pinDisplay shows
+        // its designator and hides its name.
+        {"1", "ShowName=False ShowDesignator=True"},
+        {"1", "Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"2", "Symbol_Inner=32 Symbol_Outer=0 Symbol_InnerEdge=3 Symbol_OuterEdge=1"},
+        {"3", "ShowName=True ShowDesignator=False"},
+        {"3", "Symbol_Inner=0 Symbol_Outer=33 Symbol_InnerEdge=0 Symbol_OuterEdge=0"},
+        {"6", "Symbol_Inner=0 Symbol_Outer=33"},
+    };
+    for (const PinCase& c : pins) {
+        const auto found = LinesWith(gate, {"Pin ", std::string("Designator=\"") + c.designator + "\""});
+        ASSERT_EQ(found.size(), 1u) << c.designator << gate;
+        EXPECT_TRUE(Contains(found[0], c.expected)) << found[0];
+    }
+    EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"1\""})[0], "Electrical=0")) << gate;
+    EXPECT_TRUE(Contains(LinesWith(gate, {"Designator=\"3\""})[0], "Electrical=2")) << gate;
+    const std::string vcc = LinesWith(gate, {"Designator=\"14\""})[0];
+    EXPECT_TRUE(Contains(vcc, "Electrical=7")) << vcc;
+    EXPECT_TRUE(Contains(vcc, "OwnerPartId=0 OwnerPartDisplayMode=0")) << vcc;
+    EXPECT_EQ(LinesWith(gate, {"Pin "}).size(), 8u) << gate;
+
+    // numParts 0: part count 0, every pin in the row of pins of no part.
+    const std::string power = ComponentDump(dump, "PWR");
+    EXPECT_TRUE(Contains(power, "PartCount=0")) << power;
+    EXPECT_TRUE(Contains(power, "Aliases=[\"POWER\"]")) << power;  // the later entry, names without case
+    EXPECT_EQ(LinesWith(power, {"Parameter ", "Name=\"Value\" Text=\"\"", "IsHidden=True"}).size(), 1u) << power;
+    EXPECT_TRUE(Contains(power, "Location=(400mil,0mil) Name=\"V+\" Designator=\"1\"")) << power;
+    EXPECT_TRUE(Contains(power, "Location=(500mil,0mil) Name=\"V-\" Designator=\"2\"")) << power;
+
+    // No header: one part; its pin no symbol draws is kept, and logged.
+    const std::string headless = ComponentDump(dump, "NOHEAD");
+    EXPECT_TRUE(Contains(headless, "PartCount=1")) << headless;
+    EXPECT_TRUE(Contains(headless, "Location=(400mil,0mil) Name=\"X\" Designator=\"1\"")) << headless;
+    EXPECT_TRUE(Contains(headless, "Electrical=1")) << headless;
+
+    const std::string log = ReadFile(folder + "SMALL.LOG");
+    EXPECT_TRUE(Contains(log, "Component [7400] - no symbol definition found for attached symbol name [NAND_D] that "
+                              "has the same number of pins : symbol definition pins [3] <> attached symbol pins [4]."))
+        << log;
+    EXPECT_TRUE(Contains(log, "Component [NOHEAD] has no component header")) << log;
+    EXPECT_TRUE(Contains(log, "Component [NOHEAD] - pin [1] is drawn by no symbol of part [1]")) << log;
+    EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
+}
+
+TEST_F(LintelLibraryCommand, EveryCutOfTheLibraryImportsAsFarAsItGoesWithoutACrash) {
+    const std::string text = ReadFile(Fixture("sch/SMALL.LIA"));
+    size_t imported = 0;
+    for (size_t length = 0, i = 0; length < text.size(); length += 233, ++i) {
+        const std::string name = "cut" + std::to_string(i) + ".LIA";
+        WriteFile(work_ + name, text.substr(0, length));
+        const Outcome run = Quorin({"import", work_ + name, "--out", work_ + "out/"});
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
+        const std::string schLib = work_ + "out/Imported " + name + "/cut" + std::to_string(i) + ".SchLib";
+        if (run.exitCode != 0 || !Exists(schLib)) continue;
+        ++imported;
+        const Outcome dump = Quorin({"dump", schLib});
+        EXPECT_EQ(dump.exitCode, 0) << name << dump.err;
+    }
+    EXPECT_GE(imported, 1u);
+}
+
+TEST_F(LintelLibraryCommand, AnExistingSchematicLibraryInTheOutputFolderIsKept) {
+    const std::string lib = WorkCopy("sch/SMALL.LIA");
+    const std::string folder = work_ + "out/Imported SMALL.LIA/";
+    fs::create_directories(folder);
+    WriteFile(folder + "SMALL.SchLib", "the user's own library");
+    const Outcome run = Quorin({"import", lib, "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(folder + "SMALL.SchLib"), "the user's own library");
+    // The import goes to a folder of its own beside it.
+    EXPECT_TRUE(Contains(run.out, "  Document: " + work_ + "out/Imported (1) SMALL.LIA/SMALL.SchLib\n")) << run.out;
+}
+
+}  // namespace

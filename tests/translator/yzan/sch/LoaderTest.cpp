@@ -212,7 +212,8 @@ TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {
     // The library process saves its library, and the road saves it once more.
     EXPECT_EQ(Count("Hearth:SaveObject", "FileFormat=PCB Binary Files"), 2u);
     const std::string log = ReadFile(folder + "library.LOG");
-    EXPECT_TRUE(Contains(log, "Warning : The symbols are not imported")) << log;
+    EXPECT_FALSE(Contains(log, "Warning : The symbols are not imported")) << log;
+    EXPECT_TRUE(Exists(folder + "library.SchLib"));
 }
 
 TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {

@@ -14,6 +14,7 @@
 #include "LintelFile.h"
 #include "LintelGeometry.h"
 #include "LintelKeywords.h"
+#include "LintelLibrary.h"
 #include "LintelNetlist.h"
 #include "LintelSchUtil.h"
 #include "SysUtils.h"
@@ -341,6 +342,73 @@ TEST_F(Values, JustificationStaysReadableWhenTurnedOrMirrored) {
     }
     EXPECT_EQ(JustificationToHost(6), 0);
     EXPECT_EQ(RotationToHost(1), 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lintel;
+
+TEST_F(Values, TheLibraryReadsItsSymbolsAndTheirLookupsCountPins) {
+    auto parser = Parse(ReadAll(Fixture("SMALL.LIA")));
+    TOrvelAsciiFile root(parser.get(), false, Fixture("SMALL.LIA"));
+    root.Load();
+    ASSERT_TRUE(root.OwnedLibrary);
+    const TOrvelLibrary& library = *root.OwnedLibrary;
+    ASSERT_EQ(library.SymbolDefs.size(), 2u);
+    const TOrvelSymbolDef& nand = *library.SymbolDefs[0];
+    ASSERT_EQ(nand.Pins.size(), 4u);
+    EXPECT_EQ(nand.Pins[0]->Length, 2000000);  // pinLength 200
+    EXPECT_EQ(nand.Pins[1]->Length, 3000000);  // none given: 300 mil
+    EXPECT_EQ(nand.Lines[1]->Points.size(), 3u);
+    int32_t other = 0;
+    EXPECT_EQ(library.FindSymbolDef("NAND", 4, other), &nand);
+    EXPECT_EQ(library.FindSymbolDef("NAND_D", 4, other), nullptr);
+    EXPECT_EQ(other, 3);
+    EXPECT_EQ(library.FindSymbolDef("GONE", 4, other), nullptr);
+    EXPECT_EQ(other, -1);
+    const TOrvelCompDef* gate = library.FindCompDef("7400_1");
+    ASSERT_TRUE(gate && gate->Header);
+    EXPECT_TRUE(gate->Header->DeMorganAlt);
+    EXPECT_FALSE(gate->Header->IeeeAlt);
+    ASSERT_EQ(gate->AttachedSymbols.size(), 4u);
+    EXPECT_EQ(gate->AttachedSymbols[2]->AltType, eAltDeMorgan);
+    EXPECT_EQ(gate->AttachedSymbols[2]->SymbolName, "NAND_D");
+    EXPECT_EQ(gate->OriginalName, "7400");
+    EXPECT_EQ(library.FindCompDef("JUMPER_1")->Header->ComponentType, eCompLink);
+}
+
+TEST_F(Values, LineWidthClassesAndElectricalTypes) {
+    const std::pair<int32_t, int32_t> widths[] = {{0, 0}, {5000, 0}, {5001, 1}, {100000, 1},
+                                                  {100001, 2}, {150000, 2}, {150001, 3}};
+    for (const auto& [width, cls] : widths) EXPECT_EQ(LineWidthClass(width), cls) << width;
+    // Unknown, Passive, Input, Output, Bidirectional, OpenH, OpenL,
+    // PassiveH, PassiveL, ThreeState, Power.
+    const int32_t electrical[11] = {4, 4, 0, 2, 1, 3, 6, 4, 4, 5, 7};
+    for (uint8_t t = 0; t < 11; ++t) EXPECT_EQ(PinElectrical(t), electrical[t]) << int(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LintelLibrarySheet, TheSheetCoversTheComponentsWithItsMargins) {
+    struct Case {
+        std::vector<TCoordRect> boxes;
+        int32_t width, height;
+    } const cases[] = {
+        {{}, 200000000, 204000000},
+        {{TCoordRect{-5000000, -5000000, 90000000, 100000000}}, 200000000, 204000000},
+        {{TCoordRect{0, 0, 300000000, 0}}, 604000000, 204000000},
+        {{TCoordRect{0, -150000000, 400000000, 0}}, 650000000, 304000000},
+    };
+    for (const Case& c : cases) {
+        int32_t width = 0, height = 0;
+        LibrarySheetSize(c.boxes, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
 }
 
 }  // namespace

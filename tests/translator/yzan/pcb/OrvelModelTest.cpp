@@ -256,8 +256,10 @@ TEST(BrokenFiles, EndWithALogLineAndKeepWhatWasRead) {
     for (const Case& c : cases) {
         ParsedFile f(FixturePath(c.Fixture));
         EXPECT_TRUE(Contains(f.LogText(), c.Line)) << c.Fixture << "\n" << f.LogText();
-        if (c.KeptStyle) EXPECT_NE(Style(f, c.KeptStyle), nullptr) << c.Fixture;
-        if (c.KeptStyle) EXPECT_TRUE(f.Parser->AtEnd()) << c.Fixture;
+        if (c.KeptStyle) {
+            EXPECT_NE(Style(f, c.KeptStyle), nullptr) << c.Fixture;
+            EXPECT_TRUE(f.Parser->AtEnd()) << c.Fixture;
+        }
     }
 }
 

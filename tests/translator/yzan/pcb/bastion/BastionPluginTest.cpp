@@ -689,7 +689,9 @@ TEST_F(BastionPlugin, TheServerInterfaceHandsOutAndTakesBackItsObjects) {
         IYZANImporter_AsciiFile* file = nullptr;
         EXPECT_EQ(server->ConstructAsciiFile(AnsiToWide(path), file), S_OK);
         uint8_t kind = 0xFF;
-        if (file) EXPECT_EQ(file->GetDocumentKind(kind), S_OK);
+        if (file) {
+            EXPECT_EQ(file->GetDocumentKind(kind), S_OK);
+        }
         EXPECT_EQ(file ? kind : -1, c.docKind);
         EXPECT_EQ(server->DestroyAsciiFile(file), S_OK);
         EXPECT_EQ(file, nullptr);

@@ -1,5 +1,7 @@
 #include "CsPcbComponents.h"
 
+#include "CsPcbShape.h"
+
 #include "RT_Importer.h"
 #include "RT_PcbObjects.h"
 #include "TranslateUtils.h"
@@ -15,22 +17,8 @@ bool NextBlankToken(TStringTokenizer& t, AnsiString& token) {
 }
 
 void AddRouteArc(double sx, double sy, const TCsArc& arc, int32_t width, TV7_Layer layer, TCsHandleList& list) {
-    double cx = 0, cy = 0, r = 0, a1 = 0, a2 = 0;
-    if (!arc.ArcGeometry(sx, sy, cx, cy, r, a1, a2)) {
-        AddMessage("Route arc with a wrong number of points skipped");
-        return;
-    }
-    TPCBHandle handle = nullptr;
-    ComPtr<IPCB_Arc> host = CreatePcbObject<IPCB_Arc>(eArcObject, handle);
-    if (!host) return;
-    OleCheck(host->SetXCenter(ArchiveUnitsToCoord(cx)));
-    OleCheck(host->SetYCenter(ArchiveUnitsToCoord(cy)));
-    OleCheck(host->SetRadius(ArchiveUnitsToCoord(r)));
-    OleCheck(host->SetStartAngle(a1));
-    OleCheck(host->SetEndAngle(a2));
-    OleCheck(host->SetLineWidth(width));
-    OleCheck(host->SetLayer(layer));
-    list.push_back(handle);
+    if (ComPtr<IPCB_Arc> host = AddArchiveArc(sx, sy, arc, width, "Route arc with a wrong number of points skipped", list))
+        OleCheck(host->SetLayer(layer));
 }
 
 void AddRouteTrack(double x1, double y1, double x2, double y2, int32_t width, TV7_Layer layer,

@@ -32,21 +32,8 @@ void MakeTrack(double x1, double y1, const TCsShapeSegment& to, TCsHandleList& l
 }
 
 void MakeHostArc(double sx, double sy, const TCsArc& arc, TCsHandleList& list, const TCsLineCode* code) {
-    double cx = 0, cy = 0, r = 0, a1 = 0, a2 = 0;
-    if (!arc.ArcGeometry(sx, sy, cx, cy, r, a1, a2)) {
-        AddMessage("Arc with a wrong number of points skipped");
-        return;
-    }
-    TPCBHandle handle = nullptr;
-    ComPtr<IPCB_Arc> host = CreatePcbObject<IPCB_Arc>(eArcObject, handle);
-    if (!host) return;
-    OleCheck(host->SetXCenter(ArchiveUnitsToCoord(cx)));
-    OleCheck(host->SetYCenter(ArchiveUnitsToCoord(cy)));
-    OleCheck(host->SetRadius(ArchiveUnitsToCoord(r)));
-    OleCheck(host->SetStartAngle(a1));
-    OleCheck(host->SetEndAngle(a2));
-    OleCheck(host->SetLineWidth(code ? ArchiveUnitsToCoord(code->Width) : cDefaultTrackWidth));
-    list.push_back(handle);
+    AddArchiveArc(sx, sy, arc, code ? ArchiveUnitsToCoord(code->Width) : cDefaultTrackWidth,
+                  "Arc with a wrong number of points skipped", list);
 }
 
 template <class Target>
@@ -216,3 +203,23 @@ const TCsLineCode* TCsCompCopper::GetLineCode(const TCsAssignments& assignments)
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_Polygon* polygon) { return WriteOutline(shape, polygon); }
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_BoardOutline* outline) { return WriteOutline(shape, outline); }
 bool WriteSplitPlaneOutline(const TCsPcbShape& shape, IPCB_SplitPlane* plane) { return WriteOutline(shape, plane); }
+
+ComPtr<IPCB_Arc> AddArchiveArc(double sx, double sy, const TCsArc& arc, int32_t width, const char* skipped,
+                               TCsHandleList& list) {
+    double cx = 0, cy = 0, r = 0, a1 = 0, a2 = 0;
+    if (!arc.ArcGeometry(sx, sy, cx, cy, r, a1, a2)) {
+        AddMessage(skipped);
+        return nullptr;
+    }
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Arc> host = CreatePcbObject<IPCB_Arc>(eArcObject, handle);
+    if (!host) return nullptr;
+    OleCheck(host->SetXCenter(ArchiveUnitsToCoord(cx)));
+    OleCheck(host->SetYCenter(ArchiveUnitsToCoord(cy)));
+    OleCheck(host->SetRadius(ArchiveUnitsToCoord(r)));
+    OleCheck(host->SetStartAngle(a1));
+    OleCheck(host->SetEndAngle(a2));
+    OleCheck(host->SetLineWidth(width));
+    list.push_back(handle);
+    return host;
+}

@@ -51,3 +51,9 @@ public:
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_Polygon* polygon);
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_BoardOutline* outline);
 bool WriteSplitPlaneOutline(const TCsPcbShape& shape, IPCB_SplitPlane* plane);
+
+// An archive arc drawn from (sx, sy) as a host arc of the given width, added
+// to list; the arc, or nothing when it has a wrong number of points (said
+// with the skipped text) or the host made none.
+ComPtr<IPCB_Arc> AddArchiveArc(double sx, double sy, const TCsArc& arc, int32_t width, const char* skipped,
+                               TCsHandleList& list);

@@ -2,8 +2,9 @@
 # make fuzz: builds the fuzz targets with clang, libFuzzer and the address and
 # undefined-behaviour sanitizers in their own build folder, seeds each from
 # its fixtures, the real files and the inputs that once failed, and runs each
-# for FUZZ_SECONDS (default 300). New crashes, time-outs and out-of-memory
-# inputs are kept under <build>/fuzz/<target>/; a table ends the run.
+# for FUZZ_SECONDS (default 300); FUZZ_TARGETS picks some of them. New
+# crashes, time-outs and out-of-memory inputs are kept under
+# <build>/fuzz/<target>/; a table ends the run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
@@ -17,7 +18,8 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DQUORIN_FUZZ=ON -DCMA
 # shared, serves them all.
 asanrt=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
 export LD_LIBRARY_PATH=$(dirname "$asanrt")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-targets=$(cd "$build/fuzz" && ls *.seeds | sed 's/\.seeds$//')
+# FUZZ_TARGETS (names without "fuzz_", blank-separated) runs only those.
+targets=${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls *.seeds | sed 's/\.seeds$//')}
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done) || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 printf '%-16s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuzz/table.txt"

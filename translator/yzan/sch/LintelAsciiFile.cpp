@@ -146,6 +146,7 @@ void TOrvelAsciiFile::Build() {
     } restore{previous};
     if (OwnedLibrary) {
         OwnedLibrary->SourcePath = FilePath;
+        if (IsDesign && Design && OwnedNetlist) OwnedLibrary->UsedCompDefs = Design->UsedCompDefs();
         OwnedLibrary->Build();
     }
     WriteSimulationSettings();

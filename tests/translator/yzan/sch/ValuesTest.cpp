@@ -361,7 +361,12 @@ TEST_F(Values, TheLibraryReadsItsSymbolsAndTheirLookupsCountPins) {
     ASSERT_EQ(nand.Pins.size(), 4u);
     EXPECT_EQ(nand.Pins[0]->Length, 2000000);  // pinLength 200
     EXPECT_EQ(nand.Pins[1]->Length, 3000000);  // none given: 300 mil
-    EXPECT_EQ(nand.Lines[1]->Points.size(), 3u);
+    // A line of three points runs from the first to the third.
+    ASSERT_EQ(nand.Objects.size(), 2u);
+    ASSERT_EQ(nand.Objects[1]->Kind, 47);
+    const auto& line = static_cast<const TOrvelLine&>(*nand.Objects[1]);
+    EXPECT_EQ(line.Point1, (TLocation{0, 1500000}));
+    EXPECT_EQ(line.Point2, (TLocation{2000000, -500000}));
     int32_t other = 0;
     EXPECT_EQ(library.FindSymbolDef("NAND", 4, other), &nand);
     EXPECT_EQ(library.FindSymbolDef("NAND_D", 4, other), nullptr);

@@ -254,7 +254,9 @@ void TOrvelFont::Load() {
             }
             case tkFontFace: Face = ReadString(); return eRead;
             case tkFontHeight:
-                Height = ReadCoord(true);
+                // Whole mils on every road (the library is read before the
+                // design switches its conversion on).
+                Height = CoordToWholeMils(ReadCoord(false));
                 Size = FontPointSize(Height, TrueType);
                 return eRead;
             case tkStrokeWidth: StrokeWidth = ReadCoord(false); return eRead;

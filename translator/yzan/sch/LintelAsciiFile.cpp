@@ -134,6 +134,9 @@ void TOrvelAsciiFile::Load() {
 void TOrvelAsciiFile::WriteSimulationSettings() {
     if (SimAttributeCount() <= 0 || ModelPath().empty()) return;
     TIniFile ini(GetSimIniPath());
+    // The user's own model folder is a setting of every simulation: it is
+    // only given when there is none yet.
+    if (ini.ValueExists("Tolvar", "ModelPath")) return;
     ini.WriteString("Tolvar", "ModelPath", ModelPath());
 }
 

@@ -2,6 +2,7 @@
 // objects, the link port, wires with bus entries and shown names, ports and
 // net labels, read back with `quorin dump`; and the sheets' connectivity
 // compared with the file's netlist.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -359,6 +360,49 @@ TEST_F(LintelDrawn, SymbolDrawingObjectsBecomeTheComponentsGraphics) {
     const size_t schematic = log.find("Section : SCH Library - DRAWN.SchLib");
     ASSERT_NE(schematic, std::string::npos) << log;
     EXPECT_EQ(log.find("Skipping Token", schematic), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+namespace fs = std::filesystem;
+
+class LintelSimSettings : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+    // The per-user simulation settings the program keeps under its home.
+    std::string SimIni() const {
+        for (const auto& entry : fs::recursive_directory_iterator(root_ + "home"))
+            if (entry.path().filename() == "QelSim.ini") return entry.path().string();
+        return std::string();
+    }
+};
+
+// A design with simulation attributes gives the model folder only when the
+// user has none: a folder the user set is kept.
+TEST_F(LintelSimSettings, TheUsersModelPathIsKept) {
+    std::string design = ReadFile(Fixture("sch/WIRED.SCH"));
+    const std::string symbol = "(symbol (symbolRef \"NAND\") (refDesRef \"U1\") (partNum 2) (pt 2000 2000))";
+    const size_t at = design.find(symbol);
+    ASSERT_NE(at, std::string::npos);
+    design.replace(at, symbol.size(),
+                   "(symbol (symbolRef \"NAND\") (refDesRef \"U1\") (partNum 2) (pt 2000 2000) "
+                   "(attr \"SimType\" \"R(R)\"))");
+    WriteFile(work_ + "SIMPLE.SCH", design);
+    ASSERT_EQ(Quorin({"import", work_ + "SIMPLE.SCH", "--out", work_ + "one/"}).exitCode, 0);
+    const std::string ini = SimIni();
+    ASSERT_FALSE(ini.empty());
+    EXPECT_TRUE(Contains(ReadFile(ini), "ModelPath=")) << ReadFile(ini);
+    WriteFile(ini, "[Tolvar]\nModelPath=/home/user/models/\n");
+    ASSERT_EQ(Quorin({"import", work_ + "SIMPLE.SCH", "--out", work_ + "two/"}).exitCode, 0);
+    const std::string kept = ReadFile(ini);
+    EXPECT_TRUE(Contains(kept, "ModelPath=/home/user/models/")) << kept;
+    EXPECT_FALSE(Contains(kept, "Program Files")) << kept;
 }
 
 }  // namespace

@@ -406,3 +406,37 @@ TEST_F(LintelSimSettings, TheUsersModelPathIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelWiredCuts : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// Cut anywhere, the wired design imports as far as it goes or is declined,
+// never crashes, and a cut inside its sheets still writes the sheets.
+TEST_F(LintelWiredCuts, EveryCutImportsAsFarAsItGoes) {
+    const std::string text = ReadFile(Fixture("sch/WIRED.SCH"));
+    const size_t sheets = text.find("(sheet \"Logic\"");
+    ASSERT_NE(sheets, std::string::npos);
+    size_t imported = 0;
+    for (size_t length = 0, i = 0; length < text.size(); length += 211, ++i) {
+        const std::string name = "cut" + std::to_string(i);
+        WriteFile(work_ + name + ".SCH", text.substr(0, length));
+        const Outcome run = Quorin({"import", work_ + name + ".SCH", "--out", work_ + "out/"});
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
+        if (run.exitCode != 0) continue;
+        ++imported;
+        if (length > sheets + 200)
+            EXPECT_TRUE(Exists(work_ + "out/Imported " + name + ".PrjPcb/Logic.SCHDOC")) << name << run.out;
+    }
+    EXPECT_GE(imported, 5u);
+}
+
+}  // namespace

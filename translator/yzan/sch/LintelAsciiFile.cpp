@@ -134,6 +134,9 @@ void TOrvelAsciiFile::Load() {
 void TOrvelAsciiFile::WriteSimulationSettings() {
     if (SimAttributeCount() <= 0 || ModelPath().empty()) return;
     TIniFile ini(GetSimIniPath());
+    // The user's own model folder is a setting of every simulation: it is
+    // only given when there is none yet.
+    if (ini.ValueExists("Tolvar", "ModelPath")) return;
     ini.WriteString("Tolvar", "ModelPath", ModelPath());
 }
 
@@ -146,6 +149,7 @@ void TOrvelAsciiFile::Build() {
     } restore{previous};
     if (OwnedLibrary) {
         OwnedLibrary->SourcePath = FilePath;
+        if (IsDesign && Design && OwnedNetlist) OwnedLibrary->UsedCompDefs = Design->UsedCompDefs();
         OwnedLibrary->Build();
     }
     WriteSimulationSettings();

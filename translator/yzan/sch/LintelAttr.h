@@ -14,6 +14,8 @@ class TOrvelAttr : public TOrvelObject {
 public:
     explicit TOrvelAttr(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 37; }
     void Load() override;
+    // A label of the value, on sheets and templates only.
+    void Build() override;
 
     AnsiString Name;
     AnsiString Value;

@@ -128,6 +128,19 @@ TOrvelSheet* TOrvelSchDesign::FindSheetByNumber(int32_t number) const {
     return nullptr;
 }
 
+std::vector<const TOrvelCompDef*> TOrvelSchDesign::UsedCompDefs() const {
+    std::vector<const TOrvelCompDef*> used;
+    if (!Netlist) return used;
+    std::set<const TOrvelCompDef*> seen;
+    for (const auto& sheet : Sheets)
+        for (const auto& object : sheet->Objects) {
+            if (object->Kind != 27) continue;
+            const TOrvelCompDef* def = Netlist->GetCompDef(static_cast<TOrvelSymbol*>(object.get())->RefDes);
+            if (def && seen.insert(def).second) used.push_back(def);
+        }
+    return used;
+}
+
 bool TOrvelSchDesign::HasPowerNets() const {
     for (const auto& sheet : Sheets)
         if (!sheet->PowerSymbolNets.empty()) return true;
@@ -303,8 +316,10 @@ void TOrvelSchDesign::Build() {
         if (SetUpSheetDocument(document.get(), *sheet)) {
             TLogSubSection section("Generating SCH Sheet - " + FileNameOf(document.get()));
             sheet->SetContainer(document.get());
+            sheet->NetLabels.SetPortsAreLabels(sheet->PortsAreLabels);
             sheet->Build();
             sheet->CollectPins();
+            if (!HasPowerNets()) sheet->BuildDeferredPorts();
             RefreshDocumentViews(document.get());
         }
         if (ComPtr<ISch_Sheet> connectivity = document.as<ISch_Sheet>()) connectivity->UpdateConnectivity();
@@ -345,7 +360,9 @@ void TOrvelSchDesign::Build() {
         TLogSubSection section("Analyzing SCH Sheet - " + FileNameOf(document.get()));
         sheet.SetContainer(document.get());
         if (sheet.Pins.empty()) sheet.CollectPins();
+        if (HasPowerNets()) sheet.LoadPorts();
         if (flat && Netlist) Netlist->PlaceTouchingPinLabels(sheet);
+        sheet.ApplyWireStyle();
         sheet.HostContainer = nullptr;
     }
     Documents.clear();

@@ -8,8 +8,11 @@
 
 #include <map>
 
+#include <set>
+
 #include "LintelAttr.h"
 #include "LintelObjects.h"
+#include "LintelWire.h"
 
 struct IServerDocument;
 
@@ -17,6 +20,10 @@ namespace lintel {
 
 class TOrvelSchDesign;
 class TOrvelSheet;
+class TOrvelCompDef;
+class TOrvelSymbolDef;
+class TOrvelSymbolPin;
+class TOrvelAttachedSymbol;
 
 // Makes the object of a sheet or title-sheet keyword, nil for a keyword no
 // class reads (it is then skipped with its group).
@@ -29,11 +36,32 @@ public:
     explicit TOrvelSymbol(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 27; }
     void Load() override;
     void Build() override;
+    const TOrvelAttr* FindAttr(const AnsiString& name) const;
+    const TOrvelAttachedSymbol* FindAttachedSymbol(const TOrvelCompDef& def) const;
+    bool ApplyAttribute(ISch_Component* component, const AnsiString& name, const AnsiString& value,
+                        const TOrvelSymbolDef* symbolDef);
+    void AssignHiddenPinNets(ISch_Component* component, const AnsiString& designator) const;
+    AnsiString NetAtSymbolPoint(const AnsiString& name) const;
+    bool AddPowerObject(const AnsiString& name, const TOrvelSymbolPin& pin);
+    bool ReplaceLinkWithPort(const AnsiString& name, const TOrvelSymbolPin& pin, uint8_t pinType);
+    void BuildPinObjects(TOrvelCompDef& def);
+
     AnsiString SymbolRef;
     AnsiString RefDes;
     int32_t PartNum = 1;
+    uint8_t AltType = 0;  // 0 Normal, 1 IEEE, 2 DeMorgan
     TLocation Location;
+    double Rotation = 0;
+    bool IsFlipped = false;
+    TOwnedList<TOrvelAttr> Attrs;
+    TOwnedList<TOrvelAttr> SimAttrs;
+
+private:
+    void PlaceComponent(TOrvelCompDef& def, const AnsiString& name);
 };
+
+// "RefDes" is the host's "Designator", "Type" its "Comment".
+AnsiString HostParameterName(const AnsiString& attrName);
 
 class TOrvelBorder : public TOrvelObject {
 public:
@@ -108,6 +136,14 @@ public:
     std::vector<TSchObjectHandle> Pins;
     // The project's setting of whether ports count as net labels.
     bool PortsAreLabels = false;
+    std::vector<TOrvelBusEntry*> BusEntries;
+    std::multimap<AnsiString, TOrvelPort*> DeferredPorts;
+    TNetLabelMgr NetLabels;
+    // Ports of the second pass; deferred inline ports; missing net labels.
+    void LoadPorts();
+    bool BuildDeferredPorts();
+    void ApplyWireStyle();
+    bool PortIsPowerNet(const TOrvelPort& port) const;
 };
 
 class TOrvelSCHDesignHeader : public TOrvelObject {
@@ -160,6 +196,12 @@ public:
     bool HasMultiNetPower = false;
     TGridState GridState;
     std::vector<TSchObjectHandle> Documents;
+    // Net names known to carry (or not) a power symbol on some sheet.
+    mutable std::set<AnsiString> PowerNets;
+    mutable std::set<AnsiString> NonPowerNets;
+    // The component definitions the placed symbols use, each once, in the
+    // order they are first placed.
+    std::vector<const TOrvelCompDef*> UsedCompDefs() const;
 
 private:
     void LoadProgramState();

@@ -1,6 +1,8 @@
 #include "LintelLibrary.h"
 
 #include "LintelKeywords.h"
+#include "LintelSchUtil.h"
+#include "YZANParser.h"
 #include "SysUtils.h"
 
 namespace lintel {
@@ -115,6 +117,26 @@ void TOrvelSymbolPin::Load() {
             case tkOutsideStyle: Symbols[1] = PinSymbolCode(token, ReadString()); return eRead;
             case tkInsideEdgeStyle: Symbols[2] = PinSymbolCode(token, ReadString()); return eRead;
             case tkOutsideEdgeStyle: Symbols[3] = PinSymbolCode(token, ReadString()); return eRead;
+            case tkPinName:
+            case tkPinDes: {
+                // The group holds one text group.
+                int32_t t = Parser ? Parser->NextToken() : 0;
+                if (t == cTokenOpen) t = Parser->NextToken();
+                if (t != tkText) {
+                    SkipGroup(t);
+                    return eRead;
+                }
+                TOrvelText text(this);
+                text.Load();
+                (token == tkPinName ? PinName : PinDesText) = text.Text;
+                return eRead;
+            }
+            case tkPinDesignatorProperty:
+            case tkPinNameProperty: {
+                TOrvelSkippedObject skipped(this, 0);
+                skipped.Load();
+                return eChildLoaded;
+            }
             default: return eUnknown;
         }
     });
@@ -140,16 +162,6 @@ int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word) {
     return 0;
 }
 
-void TOrvelSymbolLine::Load() {
-    LoadGroup([&](int32_t token) {
-        switch (token) {
-            case tkPt: Points.push_back(ReadPoint()); return eRead;
-            case tkWidth: Width = ReadCoord(); return eRead;
-            default: return eUnknown;
-        }
-    });
-}
-
 void TOrvelSymbolDef::Load() {
     Name = ReadString();
     LoadGroup([&](int32_t token) {
@@ -161,21 +173,91 @@ void TOrvelSymbolDef::Load() {
                 Pins.push_back(std::move(pin));
                 return eChildLoaded;
             }
-            case tkLine: {
-                auto line = std::make_unique<TOrvelSymbolLine>(this);
-                line->Load();
-                Lines.push_back(std::move(line));
+            case tkAttr: {
+                auto attr = std::make_unique<TOrvelAttr>(this);
+                attr->Load();
+                if (IsSimParameterName(attr->Name)) {
+                    ++SimAttributeCount();
+                    SimAttrs.push_back(std::move(attr));
+                } else {
+                    Attrs.push_back(std::move(attr));
+                }
+                return eChildLoaded;
+            }
+            default: break;
+        }
+        std::unique_ptr<TOrvelObject> object = CreateDrawObject(token, this);
+        if (!object) return eUnknown;
+        object->Load();
+        Objects.push_back(std::move(object));
+        return eChildLoaded;
+    });
+    if (OriginalName.empty()) OriginalName = Name;
+}
+
+const TOrvelAttr* TOrvelSymbolDef::FindAttr(const AnsiString& name) const {
+    for (const auto& attr : Attrs)
+        if (SameText(attr->Name, name)) return attr.get();
+    return nullptr;
+}
+
+const TOrvelTextStyleDef* TOrvelLibrary::FindTextStyle(const AnsiString& name) const {
+    for (const auto& style : TextStyles)
+        if (SameText(style->Name, name)) return style.get();
+    return nullptr;
+}
+
+void TOrvelLibrary::LoadPatternDefExtended() {
+    auto shortString = [](AnsiString text) {
+        if (text.size() > 255) text.resize(255);
+        return text;
+    };
+    const AnsiString pattern = shortString(ReadString());
+    std::vector<AnsiString> graphics;
+    TOrvelObject group(this);
+    group.LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkOriginalName:
+            case tkPatternGraphicsNameRef: group.ReadString(); return eRead;
+            case tkPatternGraphicsDef: {
+                // (patternGraphicsNameDef "name") first, the rest skipped.
+                AnsiString name;
+                int32_t depth = 1;
+                while (depth > 0 && !group.ParserDone()) {
+                    const int32_t t = Parser->NextToken();
+                    if (t == cTokenOpen) ++depth;
+                    else if (t == cTokenClose) --depth;
+                    else if (t == tkPatternGraphicsNameDef && depth == 2 && name.empty()) name = group.ReadString();
+                }
+                const AnsiString key = shortString(pattern + ":" + shortString(name));
+                PatternGraphicsKeys.push_back(key);
+                graphics.push_back(key);
                 return eChildLoaded;
             }
             default: return eUnknown;
         }
     });
-    if (OriginalName.empty()) OriginalName = Name;
+    ExtendedPatterns.emplace_back(pattern, std::move(graphics));
 }
 
 void TOrvelLibrary::Load() {
     Name = ReadString();
     LoadGroup([&](int32_t token) {
+        if (token == tkTextStyleDef) {
+            auto style = std::make_unique<TOrvelTextStyleDef>(this);
+            style->Load();
+            TextStyles.push_back(std::move(style));
+            return eChildLoaded;
+        }
+        if (token == tkPatternDefExtended) {
+            LoadPatternDefExtended();
+            return eChildLoaded;
+        }
+        if (token == tkPatternDef || token == tkPadStyleDef || token == tkViaStyleDef || token == tkPatternAlias) {
+            TOrvelSkippedObject skipped(this, 0);
+            skipped.Load();
+            return eChildLoaded;
+        }
         if (token == tkSymbolDef) {
             auto def = std::make_unique<TOrvelSymbolDef>(this);
             def->Load();

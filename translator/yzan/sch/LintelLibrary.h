@@ -8,6 +8,7 @@
 #pragma once
 
 #include "LintelAttr.h"
+#include "LintelDrawing.h"
 #include "LintelObjects.h"
 #include "RT_CoordRect.h"
 
@@ -59,30 +60,31 @@ public:
     bool ShowName = false;
     // Host pin-symbol codes: inside, outside, inside edge, outside edge.
     int32_t Symbols[4] = {0, 0, 0, 0};
+    // The texts of the pinName and pinDes groups (overbars cleaned).
+    AnsiString PinName;
+    AnsiString PinDesText;
 };
 
 // Host pin-symbol code of a decoration word of the style keyword (0 for a
 // word not in its list).
 int32_t PinSymbolCode(int32_t styleToken, const AnsiString& word);
 
-class TOrvelSymbolLine : public TOrvelObject {
-public:
-    explicit TOrvelSymbolLine(TOrvelObject* parent) : TOrvelObject(parent) {}
-    void Load() override;
-    std::vector<TLocation> Points;
-    int32_t Width = 0;  // host units
-};
-
 class TOrvelSymbolDef : public TOrvelObject {
 public:
     explicit TOrvelSymbolDef(TOrvelObject* parent) : TOrvelObject(parent) {}
     void Load() override;
-    // Draws the lines and pins into the component's current part and mode.
+    // Draws the drawing objects and pins into the component as that part
+    // and display mode.
     void Draw(ISch_Component* component, int32_t part, int32_t displayMode) const;
+    // The first attribute of that name (case ignored); nil when none.
+    const TOrvelAttr* FindAttr(const AnsiString& name) const;
     AnsiString Name;
     AnsiString OriginalName;
     TOwnedList<TOrvelSymbolPin> Pins;
-    TOwnedList<TOrvelSymbolLine> Lines;
+    // Lines, arcs, polygons, texts, IEEE symbols, buses ... in file order.
+    TOwnedList<TOrvelObject> Objects;
+    TOwnedList<TOrvelAttr> Attrs;
+    TOwnedList<TOrvelAttr> SimAttrs;
 };
 
 class TOrvelCompPin : public TOrvelObject {
@@ -116,7 +118,10 @@ public:
 
 class TOrvelLibrary : public TOrvelObject {
 public:
-    explicit TOrvelLibrary(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 12; }
+    explicit TOrvelLibrary(TOrvelObject* parent) : TOrvelObject(parent) {
+        Kind = 12;
+        Library = this;  // what is loaded below reaches the tables
+    }
     void Load() override;
     // On the library road: the host schematic library of the components.
     void Build() override;
@@ -133,6 +138,20 @@ public:
     TOwnedList<TOrvelSymbolDef> SymbolDefs;
     // "compAlias" name and alias, in file order.
     std::vector<std::pair<AnsiString, AnsiString>> Aliases;
+    // Text styles in file order; the first of a name (case ignored) wins.
+    TOwnedList<TOrvelTextStyleDef> TextStyles;
+    const TOrvelTextStyleDef* FindTextStyle(const AnsiString& name) const;
+    // Pattern graphics keys ("<pattern>:<graphics>") of the extended pattern
+    // definitions, and each extended definition's name with its graphics.
+    std::vector<AnsiString> PatternGraphicsKeys;
+    std::vector<std::pair<AnsiString, std::vector<AnsiString>>> ExtendedPatterns;
+    // The components the design road builds: definitions used by placed
+    // symbols, each once. Filled by the design before the build.
+    std::vector<const TOrvelCompDef*> UsedCompDefs;
+
+private:
+    void LoadPatternDefExtended();
+    void BuildDesignLibrary();
 };
 
 // Host line width class of a width in host units.

@@ -58,17 +58,24 @@ int32_t PinElectrical(uint8_t pinType) {
 }
 
 void TOrvelSymbolDef::Draw(ISch_Component* component, int32_t part, int32_t displayMode) const {
-    for (const auto& line : Lines) {
-        for (size_t i = 1; i < line->Points.size(); ++i) {
-            ComPtr<ISch_Line> host = NewHostObject<ISch_Line>(eSchLine);
-            if (!host) continue;
-            OleCheck(host->SetState_Location(line->Points[i - 1]));
-            OleCheck(host->SetState_Corner(line->Points[i]));
-            OleCheck(host->SetState_LineWidth(LineWidthClass(line->Width)));
-            OleCheck(host->SetState_OwnerPartId(part));
-            OleCheck(host->SetState_OwnerPartDisplayMode(displayMode));
-            OleCheck(component->AddSchObject(host.get()));
+    OleCheck(component->SetState_CurrentPartID(part));
+    OleCheck(component->SetState_DisplayMode(displayMode));
+    TSchObjectHandle handle = nullptr;
+    component->ObjectReference(handle);
+    for (const auto& object : Objects) {
+        // Every drawing starts from the file's text.
+        TOrvelText* text = object->Kind == 61 ? static_cast<TOrvelText*>(object.get()) : nullptr;
+        const AnsiString saved = text ? text->Text : AnsiString();
+        try {
+            object->HostContainer = handle;
+            object->OriginX = 0;
+            object->OriginY = 0;
+            object->Build();
+        } catch (const std::exception&) {
+            // One object that cannot be drawn leaves the others.
         }
+        if (text) text->Text = saved;
+        object->HostContainer = nullptr;
     }
     for (const auto& pin : Pins) {
         ComPtr<ISch_Pin> host = NewHostObject<ISch_Pin>(eSchPin);
@@ -77,6 +84,7 @@ void TOrvelSymbolDef::Draw(ISch_Component* component, int32_t part, int32_t disp
         OleCheck(host->SetState_Designator(AnsiToWide(designator)));
         OleCheck(host->SetState_Location(pin->At));
         OleCheck(host->SetState_Orientation(QuarterTurns(pin->Rotation)));
+        if (!pin->PinName.empty()) OleCheck(host->SetState_Name(AnsiToWide(pin->PinName)));
         OleCheck(host->SetState_PinLength(pin->Length));
         OleCheck(host->SetState_ShowName(pin->ShowName));
         OleCheck(host->SetState_ShowDesignator(pin->ShowDesignator));
@@ -273,14 +281,33 @@ void LibrarySheetSize(const std::vector<TCoordRect>& boxes, int32_t& width, int3
     height = static_cast<int32_t>(std::min(limit, 2 * (b + margin)));
 }
 
+namespace {
+
+// Makes the message section's sub-section current until the guard ends.
+class TLibrarySection {
+public:
+    explicit TLibrarySection(const AnsiString& name) : previous_(MessageSection()) {
+        if (!previous_) return;
+        IYZANImporter_LogSection* raw = nullptr;
+        if (SUCCEEDED(previous_->AddSection(AnsiToWide(name), raw)) && raw)
+            MessageSection() = ComPtr<IYZANImporter_LogSection>::attach(raw);
+    }
+    ~TLibrarySection() { MessageSection() = previous_; }
+    TLibrarySection(const TLibrarySection&) = delete;
+    TLibrarySection& operator=(const TLibrarySection&) = delete;
+
+private:
+    ComPtr<IYZANImporter_LogSection> previous_;
+};
+
+}  // namespace
+
 void TOrvelLibrary::Build() {
-    if (CompDefs.empty()) return;
     if (Loader().IsDesignRoad) {
-        LogMessage(cLogWarning, "The symbols are not imported: this version of the Y-ZAN schematic loader reads the "
-                                "library's " + IntToStr(static_cast<int64_t>(CompDefs.size())) +
-                                " components without building them");
+        BuildDesignLibrary();
         return;
     }
+    if (CompDefs.empty()) return;
     AnsiString path;
     ComPtr<IServerDocument> document;
     CreateDocument(ChangeFileExt(ExtractFileName(SourcePath), ".SchLib"), "SCHLIB", path, document);
@@ -294,6 +321,7 @@ void TOrvelLibrary::Build() {
         LogMessage(cLogError, "The schematic library " + ExtractFileName(path) + " could not be created.");
         return;
     }
+    TLibrarySection section("Generating SCH Library - " + ExtractFileName(path));
     // The new library's default component goes once the file's are in.
     ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
         [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
@@ -308,8 +336,35 @@ void TOrvelLibrary::Build() {
     OleCheck(sheet->SetState_UseCustomSheet(true));
     OleCheck(sheet->SetState_CustomX(width));
     OleCheck(sheet->SetState_CustomY(height));
-    LogMessage(cLogEvent, "Generating SCH Library - " + ExtractFileName(path) + ": " + IntToStr(int64_t{built}) +
-                              " components built.");
+    LogMessage(cLogEvent, IntToStr(int64_t{built}) + " components built.");
+    SaveDocumentBinary(sheet.get(), true);
+}
+
+void TOrvelLibrary::BuildDesignLibrary() {
+    if (UsedCompDefs.empty()) return;
+    AnsiString path;
+    ComPtr<IServerDocument> document;
+    CreateDocument(ChangeFileExt(ExtractFileName(SourcePath), ".SchLib"), "SCHLIB", path, document);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Document> sheet =
+        server && !path.empty()
+            ? ComFetch<ISch_Document>([&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+            : nullptr;
+    ComPtr<ISch_Lib> library = sheet ? sheet.as<ISch_Lib>() : nullptr;
+    if (!library) {
+        LogMessage(cLogError, "The schematic library " + ExtractFileName(path) + " could not be created.");
+        return;
+    }
+    TLibrarySection section("Generating SCH Library - " + ExtractFileName(path));
+    ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
+        [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
+    BeginProgress("Loading " + ExtractFileName(path), static_cast<int32_t>(UsedCompDefs.size()));
+    for (const TOrvelCompDef* def : UsedCompDefs) {
+        StepProgress("Component: " + def->OriginalName);
+        const_cast<TOrvelCompDef*>(def)->BuildComponent(library.get(), *this);
+    }
+    EndProgress();
+    if (placeholder) library->RemoveSchComponent(placeholder.get());
     SaveDocumentBinary(sheet.get(), true);
 }
 

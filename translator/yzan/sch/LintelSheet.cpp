@@ -17,26 +17,11 @@ namespace lintel {
 std::unique_ptr<TOrvelObject> CreateSheetObject(int32_t token, TOrvelObject* owner) {
     switch (token) {
         case tkSymbol: return std::make_unique<TOrvelSymbol>(owner);
-        default: return nullptr;
+        case tkWire: return std::make_unique<TOrvelWire>(owner);
+        case tkPort: return std::make_unique<TOrvelPort>(owner);
+        case tkAttr: return std::make_unique<TOrvelAttr>(owner);
+        default: return CreateDrawObject(token, owner);
     }
-}
-
-void TOrvelSymbol::Load() {
-    LoadGroup([&](int32_t token) {
-        switch (token) {
-            case tkSymbolRef: SymbolRef = ReadString(); return eRead;
-            case tkRefDesRef: RefDes = ReadString(); return eRead;
-            case tkPartNum: PartNum = ReadInteger(); return eRead;
-            case tkPt: Location = ReadPoint(); return eRead;
-            default: return eUnknown;
-        }
-    });
-}
-
-void TOrvelSymbol::Build() {
-    // The placed component itself is made by the symbol build of the
-    // design objects; until it runs here, the log names what is missing.
-    LogMessage(cLogWarning, "Symbol " + RefDes + " (" + SymbolRef + ") is not placed on the sheet.");
 }
 
 // ---------------------------------------------------------------------------
@@ -161,6 +146,15 @@ void TOrvelSheet::Load() {
         std::unique_ptr<TOrvelObject> object = CreateSheetObject(token, this);
         if (!object) return eUnknown;
         object->Load();
+        if (object->Kind == 71) {
+            auto* wire = static_cast<TOrvelWire*>(object.get());
+            WiresByNet.emplace(wire->NetName(), wire);
+        } else if (object->Kind == 70) {
+            auto* port = static_cast<TOrvelPort*>(object.get());
+            PortsByNet.emplace(port->NetName, port);
+        } else if (object->Kind == 64) {
+            BusEntries.push_back(static_cast<TOrvelBusEntry*>(object.get()));
+        }
         if (object->Kind == 27 && Netlist) {
             auto* symbol = static_cast<TOrvelSymbol*>(object.get());
             const TOrvelCompDef* def = Netlist->GetCompDef(symbol->RefDes);
@@ -227,12 +221,77 @@ void TOrvelSheet::Build() {
             object->OriginX = Offset.X;
             object->OriginY = Offset.Y;
             StepProgress("Loading: " + ExtractFileName(WideToAnsiString(path)));
+            if (object->Kind == 70) {
+                // Ports wait for the second pass when the design has power
+                // symbols; inline ports for the end of the sheet.
+                if (Design->HasPowerNets()) continue;
+                auto* port = static_cast<TOrvelPort*>(object.get());
+                port->IsPowerPort = PortIsPowerNet(*port);
+                if (port->IsInlinePort()) {
+                    DeferredPorts.emplace(port->NetName, port);
+                    continue;
+                }
+            }
             object->Build();
         } catch (const std::exception& e) {
             LogMessage(cLogError, AnsiString("An object of sheet ") + Name + " was not built: " + e.what());
         }
     }
     EndProgress();
+}
+
+bool TOrvelSheet::PortIsPowerNet(const TOrvelPort& port) const {
+    const AnsiString& net = port.NetName;
+    if (Design->NonPowerNets.count(net)) return false;
+    if (Design->PowerNets.count(net)) return true;
+    for (const auto& sheet : Design->Sheets)
+        if (sheet->IsPowerNet(net)) {
+            Design->PowerNets.insert(net);
+            return true;
+        }
+    Design->NonPowerNets.insert(net);
+    return false;
+}
+
+void TOrvelSheet::LoadPorts() {
+    if (PortsByNet.empty()) return;
+    BeginProgress("Loading ports", static_cast<int32_t>(PortsByNet.size()));
+    for (auto& [net, object] : PortsByNet) {
+        auto* port = static_cast<TOrvelPort*>(object);
+        StepProgress("Port Name: " + net);
+        try {
+            port->HostContainer = HostContainer;
+            port->OriginX = Offset.X;
+            port->OriginY = Offset.Y;
+            port->IsPowerPort = PortIsPowerNet(*port);
+            port->Build();
+        } catch (const std::exception& e) {
+            LogMessage(cLogError, "The port " + net + " of sheet " + Name + " was not built: " + e.what());
+        }
+    }
+    EndProgress();
+}
+
+bool TOrvelSheet::BuildDeferredPorts() {
+    for (auto& [net, port] : DeferredPorts) {
+        try {
+            port->HostContainer = HostContainer;
+            port->Build();
+        } catch (const std::exception& e) {
+            LogMessage(cLogError, "The port " + net + " of sheet " + Name + " was not built: " + e.what());
+        }
+    }
+    return !DeferredPorts.empty();
+}
+
+void TOrvelSheet::ApplyWireStyle() {
+    ComPtr<ISch_BasicContainer> container = Container();
+    if (!container) return;
+    const int32_t font = Library && Library->FindTextStyle("(WireStyle)") ? TextStyleFont(*this, "(WireStyle)") : 0;
+    for (const ComPtr<ISch_NetLabel>& label : NetLabels.CreateMissingLabels()) {
+        if (font > 0) OleCheck(label->SetState_FontId(font));
+        OleCheck(container->AddSchObject(label.get()));
+    }
 }
 
 // ---------------------------------------------------------------------------

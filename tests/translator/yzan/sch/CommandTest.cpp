@@ -121,9 +121,11 @@ TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchica
     const std::string project = Dump(out_ + "Imported hierarchical.PrjPcb/hierarchical.PrjPcb");
     EXPECT_TRUE(Contains(project, "Connectivity A=False B=False C=0")) << project;
     EXPECT_FALSE(Contains(project, "First_Sheet")) << project;
-    // The placed symbols are named in the log until they are built.
+    // The module is placed as a component until its sheet symbol is built,
+    // and the log says so.
     const std::string log = ReadFile(out_ + "Imported hierarchical.PrjPcb/hierarchical.LOG");
-    EXPECT_TRUE(Contains(log, "Symbol M1 (FILTER) is not placed on the sheet.")) << log;
+    EXPECT_TRUE(Contains(log, "Module component [M1] is placed as a component: its sheet symbol is not built."))
+        << log;
 }
 
 // With the converter, a binary schematic is translated into a temporary
@@ -240,10 +242,12 @@ TEST_F(LintelLibraryCommand, ALibraryBecomesASchematicLibraryWithPartsPinsAndDra
     EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Value\" Text=\"74 HC00\"", "IsHidden=True"}).size(), 1u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"Maker\" Text=\"\"", "IsHidden=True"}).size(), 1u) << gate;
     EXPECT_EQ(LinesWith(gate, {"Parameter ", "Name=\"RefDes\""}).size(), 0u) << gate;
-    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=1 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
-    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=2 OwnerPartDisplayMode=0"}).size(), 3u) << gate;
-    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,-50mil)", "Corner=(0mil,150mil)", "LineWidth=1"}).size(), 2u);
-    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,150mil)", "Corner=(200mil,150mil)", "LineWidth=3"}).size(), 2u);
+    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=1 OwnerPartDisplayMode=0"}).size(), 2u) << gate;
+    EXPECT_EQ(LinesWith(gate, {"Line ", "OwnerPartId=2 OwnerPartDisplayMode=0"}).size(), 2u) << gate;
+    // A line's location is its last point, its corner the first; a line of
+    // three points runs from the first to the third.
+    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(0mil,150mil)", "Corner=(0mil,-50mil)", "LineWidth=1"}).size(), 2u);
+    EXPECT_EQ(LinesWith(gate, {"Line ", "Location=(200mil,-50mil)", "Corner=(0mil,150mil)", "LineWidth=3"}).size(), 2u);
     struct PinCase {
         const char* designator;
         const char* expected;

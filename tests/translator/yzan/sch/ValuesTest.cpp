@@ -15,6 +15,7 @@
 #include "LintelGeometry.h"
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
+#include "LintelWire.h"
 #include "LintelNetlist.h"
 #include "LintelSchUtil.h"
 #include "SysUtils.h"
@@ -361,7 +362,12 @@ TEST_F(Values, TheLibraryReadsItsSymbolsAndTheirLookupsCountPins) {
     ASSERT_EQ(nand.Pins.size(), 4u);
     EXPECT_EQ(nand.Pins[0]->Length, 2000000);  // pinLength 200
     EXPECT_EQ(nand.Pins[1]->Length, 3000000);  // none given: 300 mil
-    EXPECT_EQ(nand.Lines[1]->Points.size(), 3u);
+    // A line of three points runs from the first to the third.
+    ASSERT_EQ(nand.Objects.size(), 2u);
+    ASSERT_EQ(nand.Objects[1]->Kind, 47);
+    const auto& line = static_cast<const TOrvelLine&>(*nand.Objects[1]);
+    EXPECT_EQ(line.Point1, (TLocation{0, 1500000}));
+    EXPECT_EQ(line.Point2, (TLocation{2000000, -500000}));
     int32_t other = 0;
     EXPECT_EQ(library.FindSymbolDef("NAND", 4, other), &nand);
     EXPECT_EQ(library.FindSymbolDef("NAND_D", 4, other), nullptr);
@@ -409,6 +415,79 @@ TEST(LintelLibrarySheet, TheSheetCoversTheComponentsWithItsMargins) {
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lintel;
+
+TEST(LintelDrawing, QuarterTurnsAreReducedToFour) {
+    struct Case {
+        double degrees;
+        int32_t turns;
+    } const cases[] = {{0, 0}, {45, 0}, {135, 2}, {270, 3}, {315, 0}, {360, 0}, {450, 1}, {-90, 3}};
+    for (const Case& c : cases) EXPECT_EQ(QuarterTurnsOf(c.degrees), c.turns) << c.degrees;
+}
+
+TEST(LintelDrawing, FontSizesRoundByKind) {
+    EXPECT_EQ(FontPointSize(100, true), 7);   // 7.2
+    EXPECT_EQ(FontPointSize(100, false), 8);  // stroke rounds up
+    EXPECT_EQ(FontPointSize(125, true), 9);
+    EXPECT_EQ(FontPointSize(50, false), 4);   // the load raises stroke fonts to 5
+}
+
+TEST(LintelDrawing, TheNearestPointOfASegmentIsItsOrthogonalFootOrTheNearerEnd) {
+    struct Case {
+        TLocation a, b, p, expected;
+    } const cases[] = {
+        {{0, 0}, {0, 100}, {20, 30}, {0, 30}},      // beside a vertical wire
+        {{0, 0}, {0, 100}, {20, 130}, {0, 100}},    // beyond its second end
+        {{0, 100}, {0, 0}, {20, 130}, {0, 100}},    // beyond its first end: the nearer end
+        {{0, 0}, {100, 0}, {-20, 5}, {0, 0}},
+        {{0, 0}, {100, 50}, {40, 40}, {48, 24}},    // a sloped wire: the true foot
+        {{0, 0}, {100, 100}, {0, 100}, {50, 50}},
+    };
+    for (const Case& c : cases) {
+        const TLocation got = NearestPointOnSegment(c.a, c.b, c.p);
+        EXPECT_EQ(got, c.expected) << c.p.X << "," << c.p.Y << " -> " << got.X << "," << got.Y;
+    }
+}
+
+TEST_F(Values, LibraryTextStylesPatternsAndDrawingObjectsAreRead) {
+    auto parser = Parse(ReadAll(Fixture("DRAWN.LIA")));
+    TOrvelAsciiFile root(parser.get(), false, Fixture("DRAWN.LIA"));
+    root.Load();
+    ASSERT_TRUE(root.OwnedLibrary);
+    const TOrvelLibrary& library = *root.OwnedLibrary;
+    ASSERT_EQ(library.TextStyles.size(), 2u);
+    const TOrvelFont& stroke = *library.FindTextStyle("(default)")->Font;
+    EXPECT_EQ(stroke.Size, 8);
+    EXPECT_FALSE(stroke.Bold);  // stroke fonts are never bold
+    EXPECT_EQ(stroke.Face, "Arial");
+    const TOrvelFont& trueType = *library.FindTextStyle("Big")->Font;
+    EXPECT_EQ(trueType.Size, 7);
+    EXPECT_TRUE(trueType.Bold);
+    EXPECT_EQ(library.PatternGraphicsKeys, (std::vector<AnsiString>{"DIP14:Primary", "DIP14:Alt"}));
+    ASSERT_EQ(library.SymbolDefs.size(), 1u);
+    const TOrvelSymbolDef& amp = *library.SymbolDefs[0];
+    ASSERT_EQ(amp.Pins.size(), 1u);
+    EXPECT_EQ(amp.Pins[0]->PinName, "I\\N\\");
+    EXPECT_EQ(amp.Pins[0]->PinDesText, "1");
+    std::vector<int> kinds;
+    for (const auto& object : amp.Objects) kinds.push_back(object->Kind);
+    EXPECT_EQ(kinds, (std::vector<int>{35, 35, 36, 47, 69, 65, 65, 61, 61, 60}));
+    const auto& line = static_cast<const TOrvelLine&>(*amp.Objects[3]);
+    EXPECT_EQ(line.Point2, (TLocation{2000000, 0}));
+    EXPECT_EQ(line.EndStyle1, 3);  // the end style after the third point is dropped
+    EXPECT_EQ(line.EndStyle2, 3);
+    EXPECT_EQ(line.Style, 2);
+    const auto& twoLines = static_cast<const TOrvelText&>(*amp.Objects[7]);
+    EXPECT_TRUE(twoLines.IsMultiLine);
+    EXPECT_EQ(twoLines.Lines, (std::vector<AnsiString>{"Two", "Lines"}));
+    const auto& oneLine = static_cast<const TOrvelText&>(*amp.Objects[8]);
+    EXPECT_FALSE(oneLine.IsMultiLine);
 }
 
 }  // namespace

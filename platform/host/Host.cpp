@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "HostText.h"
 #include "DynLib.h"
 #include "WinFiles.h"
+#include "WinRegistry.h"
 
 namespace host {
 namespace {
@@ -63,6 +65,11 @@ Host& StartHost(const HostConfig& config) {
     auto* client = new HostClient(folders);
     client->AddRef();
     client->olderSetUp = config.olderSetUp;
+    client->batchSettings = config.batchSettings;
+    if (config.batchSettings) {
+        RegBeginBatch();
+        client->Options().BeginBatch();
+    }
     g_client = client;
     g_host = std::make_unique<Host>(client);
     // Plug-ins ask for the client while they load, so it exists first.
@@ -76,6 +83,15 @@ void StopHost() {
     if (!g_client) return;
     HostClient* client = g_client;
     client->Shutdown();
+    // What the plug-ins changed, up to their unloading, is written now.
+    if (client->batchSettings) {
+        try {
+            client->Options().EndBatch();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quorin: %s; the options changed in this run are not kept\n", e.what());
+        }
+        RegEndBatch();
+    }
     g_host.reset();
     g_client = nullptr;
     client->Release();

@@ -33,6 +33,11 @@ struct HostConfig {
     // name "VantorConsole2001.EXE", under which the older loaders bind the
     // client entry points.
     bool olderSetUp = false;
+    // Settings (the registry store and the options) changed while the host
+    // runs are written once, when it stops, merged with what other
+    // processes wrote meanwhile: the command line's hosts. Otherwise every
+    // change is written at once.
+    bool batchSettings = false;
 };
 
 // One call of the user-interface manager's set-state (or of the status bar's

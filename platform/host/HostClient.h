@@ -81,6 +81,7 @@ public:
     // older form (out module, client; no result) and their modules served
     // through the newer interfaces.
     bool olderSetUp = false;
+    bool batchSettings = false;
     ComPtr<IServerModule> CallOlderServerFactory(void* factory);
 
     // Start-up and shut-down.

@@ -245,7 +245,10 @@ int RunCommandLine(int argc, char** argv, const HostConfig& config, std::ostream
                 PrintUsage(err);
                 return kExitUsage;
             }
-            return c.run(args, CommandContext{config, out, err});
+            // A command is one batch of settings changes.
+            HostConfig batched = config;
+            batched.batchSettings = true;
+            return c.run(args, CommandContext{batched, out, err});
         }
         err << "quorin: unknown command \"" << name << "\"\n\n";
         PrintUsage(err);

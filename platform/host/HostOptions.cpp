@@ -103,7 +103,11 @@ void OptionsStore::Save() const {
         throw HostFailure("Cannot write the options file " + fileName_);
 }
 
-void OptionsStore::Change(const std::function<void()>& change) {
+void OptionsStore::Change(const std::function<bool()>& change) {
+    if (batchDepth_ > 0) {
+        if (change()) journal_.push_back(change);
+        return;
+    }
     // Another host may have saved since this one read the file: read it
     // again under the lock, make the change on what it holds, write it.
     TFileLock lock(fileName_);
@@ -113,7 +117,22 @@ void OptionsStore::Change(const std::function<void()>& change) {
         servers_.clear();
         Load();
     }
-    change();
+    // A change that changes nothing leaves the file as it is.
+    if (change()) Save();
+}
+
+void OptionsStore::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || journal_.empty()) return;
+    std::vector<std::function<bool()>> changes = std::move(journal_);
+    journal_.clear();
+    TFileLock lock(fileName_);
+    std::ifstream probe(fileName_, std::ios::binary);
+    if (probe) {
+        probe.close();
+        servers_.clear();
+        Load();
+    }
+    for (const auto& change : changes) change();
     Save();
 }
 
@@ -135,16 +154,23 @@ void OptionsStore::Write(const WideString& server, const WideString& section, co
                          const WideString& value) {
     if (server.empty() || section.empty() || name.empty())
         throw HostFailure("An option needs a server, a section and a name");
-    Change([&] { servers_[server][section][name] = value; });
+    // The change keeps its own copies: a batch makes it again at its end.
+    Change([this, server, section, name, value] {
+        WideString present;
+        if (Read(server, section, name, present) && present == value) return false;
+        servers_[server][section][name] = value;
+        return true;
+    });
 }
 
 void OptionsStore::EraseSection(const WideString& server, const WideString& section) {
     if (!HasServer(server)) return;
-    Change([&] {
+    Change([this, server, section] {
         auto s = servers_.find(server);
-        if (s == servers_.end()) return;
-        s->second.erase(section);
+        if (s == servers_.end()) return false;
+        const bool erased = s->second.erase(section) > 0;
         if (s->second.empty()) servers_.erase(s);
+        return erased;
     });
 }
 

@@ -1,5 +1,6 @@
 // The host's option store: named text values under a section of a server,
-// kept in "options.json" in the settings folder and written on every change.
+// kept in "options.json" in the settings folder and written on every change,
+// or once at the end of a batch of changes.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,12 @@ public:
     void Write(const WideString& server, const WideString& section, const WideString& name, const WideString& value);
     void EraseSection(const WideString& server, const WideString& section);
 
+    // Between BeginBatch and EndBatch changes are kept in memory and written
+    // at the end in one go, merged with what other hosts wrote meanwhile.
+    // Batches nest; the outermost end writes (and throws when it cannot).
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch();
+
     const std::string& FileName() const { return fileName_; }
     std::vector<std::string> TakeMessages();
 
@@ -35,10 +42,13 @@ private:
     void Load();
     void Save() const;
     // Reads the file again, makes the change and writes it, all under a
-    // lock across processes.
-    void Change(const std::function<void()>& change);
+    // lock across processes; change answers whether it changed anything,
+    // and only then is the file written.
+    void Change(const std::function<bool()>& change);
 
     std::string fileName_;
+    int batchDepth_ = 0;
+    std::vector<std::function<bool()>> journal_;
     std::map<WideString, Server, NoCaseLess> servers_;
     std::vector<std::string> messages_;
 };

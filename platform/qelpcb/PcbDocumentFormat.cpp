@@ -1,6 +1,9 @@
 #include "PcbDocumentFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 #include <cstring>
 #include <unordered_map>
 
@@ -107,34 +110,187 @@ bool FromHex(const std::string& hex, std::string& bytes) {
 
 // ---------------------------------------------------------------------------
 // Saving
+//
+// The document is written as it is walked, straight into the stream: no
+// tree of the whole board and no string of the whole file is ever made.
+// The layout is fixed (two blanks an indent, "key": value, empty objects
+// and arrays as {} and []), so the same board always gives the same bytes.
+
+class Emitter {
+public:
+    explicit Emitter(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + 256); }
+    ~Emitter() { Flush(); }
+
+    void Flush() {
+        if (!buffer_.empty()) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    // Containers. A container opened is not written until its first entry
+    // or its close, so that an empty one comes out as {} or [].
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+
+    // The key of the next value in the current object.
+    void Key(std::string_view key) {
+        Entry();
+        String(key);
+        buffer_ += ": ";
+        keyed_ = true;
+    }
+
+    void Int(int64_t n) {
+        Entry();
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, n);
+        buffer_.append(digits, r.ptr);
+        Check();
+    }
+    void Real(double r) {
+        Entry();
+        char digits[64];
+        char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, r);
+        buffer_.append(digits, end);
+        Check();
+    }
+    void Bool(bool b) {
+        Entry();
+        buffer_ += b ? "true" : "false";
+    }
+    void Null() {
+        Entry();
+        buffer_ += "null";
+    }
+    void Text(std::string_view utf8) {
+        Entry();
+        String(utf8);
+        Check();
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+
+    struct Level {
+        char open;
+        bool empty = true;
+    };
+
+    void Indent(size_t depth) { buffer_.append(depth * 2, ' '); }
+
+    // Before a value or a key: the separator and indent of a new entry in
+    // the current container (a value right after its key needs none).
+    void Entry() {
+        if (keyed_) {
+            keyed_ = false;
+            return;
+        }
+        if (levels_.empty()) return;
+        Level& level = levels_.back();
+        if (level.empty) {
+            buffer_ += level.open;
+            buffer_ += '\n';
+            level.empty = false;
+        } else {
+            buffer_ += ",\n";
+        }
+        Indent(levels_.size());
+    }
+
+    void Open(char c) {
+        Entry();
+        levels_.push_back({c});
+    }
+
+    void Close(char c) {
+        const Level level = levels_.back();
+        levels_.pop_back();
+        if (level.empty) {
+            buffer_ += level.open;
+        } else {
+            buffer_ += '\n';
+            Indent(levels_.size());
+        }
+        buffer_ += c;
+        Check();
+    }
+
+    void String(std::string_view s) {
+        static const char* hex = "0123456789abcdef";
+        buffer_ += '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            switch (c) {
+                case '"': buffer_ += "\\\""; break;
+                case '\\': buffer_ += "\\\\"; break;
+                case '\b': buffer_ += "\\b"; break;
+                case '\t': buffer_ += "\\t"; break;
+                case '\n': buffer_ += "\\n"; break;
+                case '\f': buffer_ += "\\f"; break;
+                case '\r': buffer_ += "\\r"; break;
+                default:
+                    if (c < 0x20) {
+                        buffer_ += "\\u00";
+                        buffer_ += hex[c >> 4];
+                        buffer_ += hex[c & 15];
+                    } else {
+                        buffer_ += ch;
+                    }
+            }
+        }
+        buffer_ += '"';
+    }
+
+    void Check() {
+        if (buffer_.size() >= kChunk) Flush();
+    }
+
+    std::ostream& out_;
+    std::string buffer_;
+    std::vector<Level> levels_;
+    bool keyed_ = false;
+};
 
 class Writer {
 public:
-    explicit Writer(const PcbBoard& board) : board_(board) {
+    Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out) {
         Number(board);
         PcbStore::ForEach(board, [&](PcbObject& o) { Number(o); });
     }
 
-    Json Document() {
-        Json doc;
-        doc["format"] = board_.IsLibrary() ? kLibraryFormat : kBoardFormat;
-        doc["version"] = kDocumentVersion;
-        Json b;
-        b["id"] = Id(&board_);
-        Sections(board_, b);
-        Json layers = Json::array();
+    void Document() {
+        e_.BeginObject();
+        e_.Key("format");
+        e_.Text(board_.IsLibrary() ? kLibraryFormat : kBoardFormat);
+        e_.Key("version");
+        e_.Int(kDocumentVersion);
+        e_.Key("board");
+        e_.BeginObject();
+        e_.Key("id");
+        e_.Int(Id(&board_));
+        Sections(board_);
+        e_.Key("layers");
+        e_.BeginArray();
         for (int n = 1; n <= 82; ++n) {
-            Json l;
-            l["layer"] = LegacyKey(n);
-            l["fields"] = Fields(*board_.Layer(n));
-            layers.push_back(std::move(l));
+            e_.BeginObject();
+            e_.Key("layer");
+            e_.Text(LegacyKey(n));
+            e_.Key("fields");
+            Fields(*board_.Layer(n));
+            e_.EndObject();
         }
-        b["layers"] = std::move(layers);
-        doc["board"] = std::move(b);
-        if (board_.IsLibrary())
-            doc["currentFootprint"] = board_.CurrentFootprint() ? Json(Id(board_.CurrentFootprint())) : Json(nullptr);
-        doc["objects"] = Children(board_);
-        return doc;
+        e_.EndArray();
+        e_.EndObject();
+        if (board_.IsLibrary()) {
+            e_.Key("currentFootprint");
+            if (board_.CurrentFootprint()) e_.Int(Id(board_.CurrentFootprint()));
+            else e_.Null();
+        }
+        e_.Key("objects");
+        Children(board_);
+        e_.EndObject();
+        e_.Flush();
     }
 
 private:
@@ -144,93 +300,142 @@ private:
         return it == ids_.end() ? 0 : it->second;
     }
 
-    Json ValueJson(FieldId id, const Value& v) const {
+    void OneKeyObject(const char* key, std::string_view text) {
+        e_.BeginObject();
+        e_.Key(key);
+        e_.Text(text);
+        e_.EndObject();
+    }
+
+    void ValueOut(FieldId id, const Value& v) {
         switch (v.type()) {
             case Value::Type::Int:
                 if (FieldFormOf(id) == FieldForm::Layer) {
                     const std::string name = LayerIdName(v.AsInt());
-                    if (!name.empty()) return name;
+                    if (!name.empty()) {
+                        e_.Text(name);
+                        return;
+                    }
                 }
-                return v.AsInt();
+                e_.Int(v.AsInt());
+                return;
             case Value::Type::Real: {
                 const double r = v.AsReal();
-                if (std::isfinite(r)) return r;
-                return Json{{"real", std::isnan(r) ? "NaN" : (r > 0 ? "Infinity" : "-Infinity")}};
+                if (std::isfinite(r)) e_.Real(r);
+                else OneKeyObject("real", std::isnan(r) ? "NaN" : (r > 0 ? "Infinity" : "-Infinity"));
+                return;
             }
             case Value::Type::Text:
-                return AnsiToUtf8(v.Bytes());
+                e_.Text(AnsiToUtf8(v.Bytes()));
+                return;
             case Value::Type::Ref: {
                 // A reference to an object outside the document is kept as none.
                 const PcbObject* target = PcbStore::Instance().FindById(v.AsRef());
-                return Json{{"ref", target ? Id(target) : 0}};
+                e_.BeginObject();
+                e_.Key("ref");
+                e_.Int(target ? Id(target) : 0);
+                e_.EndObject();
+                return;
             }
             case Value::Type::Blob:
-                return Json{{"bytes", Hex(v.Bytes())}};
+                OneKeyObject("bytes", Hex(v.Bytes()));
+                return;
             case Value::Type::None:
                 break;
         }
-        return nullptr;
+        e_.Null();
     }
 
-    Json Fields(const FieldMap& map) const {
-        Json out = Json::object();
-        for (const auto& [id, v] : map.Items()) out[FieldName(id)] = ValueJson(id, v);
-        return out;
+    void Fields(const FieldMap& map) {
+        e_.BeginObject();
+        for (const auto& [id, v] : map.Items()) {
+            e_.Key(FieldName(id));
+            ValueOut(id, v);
+        }
+        e_.EndObject();
     }
 
-    void Sections(const PcbObject& o, Json& out) const {
-        out["fields"] = Fields(o.Fields());
-        Json indexed = Json::object();
+    void Sections(const PcbObject& o) {
+        e_.Key("fields");
+        Fields(o.Fields());
+        bool anyIndexed = false;
         for (const auto& f : o.IndexedFields()) {
             if (f.values.empty()) continue;
+            if (!anyIndexed) {
+                e_.Key("perIndex");
+                e_.BeginObject();
+                anyIndexed = true;
+            }
             const bool byLayer = FieldFormOf(f.field) == FieldForm::LayerIndex;
-            Json values = Json::object();
-            for (const auto& [index, v] : f.values)
-                values[byLayer ? LegacyKey(index) : std::to_string(index)] = ValueJson(f.field, v);
-            indexed[FieldName(f.field)] = std::move(values);
+            e_.Key(FieldName(f.field));
+            e_.BeginObject();
+            for (const auto& [index, v] : f.values) {
+                e_.Key(byLayer ? LegacyKey(index) : std::to_string(index));
+                ValueOut(f.field, v);
+            }
+            e_.EndObject();
         }
-        if (!indexed.empty()) out["perIndex"] = std::move(indexed);
-        Json lists = Json::object();
+        if (anyIndexed) e_.EndObject();
+        bool anyList = false;
         for (const auto& l : o.Lists()) {
             if (l.records.empty()) continue;
-            Json records = Json::array();
-            for (const FieldMap& r : l.records) records.push_back(Fields(r));
-            lists[FieldName(l.field)] = std::move(records);
+            if (!anyList) {
+                e_.Key("lists");
+                e_.BeginObject();
+                anyList = true;
+            }
+            e_.Key(FieldName(l.field));
+            e_.BeginArray();
+            for (const FieldMap& r : l.records) Fields(r);
+            e_.EndArray();
         }
-        if (!lists.empty()) out["lists"] = std::move(lists);
+        if (anyList) e_.EndObject();
         if (!o.Segments().empty()) {
-            Json outline = Json::array();
+            e_.Key("outline");
+            e_.BeginArray();
             for (const SegmentRecord& s : o.Segments()) {
                 int32_t x, y;
                 std::memcpy(&x, &s[1], 4);
                 std::memcpy(&y, &s[5], 4);
-                Json rec = Json::array({s[0], x, y});
+                e_.BeginArray();
+                e_.Int(s[0]);
+                e_.Int(x);
+                e_.Int(y);
                 const std::string rest(reinterpret_cast<const char*>(&s[9]), kSegmentRecordSize - 9);
-                if (rest.find_first_not_of('\0') != std::string::npos) rec.push_back(Hex(rest));
-                outline.push_back(std::move(rec));
+                if (rest.find_first_not_of('\0') != std::string::npos) e_.Text(Hex(rest));
+                e_.EndArray();
             }
-            out["outline"] = std::move(outline);
+            e_.EndArray();
         }
     }
 
-    Json Object(const PcbObject& o) const {
-        Json out;
-        out["id"] = Id(&o);
-        out["kind"] = KindName(o.Kind());
-        if (o.IsFootprint()) out["footprint"] = true;
-        Sections(o, out);
-        if (o.HasChildren()) out["objects"] = Children(o);
-        return out;
+    void Object(const PcbObject& o) {
+        e_.BeginObject();
+        e_.Key("id");
+        e_.Int(Id(&o));
+        e_.Key("kind");
+        e_.Text(KindName(o.Kind()));
+        if (o.IsFootprint()) {
+            e_.Key("footprint");
+            e_.Bool(true);
+        }
+        Sections(o);
+        if (o.HasChildren()) {
+            e_.Key("objects");
+            Children(o);
+        }
+        e_.EndObject();
     }
 
-    Json Children(const PcbObject& container) const {
-        Json list = Json::array();
+    void Children(const PcbObject& container) {
+        e_.BeginArray();
         for (int k = 0; k < kKindSlots; ++k)
-            for (const auto& c : container.Children(k)) list.push_back(Object(*c));
-        return list;
+            for (const auto& c : container.Children(k)) Object(*c);
+        e_.EndArray();
     }
 
     const PcbBoard& board_;
+    Emitter e_;
     std::unordered_map<const PcbObject*, int64_t> ids_;
 };
 
@@ -521,9 +726,16 @@ private:
 
 }  // namespace
 
+void SaveBoard(const PcbBoard& board, std::ostream& out) {
+    Writer w(board, out);
+    w.Document();
+    out << '\n';
+}
+
 std::string SaveBoardText(const PcbBoard& board) {
-    Writer w(board);
-    return w.Document().dump(2) + "\n";
+    std::ostringstream out;
+    SaveBoard(board, out);
+    return out.str();
 }
 
 std::unique_ptr<PcbBoard> LoadBoardText(const std::string& text, std::vector<std::string>& notes) {

@@ -3,6 +3,7 @@
 // and the readable dump that `quorin dump` prints.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,7 +23,9 @@ inline constexpr const char* kBoardFormat = "QuorinPcbDocument";
 inline constexpr const char* kLibraryFormat = "QuorinPcbLibrary";
 inline constexpr int kDocumentVersion = 1;
 
-// The document's text: the same board gives the same bytes.
+// The document's text: the same board gives the same bytes. SaveBoard
+// writes it into the stream as the board is walked.
+void SaveBoard(const PcbBoard& board, std::ostream& out);
 std::string SaveBoardText(const PcbBoard& board);
 
 // Reads a document into a new board of the store (a library when the file

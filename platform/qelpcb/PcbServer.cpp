@@ -221,7 +221,7 @@ HRESULT TPcbDocument::SaveToFile(const WideString& path) {
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             if (!out) throw host::HostFailure("Cannot write " + temp);
-            out << SaveBoardText(*board_);
+            SaveBoard(*board_, out);
             out.flush();
             if (!out) {
                 out.close();

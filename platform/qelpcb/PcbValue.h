@@ -56,7 +56,8 @@ public:
     static Value Text(std::string_view v) {
         Value r;
         r.type_ = Type::Text;
-        r.s_ = std::make_unique<std::string>(v);
+        // An empty text holds no string: boards carry many of them.
+        if (!v.empty()) r.s_ = std::make_unique<std::string>(v);
         return r;
     }
     static Value Ref(ObjectId id) {
@@ -68,7 +69,7 @@ public:
     static Value Blob(std::string_view bytes) {
         Value r;
         r.type_ = Type::Blob;
-        r.s_ = std::make_unique<std::string>(bytes);
+        if (!bytes.empty()) r.s_ = std::make_unique<std::string>(bytes);
         return r;
     }
 

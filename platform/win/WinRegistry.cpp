@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,16 +122,20 @@ public:
         deletedHere.clear();
     }
 
-    // The lock a change holds from reading the file to writing it back.
+    // The lock a change holds from reading the file to writing it back (none
+    // inside a batch: the batch takes it once, when it writes).
     std::unique_ptr<TFileLock> LockForChange() {
+        if (batchDepth_ > 0) return nullptr;
         const std::string file = FileName();
         ForceDirectories(file.substr(0, file.find_last_of('/')));
         return std::make_unique<TFileLock>(file);
     }
 
-    // Makes sure memory holds the file's current content.
+    // Makes sure memory holds the file's current content; inside a batch
+    // memory answers, as loaded when the batch began.
     void Refresh() {
         std::string file = FileName();
+        if (batchDepth_ > 0 && loaded_ && file == loadedFile_) return;
         FileIdentity id = Identify(file);
         if (loaded_ && file == loadedFile_ && id == identity_) return;
         Load(file, id);
@@ -151,9 +156,40 @@ public:
         return it == n->keys.end() ? nullptr : it->second.get();
     }
 
+    // Saves the tree (inside a batch the change waits in the journal for
+    // the batch's end).
+    bool Save() { return batchDepth_ > 0 ? true : SaveNow(); }
+
+    // A change made inside a batch, to be made again on the file's content
+    // when another process wrote it meanwhile.
+    void Journal(std::function<void(Store&)> change) {
+        if (batchDepth_ > 0) journal_.push_back(std::move(change));
+    }
+
+    void BeginBatch() {
+        if (batchDepth_ == 0) Refresh();
+        ++batchDepth_;
+    }
+
+    // Writes the batch's changes in one go, merged with what other
+    // processes wrote since it began; false when the file cannot be written.
+    bool EndBatch() {
+        if (batchDepth_ == 0 || --batchDepth_ > 0 || journal_.empty()) return true;
+        std::vector<std::function<void(Store&)>> changes = std::move(journal_);
+        journal_.clear();
+        const auto fileLock = LockForChange();
+        const std::string file = FileName();
+        const FileIdentity id = Identify(file);
+        if (!loaded_ || file != loadedFile_ || !(id == identity_)) {
+            Load(file, id);
+            for (auto& change : changes) change(*this);
+        }
+        return SaveNow();
+    }
+
     // Saves the tree; on failure memory goes back to the file's content, so
     // the caller's change is not kept half-done.
-    bool Save() {
+    bool SaveNow() {
         std::string file = FileName();
         std::string folder = file.substr(0, file.find_last_of('/'));
         bool ok = ForceDirectories(folder) && WriteFileAtomically(file, Serialize());
@@ -355,6 +391,8 @@ private:
     }
 
     std::string folder_;
+    int batchDepth_ = 0;
+    std::vector<std::function<void(Store&)>> journal_;
     bool loaded_ = false;
     std::string loadedFile_;
     FileIdentity identity_;
@@ -431,6 +469,26 @@ LONG NodeOf(Store& s, HKEY key, OpenKey& k, Node*& node) {
     return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+void SetValue(Node* node, std::string_view name, DWORD type, const std::string& bytes) {
+    if (Value* v = node->FindValue(name)) {
+        v->type = type;
+        v->data = bytes;
+    } else {
+        node->values.push_back(Value{std::string(name), type, bytes});
+    }
+}
+
+bool EraseValue(Node* node, std::string_view name) {
+    const std::string f = Fold(name);
+    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+        if (Fold(it->name) == f) {
+            node->values.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD, REGSAM access, HKEY& result) {
@@ -483,6 +541,11 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, REGSAM access, HKEY& resu
             }
             node = child;
         }
+        s.Journal([k, parts](Store& again) {
+            OpenKey full = k;
+            full.path.insert(full.path.end(), parts.begin(), parts.end());
+            WalkCreating(again, full);
+        });
         if (!s.Save()) return ERROR_ACCESS_DENIED;
     }
     for (const std::string& part : parts) k.path.push_back(part);
@@ -544,11 +607,13 @@ LONG RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const void*
         if (z != std::string::npos) bytes.resize(z);
     }
     if (Value* v = node->FindValue(valueName)) {
-        v->type = type;
-        v->data = std::move(bytes);
-    } else {
-        node->values.push_back(Value{std::string(valueName), type, std::move(bytes)});
+        // The same value again changes nothing: the file is not rewritten.
+        if (v->type == type && v->data == bytes) return ERROR_SUCCESS;
     }
+    SetValue(node, valueName, type, bytes);
+    s.Journal([k, name = std::string(valueName), type, bytes](Store& again) {
+        SetValue(WalkCreating(again, k), name, type, bytes);
+    });
     return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
@@ -571,14 +636,11 @@ LONG RegDeleteValue(HKEY key, std::string_view valueName) {
     Node* node = nullptr;
     if (LONG e = NodeOf(s, key, k, node)) return e;
     if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    std::string f = Fold(valueName);
-    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-        if (Fold(it->name) == f) {
-            node->values.erase(it);
-            return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    if (!EraseValue(node, valueName)) return ERROR_FILE_NOT_FOUND;
+    s.Journal([k, name = std::string(valueName)](Store& again) {
+        if (Node* n = Walk(again, k)) EraseValue(n, name);
+    });
+    return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {
@@ -605,6 +667,16 @@ LONG RegDeleteKey(HKEY key, std::string_view subKey) {
         full.insert(full.end(), parts.begin(), parts.end());
         s.deletedHere.insert(Store::KeyId(k.root, full, full.size()));
     }
+    s.Journal([k, parts](Store& again) {
+        OpenKey up = k;
+        up.path.insert(up.path.end(), parts.begin(), parts.end() - 1);
+        Node* from = Walk(again, up);
+        if (!from) return;
+        auto gone = from->keys.find(Fold(parts.back()));
+        // A key another process gave sub-keys meanwhile stays, as a delete
+        // of a key with sub-keys is refused.
+        if (gone != from->keys.end() && gone->second->keys.empty()) from->keys.erase(gone);
+    });
     return s.Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
@@ -671,6 +743,18 @@ std::string RegStoreFileName() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     return s.FileName();
+}
+
+void RegBeginBatch() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    s.BeginBatch();
+}
+
+bool RegEndBatch() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.EndBatch();
 }
 
 void RegReloadStore() {

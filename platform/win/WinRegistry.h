@@ -93,6 +93,12 @@ QUORIN_API LONG RegSetDWordValue(HKEY key, std::string_view valueName, DWORD val
 // what is in memory; the next call loads the file of that folder.
 QUORIN_API void RegSetStoreFolder(const std::string& folder);
 QUORIN_API std::string RegStoreFileName();
+// A batch of changes: between RegBeginBatch and RegEndBatch changes are made
+// in memory and written at the end in one go, merged with what other
+// processes wrote meanwhile; reads answer from memory. Batches nest; the
+// outermost end writes. RegEndBatch is false when the file cannot be written.
+QUORIN_API void RegBeginBatch();
+QUORIN_API bool RegEndBatch();
 // Forgets what is in memory, as if this were a new process; open handles stay
 // valid and refer to their keys by path.
 QUORIN_API void RegReloadStore();

@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
+#include "HostClient.h"
 #include "HostOptions.h"
 #include "HostTestHelper.h"
 
@@ -81,6 +84,59 @@ TEST_F(HostOptions, FileIsJsonWithAStableKeyOrder) {
     EXPECT_LT(text.find("\"alpha\""), text.find("\"Zeta\""));
     EXPECT_LT(text.find("\"A\""), text.find("\"b\""));
     EXPECT_FALSE(FileExists(SettingsFolder() + "options.json.tmp"));
+}
+
+// Writing an option the store already holds leaves the file alone; a new
+// value, a new option or an erased section writes it.
+TEST_F(HostOptions, AnUnchangedOptionDoesNotRewriteTheFile) {
+    host::Host& h = StartWith();
+    const std::string file = SettingsFolder() + "options.json";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+    };
+    auto w = Writer(h, u"Atrium");
+    ASSERT_EQ(w->WriteString(u"S", u"N", u"V"), S_OK);
+    const uint64_t first = inode();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(w->WriteString(u"s", u"n", u"V"), S_OK);
+    EXPECT_EQ(w->EraseSection(u"NoSuchSection"), S_OK);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(w->WriteString(u"S", u"Empty", u""), S_OK);  // a new option, though empty
+    const uint64_t second = inode();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(w->WriteString(u"S", u"N", u"W"), S_OK);
+    const uint64_t third = inode();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(w->EraseSection(u"s"), S_OK);
+    EXPECT_NE(inode(), third);
+    EXPECT_EQ(ReadFile(file).find("\"N\""), std::string::npos);
+}
+
+// A batch writes the options once, at its end, on top of what another host
+// saved meanwhile.
+TEST_F(HostOptions, ABatchWritesOnceAtItsEndMergedWithWhatOthersWrote) {
+    host::Host& h = StartWith();
+    const std::string file = SettingsFolder() + "options.json";
+    auto w = Writer(h, u"Atrium");
+    ASSERT_EQ(w->WriteString(u"Old", u"N", u"1"), S_OK);
+    const std::string before = ReadFile(file);
+    host::OptionsStore& store = h.Impl().Options();
+    store.BeginBatch();
+    EXPECT_EQ(w->WriteString(u"S", u"A", u"mine"), S_OK);
+    EXPECT_EQ(w->EraseSection(u"Old"), S_OK);
+    WideString value;
+    EXPECT_EQ(Reader(h, u"Atrium")->ReadString(u"S", u"A", u"", value), S_OK);
+    EXPECT_EQ(value, u"mine");
+    EXPECT_EQ(ReadFile(file), before);
+    // Another host saves an option of its own meanwhile.
+    WriteFile(file, R"({"format": "QuorinHostOptions", "version": 1, "servers": {"Atrium": {"Old": {"N": "1"},
+      "Theirs": {"T": "kept"}}}})");
+    store.EndBatch();
+    const std::string after = ReadFile(file);
+    EXPECT_NE(after.find("\"mine\""), std::string::npos);
+    EXPECT_NE(after.find("\"kept\""), std::string::npos);
+    EXPECT_EQ(after.find("\"Old\""), std::string::npos);
 }
 
 TEST_F(HostOptions, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {

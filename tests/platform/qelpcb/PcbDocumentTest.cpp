@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "HostErrors.h"
 #include "QelPcbTestHelper.h"
 
@@ -194,6 +196,66 @@ TEST_F(PcbDocuments, DamagedItemsAreLeftOutAndReportedTheRestIsRead) {
     EXPECT_TRUE(said("\"Board\" is no kind of object"));
     EXPECT_TRUE(said("a Pad cannot be held there"));
     EXPECT_NE(Dump(doc).find("Note: "), std::string::npos);
+}
+
+// The save is written as the board is walked; its layout is the canonical
+// two-blank layout of its own content, whatever the values hold: quotes,
+// backslashes, control characters, text beyond ASCII, 32- and 64-bit limits,
+// doubles that must come back bit for bit, and values that are no number.
+TEST_F(PcbDocuments, TheSaveIsCanonicalJsonAndEveryAwkwardValueComesBack) {
+    const std::string path = Folder() + "awkward.PcbDoc";
+    WriteFile(path, R"({"format": "QuorinPcbDocument", "version": 1, "objects": [
+  {"id": 7, "kind": "Text", "fields": {"Text": "a \"q\" \\ b\tc\r\nd\u0001\u001f\u007f é €",
+    "X": 2147483647, "Y": -2147483648, "Big": 9223372036854775807, "Small": -9223372036854775808,
+    "R1": 0.1, "R2": 1e300, "R3": -0.0, "R4": 5e-324, "R5": 123456789.125, "R6": 1.0,
+    "NaN": {"real": "NaN"}, "Inf": {"real": "-Infinity"}, "Blob": {"bytes": "00ff10"}, "Empty": ""},
+   "perIndex": {"Size": {"3": 1, "-1": 2}}, "lists": {"Points": [{}, {"A": 1}]},
+   "outline": [[1, -2147483648, 2147483647], [2, 0, 0, "0100"]]},
+  {"id": 8, "kind": "Track", "fields": {"Net": {"ref": 7}}},
+  {"id": 9, "kind": "Component", "objects": []}
+]})");
+    IServerDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string saved = Folder() + "awkward_saved.PcbDoc";
+    ASSERT_EQ(Save(doc, saved), S_OK);
+    const std::string text = ReadFile(saved);
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(text, parsed.dump(2) + "\n");
+    // Objects are saved grouped by kind.
+    auto ofKind = [&](const char* kind) -> const nlohmann::ordered_json& {
+        for (const auto& o : parsed.at("objects"))
+            if (o.at("kind") == kind) return o;
+        ADD_FAILURE() << "no " << kind;
+        return parsed;
+    };
+    const nlohmann::ordered_json& text_ = ofKind("Text");
+    const nlohmann::ordered_json& fields = text_.at("fields");
+    EXPECT_EQ(fields.at("Text"), "a \"q\" \\ b\tc\r\nd\x01\x1f\x7f \xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(fields.at("X"), 2147483647);
+    EXPECT_EQ(fields.at("Y"), -2147483648ll);
+    EXPECT_EQ(fields.at("Big"), INT64_MAX);
+    EXPECT_EQ(fields.at("Small"), INT64_MIN);
+    const std::pair<const char*, double> reals[] = {
+        {"R1", 0.1}, {"R2", 1e300}, {"R3", -0.0}, {"R4", 5e-324}, {"R5", 123456789.125}, {"R6", 1.0}};
+    for (const auto& [key, value] : reals) {
+        const double back = fields.at(key).get<double>();
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << key;
+    }
+    EXPECT_EQ(fields.at("NaN").at("real"), "NaN");
+    EXPECT_EQ(fields.at("Inf").at("real"), "-Infinity");
+    EXPECT_EQ(fields.at("Blob").at("bytes"), "00ff10");
+    EXPECT_EQ(fields.at("Empty"), "");
+    EXPECT_EQ(text_.at("perIndex").at("Size").at("-1"), 2);
+    EXPECT_EQ(text_.at("lists").at("Points").size(), 2u);
+    EXPECT_EQ(text_.at("outline").at(0).at(1), -2147483648ll);
+    EXPECT_EQ(text_.at("outline").at(1).at(3).get<std::string>().substr(0, 4), "0100");
+    EXPECT_EQ(ofKind("Track").at("fields").at("Net").at("ref"), text_.at("id"));
+    // Opened again and saved again: the same bytes.
+    IServerDocument* again = Open(saved);
+    ASSERT_NE(again, nullptr);
+    const std::string twice = Folder() + "awkward_twice.PcbDoc";
+    ASSERT_EQ(Save(again, twice), S_OK);
+    EXPECT_EQ(ReadFile(twice), text);
 }
 
 // `quorin dump` run as a user runs it, on a handmade board.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -65,6 +68,37 @@ TEST_F(WinRegistry, ValuesSurviveANewLoadOfTheStore) {
     EXPECT_EQ(type, REG_BINARY);
     EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(blob), sizeof blob));
     RegCloseKey(again);
+}
+
+// A value set again to what it holds leaves the file alone (an import sets
+// the same preferences many times); a changed value or type writes it.
+TEST_F(WinRegistry, SettingAValueToWhatItHoldsDoesNotRewriteTheFile) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Quorin2004\\Same");
+    ASSERT_EQ(RegSetStringValue(k, "Name", "one"), ERROR_SUCCESS);
+    // Every write goes to a new file renamed over the old one: a new inode.
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(RegStoreFileName().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+    };
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(RegSetStringValue(k, "NAME", "one"), ERROR_SUCCESS);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(RegSetStringValue(k, "Name", "two"), ERROR_SUCCESS);
+    const auto second = inode();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(RegSetValueEx(k, "Name", REG_EXPAND_SZ, "two", 3), ERROR_SUCCESS);  // same bytes, other type
+    EXPECT_NE(inode(), second);
+    RegReloadStore();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quorin2004\\Same", 0, KEY_READ, again), ERROR_SUCCESS);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_EQ(RegQueryValueEx(again, "Name", &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(data, "two");
+    RegCloseKey(again);
+    RegCloseKey(k);
 }
 
 TEST_F(WinRegistry, FileIsReadableJsonWithTheSpellingKept) {
@@ -214,6 +248,95 @@ TEST_F(WinRegistry, ProcessesWritingAtOnceKeepEachOthersValues) {
     DWORD values = 0;
     ASSERT_EQ(RegQueryInfoKey(k, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(values, static_cast<DWORD>(kProcesses * kValues));
+    RegCloseKey(k);
+}
+
+// A batch writes the file once, at its end; reads in between see its changes.
+// What another process wrote meanwhile is kept, and the batch's creates,
+// writes and deletes are made again on top of it.
+TEST_F(WinRegistry, ABatchWritesOnceAtItsEndMergedWithWhatOthersWrote) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Batch");
+    ASSERT_EQ(RegSetDWordValue(k, "Gone", 1), ERROR_SUCCESS);
+    HKEY old = Create(k, "OldSection");
+    RegCloseKey(old);
+    auto text = [] {
+        std::ifstream in(RegStoreFileName(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = text();
+
+    RegBeginBatch();
+    RegBeginBatch();  // nested: only the outer end writes
+    HKEY fresh = Create(k, "New\\Deep");
+    EXPECT_EQ(RegSetStringValue(fresh, "Name", "mine"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(k, "Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(k, "OldSection"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(fresh, "Name"), "mine");
+    EXPECT_EQ(RegQueryValueEx(k, "Gone", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RegEndBatch());
+    EXPECT_EQ(text(), before);
+    // Another host saves meanwhile: a value of its own.
+    ASSERT_TRUE(WriteFileAtomically(folder_ + "/registry.json", R"({"format":"quorin-registry","version":1,
+      "HKEY_CURRENT_USER":{"keys":{"Software":{"keys":{"Batch":{"values":{"Gone":{"type":"REG_DWORD","data":1},
+      "Theirs":{"type":"REG_SZ","data":"kept"}},"keys":{"OldSection":{}}}}}}}})"));
+    EXPECT_TRUE(RegEndBatch());
+    EXPECT_NE(text().find("mine"), std::string::npos);
+    RegCloseKey(fresh);
+    RegCloseKey(k);
+
+    RegReloadStore();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Batch", 0, KEY_READ, again), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(again, "Theirs"), "kept");
+    EXPECT_EQ(RegQueryValueEx(again, "Gone", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(again, "OldSection", 0, KEY_READ, gone), ERROR_FILE_NOT_FOUND);
+    HKEY deep = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(again, "new\\deep", 0, KEY_READ, deep), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(deep, "Name"), "mine");
+    RegCloseKey(deep);
+    RegCloseKey(again);
+    EXPECT_TRUE(RegEndBatch());  // no batch open: nothing to do
+}
+
+// Imports running at once, each one batch that erases and rewrites a shared
+// section and writes values of its own: nothing any of them wrote is lost.
+TEST_F(WinRegistry, ProcessesWritingBatchesAtOnceKeepEachOthersValues) {
+    constexpr int kProcesses = 4, kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RegReloadStore();
+            RegBeginBatch();
+            HKEY k = nullptr;
+            if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Race", KEY_ALL_ACCESS, k) != ERROR_SUCCESS) ::_exit(2);
+            RegDeleteKey(k, "Shared");
+            HKEY shared = nullptr;
+            if (RegCreateKeyEx(k, "Shared", KEY_ALL_ACCESS, shared) != ERROR_SUCCESS) ::_exit(4);
+            RegSetDWordValue(shared, "Same", 7);
+            for (int v = 0; v < kValues; ++v)
+                if (RegSetDWordValue(k, "P" + std::to_string(p) + "_" + std::to_string(v), 1) != ERROR_SUCCESS)
+                    ::_exit(3);
+            RegCloseKey(shared);
+            RegCloseKey(k);
+            ::_exit(RegEndBatch() ? 0 : 5);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegReloadStore();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Race", 0, KEY_READ, k), ERROR_SUCCESS);
+    DWORD values = 0, keys = 0;
+    ASSERT_EQ(RegQueryInfoKey(k, &keys, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kProcesses * kValues));
+    EXPECT_EQ(keys, 1u);
     RegCloseKey(k);
 }
 

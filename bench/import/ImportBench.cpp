@@ -1,0 +1,162 @@
+// The whole import of generated Y-ZAN boards through `quorin import`, next to
+// a trivial tokeniser over the same bytes (read the file, split on blanks and
+// parentheses, keep quoted strings whole). For each size it prints the
+// import's CPU and wall time, the tokeniser's CPU time and their ratio, the
+// import's peak memory and its bytes per input byte, and the saved board's
+// bytes per input byte; then how CPU time and peak memory grow with the
+// input (the exponent of a log-log fit: 1 is linear).
+//
+//   import_bench [MB ...]      sizes in megabytes, default 1 10 50
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "YZANDesignGenerator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The baseline: what any reader of the file must at least do.
+size_t Tokenise(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t tokens = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (c == '(' || c == ')') {
+            ++tokens;
+            ++i;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            ++tokens;
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < n && text[j] != ' ' && text[j] != '\t' && text[j] != '\r' && text[j] != '\n' &&
+                   text[j] != '(' && text[j] != ')')
+                ++j;
+            ++tokens;
+            i = j;
+        }
+    }
+    return tokens;
+}
+
+struct TRun {
+    double cpu = 0, wall = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+TRun Import(const std::string& file, const std::string& home) {
+    TRun run;
+    std::fflush(stdout);  // else the child would print what is buffered again
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("QUORIN_HOME", home.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(QUORIN_EXECUTABLE, QUORIN_EXECUTABLE, "import", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.peakKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+uintmax_t SavedBoardBytes(const fs::path& folder) {
+    uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".PcbDoc") bytes += entry.file_size();
+    return bytes;
+}
+
+// The slope of log(y) over log(x).
+double Exponent(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = x.size();
+    if (n < 2) return NAN;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double a = std::log(x[i]), b = std::log(y[i]);
+        sx += a, sy += b, sxx += a * a, sxy += a * b;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
+    if (sizes.empty()) sizes = {1, 10, 50};
+    const fs::path work = fs::temp_directory_path() / ("quorin-import-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    // Bytes per generated component, to aim at each size.
+    const double perComponent = yzanbench::GenerateDesign(2000).size() / 2000.0;
+
+    std::printf("%8s %10s %9s %11s %8s %10s %10s %10s\n", "MB", "import s", "wall s", "tokenise s", "ratio",
+                "peak MB", "RSS/byte", "out/byte");
+    std::vector<double> inputs, cpus, peaks;
+    int failures = 0;
+    for (double mb : sizes) {
+        const int n = std::max(1, static_cast<int>(mb * 1e6 / perComponent));
+        const fs::path folder = work / ("board" + std::to_string(n));
+        fs::create_directories(folder);
+        const std::string file = (folder / "board.pcb").string();
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << yzanbench::GenerateDesign(n);
+        }
+        const double bytes = static_cast<double>(fs::file_size(file));
+        const double before = ProcessCpu();
+        const size_t tokens = Tokenise(file);
+        const double tokenise = std::max(ProcessCpu() - before, 1e-6);
+        const TRun run = Import(file, (folder / "home").string());
+        if (run.status != 0) {
+            std::fprintf(stderr, "import of %s ended with %d\n", file.c_str(), run.status);
+            ++failures;
+        }
+        const double saved = static_cast<double>(SavedBoardBytes(folder));
+        std::printf("%8.1f %10.2f %9.2f %11.3f %8.1f %10.1f %10.1f %10.1f   (%zu tokens)\n", bytes / 1e6, run.cpu,
+                    run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0, run.peakKb * 1024.0 / bytes,
+                    saved / bytes, tokens);
+        std::fflush(stdout);
+        inputs.push_back(bytes);
+        cpus.push_back(std::max(run.cpu, 1e-6));
+        peaks.push_back(static_cast<double>(std::max(run.peakKb, 1L)));
+        fs::remove_all(folder);
+    }
+    std::printf("growth with input size: CPU exponent %.2f, peak memory exponent %.2f\n", Exponent(inputs, cpus),
+                Exponent(inputs, peaks));
+    fs::remove_all(work);
+    return failures ? 1 : 0;
+}

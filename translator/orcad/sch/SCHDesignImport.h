@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PSpiceModelImport.h"
+#include "PSpiceProfileImport.h"
 #include "PageNameManager.h"
 #include "SCHBaseImport.h"
 
@@ -52,6 +53,7 @@ private:
     int FPagesShare;
     ComPtr<IProject> FProject;
     std::unique_ptr<TPSpiceModelImportManager> FModels;
+    std::unique_ptr<TPSpiceSimulationProfileImportManager> FProfiles;
     bool FPSpiceData = false;
     TGlobalParameterList FGlobals;
     AnsiString FCurrentPage;

@@ -503,7 +503,7 @@ TPSpiceSimulationProfileImportManager::TPSpiceSimulationProfileImportManager(con
 TPSpiceSimulationProfileImportManager::~TPSpiceSimulationProfileImportManager() = default;
 
 void TPSpiceSimulationProfileImportManager::AddGlobalParameter(const AnsiString& name, const AnsiString& value) {
-    GlobalParameters.push_back({name, value});
+    GlobalParameters.Add(name, value);
 }
 
 void TPSpiceSimulationProfileImportManager::Error(const AnsiString& text) const {
@@ -592,7 +592,7 @@ void TPSpiceSimulationProfileImportManager::DoImport() {
         settings.OperatingPoint.Enabled = false;
         settings.Transient.Enabled = false;
     }
-    settings.GlobalParameters = GlobalParameters;
+    GlobalParameters.CopyTo(settings.GlobalParameters);
     for (const auto& profile : profiles) {
         if (!profile->Selected) continue;
         AddLogText(Log.get(), cDboLogEvent, "Importing simulation profile - " + profile->ProfileName);

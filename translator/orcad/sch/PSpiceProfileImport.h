@@ -112,7 +112,7 @@ public:
     int ProgressAmount;
     ComPtr<ILogSection> Log;
     AnsiString ProjectFileName;
-    std::vector<TGlobalParameter> GlobalParameters;
+    TGlobalParameterList GlobalParameters;
 
 private:
     void DoImport();

@@ -238,7 +238,7 @@ void TSCHDesignImporter::CollectGlobalParameters(ISch_Document* sheet) {
 void ImportDesignSheets(TDboDesign& design, const AnsiString& libraryFileName, IOrcadImporterOption* options,
                         bool& pspiceData, IProject* project, const AnsiString& outputFolder, ILogSection* log,
                         int progressAmount, IHandler_Status* status, AnsiString* failedPage,
-                        TGlobalParameterList* globals) {
+                        TPageGlobalParameters* globals) {
     TSCHDesignImporter importer(&design, libraryFileName, options, project, outputFolder, log, progressAmount, status);
     try {
         importer.Import();

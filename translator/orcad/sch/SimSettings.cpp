@@ -42,6 +42,28 @@ private:
 
 }  // namespace
 
+bool TNetlistInfo::IsSource(const AnsiString& name) const {
+    for (const AnsiString& s : Sources)
+        if (SameAscii(s, name)) return true;
+    return false;
+}
+
+bool TNetlistInfo::IsNode(const AnsiString& name) const {
+    for (const AnsiString& n : Nodes)
+        if (SameAscii(n, name)) return true;
+    return false;
+}
+
+const TGlobalParameter* TGlobalParameterList::FindByName(const AnsiString& name) const {
+    for (auto it = rbegin(); it != rend(); ++it)
+        if (SameAscii(it->Name, name)) return &*it;
+    return nullptr;
+}
+
+void TGlobalParameterList::WriteSpice(int, std::vector<AnsiString>& lines) const {
+    for (const TGlobalParameter& g : *this) lines.push_back(".PARAM " + g.Name + "=" + g.Value);
+}
+
 TBaseQelSimNetlistSettings::TBaseQelSimNetlistSettings(TOutputSettingsOwner* owner)
     : Owner(owner),
       OperatingPoint(this), PeriodicOperatingPoint(this), Transient(this), AC(this), Noise(this),
@@ -167,7 +189,7 @@ void TBaseQelSimNetlistSettings::WriteSpiceControl(int variant, TSimLines& lines
     if (!GlobalParameters.empty()) {
         lines.push_back("");
         lines.push_back("*Global Parameters:");
-        for (const TGlobalParameter& g : GlobalParameters) lines.push_back(".PARAM " + g.Name + "=" + g.Value);
+        GlobalParameters.WriteSpice(variant, lines);
     }
 }
 

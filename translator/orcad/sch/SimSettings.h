@@ -21,11 +21,28 @@ struct TNetlistInfo {
     // Nothing sets these yet; the transient defaults treat -1 as 1 MHz.
     double LowestFrequency = -1;
     double HighestFrequency = -1;
+
+    // Whether the name is among the sources, the nodes (ASCII case ignored).
+    bool IsSource(const AnsiString& name) const;
+    bool IsNode(const AnsiString& name) const;
 };
 
 struct TGlobalParameter {
     AnsiString Name;
     AnsiString Value;
+};
+
+// The global parameters in order; names may repeat.
+class TGlobalParameterList : public std::vector<TGlobalParameter> {
+public:
+    using std::vector<TGlobalParameter>::vector;
+    void Add(const AnsiString& name, const AnsiString& value) { push_back({name, value}); }
+    // The last parameter of that name (ASCII case ignored), or none.
+    const TGlobalParameter* FindByName(const AnsiString& name) const;
+    // The target becomes a copy of this list.
+    void CopyTo(TGlobalParameterList& target) const { target.assign(begin(), end()); }
+    // ".PARAM <name>=<value>" for each, whatever the variant.
+    void WriteSpice(int variant, std::vector<AnsiString>& lines) const;
 };
 
 // What the settings belong to: it hands out the host project whose older
@@ -86,7 +103,7 @@ public:
     TOutputSettingsOwner* Owner = nullptr;
     TSpiceOptions Options;
     TNetlistInfo NetlistInfo;
-    std::vector<TGlobalParameter> GlobalParameters;
+    TGlobalParameterList GlobalParameters;
     std::vector<AnsiString> Variables;
     int32_t SheetsToNetlist = 1;
     int32_t NetlistType = 1;

@@ -463,10 +463,10 @@ TEST_F(PergolaDesign, ThePARAMPartsShownParametersAreTakenAsGlobalParametersAndT
     TDboDesign design(file);
     ASSERT_TRUE(design.Load(false));
     bool pspice = true;
-    TGlobalParameterList globals;
+    TPageGlobalParameters globals;
     ImportDesignSheets(design, out_ + "Amp_Library.SchLib", nullptr, pspice, nullptr, again, nullptr, 100, nullptr,
                        nullptr, &globals);
-    EXPECT_EQ(globals, (TGlobalParameterList{{"TEMP", "27"}}));
+    EXPECT_EQ(globals, (TPageGlobalParameters{{"TEMP", "27"}}));
     EXPECT_FALSE(Contains(quorin_.Dump(again + "Main.SchDoc"), "PARAM"));
 }
 

@@ -159,4 +159,29 @@ TEST(SpiceOptionsTest, ParameterKeysAndIniForm) {
     EXPECT_EQ(fromIni.SpiceRefNode, "GND");
 }
 
+TEST(GlobalParametersTest, TheLaterOfTwoNamesIsFoundAndACopyReplacesTheTarget) {
+    TGlobalParameterList list;
+    list.Add("GAIN", "2");
+    list.Add("rval", "1k");
+    list.Add("Gain", "3");
+    ASSERT_NE(list.FindByName("gain"), nullptr);
+    EXPECT_EQ(list.FindByName("gain")->Value, "3");
+    EXPECT_EQ(list.FindByName("none"), nullptr);
+    TGlobalParameterList target{{"OLD", "1"}};
+    list.CopyTo(target);
+    ASSERT_EQ(target.size(), 3u);
+    EXPECT_EQ(target[0].Name, "GAIN");
+    std::vector<AnsiString> lines;
+    target.WriteSpice(5, lines);
+    EXPECT_EQ(lines, (std::vector<AnsiString>{".PARAM GAIN=2", ".PARAM rval=1k", ".PARAM Gain=3"}));
+
+    TNetlistInfo info;
+    info.Sources = {"V1"};
+    info.Nodes = {"out"};
+    EXPECT_TRUE(info.IsSource("v1"));
+    EXPECT_FALSE(info.IsSource("out"));
+    EXPECT_TRUE(info.IsNode("OUT"));
+    EXPECT_FALSE(info.IsNode("V1"));
+}
+
 }  // namespace

@@ -165,8 +165,16 @@ bool TOrcadProject::LoadFromText(const AnsiString& text) {
                     open.back()->Children.push_back(std::move(node));
                 }
                 open.push_back(raw);
-            } else if (open.empty() && !Root) {
-                return false;
+            } else if (open.empty()) {
+                if (!Root) return false;
+                break;
+            } else {
+                // A quoted name makes no node: what the group holds belongs
+                // to the enclosing node, and its ")" closes the group only
+                // (else every such group, common in project files, would
+                // close its parent early and hide the folders after it).
+                if (!name.empty()) open.back()->Values.push_back(name);
+                open.push_back(open.back());
             }
             skipBlanks();
         } else if (c == ')') {

@@ -296,9 +296,25 @@ TEST(OrcadProjectTest, TheTreeAndItsProfilePaths) {
         {"(expressproject)", false},
         {"(ExpressProject (a (b (c", true},
         {"(ExpressProject))))(", true},
+        {"(ExpressProject (\"a\" (\"b\" x", true},
         {"((((((((((((((((((((", false},
     };
     for (const auto& c : cases) EXPECT_EQ(TOrcadProject("x.opj").LoadFromText(c.text), c.loads) << c.text;
+
+    // A group with a quoted name makes no node and closes only itself.
+    TOrcadProject quoted("/p/design.opj");
+    ASSERT_TRUE(quoted.LoadFromText(
+        "(ExpressProject (Folder \"Design Resources\" (\"Allegro Netlist Directory\" \"allegro\") (NoModify))\n"
+        " (Folder \"PSpice Resources\" (Folder \"Simulation Profiles\"\n"
+        "  (File.PSpice.{09528990-3187-11D2-BC7B-00A0C90CBF91} \"C:\\a.sim\"))))"));
+    ASSERT_EQ(quoted.Root->Children.size(), 2u);
+    const TOrcadFileField& design = *quoted.Root->Children[0];
+    EXPECT_EQ(design.Values, (std::vector<AnsiString>{"\"Design Resources\"", "\"Allegro Netlist Directory\"",
+                                                      "\"allegro\""}));
+    ASSERT_EQ(design.Children.size(), 1u);
+    EXPECT_EQ(design.Children[0]->Name, "NoModify");
+    quoted.GetProfiles(active, profiles);
+    EXPECT_EQ(profiles, (std::vector<AnsiString>{"C:\\a.sim"}));
 
     // Deep nesting is read without recursion.
     TOrcadProject deep("x.opj");
@@ -307,6 +323,31 @@ TEST(OrcadProjectTest, TheTreeAndItsProfilePaths) {
     EXPECT_TRUE(deep.LoadFromText(nested));
     ASSERT_EQ(deep.Root->Children.size(), 1u);
     EXPECT_EQ(deep.Root->Children[0]->Name, "a");
+}
+
+}  // namespace
+
+namespace {
+
+// The real project file of a Capture design: its tree keeps its folders in
+// place although many of its groups have quoted names, and its simulation
+// profile folder is empty.
+TEST(OrcadProjectTest, TheRealProjectFileReadsWithItsFoldersAndHasNoProfiles) {
+    const std::string file = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/Open_Breath/motor_encoder_brd.opj";
+    if (!fs::exists(file)) GTEST_SKIP() << "no real file " << file;
+    TOrcadProject project(file);
+    ASSERT_TRUE(project.Load());
+    std::vector<AnsiString> folders;
+    for (const auto& child : project.Root->Children)
+        if (child->Name == "Folder" && !child->Values.empty()) folders.push_back(child->Values.front());
+    EXPECT_EQ(folders, (std::vector<AnsiString>{"\"Design Resources\"", "\"Layout\"", "\"Outputs\"",
+                                                "\"Referenced Projects\"", "\"PSpice Resources\"", "\"Logs\""}));
+    EXPECT_EQ(project.Root->Children.back()->Name, "ISPCBBASICLICENSE");
+    AnsiString active;
+    std::vector<AnsiString> profiles;
+    project.GetProfiles(active, profiles);
+    EXPECT_TRUE(profiles.empty());
+    EXPECT_TRUE(active.empty());
 }
 
 }  // namespace

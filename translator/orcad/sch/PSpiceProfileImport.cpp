@@ -10,12 +10,15 @@
 #include "RT_ImportHostServices.h"
 #include "RT_Runtime.h"
 #include "RT_Workspace.h"
-#include "SCHBaseImport.h"
 #include "SpiceUtils.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
 
 namespace {
+
+void AddLogText(ILogSection* log, uint8_t kind, const AnsiString& text) {
+    if (log) OleCheck(log->AddText(kind, AnsiToWide(text)));
+}
 
 constexpr const char* kProfileEntry = "File.PSpice.{09528990-3187-11D2-BC7B-00A0C90CBF91}";
 constexpr const char* kVersionLine = "@OrCAD Simulation Server Version: 1.0";
@@ -236,7 +239,7 @@ void TOrcadProject::GetProfiles(AnsiString& activeProfile, std::vector<AnsiStrin
 TPSpiceSimulationProfile::TPSpiceSimulationProfile(const AnsiString& fileName, ILogSection* log)
     : FileName(fileName), Log(log) {}
 
-void TPSpiceSimulationProfile::Error(const AnsiString& text) const { AddLogText(Log.get(), cDboLogError, text); }
+void TPSpiceSimulationProfile::Error(const AnsiString& text) const { AddLogText(Log.get(), cLogError, text); }
 
 bool TPSpiceSimulationProfile::Load() {
     if (FileName.empty() || !FileExists(Host_VFSAssign(FileName))) {
@@ -374,7 +377,7 @@ bool TPSpiceSimulationProfile::ReadLines(const std::vector<AnsiString>& lines) {
 // Mapping a profile onto the settings
 
 void ApplyProfile(const TPSpiceSimulationProfile& p, TBaseQelSimNetlistSettings& s) {
-    auto error = [&](const AnsiString& text) { AddLogText(p.Log.get(), cDboLogError, text + " - " + p.ProfileName); };
+    auto error = [&](const AnsiString& text) { AddLogText(p.Log.get(), cLogError, text + " - " + p.ProfileName); };
     static const char* const kSweepWords[] = {"octave", "decade", "list"};
     auto sweepType = [&](const char* what, int32_t type) {
         if (type >= 1 && type <= 3)
@@ -515,7 +518,7 @@ void TPSpiceSimulationProfileImportManager::AddGlobalParameter(const AnsiString&
 }
 
 void TPSpiceSimulationProfileImportManager::Error(const AnsiString& text) const {
-    AddLogText(Log.get(), cDboLogError, text);
+    AddLogText(Log.get(), cLogError, text);
 }
 
 void TPSpiceSimulationProfileImportManager::Import() {
@@ -531,14 +534,14 @@ void TPSpiceSimulationProfileImportManager::Import() {
 void TPSpiceSimulationProfileImportManager::DoImport() {
     const AnsiString section = "Importing PSpice Simulation Profiles";
     if (Status) OleCheck(Status->SetText2(AnsiToWide(section)));
-    if (Log) Log = AddLogSubSection(Log.get(), section);
+    if (Log) Log = ComFetch<ILogSection>([&](ILogSection*& sub) { return Log->AddSection(AnsiToWide(section), sub); });
 
     ProjectFileName = ChangeFileExt(DesignFileName, ".opj");
     if (!FileExists(Host_VFSAssign(ProjectFileName))) {
         Error("Orcad Project file not found - " + ProjectFileName);
         return;
     }
-    AddLogText(Log.get(), cDboLogEvent, "Processing Orcad Project file - " + ProjectFileName);
+    AddLogText(Log.get(), cLogEvent, "Processing Orcad Project file - " + ProjectFileName);
     TOrcadProject orcadProject(ProjectFileName);
     if (!orcadProject.Load()) {
         Error("Failed to load Orcad Project file - " + ProjectFileName);
@@ -603,7 +606,7 @@ void TPSpiceSimulationProfileImportManager::DoImport() {
     GlobalParameters.CopyTo(settings.GlobalParameters);
     for (const auto& profile : profiles) {
         if (!profile->Selected) continue;
-        AddLogText(Log.get(), cDboLogEvent, "Importing simulation profile - " + profile->ProfileName);
+        AddLogText(Log.get(), cLogEvent, "Importing simulation profile - " + profile->ProfileName);
         ApplyProfile(*profile, settings);
     }
     const AnsiString text = settings.SaveToParameterString();

@@ -268,6 +268,35 @@ TEST_F(ProfileImport, SettingsErrorsGoToTheHostsMessageService) {
     EXPECT_TRUE(ShownMessageBoxes().empty());
 }
 
+// Settings that belong to a project read its older ".cfg" once, in place
+// of the string; a string that says so is read as it stands.
+TEST_F(ProfileImport, TheProjectsOlderSettingsFileIsReadOnce) {
+    struct TOwner : TOutputSettingsOwner {
+        IProject* project;
+        IProject* GetProject() override { return project; }
+    } owner;
+    owner.project = project_.get();
+    TBaseQelSimNetlistSettings s(&owner);
+    EXPECT_EQ(s.GetOldConfigFileName(), work_ + "Host.cfg");
+    EXPECT_FALSE(s.OldConfigExists());
+    fwtest::WriteFile(work_ + "Host.cfg", "[Analyses Setup]\r\nDCAnalysis=True\r\n");
+    ASSERT_TRUE(s.OldConfigExists());
+    ASSERT_TRUE(s.LoadFromParameterString("Record=QelSimNetlistView|AC_Analysis=True"));
+    EXPECT_TRUE(s.OldCfgLoaded);
+    EXPECT_TRUE(s.DCSweep.Enabled);
+    EXPECT_FALSE(s.AC.Enabled);
+    // Once read, the file is not read again: the saved string holds what it gave.
+    const AnsiString saved = s.SaveToParameterString();
+    fwtest::WriteFile(work_ + "Host.cfg", "[Analyses Setup]\r\nDCAnalysis=False\r\nACAnalysis=True\r\n");
+    TBaseQelSimNetlistSettings again(&owner);
+    ASSERT_TRUE(again.LoadFromParameterString(saved));
+    EXPECT_TRUE(again.OldCfgLoaded);
+    EXPECT_TRUE(again.DCSweep.Enabled);
+    EXPECT_FALSE(again.AC.Enabled);
+    TBaseQelSimNetlistSettings none;
+    EXPECT_EQ(none.GetOldConfigFileName(), "");
+}
+
 TEST(OrcadProjectTest, TheTreeAndItsProfilePaths) {
     TOrcadProject project("/p/design.opj");
     ASSERT_TRUE(project.LoadFromText(

@@ -41,6 +41,24 @@ struct IDocument : IDMObject {
     virtual HRESULT GetFileName(WideString& name) = 0;      // without its folder
 };
 
+// One named item of a project's option set.
+struct IProjectOption : IUnknown {
+    static constexpr GUID IID{0x2F6B1C43, 0x7D0E, 0x4A52, {0x9C, 0x81, 0x3E, 0x57, 0xA0, 0x14, 0xB6, 0x29}};
+    virtual HRESULT GetName(WideString& name) = 0;                                      // 36
+    virtual HRESULT GetValue(WideString& value) = 0;                                    // 39
+};
+
+// A project's named set of option items (the simulation settings keep theirs
+// in "QelSimNetlist").
+struct IProjectOptions : IUnknown {
+    static constexpr GUID IID{0x2F6B1C44, 0x7D0E, 0x4A52, {0x9C, 0x81, 0x3E, 0x57, 0xA0, 0x14, 0xB6, 0x2A}};
+    virtual HRESULT GetItem(int32_t index, IProjectOption*& item) = 0;                 // 4
+    virtual HRESULT GetCount(int32_t& count) = 0;                                       // 5
+    // Called right before a new value is added.
+    virtual HRESULT BeginAddItem() = 0;                                                 // 44
+    virtual HRESULT AddItem(const WideString& name, const WideString& value) = 0;      // 45
+};
+
 struct IProject : IDMObject {
     static constexpr GUID IID{0x546EC3DE, 0x1B49, 0x44BB, {0xB9, 0x01, 0x34, 0x48, 0x60, 0xCB, 0xEA, 0x13}};
     // Adds a file that the project does not build from (logs, reports).
@@ -81,6 +99,12 @@ struct IProject : IDMObject {
         return E_UNEXPECTED;
     }
     virtual HRESULT AddSearchPath(const WideString&, bool) { return E_UNEXPECTED; }
+    // The project's option set of that name, nil when it has none (and from
+    // projects that keep no option sets).
+    virtual HRESULT GetOptionSet(const WideString&, IProjectOptions*& options) {  // 43
+        options = nullptr;
+        return S_OK;
+    }
 };
 
 // A schematic project's connectivity settings, answered by the project

@@ -42,10 +42,71 @@ HRESULT ProjectItem::GetFileName(WideString& name) {
 }
 
 // ---------------------------------------------------------------------------
+// Project option sets
+
+HRESULT ProjectOption::GetName(WideString& name) {
+    return Call("IProjectOption.GetName", [&] { name = name_; });
+}
+HRESULT ProjectOption::GetValue(WideString& value) {
+    return Call("IProjectOption.GetValue", [&] { value = value_; });
+}
+
+HRESULT ProjectOptionSet::GetItem(int32_t index, IProjectOption*& item) {
+    item = nullptr;
+    return Call("IProjectOptions.GetItem", [&] {
+        if (index < 0 || static_cast<size_t>(index) >= items_.size())
+            throw host::HostFailure("Option item index " + std::to_string(index) + " is out of range");
+        ComOut(&item, static_cast<IProjectOption*>(items_[static_cast<size_t>(index)].get()));
+    });
+}
+HRESULT ProjectOptionSet::GetCount(int32_t& count) {
+    return Call("IProjectOptions.GetCount", [&] { count = static_cast<int32_t>(items_.size()); });
+}
+HRESULT ProjectOptionSet::BeginAddItem() {
+    return Call("IProjectOptions.BeginAddItem", [&] { ++beginAdds_; });
+}
+HRESULT ProjectOptionSet::AddItem(const WideString& name, const WideString& value) {
+    return Call("IProjectOptions.AddItem", [&] {
+        if (name.empty()) throw host::HostFailure("IProjectOptions.AddItem: the name is empty");
+        Put(name, value);
+        if (changed_) changed_();
+    });
+}
+void ProjectOptionSet::Put(const WideString& name, const WideString& value) {
+    for (const auto& i : items_)
+        if (host::SameNoCase(i->Name(), name)) {
+            i->SetValue(value);
+            return;
+        }
+    items_.push_back(ComPtr<ProjectOption>(new ProjectOption(name, value)));
+}
+
+// ---------------------------------------------------------------------------
 // ProjectDocument
 
 ProjectDocument::ProjectDocument(IServerModule* module, WideString kind, WideString fileName)
-    : HostDocument(module, std::move(kind), std::move(fileName)) {}
+    : HostDocument(module, std::move(kind), std::move(fileName)) {
+    if (host::SameNoCase(Kind(), WideString(u"PCBPROJECT"))) AddOptionSet(u"QelSimNetlist");
+}
+
+ProjectOptionSet* ProjectDocument::OptionSet(const WideString& name) {
+    for (const auto& set : optionSets_)
+        if (host::SameNoCase(set->Name(), name)) return set.get();
+    return nullptr;
+}
+
+ProjectOptionSet& ProjectDocument::AddOptionSet(const WideString& name) {
+    if (ProjectOptionSet* set = OptionSet(name)) return *set;
+    optionSets_.push_back(ComPtr<ProjectOptionSet>(new ProjectOptionSet(name, [this] { SetModified(-1); })));
+    return *optionSets_.back();
+}
+
+HRESULT ProjectDocument::GetOptionSet(const WideString& name, IProjectOptions*& options) {
+    options = nullptr;
+    return Call("IProject.GetOptionSet", [&] {
+        if (ProjectOptionSet* set = OptionSet(name)) ComOut(&options, static_cast<IProjectOptions*>(set));
+    });
+}
 
 ProjectDocument::~ProjectDocument() {
     if (Workspace* w = Workspace::Existing()) w->Forget(this);
@@ -346,6 +407,28 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
                 searchPaths_.push_back({FromUtf8(p->get<std::string>()), sub != e.end() && sub->is_boolean() && sub->get<bool>()});
             }
         }
+        for (const auto& set : optionSets_) set->Clear();
+        if (const auto sets = json.find("optionSets"); sets != json.end() && sets->is_array()) {
+            for (const auto& e : *sets) {
+                const auto name = e.is_object() ? e.find("name") : e.end();
+                if (name == e.end() || !name->is_string() || name->get<std::string>().empty()) {
+                    NoteToHost(AnsiToUtf8(file) + ": an option set without a name; skipped");
+                    continue;
+                }
+                ProjectOptionSet& set = AddOptionSet(FromUtf8(name->get<std::string>()));
+                const auto items = e.find("items");
+                if (items == e.end() || !items->is_array()) continue;
+                for (const auto& i : *items) {
+                    const auto n = i.is_object() ? i.find("name") : i.end();
+                    const auto v = i.is_object() ? i.find("value") : i.end();
+                    if (n == i.end() || !n->is_string() || v == i.end() || !v->is_string()) {
+                        NoteToHost(AnsiToUtf8(file) + ": an option item without name or value; skipped");
+                        continue;
+                    }
+                    set.Put(FromUtf8(n->get<std::string>()), FromUtf8(v->get<std::string>()));
+                }
+            }
+        }
         const auto c = json.find("connectivity");
         if (c != json.end() && c->is_object()) {
             connectivity_.switchA = c->value("switchA", connectivity_.switchA);
@@ -398,6 +481,22 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
             }
             json["searchPaths"] = std::move(paths);
         }
+        Json sets = Json::array();
+        for (const auto& set : optionSets_) {
+            if (set->Items().empty()) continue;
+            Json items = Json::array();
+            for (const auto& i : set->Items()) {
+                Json e;
+                e["name"] = ToUtf8(i->Name());
+                e["value"] = ToUtf8(i->Value());
+                items.push_back(std::move(e));
+            }
+            Json e;
+            e["name"] = ToUtf8(set->Name());
+            e["items"] = std::move(items);
+            sets.push_back(std::move(e));
+        }
+        if (!sets.empty()) json["optionSets"] = std::move(sets);
         if (connectivitySet_) {
             Json c;
             c["switchA"] = connectivity_.switchA;
@@ -424,6 +523,10 @@ HRESULT ProjectDocument::DumpToText(std::string& text) {
         for (const auto& [name, value] : settings_) out << "Setting " << name << " = " << value << "\n";
         for (const SearchPath& p : searchPaths_)
             out << "Search path " << ToUtf8(p.path) << (p.includeSubFolders ? " (with subfolders)" : "") << "\n";
+        for (const auto& set : optionSets_)
+            for (const auto& i : set->Items())
+                out << "Option " << ToUtf8(set->Name()) << " " << ToUtf8(i->Name()) << " = " << ToUtf8(i->Value())
+                    << "\n";
         if (connectivitySet_)
             out << "Connectivity A=" << BoolText(connectivity_.switchA) << " B=" << BoolText(connectivity_.switchB)
                 << " C=" << connectivity_.level << " PortsAreLabels=" << BoolText(connectivity_.portsAreLabels)

@@ -4,6 +4,7 @@
 // relative to its own folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,45 @@ public:
 private:
     WideString path_;
     WideString kind_;
+};
+
+// A project's named option set and its items, saved with the project.
+class ProjectOption : public IProjectOption, public ComRefCount {
+public:
+    ProjectOption(WideString name, WideString value) : name_(std::move(name)), value_(std::move(value)) {}
+    QUORIN_IUNKNOWN_IMPL(IProjectOption)
+    HRESULT GetName(WideString& name) override;
+    HRESULT GetValue(WideString& value) override;
+    const WideString& Name() const { return name_; }
+    const WideString& Value() const { return value_; }
+    void SetValue(WideString value) { value_ = std::move(value); }
+
+private:
+    WideString name_;
+    WideString value_;
+};
+
+class ProjectOptionSet : public IProjectOptions, public ComRefCount {
+public:
+    ProjectOptionSet(WideString name, std::function<void()> changed)
+        : name_(std::move(name)), changed_(std::move(changed)) {}
+    QUORIN_IUNKNOWN_IMPL(IProjectOptions)
+    HRESULT GetItem(int32_t index, IProjectOption*& item) override;
+    HRESULT GetCount(int32_t& count) override;
+    HRESULT BeginAddItem() override;
+    // An item of a name the set holds (any case) takes the new value.
+    HRESULT AddItem(const WideString& name, const WideString& value) override;
+    const WideString& Name() const { return name_; }
+    const std::vector<ComPtr<ProjectOption>>& Items() const { return items_; }
+    void Clear() { items_.clear(); }
+    void Put(const WideString& name, const WideString& value);
+    int32_t BeginAddCount() const { return beginAdds_; }
+
+private:
+    WideString name_;
+    std::function<void()> changed_;
+    std::vector<ComPtr<ProjectOption>> items_;
+    int32_t beginAdds_ = 0;
 };
 
 class ProjectDocument : public host::HostDocument,
@@ -62,6 +102,9 @@ public:
     HRESULT GetSearchPathCount(int32_t& count) override;
     HRESULT GetSearchPath(int32_t index, WideString& path) override;
     HRESULT AddSearchPath(const WideString& path, bool includeSubFolders) override;
+    // A PCB project has the set "QelSimNetlist" from the start; sets with
+    // items are saved and dumped.
+    HRESULT GetOptionSet(const WideString& name, IProjectOptions*& options) override;
 
     // IProjectConnectivity: kept in the saved project once set.
     HRESULT SetConnectivitySwitchA(bool value) override;
@@ -111,6 +154,9 @@ private:
     };
     std::vector<SearchPath> searchPaths_;
     WideString integratedLibrary_;
+    std::vector<ComPtr<ProjectOptionSet>> optionSets_;
+    ProjectOptionSet* OptionSet(const WideString& name);
+    ProjectOptionSet& AddOptionSet(const WideString& name);
     int32_t compileCount_ = 0;
     struct Connectivity {
         bool switchA = false;

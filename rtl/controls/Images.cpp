@@ -15,9 +15,11 @@
 
 namespace {
 
-std::unique_ptr<TImageListForm> gForm;
+// Plain pointers, freed only by FreeImageListForm: a library frees them in
+// its unload step, which runs after the static destructors.
+TImageListForm* gForm = nullptr;
 // Names and the indices they were given, in the order found.
-std::vector<std::pair<AnsiString, int>> gNames;
+std::vector<std::pair<AnsiString, int>>* gNames = nullptr;
 
 int AddKeyed(TBitmap& bitmap) {
     TCustomImageList* list = GetMainImageList();
@@ -111,12 +113,14 @@ TImageListForm::TImageListForm(TComponent* owner) : TComponent(owner) {
 }
 
 void CreateImageListForm() {
-    if (!gForm) gForm = std::make_unique<TImageListForm>(nullptr);
+    if (!gForm) gForm = new TImageListForm(nullptr);
 }
 
 void FreeImageListForm() {
-    gForm.reset();
-    gNames.clear();
+    delete gForm;
+    gForm = nullptr;
+    delete gNames;
+    gNames = nullptr;
 }
 
 TCustomImageList* GetMainImageList() {
@@ -129,10 +133,11 @@ TCustomImageList* GetMainImageList() {
 }
 
 int GetDocumentImageIndex(const AnsiString& name) {
-    for (const auto& [known, index] : gNames)
+    if (!gNames) gNames = new std::vector<std::pair<AnsiString, int>>;
+    for (const auto& [known, index] : *gNames)
         if (SameText(known, name)) return index;
     const bool unknown = name.size() >= 7 && SameText(name.substr(0, 7), "UNKNOWN");
     const int index = unknown ? ShellImage(name) : FolderImage(name);
-    if (index >= 0) gNames.emplace_back(name, index);
+    if (index >= 0) gNames->emplace_back(name, index);
     return index;
 }

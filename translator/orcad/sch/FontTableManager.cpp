@@ -6,7 +6,9 @@
 namespace {
 
 TDefaultSchFontProc gDefaultFont = nullptr;
-std::unique_ptr<TFontTableManager> gManager;
+// A plain pointer: the library's unload step frees it, and it runs after the
+// static destructors, so an owning static would be freed twice.
+TFontTableManager* gManager = nullptr;
 
 }  // namespace
 
@@ -26,10 +28,13 @@ void TFontTableManager::Reset() {
 void SetDefaultSchFontProc(TDefaultSchFontProc proc) { gDefaultFont = proc; }
 
 void InitFontTableManager() {
-    if (!gManager) gManager = std::make_unique<TFontTableManager>();
+    if (!gManager) gManager = new TFontTableManager();
 }
 
-void FinalizeFontTableManager() { gManager.reset(); }
+void FinalizeFontTableManager() {
+    delete gManager;
+    gManager = nullptr;
+}
 
 TFontTableManager& FontTableManager() {
     InitFontTableManager();

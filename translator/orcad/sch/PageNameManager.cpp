@@ -59,6 +59,22 @@ AnsiString TPageNameManager::GetDocumentName(const AnsiString& viewName, const A
     return name;
 }
 
+AnsiString TPageNameManager::MoveDocumentName(const AnsiString& viewName, const AnsiString& pageName,
+                                              const std::function<bool(const AnsiString&)>& taken) {
+    const AnsiString current = GetDocumentName(viewName, pageName);
+    auto it = FIndex.find(Key(viewName) + '\n' + Key(pageName));
+    if (it == FIndex.end()) return current;
+    const AnsiString base = current.substr(0, current.size() - AnsiString(cSheetExtension).size());
+    int index = 0;
+    for (int n = 1;; ++n) {
+        const AnsiString candidate = base + "_" + IntToStr(n);
+        if (FUsedNames->Find(candidate, index) || taken(candidate + cSheetExtension)) continue;
+        FUsedNames->Add(candidate);
+        FMaps[it->second].DocumentName = candidate + cSheetExtension;
+        return FMaps[it->second].DocumentName;
+    }
+}
+
 AnsiString TPageNameManager::GetViewDocumentNames(const AnsiString& viewName) const {
     TStringList names;
     names.SetDelimiter(';');

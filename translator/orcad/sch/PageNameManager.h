@@ -4,6 +4,7 @@
 // and the "Value" of hierarchical blocks agree.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     AnsiString MakeUniqueName(const AnsiString& pageName);
     // The characters a file name cannot hold become "_"; cut to 23.
     static AnsiString SanitizeName(const AnsiString& text);
+    // Gives the pair (which has a name) the first "<name>_<n>.SchDoc" that
+    // neither this import nor taken (a file already there) uses; the new name.
+    AnsiString MoveDocumentName(const AnsiString& viewName, const AnsiString& pageName,
+                                const std::function<bool(const AnsiString&)>& taken);
     // The names of the view's pages in the order stored, joined by ";".
     AnsiString GetViewDocumentNames(const AnsiString& viewName) const;
 

@@ -8,6 +8,7 @@
 #include "FontTableManager.h"
 #include "PergolaEntries.h"
 #include "PSpiceModelImport.h"
+#include "Images.h"
 #include "RT_Startup.h"
 #include "Rt_Schematic.h"
 #include "WinGdi.h"
@@ -33,6 +34,7 @@ int HostLogPixelsY() {
 }
 
 void StartPergola() {
+    CreateImageListForm();
     InitFontTableManager();
     SetDefaultSchFontProc(HostSchFont);
     SetLogPixelsYProc(HostLogPixelsY);
@@ -43,6 +45,7 @@ void StopPergola() {
     SetLogPixelsYProc(nullptr);
     SetDefaultSchFontProc(nullptr);
     FinalizeFontTableManager();
+    FreeImageListForm();
 }
 
 AnsiString Path(const WideString& path) { return WideToAnsiString(path); }

@@ -1,6 +1,7 @@
 #include "SCHDesignImport.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "Classes.h"
 #include "ProcessHierarchy.h"
@@ -45,8 +46,11 @@ TSCHDesignImporter::TSCHDesignImporter(TDboDesign* design, const AnsiString& lib
       FStatus(status),
       FPagesShare(progressAmount / 10 * 7),
       FProject(project) {
-    if (project)
+    if (project) {
         FModels = std::make_unique<TPSpiceModelImportManager>(project, log, progressAmount / 10 * 2, status, options);
+        FProfiles = std::make_unique<TPSpiceSimulationProfileImportManager>(
+            design ? design->GetFileName() : AnsiString(), log, progressAmount / 10, status, project);
+    }
     ReservePageNames();
 }
 
@@ -79,6 +83,20 @@ void TSCHDesignImporter::Import() {
     hierarchy.Process(*FDesign);
     int total = 0;
     ForEachPage(*FDesign, [&](TDboViewDirEntry&, TDboPage&) { ++total; });
+    // A document already in the output folder is kept: its page takes a free
+    // name before any sheet is made, so that hierarchical blocks name it too.
+    const AnsiString folder = IncludeTrailingPathDelimiter(FOutputFolder);
+    auto taken = [&](const AnsiString& name) {
+        std::error_code ec;
+        return std::filesystem::exists(folder + name, ec);
+    };
+    ForEachPage(*FDesign, [&](TDboViewDirEntry& view, TDboPage& page) {
+        const AnsiString reserved = FPageNames.GetDocumentName(view.Name, page.PageName);
+        if (FOutputFolder.empty() || !taken(reserved)) return;
+        const AnsiString moved = FPageNames.MoveDocumentName(view.Name, page.PageName, taken);
+        LogText(cDboLogWarning, "A document " + reserved + " exists in the output folder; page " + view.Name + "/" +
+                                    page.PageName + " is written as " + moved);
+    });
     if (FStatus) OleCheck(FStatus->SetText1(u"Importing Design"));
     int done = 0, reached = 0;
     ForEachPage(*FDesign, [&](TDboViewDirEntry& view, TDboPage& page) {
@@ -92,6 +110,7 @@ void TSCHDesignImporter::Import() {
     });
     FCurrentPage.clear();
     if (FModels) FModels->ImportModels();
+    if (FProfiles && FPSpiceData) FProfiles->Import();
 }
 
 ComPtr<ISch_Document> TSCHDesignImporter::CreateSheetDocument(const AnsiString& viewName, TDboPage& page) {
@@ -208,6 +227,7 @@ void TSCHDesignImporter::CollectGlobalParameters(ISch_Document* sheet) {
             OleCheck(p->GetState_Name(name));
             OleCheck(p->GetState_Text(text));
             FGlobals.emplace_back(WideToAnsiString(name), WideToAnsiString(text));
+            if (FProfiles) FProfiles->AddGlobalParameter(WideToAnsiString(name), WideToAnsiString(text));
         }
         ComPtr<ISch_BasicContainer> basic = component.as<ISch_BasicContainer>();
         OleCheck(sheet->RemoveSchObject(basic.get()));
@@ -218,7 +238,7 @@ void TSCHDesignImporter::CollectGlobalParameters(ISch_Document* sheet) {
 void ImportDesignSheets(TDboDesign& design, const AnsiString& libraryFileName, IOrcadImporterOption* options,
                         bool& pspiceData, IProject* project, const AnsiString& outputFolder, ILogSection* log,
                         int progressAmount, IHandler_Status* status, AnsiString* failedPage,
-                        TGlobalParameterList* globals) {
+                        TPageGlobalParameters* globals) {
     TSCHDesignImporter importer(&design, libraryFileName, options, project, outputFolder, log, progressAmount, status);
     try {
         importer.Import();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PSpiceModelImport.h"
+#include "PSpiceProfileImport.h"
 #include "PageNameManager.h"
 #include "SCHBaseImport.h"
 
@@ -18,7 +19,7 @@ struct IProject;
 
 // The global parameters the "PARAM" parts of the sheets carry, in the
 // order they were taken (name, text).
-using TGlobalParameterList = std::vector<std::pair<AnsiString, AnsiString>>;
+using TPageGlobalParameters = std::vector<std::pair<AnsiString, AnsiString>>;
 
 class TSCHDesignImporter : public TSCHImporter {
 public:
@@ -33,7 +34,7 @@ public:
     void ListPageDocuments(IStringsWrapper* documents, IStringsWrapper* models);
 
     bool PSpiceData() const { return FPSpiceData; }
-    const TGlobalParameterList& GlobalParameters() const { return FGlobals; }
+    const TPageGlobalParameters& GlobalParameters() const { return FGlobals; }
     TPageNameManager& PageNames() { return FPageNames; }
     // The page being imported ("view/page"), empty between pages.
     const AnsiString& CurrentPage() const { return FCurrentPage; }
@@ -52,8 +53,9 @@ private:
     int FPagesShare;
     ComPtr<IProject> FProject;
     std::unique_ptr<TPSpiceModelImportManager> FModels;
+    std::unique_ptr<TPSpiceSimulationProfileImportManager> FProfiles;
     bool FPSpiceData = false;
-    TGlobalParameterList FGlobals;
+    TPageGlobalParameters FGlobals;
     AnsiString FCurrentPage;
 };
 
@@ -63,5 +65,5 @@ private:
 void ImportDesignSheets(TDboDesign& design, const AnsiString& libraryFileName, IOrcadImporterOption* options,
                         bool& pspiceData, IProject* project, const AnsiString& outputFolder, ILogSection* log,
                         int progressAmount, IHandler_Status* status, AnsiString* failedPage = nullptr,
-                        TGlobalParameterList* globals = nullptr);
+                        TPageGlobalParameters* globals = nullptr);
 void AnalyzeDesignSheets(TDboDesign& design, IStringsWrapper* documents, IStringsWrapper* models);

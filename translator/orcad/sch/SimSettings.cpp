@@ -2,7 +2,12 @@
 
 #include <unordered_map>
 
+#include "Classes.h"
+#include "RT_ImportHostServices.h"
+#include "RT_Runtime.h"
+#include "RT_Workspace.h"
 #include "Rt_Param.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -37,8 +42,31 @@ private:
 
 }  // namespace
 
-TBaseQelSimNetlistSettings::TBaseQelSimNetlistSettings()
-    : OperatingPoint(this), PeriodicOperatingPoint(this), Transient(this), AC(this), Noise(this),
+bool TNetlistInfo::IsSource(const AnsiString& name) const {
+    for (const AnsiString& s : Sources)
+        if (SameAscii(s, name)) return true;
+    return false;
+}
+
+bool TNetlistInfo::IsNode(const AnsiString& name) const {
+    for (const AnsiString& n : Nodes)
+        if (SameAscii(n, name)) return true;
+    return false;
+}
+
+const TGlobalParameter* TGlobalParameterList::FindByName(const AnsiString& name) const {
+    for (auto it = rbegin(); it != rend(); ++it)
+        if (SameAscii(it->Name, name)) return &*it;
+    return nullptr;
+}
+
+void TGlobalParameterList::WriteSpice(int, std::vector<AnsiString>& lines) const {
+    for (const TGlobalParameter& g : *this) lines.push_back(".PARAM " + g.Name + "=" + g.Value);
+}
+
+TBaseQelSimNetlistSettings::TBaseQelSimNetlistSettings(TOutputSettingsOwner* owner)
+    : Owner(owner),
+      OperatingPoint(this), PeriodicOperatingPoint(this), Transient(this), AC(this), Noise(this),
       ParameterSweep(this), DCSweep(this), TemperatureSweep(this), TransferFunction(this), PoleZero(this),
       MonteCarlo(this) {
     SetDefaults();
@@ -59,6 +87,7 @@ void TBaseQelSimNetlistSettings::SetDefaults() {
     KeepLastSetup = true;
     for (TAnalysis* a : SaveOrder())
         a->SetDefaults();
+    Options.Reset();
     GlobalParameters.clear();
     OldCfgLoaded = false;
 }
@@ -68,7 +97,52 @@ void TBaseQelSimNetlistSettings::AddError(std::vector<AnsiString>* errors, const
     AnsiString text = "Error: " + message;
     if (!analysis.empty()) text += " in " + analysis;
     if (errors) errors->push_back(text);
-    else LastError = text;
+    else ReportError(text);
+}
+
+void TBaseQelSimNetlistSettings::ReportError(const AnsiString& text) {
+    LastError = text;
+    try {
+        ComPtr<IHearthServer> hearth;
+        GetHearthServer(hearth);
+        ComPtr<IHearthMessageService> service;
+        if (hearth)
+            service = ComFetch<IHearthMessageService>(
+                [&](IHearthMessageService*& out) { return hearth->GetMessageService(out); });
+        int32_t active = 0;
+        if (service && SUCCEEDED(service->IsActive(active)) && active != 0 &&
+            SUCCEEDED(service->AddMessage(AnsiToWide(text))))
+            return;
+    } catch (...) {
+        // A host that fails here still gets the message box.
+    }
+    ShowErrorMessage(text, "Error");
+}
+
+AnsiString TBaseQelSimNetlistSettings::GetOldConfigFileName() const {
+    IProject* project = Owner ? Owner->GetProject() : nullptr;
+    if (!project) return AnsiString();
+    WideString path;
+    if (FAILED(project->GetProjectFileName(path)) || path.empty()) return AnsiString();
+    return ChangeFileExt(WideToAnsi(path), ".cfg");
+}
+
+bool TBaseQelSimNetlistSettings::OldConfigExists() const {
+    const AnsiString name = GetOldConfigFileName();
+    return !name.empty() && Host_VFSFileExists(name);
+}
+
+void TBaseQelSimNetlistSettings::SaveToStrings(TStrings& lines) const {
+    lines.Clear();
+    lines.Add(SaveToParameterString());
+}
+
+void TBaseQelSimNetlistSettings::LoadFromStrings(const TStrings& lines) {
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const AnsiString line = lines[i];
+        AnsiString record;
+        if (GetParameterFromString(line.c_str(), "Record", record)) LoadFromParameterString(line);
+    }
 }
 
 void TBaseQelSimNetlistSettings::WritePlotLines(const AnsiString& word, TSimLines& lines) const {
@@ -89,7 +163,7 @@ void TBaseQelSimNetlistSettings::WritePlotLines(const AnsiString& word, TSimLine
     if (!text.empty()) lines.push_back(head + text);
 }
 
-void TBaseQelSimNetlistSettings::WriteSpice(int variant, TSimLines& lines) {
+void TBaseQelSimNetlistSettings::WriteSpiceControl(int variant, TSimLines& lines) {
     lines.clear();
     const std::pair<TAnalysis*, const char*> plots[] = {
         {&AC, "AC"}, {&DCSweep, "DC"}, {&Transient, "TRAN"}, {&Noise, "NOISE"}, {&TransferFunction, "TF"},
@@ -98,6 +172,7 @@ void TBaseQelSimNetlistSettings::WriteSpice(int variant, TSimLines& lines) {
         if (analysis->Enabled && analysis->SupportsVariant(variant)) WritePlotLines(word, lines);
     lines.push_back("");
     if (!KeepLastSetup) lines.push_back(".OPTION KeepLastSetup=False");
+    Options.WriteSpice(variant, lines);
     lines.push_back("*Selected Circuit Analyses:");
     for (TAnalysis* a : {static_cast<TAnalysis*>(&PeriodicOperatingPoint), static_cast<TAnalysis*>(&DCSweep),
                          static_cast<TAnalysis*>(&AC), static_cast<TAnalysis*>(&Transient),
@@ -114,7 +189,7 @@ void TBaseQelSimNetlistSettings::WriteSpice(int variant, TSimLines& lines) {
     if (!GlobalParameters.empty()) {
         lines.push_back("");
         lines.push_back("*Global Parameters:");
-        for (const TGlobalParameter& g : GlobalParameters) lines.push_back(".PARAM " + g.Name + "=" + g.Value);
+        GlobalParameters.WriteSpice(variant, lines);
     }
 }
 
@@ -138,6 +213,7 @@ AnsiString TBaseQelSimNetlistSettings::SaveToParameterString() const {
     p.AddParameter("AnalysesDataSavedIndex", std::to_string(AnalysesDataSavedIndex));
     p.AddParameter("SimView_KeepLastSetup", KeepLastSetup ? "True" : "False");
     for (const TAnalysis* a : SaveOrder()) a->SaveToParameters(p);
+    Options.SaveToParameters(p);
     for (size_t i = 0; i < GlobalParameters.size(); ++i) {
         p.AddParameter("ParamName" + std::to_string(i), EncodeParameterEscapes(GlobalParameters[i].Name));
         AnsiString v = GlobalParameters[i].Value;
@@ -154,8 +230,15 @@ void TBaseQelSimNetlistSettings::SaveToIni(TCustomIniFile& ini) const {
 bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text) {
     TParameterList p;
     p.SetState_FromString(text);
+    bool oldLoaded = false;
+    p.GetState_ParameterAsBoolean("OldCfgLoaded", oldLoaded);
+    if (!oldLoaded && OldConfigExists()) {
+        LoadFromOldConfig();
+        return true;
+    }
     AnsiString record;
     if (!p.GetState_ParameterAsString("Record", record) || !SameAscii(record, "QelSimNetlistView")) return true;
+    OldCfgLoaded = oldLoaded;
     const TNumberedKeys keys(p);
     try {
         p.GetState_ParameterAsInteger("SheetsToNetlist", SheetsToNetlist);
@@ -168,6 +251,7 @@ bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text)
         p.GetState_ParameterAsInteger("AnalysesDataSavedIndex", AnalysesDataSavedIndex);
         p.GetState_ParameterAsBoolean("SimView_KeepLastSetup", KeepLastSetup);
         for (TAnalysis* a : SaveOrder()) a->LoadFromParameters(p);
+        Options.LoadFromParameters(p);
         if (p.FindParameter("ParamName0")) {
             GlobalParameters.clear();
             for (int i = 0;; ++i) {
@@ -177,10 +261,8 @@ bool TBaseQelSimNetlistSettings::LoadFromParameterString(const AnsiString& text)
                 GlobalParameters.push_back({DecodeParameterEscapes(name), DecodeParameterEscapes(value)});
             }
         }
-        p.GetState_ParameterAsBoolean("OldCfgLoaded", OldCfgLoaded);
     } catch (const ESimConvertError&) {
-        AddError(nullptr, "Error loading simulation setup parameters", "");
-        LastError = "Error loading simulation setup parameters";
+        ReportError("Error loading simulation setup parameters");
         return false;
     }
     return true;

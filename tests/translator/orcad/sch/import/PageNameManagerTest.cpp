@@ -44,4 +44,18 @@ TEST(PageNames, SanitizingKeepsOtherCharactersAndCutsAt23) {
     EXPECT_EQ(TPageNameManager::SanitizeName(std::string(40, 'x')).size(), 23u);
 }
 
+TEST(PageNames, AMovedNameAvoidsTakenFilesAndTheImportsOwnNamesAndIsListedForItsView) {
+    TPageNameManager names;
+    EXPECT_EQ(names.GetDocumentName("V", "P1"), "P1.SchDoc");
+    EXPECT_EQ(names.GetDocumentName("V", "P1_1"), "P1_1.SchDoc");
+    EXPECT_EQ(names.GetDocumentName("V", "P2"), "P2.SchDoc");
+    // P1_1 is this import's, P1_2 a file already there.
+    EXPECT_EQ(names.MoveDocumentName("V", "P1", [](const AnsiString& n) { return n == "P1_2.SchDoc"; }),
+              "P1_3.SchDoc");
+    EXPECT_EQ(names.GetDocumentName("v", "p1"), "P1_3.SchDoc");
+    EXPECT_EQ(names.GetViewDocumentNames("V"), "P1_3.SchDoc;P1_1.SchDoc;P2.SchDoc");
+    // A later page cannot take the moved name.
+    EXPECT_EQ(names.GetDocumentName("W", "P1_3"), "P1_31.SchDoc");
+}
+
 }  // namespace

@@ -463,11 +463,31 @@ TEST_F(PergolaDesign, ThePARAMPartsShownParametersAreTakenAsGlobalParametersAndT
     TDboDesign design(file);
     ASSERT_TRUE(design.Load(false));
     bool pspice = true;
-    TGlobalParameterList globals;
+    TPageGlobalParameters globals;
     ImportDesignSheets(design, out_ + "Amp_Library.SchLib", nullptr, pspice, nullptr, again, nullptr, 100, nullptr,
                        nullptr, &globals);
-    EXPECT_EQ(globals, (TGlobalParameterList{{"TEMP", "27"}}));
+    EXPECT_EQ(globals, (TPageGlobalParameters{{"TEMP", "27"}}));
     EXPECT_FALSE(Contains(quorin_.Dump(again + "Main.SchDoc"), "PARAM"));
+}
+
+TEST_F(PergolaDesign, DocumentsAlreadyInTheOutputFolderAreKeptAndTheImportTakesFreeNames) {
+    const std::string file = Write("Amp.DSN", Amp);
+    fwtest::MakeFolder(out_);
+    fwtest::WriteFile(out_ + "Main.SchDoc", "the user's sheet");
+    fwtest::WriteFile(out_ + "Main_1.SchDoc", "another sheet of the user's");
+    const std::string log = ImportDsn(file);
+    EXPECT_EQ(errors_, 0) << log;
+    EXPECT_EQ(fwtest::ReadFile(out_ + "Main.SchDoc"), "the user's sheet");
+    EXPECT_EQ(fwtest::ReadFile(out_ + "Main_1.SchDoc"), "another sheet of the user's");
+    EXPECT_TRUE(Contains(log, "1 A document Main.SchDoc exists in the output folder; page SCHEMATIC1/Main is written as "
+                              "Main_2.SchDoc\n"))
+        << log;
+    // The new sheet is placed from the library the import wrote.
+    const std::string sheet = quorin_.Dump(out_ + "Main_2.SchDoc");
+    EXPECT_EQ(Count(sheet, "\nComponent "), 1) << sheet;
+    EXPECT_TRUE(fs::exists(out_ + "Top.SchDoc"));
+    // The other page keeps its name.
+    EXPECT_FALSE(fs::exists(out_ + "Top_1.SchDoc"));
 }
 
 TEST_F(PergolaDesign, APageThatFailsIsNamedInTheErrorLineAndTheLibraryIsStillCleanedUp) {
@@ -543,6 +563,41 @@ TEST(PergolaDesignCommand, QuorinImportWritesTheLibraryAndOneSheetPerPageIntoThe
     const std::string library = quorin.Dump(folder + "Amp_Library.SchLib");
     EXPECT_FALSE(Contains(library, "Quorin-")) << library;
     EXPECT_TRUE(Contains(library, "LibReference=\"GND_EARTH\"") || Contains(library, "LibReference=\"RES\"")) << library;
+}
+
+// The amplifier whose resistor carries a simulation template, with the
+// Capture project file and its transient profile beside the design.
+TEST(PergolaDesignCommand, TheProfilesAndTheParamPartReachTheProjectsSimulationSettings) {
+    pgtest::Quorin quorin;
+    const std::string file = quorin.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(
+        file,
+        [](TDboDesign& d) {
+            Amp(d);
+            TDboPage* main = d.GetView(0)->Schematics.Pages.Get(0);
+            for (int i = 0; i < main->PartsAndBlocks.GetCount(); ++i)
+                if (auto* part = dynamic_cast<TDboPart*>(main->PartsAndBlocks.GetItem(i)); part && part->SrcPkg == "RES")
+                    part->SetProperty("PSpiceTemplate", "R^@REFDES %1 %2 @VALUE");
+        },
+        0x10002);
+    const std::string fixture = std::string(QUORIN_FIXTURES_DIR) + "/orcad/profiles/transient/";
+    fs::copy_file(fixture + "design.opj", quorin.Work() + "Amp.opj");
+    fs::copy_file(fixture + "tran.sim", quorin.Work() + "tran.sim");
+    const std::string out = quorin.Work() + "out/";
+    const pgtest::Outcome run = quorin.Run({"import", file, "--out", out});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string folder = out + "Imported Amp.PrjPcb/";
+    const std::string project = quorin.Dump(folder + "Amp.PrjPcb");
+    EXPECT_TRUE(Contains(project, "Option QelSimNetlist OutputConfigurationParameter1 = Record=QelSimNetlistView|"))
+        << project;
+    EXPECT_TRUE(Contains(project, "|TRAN_Analysis=True|")) << project;
+    EXPECT_TRUE(Contains(project, "|TRAN_StopTime=1E-6|")) << project;
+    EXPECT_TRUE(Contains(project, "|ParamName0=TEMP|ParamValue0=27")) << project;
+    // The log keeps errors and warnings only: the profile step's section
+    // is there and empty.
+    std::string log = fwtest::ReadFile(folder + "Amp.LOG");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    EXPECT_TRUE(Contains(log, "Section : Importing PSpice Simulation Profiles\n    EndSection")) << log;
 }
 
 TEST(PergolaDesignCommand, TheRealDesignOfAVersionTheRecordsDoNotReadIsRefusedAndNothingIsWritten) {

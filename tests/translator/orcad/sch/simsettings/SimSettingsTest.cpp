@@ -124,8 +124,8 @@ TEST(SimSettingsTest, ControlTextAndErrors) {
     s.MonteCarlo.Enabled = true;
     s.GlobalParameters = {{"RVAL", "1k"}};
     TSimLines lines;
-    s.WriteSpice(2, lines);
-    EXPECT_EQ(lines, (TSimLines{"", ".OPTION KeepLastSetup=False", "*Selected Circuit Analyses:",
+    s.WriteSpiceControl(2, lines);
+    EXPECT_EQ(lines, (TSimLines{"", ".OPTION KeepLastSetup=False", ".OPTIONS IGNORE_UNITS", "*Selected Circuit Analyses:",
                                 ".TRAN 2E-8 5E-6 0 2E-8", ".CONTROL", ".ENDC", "", "*Global Parameters:",
                                 ".PARAM RVAL=1k"}));
 
@@ -138,7 +138,7 @@ TEST(SimSettingsTest, ControlTextAndErrors) {
                                 "*PLOT AC -1 1 A=last"}));
     s.Variables.clear();
     s.NetlistInfo.Nodes = {"vin", "vout"};
-    s.WriteSpice(0, lines);
+    s.WriteSpiceControl(0, lines);
     EXPECT_EQ(lines.at(0), "*PLOT AC -1 1 A=vin");
     EXPECT_EQ(lines.at(1), "*PLOT TRAN -1 1 A=vin");
     EXPECT_EQ(lines.at(2), "*PLOT OP -1 1 A=vin");
@@ -185,6 +185,151 @@ TEST(SimSettingsIniTest, AnalysesWriteTheirSections) {
     s.DCSweep.EnableSecondary = true;
     s.SaveToIni(ini);
     EXPECT_EQ(ini.ReadString("DC Analysis Setup", "SecondarySource", ""), "V2");
+}
+
+}  // namespace
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Classes.h"
+#include "WinMessageBox.h"
+
+namespace {
+
+std::string TempFile(const std::string& name, const std::string& text) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("simsettings_" + std::to_string(::getpid()) + "_" + name)).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(SimSettingsPersistenceTest, OptionKeysTravelWithTheString) {
+    TBaseQelSimNetlistSettings a;
+    a.Options.SetOptionValue("IGNORE_UNITS", "NO");
+    a.Options.SetOptionValue("RELTOL", "0.0025");
+    a.Options.Method = TSpiceMethod::Gear3;
+    const AnsiString text = a.SaveToParameterString();
+    // The option keys follow the analyses and come before the globals.
+    EXPECT_LT(text.find("|MonteCarlo_Analysis="), text.find("|OPTION_Method=Gear 3|")) << text;
+    EXPECT_NE(text.find("|OPTION_RELTOL=2.500m"), AnsiString::npos) << text;
+
+    TBaseQelSimNetlistSettings b;
+    ASSERT_TRUE(b.LoadFromParameterString(text));
+    TSimLines lines;
+    b.WriteSpiceControl(2, lines);
+    for (const AnsiString& l : lines) EXPECT_EQ(l.find("IGNORE_UNITS"), AnsiString::npos) << l;
+    b.WriteSpiceControl(0, lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ".OPTIONS RELTOL=0.0025 METHOD=GEAR MAXORD=3"), lines.end());
+    EXPECT_EQ(b.SaveToParameterString(), text);
+
+    // Reset with the defaults.
+    b.SetDefaults();
+    b.WriteSpiceControl(2, lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ".OPTIONS IGNORE_UNITS"), lines.end());
+}
+
+TEST(SimSettingsPersistenceTest, StringsCarryRecordLinesOnly) {
+    TBaseQelSimNetlistSettings a;
+    a.AC.Enabled = true;
+    TStringList saved;
+    a.SaveToStrings(saved);
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved[0], a.SaveToParameterString());
+
+    TStringList lines;
+    lines.Add("AC_Analysis=False");  // no record: skipped
+    lines.Add(saved[0]);
+    lines.Add("Record=QelSimNetlistView|NetlistType=4");
+    TBaseQelSimNetlistSettings b;
+    b.LoadFromStrings(lines);
+    EXPECT_TRUE(b.AC.Enabled);
+    EXPECT_EQ(b.NetlistType, 4);
+}
+
+TEST(SimSettingsPersistenceTest, ErrorsWithoutAListOrHostGoToAMessageBox) {
+    ClearShownMessageBoxes();
+    TBaseQelSimNetlistSettings s;
+    s.AddError(nullptr, "Stop time missing", "Transient Analysis");
+    EXPECT_FALSE(s.LoadFromParameterString("Record=QelSimNetlistView|TRAN_AlwaysSetDefaults=False|TRAN_StopTime=soon"));
+    const std::vector<ShownMessageBox> shown = ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.caption, "Error");
+    EXPECT_EQ(shown[0].request.text, "Error: Stop time missing in Transient Analysis");
+    EXPECT_EQ(shown[1].request.text, "Error loading simulation setup parameters");
+}
+
+TEST(SimSettingsPersistenceTest, OlderConfigFile) {
+    const std::string cfg = TempFile("old.cfg",
+                                     "[Analog Options]\r\nAnalysesDataSavedIndex=7\r\nMINBREAK=10\r\nMETHOD=GEAR 5\r\n"
+                                     "[Probe Setup]\r\nVariable0=out\r\nVariable1=in\r\nVariable3=lost\r\n"
+                                     "[Analyses Setup]\r\nACAnalysis=true\r\nTransientAnalysis=False\r\n"
+                                     "AlwaysSetTransientDefaults=False\r\n"
+                                     "[Transient Analysis Setup]\r\nStopTime=0,001\r\nHarmonics=many\r\n"
+                                     "[AC Analysis Setup]\r\nSweepType=dec\r\nFreqDomain=Z\r\n"
+                                     "[Monte Carlo Setup]\r\nDistributionType=WORST\r\nSpecificTol0=R1 1%\r\n"
+                                     "[Pole Zero Setup]\r\nAnalType=ZER\r\n");
+    TBaseQelSimNetlistSettings s;
+    s.AnalysesDataSavedIndex = 3;
+    IniSetFileName("other.ini");
+    s.LoadFromOldConfig(cfg);
+    EXPECT_EQ(IniGetFileName(), "other.ini");
+    IniSetFileName("");
+    EXPECT_TRUE(s.OldCfgLoaded);
+    EXPECT_EQ(s.AnalysesDataSavedIndex, 3);  // 7 is out of range
+    EXPECT_EQ(s.Options.Find("MINBREAK")->Value, "10");
+    EXPECT_EQ(s.Options.Method, TSpiceMethod::Gear5);
+    EXPECT_EQ(s.Variables, (std::vector<AnsiString>{"out", "in"}));
+    EXPECT_TRUE(s.AC.Enabled);
+    EXPECT_EQ(s.AC.SweepType, TSweepType::Lin);  // choices are exact
+    EXPECT_EQ(s.AC.FreqDomain, TFreqDomain::Z);
+    EXPECT_EQ(s.AC.StopFrequency, 1e6);
+    EXPECT_FALSE(s.Transient.Enabled);
+    EXPECT_DOUBLE_EQ(s.Transient.StopTime, 0.001);
+    EXPECT_EQ(s.Transient.FourierNumHarmonics, 10);  // not a number: the default
+    EXPECT_TRUE(s.OperatingPoint.Enabled);
+    EXPECT_EQ(s.MonteCarlo.DistributionType, TMCDistribution::Worst);
+    EXPECT_EQ(s.MonteCarlo.SpecificTol, (std::vector<AnsiString>{"R1 1%"}));
+    EXPECT_DOUBLE_EQ(s.MonteCarlo.ResistorTolerance, 0.1);
+    EXPECT_EQ(s.PoleZero.TfType, TPZTfType::Cur);  // no TfType key
+    EXPECT_EQ(s.PoleZero.AnalType, TPZAnalType::Zer);
+    EXPECT_NE(s.SaveToParameterString().find("|OldCfgLoaded=True"), AnsiString::npos);
+    std::remove(cfg.c_str());
+}
+
+TEST(SimSettingsPersistenceTest, IniRoutinesOnTheCurrentFile) {
+    const std::string file = TempFile("routines.ini", "[S]\r\nN=12\r\nBad=twelve\r\nEmpty=\r\nF=1,5\r\nB=xtruex\r\n");
+    EXPECT_FALSE(IniWriteString("S", "K", "v"));  // no file yet
+    IniSetFileName(file);
+    const struct {
+        const char* key;
+        int32_t integer;
+        double real;
+        bool flag;
+    } cases[] = {
+        {"N", 12, 12.0, false}, {"Bad", -1, -1.0, false}, {"Empty", -1, -1.0, true},
+        {"Absent", -1, -1.0, true}, {"F", -1, 1.5, false}, {"B", -1, -1.0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IniReadInteger("S", c.key, -1), c.integer) << c.key;
+        EXPECT_DOUBLE_EQ(IniReadFloat("S", c.key, -1.0), c.real) << c.key;
+        EXPECT_EQ(IniReadBool("S", c.key, true), c.flag) << c.key;
+    }
+    EXPECT_EQ(IniReadByte("S", "N", 0), 12);
+    EXPECT_TRUE(IniWriteFloat("S", "W", 1e-14));
+    EXPECT_TRUE(IniWriteBool("S", "Y", true));
+    EXPECT_TRUE(IniWriteInteger("S", "Z", -3));
+    EXPECT_EQ(IniReadString("S", "W", ""), "1E-14");
+    EXPECT_TRUE(IniReadBool("S", "Y", false));
+    EXPECT_EQ(IniReadInteger("S", "Z", 0), -3);
+    EXPECT_TRUE(IniDeleteKey("S", "Z"));
+    EXPECT_EQ(IniReadString("S", "Z", "gone"), "gone");
+    IniSetFileName("");
+    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,349 @@
+// Text circuits and the binary circuits of USER.LIB macros read into the
+// data model: header, devices, wires, texts and the simulation setup, the
+// reader's error codes and damaged files, on files written by the circuit
+// writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PWCircuitWriter.h"
+#include "PW_Circuit.h"
+#include "PW_DataModel.h"
+#include "PW_Library.h"
+#include "PW_SimSettings.h"
+#include "PW_Types.h"
+#include "SimSettings.h"
+
+namespace {
+
+using namespace pwfixture;
+namespace fs = std::filesystem;
+
+std::string TempPath(const std::string& name) {
+    return (fs::temp_directory_path() / ("pw2000_ckt_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+// A data model with the circuit libraries loaded and one circuit file read.
+struct Read {
+    TPlexwrighterDataModel model;
+    uint8_t code = 0;
+    explicit Read(const std::string& circuitText, const std::string& tag = "c") {
+        model.DeviceLibPath = TempPath(tag + "_DEVICE.LIB");
+        model.UserLibPath = TempPath(tag + "_USER.LIB");
+        model.CircuitFilePath = TempPath(tag + ".CKT");
+        WriteFile(model.DeviceLibPath, DeviceLibBytes(CircuitDeviceLib()));
+        WriteFile(model.UserLibPath, UserLibBytes(CircuitUserLib()));
+        WriteFile(model.CircuitFilePath, circuitText);
+        model.CircuitImport = true;
+        model.OpenDeviceLibReader();
+        model.OpenUserLibReader();
+        EXPECT_EQ(model.Library->LoadLibraries(), 0);
+        EXPECT_TRUE(model.OpenCircuitReader());
+        code = model.ReadCircuitFile();
+    }
+    ~Read() {
+        for (const AnsiString& p : {model.DeviceLibPath, model.UserLibPath, model.CircuitFilePath}) fs::remove(p);
+    }
+    TPlexwrighterCircuit& First() { return *model.Circuits.at(0); }
+    int32_t Line() const { return model.CircuitReader->LineNumber; }
+};
+
+TEST(PW2000CircuitReader, TheMinimalCircuitGivesOneDeviceOneWireAndTheHeaderValues) {
+    Circuit c = MinimalCircuit();
+    c.level = 10;
+    c.gear = 7;
+    c.savedA = 0x18;  // bits 3 and 4
+    Read r(CircuitText(c));
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.model.Circuits.size(), 1u);
+    TPlexwrighterCircuit& circuit = r.First();
+    EXPECT_EQ(circuit.Name, "pw2000_ckt_" + std::to_string(::getpid()) + "_c");
+    ASSERT_EQ(circuit.Devices.size(), 1u);
+    const TPWComponent& device = *circuit.Devices[0];
+    EXPECT_EQ(device.LibraryDevice->Name, "RES");
+    EXPECT_EQ(device.Texts[cTextDesignator], "R1");
+    EXPECT_EQ(device.Texts[cTextValue], "10k");
+    EXPECT_EQ(device.Record.X, 10);
+    EXPECT_EQ(device.Record.Y, 20);
+    ASSERT_EQ(circuit.Wires.size(), 1u);
+    EXPECT_EQ(circuit.Wires[0]->Vertices.size(), 2u);
+    EXPECT_EQ(circuit.Wires[0]->Ends[0], circuit.Devices[0].get());
+    EXPECT_EQ(circuit.Wires[0]->Ends[1], nullptr);
+    EXPECT_TRUE(circuit.Texts.empty());
+    EXPECT_DOUBLE_EQ(r.model.CircuitFormatVersion, 5.0);
+    EXPECT_EQ(r.model.GearOrder, 2) << "a Gear field of 7 is out of range";
+    EXPECT_EQ(r.model.SetupWords[4], 10);
+    EXPECT_EQ(r.model.DVDD, "3.300 V");
+    EXPECT_EQ(r.model.SpiceReferenceNode, "0");
+    EXPECT_EQ(r.model.Analyses->Noise.PointsPerSummary, 4);
+    EXPECT_DOUBLE_EQ(r.model.Analyses->Transient.FourierFundFreq, 1000);
+    EXPECT_EQ(r.model.AnalysisDataSavedIndex, 3);
+    EXPECT_EQ(r.model.HeaderInteger, 7);
+    // A counted text spanning lines keeps its line break.
+    EXPECT_EQ(r.model.HeaderTexts[0], "C:\\PW2000\\CIRCUITS\\\nMINIMAL.CKT");
+    EXPECT_EQ(r.model.HeaderTexts[1], "C:\\PW2000\\DEVICE.LIB");
+}
+
+TEST(PW2000CircuitReader, SetupLevelsDecideWhichHeaderItemsArePresent) {
+    const TBaseQelSimNetlistSettings defaults;
+    const double f0 = defaults.Transient.FourierFundFreq;
+    const int32_t p0 = defaults.Noise.PointsPerSummary;
+    const struct {
+        int32_t level;
+        const char* dvcc;
+        double fourier;
+        int32_t noisePoints;
+    } cases[] = {
+        {2, "5.000 V", f0, p0},    // none of the optional items
+        {3, "4.500 V", f0, p0},    // the three supply texts
+        {8, "4.500 V", 1000, p0},  // the Fourier line and three skipped lines
+        {9, "4.500 V", 1000, 4},   // the noise points, no skip after them
+        {10, "4.500 V", 1000, 4},  // the noise points and one more skipped line
+    };
+    for (const auto& t : cases) {
+        Circuit c = MinimalCircuit();
+        c.level = t.level;
+        c.dvcc = "4.500 V";
+        Read r(CircuitText(c), "level" + std::to_string(t.level));
+        EXPECT_EQ(r.code, 0) << t.level;
+        EXPECT_EQ(r.model.DVCC, t.dvcc) << t.level;
+        EXPECT_DOUBLE_EQ(r.model.Analyses->Transient.FourierFundFreq, t.fourier) << t.level;
+        EXPECT_EQ(r.model.Analyses->Noise.PointsPerSummary, t.noisePoints) << t.level;
+        ASSERT_EQ(r.model.Circuits.size(), 1u) << t.level;
+        EXPECT_EQ(r.First().Wires.size(), 1u) << t.level;
+    }
+}
+
+TEST(PW2000CircuitReader, ProbesComeFromVersionsAfter551AndSimulationSetupFromTheFile) {
+    const struct {
+        const char* version;
+        std::vector<std::string> probes;
+        size_t expected;
+        bool monteCarlo;
+    } cases[] = {{"5.51", {"B", "A"}, 0, true}, {"5.52", {"B", "A", "B"}, 2, true}, {"5", {}, 0, false}};
+    for (const auto& t : cases) {
+        Circuit c = MinimalCircuit();
+        c.version = t.version;
+        c.probes = t.probes;
+        c.level = 3;
+        c.simulation.enable = 0x1F | 0x200;
+        c.simulation.sweepLine = "49 0 100 10";  // temperature sweep, Monte Carlo, uniform
+        Read r(CircuitText(c), std::string("v") + t.version);
+        ASSERT_EQ(r.code, 0) << t.version;
+        EXPECT_EQ(r.model.ProbeVariables.size(), t.expected) << t.version;
+        if (t.expected) {
+            EXPECT_EQ(*r.model.ProbeVariables.begin(), "A");
+        }
+        const TBaseQelSimNetlistSettings& a = *r.model.Analyses;
+        EXPECT_TRUE(a.OperatingPoint.Enabled);
+        EXPECT_TRUE(a.TransferFunction.Enabled);
+        EXPECT_EQ(a.TransferFunction.Reference, "0") << "an empty reference becomes 0";
+        EXPECT_TRUE(a.AC.Enabled);
+        EXPECT_EQ(a.AC.TestPoints, 100);
+        EXPECT_EQ(a.AC.SweepType, TSweepType::Dec) << "sweep code 1 is stored as 2";
+        EXPECT_EQ(static_cast<int>(a.Noise.SweepType), 1) << "sweep code 2 is stored as 1";
+        EXPECT_TRUE(a.Noise.Enabled);
+        EXPECT_DOUBLE_EQ(a.Transient.StopTime, 1e-3);
+        EXPECT_EQ(r.model.SpiceOptions->Method, 1) << "METHOD=GEAR with Gear order 2";
+        ASSERT_EQ(r.model.SpiceOptions->Options.size(), 1u);
+        EXPECT_EQ(r.model.SpiceOptions->Options[0].first, "RELTOL");
+        EXPECT_DOUBLE_EQ(r.model.SpiceOptions->DVDD, 3.3);
+        EXPECT_EQ(a.MonteCarlo.Enabled, t.monteCarlo) << t.version;
+        if (t.monteCarlo) {
+            EXPECT_EQ(a.MonteCarlo.NumberOfRuns, 5);
+            EXPECT_EQ(a.MonteCarlo.Seed, 4);
+            EXPECT_DOUBLE_EQ(a.MonteCarlo.ResistorTolerance, 0.1);
+            EXPECT_DOUBLE_EQ(a.MonteCarlo.CapacitorTolerance, 0.2);
+            EXPECT_DOUBLE_EQ(a.MonteCarlo.DigitalTpTolerance, 0.6);
+            EXPECT_EQ(a.MonteCarlo.DistributionType, TMCDistribution::Uniform);
+            ASSERT_EQ(a.MonteCarlo.SpecificTol.size(), 1u);
+            EXPECT_EQ(a.MonteCarlo.SpecificTol[0], "R1=5");
+            EXPECT_TRUE(a.TemperatureSweep.Enabled);
+            EXPECT_EQ(a.ParameterSweep.Parameter1, "R1");
+        }
+    }
+}
+
+TEST(PW2000CircuitReader, RunsOfBlanksBetweenNumbersReadLikeOne) {
+    Circuit c = MinimalCircuit();
+    c.blank = "   ";
+    c.level = 9;
+    Read r(CircuitText(c), "blanks");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.First().Wires.at(0)->Vertices.at(1).X, 20);
+    EXPECT_EQ(r.model.SetupWords[4], 9);
+}
+
+TEST(PW2000CircuitReader, DamagedLinesStopWithTheTableCodeAndItsLine) {
+    struct Case {
+        const char* name;
+        Circuit circuit;
+        uint8_t code;
+        int32_t number;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    {
+        Circuit c = MinimalCircuit();
+        c.wires[0].fields = 11;
+        cases.push_back({"wire", c, 56, 12, "Invalid number of fields in line, should be [12]."});
+    }
+    {
+        Circuit c = MinimalCircuit();
+        c.wires[0].vertexFields = 3;
+        cases.push_back({"vertex", c, 56, 2, "Invalid number of fields in line, should be [2]."});
+    }
+    {
+        Circuit c = MinimalCircuit();
+        c.devices[0].name = "NOSUCH";
+        cases.push_back({"missing", c, 55, 0, "Unable to find component [NOSUCH] in loaded libraries."});
+    }
+    {
+        Circuit c = MinimalCircuit();
+        c.devices[0].nodes = {0, 1, 2, 3};  // one value more than the node total asks
+        cases.push_back({"block", c, 57, 3, "Invalid number of items read, should be [3]"});
+    }
+    {
+        Circuit c = MinimalCircuit();
+        c.simulation.options = "RELTOL";
+        cases.push_back({"option", c, 125, 0, "SPICE option is invalid. Expected [option_name=option_value]. Read [RELTOL]"});
+    }
+    for (auto& t : cases) {
+        Read r(CircuitText(t.circuit), t.name);
+        EXPECT_EQ(r.code, t.code) << t.name;
+        if (t.number) {
+            EXPECT_EQ(ErrorDetailNumber, t.number) << t.name;
+        }
+        const AnsiString message = CircuitErrorMessage(r.code, "minimal", r.model.CircuitReader.get());
+        EXPECT_NE(message.find(t.message), AnsiString::npos) << t.name << ": " << message;
+        if (t.code == 56) {
+            const std::string head = "File Name : [minimal]; Line Number : [" + std::to_string(r.Line()) + "]";
+            EXPECT_EQ(message.compare(0, head.size(), head), 0) << message;
+        }
+    }
+}
+
+TEST(PW2000CircuitReader, ADeviceCountOfZeroReadsNoCircuitAndAnOldVersionIsNoTextCircuit) {
+    Circuit c = MinimalCircuit();
+    c.deviceCount = 0;
+    Read r(CircuitText(c), "zero");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.model.Circuits.empty());
+
+    const struct {
+        const char* first;
+        const char* version;
+        bool text;
+    } cases[] = {{"Plexwrighter Text", "4.9", false}, {"PLEXWRIGHTER TEXT", "5", true}, {"Plexwrighter Text", "five", false},
+                 {"Plexwrighter", "5.0", false}};
+    for (const auto& t : cases) {
+        const std::string path = TempPath("test.CKT");
+        WriteFile(path, std::string(t.first) + "\r\n" + t.version + "\r\n");
+        TPlexwrighterDataModel model;
+        model.CircuitFilePath = path;
+        EXPECT_EQ(model.IsTextCircuit(), t.text) << t.first << " " << t.version;
+        fs::remove(path);
+    }
+}
+
+TEST(PW2000CircuitReader, PlacedDevicesTakeTheirTextsOrientationAndNodeCounts) {
+    Circuit c = MinimalCircuit();
+    CktDevice nand;
+    nand.name = "4011";
+    nand.designator = "U1A";
+    nand.orientation = 0x25A;
+    nand.partCount = 2;
+    nand.kind = 7;
+    CktDevice data;
+    data.name = "RES";
+    data.kind = 80;
+    data.dataLines = {"X", std::string(62, 'D')};  // 32 characters' worth: at least 1, then 31
+    CktDevice in;
+    in.name = "Input";
+    in.kind = 177;
+    in.connectorText = "IN1";
+    c.devices = {c.devices[0], nand, data, in};
+    c.wires[0].links[0] = 70000;  // low 16 bits: 4464, beyond the list
+    Read r(CircuitText(c), "devices");
+    ASSERT_EQ(r.code, 0) << CircuitErrorMessage(r.code, "x", r.model.CircuitReader.get());
+    const auto& devices = r.First().Devices;
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[1]->Rotation, 1);
+    EXPECT_TRUE(devices[1]->Mirrored);
+    EXPECT_EQ(devices[1]->Record.NodeCount, 9) << "a text device of kind 7";
+    EXPECT_EQ(devices[3]->Record.ConnectorText, "IN1");
+    EXPECT_TRUE(devices[3]->IsConnector);
+    EXPECT_EQ(r.First().Wires[0]->Links[0], nullptr);
+}
+
+TEST(PW2000CircuitReader, MacrosOpenTheirEmbeddedCircuitsAndALoopIsRefused) {
+    Circuit c = MinimalCircuit();
+    CktDevice m;
+    m.name = "MACA";
+    m.designator = "M1";
+    c.devices.push_back(m);
+    Read r(CircuitText(c), "macro");
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.model.Circuits.size(), 3u);
+    const TPlexwrighterCircuit& a = *r.model.Circuits[1];
+    EXPECT_EQ(a.Name, "MACA");
+    EXPECT_EQ(a.Level, 2);
+    ASSERT_EQ(a.Devices.size(), 2u);
+    EXPECT_EQ(a.Devices[0]->Texts[cTextDesignator], "RA1");
+    EXPECT_EQ(a.Devices[0]->Texts[cTextValue], "10k");
+    EXPECT_EQ(a.Wires.size(), 1u);
+    ASSERT_EQ(a.Texts.size(), 1u);
+    EXPECT_EQ(a.Texts[0]->Text, "inside A");
+    const TPlexwrighterCircuit& b = *r.model.Circuits[2];
+    EXPECT_EQ(b.Name, "MACB");
+    EXPECT_EQ(b.Level, 3);
+    EXPECT_EQ(b.Parent, &a);
+    EXPECT_EQ(r.model.SheetsToNetlist, 1);
+
+    Circuit loop = MinimalCircuit();
+    CktDevice l;
+    l.name = "LOOPA";
+    loop.devices.push_back(l);
+    Read lr(CircuitText(loop), "loop");
+    EXPECT_EQ(lr.code, 0);
+    // LOOPA, then LOOPB inside it; LOOPA inside LOOPB is not opened again.
+    ASSERT_EQ(lr.model.Circuits.size(), 3u);
+    EXPECT_EQ(lr.model.Circuits[2]->Name, "LOOPB");
+    EXPECT_FALSE(lr.model.Circuits[2]->Devices.at(1)->IsMacro);
+}
+
+TEST(PW2000CircuitReader, EveryCutAndHugeCountsEndWithoutACrashOrAHang) {
+    Circuit c = MinimalCircuit();
+    CktDevice m;
+    m.name = "MACA";
+    CktText t;
+    t.text = "two\rlines";
+    c.devices.push_back(m);
+    c.texts = {t};
+    const std::string whole = CircuitText(c);
+    for (size_t cut = 0; cut < whole.size(); cut += 41) {
+        Read r(whole.substr(0, cut), "cut");
+        EXPECT_LE(r.model.Circuits.size(), 3u) << cut;
+    }
+    const struct {
+        const char* what;
+        std::string from, to;
+    } huge[] = {
+        {"counted text", "3 RES", "2147483648 RES"},
+        {"node total", "1 10 20 0 2 2", "1 10 20 0 2000000000 2"},
+        {"wire count", "\r\n1\r\n1 2 3 4 5 0 6 1 0 0 0 2", "\r\n2147483647\r\n1 2 3 4 5 0 6 1 0 0 0 2"},
+        {"vertices", "1 2 3 4 5 0 6 1 0 0 0 2", "1 2 3 4 5 0 6 1 0 0 0 2000000000"},
+    };
+    for (const auto& h : huge) {
+        std::string text = whole;
+        const size_t at = text.find(h.from);
+        ASSERT_NE(at, std::string::npos) << h.what;
+        text.replace(at, h.from.size(), h.to);
+        Read r(text, "huge");
+        EXPECT_NE(r.code, 0) << h.what;
+    }
+    Read empty("", "empty");
+    EXPECT_TRUE(empty.model.Circuits.empty());
+}
+
+}  // namespace

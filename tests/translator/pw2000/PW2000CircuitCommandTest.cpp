@@ -196,6 +196,8 @@ TEST_F(PW2000CircuitCommand, PlacedDevicesBecomeComponentsPowerObjectsPortsAndLa
     ASSERT_EQ(powers.size(), 1u) << sheet;
     EXPECT_TRUE(Contains(powers[0], "Text=\"GND\"")) << powers[0];
     EXPECT_TRUE(Contains(powers[0], "Style=4")) << powers[0];
+    // One pin length (30 mil) past the pin at (600, 7010) that points down.
+    EXPECT_TRUE(Contains(powers[0], "Location=(600mil,6980mil) Text=\"GND\" Orientation=1")) << powers[0];
     EXPECT_EQ(Objects(sheet, "Port").size(), 2u) << sheet;
     EXPECT_TRUE(Contains(sheet, "Name=\"IN\"")) << sheet;
     EXPECT_TRUE(Contains(sheet, "Name=\"OUT\"")) << sheet;
@@ -260,7 +262,26 @@ TEST_F(PW2000CircuitCommand, AMacroBecomesItsOwnSheetBehindASheetSymbol) {
     EXPECT_TRUE(Contains(symbols[0], "Location=(9100mil,7200mil)")) << symbols[0];
     EXPECT_TRUE(Contains(symbols[0], "XSize=1300mil YSize=1600mil")) << symbols[0];
     EXPECT_TRUE(Contains(symbols[1], "Location=(9100mil,5200mil)")) << symbols[1];
-    EXPECT_EQ(Objects(top, "SheetEntry").size(), 4u) << top;
+    const std::vector<std::string> entries = Objects(top, "SheetEntry");
+    ASSERT_EQ(entries.size(), 4u) << top;
+    // The pins' outer ends decide the sides (pin 1 points right, pin 2
+    // left); each side is counted from 100 mil on its own.
+    EXPECT_TRUE(Contains(entries[0], "Name=\"M11\" DistanceFromTop=100mil Side=1 Style=2")) << entries[0];
+    EXPECT_TRUE(Contains(entries[1], "Name=\"M12\" DistanceFromTop=100mil Side=0 Style=2")) << entries[1];
+    // Two labels per pin (at the pin's wire and on the stub), green, Courier New 6.
+    const std::vector<std::string> labels = Objects(top, "NetLabel");
+    ASSERT_EQ(labels.size(), 8u) << top;
+    for (const std::string& label : labels) {
+        EXPECT_TRUE(Contains(label, "Color=0x008000")) << label;
+        EXPECT_TRUE(Contains(label, "(Courier New 6)")) << label;
+    }
+    // The stubs: 600 mil to the left, 500 mil to the right of the symbol, 100 mil down.
+    EXPECT_TRUE(Contains(top, "Vertices=[(8500mil,7100mil) (9100mil,7100mil)]")) << top;
+    EXPECT_TRUE(Contains(top, "Vertices=[(10400mil,7100mil) (10900mil,7100mil)]")) << top;
+    const std::vector<std::string> frames = Objects(top, "TextFrame");
+    ASSERT_EQ(frames.size(), 1u) << top;
+    EXPECT_TRUE(Contains(frames[0], "AreaColor=0xE8FFFF")) << frames[0];
+    EXPECT_TRUE(Contains(frames[0], "(Courier New 6)")) << frames[0];
     EXPECT_TRUE(Contains(top, "Text=\"M1.SchDoc\"")) << top;
     EXPECT_EQ(Count(top, "Text=\"NOTES:\\r\\n"), 1u) << "one note however many macros";
     for (const char* sheet : {"M1.SchDoc", "M2.SchDoc", "MB1.SchDoc", "MB1_1.SchDoc"})
@@ -274,6 +295,39 @@ TEST_F(PW2000CircuitCommand, AMacroBecomesItsOwnSheetBehindASheetSymbol) {
     EXPECT_TRUE(Contains(cfg, "SheetsToNetlist=1")) << cfg;
     const std::string log = quorintest::ReadWholeFile(folder + "macro.LOG");
     EXPECT_TRUE(Contains(log, "Macro [M1] replaced by sheetsymbol [M1] at position [91000000:72000000]")) << log;
+}
+
+TEST_F(PW2000CircuitCommand, MacroSheetsTakeFreeNamesAndAMacroHoldingItselfGetsPorts) {
+    // The circuit's own sheet is M1: the macro M1 takes M1_1, in the file
+    // and in the sheet symbol alike.
+    Circuit c = MinimalCircuit();
+    CktDevice m;
+    m.name = "SELFM";
+    m.x = 30;
+    m.designator = "M1";
+    m.instance = "M1";
+    c.devices.push_back(m);
+    quorintest::QuorinRun run;
+    const std::string folder = Import("M1", c, &run);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(folder + "M1.SchDoc"));
+    ASSERT_TRUE(fs::exists(folder + "M1_1.SchDoc")) << run.out;
+    const std::string top = Dump(folder + "M1.SchDoc");
+    EXPECT_TRUE(Contains(top, "Text=\"M1_1.SchDoc\"")) << top;
+    // Inside, the macro's own device is replaced by ports, 200 mil apart,
+    // each with a stub wire and a label.
+    const std::string inside = Dump(folder + "M1_1.SchDoc");
+    EXPECT_TRUE(Contains(inside, "Text=\"RS1\"")) << inside;
+    EXPECT_TRUE(Objects(inside, "SheetSymbol").empty()) << inside;
+    const std::vector<std::string> ports = Objects(inside, "Port");
+    ASSERT_EQ(ports.size(), 2u) << inside;
+    // Style 0 of the preferences is A4: (11500 - 1200, 7600 - 400) mil.
+    EXPECT_TRUE(Contains(ports[0], "Location=(10300mil,7200mil)")) << ports[0];
+    EXPECT_TRUE(Contains(ports[1], "Location=(10300mil,7000mil)")) << ports[1];
+    EXPECT_TRUE(Contains(ports[0], "Style=2")) << ports[0];
+    EXPECT_TRUE(Contains(inside, "Name=\"M1_11\"")) << inside;
+    const std::string log = quorintest::ReadWholeFile(folder + "M1.LOG");
+    EXPECT_TRUE(Contains(log, "Macro [SF1] replaced by Ports.")) << log;
 }
 
 TEST_F(PW2000CircuitCommand, ADamagedWireLineIsLoggedWithItsLineAndNoSheetIsMade) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "PWCircuitWriter.h"
 #include "PW_Circuit.h"
@@ -12,6 +14,7 @@
 #include "PW_Library.h"
 #include "PW_SimSettings.h"
 #include "PW_Types.h"
+#include "RT_Workspace.h"
 #include "SimSettings.h"
 
 namespace {
@@ -333,6 +336,9 @@ TEST(PW2000CircuitReader, EveryCutAndHugeCountsEndWithoutACrashOrAHang) {
         {"node total", "1 10 20 0 2 2", "1 10 20 0 2000000000 2"},
         {"wire count", "\r\n1\r\n1 2 3 4 5 0 6 1 0 0 0 2", "\r\n2147483647\r\n1 2 3 4 5 0 6 1 0 0 0 2"},
         {"vertices", "1 2 3 4 5 0 6 1 0 0 0 2", "1 2 3 4 5 0 6 1 0 0 0 2000000000"},
+        // A data block worth more characters than the file holds ends at its end.
+        {"data block", "1 10 20 0 2 2\r\n0 1 2",
+         "170 10 20 0 17 2\r\n0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 1000000"},
     };
     for (const auto& h : huge) {
         std::string text = whole;
@@ -344,6 +350,86 @@ TEST(PW2000CircuitReader, EveryCutAndHugeCountsEndWithoutACrashOrAHang) {
     }
     Read empty("", "empty");
     EXPECT_TRUE(empty.model.Circuits.empty());
+}
+
+TEST(PW2000CircuitReader, TheSimulationFileReplacesOldProbesAndKeepsTheAnalysesOrder) {
+    const std::string path = TempPath("old.cfg");
+    WriteFile(path, "[Probe Setup]\r\nVariable0=P\r\nVariable1=Q\r\nVariable2=R\r\nVariable3=S\r\n");
+    TPlexwrighterDataModel model;
+    model.SimulationSettingsPath = path;
+    model.ProbeVariables = {"OUT"};
+    model.SheetsToNetlist = 1;
+    model.Analyses->MonteCarlo.ResistorTolerance = 0.05;
+    IniSetFileName("kept.ini");
+    EXPECT_EQ(model.WriteSimulationSetup(), 0);
+    EXPECT_EQ(IniGetFileName(), "kept.ini") << "the current file comes back";
+    std::ifstream in(path, std::ios::binary);
+    const std::string cfg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(cfg.find("[Probe Setup]\r\nVariable0=OUT\r\n"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("Variable1"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("SheetsToNetlist=1"), std::string::npos) << cfg;
+    const char* sections[] = {"[Analyses Setup]", "[Transient Analysis Setup]", "[AC Analysis Setup]", "[Noise Setup]",
+                              "[Parameter Sweep Setup]", "[DC Analysis Setup]", "[Temperature Sweep Setup]",
+                              "[Transfer Function Setup]", "[Pole Zero Setup]", "[Monte Carlo Setup]"};
+    size_t at = 0;
+    for (const char* section : sections) {
+        const size_t found = cfg.find(section, at);
+        EXPECT_NE(found, std::string::npos) << section << "\n" << cfg;
+        if (found != std::string::npos) at = found;
+    }
+    fs::remove(path);
+
+    // Without a target project there is no file to write.
+    TPlexwrighterDataModel none;
+    EXPECT_EQ(none.WriteSimulationSetup(), 0);
+    EXPECT_EQ(IniGetFileName(), "kept.ini");
+    IniSetFileName("");
+}
+
+TEST(PW2000CircuitReader, FontSizesUseTheAbsoluteHeightAndMessagesTheirTableTexts) {
+    TPlexwrighterDataModel model;
+    TPlexwrighterCircuit circuit(&model);
+    TTextRecord text(&circuit);
+    const struct {
+        int32_t ppi, height, size;
+    } sizes[] = {{96, -13, 10}, {96, 13, 10}, {96, -14, 10}, {96, -18, 14}, {0, -13, 10}, {72, -11, 11}};
+    for (const auto& t : sizes) {
+        circuit.PixelsPerInch = t.ppi;
+        text.Height = t.height;
+        EXPECT_EQ(text.FontSize(), t.size) << t.ppi << " " << t.height;
+    }
+    const struct {
+        uint8_t code;
+        const char* detail;
+        const char* message;
+        uint8_t level;
+    } messages[] = {
+        {63, "MACX", "Unable to find macro [MACX] in USER.LIB", cLogError},
+        {119, "SAVE-", "PW2000 Testpoint component [SAVE-] not loaded", cLogEvent},
+        {129, "Macro [M1] replaced", "Macro [M1] replaced", cLogEvent},
+        {55, "RES", "", cLogError},  // needs the reader for its line
+        {133, "1 2", "Invalid SPICE flags, expected [enable, spice, option], read [1 2]", cLogError},
+        {45, "", "", cLogError},
+    };
+    for (const auto& m : messages) {
+        ErrorDetailText = m.detail;
+        EXPECT_EQ(CircuitErrorMessage(m.code, "c", nullptr), m.message) << int(m.code);
+        EXPECT_EQ(CircuitErrorLevel(m.code), m.level) << int(m.code);
+    }
+}
+
+TEST(PW2000CircuitReader, SheetNamesAreCleanedAndNeverTakeAnExistingFile) {
+    const std::string folder = TempPath("sheets/");
+    fs::create_directories(folder);
+    WriteFile(folder + "A_B.SchDoc", "earlier");
+    TPlexwrighterDataModel model;
+    ImportContext().OutputFolder = folder;
+    EXPECT_EQ(model.UniqueSheetName("A.B"), "A_B_1") << "a file the import did not write";
+    EXPECT_EQ(model.UniqueSheetName("A+B"), "A_B_2") << "a name this import took";
+    EXPECT_EQ(model.UniqueSheetName("U1/X"), "U1_X");
+    EXPECT_EQ(model.UniqueSheetName(""), "Sheet");
+    ImportContext() = TPWImportContext();
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -285,6 +285,10 @@ UserLib CircuitUserLib() {
     EmbeddedCircuit loopA, loopB;
     loopA.devices = {{"RES", 1, 10, 10, "RL1", "1k"}, {"LOOPB", 94, 30, 10, "LB1", ""}};
     loopB.devices = {{"RES", 1, 10, 10, "RL2", "1k"}, {"LOOPA", 94, 30, 10, "LA1", ""}};
+    EmbeddedCircuit self;
+    self.devices = {{"RES", 1, 10, 10, "RS1", "1k"}, {"SELFM", 94, 30, 10, "SF1", ""}};
+    self.wires = {{{12, 10}, {27, 10}}};
+    lib.devices.push_back(macro("SELFM", self));
     lib.devices.push_back(macro("MACB", b));
     lib.devices.push_back(macro("MACA", a));
     lib.devices.push_back(macro("LOOPA", loopA));

@@ -106,7 +106,8 @@ std::string EmbeddedCircuitBytes(const EmbeddedCircuit& circuit);
 // Input, Output, OP AMP and SAVE-.
 DeviceLib CircuitDeviceLib();
 // USER.LIB with macros: MACA holds a resistor and MACB; MACB two resistors;
-// LOOPA holds LOOPB, which holds LOOPA again.
+// LOOPA holds LOOPB, which holds LOOPA again; SELFM holds a resistor and
+// itself.
 UserLib CircuitUserLib();
 // The minimal circuit: one resistor, one wire of two vertices, no texts.
 Circuit MinimalCircuit();

@@ -148,7 +148,10 @@ void TPlexwrighterDataModel::SetProjectNetlistOptions(bool singleSheet) {
 }
 
 uint8_t TPlexwrighterDataModel::Build() {
-    if (!HasLoadedDevices()) return 79;
+    if (!HasLoadedDevices()) {
+        ReportError(79, Library.get());
+        return 79;
+    }
     uint8_t result = 0;
     if (!UseLoadedDevices) {
         result = Library->Build();

@@ -30,12 +30,13 @@ std::string TempPath(const std::string& name) {
 struct Read {
     TPlexwrighterDataModel model;
     uint8_t code = 0;
-    explicit Read(const std::string& circuitText, const std::string& tag = "c") {
+    explicit Read(const std::string& circuitText, const std::string& tag = "c",
+                  const UserLib& userLib = CircuitUserLib()) {
         model.DeviceLibPath = TempPath(tag + "_DEVICE.LIB");
         model.UserLibPath = TempPath(tag + "_USER.LIB");
         model.CircuitFilePath = TempPath(tag + ".CKT");
         WriteFile(model.DeviceLibPath, DeviceLibBytes(CircuitDeviceLib()));
-        WriteFile(model.UserLibPath, UserLibBytes(CircuitUserLib()));
+        WriteFile(model.UserLibPath, UserLibBytes(userLib));
         WriteFile(model.CircuitFilePath, circuitText);
         model.CircuitImport = true;
         model.OpenDeviceLibReader();
@@ -350,6 +351,54 @@ TEST(PW2000CircuitReader, EveryCutAndHugeCountsEndWithoutACrashOrAHang) {
     }
     Read empty("", "empty");
     EXPECT_TRUE(empty.model.Circuits.empty());
+}
+
+TEST(PW2000CircuitReader, DamagedEmbeddedCircuitsEndWithACodeAndKeepTheCircuitsBefore) {
+    Circuit c = MinimalCircuit();
+    CktDevice m;
+    m.name = "MACB";
+    c.devices.push_back(m);
+    const std::string text = CircuitText(c);
+    EmbeddedCircuit inside;
+    inside.devices = {{"RES", 1, 10, 10, "RB1", "1k"}, {"RES", 1, 20, 10, "RB2", "2k"}};
+    inside.wires = {{{12, 10}, {18, 10}}};
+    inside.texts = {"text"};
+    const std::string whole = EmbeddedCircuitBytes(inside);
+    // MACB goes last, so that its circuit ends where the file ends.
+    auto withMacro = [](const std::string& bytes) {
+        UserLib lib = CircuitUserLib();
+        Device macro;
+        for (auto it = lib.devices.begin(); it != lib.devices.end(); ++it)
+            if (it->name == "MACB") {
+                macro = *it;
+                lib.devices.erase(it);
+                break;
+            }
+        macro.embeddedCircuit = bytes;
+        lib.devices.push_back(macro);
+        return lib;
+    };
+    for (size_t cut = 8; cut < whole.size(); cut += 41) {
+        Read r(text, "emb", withMacro(whole.substr(0, cut)));
+        // The file's circuit keeps both devices and the macro's circuit stays
+        // in the list, holding what was read before the cut.
+        EXPECT_NE(r.code, 0) << cut;
+        ASSERT_EQ(r.model.Circuits.size(), 2u) << cut;
+        EXPECT_EQ(r.model.Circuits[0]->Devices.size(), 2u) << cut;
+        EXPECT_LE(r.model.Circuits[1]->Devices.size(), 2u) << cut;
+    }
+    // Counts far beyond the block, and a wire link of 70000 with a short list.
+    std::string huge = whole;
+    huge.replace(0, 4, std::string("\xff\xff\xff\x7f", 4));
+    Read devices(text, "emb", withMacro(huge));
+    EXPECT_NE(devices.code, 0);
+    std::string links = whole;
+    const size_t wireRecord = links.size() - (4 + 116 + 4) - (4 + 2 * 12) - 16;
+    links.replace(wireRecord + 8, 4, std::string("\x70\x11\x01\x00", 4));  // 70000
+    Read linked(text, "emb", withMacro(links));
+    ASSERT_EQ(linked.code, 0);
+    ASSERT_EQ(linked.model.Circuits.size(), 2u);
+    EXPECT_EQ(linked.model.Circuits[1]->Wires.at(0)->Links[0], nullptr);
 }
 
 TEST(PW2000CircuitReader, TheSimulationFileReplacesOldProbesAndKeepsTheAnalysesOrder) {

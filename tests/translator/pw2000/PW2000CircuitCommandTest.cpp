@@ -330,6 +330,27 @@ TEST_F(PW2000CircuitCommand, MacroSheetsTakeFreeNamesAndAMacroHoldingItselfGetsP
     EXPECT_TRUE(Contains(log, "Macro [SF1] replaced by Ports.")) << log;
 }
 
+TEST_F(PW2000CircuitCommand, ContentBeyondTheSheetWidensItAndContentBelowItGrowsItAndMovesUp) {
+    Circuit c = MinimalCircuit();
+    CktWire far;
+    // To x 12300 mil (past the 11500 mil of A4) and down to y -400 mil.
+    far.vertices = {{20, 20}, {1200, 20}, {1200, 770}};
+    c.wires.push_back(far);
+    quorintest::QuorinRun run;
+    const std::string folder = Import("large", c, &run);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string sheet = Dump(folder + "large.SchDoc");
+    // Width: the right extent and 1000 mil; height: 7600 + 400 + 300 mil.
+    EXPECT_TRUE(Contains(sheet, "Sheet size 13300mil x 8300mil")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "UseCustomSheet=True")) << sheet;
+    // Everything moved up by 700 mil: the minimal wire from 7100 to 7800 mil.
+    EXPECT_TRUE(Contains(sheet, "Vertices=[(420mil,7800mil) (500mil,7800mil)]")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "(12300mil,300mil)]")) << sheet;
+    const std::vector<std::string> components = Objects(sheet, "Component");
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_TRUE(Contains(components[0], "Location=(400mil,7800mil)")) << components[0];
+}
+
 TEST_F(PW2000CircuitCommand, ADamagedWireLineIsLoggedWithItsLineAndNoSheetIsMade) {
     Circuit c = MinimalCircuit();
     c.wires[0].fields = 11;

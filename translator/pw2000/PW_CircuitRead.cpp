@@ -178,6 +178,8 @@ uint8_t TPWComponent::ReadTextInstance(TTextFileReader& reader, TPWInstanceRecor
     r.NodeCount = Int(f, 5);
     // The node array holds every entry the file gives, however the counts disagree.
     const int64_t size = std::max<int64_t>({total + 1, static_cast<int64_t>(r.NodeCount) + 1, 65});
+    // Node entries the rest of the file could not hold are damage, not an array to make.
+    if (size > static_cast<int64_t>(reader.Size) - reader.Position + 66) return 50;
     if (LibraryDevice && LibraryDevice->IsConnector) {
         reader.SkipLines(1);
         for (const AnsiString& code : ReadFields(reader)) {
@@ -303,6 +305,7 @@ uint8_t TPWComponent::ReadInstanceRecord(TBinaryFileReader& reader, TPWInstanceR
     r.SeventhWord = at(182);
     const int32_t integers = at(214), doubles = at(222), strings = at(230);
 
+    if (int64_t{pinNumbers} * 4 > reader.BytesLeft()) return 26;
     const int32_t p = r.PartCount < 1 ? 2 : r.PartCount + 1;
     int32_t m = r.DeviceKind == 205 ? 21 : pinNumbers / p;
     if (stored > m) m = stored;

@@ -335,6 +335,7 @@ TEST(PW2000CircuitReader, EveryCutAndHugeCountsEndWithoutACrashOrAHang) {
     } huge[] = {
         {"counted text", "3 RES", "2147483648 RES"},
         {"node total", "1 10 20 0 2 2", "1 10 20 0 2000000000 2"},
+        {"node count", "1 10 20 0 2 2", "1 10 20 0 2 2000000000"},
         {"wire count", "\r\n1\r\n1 2 3 4 5 0 6 1 0 0 0 2", "\r\n2147483647\r\n1 2 3 4 5 0 6 1 0 0 0 2"},
         {"vertices", "1 2 3 4 5 0 6 1 0 0 0 2", "1 2 3 4 5 0 6 1 0 0 0 2000000000"},
         // A data block worth more characters than the file holds ends at its end.
@@ -392,6 +393,11 @@ TEST(PW2000CircuitReader, DamagedEmbeddedCircuitsEndWithACodeAndKeepTheCircuitsB
     huge.replace(0, 4, std::string("\xff\xff\xff\x7f", 4));
     Read devices(text, "emb", withMacro(huge));
     EXPECT_NE(devices.code, 0);
+    // A PinNumData count of 2^31 - 1 in the first instance record.
+    std::string pins = whole;
+    pins.replace(4 + 15 + 140, 4, std::string("\xff\xff\xff\x7f", 4));
+    Read numbers(text, "emb", withMacro(pins));
+    EXPECT_NE(numbers.code, 0);
     std::string links = whole;
     const size_t wireRecord = links.size() - (4 + 116 + 4) - (4 + 2 * 12) - 16;
     links.replace(wireRecord + 8, 4, std::string("\x70\x11\x01\x00", 4));  // 70000

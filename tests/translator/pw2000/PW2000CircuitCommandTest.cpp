@@ -170,8 +170,11 @@ TEST_F(PW2000CircuitCommand, PlacedDevicesBecomeComponentsPowerObjectsPortsAndLa
     nandB.partCount = 2;
     nandB.partNumber = 2;
     CktDevice save = device("SAVE-", 70, 10, "S1");
+    // A template of its own rewrites the netlist of its SIM model.
+    CktDevice own = device("RES", 80, 10, "R9");
+    own.spiceTemplate = "R%D %1 %2 %V";
     c.devices = {c.devices[0], ground, supply, in, out, nandA, nandB, device("OP AMP", 20, 50, ""),
-                 device("OP AMP", 30, 50, ""), save};
+                 device("OP AMP", 30, 50, ""), save, own};
     CktWire bus;
     bus.flags = 0x160;
     bus.vertices = {{10, 60}, {40, 60}, {40, 65}};
@@ -236,6 +239,12 @@ TEST_F(PW2000CircuitCommand, PlacedDevicesBecomeComponentsPowerObjectsPortsAndLa
 
     const std::string log = quorintest::ReadWholeFile(folder + "devices.LOG");
     EXPECT_TRUE(Contains(log, "Event   : PW2000 Testpoint component [SAVE-] not loaded")) << log;
+    const size_t r9 = sheet.find("Text=\"R9\"");
+    ASSERT_NE(r9, std::string::npos) << sheet;
+    const size_t netlist = sheet.find("Name=\"Netlist\" Text=\"", r9);
+    ASSERT_NE(netlist, std::string::npos);
+    const std::string rewritten = "Name=\"Netlist\" Text=\"R@DESIGNATOR %1 %2 @COMMENT\"";
+    EXPECT_EQ(sheet.compare(netlist, rewritten.size(), rewritten), 0) << sheet.substr(netlist, 80);
 }
 
 TEST_F(PW2000CircuitCommand, AMacroBecomesItsOwnSheetBehindASheetSymbol) {

@@ -1,16 +1,20 @@
 #include "PWUtils.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ComBase.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_CommandLauncher.h"
 #include "RT_DocumentUtils.h"
 #include "RT_Runtime.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
+#include "WinGdi.h"
+#include "WinUser.h"
 
 AnsiString GetIniFilePath() { return IncludeTrailingPathDelimiter(GetUserDataFolder()) + "Plinth.INI"; }
 
@@ -134,4 +138,81 @@ bool FindFile(AnsiString& path) {
         }
     }
     return false;
+}
+
+namespace {
+
+ComPtr<IServerDocument> HostDocumentOf(ISch_Document* sheet) {
+    if (!sheet) return nullptr;
+    WideString name;
+    if (FAILED(sheet->GetState_DocumentName(name))) return nullptr;
+    ComPtr<IClient> client = GetClient();
+    if (!client) return nullptr;
+    return ComFetch<IServerDocument>([&](IServerDocument*& r) { return client->GetDocumentByPath(name, r); });
+}
+
+template <class F>
+void ForEachView(ISch_Document* sheet, F f) {
+    ComPtr<IServerDocument> host = HostDocumentOf(sheet);
+    if (!host) return;
+    int32_t count = 0;
+    host->GetCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IServerDocumentView> view =
+            ComFetch<IServerDocumentView>([&](IServerDocumentView*& v) { return host->GetView(i, v); });
+        if (view && f(view.get())) return;
+    }
+}
+
+}  // namespace
+
+ComPtr<ISch_Lib> OpenSchLibDocument(const AnsiString& fileName) {
+    if (!FileExists(fileName)) return nullptr;
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    if (!server) return nullptr;
+    auto find = [&] {
+        ComPtr<ISch_Document> d = ComFetch<ISch_Document>(
+            [&](ISch_Document*& r) { return server->GetSchDocumentByPath(AnsiToWide(fileName), r); });
+        return d ? d.as<ISch_Lib>() : nullptr;
+    };
+    if (ComPtr<ISch_Lib> open = find()) return open;
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(fileName, "SCHLIB", "BINARY", document, false);
+    return find();
+}
+
+void CollectWires(ISch_Document* sheet, std::vector<ComPtr<ISch_Wire>>& wires) {
+    if (!sheet) return;
+    ComPtr<ISch_Iterator> it = ComFetch<ISch_Iterator>([&](ISch_Iterator*& r) { return sheet->SchIterator_Create(r); });
+    if (!it) return;
+    it->AddObjectKindFilter(MkSet({eSchWire}));
+    for (ComPtr<ISch_BasicContainer> o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return it->FirstSchObject(r); });
+         o; o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& r) { return it->NextSchObject(r); }))
+        if (ComPtr<ISch_Wire> w = o.as<ISch_Wire>()) wires.push_back(w);
+    sheet->SchIterator_Destroy(it.get());
+}
+
+void ZoomDocumentViews(ISch_Document* sheet, int32_t level) {
+    ForEachView(sheet, [&](IServerDocumentView* view) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "ZoomLevel=%d", level);
+        RunProcess("SCH:Zoom", buffer, static_cast<int32_t>(sizeof buffer), view);
+        return false;
+    });
+}
+
+int32_t GetScreenPixelsPerInch(ISch_Document* sheet) {
+    int32_t pixels = 0;
+    ForEachView(sheet, [&](IServerDocumentView* view) {
+        HWND window = nullptr;
+        view->GetWindowHandle(window);
+        if (!window)
+            if (ComPtr<IClient> client = GetClient()) client->GetMainWindowHandle(window);
+        if (!window) return false;
+        HDC dc = GetDC(window);
+        pixels = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(window, dc);
+        return true;
+    });
+    return pixels;
 }

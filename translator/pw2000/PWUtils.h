@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "SchInterfaces.h"
 #include "WinStrings.h"
@@ -36,3 +37,13 @@ AnsiString SystemFolderPath(const AnsiString& name);
 // the host executable, the System folder, the per-user preferences folder,
 // then the folders of PATH.
 bool FindFile(AnsiString& path);
+
+// The schematic library open on the file (opened when it is not); nil when
+// the file does not exist or the host gives no library. Never creates one.
+ComPtr<ISch_Lib> OpenSchLibDocument(const AnsiString& fileName);
+// The handles of the sheet's wires (not buses), in the sheet's order.
+void CollectWires(ISch_Document* sheet, std::vector<ComPtr<ISch_Wire>>& wires);
+// Runs "SCH:Zoom" with ZoomLevel=<level> in every view of the sheet's document.
+void ZoomDocumentViews(ISch_Document* sheet, int32_t level);
+// Vertical pixels per inch of the first view with a window; 0 when none.
+int32_t GetScreenPixelsPerInch(ISch_Document* sheet);

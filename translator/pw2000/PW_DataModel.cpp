@@ -1,6 +1,9 @@
 #include "PW_DataModel.h"
 
+#include "PW_Circuit.h"
 #include "PW_Library.h"
+#include "PW_SimSettings.h"
+#include "SimSettings.h"
 #include "RT_Workspace.h"
 #include "SysUtils.h"
 
@@ -49,9 +52,15 @@ AnsiString TargetProjectFileName() {
 }
 
 TPlexwrighterDataModel::TPlexwrighterDataModel()
-    : TPlexwrighterObject(nullptr, cPWKindDataModel), Library(std::make_unique<TPlexwrighterLibrary>(this)) {}
+    : TPlexwrighterObject(nullptr, cPWKindDataModel),
+      Library(std::make_unique<TPlexwrighterLibrary>(this)),
+      Analyses(std::make_unique<TBaseQelSimNetlistSettings>()),
+      SpiceOptions(std::make_unique<TPWSpiceOptions>()) {}
 
-TPlexwrighterDataModel::~TPlexwrighterDataModel() = default;
+TPlexwrighterDataModel::~TPlexwrighterDataModel() {
+    // Circuits refer to the library's devices: they go first.
+    Circuits.clear();
+}
 
 bool TPlexwrighterDataModel::OpenCircuitReader() {
     if (CircuitReader && CircuitReader->Loaded) {
@@ -82,6 +91,10 @@ void TPlexwrighterDataModel::ReportError(uint8_t code, TPlexwrighterObject* obje
         static_cast<TPlexwrighterLibrary*>(object)->ReportError(code);
         return;
     }
+    if (object && object->Kind == cPWKindCircuit) {
+        static_cast<TPlexwrighterCircuit*>(object)->ReportError(code, nullptr);
+        return;
+    }
     if (!object && code == 123) {
         PWLog(cLogError, "Cannot create simulation .CFG setup file: " + ErrorDetailText + " ");
         return;
@@ -107,6 +120,60 @@ bool TPlexwrighterDataModel::ImportLibraries(bool askForSetup, IHandler_Status* 
     const uint8_t built = Library->Build();
     if (!Library->BuildResultReported) ReportError(built, Library.get());
     return built == 0;
+}
+
+bool TPlexwrighterDataModel::ImportCircuit(bool askForSetup, IHandler_Status* status, IProject* project,
+                                           const AnsiString& outputFolder, ILogSection* logSection) {
+    TContextScope scope(status, logSection, outputFolder, project);
+    if (!Library) {
+        PWLog(cLogError, "Unable to create a Library object for loading DEVICE.LIB & USER.LIB");
+        return false;
+    }
+    // The library setup dialog is not built yet; the paths given are used.
+    (void)askForSetup;
+    OpenDeviceLibReader();
+    OpenUserLibReader();
+    const uint8_t loaded = Library->LoadLibraries();
+    ReportError(loaded, Library.get());
+    if (loaded != 0 && loaded != 4) return false;
+    if (!OpenCircuitReader()) {
+        PWLog(cLogError, "Unable to read the circuit file " + CircuitFilePath);
+        return false;
+    }
+    const AnsiString projectFile = TargetProjectFileName();
+    if (projectFile.empty()) {
+        PWLog(cLogError, "The target project is required for the simulation settings file; none is written");
+        SimulationSettingsPath.clear();
+    } else {
+        SimulationSettingsPath = IncludeTrailingPathDelimiter(gContext.OutputFolder.empty() ? ExtractFilePath(projectFile)
+                                                                                            : gContext.OutputFolder) +
+                                 ChangeFileExt(ExtractFileName(projectFile), ".cfg");
+    }
+    if (ReadCircuitFile() != 0) return false;
+    ReportError(WriteSimulationSetup(), nullptr);
+    return Build() == 0;
+}
+
+uint8_t TPlexwrighterDataModel::ReadCircuitFile() {
+    if (!CircuitReader || !CircuitReader->Loaded) return 53;
+    const AnsiString circuitName = ChangeFileExt(ExtractFileName(CircuitFilePath), "");
+    if (const uint8_t code = ReadCircuitHeader()) {
+        PWLog(cLogError, CircuitErrorMessage(code, circuitName, CircuitReader.get()));
+        return code;
+    }
+    AnsiString line;
+    CircuitReader->ReadLine(line);
+    const std::vector<AnsiString> count = IsValidLine(line) ? LineFields(line) : std::vector<AnsiString>();
+    const int32_t devices = count.empty() ? cInvalidInteger : TextToInteger(count[0]);
+    if (devices <= 0) return 0;
+    Circuits.push_back(std::make_unique<TPlexwrighterCircuit>(this));
+    TPlexwrighterCircuit* c = Circuits.back().get();
+    c->Name = circuitName;
+    c->DeviceCount = devices;
+    const uint8_t code = c->ReadCircuitText(CircuitReader.get());
+    c->ReportError(code, CircuitReader.get());
+    if (code == 0 && Circuits.size() > 1) SheetsToNetlist = 1;
+    return code;
 }
 
 bool TPlexwrighterDataModel::IsTextCircuit() {

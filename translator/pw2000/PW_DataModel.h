@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "ComBase.h"
 #include "PW_LibraryComponent.h"
@@ -18,6 +19,9 @@
 #include "WinStrings.h"
 
 class TPlexwrighterLibrary;
+class TPlexwrighterCircuit;
+class TBaseQelSimNetlistSettings;
+class TPWSpiceOptions;
 struct IProject;
 
 struct TPWImportContext {
@@ -48,11 +52,29 @@ public:
     void ReportError(uint8_t code, TPlexwrighterObject* object);
 
     // Entry operations.
+    bool ImportCircuit(bool askForSetup, IHandler_Status* status, IProject* project, const AnsiString& outputFolder,
+                       ILogSection* logSection);
     bool ImportLibraries(bool askForSetup, IHandler_Status* status, IProject* project, const AnsiString& outputFolder,
                          ILogSection* logSection);
     bool IsTextCircuit();
     bool IsUserLibrary();
     bool IsDeviceLibrary();
+
+    uint8_t ReadCircuitHeader();
+    // The header, the device count and the circuit of the open circuit
+    // reader; the failing code is logged.
+    uint8_t ReadCircuitFile();
+    uint8_t WriteSimulationSetup();
+    void SetProjectNetlistOptions(bool singleSheet);
+    uint8_t Build() override;
+    // A sheet file name not used yet by this import nor present in the
+    // output folder: the cleaned name, else "name_1", "name_2", ...
+    AnsiString UniqueSheetName(const AnsiString& name);
+    // The host's extension of sheets ("SchDoc" without a client).
+    AnsiString SheetExtension() const;
+    // A host library the placement opened; closed when the build ends.
+    void NoteOpenedLibrary(const AnsiString& path);
+    std::set<AnsiString> OpenedLibraries;
 
     uint8_t FormatFlag = 0;
     double CircuitFormatVersion = 0;
@@ -66,6 +88,12 @@ public:
     bool UseLoadedDevices = false;
     AnsiString CircuitFilePath;
     bool LibraryMode = false;
+    int32_t HeaderInteger = 0;
+    AnsiString HeaderTexts[5];
+    int32_t HeaderValue = 0;
+    double HeaderNumbers[4] = {0, 0, 0, 0};
+    int32_t GearOrder = 2;
+    int32_t SetupWords[5] = {0, 0, 0, 0, 0};  // the fifth is the setup level
     AnsiString DVCC = "5.000 V";
     AnsiString DVDD = "5.000 V";
     AnsiString SpiceReferenceNode = "GND";
@@ -80,6 +108,10 @@ public:
     bool LibraryImport = false;
 
     std::unique_ptr<TPlexwrighterLibrary> Library;
+    std::unique_ptr<TBaseQelSimNetlistSettings> Analyses;
+    std::unique_ptr<TPWSpiceOptions> SpiceOptions;
+    std::vector<std::unique_ptr<TPlexwrighterCircuit>> Circuits;
+    std::set<AnsiString> SheetNames;  // upper-cased, the ones this import made
     std::unique_ptr<TBinaryFileReader> DeviceLibReader;
     std::unique_ptr<TBinaryFileReader> UserLibReader;
     std::unique_ptr<TTextFileReader> CircuitReader;

@@ -19,7 +19,9 @@ namespace {
 
 TPW2000ImporterPreference* gPreferences = nullptr;
 TMappedAdaptedObjectManager* gManager = nullptr;
-std::unique_ptr<TDocIconManager> gIcons;
+// A plain pointer: the library's shut-down frees it, and a static object
+// would already be gone by then (static destructors run first at exit).
+TDocIconManager* gIcons = nullptr;
 
 // A folder with its trailing delimiter; an empty folder stays empty (it
 // means "beside the project").
@@ -264,9 +266,26 @@ void TPW2000CKTFile::Analyze(IHandler_Status* status) {
 
 void TPW2000CKTFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& folder,
                            IProject* project) {
-    // The circuit reader comes with the circuit import.
+    auto model = std::make_unique<TPlexwrighterDataModel>();
+    model->CircuitFilePath = FileName;
+    model->CircuitImport = true;
+    model->LibraryImport = false;
+    model->UseLoadedDevices = true;
+    model->LibraryMode = false;
+    model->DeviceLibPath = Option.DeviceLibPath;
+    model->UserLibPath = Option.UserLibPath;
+    model->ImportDeviceLib = Option.ImportDeviceLib;
+    model->ImportUserLib = Option.ImportUserLib;
+    model->ImportModels = Option.ImportModel;
+    model->ModelsFolder = FolderOf(Option.ModelPath);
+    model->LibraryOutputFolder = FolderOf(Option.ZYPLibPath);
+    model->ModelOutputFolder = FolderOf(Option.ZYPModelPath);
     ComPtr<ILogSection> section = StartReport(logSection, project);
-    if (section) section->AddText(cLogError, u"Plexwrighter circuits are not imported yet");
+    try {
+        model->ImportCircuit(false, status, project, folder, section.get());
+    } catch (const std::exception& e) {
+        if (section) section->AddText(cLogError, AnsiToWide(AnsiString("Exception thrown: ") + e.what()));
+    }
 }
 
 // A library file imports the file it was made for: its own kind's path is
@@ -346,11 +365,14 @@ void StopPW2000ImporterManager() {
 }
 
 void StartPW2000DocIcons() {
-    gIcons = std::make_unique<TDocIconManager>();
+    if (!gIcons) gIcons = new TDocIconManager;
     for (const char* kind : {"PCBPROJECT", "SCH", "PW2000_CKT"}) RegisterDocKindIcon(kind);
 }
 
-void StopPW2000DocIcons() { gIcons.reset(); }
+void StopPW2000DocIcons() {
+    delete gIcons;
+    gIcons = nullptr;
+}
 
 void RegisterDocKindIcon(const AnsiString& kind) {
     if (!gIcons || gIcons->GetKindImageIndex(kind) >= 0) return;

@@ -164,6 +164,8 @@ public:
     std::vector<double> DoubleData;
     std::vector<AnsiString> StringData;
     int32_t DirectionPinCount = 0;
+    // Numbers the placed instances that have no designator of their own.
+    int32_t InstanceCounter = 1;
 
 private:
     struct TRecord;

@@ -1,5 +1,7 @@
 #include "PW_SimModelFactory.h"
 
+#include "PW_Circuit.h"
+
 #include "PW_LibraryComponent.h"
 #include "PW_SimModel.h"
 #include "PW_Types.h"
@@ -73,6 +75,21 @@ uint8_t TSIMModelFactory::FillModelData(TSimModelData& data, ISch_Implementation
     return data.FillImplementation(implementation);
 }
 
+uint8_t TSIMModelFactory::UpdatePlacedSimModel(const TPWComponent* placed, ISch_Implementation* implementation) {
+    if (!placed || !LibraryDevice) return 120;
+    if (!implementation) return 0;
+    HasPlacedDevice = true;
+    PlacedTemplate = placed->Texts[cTextSpiceTemplate];
+    TSimModelData data(LibraryDevice);
+    return FillPlacedModelData(data, implementation);
+}
+
+uint8_t TSIMModelFactory::FillPlacedModelData(TSimModelData& data, ISch_Implementation* implementation) {
+    data.NetlistTemplate = ConvertNetlistTemplate(data, data.Parameters);
+    data.UpdateNetlistParameters(implementation);
+    return 0;
+}
+
 bool TSIMModelFactory::FindPlaceholder(const AnsiString& token, int32_t& index, int32_t& position) const {
     for (size_t i = 0; i < placeholders_.size(); ++i) {
         const size_t at = token.find(placeholders_[i].first);
@@ -102,7 +119,7 @@ void TSIMModelFactory::SplitPlaceholder(const AnsiString& token, AnsiString& pre
 
 AnsiString TSIMModelFactory::ConvertNetlistTemplate(const TSimModelData& data, TParameterDataList& parameters) const {
     const TPWLibraryComponent& d = *LibraryDevice;
-    const AnsiString& source = ModelIndex >= 0 ? data.TemplateText : d.SpiceTemplate;
+    const AnsiString& source = ModelIndex >= 0 ? data.TemplateText : HasPlacedDevice ? PlacedTemplate : d.SpiceTemplate;
     if (source.empty()) return AnsiString();
     std::vector<AnsiString> lines(1);
     for (size_t i = 0; i < source.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "WinStrings.h"
 
 class TPWLibraryComponent;
+class TPWComponent;
 class TSimModelData;
 class TParameterDataList;
 
@@ -29,6 +30,10 @@ public:
     AnsiString GetModelDescription() const;
     void GetModelEditor(AnsiString& kind, AnsiString& subKind) const;
     uint8_t FillModelData(TSimModelData& data, ISch_Implementation* implementation);
+    // A placed device whose own template differs from its library device's:
+    // its netlist template and parameters rewrite the existing implementation.
+    uint8_t UpdatePlacedSimModel(const TPWComponent* placed, ISch_Implementation* implementation);
+    uint8_t FillPlacedModelData(TSimModelData& data, ISch_Implementation* implementation);
     // The device's netlist template in the host's syntax; the parameters it
     // names beside the implementation's own go into the list.
     AnsiString ConvertNetlistTemplate(const TSimModelData& data, TParameterDataList& parameters) const;
@@ -39,6 +44,9 @@ public:
 
     TPWLibraryComponent* LibraryDevice = nullptr;
     int32_t ModelIndex = -1;
+    // The placed device's own template (UpdatePlacedSimModel).
+    bool HasPlacedDevice = false;
+    AnsiString PlacedTemplate;
 
 private:
     ISch_Component* component_ = nullptr;  // held by the caller

@@ -2,9 +2,14 @@
 // whose keys are written at once (the private-profile way), so that a
 // writer can make another file current for a few keys and restore it.
 //
-// These are the three calls of the simulation-settings model the library
-// import needs; the circuit import will grow the rest beside them.
+// The analyses come from the simulation-settings model; what it does not
+// offer yet (these file helpers and the SPICE options of a circuit) is kept
+// here beside the importer.
 #pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "WinStrings.h"
 
@@ -13,3 +18,25 @@ AnsiString IniGetFileName();
 // Writes the key into the current file; false when there is none or the
 // file cannot be written.
 bool IniWriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value);
+bool IniWriteInteger(const AnsiString& section, const AnsiString& key, int32_t value);
+bool IniWriteBool(const AnsiString& section, const AnsiString& key, bool value);
+AnsiString IniReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def);
+bool IniDeleteKey(const AnsiString& section, const AnsiString& key);
+
+// The SPICE options of a circuit: the integration method, the digital
+// supplies, the reference node and the options set by name, kept in the
+// order they were first set.
+class TPWSpiceOptions {
+public:
+    void SetOption(const AnsiString& name, const AnsiString& value);
+    // Section "Analog Options" of the current file.
+    void WriteToIni() const;
+    // "TRAPEZOIDAL", "Gear 2" .. "Gear 6".
+    AnsiString MethodText() const;
+
+    int32_t Method = 0;
+    double DVCC = 5;
+    double DVDD = 5;
+    AnsiString SpiceRefNode = "GND";
+    std::vector<std::pair<AnsiString, AnsiString>> Options;
+};

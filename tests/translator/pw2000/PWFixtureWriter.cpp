@@ -123,8 +123,12 @@ std::string UserLibBytes(const UserLib& lib) {
         } else {
             entry += Shapes(d);
         }
-        Put32(entry, d.embeddedDevices);
-        if (d.embeddedDevices == 1) {
+        if (!d.embeddedCircuit.empty()) {
+            entry += d.embeddedCircuit;
+        } else {
+            Put32(entry, d.embeddedDevices);
+        }
+        if (d.embeddedCircuit.empty() && d.embeddedDevices == 1) {
             std::string name = d.name.substr(0, 15);
             name.resize(15, '\0');
             entry += name + std::string(242, '\0');

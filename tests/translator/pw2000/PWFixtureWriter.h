@@ -47,6 +47,8 @@ struct Device {
     // With one embedded device: that device's name, an empty 242-byte
     // instance record and this many wires follow.
     int32_t embeddedWires = 0;
+    // USER.LIB: a whole embedded circuit written in place of the two above.
+    std::string embeddedCircuit;
 };
 
 struct DeviceLib {

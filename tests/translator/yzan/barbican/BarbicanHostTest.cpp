@@ -158,11 +158,10 @@ TEST_F(BarbicanHost, LoadLibraryProcessOpensANewLibrary) {
     EXPECT_NE(host_->Processes()[0].parameters.find("Prompt=YZAN ASCII Lib File|DocumentType=All|"
                                                    "FileType1=YZAN Library File (*.lia)"),
               std::string::npos);
-    // The library road reads the header and the library and stops at the
-    // netlist: only the library's group is skipped.
+    // The library road reads the header and the library (its pad style) and
+    // stops at the netlist: nothing is skipped.
     const std::string report = Report(file);
-    EXPECT_NE(report.find("Load Warnings : 1\r\nSkipping Token padStyleDef On Line 6\r\n"), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("Load Warnings : 0\r\n"), std::string::npos) << report;
     IServerDocumentView* view = nullptr;
     ASSERT_EQ(host_->Client()->GetCurrentView(view), S_OK);
     ASSERT_NE(view, nullptr);

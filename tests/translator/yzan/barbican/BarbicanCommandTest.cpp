@@ -104,11 +104,14 @@ TEST_F(BarbicanCommand, ExportsAnswerByName) {
     EXPECT_TRUE(recognised(&header));
     const PcbShortString missing = PcbShortString::From(root_ + "work/missing.pcb");
     EXPECT_FALSE(recognised(&missing));
-    ClearShownMessageBoxes();
-    EXPECT_FALSE(import(&missing, &missing));
-    EXPECT_NE(ReadFile(root_ + "work/missing.rpt").find("Unsupported file version"), std::string::npos);
-    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-    EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Errors occured during translation");
+    {
+        TTestDriver statusDriver;
+        std::string status;
+        statusDriver.QueueModal("YDIF Translator", [&](TFormDriver& form) { status = form.Text("LabelStatus"); });
+        EXPECT_FALSE(import(&missing, &missing));
+        EXPECT_NE(ReadFile(root_ + "work/missing.rpt").find("Unsupported file version"), std::string::npos);
+        EXPECT_EQ(status, "Errors occured during translation");
+    }
 
     // A report that cannot be written (a folder holds its name): the export
     // answers as the import went and says so; it does not throw.

@@ -1,5 +1,6 @@
 #include "OrvelDraw.h"
 
+#include <climits>
 #include <cmath>
 
 #include "BarbicanPcbApi.h"
@@ -305,7 +306,8 @@ void TOrvelText::CommitLine() {
         text.FontId = HostFontId(*font);
         text.Size = TextSize(*font);
         text.LineWidth = font->StrokeWidth;
-        Location.Y -= font->Height;
+        const int64_t lowered = static_cast<int64_t>(Location.Y) - font->Height;
+        Location.Y = static_cast<int32_t>(lowered < INT32_MIN ? INT32_MIN : lowered > INT32_MAX ? INT32_MAX : lowered);
     }
     text.Exchange(cPcbStore);
     // The text is measured on the board, then placed in its container.

@@ -1,6 +1,7 @@
 #include "OrvelLibrary.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "BarbicanClient.h"
@@ -93,7 +94,8 @@ int32_t OutlineExtent(const std::vector<TOrvelPoint>& outline, bool x) {
         low = std::min(low, v);
         high = std::max(high, v);
     }
-    return high - low;
+    const int64_t extent = static_cast<int64_t>(high) - low;
+    return static_cast<int32_t>(extent > INT32_MAX ? INT32_MAX : extent);
 }
 }  // namespace
 
@@ -537,11 +539,16 @@ void TOrvelLibrary::ShiftBoardObjects(int32_t dx, int32_t dy) {
     for (PcbHandle h : objects) {
         auto object = CreateWrapperForHandle(h);
         if (!object) continue;
+        // Coordinates that would leave the host's range stop at its edge.
+        auto moved = [](int32_t v, int32_t d) {
+            const int64_t r = static_cast<int64_t>(v) + d;
+            return static_cast<int32_t>(r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : r);
+        };
         const int32_t x2 = object->GetX2(), y2 = object->GetY2();
-        object->X += dx;
-        object->Y += dy;
-        object->SetX2(x2 + dx);
-        object->SetY2(y2 + dy);
+        object->X = moved(object->X, dx);
+        object->Y = moved(object->Y, dy);
+        object->SetX2(moved(x2, dx));
+        object->SetY2(moved(y2, dy));
         object->Exchange(cPcbStore);
     }
 }

@@ -154,6 +154,33 @@ TEST_F(BarbicanLibrary, LoadLibraryWritesOneFootprintPerComponentDefinition) {
     EXPECT_TRUE(Has(texts[2], "Size=640000") && Has(texts[2], "StrokeFont=1")) << texts[2];
 }
 
+TEST_F(BarbicanLibrary, ExtendedPatternsAreNotFoundUnderTheirBaseName) {
+    // The newer loader's library: its patterns are extended ones, kept as
+    // "<name>:<graphics>", so the component definitions, which name the
+    // base name, get empty footprints; the definition without a pattern is
+    // reported.
+    const std::string file = host_.Work("library.lia");
+    fs::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/yzan/library.lia", file);
+    host_.NewBoard("PCBLib", "library.PcbLib");
+    host_.host->ClearProcesses();
+    ASSERT_TRUE(ImportLibraryFile(file));
+    std::vector<std::string> created;
+    for (const auto& p : host_.host->Processes())
+        if (p.process == "PCB:CreateComponent") created.push_back(p.parameters);
+    EXPECT_EQ(created, (std::vector<std::string>{"FootPrint=RES", "FootPrint=OPAMP", "FootPrint=DUAL",
+                                                 "FootPrint=DUAL2"}));
+    const std::string report = ReadFile(host_.Work("library.rpt"));
+    EXPECT_NE(report.find("Component LOGO does not have PCB footprint definition and will be skipped"),
+              std::string::npos)
+        << report;
+    int32_t pads = 0;
+    if (PcbHandle it = PcbApi_CreateIterator(PcbApi_GetCurrentBoardHandle(), okPad, 0, 0)) {
+        for (PcbHandle h = PcbApi_GetFirstObject(it); h; h = PcbApi_GetNextObject(it)) ++pads;
+        PcbApi_DestroyIterator(it);
+    }
+    EXPECT_EQ(pads, 0);
+}
+
 TEST_F(BarbicanLibrary, TenFootprintsEachMoveOnce) {
     std::ostringstream lib;
     lib << "ORVEL_ASCII \"ten\"\r\n(asciiHeader (fileUnits Mil))\r\n(library \"L\"\r\n"

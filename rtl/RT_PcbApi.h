@@ -326,7 +326,8 @@ using PcbPrinterBlock = PcbBlock<27>;
       (uint8_t d, PcbHandle h, int32_t* exValue1, uint8_t* exByte1, uint8_t* exByte2, int32_t* exValue2), \
       (d, h, exValue1, exByte1, exByte2, exValue2)) \
     PCBAPI_GENERIC(X, PcbApi_, QueryComponent_ApplyAutopositionNameComment) \
-    PCBAPI_GENERIC(X, PcbApi_, QueryComponentUniqueId) \
+    X(PcbApi_, QueryComponentUniqueId, int32_t, 0, NONE, (uint8_t d, PcbHandle h, PcbShortString* uniqueId), \
+      (d, h, uniqueId)) \
     X(PcbApi_, QueryComponentSourceLinks, int32_t, 0, AUTO, \
       (uint8_t d, PcbHandle h, PcbShortString* link1, PcbShortString* link2, PcbShortString* link3, \
        PcbShortString* link4, PcbShortString* link5, PcbShortString* link6, PcbShortString* link7, \
@@ -629,8 +630,11 @@ using PcbPrinterBlock = PcbBlock<27>;
     /* Pad stacks, bound by the older Y-ZAN loader (4) */ \
     PCBAPI_GENERIC(X, PcbApi_, GetState_PadStackByName) \
     PCBAPI_GENERIC(X, PcbApi_, QueryPad_ExternalPadstack) \
-    PCBAPI_GENERIC(X, PcbApi_, QueryPadstack) \
-    PCBAPI_GENERIC(X, PcbApi_, QueryShapeInPadstack)
+    /* a pad stack's name, then its shape and size per layer 1..82 */ \
+    X(PcbApi_, QueryPadstack, int32_t, 1, NONE, (uint8_t d, PcbHandle h, PcbShortString* name), (d, h, name)) \
+    X(PcbApi_, QueryShapeInPadstack, int32_t, 1, NONE, \
+      (uint8_t d, PcbHandle h, uint8_t layer, uint8_t* shape, int32_t* xSize, int32_t* ySize), \
+      (d, h, layer, shape, xSize, ySize))
 // clang-format on
 
 // The function type of each entry: PcbApi_QueryTrack_t and so on.

@@ -1,6 +1,6 @@
 // The older Y-ZAN loader's tokenizer and file root on generated design files
-// of 1 to 20 MB: the header, a library, a netlist and a design whose groups
-// are all skipped and reported. No host: the progress bar and the Escape
+// of 1 to 20 MB: the header, a library, a netlist whose groups are skipped
+// and reported, and a design whose free pads and lines are read. No host: the progress bar and the Escape
 // key are polled as in an import (the PCB entries answer neutrally).
 // Reports bytes per second; the time should grow linearly with the size.
 #include <benchmark/benchmark.h>

@@ -232,7 +232,10 @@ void PcbStore::Collect(const PcbObject& container, int kind, int method, uint32_
         }
         if (kind != kNet && kind != kRule && kind != kObjectClass && b->CurrentFootprint()) {
             Collect(*b->CurrentFootprint(), kind, 0, layer, out);
-            if (kind != 0) return;
+            // Every kind at once (0) is the current footprint's objects
+            // only, as the editor walks a library: never the other
+            // footprints, which a walk that moves objects would move again.
+            return;
         }
     }
     for (int k = 1; k < kKindSlots; ++k) {

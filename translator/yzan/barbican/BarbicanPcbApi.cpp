@@ -67,6 +67,10 @@ void BindPcbApi() {
     for (int i = 0; i < cPcbEntryCount; ++i) gSlots[i] = gModule ? GetProcAddress(gModule, PcbEntryNames[i]) : nullptr;
 }
 
+void* PcbSlotByName(const char* name) { return PcbSlotAt(SlotOf(name)); }
+int PcbSlotIndex(const char* name) { return SlotOf(name); }
+void* PcbSlotAt(int slot) { return slot < 0 || slot >= cPcbEntryCount ? nullptr : gSlots[slot]; }
+
 int32_t PcbSlotTotal() { return cPcbEntryCount; }
 int32_t PcbBoundCount() {
     int32_t n = 0;
@@ -105,9 +109,77 @@ int32_t PcbApi_EventRouter_SendMessage(PcbHandle source, PcbHandle destination, 
     return f ? f(source, destination, code, data) : 0;
 }
 
-PcbHandle PcbApi_CreateIterator(PcbHandle container, uint8_t kind) {
+PcbHandle PcbApi_CreateIterator(PcbHandle container, uint8_t kind) { return PcbApi_CreateIterator(container, kind, 0, 0); }
+
+PcbHandle PcbApi_CreateIterator(PcbHandle container, uint8_t kind, uint8_t method, uint32_t layer) {
     auto f = BARBICAN_AT(PcbHandle (*)(PcbHandle, uint8_t, uint8_t, uint32_t), CreateIterator);
-    return f ? f(container, kind, 0, 0) : nullptr;
+    return f ? f(container, kind, method, layer) : nullptr;
+}
+
+int32_t PcbApi_QueryManualFromTo(uint8_t d, PcbHandle h, uint16_t* word, PcbShortString* a, PcbShortString* b,
+                                 PcbShortString* c, int32_t* value) {
+    auto f = BARBICAN_PCB(QueryManualFromTo);
+    return f ? f(d, h, word, a, b, c, value) : 1;
+}
+
+int32_t PcbApi_GetMemberFromClassAt(PcbHandle h, int32_t index, PcbShortString* member) {
+    auto f = BARBICAN_PCB(GetMemberFromClassAt);
+    return f ? f(h, index, member) : 1;
+}
+
+int32_t PcbApi_AddMemberToClass(PcbHandle h, const PcbShortString* member) {
+    auto f = BARBICAN_PCB(AddMemberToClass);
+    return f ? f(h, member) : 1;
+}
+
+int32_t PcbApi_RemoveAllMembersFromClass(PcbHandle h) {
+    auto f = BARBICAN_PCB(RemoveAllMembersFromClass);
+    return f ? f(h) : 1;
+}
+
+int32_t PcbApi_QueryPadstack(uint8_t d, PcbHandle h, PcbShortString* name) {
+    auto f = BARBICAN_PCB(QueryPadstack);
+    return f ? f(d, h, name) : 1;
+}
+
+int32_t PcbApi_QueryShapeInPadstack(uint8_t d, PcbHandle h, uint8_t layer, uint8_t& shape, int32_t& xSize,
+                                    int32_t& ySize) {
+    auto f = BARBICAN_PCB(QueryShapeInPadstack);
+    const int32_t r = f ? f(d, h, layer, &shape, &xSize, &ySize) : 1;
+    if (r == 1 && d == cPcbFetch) shape = 0;
+    return r;
+}
+
+int32_t PcbApi_QueryPad_ExternalPadstack() { return 1; }
+
+PcbHandle PcbApi_CreateObject(uint8_t kind) {
+    auto f = BARBICAN_PCB(CreateObject);
+    return f ? f(kind) : nullptr;
+}
+
+PcbHandle PcbApi_CreateRuleObject(uint8_t kind) {
+    auto f = BARBICAN_PCB(CreateRuleObject);
+    return f ? f(kind) : nullptr;
+}
+
+PcbHandle PcbApi_CreateClassObject(uint8_t kind) {
+    auto f = BARBICAN_PCB(CreateClassObject);
+    return f ? f(kind) : nullptr;
+}
+
+uint8_t PcbApi_GetObjectIdFromObjectHandle(PcbHandle h) {
+    auto f = BARBICAN_PCB(GetObjectIdFromObjectHandle);
+    return f && h ? f(h) : 0;
+}
+
+int32_t PcbApi_DeleteObjectFromContainer(PcbHandle container, PcbHandle object) {
+    auto f = BARBICAN_PCB(DeleteObjectFromContainer);
+    return f ? f(container, object) : 0;
+}
+
+int32_t PcbApi_QueryObjectBoundingRectangle(PcbHandle h, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+    auto f = BARBICAN_PCB(QueryObjectBoundingRectangle);
+    return f ? f(h, &x1, &y1, &x2, &y2) : 0;
 }
 
 PcbHandle PcbApi_GetFirstObject(PcbHandle iterator) {

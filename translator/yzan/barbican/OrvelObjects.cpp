@@ -4,6 +4,10 @@
 
 #include "BarbicanDialogs.h"
 #include "BarbicanPcbApi.h"
+#include "BarbicanPcbObjects.h"
+#include "OrvelDraw.h"
+#include "OrvelLibrary.h"
+#include "OrvelTokens.h"
 
 namespace barbican {
 
@@ -39,6 +43,29 @@ void TOrvelObject::SkipGroup() {
     }
     --Depth;
 }
+
+void TOrvelObject::PassGroup() {
+    if (!Parser) return;
+    int32_t counter = 1;
+    while (counter > 0 && Reading()) {
+        const int32_t t = Parser->NextToken();
+        if (t == tkOpen) ++counter;
+        if (t == tkClose) --counter;
+    }
+    --Depth;
+}
+
+int32_t TOrvelObject::WordCode(std::initializer_list<const char*> words, int32_t base, int32_t otherwise) {
+    const std::string word = ReadString();
+    int32_t code = base;
+    for (const char* w : words) {
+        if (SameText(word, w)) return code;
+        ++code;
+    }
+    return otherwise;
+}
+
+TOrvelLibrary* TOrvelObject::Lib() const { return dynamic_cast<TOrvelLibrary*>(Library); }
 
 int32_t ConvertNumber(const std::string& text, uint8_t units) {
     bool imperial = units != cUnitsMm;
@@ -93,13 +120,46 @@ std::string TOrvelObject::ReadString() {
 
 PcbHandle TOrvelObject::FindHostNet(const std::string& name) const {
     PcbHandle found = nullptr;
-    PcbHandle iterator = PcbApi_CreateIterator(Board, 8);
+    PcbHandle iterator = PcbApi_CreateIterator(Board, okNet);
     if (!iterator) return nullptr;
-    for (PcbHandle net = PcbApi_GetFirstObject(iterator); net && !found; net = PcbApi_GetNextObject(iterator)) {
-        std::string netName;
-        if (PcbApi_QueryNetName(net, netName) == 0 && netName == name) found = net;
+    TPcbNet net(nullptr);
+    for (PcbHandle h = PcbApi_GetFirstObject(iterator); h && !found; h = PcbApi_GetNextObject(iterator)) {
+        net.Handle = h;
+        if (net.Exchange(cPcbFetch) == 0 && net.Name == name) found = h;
     }
     PcbApi_DestroyIterator(iterator);
+    return found;
+}
+
+PcbHandle TOrvelObject::FindHostPad(const std::string& compRef, const std::string& pinName) const {
+    PcbHandle found = nullptr;
+    PcbHandle components = PcbApi_CreateIterator(Board, okComponent);
+    if (!components) return nullptr;
+    TPcbComponent component(nullptr);
+    TPcbText designator(nullptr);
+    TPcbPad pad(nullptr);
+    for (PcbHandle c = PcbApi_GetFirstObject(components); c && !found; c = PcbApi_GetNextObject(components)) {
+        component.Handle = c;
+        component.Exchange(cPcbFetch);
+        if (!component.NameText) continue;
+        designator.Handle = component.NameText;
+        designator.Exchange(cPcbFetch);
+        if (designator.Text != compRef) continue;
+        if (PcbHandle pads = PcbApi_CreateIterator(c, okPad)) {
+            for (PcbHandle p = PcbApi_GetFirstObject(pads); p; p = PcbApi_GetNextObject(pads)) {
+                pad.Handle = p;
+                pad.Exchange(cPcbFetch);
+                if (pad.Name == pinName) {
+                    found = p;
+                    break;
+                }
+            }
+            PcbApi_DestroyIterator(pads);
+        }
+        // The first component of that designator decides.
+        break;
+    }
+    PcbApi_DestroyIterator(components);
     return found;
 }
 
@@ -165,6 +225,44 @@ void TOrvelSection::Parse() {
     }
 }
 
+TOrvelDesignSection::~TOrvelDesignSection() = default;
+
+void TOrvelDesignSection::Parse() {
+    if (!Parser) return;
+    Name = ReadString();
+    ParseLoop([&](int32_t t) {
+        if (t == kw::layerContents) {
+            ReadChild<TOrvelLayerContents>(LayerContents);
+            return true;
+        }
+        if (t == kw::multiLayer) {
+            while (Depth > 1 && Reading()) {
+                const int32_t d = Parser->NextToken();
+                if (d == tkOpen)
+                    ++Depth;
+                else if (d == tkClose)
+                    --Depth;
+                else if (!ReadDrawObject(*this, d, MultiLayer, false))
+                    SkipGroup();
+            }
+            return true;
+        }
+        return false;
+    });
+}
+
+void TOrvelDesignSection::Commit() {
+    for (auto& object : MultiLayer) {
+        object->Layer = eMultiLayer;
+        object->Container = Container;
+        object->Commit();
+    }
+    for (auto& contents : LayerContents) {
+        contents->Container = Container;
+        contents->Commit();
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TOrvelAsciiFile::TOrvelAsciiFile(TOrvelParser* parser, const std::string& fileName)
@@ -195,7 +293,7 @@ void TOrvelAsciiFile::ReadHeader() {
 
 void TOrvelAsciiFile::ReadLibrary() {
     Library = nullptr;
-    ownedLibrary_ = std::make_unique<TOrvelSection>(this);
+    ownedLibrary_ = std::make_unique<TOrvelLibrary>(this);
     ownedLibrary_->Parse();
     Library = ownedLibrary_.get();
 }
@@ -214,7 +312,7 @@ void TOrvelAsciiFile::Parse() {
                 break;
             case tkPcbDesign:
                 LibraryMode = false;
-                Design = std::make_unique<TOrvelSection>(this);
+                Design = std::make_unique<TOrvelDesignSection>(this);
                 Design->Parse();
                 if (Parser->AtEnd && !Parser->Aborted) ShowError("Unexpected End Of File");
                 break;
@@ -238,33 +336,41 @@ void TOrvelAsciiFile::ParseLibrarySections() {
     }
 }
 
-void TOrvelAsciiFile::BeginBoardUpdate() {
+void TOrvelAsciiFile::BeginBoardUpdate(PcbHandle board) {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 14, nullptr);
-    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 12, Board);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 12, board);
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 7, nullptr);
 }
 
-void TOrvelAsciiFile::EndBoardUpdate() {
+void TOrvelAsciiFile::EndBoardUpdate(PcbHandle board) {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 8, nullptr);
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 10, nullptr);
-    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 11, Board);
+    PcbApi_EventRouter_SendMessage(nullptr, nullptr, 11, board);
 }
 
-// The sections' own objects and the translate dialog come with the design
-// objects; until then the design road builds nothing but brackets the board
-// update as the host expects.
+// The translate dialog, the netlist and the design's own objects (layers,
+// nets, rules, placed patterns, pours) come with the design objects. Until
+// then the design's free primitives are built with the library's default
+// layer mapping, the one the library road uses.
 void TOrvelAsciiFile::Commit() {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
     if (!Board) return;
-    BeginBoardUpdate();
-    EndBoardUpdate();
+    if (TOrvelLibrary* library = Lib()) library->SetDefaultLayerList();
+    if (Design) {
+        Design->Container = Board;
+        Design->Commit();
+    }
+    BeginBoardUpdate(Board);
+    EndBoardUpdate(Board);
 }
 
 void TOrvelAsciiFile::ExportLibrary() {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
-    if (!Board || !Library) return;
-    BeginBoardUpdate();
-    EndBoardUpdate();
+    TOrvelLibrary* library = Lib();
+    if (!Board || !library) return;
+    library->Container = Board;
+    library->Board = Board;
+    library->ExportFootprints();
 }
 
 }  // namespace barbican

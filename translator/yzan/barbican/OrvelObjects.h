@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,45 @@ public:
     bool Reading() const { return Parser && !Parser->AtEnd && !Parser->Aborted; }
 
     PcbHandle FindHostNet(const std::string& name) const;
+    // The first pad named pinName of the first component whose designator
+    // is compRef (both compared exactly), or nullptr.
+    PcbHandle FindHostPad(const std::string& compRef, const std::string& pinName) const;
+
+    // The parse loop: brackets counted, every other token handed to onToken,
+    // which answers false for a token it does not take (then skipped).
+    template <class F>
+    void ParseLoop(F&& onToken) {
+        if (!Parser) return;
+        Depth = 1;
+        while (Depth > 0 && Reading()) {
+            const int32_t t = Parser->NextToken();
+            if (t == tkOpen)
+                ++Depth;
+            else if (t == tkClose)
+                --Depth;
+            else if (!onToken(t))
+                SkipGroup();
+        }
+    }
+    // Reads a child group with its own Parse and keeps it.
+    template <class T, class List>
+    T* ReadChild(List& list) {
+        auto child = std::make_unique<T>(this);
+        child->Parse();
+        T* made = child.get();
+        list.push_back(std::move(child));
+        --Depth;
+        return made;
+    }
+    // Passes over the rest of a group that is accepted but not kept,
+    // without a report.
+    void PassGroup();
+    // The code of a word among words (first = base), else otherwise.
+    int32_t WordCode(std::initializer_list<const char*> words, int32_t base, int32_t otherwise);
+    void Warn(const std::string& text) const {
+        if (Report) Report->AddImportWarning(3, text);
+    }
+    class TOrvelLibrary* Lib() const;
 
     TOrvelParser* Parser = nullptr;
     TReportManager* Report = nullptr;
@@ -64,6 +104,17 @@ int32_t ConvertNumber(const std::string& text, uint8_t units);
 const char* PadShapeName(uint8_t code);
 uint8_t HostPadShape(uint8_t code);
 
+// The bases of the design-side objects and of the draw objects.
+class TOrvelDesignObject : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+};
+class TOrvelDrawObject : public TOrvelDesignObject {
+public:
+    using TOrvelDesignObject::TOrvelDesignObject;
+};
+using TOrvelObjectList = std::vector<std::unique_ptr<TOrvelObject>>;
+
 class TOrvelAsciiHeader : public TOrvelObject {
 public:
     using TOrvelObject::TOrvelObject;
@@ -82,6 +133,20 @@ public:
     void Parse() override;
 };
 
+// The design section as far as its free primitives go: its multi-layer
+// group and its layers' contents; every other group is skipped and
+// reported.
+class TOrvelDesignSection : public TOrvelDesignObject {
+public:
+    using TOrvelDesignObject::TOrvelDesignObject;
+    ~TOrvelDesignSection() override;
+    void Parse() override;
+    void Commit() override;
+    std::string Name;
+    TOrvelObjectList MultiLayer;
+    std::vector<std::unique_ptr<class TOrvelLayerContents>> LayerContents;
+};
+
 class TOrvelAsciiFile : public TOrvelObject {
 public:
     TOrvelAsciiFile(TOrvelParser* parser, const std::string& fileName);
@@ -90,8 +155,8 @@ public:
     void ParseLibrarySections();
     void Commit() override;
     void ExportLibrary();
-    void BeginBoardUpdate();
-    void EndBoardUpdate();
+    static void BeginBoardUpdate(PcbHandle board);
+    static void EndBoardUpdate(PcbHandle board);
 
     std::string FileName;
     std::string VersionText;

@@ -5,6 +5,7 @@
 
 #include "BarbicanClient.h"
 #include "Dialogs.h"
+#include "TranslationComplete.h"
 
 namespace barbican {
 namespace {
@@ -108,11 +109,9 @@ bool TReportManager::Finish(std::string* error) {
     if (LoadErrorCount > 0 || LoadWarningCount > 0 || ImportErrorCount > 0 || ImportWarningCount > 0) {
         const char* status = LoadErrorCount > 0 || ImportErrorCount > 0 ? "Errors occured during translation"
                                                                          : "Translation Complete, Warnings Found";
-        // Close (OK) with "View Report" ticked opens the report; Escape
-        // (Cancel) closes without it.
-        const int answer =
-            MessageDlgCaption("YDIF Translator", status, mtCustom, MsgDlgButtons({mbOK, mbCancel}), 0, mbOK);
-        if (answer == mrOk && written) ClientAPI_RunReportEditorWithFile(reportName);
+        // Close with "View Report" ticked opens the report; Escape closes
+        // without it.
+        if (ShowTranslationStatus(status) && written) ClientAPI_RunReportEditorWithFile(reportName);
     }
     return written;
 }

@@ -72,9 +72,11 @@ TEST_F(BarbicanCommand, RunLoadsTheFileIntoANewBoardAndWritesTheReport) {
                            0),
               0u)
         << report;
-    // The groups of the three sections are skipped with their warnings.
-    for (const char* line : {"Load Warnings : 3\r\n", "Skipping Token padStyleDef On Line 6\r\n",
-                             "Skipping Token net On Line 9\r\n", "Skipping Token layerDef On Line 12\r\n"})
+    // The library's pad style is read; the groups of the netlist and of the
+    // design that are not read yet are skipped with their warnings.
+    EXPECT_EQ(report.find("Skipping Token padStyleDef"), std::string::npos) << report;
+    for (const char* line : {"Load Warnings : 2\r\n", "Skipping Token net On Line 9\r\n",
+                             "Skipping Token layerDef On Line 12\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     EXPECT_EQ(ReadFile(file), ReadFile(kFixtures + "sections.pcb"));  // the file itself is untouched
 }
@@ -102,22 +104,27 @@ TEST_F(BarbicanCommand, ExportsAnswerByName) {
     EXPECT_TRUE(recognised(&header));
     const PcbShortString missing = PcbShortString::From(root_ + "work/missing.pcb");
     EXPECT_FALSE(recognised(&missing));
-    ClearShownMessageBoxes();
-    EXPECT_FALSE(import(&missing, &missing));
-    EXPECT_NE(ReadFile(root_ + "work/missing.rpt").find("Unsupported file version"), std::string::npos);
-    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-    EXPECT_EQ(ShownMessageBoxes()[0].request.text, "Errors occured during translation");
+    {
+        TTestDriver statusDriver;
+        std::string status;
+        statusDriver.QueueModal("YDIF Translator", [&](TFormDriver& form) { status = form.Text("LabelStatus"); });
+        EXPECT_FALSE(import(&missing, &missing));
+        EXPECT_NE(ReadFile(root_ + "work/missing.rpt").find("Unsupported file version"), std::string::npos);
+        EXPECT_EQ(status, "Errors occured during translation");
+    }
 
     // A report that cannot be written (a folder holds its name): the export
     // answers as the import went and says so; it does not throw.
     fs::copy_file(kFixtures + "header_only.pcb", root_ + "work/h.pcb");
     fs::create_directories(root_ + "work/h.rpt");
     const PcbShortString blocked = PcbShortString::From(root_ + "work/h.pcb");
-    ClearShownMessageBoxes();
+    TTestDriver driver;
+    std::string told;
+    driver.QueueModal("Vantor Console Error", [&](TFormDriver& form) { told = form.Text("Message"); });
     EXPECT_TRUE(import(&blocked, &blocked));
-    bool told = false;
-    for (const auto& box : ShownMessageBoxes()) told |= box.request.text.find("could not be written") != std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_NE(told.find("could not be written"), std::string::npos) << told;
+    ASSERT_FALSE(driver.ModalRuns().empty());
+    EXPECT_EQ(driver.ModalRuns().back().Caption, "Vantor Console Error");
     EXPECT_TRUE(fs::is_directory(root_ + "work/h.rpt"));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -107,17 +108,58 @@ TEST_F(BarbicanHost, ModuleAndHooks) {
 TEST_F(BarbicanHost, UnsupportedFilesWriteTheReportAndAnswerFalse) {
     Start(true);
     for (const std::string& file : {(root_ / "work/missing.pcb").string(), Copy("not_recognised.pcb")}) {
-        ClearShownMessageBoxes();
+        TTestDriver driver;
+        std::string status;
+        driver.QueueModal("YDIF Translator", [&](TFormDriver& form) { status = form.Text("LabelStatus"); });
         EXPECT_FALSE(ImportFileIntoPcb(file));
         const std::string report = Report(file);
         EXPECT_NE(report.find("Load Errors : 1\r\n"
                               "Unsupported file version. Please try to import YZAN files in ASCII format!\r\n"),
                   std::string::npos)
             << report;
-        const auto boxes = ShownMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].request.caption, "YDIF Translator");
-        EXPECT_EQ(boxes[0].request.text, "Errors occured during translation");
+        ASSERT_EQ(driver.ModalRuns().size(), 1u);
+        EXPECT_EQ(driver.ModalRuns()[0].Caption, "YDIF Translator");
+        EXPECT_EQ(driver.ModalRuns()[0].ClassName, "TTranslationStatus");
+        EXPECT_EQ(status, "Errors occured during translation");
+    }
+}
+
+TEST_F(BarbicanHost, CompletionBoxOpensTheReportWhenClosedWithViewReport) {
+    Start(true);
+    const std::string file = Copy("unknown_group.pcb");
+    const struct {
+        const char* name;
+        std::function<void(TFormDriver&)> answer;
+        bool opened;
+        int result;
+    } cases[] = {
+        {"Close", [](TFormDriver& f) { f.Click("ButtonOK"); }, true, 1},
+        {"untick, Close", [](TFormDriver& f) { f.Click("CheckBoxViewReport"); f.Click("ButtonOK"); }, false, 1},
+        {"Escape", [](TFormDriver& f) { f.PressKey("Escape"); }, false, 2},
+    };
+    for (const auto& c : cases) {
+        TTestDriver driver;
+        std::string status, ticked, layout;
+        driver.QueueModal("YDIF Translator", [&](TFormDriver& form) {
+            status = form.Text("LabelStatus");
+            // (the status label sizes itself to its text)
+            for (const char* control : {"CheckBoxViewReport", "BevelDesignRules", "ButtonOK"})
+                layout += form.Command("bounds", control) + ";";
+            ticked = form.Command("checked", "CheckBoxViewReport");
+            c.answer(form);
+        });
+        const size_t before = host_->Messages().size();
+        EXPECT_TRUE(ImportFileIntoPcb(file));
+        EXPECT_EQ(status, "Translation Complete, Warnings Found") << c.name;
+        EXPECT_EQ(ticked, "1") << c.name;  // ticked when shown
+        EXPECT_EQ(layout, "16,34,89,17;7,59,226,9;155,70,75,24;") << c.name;
+        bool opened = false;
+        for (size_t i = before; i < host_->Messages().size(); ++i)
+            opened |= host_->Messages()[i].find("report viewer: ") != std::string::npos &&
+                      host_->Messages()[i].find("unknown_group.rpt") != std::string::npos;
+        EXPECT_EQ(opened, c.opened) << c.name;
+        ASSERT_EQ(driver.ModalRuns().size(), 1u) << c.name;
+        EXPECT_EQ(driver.ModalRuns()[0].Result, c.result) << c.name;
     }
 }
 
@@ -158,11 +200,10 @@ TEST_F(BarbicanHost, LoadLibraryProcessOpensANewLibrary) {
     EXPECT_NE(host_->Processes()[0].parameters.find("Prompt=YZAN ASCII Lib File|DocumentType=All|"
                                                    "FileType1=YZAN Library File (*.lia)"),
               std::string::npos);
-    // The library road reads the header and the library and stops at the
-    // netlist: only the library's group is skipped.
+    // The library road reads the header and the library (its pad style) and
+    // stops at the netlist: nothing is skipped.
     const std::string report = Report(file);
-    EXPECT_NE(report.find("Load Warnings : 1\r\nSkipping Token padStyleDef On Line 6\r\n"), std::string::npos)
-        << report;
+    EXPECT_NE(report.find("Load Warnings : 0\r\n"), std::string::npos) << report;
     IServerDocumentView* view = nullptr;
     ASSERT_EQ(host_->Client()->GetCurrentView(view), S_OK);
     ASSERT_NE(view, nullptr);

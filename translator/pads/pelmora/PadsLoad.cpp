@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "PCB_Interfaces.h"
+#include "LogReport.h"
+#include "PadsImporterPreferences.h"
 #include "PadsLogicFile.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
@@ -139,8 +141,28 @@ void TPADSPCBFile::Analyze(IHandler_Status* status) {
     }
 }
 
+namespace {
+
+// The report keeps the kinds of lines the user's PADS preferences ask for.
+void ApplyPreferredLogKinds(ILogSection* logSection) {
+    if (!logSection || !PadsImporterPreferences || !PadsImporterPreferences->LogOptions) return;
+    ILogReport* rawReport = nullptr;
+    if (FAILED(logSection->GetLogReport(rawReport)) || !rawReport) return;
+    ComPtr<ILogReport> report = ComPtr<ILogReport>::attach(rawReport);
+    ILogReportOption* rawOption = nullptr;
+    if (FAILED(report->GetReportOption(rawOption)) || !rawOption) return;
+    ComPtr<ILogReportOption> option = ComPtr<ILogReportOption>::attach(rawOption);
+    const TLogReportOption& preferred = *PadsImporterPreferences->LogOptions;
+    option->SetLogAllErrors(preferred.LogAllErrors);
+    option->SetLogAllWarnings(preferred.LogAllWarnings);
+    option->SetLogAllEvents(preferred.LogAllEvents);
+}
+
+}  // namespace
+
 void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                           IProject* project) {
+    ApplyPreferredLogKinds(logSection);
     const bool library = Kind == cPadsFilePcbLib;
     ComPtr<ILogSection> loadLog = SubSection(logSection, "Load Messages");
     // The file is read before any document is made: a file that cannot be

@@ -321,6 +321,15 @@ public:
         int32_t Value = 0;
     };
     std::vector<TSharedRule> NoThermalPadRules, NoThermalViaRules, PadPlaneClearanceRules;
+    // The translated clearance rules of the default, class and net scopes by
+    // their position in the sorted list, and the classes of each net: the
+    // parent of a class or net rule without a walk of the list.
+    struct TParentIndex {
+        std::pair<int, const TPadsRule*> Default{-1, nullptr};
+        std::unordered_map<AnsiString, std::pair<int, const TPadsRule*>> ByClass, ByNet;
+        std::unordered_map<AnsiString, std::vector<AnsiString>> ClassesOfNet;
+    } ParentIndex;
+    void IndexTranslatedRule(const TPadsRule& rule, int position);
 
     // --- state
     int32_t ProgressPosition = 0;

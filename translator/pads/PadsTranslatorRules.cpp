@@ -128,11 +128,19 @@ void TPadsTranslator::CreateRules() {
         });
         rules.RulesSorted = 1;
     }
+    ParentIndex = TParentIndex();
+    for (int i = 0; i < rules.NetClasses->Count(); ++i)
+        if (const auto* netClass = rules.NetClasses->ItemAs<TPadsNetClass>(i))
+            for (int n = 0; n < netClass->Nets->Count(); ++n)
+                ParentIndex.ClassesOfNet[netClass->Nets->Strings(n)].push_back(netClass->Name);
     for (int i = 0; i < rules.RuleList->Count(); ++i) {
         TPadsRule& rule = *rules.RuleList->Rule(i);
         switch (rule.Kind) {
             case cPadsRuleClearance:
-                if (Options->ImportClearanceRules) TranslateClearanceRule(rule);
+                if (Options->ImportClearanceRules) {
+                    TranslateClearanceRule(rule);
+                    IndexTranslatedRule(rule, i);
+                }
                 break;
             case cPadsRuleRoute:
                 if (Options->ImportRoutingRules) TranslateRoutingRule(rule);
@@ -150,6 +158,15 @@ void TPadsTranslator::CreateRules() {
     CreateDefaultPlaneConnectRule();
     CreateCamSolderMaskRule();
     CreateCamPasteMaskRules();
+}
+
+void TPadsTranslator::IndexTranslatedRule(const TPadsRule& rule, int position) {
+    switch (rule.ScopeCode) {
+        case 1: ParentIndex.Default = {position, &rule}; break;
+        case 3: ParentIndex.ByClass[rule.ForScope.ScopeName] = {position, &rule}; break;
+        case 5: ParentIndex.ByNet[rule.ForScope.ScopeName] = {position, &rule}; break;
+        default: break;
+    }
 }
 
 bool TPadsTranslator::IsReplacedRuleKind(int32_t kind) const {

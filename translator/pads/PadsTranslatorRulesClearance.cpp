@@ -69,9 +69,32 @@ void TPadsTranslator::TranslateClearanceRule(TPadsRule& rule) {
     rule.Translated = true;
 }
 
+// The last translated clearance rule of a wider scope that covers the item
+// the rule's for scope names. Class and net items are answered from the
+// index of translated rules (the list is sorted by scope code, so the last
+// match is the one of the highest code); groups and connections ask the
+// model.
 const TPadsRule* TPadsTranslator::ParentRule(const TPadsRule& rule) const {
     const TPADSItem* item = rule.GetScopeObject(0);
-    return item ? item->FindRule(cPadsRuleClearance) : nullptr;
+    if (!item) return nullptr;
+    const TParentIndex& index = ParentIndex;
+    if (rule.ForScope.ScopeType == cPadsScopeNetClass) {
+        auto it = index.ByClass.find(rule.ForScope.ScopeName);
+        return it != index.ByClass.end() ? it->second.second : index.Default.second;
+    }
+    if (rule.ForScope.ScopeType == cPadsScopeNet) {
+        auto net = index.ByNet.find(rule.ForScope.ScopeName);
+        if (net != index.ByNet.end()) return net->second.second;
+        std::pair<int, const TPadsRule*> best{-1, nullptr};
+        auto classes = index.ClassesOfNet.find(rule.ForScope.ScopeName);
+        if (classes != index.ClassesOfNet.end())
+            for (const AnsiString& name : classes->second) {
+                auto it = index.ByClass.find(name);
+                if (it != index.ByClass.end() && it->second.first > best.first) best = it->second;
+            }
+        return best.second ? best.second : index.Default.second;
+    }
+    return item->FindRule(cPadsRuleClearance);
 }
 
 bool TPadsTranslator::NeedsWidthRule(const TPadsRule& rule) const {

@@ -3,6 +3,7 @@
 // pairs are read back with `quorin dump`; every scope expression written is
 // checked by the host's scope language and must name objects of the board.
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -448,6 +449,63 @@ TEST_F(PadsRules, CamMasksAndTheGlobalPlaneConnectRule) {
         EXPECT_EQ(paste[1].Get("Scope1Expression"), "OnBottomLayer");
         EXPECT_EQ(paste[1].Int("Expansion"), 3 * kMil);
     }
+}
+
+// Pads and their stacks: equal thermals share one rule, stacks without a
+// thermal share rules of at most 950 characters, anti-pads give plane
+// clearances.
+TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
+    std::string f = "!PADS-POWERPCB-V2005.2-MILS! DESIGN DATABASE ASCII FILE 1.0\n\n*PCB*\n\nUNITS        0\n"
+                    "MAXIMUMLAYER 2\n\n*PARTDECAL*  ITEMS\n\n";
+    // TH2: plain through-hole pins; THA and THB: an inner thermal (angle,
+    // outer size, spoke width, count), THA with an anti-pad too.
+    f += "TH2 I 0 0 0 2 1 0 0\nT0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R 35\n-1 60 R\n0 60 R\n";
+    for (const char* d : {"THA", "THB"}) {
+        f += std::string(d) + " I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 " + (d[2] == 'A' ? "5" : "4") +
+             "\n-2 60 R 35\n-1 60 RT 45 80 10 4\n" + (d[2] == 'A' ? "-1 90 RA\n" : "") + "-1 60 R\n0 60 R\n";
+    }
+    f += "\n*PARTTYPE*   ITEMS\n\nPLAIN TH2 I UND 0 0 0 2 0\n1 2\nTA THA I UND 0 0 0 1 0\n1\nTB THB I UND 0 0 0 1 0\n1\n";
+    f += "\n*PART*       ITEMS\n\n";
+    for (int i = 1; i <= 40; ++i) f += "P" + std::to_string(i) + " PLAIN " + std::to_string(i * 200) + " 0 0.000 U N 0 -1 0 -1 0\n";
+    f += "A1 TA 0 1000 0.000 U N 0 -1 0 -1 0\nB1 TB 500 1000 0.000 U N 0 -1 0 -1 0\n";
+    f += "\n*ROUTE*\n\n*SIGNAL* T1 10 0\nA1.1 B1.1\n0 1000 1 10 0 THERMAL\n500 1000 1 10 0 THERMAL\n";
+    f += "\n*MISC*      MISCELLANEOUS PARAMETERS\n\nRULES_SECTION MILS\n{\nDESIGN RULES\n{\n"
+         "RULE_SET (1)\n{\nFOR :\n{\nDEFAULT :\n}\nAGAINST :\n{\nDEFAULT :\n}\nLAYER 0\nCLEARANCE_RULE :\n{\n"
+         "TRACK_TO_TRACK 6\n}\n}\n}\n}\n\n*END*     OF ASCII OUTPUT FILE\n";
+    const std::string file = root_ + "pcb_pad_stack_rules.asc";
+    std::ofstream(file, std::ios::binary) << f;
+    const padsroad::TRoadResult r = Run(file);
+    ASSERT_TRUE(r.Translated) << r.Error;
+    ExpectScopesValid();
+    const TDumpRecord thermal = Rule("Power Plane Connect Style for A1-1");
+    ASSERT_FALSE(thermal.Kind.empty()) << dump_;
+    EXPECT_EQ(thermal.Get("Scope1Expression"), "(Name='A1-1') Or (Name='B1-1')");
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceA"), 125000);  // (60 - 35) / 2
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceB"), 10 * kMil);
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceC"), 10 * kMil);  // (80 - 60) / 2
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.conductorCount"), 4);
+    EXPECT_TRUE(Rule("Power Plane Connect Style for B1-1").Kind.empty());
+    const TDumpRecord clearance = Rule("Power Plane Clearance for A1-1");
+    ASSERT_FALSE(clearance.Kind.empty());
+    EXPECT_EQ(clearance.Int("PlaneClearance"), 275000);  // (90 - 35) / 2
+    EXPECT_EQ(clearance.Get("Comment"), "PAD - Power Plane Clearance");
+    // 80 plain pads: a first shared rule until its scope passes 950
+    // characters, then a second with the next suffix.
+    std::vector<TDumpRecord> shared;
+    for (const TDumpRecord& rule : RulesOfKind(6))
+        if (rule.Get("Comment") == "PAD - No Thermal Connect Rule") shared.push_back(rule);
+    ASSERT_EQ(shared.size(), 2u) << dump_;
+    EXPECT_EQ(shared[0].Get("Name"), "Power Plane Connect Style - pads with no thermal");
+    EXPECT_EQ(shared[1].Get("Name").rfind("Power Plane Connect Style - pads with no thermal_", 0), 0u);
+    EXPECT_EQ(shared[0].Int("QueryRulePowerPlaneConnectStyleRule.style"), 2);
+    const std::string first = shared[0].Get("Scope1Expression");
+    EXPECT_GT(first.size(), 950u);
+    EXPECT_LT(first.size(), 950u + 20u);
+    EXPECT_EQ(first.rfind("(Name='P1-1') Or (Name='P1-2') Or (Name='P10-1')", 0), 0u) << first;  // parts in name order
+    size_t names = 0;
+    for (const TDumpRecord& rule : shared)
+        for (size_t at = 0; (at = rule.Get("Scope1Expression").find("(Name='", at)) != std::string::npos; ++at) ++names;
+    EXPECT_EQ(names, 80u);
 }
 
 // Rule names: the shared counter, and a file name that looks suffixed.

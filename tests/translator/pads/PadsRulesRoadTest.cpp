@@ -508,6 +508,27 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     EXPECT_EQ(names, 80u);
 }
 
+// The real board: every expression its rules write parses and names objects
+// of the board; pads of equal thermals share one rule.
+TEST_F(PadsRules, TheRealBoardsScopesAreValid) {
+    const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
+    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    const padsroad::TRoadResult r = Run(file);
+    ASSERT_TRUE(r.Translated) << r.Error;
+    EXPECT_GE(Rules().size(), 28u);
+    ExpectScopesValid();
+    const TDumpRecord thermal = Rule("Power Plane Connect Style for J5-1");
+    ASSERT_FALSE(thermal.Kind.empty()) << dump_.substr(dump_.find("Rules ("), 3000);
+    EXPECT_EQ(thermal.Get("Scope1Expression"),
+              "(Name='J5-1') Or (Name='J5-2') Or (Name='J5-3') Or (Name='J5-4') Or (Name='J5-5') Or (Name='J5-6')");
+    // 2325000 RT 45.000 2925000 375000 4 on a 1425000 drill: spokes of
+    // 375000 basic units, 4 of them.
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceB"), 98425);
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.conductorCount"), 4);
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceA"), 118110);
+    EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceC"), 78740);
+}
+
 // Rule names: the shared counter, and a file name that looks suffixed.
 TEST_F(PadsRules, UniqueNamesShareOneCounterAndAreCheckedAgain) {
     const padsroad::TRoadResult r = Run(

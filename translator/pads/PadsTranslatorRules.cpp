@@ -100,8 +100,6 @@ bool HasAllKeyword(const AnsiString& text) {
     return false;
 }
 
-bool ContainsNoCase(const AnsiString& text, const AnsiString& part) { return Upper(text).find(Upper(part)) != AnsiString::npos; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

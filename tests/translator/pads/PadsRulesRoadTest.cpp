@@ -226,8 +226,11 @@ TEST_F(PadsRules, ClearanceRulesWriteTheMainRuleAndWhatDiffers) {
     EXPECT_EQ(widths[1].Get("Name"), "'Class' PADS rule");
     EXPECT_EQ(widths[1].Get("Scope1Expression"), "InNetClass('PWR')");
     EXPECT_NE(RuleBlock(widths[1]).find("MaxWidth: 16842752=600000"), std::string::npos);
-    for (const TDumpRecord& rule : Rules())
-        if (rule.Get("Name").rfind("'Class'", 0) == 0) EXPECT_EQ(rule.Int("RuleKind"), 2) << rule.Get("Name");
+    for (const TDumpRecord& rule : Rules()) {
+        if (rule.Get("Name").rfind("'Class'", 0) == 0) {
+            EXPECT_EQ(rule.Int("RuleKind"), 2) << rule.Get("Name");
+        }
+    }
     EXPECT_EQ(RulesOfKind(23).size(), 1u);
     EXPECT_EQ(RulesOfKind(23)[0].Int("Distance"), 3 * kMil);
     EXPECT_EQ(RulesOfKind(46).size(), 1u);
@@ -382,7 +385,10 @@ TEST_F(PadsRules, GroupsAndConnectionsBecomeFromTos) {
     for (const TDumpRecord& f : padsroad::RecordsOf(records_, "ManualFromTo")) fromTos[f.Get("Name")]++;
     // Two groups list U1.1,U2.3: two from-tos of that name; the rule on
     // U2.3,U1.1 finds the name registered and makes no third.
-    const std::map<std::string, int> expected = {{"N (U1-1 : U2-3)", 2}, {"S (U3-1 : U3-2)", 1}};
+    // The against connection of a connection-against-connection rule gets
+    // its from-to too, so that its condition names one.
+    const std::map<std::string, int> expected = {
+        {"N (U1-1 : U2-3)", 2}, {"P (U1-2 : U2-2)", 1}, {"S (U3-1 : U3-2)", 1}};
     EXPECT_EQ(fromTos, expected) << log_->Dump(1) << log_->Dump(0);
     const TDumpRecord n = padsroad::FindRecord(records_, "ManualFromTo", "Name", "N (U1-1 : U2-3)");
     EXPECT_EQ(n.Get("FromPad"), "U1-1");
@@ -397,6 +403,17 @@ TEST_F(PadsRules, GroupsAndConnectionsBecomeFromTos) {
     const TDumpRecord group = Rule("'Group' PADS rule");
     ASSERT_FALSE(group.Kind.empty());
     EXPECT_EQ(group.Get("Scope1Expression"), "InFromToClass('GRP') And IsSMTPin");
+    const TDumpRecord pinPins = Rule("'PinPairs vs. PinPairs' PADS rule");
+    ASSERT_FALSE(pinPins.Kind.empty()) << dump_;
+    EXPECT_EQ(pinPins.Get("Scope1Expression"), "InFromTo('N (U1-1 : U2-3)')");
+    EXPECT_EQ(pinPins.Get("Scope2Expression"), "InFromTo('P (U1-2 : U2-2)') And " + kCopper);
+    // A net against a connection on a layer gets the for, against and layer
+    // conditions like the other layered scopes.
+    const TDumpRecord netPin = Rule("'PinPairs vs. Net on Layer' PADS rule");
+    ASSERT_FALSE(netPin.Kind.empty()) << dump_;
+    EXPECT_EQ(netPin.Get("Scope1Expression"), "InNet('N') And OnLayer('Top')");
+    EXPECT_EQ(netPin.Get("Scope2Expression"), "InFromTo('S (U3-1 : U3-2)') And OnLayer('Top') And " + kCopper);
+    EXPECT_EQ(netPin.Int("QueryRuleClearanceConstraint.gap"), 15 * kMil);
     // A connection the model does not have.
     EXPECT_EQ(Count(cLogWarning, "WARNING: Connection not found:U7.1,U8.1 can't create the manual from-To."), 1);
 }

@@ -174,7 +174,7 @@ public:
     void ClearRuleScope(IPCB_Rule& rule);
     bool ApplyRuleScope(IPCB_Rule& rule, TPadsRule& padsRule);
     void AddScopeCondition(int expression, int side, const TPadsRule& padsRule, IPCB_Rule& rule);
-    AnsiString ScopeCondition(int side, const TPadsRule& padsRule) const;
+    AnsiString ScopeCondition(int side, const TPadsRule& padsRule);
     AnsiString RuleName(const TPadsRule& padsRule) const { return ScopeDescription(padsRule); }
     static AnsiString ScopeDescription(const TPadsRule& padsRule);
     static AnsiString ScopeSideWord(const AnsiString& word, const TPadsRule& padsRule, int side);
@@ -237,7 +237,8 @@ public:
     bool EnsureFromToForScope(const TPadsRule& rule);
     // The from-to name of a connection scope text, or the text itself when
     // the model has no such connection.
-    AnsiString ConnectionScopeName(const AnsiString& text) const;
+    AnsiString ConnectionScopeName(const AnsiString& text);
+    const TPadsPinPairConnection* ConnectionOfPair(const AnsiString& text);
 
     // plane, thermal and mask rules
     void CreateDefaultPlaneConnectRule();
@@ -358,6 +359,8 @@ private:
     std::unordered_map<AnsiString, TPadsSignal*> pinSignals_;
     std::unordered_set<AnsiString> teardropPins_, thermalPins_;
     bool pinIndexBuilt_ = false;
+    std::unordered_map<AnsiString, TPadsPinPairConnection*> connectionIndex_;  // "PinA\nPinB", both orders
+    bool connectionIndexBuilt_ = false;
     // Tracks and vias this translation placed, by a grid cell of their first
     // point: the duplicate tests look at the cells around a new object.
     struct TTrackKey {

@@ -310,7 +310,7 @@ AnsiString TPadsTranslator::HostLayerName(TV7_Layer layer) const {
     return name.empty() ? LayerToString(layer) : WideToAnsiString(name);
 }
 
-AnsiString TPadsTranslator::ScopeCondition(int side, const TPadsRule& r) const {
+AnsiString TPadsTranslator::ScopeCondition(int side, const TPadsRule& r) {
     const TPadsRuleScope& scope = side == 0 ? r.ForScope : side == 1 ? r.AgainstScope : r.LayerScope;
     const uint8_t kind = side == 2 ? 2 : ScopeObjectKind(scope.ScopeType);
     switch (kind) {
@@ -518,13 +518,35 @@ void TPadsTranslator::CreateFromToClasses() {
             LogMessage("Unsupported characters found in from-to class name:" + group->Name, cPadsError);
         for (int n = 0; n < group->PinPairs->Count(); ++n) {
             const TPadsPinPairConnection* connection =
-                Structure->Board->FindConnectionByPair(group->PinPairs->Strings(n));
+                ConnectionOfPair(group->PinPairs->Strings(n));
             if (!connection) continue;
             const AnsiString name = CreateFromTo(*connection);
             if (!name.empty()) hostClass->AddMemberByName(AnsiToWide(name));
         }
         if (!IsBoardValid() || FAILED(Board->AddPCBObject(hostClass.get()))) DestroyObject(hostClass.get());
     }
+}
+
+// The connection of "PinA,PinB" in either order, as the model finds it (the
+// first of the board's signals in order), from an index built once.
+const TPadsPinPairConnection* TPadsTranslator::ConnectionOfPair(const AnsiString& text) {
+    if (!Structure) return nullptr;
+    if (!connectionIndexBuilt_) {
+        connectionIndexBuilt_ = true;
+        const TPADSPCBBoard& board = *Structure->Board;
+        for (int s = 0; s < board.Signals->Count(); ++s) {
+            const TPadsSignal* signal = board.GetSignal(s);
+            for (int c = 0; c < signal->ConnectionCount(); ++c) {
+                TPadsPinPairConnection* connection = signal->GetConnection(c);
+                connectionIndex_.emplace(connection->PinA + '\n' + connection->PinB, connection);
+                connectionIndex_.emplace(connection->PinB + '\n' + connection->PinA, connection);
+            }
+        }
+    }
+    AnsiString pinA, pinB;
+    SplitPinPair(text, pinA, pinB);
+    auto it = connectionIndex_.find(pinA + '\n' + pinB);
+    return it == connectionIndex_.end() ? nullptr : it->second;
 }
 
 void TPadsTranslator::FromToNames(const TPadsPinPairConnection& connection, AnsiString& fromPad, AnsiString& name,
@@ -554,8 +576,8 @@ AnsiString TPadsTranslator::CreateFromTo(const TPadsPinPairConnection& connectio
     return name;
 }
 
-AnsiString TPadsTranslator::ConnectionScopeName(const AnsiString& text) const {
-    const TPadsPinPairConnection* connection = Structure ? Structure->Board->FindConnectionByPair(text) : nullptr;
+AnsiString TPadsTranslator::ConnectionScopeName(const AnsiString& text) {
+    const TPadsPinPairConnection* connection = ConnectionOfPair(text);
     if (!connection) return text;
     AnsiString fromPad, name, netName, toPad;
     FromToNames(*connection, fromPad, name, netName, toPad);
@@ -568,7 +590,7 @@ bool TPadsTranslator::EnsureFromToForScope(const TPadsRule& rule) {
     for (const TPadsRuleScope* scope : {&rule.ForScope, &rule.AgainstScope}) {
         if (scope->ScopeType != cPadsScopeConnection) continue;
         const AnsiString& text = scope->ScopeName;
-        const TPadsPinPairConnection* connection = Structure->Board->FindConnectionByPair(text);
+        const TPadsPinPairConnection* connection = ConnectionOfPair(text);
         if (!connection) {
             LogMessage("WARNING: Connection not found:" + text + " can't create the manual from-To.", cPadsWarning);
             return false;

@@ -242,6 +242,17 @@ TEST_F(PadsRules, ClearanceRulesWriteTheMainRuleAndWhatDiffers) {
     EXPECT_EQ(layered.Get("Scope1Expression"), "InNet('BAll1') And OnLayer('Top')");
     EXPECT_EQ(layered.Get("Scope2Expression"), kCopper);
     EXPECT_EQ(layered.Int("QueryRuleClearanceConstraint.gap"), 9 * kMil);
+    // A rule on two nets: the reader's class of them, named as a net rule;
+    // its main rule differs from the default one, and none of its pairs
+    // differs from its main rule.
+    const TDumpRecord twoNets = Rule("'Net' PADS rule");
+    ASSERT_FALSE(twoNets.Kind.empty()) << dump_;
+    EXPECT_EQ(twoNets.Get("Scope1Expression").rfind("InNetClass('Tolvar Created NetClass - ", 0), 0u);
+    EXPECT_EQ(twoNets.Get("Scope2Expression"), kCopper);
+    EXPECT_EQ(twoNets.Int("QueryRuleClearanceConstraint.gap"), 12 * kMil);
+    int twoNetRules = 0;
+    for (const TDumpRecord& rule : RulesOfKind(0)) twoNetRules += rule.Get("Name").rfind("'Net' PADS rule", 0) == 0;
+    EXPECT_EQ(twoNetRules, 1);
     // The net classes with their members; an empty class is still made.
     const TDumpRecord pwr = padsroad::FindRecord(records_, "Class", "Name", "PWR");
     ASSERT_FALSE(pwr.Kind.empty());

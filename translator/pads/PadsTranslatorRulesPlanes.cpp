@@ -228,11 +228,14 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
 
 void TPadsTranslator::ApplyPadRules(IPCB_Pad& pad, const TPadStack& stack, bool thermal, bool noThermal,
                                     const AnsiString& name) {
-    if (thermal)
-        CreateThermalRule(stack, name, false);
-    else if (noThermal)
-        AddToNoThermalRule(stack, name, false);
-    CreatePadPlaneClearanceRule(stack, name);
+    // Rules are the board's: footprints of a library get their masks only.
+    if (!Structure->IsDecalLibrary()) {
+        if (thermal)
+            CreateThermalRule(stack, name, false);
+        else if (noThermal)
+            AddToNoThermalRule(stack, name, false);
+        CreatePadPlaneClearanceRule(stack, name);
+    }
     SetPadMasks(pad, stack, name);
 }
 

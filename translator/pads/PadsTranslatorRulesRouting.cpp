@@ -292,7 +292,10 @@ std::vector<TV7_Layer> TPadsTranslator::DiffPairEntryLayers(const AnsiString& na
     const TPadsLayer* layer = Structure->FindLayerByName(name);
     if (!layer || !IsSignalLayerScope(std::to_string(layer->Number))) return {};
     if (layer->Number < 0 || static_cast<size_t>(layer->Number) >= LayerTable.size()) return {};
-    return {LayerTable[static_cast<size_t>(layer->Number)]};
+    // A layer that is not imported takes no values.
+    const TV7_Layer host = LayerTable[static_cast<size_t>(layer->Number)];
+    if (IsNoLayer(host)) return {};
+    return {host};
 }
 
 void TPadsTranslator::CreateDiffPairRoutingRule(TPadsRule& rule) {

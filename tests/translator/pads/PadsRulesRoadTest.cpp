@@ -492,10 +492,13 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
         f += std::string(d) + " I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 " + (d[2] == 'A' ? "5" : "4") +
              "\n-2 60 R 35\n-1 60 RT 45 80 10 4\n" + (d[2] == 'A' ? "-1 90 RA\n" : "") + "-1 60 R\n0 60 R\n";
     }
-    f += "\n*PARTTYPE*   ITEMS\n\nPLAIN TH2 I UND 0 0 0 2 0\n1 2\nTA THA I UND 0 0 0 1 0\n1\nTB THB I UND 0 0 0 1 0\n1\n";
+    // SMDM: a surface pad with a larger paste pad and a smaller solder pad.
+    f += "SMDM I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 3\n-2 60 R\n23 70 R\n21 40 R\n";
+    f += "\n*PARTTYPE*   ITEMS\n\nPLAIN TH2 I UND 0 0 0 2 0\n1 2\nTA THA I UND 0 0 0 1 0\n1\nTB THB I UND 0 0 0 1 0\n1\n"
+         "TM SMDM I UND 0 0 0 1 0\n1\n";
     f += "\n*PART*       ITEMS\n\n";
     for (int i = 1; i <= 40; ++i) f += "P" + std::to_string(i) + " PLAIN " + std::to_string(i * 200) + " 0 0.000 U N 0 -1 0 -1 0\n";
-    f += "A1 TA 0 1000 0.000 U N 0 -1 0 -1 0\nB1 TB 500 1000 0.000 U N 0 -1 0 -1 0\n";
+    f += "A1 TA 0 1000 0.000 U N 0 -1 0 -1 0\nB1 TB 500 1000 0.000 U N 0 -1 0 -1 0\nM1 TM 0 2000 0.000 U N 0 -1 0 -1 0\n";
     f += "\n*ROUTE*\n\n*SIGNAL* T1 10 0\nA1.1 B1.1\n0 1000 1 10 0 THERMAL\n500 1000 1 10 0 THERMAL\n";
     f += "\n*MISC*      MISCELLANEOUS PARAMETERS\n\nRULES_SECTION MILS\n{\nDESIGN RULES\n{\n"
          "RULE_SET (1)\n{\nFOR :\n{\nDEFAULT :\n}\nAGAINST :\n{\nDEFAULT :\n}\nLAYER 0\nCLEARANCE_RULE :\n{\n"
@@ -534,6 +537,17 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     for (const TDumpRecord& rule : shared)
         for (size_t at = 0; (at = rule.Get("Scope1Expression").find("(Name='", at)) != std::string::npos; ++at) ++names;
     EXPECT_EQ(names, 80u);
+    // The surface pad: half the paste growth (70 - 60) and half the solder
+    // growth (40 - 60), each marked as given; no plane rule names it.
+    std::vector<TDumpRecord> masked;
+    for (const TDumpRecord& pad : padsroad::RecordsOf(records_, "Pad"))
+        if (pad.Has("PasteMaskExpansion")) masked.push_back(pad);
+    ASSERT_EQ(masked.size(), 1u) << dump_;
+    EXPECT_EQ(masked[0].Int("PasteMaskExpansion"), 5 * kMil);
+    EXPECT_EQ(masked[0].Int("PasteMaskExpansionMode"), 2);
+    EXPECT_EQ(masked[0].Int("SolderMaskExpansion"), -10 * kMil);
+    EXPECT_EQ(masked[0].Int("SolderMaskExpansionMode"), 2);
+    EXPECT_EQ(dump_.find("(Name='M1-1')"), std::string::npos);
 }
 
 // The real board: every expression its rules write parses and names objects

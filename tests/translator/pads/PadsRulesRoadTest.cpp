@@ -484,7 +484,11 @@ TEST_F(PadsRules, CamMasksAndTheGlobalPlaneConnectRule) {
 // clearances.
 TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     std::string f = "!PADS-POWERPCB-V2005.2-MILS! DESIGN DATABASE ASCII FILE 1.0\n\n*PCB*\n\nUNITS        0\n"
-                    "MAXIMUMLAYER 2\n\n*PARTDECAL*  ITEMS\n\n";
+                    "MAXIMUMLAYER 2\n\n*VIA*  ITEMS\n\n"
+                    // VT: a plain via with a solder-mask pad 10 mil larger; VTH
+                    // with a thermal (outer size, angle, spoke width, count).
+                    "VT 20 4\n-2 40 R\n-1 40 R\n0 40 R\n21 50 R\n"
+                    "VTH 20 4\n-2 40 R\n-1 40 R\n-1 40 RT 70 45 8 4\n0 40 R\n\n*PARTDECAL*  ITEMS\n\n";
     // TH2: plain through-hole pins; THA and THB: an inner thermal (angle,
     // outer size, spoke width, count), THA with an anti-pad too.
     f += "TH2 I 0 0 0 2 1 0 0\nT0 0 0 0 1\nT100 0 100 0 2\nPAD 0 3\n-2 60 R 35\n-1 60 R\n0 60 R\n";
@@ -500,6 +504,7 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     for (int i = 1; i <= 40; ++i) f += "P" + std::to_string(i) + " PLAIN " + std::to_string(i * 200) + " 0 0.000 U N 0 -1 0 -1 0\n";
     f += "A1 TA 0 1000 0.000 U N 0 -1 0 -1 0\nB1 TB 500 1000 0.000 U N 0 -1 0 -1 0\nM1 TM 0 2000 0.000 U N 0 -1 0 -1 0\n";
     f += "\n*ROUTE*\n\n*SIGNAL* T1 10 0\nA1.1 B1.1\n0 1000 1 10 0 THERMAL\n500 1000 1 10 0 THERMAL\n";
+    f += "*SIGNAL* V1 10 0\nP1.1 P2.1\n200 0 1 10 0\n300 500 1 10 0 VT\n350 500 2 10 0 VTH THERMAL\n400 0 2 10 0\n";
     f += "\n*MISC*      MISCELLANEOUS PARAMETERS\n\nRULES_SECTION MILS\n{\nDESIGN RULES\n{\n"
          "RULE_SET (1)\n{\nFOR :\n{\nDEFAULT :\n}\nAGAINST :\n{\nDEFAULT :\n}\nLAYER 0\nCLEARANCE_RULE :\n{\n"
          "TRACK_TO_TRACK 6\n}\n}\n}\n}\n\n*END*     OF ASCII OUTPUT FILE\n";
@@ -548,6 +553,21 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     EXPECT_EQ(masked[0].Int("SolderMaskExpansion"), -10 * kMil);
     EXPECT_EQ(masked[0].Int("SolderMaskExpansionMode"), 2);
     EXPECT_EQ(dump_.find("(Name='M1-1')"), std::string::npos);
+    // Vias: the plain one joins the shared rule of vias without thermal by
+    // its size and hole, the thermal one gets its own rule; the plain via's
+    // mask grows by half its mask pad's growth.
+    const TDumpRecord plainVias = Rule("Power Plane Connect Style - vias with no thermal");
+    ASSERT_FALSE(plainVias.Kind.empty()) << dump_.substr(dump_.find("Rules ("), 4000);
+    EXPECT_EQ(plainVias.Get("Scope1Expression"), "IsVia And (ViaDiameter=40) And (HoleSize=20)");
+    EXPECT_EQ(plainVias.Get("Comment"), "VIA - No Thermal Connect Rule");
+    const TDumpRecord viaThermal = Rule("Power Plane Connect Style for VTH");
+    ASSERT_FALSE(viaThermal.Kind.empty());
+    EXPECT_EQ(viaThermal.Get("Scope1Expression"), "IsVia And (ViaDiameter=40) And (HoleSize=20)");
+    EXPECT_EQ(viaThermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceB"), 8 * kMil);
+    std::vector<TDumpRecord> vias = padsroad::RecordsOf(records_, "Via");
+    ASSERT_EQ(vias.size(), 2u) << dump_;
+    EXPECT_EQ(vias[0].Int("SolderMaskExpansion"), 5 * kMil);
+    EXPECT_EQ(vias[0].Int("SolderMaskExpansionMode"), 2);
 }
 
 // The real board: every expression its rules write parses and names objects

@@ -591,6 +591,29 @@ TEST_F(PadsRules, TheRealBoardsScopesAreValid) {
     EXPECT_EQ(thermal.Int("QueryRulePowerPlaneConnectStyleRule.distanceC"), 78740);
 }
 
+// The assembly drawing layers of the real board become one mechanical layer
+// pair; a board that has the pair already keeps one, with a warning.
+TEST_F(PadsRules, TheAssemblyLayersBecomeOneMechanicalLayerPair) {
+    const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
+    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        const padsroad::TRoadResult r = Run(
+            file, [&](TPadsFileStructure&, TPadsTranslator& translator, std::vector<TV7_Layer>&, TPADSImporterOption&) {
+                if (!existing) return;
+                IPCB_MechanicalLayerPairs* raw = nullptr;
+                ASSERT_EQ(translator.Board->GetMechanicalPairs(raw), S_OK);
+                ComPtr<IPCB_MechanicalLayerPairs> pairs = ComPtr<IPCB_MechanicalLayerPairs>::attach(raw);
+                int32_t index = 0;
+                pairs->AddPair(Mechanical1, Mechanical2, index);
+            });
+        ASSERT_TRUE(r.Translated) << r.Error;
+        EXPECT_NE(dump_.find("  MechanicalPairs (1)\n    Layer1=Mechanical1 Layer2=Mechanical2\n"), std::string::npos)
+            << dump_.substr(0, 600);
+        EXPECT_EQ(Count(cLogWarning, "The board already has mechanical layer pairs."), existing ? 1 : 0);
+    }
+}
+
 // Rule names: the shared counter, and a file name that looks suffixed.
 TEST_F(PadsRules, UniqueNamesShareOneCounterAndAreCheckedAgain) {
     const padsroad::TRoadResult r = Run(

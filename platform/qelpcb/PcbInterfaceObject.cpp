@@ -146,6 +146,21 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_RoutingLayersRule,
                                   public IPCB_ConfinementConstraint,
                                   public IPCB_RoomRule,
+                                  public IPCB_ParallelSegmentConstraint,
+                                  public IPCB_MaxMinLengthConstraint,
+                                  public IPCB_MatchedNetLengthsConstraint,
+                                  public IPCB_DaisyChainStubLengthConstraint,
+                                  public IPCB_RoutingTopologyRule,
+                                  public IPCB_RoutingPriorityRule,
+                                  public IPCB_RoutingViaStyleRule,
+                                  public IPCB_MaxViaCountConstraint,
+                                  public IPCB_SMDDistanceConstraint,
+                                  public IPCB_MaskExpansionRule,
+                                  public IPCB_MaxMinImpedanceConstraint,
+                                  public IPCB_FlightTimeConstraint,
+                                  public IPCB_DifferentialPairsRoutingRule,
+                                  public IPCB_FromTo,
+                                  public IPCB_DifferentialPair,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -490,6 +505,25 @@ public:
             cache.SolderMaskExpansionMode = static_cast<uint8_t>(Obj().Fields().GetInt(IF().ViaMaskExpansionMode));
         });
     }
+    HRESULT GetPadCache(TPCBPadCache& cache) override {
+        return SafeCall([&] {
+            const FieldMap& m = Obj().Fields();
+            cache.PasteMaskExpansion = static_cast<int32_t>(m.GetInt(InternField("PasteMaskExpansion")));
+            cache.PasteMaskExpansionMode = static_cast<uint8_t>(m.GetInt(IF().PasteMaskMode));
+            cache.SolderMaskExpansion = static_cast<int32_t>(m.GetInt(IF().ViaMaskExpansion));
+            cache.SolderMaskExpansionMode = static_cast<uint8_t>(m.GetInt(IF().SolderMaskMode));
+        });
+    }
+    HRESULT SetPadCache(const TPCBPadCache& cache) override {
+        return SafeCall([&] {
+            FieldMap& m = Obj().Fields();
+            m.Set(InternField("PasteMaskExpansion"), Value::Int(cache.PasteMaskExpansion));
+            m.Set(IF().PasteMaskMode, Value::Int(cache.PasteMaskExpansionMode));
+            m.Set(IF().ViaMaskExpansion, Value::Int(cache.SolderMaskExpansion));
+            m.Set(IF().SolderMaskMode, Value::Int(cache.SolderMaskExpansionMode));
+        });
+    }
+    HRESULT SetTenting(bool tented) override { return SetInt(InternField("Tented"), tented); }
     HRESULT SetViaCache(const TPCBViaCache& cache) override {
         return SafeCall([&] {
             Obj().Fields().Set(IF().ViaMaskExpansion, Value::Int(cache.SolderMaskExpansion));
@@ -752,8 +786,13 @@ public:
     HRESULT SetComment(const WideString& c) override { return SetTextField(IF().Comment, c); }
     HRESULT GetNetScope(int32_t& s) override { return GetCoord(IF().NetScope, s); }
     HRESULT SetNetScope(int32_t s) override { return SetInt(IF().NetScope, s); }
-    HRESULT SetScope1Expression(const WideString& e) override { return SetTextField(F().Scope1Expression, e); }
-    HRESULT SetScope2Expression(const WideString& e) override { return SetTextField(F().Scope2Expression, e); }
+    // Scope expressions may be long (a rule naming many pad stacks).
+    HRESULT SetScope1Expression(const WideString& e) override {
+        return SafeCall([&] { Obj().Fields().Set(F().Scope1Expression, Value::Text(ToAnsi(e, 8191))); });
+    }
+    HRESULT SetScope2Expression(const WideString& e) override {
+        return SafeCall([&] { Obj().Fields().Set(F().Scope2Expression, Value::Text(ToAnsi(e, 8191))); });
+    }
     HRESULT GetEnabled(bool& v) override {
         return SafeCall([&] { v = Obj().Fields().GetInt(IF().Enabled, 1) != 0; });
     }
@@ -770,6 +809,12 @@ public:
     }
     HRESULT SetLayerEnabled(TV7_Layer layer, bool on) override {
         return SafeCall([&] { Obj().SetIndexed(RoutingLayerField(), LegacyOf(layer), Value::Int(on ? 1 : 0)); });
+    }
+    HRESULT ResetLayers() override {
+        return SafeCall([&] {
+            for (uint8_t legacy = 1; legacy <= 32; ++legacy)
+                Obj().SetIndexed(RoutingLayerField(), legacy, Value::Int(0));
+        });
     }
     static FieldId RoutingLayerField() {
         static const FieldId id = InternField("RoutingLayerEnabled");
@@ -809,6 +854,83 @@ public:
     HRESULT SetMinImpedance(double v) override { return SetReal(IF().MinImpedance, v); }
     HRESULT GetMaxImpedance(double& v) override { return GetReal(IF().MaxImpedance, v); }
     HRESULT SetMaxImpedance(double v) override { return SetReal(IF().MaxImpedance, v); }
+
+    // The rule kinds of the PADS importer -------------------------------------------
+    static FieldId RF(const char* name) { return InternField(name); }
+    HRESULT GetLayerRelation(int32_t& v) override { return GetCoord(RF("LayerRelation"), v); }
+    HRESULT SetLayerRelation(int32_t v) override { return SetInt(RF("LayerRelation"), v); }
+    HRESULT GetParallelLimit(TCoord& v) override { return GetCoord(RF("ParallelLimit"), v); }
+    HRESULT SetParallelLimit(TCoord v) override { return SetInt(RF("ParallelLimit"), v); }
+    HRESULT GetParallelGap(TCoord& v) override { return GetCoord(RF("ParallelGap"), v); }
+    HRESULT SetParallelGap(TCoord v) override { return SetInt(RF("ParallelGap"), v); }
+    HRESULT GetMinLength(TCoord& v) override { return GetCoord(RF("MinLength"), v); }
+    HRESULT SetMinLength(TCoord v) override { return SetInt(RF("MinLength"), v); }
+    HRESULT GetMaxLength(TCoord& v) override { return GetCoord(RF("MaxLength"), v); }
+    HRESULT SetMaxLength(TCoord v) override { return SetInt(RF("MaxLength"), v); }
+    HRESULT GetTolerance(TCoord& v) override { return GetCoord(RF("Tolerance"), v); }
+    HRESULT SetTolerance(TCoord v) override { return SetInt(RF("Tolerance"), v); }
+    HRESULT GetStubLength(TCoord& v) override { return GetCoord(RF("StubLength"), v); }
+    HRESULT SetStubLength(TCoord v) override { return SetInt(RF("StubLength"), v); }
+    HRESULT GetTopology(int32_t& v) override { return GetCoord(RF("Topology"), v); }
+    HRESULT SetTopology(int32_t v) override { return SetInt(RF("Topology"), v); }
+    HRESULT GetRoutingPriority(int32_t& v) override { return GetCoord(RF("RoutingPriority"), v); }
+    HRESULT SetRoutingPriority(int32_t v) override { return SetInt(RF("RoutingPriority"), v); }
+    HRESULT GetPreferredHoleWidth(TCoord& v) override { return GetCoord(RF("PreferredHoleWidth"), v); }
+    HRESULT SetPreferredHoleWidth(TCoord v) override { return SetInt(RF("PreferredHoleWidth"), v); }
+    HRESULT GetMinHoleWidth(TCoord& v) override { return GetCoord(RF("MinHoleWidth"), v); }
+    HRESULT SetMinHoleWidth(TCoord v) override { return SetInt(RF("MinHoleWidth"), v); }
+    HRESULT GetMaxHoleWidth(TCoord& v) override { return GetCoord(RF("MaxHoleWidth"), v); }
+    HRESULT SetMaxHoleWidth(TCoord v) override { return SetInt(RF("MaxHoleWidth"), v); }
+    HRESULT GetPreferredViaWidth(TCoord& v) override { return GetCoord(RF("PreferredViaWidth"), v); }
+    HRESULT SetPreferredViaWidth(TCoord v) override { return SetInt(RF("PreferredViaWidth"), v); }
+    HRESULT GetMinViaWidth(TCoord& v) override { return GetCoord(RF("MinViaWidth"), v); }
+    HRESULT SetMinViaWidth(TCoord v) override { return SetInt(RF("MinViaWidth"), v); }
+    HRESULT GetMaxViaWidth(TCoord& v) override { return GetCoord(RF("MaxViaWidth"), v); }
+    HRESULT SetMaxViaWidth(TCoord v) override { return SetInt(RF("MaxViaWidth"), v); }
+    HRESULT GetMaxViaCount(int32_t& v) override { return GetCoord(RF("MaxViaCount"), v); }
+    HRESULT SetMaxViaCount(int32_t v) override { return SetInt(RF("MaxViaCount"), v); }
+    HRESULT GetSmdDistance(TCoord& v) override { return GetCoord(RF("Distance"), v); }
+    HRESULT SetSmdDistance(TCoord v) override { return SetInt(RF("Distance"), v); }
+    HRESULT GetMaskExpansion(TCoord& v) override { return GetCoord(RF("Expansion"), v); }
+    HRESULT SetMaskExpansion(TCoord v) override { return SetInt(RF("Expansion"), v); }
+    HRESULT GetImpedanceMin(double& v) override { return GetReal(RF("ImpedanceMin"), v); }
+    HRESULT SetImpedanceMin(double v) override { return SetReal(RF("ImpedanceMin"), v); }
+    HRESULT GetImpedanceMax(double& v) override { return GetReal(RF("ImpedanceMax"), v); }
+    HRESULT SetImpedanceMax(double v) override { return SetReal(RF("ImpedanceMax"), v); }
+    HRESULT GetMaximumFlightTime(double& v) override { return GetReal(RF("MaxFlightTime"), v); }
+    HRESULT SetMaximumFlightTime(double v) override { return SetReal(RF("MaxFlightTime"), v); }
+    HRESULT GetMinGap(TV7_Layer l, TCoord& v) override { return GetLayerCoord(RF("MinGap"), l, v); }
+    HRESULT SetMinGap(TV7_Layer l, TCoord v) override { return SetLayerCoord(RF("MinGap"), l, v); }
+    HRESULT GetMaxGap(TV7_Layer l, TCoord& v) override { return GetLayerCoord(RF("MaxGap"), l, v); }
+    HRESULT SetMaxGap(TV7_Layer l, TCoord v) override { return SetLayerCoord(RF("MaxGap"), l, v); }
+    HRESULT GetPreferredGap(TV7_Layer l, TCoord& v) override { return GetLayerCoord(RF("PreferredGap"), l, v); }
+    HRESULT SetPreferredGap(TV7_Layer l, TCoord v) override { return SetLayerCoord(RF("PreferredGap"), l, v); }
+
+    // IPCB_FromTo: the name follows the two pads and the net.
+    HRESULT GetFromPad(WideString& t) override { return GetTextField(RF("FromPad"), t); }
+    HRESULT SetFromPad(const WideString& t) override { return SetFromToPart(RF("FromPad"), t); }
+    HRESULT GetToPad(WideString& t) override { return GetTextField(RF("ToPad"), t); }
+    HRESULT SetToPad(const WideString& t) override { return SetFromToPart(RF("ToPad"), t); }
+    HRESULT GetNetName(WideString& t) override { return GetTextField(F().NetName, t); }
+    HRESULT SetNetName(const WideString& t) override { return SetFromToPart(F().NetName, t); }
+    HRESULT SetFromToPart(FieldId id, const WideString& t) {
+        return SafeCall([&] {
+            FieldMap& m = Obj().Fields();
+            m.Set(id, Value::Text(ToAnsi(t, 255)));
+            m.Set(F().Name, Value::Text(m.GetText(F().NetName) + " (" + m.GetText(RF("FromPad")) + " : " +
+                                        m.GetText(RF("ToPad")) + ")"));
+        });
+    }
+    // IPCB_DifferentialPair
+    HRESULT SetPositiveNet(IPCB_Net* net) override { return SetNetRef(RF("PositiveNet"), net); }
+    HRESULT SetNegativeNet(IPCB_Net* net) override { return SetNetRef(RF("NegativeNet"), net); }
+    HRESULT SetNetRef(FieldId id, IPCB_Net* net) {
+        return SafeCall([&] {
+            PcbObject* n = net ? ObjectOf(net) : nullptr;
+            if (net && (!n || n->Kind() != kNet)) throw Exception("that is no net of this editor");
+            Obj().Fields().Set(id, Value::Ref(n ? n->Id() : 0));
+        });
+    }
 
     // IPCB_Board ---------------------------------------------------------------------
     HRESULT GetXOrigin(TCoord& v) override { return GetCoord(IF().XOrigin, v); }
@@ -1072,7 +1194,31 @@ private:
             if (iid == IPCB_ConfinementConstraint::IID) return static_cast<IPCB_ConfinementConstraint*>(this);
             if (iid == IPCB_RoomRule::IID && o.Fields().GetInt(F().RuleKind) == 22)
                 return static_cast<IPCB_RoomRule*>(this);
+            const int32_t rk = RuleKindOf();
+            if (iid == IPCB_ParallelSegmentConstraint::IID && rk == 1)
+                return static_cast<IPCB_ParallelSegmentConstraint*>(this);
+            if (iid == IPCB_MaxMinLengthConstraint::IID && rk == 3) return static_cast<IPCB_MaxMinLengthConstraint*>(this);
+            if (iid == IPCB_MatchedNetLengthsConstraint::IID && rk == 4)
+                return static_cast<IPCB_MatchedNetLengthsConstraint*>(this);
+            if (iid == IPCB_DaisyChainStubLengthConstraint::IID && rk == 5)
+                return static_cast<IPCB_DaisyChainStubLengthConstraint*>(this);
+            if (iid == IPCB_RoutingTopologyRule::IID && rk == 7) return static_cast<IPCB_RoutingTopologyRule*>(this);
+            if (iid == IPCB_RoutingPriorityRule::IID && rk == 8) return static_cast<IPCB_RoutingPriorityRule*>(this);
+            if (iid == IPCB_RoutingViaStyleRule::IID && rk == 11) return static_cast<IPCB_RoutingViaStyleRule*>(this);
+            if (iid == IPCB_MaxViaCountConstraint::IID && rk == 18) return static_cast<IPCB_MaxViaCountConstraint*>(this);
+            if (iid == IPCB_SMDDistanceConstraint::IID && (rk == 23 || rk == 46))
+                return static_cast<IPCB_SMDDistanceConstraint*>(this);
+            if (iid == IPCB_MaskExpansionRule::IID && (rk == 13 || rk == 14))
+                return static_cast<IPCB_MaskExpansionRule*>(this);
+            if (iid == IPCB_MaxMinImpedanceConstraint::IID && rk == 33)
+                return static_cast<IPCB_MaxMinImpedanceConstraint*>(this);
+            if (iid == IPCB_FlightTimeConstraint::IID && (rk == 36 || rk == 37))
+                return static_cast<IPCB_FlightTimeConstraint*>(this);
+            if (iid == IPCB_DifferentialPairsRoutingRule::IID && rk == 51)
+                return static_cast<IPCB_DifferentialPairsRoutingRule*>(this);
         }
+        if (iid == IPCB_FromTo::IID && k == kManualFromTo) return static_cast<IPCB_FromTo*>(this);
+        if (iid == IPCB_DifferentialPair::IID && k == kDifferentialPair) return static_cast<IPCB_DifferentialPair*>(this);
         return nullptr;
     }
 

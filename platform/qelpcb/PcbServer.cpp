@@ -14,6 +14,7 @@
 #include "PcbHost.h"
 #include "PcbInterfaces.h"
 #include "PcbSchema.h"
+#include "PcbScopeLanguage.h"
 #include "Rt_Param.h"
 
 namespace qelpcb {
@@ -519,6 +520,15 @@ HRESULT TPcbServerModule::GetLayerColour(TV7_Layer layer, uint32_t& colour) {
 
 HRESULT TPcbServerModule::SetLayerColour(TV7_Layer layer, uint32_t colour) {
     layerColours_[layer.Value] = colour;
+    return S_OK;
+}
+
+HRESULT TPcbServerModule::CheckScopeExpression(const WideString& expression, bool& valid, WideString& names) {
+    std::vector<ScopeReference> refs;
+    valid = ParseScopeExpression(WideToAnsiString(expression), refs);
+    std::string list;
+    for (const ScopeReference& r : refs) list += r.Kind + ":" + r.Name + "\n";
+    names = AnsiToWide(list);
     return S_OK;
 }
 

@@ -85,6 +85,7 @@ public:
     HRESULT SetSystemOption(const WideString& name, bool on) override;
     HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) override;
     HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) override;
+    HRESULT CheckScopeExpression(const WideString& expression, bool& valid, WideString& names) override;
 
     int32_t ProcessingDepth() const { return processing_; }
 

@@ -71,11 +71,13 @@ bool TPADSReader::ReadPad(TPad& pad, TPadHoleDef& hole, bool viaPad) {
                 break;
             case cPadRoundThermal:
             case cPadSquareThermal: {
+                // A via gives the outer size before the spoke angle, a decal
+                // the angle first; the spoke width and count follow.
                 double first = 0, second = 0;
-                ok = ReadNumber(first) && ReadNumber(second) && ReadNumber(pad.ThermalRotation) &&
+                ok = ReadNumber(first) && ReadNumber(second) && ReadNumber(pad.SpokeWidth) &&
                      ReadInteger(pad.SpokeCount);
                 pad.Length = viaPad ? first : second;
-                pad.SpokeWidth = viaPad ? second : first;
+                pad.ThermalRotation = viaPad ? second : first;
                 structure_->HasThermals = true;
                 break;
             }

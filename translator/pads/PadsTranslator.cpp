@@ -155,6 +155,10 @@ template ComPtr<IPCB_Polygon> TPadsTranslator::NewObject<IPCB_Polygon>(uint8_t, 
 template ComPtr<IPCB_SplitPlane> TPadsTranslator::NewObject<IPCB_SplitPlane>(uint8_t, TPCBHandle&);
 template ComPtr<IPCB_Polygon> TPadsTranslator::InterfaceOfHandle<IPCB_Polygon>(TPCBHandle) const;
 template ComPtr<IPCB_SplitPlane> TPadsTranslator::InterfaceOfHandle<IPCB_SplitPlane>(TPCBHandle) const;
+template ComPtr<IPCB_FromTo> TPadsTranslator::NewObject<IPCB_FromTo>(uint8_t, TPCBHandle&);
+template ComPtr<IPCB_Rule> TPadsTranslator::InterfaceOfHandle<IPCB_Rule>(TPCBHandle) const;
+template ComPtr<IPCB_Via> TPadsTranslator::InterfaceOfHandle<IPCB_Via>(TPCBHandle) const;
+template ComPtr<IPCB_DifferentialPair> TPadsTranslator::NewObject<IPCB_DifferentialPair>(uint8_t, TPCBHandle&);
 
 void TPadsTranslator::DestroyObject(IPCB_Primitive* object) {
     if (server_ && object) server_->DestroyPCBObject(object);
@@ -546,19 +550,3 @@ bool TPadsTranslator::ShowOptionsDialog() {
     return true;
 }
 
-void TPadsTranslator::CreateRules() {
-    if (!Structure || !Structure->Rules) return;
-    if (!Structure->HasRoutingRules && !Structure->HasHighSpeedRules && !Structure->HasClearanceRules) return;
-    TPadsRulesCollection& rules = *Structure->Rules;
-    if (rules.RulesSorted == 0) {
-        rules.RuleList->SortBy([](void* a, void* b) {
-            const uint8_t ca = static_cast<TPadsRule*>(static_cast<TPadsObject*>(a))->ScopeCode;
-            const uint8_t cb = static_cast<TPadsRule*>(static_cast<TPadsObject*>(b))->ScopeCode;
-            return ca < cb ? -1 : ca > cb ? 1 : 0;
-        });
-        rules.RulesSorted = 1;
-    }
-    // The rule translations per kind are the rule side's; each rule counts
-    // one step whether it is translated or not.
-    for (int i = 0; i < rules.RuleList->Count(); ++i) StepProgress(1);
-}

@@ -38,6 +38,8 @@ class TPadsPart;
 class TPadsSignal;
 class TPadsTrackOrArc;
 class TPadsVia;
+class TPadsRule;
+class TPadsPinPairConnection;
 
 // Message severities of LogMessage.
 constexpr uint8_t cPadsEvent = 3;
@@ -162,12 +164,100 @@ public:
     bool ViaAlreadyPlaced(IPCB_Via& via);
     bool IsDuplicateTrack(IPCB_Track& track);
 
-    // --- the steps other parts of the importer fill (empty here)
+    // --- design rules (the rule step and its families)
+    void RemoveReplacedRules();
+    bool IsReplacedRuleKind(int32_t kind) const;
+    static bool IsBinaryRuleKind(int32_t kind);
+    static uint8_t ScopeObjectKind(uint8_t scopeKind);
+    static bool IsScopeAllowed(int32_t ruleKind, uint8_t objectKind);
+    bool IsSignalLayerScope(const AnsiString& layerText) const;
+    void ClearRuleScope(IPCB_Rule& rule);
+    bool ApplyRuleScope(IPCB_Rule& rule, TPadsRule& padsRule);
+    void AddScopeCondition(int expression, int side, const TPadsRule& padsRule, IPCB_Rule& rule);
+    AnsiString ScopeCondition(int side, const TPadsRule& padsRule);
+    AnsiString RuleName(const TPadsRule& padsRule) const { return ScopeDescription(padsRule); }
+    static AnsiString ScopeDescription(const TPadsRule& padsRule);
+    static AnsiString ScopeSideWord(const AnsiString& word, const TPadsRule& padsRule, int side);
+    void MakeUniqueRuleName(AnsiString& name);
+    static AnsiString RuleKindDescription(int32_t kind);
+    static void RemoveAllKeyword(AnsiString& expression);
+    static void AddObjectCondition(int objectKind, AnsiString& expression);
+    AnsiString HostLayerName(TV7_Layer layer) const;
+    // A new rule of a host kind with its scope written; nil when the kind's
+    // interface is missing or the scope does not fit (the rule is gone then).
+    ComPtr<IPCB_Rule> NewRule(int32_t kind);
+    ComPtr<IPCB_Rule> NewScopedRule(int32_t kind, TPadsRule& padsRule);
+    template <class T>
+    static ComPtr<T> RuleAs(IPCB_Rule& rule) {
+        return ComPtr<IPCB_Rule>(&rule).as<T>();
+    }
+    void DestroyRule(IPCB_Rule& rule);
+    bool AddRuleToBoard(IPCB_Rule& rule);
+    void LogCreated(int32_t kind, const char* family, const TPadsRule& padsRule);
+
+    // clearance rules
+    void TranslateClearanceRule(TPadsRule& rule);
+    void CreateClearanceRules(TPadsRule& rule);
+    void CreateInheritedClearanceRules(TPadsRule& rule);
+    void CreateMainClearanceRule(TPadsRule& rule);
+    void CreateDeviatingClearanceRules(TPadsRule& rule);
+    void CreateDifferingClearanceRules(TPadsRule& rule, const TPadsRule& parent);
+    void CreateObjectPairClearanceRule(TPadsRule& rule, int pair, int direction);
+    void CreateComponentClearanceRule(TPadsRule& rule);
+    void CreateWidthRule(TPadsRule& rule);
+    void CreatePlaneClearanceRule(TPadsRule& rule);
+    void CreateSameNetViaRule(TPadsRule& rule);
+    void CreateSmdToCornerRule(TPadsRule& rule);
+    void CreateSmdToPlaneRule(TPadsRule& rule);
+    const TPadsRule* ParentRule(const TPadsRule& rule) const;
+    bool NeedsWidthRule(const TPadsRule& rule) const;
+    bool NeedsPlaneClearanceRule(const TPadsRule& rule) const;
+    bool NeedsValueRule(const TPadsRule& rule, int index) const;
+
+    // routing, high-speed and differential-pair rules
+    void TranslateRoutingRule(TPadsRule& rule);
+    void TranslateHighSpeedRule(TPadsRule& rule);
+    void TranslateDiffPairRule(TPadsRule& rule);
+    void CreateRoutingLayersRule(TPadsRule& rule);
+    void CreateViaStyleRules(TPadsRule& rule);
+    void CreateParallelRule(TPadsRule& rule, int relation, double length, double gap, bool log);
+    void CreateMatchedLengthRule(TPadsRule& rule);
+    bool CreateDifferentialPair(const TPadsRule& rule, AnsiString& pairName);
+    void CreateDiffPairRoutingRule(TPadsRule& rule);
+    void CreateDiffPairNetRules(TPadsRule& rule, bool width);
+    // The host layers of a differential-pair layer entry; empty to skip it.
+    std::vector<TV7_Layer> DiffPairEntryLayers(const AnsiString& name) const;
+
+    // net classes, from-to classes and from-tos
+    void CreateNetClasses();
+    void CreateFromToClasses();
+    AnsiString CreateFromTo(const TPadsPinPairConnection& connection);
+    static void FromToNames(const TPadsPinPairConnection& connection, AnsiString& fromPad, AnsiString& name,
+                            AnsiString& netName, AnsiString& toPad);
+    bool EnsureFromToForScope(const TPadsRule& rule);
+    // The from-to name of a connection scope text, or the text itself when
+    // the model has no such connection.
+    AnsiString ConnectionScopeName(const AnsiString& text);
+    const TPadsPinPairConnection* ConnectionOfPair(const AnsiString& text);
+
+    // plane, thermal and mask rules
+    void CreateDefaultPlaneConnectRule();
+    void CreateCamSolderMaskRule();
+    void CreateCamPasteMaskRules();
+    void CreateMaskRule(int32_t kind, const AnsiString& scope, int32_t value);
+    static int32_t CamValueToHost(double value);
+    void CreateThermalRule(const TPadStack& stack, const AnsiString& name, bool isVia);
+    void AddToNoThermalRule(const TPadStack& stack, const AnsiString& name, bool isVia);
+    void CreatePadPlaneClearanceRule(const TPadStack& stack, const AnsiString& name);
+    AnsiString PadStackScope(const TPadStack& stack, const AnsiString& nameText, bool isVia) const;
+    void SetPadMasks(IPCB_Pad& pad, const TPadStack& stack, const AnsiString& padName);
+
+    // --- the steps other parts of the importer fill
     void CreateJumperFromRoute(const TPadsTrackOrArc& previous, const TPadsTrackOrArc& current);
-    void CreateViaThermalRule(const TPadsVia& via, const AnsiString& name) {}
-    void CreateViaNoThermalRule(const TPadsVia& via, const AnsiString& name) {}
-    void ApplyViaMask(TPCBHandle via, const TPadsVia& definition) {}
-    void ApplyPadRules(IPCB_Pad& pad, const TPadStack& stack, bool thermal, bool noThermal) {}
+    void CreateViaThermalRule(const TPadsVia& via, const AnsiString& name);
+    void CreateViaNoThermalRule(const TPadsVia& via, const AnsiString& name);
+    void ApplyViaMask(TPCBHandle via, const TPadsVia& definition);
+    void ApplyPadRules(IPCB_Pad& pad, const TPadStack& stack, bool thermal, bool noThermal, const AnsiString& name);
     void CreateLayerStack();
     void ChangeLayerNames();
     void RenameLayer(TV7_Layer layer, int32_t padsLayer);
@@ -213,6 +303,35 @@ public:
     TArcRecord GetHostArcGeometry(const TPadsAbstractPolygon& piece, int index) const;
     bool CreateRegion(TPadsLinePolygon& piece);
 
+    // --- rule state: names given (upper-cased) with the shared counter, the
+    // from-tos made (upper-cased name), the thermal data of stacks with their
+    // own rule, and the shared rules that later stacks extend.
+    std::unordered_set<AnsiString> UsedRuleNames;
+    int32_t RuleNameCounter = 1;
+    std::unordered_map<AnsiString, TPCBHandle> RegisteredFromTos;
+    struct TThermalData {
+        AnsiString Name;
+        bool IsVia = false;
+        int32_t Expansion = 0, ConductorWidth = 0, AirGap = 0, ConductorCount = 0;
+        TPCBHandle Rule = nullptr;
+    };
+    std::vector<TThermalData> ThermalRules;
+    std::unordered_set<AnsiString> ViaThermalNames;
+    struct TSharedRule {
+        TPCBHandle Rule = nullptr;
+        int32_t Value = 0;
+    };
+    std::vector<TSharedRule> NoThermalPadRules, NoThermalViaRules, PadPlaneClearanceRules;
+    // The translated clearance rules of the default, class and net scopes by
+    // their position in the sorted list, and the classes of each net: the
+    // parent of a class or net rule without a walk of the list.
+    struct TParentIndex {
+        std::pair<int, const TPadsRule*> Default{-1, nullptr};
+        std::unordered_map<AnsiString, std::pair<int, const TPadsRule*>> ByClass, ByNet;
+        std::unordered_map<AnsiString, std::vector<AnsiString>> ClassesOfNet;
+    } ParentIndex;
+    void IndexTranslatedRule(const TPadsRule& rule, int position);
+
     // --- state
     int32_t ProgressPosition = 0;
     int32_t ProgressTotal = 0;
@@ -240,6 +359,8 @@ private:
     std::unordered_map<AnsiString, TPadsSignal*> pinSignals_;
     std::unordered_set<AnsiString> teardropPins_, thermalPins_;
     bool pinIndexBuilt_ = false;
+    std::unordered_map<AnsiString, TPadsPinPairConnection*> connectionIndex_;  // "PinA\nPinB", both orders
+    bool connectionIndexBuilt_ = false;
     // Tracks and vias this translation placed, by a grid cell of their first
     // point: the duplicate tests look at the cells around a new object.
     struct TTrackKey {

@@ -278,7 +278,8 @@ void TPadsTranslator::CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t p
     if (CurrentPart && Options->GenerateTeardrops && PinHasTeardrop(*CurrentPart, pinNumber))
         TeardropPads.push_back(handle);
     const bool thermal = CurrentPart && PinHasThermal(*CurrentPart, pinNumber);
-    ApplyPadRules(*pad, stack, Options->GenerateRulesForThermals && thermal && !surface, !thermal && !surface);
+    ApplyPadRules(*pad, stack, Options->GenerateRulesForThermals && thermal && !surface, !thermal && !surface,
+                  pinRef.empty() ? name : pinRef);
 }
 
 void TPadsTranslator::SetSmdPad(int index, const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad,

@@ -246,6 +246,13 @@ struct IPCB_Pad : IPCB_Primitive {
     virtual HRESULT Recalculate() = 0;
 };
 
+struct TPCBPadCache {
+    int32_t PasteMaskExpansion = 0;
+    uint8_t PasteMaskExpansionMode = 0;
+    int32_t SolderMaskExpansion = 0;
+    uint8_t SolderMaskExpansionMode = 0;
+};
+
 struct IPCB_PadEx : IPCB_Pad {
     static constexpr GUID IID{0x5F55EFB5, 0xAC7E, 0x487A, {0x95, 0xB1, 0x6E, 0x1B, 0xEB, 0xA0, 0xC1, 0x1F}};
     virtual HRESULT GetCornerRadiusOnLayer(TV7_Layer layer, TCoord& radius) = 0;
@@ -257,6 +264,12 @@ struct IPCB_PadEx : IPCB_Pad {
     // importer's pads on internal planes).
     virtual HRESULT GetPlaneConnection(uint8_t legacyPlane, bool& on) = 0;
     virtual HRESULT SetPlaneConnection(uint8_t legacyPlane, bool on) = 0;
+    // The pad's cached mask settings, read and written whole (a mode of 2
+    // marks an expansion as given), and tenting (the PADS importer's mask
+    // pads smaller than the copper).
+    virtual HRESULT GetPadCache(TPCBPadCache& cache) = 0;
+    virtual HRESULT SetPadCache(const TPCBPadCache& cache) = 0;
+    virtual HRESULT SetTenting(bool tented) = 0;
 };
 
 // The via's cached mask settings, read and written whole; a mode of 2 marks
@@ -293,6 +306,7 @@ struct IPCB_Via : IPCB_Primitive {
     // Allegro importer's thermal and direct via pads).
     virtual HRESULT GetPlaneConnection(uint8_t legacyPlane, bool& on) = 0;
     virtual HRESULT SetPlaneConnection(uint8_t legacyPlane, bool on) = 0;
+    virtual HRESULT SetTenting(bool tented) = 0;
 };
 
 // Region kinds: 0 copper, 1 polygon cut-out, 3 board cut-out.
@@ -516,6 +530,8 @@ struct IPCB_RoutingLayersRule : IPCB_Rule {
     static constexpr GUID IID{0x5B1E7C20, 0x8D41, 0x4F3A, {0x9E, 0x62, 0x1C, 0x73, 0xA4, 0xD8, 0x20, 0x5F}};
     virtual HRESULT GetLayerEnabled(TV7_Layer layer, bool& enabled) = 0;
     virtual HRESULT SetLayerEnabled(TV7_Layer layer, bool enabled) = 0;
+    // Every signal layer disallowed (the PADS importer then allows its own).
+    virtual HRESULT ResetLayers() = 0;
 };
 
 // A room (rule kind 22): an outline of vertices on a layer, with one host
@@ -528,6 +544,133 @@ struct IPCB_RoomRule : IPCB_Rule {
     virtual HRESULT GetSegment(int32_t index, TPolySegment& segment) = 0;
     virtual HRESULT SetSegment(int32_t index, const TPolySegment& segment) = 0;
     virtual HRESULT SetRoomSetting(int32_t value) = 0;
+};
+
+// Rule kinds the PADS importer writes (kind numbers in the comments). Lengths
+// are host units; impedances and flight times are passed as they come.
+struct IPCB_ParallelSegmentConstraint : IPCB_Rule {  // 1
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x41}};
+    virtual HRESULT GetLayerRelation(int32_t& relation) = 0;
+    virtual HRESULT SetLayerRelation(int32_t relation) = 0;  // 0 same layer, 1 adjacent layers
+    virtual HRESULT GetParallelLimit(TCoord& v) = 0;
+    virtual HRESULT SetParallelLimit(TCoord v) = 0;
+    virtual HRESULT GetParallelGap(TCoord& v) = 0;
+    virtual HRESULT SetParallelGap(TCoord v) = 0;
+};
+
+struct IPCB_MaxMinLengthConstraint : IPCB_Rule {  // 3
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x42}};
+    virtual HRESULT GetMinLength(TCoord& v) = 0;
+    virtual HRESULT SetMinLength(TCoord v) = 0;
+    virtual HRESULT GetMaxLength(TCoord& v) = 0;
+    virtual HRESULT SetMaxLength(TCoord v) = 0;
+};
+
+struct IPCB_MatchedNetLengthsConstraint : IPCB_Rule {  // 4
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x43}};
+    virtual HRESULT GetTolerance(TCoord& v) = 0;
+    virtual HRESULT SetTolerance(TCoord v) = 0;
+};
+
+struct IPCB_DaisyChainStubLengthConstraint : IPCB_Rule {  // 5
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x44}};
+    virtual HRESULT GetStubLength(TCoord& v) = 0;
+    virtual HRESULT SetStubLength(TCoord v) = 0;
+};
+
+struct IPCB_RoutingTopologyRule : IPCB_Rule {  // 7
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x45}};
+    virtual HRESULT GetTopology(int32_t& v) = 0;
+    virtual HRESULT SetTopology(int32_t v) = 0;
+};
+
+struct IPCB_RoutingPriorityRule : IPCB_Rule {  // 8
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x46}};
+    virtual HRESULT GetRoutingPriority(int32_t& v) = 0;
+    virtual HRESULT SetRoutingPriority(int32_t v) = 0;
+};
+
+struct IPCB_RoutingViaStyleRule : IPCB_Rule {  // 11
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x47}};
+    virtual HRESULT GetPreferredHoleWidth(TCoord& v) = 0;
+    virtual HRESULT SetPreferredHoleWidth(TCoord v) = 0;
+    virtual HRESULT GetMinHoleWidth(TCoord& v) = 0;
+    virtual HRESULT SetMinHoleWidth(TCoord v) = 0;
+    virtual HRESULT GetMaxHoleWidth(TCoord& v) = 0;
+    virtual HRESULT SetMaxHoleWidth(TCoord v) = 0;
+    virtual HRESULT GetPreferredViaWidth(TCoord& v) = 0;  // the diameter
+    virtual HRESULT SetPreferredViaWidth(TCoord v) = 0;
+    virtual HRESULT GetMinViaWidth(TCoord& v) = 0;
+    virtual HRESULT SetMinViaWidth(TCoord v) = 0;
+    virtual HRESULT GetMaxViaWidth(TCoord& v) = 0;
+    virtual HRESULT SetMaxViaWidth(TCoord v) = 0;
+};
+
+struct IPCB_MaxViaCountConstraint : IPCB_Rule {  // 18
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x48}};
+    virtual HRESULT GetMaxViaCount(int32_t& v) = 0;
+    virtual HRESULT SetMaxViaCount(int32_t v) = 0;
+};
+
+// SMD To Corner (23) and SMD To Plane (46): one distance.
+struct IPCB_SMDDistanceConstraint : IPCB_Rule {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x49}};
+    virtual HRESULT GetSmdDistance(TCoord& v) = 0;
+    virtual HRESULT SetSmdDistance(TCoord v) = 0;
+};
+
+// Solder Mask (13) and Paste Mask (14) Expansion.
+struct IPCB_MaskExpansionRule : IPCB_Rule {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4A}};
+    virtual HRESULT GetMaskExpansion(TCoord& v) = 0;
+    virtual HRESULT SetMaskExpansion(TCoord v) = 0;
+};
+
+struct IPCB_MaxMinImpedanceConstraint : IPCB_Rule {  // 33
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4B}};
+    virtual HRESULT GetImpedanceMin(double& v) = 0;
+    virtual HRESULT SetImpedanceMin(double v) = 0;
+    virtual HRESULT GetImpedanceMax(double& v) = 0;
+    virtual HRESULT SetImpedanceMax(double v) = 0;
+};
+
+// Flight Time - Rising Edge (36) and - Falling Edge (37).
+struct IPCB_FlightTimeConstraint : IPCB_Rule {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4C}};
+    virtual HRESULT GetMaximumFlightTime(double& v) = 0;
+    virtual HRESULT SetMaximumFlightTime(double v) = 0;
+};
+
+// Differential Pairs Routing (51): gaps per layer value.
+struct IPCB_DifferentialPairsRoutingRule : IPCB_Rule {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4D}};
+    virtual HRESULT GetMinGap(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetMinGap(TV7_Layer layer, TCoord v) = 0;
+    virtual HRESULT GetMaxGap(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetMaxGap(TV7_Layer layer, TCoord v) = 0;
+    virtual HRESULT GetPreferredGap(TV7_Layer layer, TCoord& v) = 0;
+    virtual HRESULT SetPreferredGap(TV7_Layer layer, TCoord v) = 0;
+};
+
+// A from-to (object kind 17): a named connection between two pads of a net;
+// its name is NetName + " (" + FromPad + " : " + ToPad + ")".
+struct IPCB_FromTo : IPCB_Primitive {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4E}};
+    virtual HRESULT GetFromPad(WideString& name) = 0;
+    virtual HRESULT SetFromPad(const WideString& name) = 0;
+    virtual HRESULT GetToPad(WideString& name) = 0;
+    virtual HRESULT SetToPad(const WideString& name) = 0;
+    virtual HRESULT GetNetName(WideString& name) = 0;
+    virtual HRESULT SetNetName(const WideString& name) = 0;
+};
+
+// A differential pair (object kind 18): a name and its two nets.
+struct IPCB_DifferentialPair : IPCB_Primitive {
+    static constexpr GUID IID{0x6A1D3E52, 0x4B7C, 0x4E21, {0x9F, 0x30, 0x11, 0x8C, 0x5D, 0x27, 0xA0, 0x4F}};
+    virtual HRESULT GetName(WideString& name) = 0;
+    virtual HRESULT SetName(const WideString& name) = 0;
+    virtual HRESULT SetPositiveNet(IPCB_Net* net) = 0;
+    virtual HRESULT SetNegativeNet(IPCB_Net* net) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -800,4 +943,8 @@ struct IPCB_ServerInterface : IUnknown {
     // its colours); black until set.
     virtual HRESULT GetLayerColour(TV7_Layer layer, uint32_t& colour) = 0;
     virtual HRESULT SetLayerColour(TV7_Layer layer, uint32_t colour) = 0;
+    // The rule-scope language: whether the host accepts an expression, and
+    // the names it refers to, one a line as "Kind:name" (Net, NetClass,
+    // FromTo, FromToClass, DifferentialPair, Layer, Name).
+    virtual HRESULT CheckScopeExpression(const WideString& expression, bool& valid, WideString& names) = 0;
 };

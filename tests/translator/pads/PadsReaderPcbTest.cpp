@@ -137,7 +137,8 @@ TEST_F(PadsAllSections, ViasAndPadStacks) {
     const TPad* pad = thermal->FindPad(1);
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->Shape, cPadRoundThermal);
-    // A via's thermal gives its length first, a decal's its spoke width.
+    // A via's thermal gives its outer size, the spoke angle, the spoke width
+    // and the count.
     EXPECT_DOUBLE_EQ(pad->Length, 70);
     EXPECT_DOUBLE_EQ(pad->SpokeWidth, 8);
     EXPECT_DOUBLE_EQ(pad->ThermalRotation, 45);

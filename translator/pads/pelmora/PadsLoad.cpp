@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "PCB_Interfaces.h"
+#include "LogReport.h"
+#include "PadsImporterPreferences.h"
 #include "PadsLogicFile.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
@@ -139,8 +141,40 @@ void TPADSPCBFile::Analyze(IHandler_Status* status) {
     }
 }
 
+namespace {
+
+// A footprint that holds no primitive.
+bool IsEmptyFootprint(IPCB_LibComponent& footprint) {
+    IPCB_BoardIterator* raw = nullptr;
+    if (FAILED(footprint.GroupIterator_Create(raw)) || !raw) return false;
+    ComPtr<IPCB_BoardIterator> it = ComPtr<IPCB_BoardIterator>::attach(raw);
+    IPCB_Primitive* first = nullptr;
+    it->FirstPCBObject(first);
+    ComPtr<IPCB_Primitive> held = ComPtr<IPCB_Primitive>::attach(first);
+    footprint.GroupIterator_Destroy(it.get());
+    return !held;
+}
+
+// The report keeps the kinds of lines the user's PADS preferences ask for.
+void ApplyPreferredLogKinds(ILogSection* logSection) {
+    if (!logSection || !PadsImporterPreferences || !PadsImporterPreferences->LogOptions) return;
+    ILogReport* rawReport = nullptr;
+    if (FAILED(logSection->GetLogReport(rawReport)) || !rawReport) return;
+    ComPtr<ILogReport> report = ComPtr<ILogReport>::attach(rawReport);
+    ILogReportOption* rawOption = nullptr;
+    if (FAILED(report->GetReportOption(rawOption)) || !rawOption) return;
+    ComPtr<ILogReportOption> option = ComPtr<ILogReportOption>::attach(rawOption);
+    const TLogReportOption& preferred = *PadsImporterPreferences->LogOptions;
+    option->SetLogAllErrors(preferred.LogAllErrors);
+    option->SetLogAllWarnings(preferred.LogAllWarnings);
+    option->SetLogAllEvents(preferred.LogAllEvents);
+}
+
+}  // namespace
+
 void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                           IProject* project) {
+    ApplyPreferredLogKinds(logSection);
     const bool library = Kind == cPadsFilePcbLib;
     ComPtr<ILogSection> loadLog = SubSection(logSection, "Load Messages");
     // The file is read before any document is made: a file that cannot be
@@ -186,12 +220,47 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
     }
     const PcbShortString path = PcbShortString::From(output);
     const PcbHandle board = library ? nullptr : Pcb_GetBoardHandleFromFullFileName(&path);
+    // A new library comes with one empty footprint of its own; it goes once
+    // the decals are in, unless the import filled it or it is the only one.
+    ComPtr<IPCB_Library> pcbLibrary;
+    ComPtr<IPCB_LibComponent> placeholder;
+    if (library && server) {
+        IPCB_Library* rawLibrary = nullptr;
+        if (SUCCEEDED(server->GetPCBLibraryByPath(AnsiToWide(output), rawLibrary)) && rawLibrary) {
+            pcbLibrary = ComPtr<IPCB_Library>::attach(rawLibrary);
+            int32_t count = 0;
+            IPCB_LibComponent* rawFirst = nullptr;
+            if (SUCCEEDED(pcbLibrary->GetComponentCount(count)) && count == 1 &&
+                SUCCEEDED(pcbLibrary->GetComponent(0, rawFirst)) && rawFirst) {
+                placeholder = ComPtr<IPCB_LibComponent>::attach(rawFirst);
+                if (!IsEmptyFootprint(*placeholder)) placeholder = nullptr;
+            }
+        }
+    }
     ClearPadsTranslatorUnitState();
     {
         TPadsTranslator translator(board, structure.get());
         translator.StatusHandler = status;
         translator.LogSection = SubSection(logSection, "Import Messages");
         translator.TranslateWithOptions(LayerTable, *Options);
+    }
+    if (pcbLibrary && placeholder && IsEmptyFootprint(*placeholder)) {
+        int32_t count = 0;
+        pcbLibrary->GetComponentCount(count);
+        if (count > 1) {
+            IPCB_LibComponent* rawCurrent = nullptr;
+            pcbLibrary->GetCurrentComponent(rawCurrent);
+            ComPtr<IPCB_LibComponent> current = ComPtr<IPCB_LibComponent>::attach(rawCurrent);
+            if (current.get() == placeholder.get()) {
+                // Another footprint becomes current before this one goes.
+                IPCB_LibComponent* rawOther = nullptr;
+                if (SUCCEEDED(pcbLibrary->GetComponent(count - 1, rawOther)) && rawOther) {
+                    ComPtr<IPCB_LibComponent> other = ComPtr<IPCB_LibComponent>::attach(rawOther);
+                    pcbLibrary->SetCurrentComponent(other.get());
+                }
+            }
+            pcbLibrary->DeleteComponent(placeholder.get());
+        }
     }
     // The board is left on the keep-out layer, redrawn.
     if (!library && server)

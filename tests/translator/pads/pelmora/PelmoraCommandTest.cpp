@@ -77,6 +77,11 @@ TEST_F(PelmoraCommand, ADecalLibraryImportsIntoAPcbLibrary) {
     const padsroad::TDumpRecord sot = padsroad::FindRecord(records, "Component", "Pattern", "SOT23");
     ASSERT_FALSE(sot.Kind.empty()) << dump.out;
     EXPECT_EQ(padsroad::ChildrenOf(records, sot, "Pad").size(), 3u);
+    // The footprints are the file's decals: the new library's own empty
+    // footprint is gone.
+    std::vector<std::string> patterns;
+    for (const auto& c : padsroad::RecordsOf(records, "Component")) patterns.push_back(c.Get("Pattern"));
+    EXPECT_EQ(patterns, (std::vector<std::string>{"BROKEN", "SOT23"})) << dump.out;
 }
 
 // A board whose routes ask for teardrops: the host's teardrop process runs

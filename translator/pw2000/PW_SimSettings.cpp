@@ -2,24 +2,9 @@
 
 #include <cstdio>
 
-#include "IniFiles.h"
 #include "SysUtils.h"
 
 namespace {
-
-AnsiString gCurrentFile;
-
-template <class F>
-bool WithCurrentFile(F f) {
-    if (gCurrentFile.empty()) return false;
-    try {
-        TIniFile ini(gCurrentFile);
-        f(ini);
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
 
 AnsiString NumberText(double value) {
     char text[40];
@@ -29,31 +14,8 @@ AnsiString NumberText(double value) {
 
 }  // namespace
 
-void IniSetFileName(const AnsiString& fileName) { gCurrentFile = fileName; }
-
-AnsiString IniGetFileName() { return gCurrentFile; }
-
-bool IniWriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value) {
-    return WithCurrentFile([&](TIniFile& ini) { ini.WriteString(section, key, value); });
-}
-
-bool IniWriteInteger(const AnsiString& section, const AnsiString& key, int32_t value) {
-    return IniWriteString(section, key, IntToStr(value));
-}
-
-bool IniWriteBool(const AnsiString& section, const AnsiString& key, bool value) {
-    return IniWriteString(section, key, value ? "True" : "False");
-}
-
-AnsiString IniReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) {
-    AnsiString value = def;
-    WithCurrentFile([&](TIniFile& ini) { value = ini.ReadString(section, key, def); });
-    return value;
-}
-
-bool IniDeleteKey(const AnsiString& section, const AnsiString& key) {
-    return WithCurrentFile([&](TIniFile& ini) { ini.DeleteKey(section, key); });
-}
+// The ini helpers (IniSetFileName, IniWriteString, ...) are the simulation
+// settings' own, from the shared settings library.
 
 void TPWSpiceOptions::SetOption(const AnsiString& name, const AnsiString& value) {
     for (auto& option : Options)

@@ -2,9 +2,9 @@
 // whose keys are written at once (the private-profile way), so that a
 // writer can make another file current for a few keys and restore it.
 //
-// The analyses come from the simulation-settings model; what it does not
-// offer yet (these file helpers and the SPICE options of a circuit) is kept
-// here beside the importer.
+// The analyses and these file helpers come from the simulation-settings
+// model (declared here as it defines them); the SPICE options of a circuit
+// are kept here beside the importer.
 #pragma once
 
 #include <cstdint>

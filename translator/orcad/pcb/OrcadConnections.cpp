@@ -1,10 +1,14 @@
 // Connections: the routed segments of every connection record become host
-// tracks in the connection's net; a segment that another connection already
-// laid down is made once.
+// tracks and arcs in the connection's net, with a via (or a free pad on a
+// plane net) where a vertex carries a padstack. A segment that another
+// connection already laid down is made once; an arc, via or pad already on
+// the board is not made again.
 #include <algorithm>
+#include <cmath>
 
 #include "OrcadHost.h"
 #include "OrcadTranslator.h"
+#include "PCB_Interfaces.h"
 #include "RT_PCBCoordinates.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbPrimitives.h"
@@ -14,15 +18,33 @@ namespace {
 
 constexpr size_t cFirstVertex = 36, cVertexSize = 20;
 
+size_t VertexAt(int32_t i) { return cFirstVertex + cVertexSize * size_t(i); }
+
+struct TVertex {
+    int32_t X, Y, Width;
+    uint8_t Padstack, Layer;
+    bool ArcCentre;
+};
+
+}  // namespace
+
 // The vertices the body holds whole, however many the count claims.
-int32_t VertexCount(const TRecordBody& c) {
+int32_t ConnectionVertexCount(const TRecordBody& c) {
     const int32_t claimed = std::max<int32_t>(0, I16(&c, 34));
     const size_t held = c.size() > cFirstVertex ? (c.size() - cFirstVertex) / cVertexSize : 0;
     return static_cast<int32_t>(std::min<size_t>(size_t(claimed), held));
 }
 
-size_t VertexAt(int32_t i) { return cFirstVertex + cVertexSize * size_t(i); }
-bool IsArcCentre(const TRecordBody& c, int32_t i) { return I16(&c, VertexAt(i) + 14) == 4; }
+namespace {
+
+TVertex Vertex(const TRecordBody& c, int32_t i) {
+    const size_t at = VertexAt(i);
+    return {I32(&c, at), I32(&c, at + 4), I32(&c, at + 8), U8(&c, at + 12), U8(&c, at + 13), I16(&c, at + 14) == 4};
+}
+
+bool IsArcCentre(const TRecordBody& c, int32_t i) {
+    return i >= 0 && i < ConnectionVertexCount(c) && Vertex(c, i).ArcCentre;
+}
 
 }  // namespace
 
@@ -34,41 +56,232 @@ bool TOrcadTranslator::TranslateConnections() {
     return true;
 }
 
+TV7_Layer TOrcadTranslator::ConnectionLayer(const TRecordBody& c, int32_t i) const {
+    const uint8_t before = Vertex(c, i - 1).Layer;
+    return MapLayer(before ? before : Vertex(c, i).Layer);
+}
+
+PcbHandle TOrcadTranslator::CreateConnectionTrack(const TRecordBody& c, int32_t i) {
+    const TV7_Layer layer = ConnectionLayer(c, i);
+    if (layer == NoLayer) return nullptr;
+    const TVertex a = Vertex(c, i - 1), b = Vertex(c, i);
+    return NewTrack(OrcadToCoord(ShiftX(a.X)), OrcadToCoord(ShiftY(a.Y)), OrcadToCoord(ShiftX(b.X)),
+                    OrcadToCoord(ShiftY(b.Y)), a.Width ? OrcadToCoord(a.Width) : MilsToCoordRounded(10), layer);
+}
+
+bool TOrcadTranslator::ArcRunsForward(const TRecordBody& c, int32_t i) const {
+    const int32_t count = ConnectionVertexCount(c);
+    const TVertex s = Vertex(c, i - 1), e = Vertex(c, i + 1);
+    // A neighbour the record does not hold gives the default slope of 1.
+    double r = 1.0;
+    auto slope = [](double num, double den, double equal) { return den == 0 ? equal : std::fabs(num) / std::fabs(den); };
+    if (i <= 1) {
+        if (i + 2 < count) {
+            const TVertex f = Vertex(c, i + 2);
+            r = slope(f.Y - double(e.Y), f.X - double(e.X), 1.0);
+        }
+    } else if (IsArcCentre(c, i - 2)) {
+        r = 0;
+        if (i > 3) {
+            const TVertex v3 = Vertex(c, i - 3), v4 = Vertex(c, i - 4);
+            if (v3.Y != v4.Y) r = std::fabs(double(v3.X) - v4.X) / std::fabs(double(v3.Y) - v4.Y);
+        } else if (i + 2 < count) {
+            const TVertex f = Vertex(c, i + 2);
+            if (f.Y != e.Y) r = std::fabs(double(f.X) - e.X) / std::fabs(double(f.Y) - e.Y);
+        }
+    } else {
+        const TVertex v2 = Vertex(c, i - 2);
+        r = slope(v2.Y - double(s.Y), v2.X - double(s.X), 1.0);
+    }
+    if (e.Y >= s.Y && e.X >= s.X) return r <= 0.5;
+    if (e.Y < s.Y) return (r > 0.5) != (e.X < s.X);
+    return r > 0.5;
+}
+
+PcbHandle TOrcadTranslator::CreateConnectionArc(const TRecordBody& c, int32_t i) {
+    const TV7_Layer layer = ConnectionLayer(c, i);
+    if (layer == NoLayer) return nullptr;
+    // The arc ends on the vertex after its centre.
+    if (i + 1 >= ConnectionVertexCount(c)) {
+        if (Report) Report->AddOutlineWarning("WARNING: A connection ends on an arc centre; that arc is not translated.");
+        return nullptr;
+    }
+    const TVertex a = Vertex(c, i - 1), centre = Vertex(c, i), b = Vertex(c, i + 1);
+    TOrcadArc arc;
+    arc.X = OrcadToCoord(ShiftX(centre.X));
+    arc.Y = OrcadToCoord(ShiftY(centre.Y));
+    const double dx = double(OrcadToCoord(ShiftX(a.X))) - arc.X, dy = double(OrcadToCoord(ShiftY(a.Y))) - arc.Y;
+    arc.Radius = static_cast<int32_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
+    const double from = OrcadAngle(centre.X, centre.Y, a.X, a.Y), to = OrcadAngle(centre.X, centre.Y, b.X, b.Y);
+    const bool forward = ArcRunsForward(c, i);
+    arc.Start = forward ? from : to;
+    arc.End = forward ? to : from;
+    return NewArc(arc, centre.Width ? OrcadToCoord(centre.Width) : MilsToCoordRounded(10), layer);
+}
+
+bool TOrcadTranslator::IsPlaneNetConnection(const TRecordBody& c) const {
+    const int32_t number = I16(&c, 28);
+    if (number == 0) return false;
+    const TRecordBody* net = model_->NetByNumber(number);
+    if (!net) return false;
+    if (U8(net, 41) & 0x10) return true;
+    // The plane list holds the internal planes' nets (layer step) and those
+    // of split planes and plane outlines.
+    const AnsiString name = model_->NameAt(I32(net, 0));
+    return std::find(planeNets_.begin(), planeNets_.end(), name) != planeNets_.end();
+}
+
+int32_t TOrcadTranslator::PadSizeOnLayer(const TRecordBody* padstack, int32_t orcadLayer) const {
+    const TPadStackEntry e = PadStackEntry(padstack, orcadLayer);
+    const int32_t x = OrcadToCoord(e.Width()), y = OrcadToCoord(e.Height());
+    if (e.Shape == 2 || e.Shape == 4)
+        return static_cast<int32_t>(std::lround(std::sqrt(double(x) * x + double(y) * y)));
+    return e.Shape ? std::max(x, y) : 0;
+}
+
+// The via's mode from its sizes over the board's copper: one size for all
+// (0), one size for the middle layers (1), else a full stack (2).
+void TOrcadTranslator::SetViaModeFromSizes(IPCB_Via* via) const {
+    std::vector<TCoord> middle;
+    TCoord top = 0, bottom = 0;
+    via->GetSizeOnLayer(TopLayer, top);
+    via->GetSizeOnLayer(BottomLayer, bottom);
+    for (int32_t i = 1; i <= 30; ++i) {
+        const TV7_Layer layer = MapLayer(i);
+        if (!IsMidLayer(layer)) continue;
+        TCoord size = 0;
+        via->GetSizeOnLayer(layer, size);
+        middle.push_back(size);
+    }
+    const bool middleEqual = std::adjacent_find(middle.begin(), middle.end(), std::not_equal_to<>()) == middle.end();
+    const TCoord mid = middle.empty() ? top : middle.front();
+    if (middleEqual && top == bottom && top == mid) {
+        via->SetMode(0);
+        via->SetSize(top);
+    } else {
+        via->SetMode(middleEqual ? 1 : 2);
+    }
+}
+
+PcbHandle TOrcadTranslator::CreateViaAtVertex(int32_t x, int32_t y, int32_t padstackIndex) {
+    const TRecordBody* padstack = model_->PadstackByNumber(padstackIndex);
+    if (!padstack) return nullptr;
+    const PcbHandle handle = Pcb_CreateObject(eViaObject);
+    ComPtr<IPCB_Via> via = OrcadInterfaceOf<IPCB_Via>(handle);
+    if (!via) return handle;
+    via->SetMode(2);
+    TCoord m = -1, top = 0;
+    for (int32_t i = 1; i <= 30; ++i) {
+        const TV7_Layer layer = MapLayer(i);
+        if (!IsSignalLayer(layer)) continue;
+        const int32_t size = PadSizeOnLayer(padstack, i);
+        via->SetSizeOnLayer(layer, size);
+        if (IsTopLayer(layer)) top = size;
+        if (m < 0 && IsMidLayer(layer)) m = size;
+    }
+    via->SetHoleSize(OrcadToCoord(EntryOnLayer(padstack, DrillGuide).Width()));
+    via->SetSizeOnLayer(MidLayersGroup, m < 0 ? top : m);
+    SetViaModeFromSizes(via.get());
+    via->SetX(OrcadToCoord(ShiftX(x)));
+    via->SetY(OrcadToCoord(ShiftY(y)));
+    return handle;
+}
+
+PcbHandle TOrcadTranslator::CreateFreePad(int32_t x, int32_t y, int32_t padstackIndex) {
+    return BuildPad(model_->PadstackByNumber(padstackIndex), OrcadToCoord(ShiftX(x)), OrcadToCoord(ShiftY(y)),
+                    nullptr, true);
+}
+
+namespace {
+
+// The objects of a kind near (x, y) on a layer: a box 50 mil each way.
+template <class F>
+bool AnyNear(PcbHandle board, uint8_t kind, int32_t x, int32_t y, TV7_Layer layer, PcbHandle self, F same) {
+    if (!board) return false;
+    const int32_t d = MilsToCoordRounded(50);
+    const uint32_t layers[1] = {layer.Value};
+    PcbHandle it = Pcb_CreateSpatialIterator(board, x - d, y - d, 1u << (kind - 1), 1, layers, y + d, x + d);
+    if (!it) return false;
+    bool found = false;
+    for (PcbHandle h = Pcb_GetFirstSpatialObject(it); h && !found; h = Pcb_GetNextSpatialObject(it))
+        if (h != self) found = same(h);
+    Pcb_DestroySpatialIterator(it);
+    return found;
+}
+
+}  // namespace
+
+bool TOrcadTranslator::ArcExists(PcbHandle handle) const {
+    TPcbArc arc(handle);
+    arc.Exchange(cPcbFetch);
+    return AnyNear(boardHandle_, eArcObject, arc.X, arc.Y, arc.Layer, handle, [&](PcbHandle h) {
+        TPcbArc other(h);
+        other.Exchange(cPcbFetch);
+        return other.X == arc.X && other.Y == arc.Y && other.StartAngle == arc.StartAngle &&
+               other.EndAngle == arc.EndAngle && other.Layer == arc.Layer && other.LineWidth == arc.LineWidth;
+    });
+}
+
+bool TOrcadTranslator::ViaExists(PcbHandle handle) const {
+    TPcbVia via(handle);
+    via.Exchange(cPcbFetch);
+    return AnyNear(boardHandle_, eViaObject, via.X, via.Y, via.Layer, handle, [&](PcbHandle h) {
+        TPcbVia other(h);
+        other.Exchange(cPcbFetch);
+        return other.X == via.X && other.Y == via.Y && other.Size == via.Size;
+    });
+}
+
+bool TOrcadTranslator::PadExists(PcbHandle handle) const {
+    TPcbPad pad(handle);
+    pad.Exchange(cPcbFetch);
+    return AnyNear(boardHandle_, ePadObject, pad.X, pad.Y, pad.Layer, handle, [&](PcbHandle h) {
+        TPcbPad other(h);
+        other.Exchange(cPcbFetch);
+        return other.X == pad.X && other.Y == pad.Y && other.HoleSize == pad.HoleSize;
+    });
+}
+
 void TOrcadTranslator::TranslateConnection(const TRecordBody& c, TTrackTree& tree) {
     const int32_t number = I16(&c, 28);
     const PcbHandle net = number >= 1 ? NetHandle(number) : nullptr;
-    const int32_t count = VertexCount(c);
+    const int32_t count = ConnectionVertexCount(c);
     for (int32_t i = count - 1; i >= 1; --i) {
-        // Arcs are not drawn yet: a segment that ends or starts on an arc
-        // centre makes no track.
-        if (IsArcCentre(c, i) || IsArcCentre(c, i - 1)) continue;
-        const size_t a = VertexAt(i - 1), b = VertexAt(i);
-        if (U8(&c, a + 13) == 0) continue;
-        const int32_t x1 = I32(&c, a), y1 = I32(&c, a + 4), x2 = I32(&c, b), y2 = I32(&c, b + 4);
-        if (!tree.InsertKeys(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2),
-                             I32(&c, b + 8), U8(&c, a + 13)))
-            continue;
-        const TV7_Layer layer = MapLayer(U8(&c, a + 13));
-        if (layer == NoLayer) continue;
-        TPcbTrack track(Pcb_CreateObject(eTrackObject));
-        if (!track.Handle) continue;
-        track.Exchange(cPcbFetch);
-        track.X = OrcadToCoord(ShiftX(x1));
-        track.Y = OrcadToCoord(ShiftY(y1));
-        track.X2 = OrcadToCoord(ShiftX(x2));
-        track.Y2 = OrcadToCoord(ShiftY(y2));
-        const int32_t width = I32(&c, a + 8);
-        track.Width = width ? OrcadToCoord(width) : MilsToCoordRounded(10);
-        track.Layer = layer;
-        track.Exchange(cPcbStore);
-        if (Report) Report->AddImportEvent(10, track.Handle);
-        Pcb_AddObjectToContainer(boardHandle_, track.Handle);
-        // A routed segment keeps its net.
-        if (net) {
-            track.Exchange(cPcbFetch);
-            track.Net = net;
-            track.Exchange(cPcbStore);
-            Pcb_AddObjectToContainer(net, track.Handle);
+        const TVertex a = Vertex(c, i - 1), b = Vertex(c, i);
+        if (b.ArcCentre && !a.ArcCentre) {
+            if (PcbHandle arc = CreateConnectionArc(c, i)) {
+                if (ArcExists(arc)) {
+                    Pcb_DestroyObject(arc);
+                } else {
+                    if (Report) Report->AddImportEvent(9, arc);
+                    Pcb_AddObjectToContainer(boardHandle_, arc);
+                    AddToNet(arc, net);
+                }
+            }
+        } else if (!a.ArcCentre && a.Layer != 0) {
+            if (tree.InsertKeys(std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), b.Width,
+                                a.Layer))
+                if (PcbHandle track = CreateConnectionTrack(c, i)) {
+                    if (Report) Report->AddImportEvent(10, track);
+                    Pcb_AddObjectToContainer(boardHandle_, track);
+                    // A routed segment keeps its net.
+                    AddToNet(track, net);
+                }
+        }
+        // A padstack on the vertex, and on the first vertex while at the
+        // first segment.
+        for (const TVertex* v : {&b, i == 1 ? &a : nullptr}) {
+            if (!v || v->Padstack == 0) continue;
+            const bool plane = IsPlaneNetConnection(c);
+            const PcbHandle h = plane ? CreateFreePad(v->X, v->Y, v->Padstack) : CreateViaAtVertex(v->X, v->Y, v->Padstack);
+            if (!h) continue;
+            if (plane ? PadExists(h) : ViaExists(h)) {
+                Pcb_DestroyObject(h);
+                continue;
+            }
+            if (Report) Report->AddImportEvent(plane ? 6 : 11, h);
+            Pcb_AddObjectToContainer(boardHandle_, h);
+            AddToNet(h, net);
         }
     }
 }

@@ -6,10 +6,11 @@
 #include "OrcadHost.h"
 #include "OrcadTranslator.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
 #include "RT_PcbPrimitives.h"
 #include "ReportManager.h"
 
-PcbHandle TOrcadTranslator::NewText(const TRecordBody& t, bool onBoard) {
+PcbHandle TOrcadTranslator::NewText(const TRecordBody& t, bool onBoard, const AnsiString* replacement) {
     TPcbText text(Pcb_CreateObject(eTextObject));
     if (!text.Handle) return nullptr;
     text.Exchange(cPcbFetch);
@@ -24,7 +25,7 @@ PcbHandle TOrcadTranslator::NewText(const TRecordBody& t, bool onBoard) {
     if (layerByte == 0 || layer == NoLayer) layer = TopOverlay;
     text.Layer = layer;
     text.Mirrored = U8(&t, 54) & 1;
-    text.Text = ShortString(BodyText(&t, 55, 254));
+    text.Text = ShortString(replacement ? *replacement : BodyText(&t, 55, 254));
     text.Exchange(cPcbStore);
     return text.Handle;
 }
@@ -59,5 +60,86 @@ void TOrcadTranslator::AddComponentAttributeTexts(PcbHandle component, int32_t n
         }
         Pcb_AddObjectToContainer(component, text.Handle);
         if (Report) Report->AddImportEvent(5, text.Handle);
+    }
+}
+
+// A host text of a text record at its place relative to its footprint: on
+// the top or bottom overlay for Layout layers 1 and 2, else on its mapped
+// layer (the top overlay when none).
+PcbHandle TOrcadTranslator::FillText(const TRecordBody& t, const AnsiString* replacement) {
+    TPcbText text(Pcb_CreateObject(eTextObject));
+    if (!text.Handle) return nullptr;
+    text.Exchange(cPcbFetch);
+    text.Text = ShortString(replacement ? *replacement : BodyText(&t, 55, 254));
+    text.X = OrcadToCoord(I32(&t, 32));
+    text.Y = OrcadToCoord(I32(&t, 36));
+    text.Rotation = I16(&t, 44) / 60.0;
+    text.Width = OrcadToCoord(I32(&t, 24));
+    text.Size = static_cast<int32_t>(std::lround(0.75 * OrcadToCoord(I32(&t, 28))));
+    const uint8_t byte = U8(&t, 52);
+    TV7_Layer layer = byte == 1 ? TopOverlay : byte == 2 ? BottomOverlay : MapLayer(byte);
+    if (layer == NoLayer) layer = TopOverlay;
+    text.Layer = layer;
+    text.Mirrored = U8(&t, 54) & 1;
+    text.Exchange(cPcbStore);
+    return text.Handle;
+}
+
+void TOrcadTranslator::AddTextToComponent(PcbHandle component, PcbHandle text) {
+    if (!text) return;
+    if (Report) Report->AddImportEvent(5, text);
+    Pcb_AddObjectToContainer(component, text);
+}
+
+void TOrcadTranslator::AddFootprintTexts(PcbHandle component, int32_t n) {
+    TPcbComponent host(component);
+    host.Exchange(cPcbFetch);
+    for (const auto& record : model_->Texts) {
+        const TRecordBody& t = record->Body;
+        if (I16(&t, 46) != -n) continue;
+        const uint8_t kind = U8(&t, 53);
+        if (kind == 2) {
+            // The footprint's own name text, relative to the footprint.
+            const AnsiString pattern = host.Pattern.str().substr(0, 254);
+            AddTextToComponent(component, NewText(t, false, &pattern));
+        } else if (kind == 6) {
+            AddTextToComponent(component, FillText(t, nullptr));
+        }
+    }
+}
+
+void TOrcadTranslator::RelayerText(PcbHandle handle, uint8_t layerByte) {
+    TPcbText text(handle);
+    text.Exchange(cPcbFetch);
+    const TV7_Layer layer = MapLayer(layerByte);
+    text.Layer = layer == NoLayer ? TopOverlay : layer;
+    text.Exchange(cPcbStore);
+}
+
+void TOrcadTranslator::AddLibraryFootprintTexts(PcbHandle component, int32_t n) {
+    static const AnsiString designator = ".Designator", comment = ".Comment", pattern = ".Pattern";
+    for (const auto& record : model_->Texts) {
+        const TRecordBody& t = record->Body;
+        const int16_t owner = I16(&t, 46);
+        if (owner != n && owner != -n) continue;
+        const uint8_t kind = U8(&t, 53);
+        const AnsiString string = UpperCase(BodyText(&t, 55, 254));
+        PcbHandle text = nullptr;
+        if (kind == 1) {
+            // Only the placeholder becomes the designator.
+            text = NewText(t, false, string == "&COMP" ? &designator : nullptr);
+            RelayerText(text, U8(&t, 52));
+        } else if (owner == -n && kind == 6) {
+            text = FillText(t, nullptr);
+            RelayerText(text, U8(&t, 52));
+        } else if (owner == n && (kind == 5 || kind == 0)) {
+            text = FillText(t, nullptr);
+        } else if (owner == n && kind == 2) {
+            text = FillText(t, &pattern);
+        } else if (owner == n && kind == 7) {
+            text = NewText(t, false, string == "&VALUE" ? &comment : nullptr);
+            RelayerText(text, U8(&t, 52));
+        }
+        AddTextToComponent(component, text);
     }
 }

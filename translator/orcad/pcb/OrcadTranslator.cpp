@@ -197,6 +197,7 @@ bool TOrcadTranslator::RunSteps() {
     TranslateLayers();
     TranslateNets();
     TranslateComponents();
+    TranslateObstacles();
     TranslateConnections();
     TranslateTexts();
     FinishBoard();
@@ -216,6 +217,7 @@ bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateSe
         dialog.reset();
         if (Report) Report->AddImportError(false);
         EndProgress();
+        RefreshBoard();
         return false;
     }
     Host_BeginCursor(cBusyCursor);
@@ -228,6 +230,7 @@ bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateSe
     }
     Host_EndCursor();
     EndProgress();
+    RefreshBoard();
     return true;
 }
 
@@ -248,7 +251,12 @@ bool TOrcadTranslator::TranslateBoardFromWizard(IOrcadImporterOption* importerOp
     ComputeExtents();
     const bool done = RunSteps();
     EndProgress();
+    RefreshBoard();
     return done;
+}
+
+void TOrcadTranslator::RefreshBoard() {
+    if (boardIntf_) boardIntf_->Refresh();
 }
 
 void TOrcadTranslator::FinishBoard() {

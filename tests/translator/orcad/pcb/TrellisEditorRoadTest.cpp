@@ -17,7 +17,11 @@
 #include "RT_PcbObjects.h"
 #include "TestDriver.h"
 #include "TrellisTestHelper.h"
+#include "Classes.h"
+#include "OrcadHost.h"
+#include "PCB_Interfaces.h"
 #include "UserTranslate.h"
+#include "UserTranslateForm.h"
 #include "WinMessageBox.h"
 
 namespace {
@@ -28,6 +32,47 @@ using namespace trellistest;
 const std::string kPictures = QUORIN_BINARY_DIR "/test-output/trellis/";
 
 using TImportFileIntoPcb = bool (*)(const PcbShortString*, const PcbShortString*, PcbHandle);
+
+using TImportLibraryIntoPcb = bool (*)(const PcbShortString*, const PcbShortString*);
+using TCreateTranslateDialog = TOrCadTranslateDialog* (*)(TComponent*, TOrcadPCB*);
+using TRunTranslateDialog = bool (*)(TOrCadTranslateDialog*);
+using TImportLibraryComponentList = bool (*)(void*, const TStrings*, TOrCadTranslateDialog*);
+using TTrellisPcbData = TOrcadPCB* (*)(const char*);
+using TTrellisFreePcbData = void (*)(TOrcadPCB*);
+
+// A host library's footprints: name and pad count, in library order.
+std::vector<std::pair<std::string, int>> FootprintsOf(const std::string& libraryPath) {
+    std::vector<std::pair<std::string, int>> out;
+    ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
+    IPCB_Library* raw = nullptr;
+    if (!server || FAILED(server->GetPCBLibraryByPath(AnsiToWide(libraryPath), raw)) || !raw) return out;
+    ComPtr<IPCB_Library> library = ComPtr<IPCB_Library>::attach(raw);
+    int32_t count = 0;
+    library->GetComponentCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        IPCB_LibComponent* c = nullptr;
+        if (FAILED(library->GetComponent(i, c)) || !c) continue;
+        ComPtr<IPCB_LibComponent> component = ComPtr<IPCB_LibComponent>::attach(c);
+        WideString name;
+        component->GetName(name);
+        int pads = 0;
+        IPCB_BoardIterator* it = nullptr;
+        if (SUCCEEDED(component->GroupIterator_Create(it)) && it) {
+            IPCB_Primitive* p = nullptr;
+            for (it->FirstPCBObject(p); p; it->NextPCBObject(p)) {
+                uint8_t kind = 0;
+                p->GetObjectKind(kind);
+                pads += kind == ePadObject;
+                p->Release();
+                p = nullptr;
+            }
+            component->GroupIterator_Destroy(it);
+            it->Release();
+        }
+        out.emplace_back(WideToAnsiString(name), pads);
+    }
+    return out;
+}
 
 struct TResultSeen {
     std::string status;
@@ -88,6 +133,11 @@ protected:
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
         return lines;
+    }
+
+    template <class F>
+    F Entry(const char* name) {
+        return reinterpret_cast<F>(GetProcAddress(trellis_, name));
     }
 
     HMODULE trellis_ = nullptr;
@@ -218,6 +268,95 @@ TEST_F(TrellisEditorRoad, TheReportNamesTheComponentsMade) {
     EXPECT_NE(u2, std::string::npos) << report;
     EXPECT_LT(u1, u2);
     EXPECT_NE(report.find("Component Class Added: Component Group 3"), std::string::npos) << report;
+}
+
+TEST_F(TrellisEditorRoad, ALibraryImportsIntoANewLibraryBesideTheFile) {
+    const std::string file = WorkCopy("lib.LLB");
+    auto importLibrary = Entry<TImportLibraryIntoPcb>("ImportLibraryIntoPcb");
+    ASSERT_NE(importLibrary, nullptr);
+    TTestDriver driver;
+    std::vector<bool> shown;
+    driver.QueueModal("OrCAD Layout Importer", [&](TFormDriver& f) {
+        // A library has no rules, vias or colours to ask about.
+        for (const char* c : {"CheckBoxViewErrors", "CheckBoxImportSolderMaskRule", "CheckBoxImportSolderPasteRules",
+                              "CheckBoxAllowViaUnderPad", "CheckBoxImportFreeViasAsVias", "CheckBoxColorRules",
+                              "LabelDesignRules"})
+            shown.push_back(f.Visible(c));
+        f.SavePng("", kPictures + "options-library.png");
+        f.Click("ButtonOK");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-library.png");
+    const PcbShortString path = PcbShortString::From(file), unused = PcbShortString::From("");
+    EXPECT_TRUE(importLibrary(&path, &unused));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(seen.status, "Status: Translation Successful");
+    const std::string library = work_ + "lib_Library.PcbLib";
+    EXPECT_TRUE(Exists(library));
+    EXPECT_EQ(FootprintsOf(library), (std::vector<std::pair<std::string, int>>{{"SOT2", 2}}));
+    const std::vector<std::string>& updates = host_->BoardUpdates();
+    EXPECT_NE(std::find(updates.begin(), updates.end(), library + ": Refresh"), updates.end());
+
+    // A second import keeps the first library and writes one of its own.
+    const std::string first = ReadFile(library);
+    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    TResultSeen again;
+    QueueResult(driver, again, "result-library-again.png");
+    EXPECT_TRUE(importLibrary(&path, &unused));
+    EXPECT_EQ(ReadFile(library), first);
+    EXPECT_EQ(FootprintsOf(work_ + "lib_Library_1.PcbLib"), (std::vector<std::pair<std::string, int>>{{"SOT2", 2}}));
+
+    // Cancel: no translation, a failure; the new library keeps only its own
+    // empty footprint.
+    driver.QueueModalResult("OrCAD Layout Importer", mrCancel);
+    TResultSeen cancelled;
+    QueueResult(driver, cancelled, "result-library-cancelled.png");
+    EXPECT_FALSE(importLibrary(&path, &unused));
+    EXPECT_EQ(cancelled.status, "Status: Translation Failed");
+    EXPECT_EQ(FootprintsOf(work_ + "lib_Library_2.PcbLib"),
+              (std::vector<std::pair<std::string, int>>{{"PCBComponent_1", 0}}));
+}
+
+TEST_F(TrellisEditorRoad, TheComponentListImportsOnlyTheNamedFootprints) {
+    auto data = Entry<TTrellisPcbData>("TrellisPcbData");
+    auto release = Entry<TTrellisFreePcbData>("TrellisFreePcbData");
+    auto create = Entry<TCreateTranslateDialog>("CreateTranslateDialog");
+    auto run = Entry<TRunTranslateDialog>("RunTranslateDialog");
+    auto list = Entry<TImportLibraryComponentList>("ImportLibraryComponentList");
+    ASSERT_TRUE(data && release && create && run && list);
+    TOrcadPCB* model = data(WorkCopy("lib.LLB").c_str());
+    ASSERT_NE(model, nullptr);
+
+    TTestDriver driver;
+    driver.QueueModalResult("OrCAD Layout Importer", mrCancel);
+    TOrCadTranslateDialog* cancelled = create(nullptr, model);
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_FALSE(run(cancelled));
+    delete cancelled;
+
+    TOrCadTranslateDialog* dialog = create(nullptr, model);
+    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    EXPECT_TRUE(run(dialog));
+    TStringList names;
+    names.Add("SOT2");
+    names.Add("SOT2_ALT");  // an alternative: not taken
+    names.Add("NONE");
+    EXPECT_TRUE(list(nullptr, &names, dialog));  // frees the dialog
+    EXPECT_EQ(FootprintsOf("SOT2"), (std::vector<std::pair<std::string, int>>{{"SOT2", 2}}));
+    // A name no footprint has gives an empty library, without the new
+    // library's own footprint.
+    const std::string none = "NONE";
+    ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
+    IPCB_Library* raw = nullptr;
+    ASSERT_TRUE(SUCCEEDED(server->GetPCBLibraryByPath(AnsiToWide(none), raw)) && raw);
+    raw->Release();
+    EXPECT_TRUE(FootprintsOf(none).empty());
+    EXPECT_TRUE(FootprintsOf("SOT2_ALT").empty());
+    release(model);
+
+    // Without a model nothing is imported; the dialog is freed all the same.
+    EXPECT_FALSE(list(nullptr, &names, create(nullptr, nullptr)));
 }
 
 }  // namespace

@@ -61,8 +61,10 @@ TEST_F(TrellisWizardImport, OptionsOfTheWizardReachTheHostAndItsSettingsComeBack
     server->GetLayerColour(BackGroundLayer, background);
     EXPECT_EQ(background, 0x00112233u);
     const std::vector<std::string> updates = Updates(work_ + "out/colour_record.PcbDoc");
-    ASSERT_EQ(updates.size(), 3u);
-    EXPECT_EQ(updates, (std::vector<std::string>{"Notify 14", "UpdateLayer 56", "UpdateAll"}));
+    // The translation notifies the board first and refreshes it last; then
+    // the import updates the keep-out layer and the whole board.
+    ASSERT_EQ(updates.size(), 4u);
+    EXPECT_EQ(updates, (std::vector<std::string>{"Notify 14", "Refresh", "UpdateLayer 56", "UpdateAll"}));
     EXPECT_TRUE(Exists(work_ + "out/colour_record.PcbDoc"));
 }
 

@@ -138,10 +138,14 @@ void TOrcadTranslator::ComputeExtents() {
         for (int32_t i = 0; i < n && first + 20 * size_t(i) + 8 <= b.size(); ++i)
             widen(I32(&b, first + 20 * size_t(i)), I32(&b, first + 20 * size_t(i) + 4));
     };
+    // Obstacles and texts of footprints and components lie relative to
+    // their owner: only those of the board count.
     for (const auto& c : model_->Components) widen(I32(&c->Body, 24), I32(&c->Body, 28));
     for (const auto& c : model_->Connections) points(c->Body, 34, 36);
-    for (const auto& o : model_->Obstacles) points(o->Body, 46, 52);
-    for (const auto& t : model_->Texts) widen(I32(&t->Body, 32), I32(&t->Body, 36));
+    for (const auto& o : model_->Obstacles)
+        if (I16(&o->Body, 40) == 0) points(o->Body, 46, 52);
+    for (const auto& t : model_->Texts)
+        if (I16(&t->Body, 46) == 0) widen(I32(&t->Body, 32), I32(&t->Body, 36));
 }
 
 void TOrcadTranslator::BeginProgress(const AnsiString& caption, int32_t total) {

@@ -3,7 +3,9 @@
 // report beside the file and the result dialog (each dialog as a PNG).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "DynLib.h"
@@ -15,6 +17,7 @@
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbObjects.h"
+#include "RT_PcbPrimitives.h"
 #include "TestDriver.h"
 #include "TrellisTestHelper.h"
 #include "Classes.h"
@@ -357,6 +360,117 @@ TEST_F(TrellisEditorRoad, TheComponentListImportsOnlyTheNamedFootprints) {
 
     // Without a model nothing is imported; the dialog is freed all the same.
     EXPECT_FALSE(list(nullptr, &names, create(nullptr, nullptr)));
+}
+
+TEST_F(TrellisEditorRoad, TheReportNamesTheObjectsMade) {
+    const std::string file = WorkCopy("obstacles.MAX");
+    TTestDriver driver;
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) {
+        f.Click("CheckBoxViewEvents");
+        f.SetText("ComboBoxDetailLevel", "Detailed");
+        f.Click("ButtonOK");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-objects.png");
+    EXPECT_TRUE(Import(file));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    const std::string report = ReadFile(work_ + "obstacles.rpt");
+    for (const char* line :
+         {"Import Events: Detail Track Information.", "Track Added At: 0mil, 2000mil To 500mil, 2000mil",
+          "Polygon Added: Bouding Rect: 0mil, 0mil   1000mil, 1000mil", "Import Events: Signal Track Information.",
+          "Arc Added At: 1100mil, 1500mil", "Via Added at 1200mil, 1500mil", "Component Pad Added: "})
+        EXPECT_NE(report.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n" << report;
+    // Import warnings: the confinement shape, the anticopper, the two arcs
+    // without an end.
+    EXPECT_NE(report.find("Import Warnings : 4\r\n"), std::string::npos) << report;
+}
+
+TEST_F(TrellisEditorRoad, PadsGetTheirMasksAndFreeViasBecomeVias) {
+    const std::string file = WorkCopy("footprints.MAX");
+    TTestDriver driver;
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) {
+        f.Click("CheckBoxImportFreeViasAsVias");
+        f.Click("ButtonOK");
+    });
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-footprints.png");
+    EXPECT_TRUE(Import(file));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+
+    struct TSeenPad {
+        std::string component;
+        bool tented = false;
+        TPcbPadCache cache;
+    };
+    std::map<std::string, TSeenPad> pads;  // by designator and pad name
+    std::vector<std::string> components;
+    PcbHandle it = Pcb_CreateIterator(board_, eComponentObject, 0, NoLayer);
+    for (PcbHandle c = Pcb_GetFirstObject(it); c; c = Pcb_GetNextObject(it)) {
+        TPcbComponent component(c);
+        component.Exchange(cPcbFetch);
+        const std::string designator = component.GetName().str();
+        components.push_back(designator);
+        PcbHandle own = Pcb_CreateIterator(c, ePadObject, 0, NoLayer);
+        for (PcbHandle h = Pcb_GetFirstObject(own); h; h = Pcb_GetNextObject(own)) {
+            TPcbPad pad(h);
+            pad.Exchange(cPcbFetch);
+            TSeenPad& seenPad = pads[designator + "-" + pad.Name.str()];
+            seenPad.tented = pad.GetTentingTop() && pad.GetTentingBottom();
+            Pcb_QueryPadCache(cPcbFetch, h, seenPad.cache);
+        }
+        Pcb_DestroyIterator(own);
+    }
+    Pcb_DestroyIterator(it);
+    // The free-via component is no component: its three pads are vias.
+    EXPECT_EQ(components, (std::vector<std::string>{"U1", "U2"}));
+    int vias = 0;
+    it = Pcb_CreateIterator(board_, eViaObject, 0, NoLayer);
+    for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) ++vias;
+    Pcb_DestroyIterator(it);
+    EXPECT_EQ(vias, 3);
+
+    // The mask that matches the usual expansion needs nothing of its own,
+    // nor a surface pad without mask (its bottom side differs by nothing); a
+    // wider mask gets half its difference to the copper on each side (20
+    // copper, 40 mask: 10 mil). Paste 24 over copper 20: 2 mil a side.
+    ASSERT_EQ(pads.size(), 6u);
+    const TSeenPad& masked = pads["U1-1"];
+    EXPECT_NE(masked.cache.SolderMaskExpansionMode, 2);
+    EXPECT_FALSE(masked.tented);
+    EXPECT_EQ(masked.cache.PasteMaskExpansionMode, 2);
+    EXPECT_EQ(masked.cache.PasteMaskExpansion, 20000);
+    EXPECT_FALSE(pads["U1-2"].tented);
+    EXPECT_NE(pads["U1-2"].cache.SolderMaskExpansionMode, 2);
+    EXPECT_NE(pads["U1-2"].cache.PasteMaskExpansionMode, 2);
+    EXPECT_EQ(pads["U1-3"].cache.SolderMaskExpansionMode, 2);
+    EXPECT_EQ(pads["U1-3"].cache.SolderMaskExpansion, 100000);
+    EXPECT_FALSE(pads["U1-3"].tented);
+}
+
+TEST_F(TrellisEditorRoad, AnUnmappedFootprintLayerDrawsOnTheTopOverlay) {
+    const std::string file = WorkCopy("library_texts.LLB");
+    auto importLibrary = Entry<TImportLibraryIntoPcb>("ImportLibraryIntoPcb");
+    TTestDriver driver;
+    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-library-texts.png");
+    const PcbShortString path = PcbShortString::From(file), unused = PcbShortString::From("");
+    EXPECT_TRUE(importLibrary(&path, &unused));
+    EXPECT_EQ(seen.status, "Status: Translation Successful");
+    const PcbShortString library = PcbShortString::From(work_ + "library_texts_Library.PcbLib");
+    const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&library);
+    ASSERT_NE(board, nullptr);
+    std::vector<std::string> layers;
+    PcbHandle it = Pcb_CreateIterator(board, eTrackObject, 0, NoLayer);
+    for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+        TPcbTrack track(h);
+        track.Exchange(cPcbFetch);
+        layers.push_back(LayerToString(track.Layer) + " " + std::to_string(track.Y));
+    }
+    Pcb_DestroyIterator(it);
+    // The silkscreen line, and FOO's line (Not Imported) on the top overlay.
+    std::sort(layers.begin(), layers.end());
+    EXPECT_EQ(layers, (std::vector<std::string>{"Top Overlay 0", "Top Overlay 300000"}));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ bool TOrcadTranslator::TranslateConnections() {
     if (Report) Report->StartImportSection(16);
     const TRecordBody* g = model_->GlobalRecord();
     TTrackTree tree(I32(g, 164) - I32(g, 156), I32(g, 168) - I32(g, 160));
+    ReadExistingObjects();
     for (const auto& record : model_->Connections) TranslateConnection(record->Body, tree);
+    existing_.clear();
     return true;
 }
 
@@ -192,55 +194,48 @@ PcbHandle TOrcadTranslator::CreateFreePad(int32_t x, int32_t y, int32_t padstack
                     nullptr, true);
 }
 
-namespace {
-
-// The objects of a kind near (x, y) on a layer: a box 50 mil each way.
-template <class F>
-bool AnyNear(PcbHandle board, uint8_t kind, int32_t x, int32_t y, TV7_Layer layer, PcbHandle self, F same) {
-    if (!board) return false;
-    const int32_t d = MilsToCoordRounded(50);
-    const uint32_t layers[1] = {layer.Value};
-    PcbHandle it = Pcb_CreateSpatialIterator(board, x - d, y - d, 1u << (kind - 1), 1, layers, y + d, x + d);
-    if (!it) return false;
-    bool found = false;
-    for (PcbHandle h = Pcb_GetFirstSpatialObject(it); h && !found; h = Pcb_GetNextSpatialObject(it))
-        if (h != self) found = same(h);
-    Pcb_DestroySpatialIterator(it);
-    return found;
+// Arcs, vias and pads already on the board, by what makes two of them the
+// same: an arc by centre, angles, layer and width; a via by place and size;
+// a pad by place and hole. Read from the board once per connection step and
+// kept up to date as the step adds, so that each look-up is immediate
+// (asking the host's spatial iterator for every new object grows with the
+// square of the board).
+std::string TOrcadTranslator::ObjectKey(PcbHandle handle, uint8_t kind) const {
+    switch (kind) {
+        case eArcObject: {
+            TPcbArc arc(handle);
+            arc.Exchange(cPcbFetch);
+            return "A " + std::to_string(arc.X) + " " + std::to_string(arc.Y) + " " + std::to_string(arc.StartAngle) +
+                   " " + std::to_string(arc.EndAngle) + " " + std::to_string(arc.Layer.Value) + " " +
+                   std::to_string(arc.LineWidth);
+        }
+        case eViaObject: {
+            TPcbVia via(handle);
+            via.Exchange(cPcbFetch);
+            return "V " + std::to_string(via.X) + " " + std::to_string(via.Y) + " " + std::to_string(via.Size);
+        }
+        default: {
+            TPcbPad pad(handle);
+            pad.Exchange(cPcbFetch);
+            return "P " + std::to_string(pad.X) + " " + std::to_string(pad.Y) + " " + std::to_string(pad.HoleSize);
+        }
+    }
 }
 
-}  // namespace
-
-bool TOrcadTranslator::ArcExists(PcbHandle handle) const {
-    TPcbArc arc(handle);
-    arc.Exchange(cPcbFetch);
-    return AnyNear(boardHandle_, eArcObject, arc.X, arc.Y, arc.Layer, handle, [&](PcbHandle h) {
-        TPcbArc other(h);
-        other.Exchange(cPcbFetch);
-        return other.X == arc.X && other.Y == arc.Y && other.StartAngle == arc.StartAngle &&
-               other.EndAngle == arc.EndAngle && other.Layer == arc.Layer && other.LineWidth == arc.LineWidth;
-    });
+void TOrcadTranslator::ReadExistingObjects() {
+    existing_.clear();
+    for (uint8_t kind : {eArcObject, eViaObject, ePadObject})
+        ForEachBoardObject(boardHandle_, kind, [&](PcbHandle h) {
+            existing_.insert(ObjectKey(h, kind));
+            return true;
+        });
 }
 
-bool TOrcadTranslator::ViaExists(PcbHandle handle) const {
-    TPcbVia via(handle);
-    via.Exchange(cPcbFetch);
-    return AnyNear(boardHandle_, eViaObject, via.X, via.Y, via.Layer, handle, [&](PcbHandle h) {
-        TPcbVia other(h);
-        other.Exchange(cPcbFetch);
-        return other.X == via.X && other.Y == via.Y && other.Size == via.Size;
-    });
-}
+bool TOrcadTranslator::ExistsOnBoard(PcbHandle handle, uint8_t kind) { return !existing_.insert(ObjectKey(handle, kind)).second; }
 
-bool TOrcadTranslator::PadExists(PcbHandle handle) const {
-    TPcbPad pad(handle);
-    pad.Exchange(cPcbFetch);
-    return AnyNear(boardHandle_, ePadObject, pad.X, pad.Y, pad.Layer, handle, [&](PcbHandle h) {
-        TPcbPad other(h);
-        other.Exchange(cPcbFetch);
-        return other.X == pad.X && other.Y == pad.Y && other.HoleSize == pad.HoleSize;
-    });
-}
+bool TOrcadTranslator::ArcExists(PcbHandle handle) { return ExistsOnBoard(handle, eArcObject); }
+bool TOrcadTranslator::ViaExists(PcbHandle handle) { return ExistsOnBoard(handle, eViaObject); }
+bool TOrcadTranslator::PadExists(PcbHandle handle) { return ExistsOnBoard(handle, ePadObject); }
 
 void TOrcadTranslator::TranslateConnection(const TRecordBody& c, TTrackTree& tree) {
     const int32_t number = I16(&c, 28);

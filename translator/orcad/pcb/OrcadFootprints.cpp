@@ -43,9 +43,15 @@ void TOrcadTranslator::CreateOutline(const TRecordBody& o, bool closed, std::vec
 
 void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bool withNets) {
     if (!component) return;
-    for (const auto& record : model_->Obstacles) {
-        const TRecordBody& o = record->Body;
-        if (I16(&o, 40) != n) continue;
+    if (!obstacleOwnersRead_) {
+        for (size_t i = 0; i < model_->Obstacles.size(); ++i)
+            obstacleOwners_[I16(&model_->Obstacles[i]->Body, 40)].push_back(i);
+        obstacleOwnersRead_ = true;
+    }
+    auto owned = obstacleOwners_.find(n);
+    if (owned == obstacleOwners_.end()) return;
+    for (size_t index : owned->second) {
+        const TRecordBody& o = model_->Obstacles[index]->Body;
         const PcbHandle net = withNets ? ObstacleNet(o) : nullptr;
         std::vector<PcbHandle> made;
         // Primitives on signal layers join the obstacle's net.

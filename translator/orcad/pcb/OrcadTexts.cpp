@@ -1,6 +1,7 @@
 // Texts: free board texts, and the texts a placed component's records
 // carry (its designator, footprint name and value become the host's special
 // strings).
+#include <algorithm>
 #include <cmath>
 
 #include "OrcadHost.h"
@@ -45,10 +46,19 @@ bool TOrcadTranslator::TranslateTexts() {
     return true;
 }
 
+const std::vector<size_t>& TOrcadTranslator::TextsOwnedBy(int32_t owner) {
+    if (!textOwnersRead_) {
+        for (size_t i = 0; i < model_->Texts.size(); ++i) textOwners_[I16(&model_->Texts[i]->Body, 46)].push_back(i);
+        textOwnersRead_ = true;
+    }
+    static const std::vector<size_t> none;
+    auto it = textOwners_.find(owner);
+    return it == textOwners_.end() ? none : it->second;
+}
+
 void TOrcadTranslator::AddComponentAttributeTexts(PcbHandle component, int32_t n) {
-    for (const auto& record : model_->Texts) {
-        const TRecordBody& t = record->Body;
-        if (I16(&t, 46) != -n) continue;
+    for (size_t i : TextsOwnedBy(-n)) {
+        const TRecordBody& t = model_->Texts[i]->Body;
         TPcbText text(NewText(t, false));
         if (!text.Handle) continue;
         const uint8_t kind = U8(&t, 53);
@@ -94,9 +104,8 @@ void TOrcadTranslator::AddTextToComponent(PcbHandle component, PcbHandle text) {
 void TOrcadTranslator::AddFootprintTexts(PcbHandle component, int32_t n) {
     TPcbComponent host(component);
     host.Exchange(cPcbFetch);
-    for (const auto& record : model_->Texts) {
-        const TRecordBody& t = record->Body;
-        if (I16(&t, 46) != -n) continue;
+    for (size_t i : TextsOwnedBy(-n)) {
+        const TRecordBody& t = model_->Texts[i]->Body;
         const uint8_t kind = U8(&t, 53);
         if (kind == 2) {
             // The footprint's own name text, relative to the footprint.
@@ -118,10 +127,16 @@ void TOrcadTranslator::RelayerText(PcbHandle handle, uint8_t layerByte) {
 
 void TOrcadTranslator::AddLibraryFootprintTexts(PcbHandle component, int32_t n) {
     static const AnsiString designator = ".Designator", comment = ".Comment", pattern = ".Pattern";
-    for (const auto& record : model_->Texts) {
-        const TRecordBody& t = record->Body;
+    // The texts of both owner numbers, in record order.
+    std::vector<size_t> owned = TextsOwnedBy(n);
+    if (n != 0) {
+        const std::vector<size_t>& other = TextsOwnedBy(-n);
+        owned.insert(owned.end(), other.begin(), other.end());
+        std::sort(owned.begin(), owned.end());
+    }
+    for (size_t i : owned) {
+        const TRecordBody& t = model_->Texts[i]->Body;
         const int16_t owner = I16(&t, 46);
-        if (owner != n && owner != -n) continue;
         const uint8_t kind = U8(&t, 53);
         const AnsiString string = UpperCase(BodyText(&t, 55, 254));
         PcbHandle text = nullptr;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ComBase.h"
@@ -171,9 +173,11 @@ public:
     PcbHandle CreateViaAtVertex(int32_t x, int32_t y, int32_t padstack);
     PcbHandle CreateFreePad(int32_t x, int32_t y, int32_t padstack);
     int32_t PadSizeOnLayer(const TRecordBody* padstack, int32_t orcadLayer) const;
-    bool ArcExists(PcbHandle arc) const;
-    bool ViaExists(PcbHandle via) const;
-    bool PadExists(PcbHandle pad) const;
+    // Whether an equal object is on the board already; one that is not is
+    // counted as there from now on (the caller adds it).
+    bool ArcExists(PcbHandle arc);
+    bool ViaExists(PcbHandle via);
+    bool PadExists(PcbHandle pad);
     void FinishBoard();
 
     // Obstacles.
@@ -279,6 +283,14 @@ private:
     bool RunSteps();
     void SetViewAndNotify();
     void RefreshBoard();
+    std::string ObjectKey(PcbHandle handle, uint8_t kind) const;
+    void ReadExistingObjects();
+    bool ExistsOnBoard(PcbHandle handle, uint8_t kind);
+    std::unordered_set<std::string> existing_;
+    // Record numbers of texts and obstacles by owner, read once.
+    const std::vector<size_t>& TextsOwnedBy(int32_t owner);
+    std::unordered_map<int32_t, std::vector<size_t>> textOwners_, obstacleOwners_;
+    bool textOwnersRead_ = false, obstacleOwnersRead_ = false;
     void AddTextToComponent(PcbHandle component, PcbHandle text);
     void RelayerText(PcbHandle text, uint8_t layerByte);
     TV7_Layer ConnectionLayer(const TRecordBody& connection, int32_t i) const;

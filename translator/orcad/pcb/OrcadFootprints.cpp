@@ -115,8 +115,8 @@ void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bo
 void TOrcadTranslator::AddPlacementOutline(const TRecordBody& o, std::vector<PcbHandle>& made) {
     bool convert = false;
     if (!importerOptions_ || FAILED(importerOptions_->GetConvertPlacementOutline(convert)) || !convert) return;
-    int32_t legacyLayer = 0, width = 0;
-    importerOptions_->GetPlacementOutlineLayer(legacyLayer);
+    int32_t layerValue = 0, width = 0;
+    importerOptions_->GetPlacementOutlineLayer(layerValue);
     importerOptions_->GetPlacementOutlineLineWidth(width);
     const size_t first = made.size();
     TRecordBody copy = o;
@@ -124,7 +124,7 @@ void TOrcadTranslator::AddPlacementOutline(const TRecordBody& o, std::vector<Pcb
     SetBodyField<int32_t>(copy, 24, CoordToOrcad(width));
     for (int32_t i = 0; i < ObstaclePointCount(copy); ++i) SetBodyField<uint16_t>(copy, 52 + 20 * size_t(i) + 10, 0);
     CreateOutline(copy, false, made);
-    const TV7_Layer target = LegacyLayerToLayer(static_cast<uint8_t>(legacyLayer));
+    const TV7_Layer target{static_cast<uint32_t>(layerValue)};
     for (size_t k = first; k < made.size(); ++k) {
         TPCBObject p(made[k]);
         p.Exchange(cPcbFetch);

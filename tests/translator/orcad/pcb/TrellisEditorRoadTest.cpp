@@ -473,4 +473,39 @@ TEST_F(TrellisEditorRoad, AnUnmappedFootprintLayerDrawsOnTheTopOverlay) {
     EXPECT_EQ(layers, (std::vector<std::string>{"Top Overlay 0", "Top Overlay 300000"}));
 }
 
+TEST_F(TrellisEditorRoad, APadWhoseMaskIsSmallerThanItsCopperIsTented) {
+    // A pad on TOP and BOTTOM without any mask entry: its mask is smaller
+    // than its copper by the whole pad.
+    TLayoutWriter w;
+    w.Header().Global(0.001, 2).Layer("ANY", 0).Layer("TOP", 1, 8).Layer("BOTTOM", 1, 8);
+    w.Name("THRU").Record(7, 756);
+    for (size_t at : {36, 40, 44, 48, 60, 64, 68, 72}) w.I32(at, 10);
+    w.I8(56, 1).I8(80, 1);
+    w.Name("F").Name("1").Record(8, 72).I16(8, 1).I16(64, 1);
+    w.Name("U1").Name("F").Name("V").Record(10, 60).I32(24, 500).I32(28, 500).I16(38, 1);
+    w.End();
+    TTestDriver driver;
+    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-tented.png");
+    EXPECT_TRUE(Import(WorkFile("t.MAX", w.Bytes())));
+    int pads = 0;
+    PcbHandle it = Pcb_CreateIterator(board_, eComponentObject, 0, NoLayer);
+    for (PcbHandle c = Pcb_GetFirstObject(it); c; c = Pcb_GetNextObject(it)) {
+        PcbHandle own = Pcb_CreateIterator(c, ePadObject, 0, NoLayer);
+        for (PcbHandle h = Pcb_GetFirstObject(own); h; h = Pcb_GetNextObject(own)) {
+            TPcbPad pad(h);
+            pad.Exchange(cPcbFetch);
+            EXPECT_TRUE(pad.GetTentingTop() && pad.GetTentingBottom());
+            TPcbPadCache cache;
+            Pcb_QueryPadCache(cPcbFetch, h, cache);
+            EXPECT_NE(cache.SolderMaskExpansionMode, 2);
+            ++pads;
+        }
+        Pcb_DestroyIterator(own);
+    }
+    Pcb_DestroyIterator(it);
+    EXPECT_EQ(pads, 1);
+}
+
 }  // namespace

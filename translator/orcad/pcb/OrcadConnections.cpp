@@ -189,6 +189,62 @@ PcbHandle TOrcadTranslator::CreateViaAtVertex(int32_t x, int32_t y, int32_t pads
     return handle;
 }
 
+PcbHandle TOrcadTranslator::CreateViaFromPadEntry(int32_t x, int32_t y, int32_t padstackIndex) {
+    const TRecordBody* padstack = model_->PadstackByNumber(padstackIndex);
+    if (!padstack) return nullptr;
+    const PcbHandle handle = Pcb_CreateObject(eViaObject);
+    ComPtr<IPCB_Via> via = OrcadInterfaceOf<IPCB_Via>(handle);
+    if (!via) return handle;
+    via->SetX(OrcadToCoord(ShiftX(x)));
+    via->SetY(OrcadToCoord(ShiftY(y)));
+    // The copper layers the padstack has a pad on, and the via's sizes there.
+    via->SetMode(1);
+    via->SetSizeOnLayer(MidLayer1, 1);
+    via->SetMode(2);
+    std::vector<bool> onLayer(33, false);
+    TCoord m = -1, top = 0;
+    const int32_t layers = I16(model_->GlobalRecord(), 128);
+    for (int32_t k = 1; k <= layers; ++k) {
+        if (PadStackEntry(padstack, k).Shape == 0) continue;
+        const TV7_Layer layer = MapLayer(k);
+        if (!IsSignalLayer(layer)) continue;
+        const int32_t size = PadSizeOnLayer(padstack, k);
+        via->SetSizeOnLayer(layer, size);
+        onLayer[LayerToLegacy(layer)] = true;
+        if (IsTopLayer(layer)) top = size;
+        if (m < 0 && IsMidLayer(layer)) m = size;
+    }
+    via->SetSizeOnLayer(MidLayersGroup, m < 0 ? top : m);
+    SetViaModeFromSizes(via.get());
+    via->SetHoleSize(OrcadLayerOf(DrillGuide) > 0 ? OrcadToCoord(EntryOnLayer(padstack, DrillGuide).Width()) : 0);
+    if (Options.ImportSolderMaskRules) {
+        // As for pads: the host's expansion is the margin on each side.
+        const int32_t e = MaskExpansion(padstack) / 2;
+        if (e > 0) {
+            TPCBViaCache cache;
+            via->GetViaCache(cache);
+            cache.SolderMaskExpansion = e;
+            cache.SolderMaskExpansionMode = 2;
+            via->SetViaCache(cache);
+        }
+    }
+    // The span: from the first layer with a pad, from the top, to the last.
+    TV7_Layer low = TopLayer, high = BottomLayer;
+    for (uint8_t l = 1; l <= 32; ++l)
+        if (onLayer[l]) {
+            low = LegacyLayerToLayer(l);
+            break;
+        }
+    for (uint8_t l = 32; l >= 1; --l)
+        if (onLayer[l]) {
+            high = LegacyLayerToLayer(l);
+            break;
+        }
+    via->SetLowLayer(low);
+    via->SetHighLayer(high);
+    return handle;
+}
+
 PcbHandle TOrcadTranslator::CreateFreePad(int32_t x, int32_t y, int32_t padstackIndex) {
     return BuildPad(model_->PadstackByNumber(padstackIndex), OrcadToCoord(ShiftX(x)), OrcadToCoord(ShiftY(y)),
                     nullptr, true);

@@ -142,7 +142,7 @@ void TOrcadTranslator::AddFreeVias(const TRecordBody& c) {
         if (!FieldFits(*footprint, at, 16)) break;
         // The entry's place relative to the component, then the component's.
         const PcbHandle via =
-            CreateViaAtVertex(I32(footprint, at + 4) + I32(&c, 24), I32(footprint, at + 8) + I32(&c, 28),
+            CreateViaFromPadEntry(I32(footprint, at + 4) + I32(&c, 24), I32(footprint, at + 8) + I32(&c, 28),
                               U16(footprint, at + 12));
         if (!via) continue;
         if (U8(&c, 36) & 0x30) {

@@ -172,6 +172,9 @@ public:
     // when the padstack is missing.
     PcbHandle CreateViaAtVertex(int32_t x, int32_t y, int32_t padstack);
     PcbHandle CreateFreePad(int32_t x, int32_t y, int32_t padstack);
+    // The via of a free-via component's pad: the padstack's copper layers,
+    // sizes, span and mask expansion.
+    PcbHandle CreateViaFromPadEntry(int32_t x, int32_t y, int32_t padstack);
     int32_t PadSizeOnLayer(const TRecordBody* padstack, int32_t orcadLayer) const;
     // Whether an equal object is on the board already; one that is not is
     // counted as there from now on (the caller adds it).

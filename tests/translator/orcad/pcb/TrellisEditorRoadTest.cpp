@@ -423,11 +423,30 @@ TEST_F(TrellisEditorRoad, PadsGetTheirMasksAndFreeViasBecomeVias) {
     Pcb_DestroyIterator(it);
     // The free-via component is no component: its three pads are vias.
     EXPECT_EQ(components, (std::vector<std::string>{"U1", "U2"}));
-    int vias = 0;
+    // Each via on the copper its padstack has (TOP only), its mask
+    // expansion half the mask's difference to the copper.
+    std::vector<std::string> vias;
     it = Pcb_CreateIterator(board_, eViaObject, 0, NoLayer);
-    for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) ++vias;
+    for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+        ComPtr<IPCB_Via> via = OrcadInterfaceOf<IPCB_Via>(h);
+        ASSERT_TRUE(via);
+        TCoord x = 0, y = 0;
+        TV7_Layer low, high;
+        TPCBViaCache cache;
+        via->GetX(x);
+        via->GetY(y);
+        via->GetLowLayer(low);
+        via->GetHighLayer(high);
+        via->GetViaCache(cache);
+        vias.push_back(std::to_string(x) + "," + std::to_string(y) + " " + LayerToString(low) + "-" +
+                       LayerToString(high) + " mask " + std::to_string(cache.SolderMaskExpansion) + "/" +
+                       std::to_string(cache.SolderMaskExpansionMode));
+    }
     Pcb_DestroyIterator(it);
-    EXPECT_EQ(vias, 3);
+    std::sort(vias.begin(), vias.end());
+    EXPECT_EQ(vias, (std::vector<std::string>{"19000000,30000000 Top Layer-Top Layer mask 50000/2",
+                                              "21000000,30000000 Top Layer-Top Layer mask 0/0",
+                                              "23000000,30000000 Top Layer-Top Layer mask 100000/2"}));
 
     // The mask that matches the usual expansion needs nothing of its own,
     // nor a surface pad without mask (its bottom side differs by nothing); a

@@ -87,7 +87,7 @@ void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bo
                     made.push_back(region);
                 }
                 break;
-            case 10: AddPlacementOutline(o, made); break;
+            case 10: AddPlacementOutline(o, component, made); break;
             default: break;
         }
         // Unmapped primitives go to the top overlay; those on design layers
@@ -112,7 +112,7 @@ void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bo
 
 // A height obstacle is the placement outline when the wizard asks for it:
 // drawn on the wizard's layer with its line width.
-void TOrcadTranslator::AddPlacementOutline(const TRecordBody& o, std::vector<PcbHandle>& made) {
+void TOrcadTranslator::AddPlacementOutline(const TRecordBody& o, PcbHandle component, std::vector<PcbHandle>& made) {
     bool convert = false;
     if (!importerOptions_ || FAILED(importerOptions_->GetConvertPlacementOutline(convert)) || !convert) return;
     int32_t layerValue = 0, width = 0;
@@ -124,6 +124,16 @@ void TOrcadTranslator::AddPlacementOutline(const TRecordBody& o, std::vector<Pcb
     SetBodyField<int32_t>(copy, 24, CoordToOrcad(width));
     for (int32_t i = 0; i < ObstaclePointCount(copy); ++i) SetBodyField<uint16_t>(copy, 52 + 20 * size_t(i) + 10, 0);
     CreateOutline(copy, false, made);
+    // The component is as high as its highest height outline.
+    const TCoord height = OrcadToCoord(I32(&o, 24));
+    TCoord was = 0;
+    if (ComPtr<IPCB_Component> c = OrcadInterfaceOf<IPCB_Component>(component)) {
+        c->GetHeight(was);
+        c->SetHeight(std::max(was, height));
+    } else if (ComPtr<IPCB_LibComponent> l = OrcadInterfaceOf<IPCB_LibComponent>(component)) {
+        l->GetHeight(was);
+        l->SetHeight(std::max(was, height));
+    }
     const TV7_Layer target{static_cast<uint32_t>(layerValue)};
     for (size_t k = first; k < made.size(); ++k) {
         TPCBObject p(made[k]);

@@ -226,7 +226,7 @@ public:
     void AddFootprintPrimitives(PcbHandle component, int32_t footprint, bool withNets);
     void CreateOutline(const TRecordBody& obstacle, bool closed, std::vector<PcbHandle>& list);
     PcbHandle CreateOutlineTrack(const TRecordBody& obstacle, int32_t a, int32_t b);
-    void AddPlacementOutline(const TRecordBody& obstacle, std::vector<PcbHandle>& made);
+    void AddPlacementOutline(const TRecordBody& obstacle, PcbHandle component, std::vector<PcbHandle>& made);
     // The vias of a free-via component's pads.
     void AddFreeVias(const TRecordBody& component);
 

@@ -113,6 +113,8 @@ TEST_F(TrellisWizardImport, AHeightOutlineIsThePlacementOutlineWhenTheOptionsAsk
                                            "\"X\":9000000,\"Y\":10000000,\"X2\":11000000,\"Y2\":10000000,\"Width\":20000,");
         EXPECT_EQ(drawn, convert);
         EXPECT_EQ(Contains(saved, "\"kind\":\"Track\""), convert);
+        // The component is as high as the outline's width (5 mil).
+        EXPECT_EQ(Contains(saved, "\"Height\":50000"), convert);
     }
 }
 

@@ -190,6 +190,15 @@ void TOrcadTranslator::AddFootprintPrimitivesToLibrary(PcbHandle component, cons
     AddFootprintPads(component, footprint);
     AddFootprintPrimitives(component, number, false);
     AddLibraryFootprintTexts(component, number);
+    if (!Report) return;
+    // What the library component now holds, kind by kind.
+    for (uint8_t kind : {eArcObject, ePadObject, eViaObject, eTrackObject, eTextObject, eFillObject, eRegionObject,
+                         eComponentBodyObject, eEmbeddedBoardObject}) {
+        PcbHandle it = Pcb_CreateIterator(component, kind, 0, NoLayer);
+        if (!it) continue;
+        for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) Report->AddImportEvent(8, h);
+        Pcb_DestroyIterator(it);
+    }
 }
 
 void TOrcadTranslator::AddFootprintPads(PcbHandle component, const TRecordBody& footprint) {

@@ -470,7 +470,10 @@ TEST_F(TrellisEditorRoad, AnUnmappedFootprintLayerDrawsOnTheTopOverlay) {
     const std::string file = WorkCopy("library_texts.LLB");
     auto importLibrary = Entry<TImportLibraryIntoPcb>("ImportLibraryIntoPcb");
     TTestDriver driver;
-    driver.QueueModalResult("OrCAD Layout Importer", mrOk);
+    driver.QueueModal("OrCAD Layout Importer", [](TFormDriver& f) {
+        f.Click("CheckBoxViewEvents");
+        f.Click("ButtonOK");
+    });
     TResultSeen seen;
     QueueResult(driver, seen, "result-library-texts.png");
     const PcbShortString path = PcbShortString::From(file), unused = PcbShortString::From("");
@@ -490,6 +493,11 @@ TEST_F(TrellisEditorRoad, AnUnmappedFootprintLayerDrawsOnTheTopOverlay) {
     // The silkscreen line, and FOO's line (Not Imported) on the top overlay.
     std::sort(layers.begin(), layers.end());
     EXPECT_EQ(layers, (std::vector<std::string>{"Top Overlay 0", "Top Overlay 300000"}));
+    // The report names the library component and what it holds.
+    const std::string report = ReadFile(work_ + "library_texts.rpt");
+    for (const char* line : {"Import Events: Library Component Infomation.", "Component Replicated To Library: Pad 1",
+                             "Component Replicated To Library: Track", "Component Replicated To Library: Text .Designator"})
+        EXPECT_NE(report.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n" << report;
 }
 
 TEST_F(TrellisEditorRoad, APadWhoseMaskIsSmallerThanItsCopperIsTented) {

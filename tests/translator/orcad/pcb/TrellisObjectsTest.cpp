@@ -223,4 +223,43 @@ TEST_F(TrellisObjects, LibraryFootprintsTakeTheirTextsAndDrawings) {
     EXPECT_FALSE(With(Lines(d, "Track #"), "Layer=TopOverlay Net=(none) X=-500000 Y=0 X2=500000 Y2=0").empty()) << d;
 }
 
+TEST_F(TrellisObjects, FootprintAreasBecomeRegionsAndPlaneOutlines) {
+    // Footprint F draws a copper area of net P on TOP, a cut-out on TOP and
+    // a plane outline of net P on the plane GND; a routed vertex of P with
+    // a padstack is then a free pad, P being a plane net.
+    TLayoutWriter w;
+    w.Header().Global(0.001, 3).Layer("ANY", 0).Layer("TOP", 1, 8).Layer("BOTTOM", 1, 8).Layer("GND", 2);
+    w.Name("ROUND").Record(7, 756);
+    for (size_t at : {36, 40, 44, 48, 60, 64, 68, 72}) w.I32(at, 10);
+    w.I8(56, 1).I8(80, 1);
+    w.Net("P", 10, 10);
+    w.Name("F").Record(8, 52);
+    w.Name("U1").Name("F").Name("V").Record(10, 60).I32(24, 1000).I32(28, 1000).I16(38, 1);
+    auto square = [&](const char* name, int type, int layer, int net) {
+        w.Name(name).Record(13, 132).I8(32, layer).I8(33, type).I16(38, net).I16(40, 1).I16(46, 4);
+        const int32_t xs[4] = {-50, 50, 50, -50}, ys[4] = {-50, -50, 50, 50};
+        for (size_t i = 0; i < 4; ++i) w.I32(52 + 20 * i, xs[i]).I32(56 + 20 * i, ys[i]);
+    };
+    square("COPPER", 1, 1, 1);
+    square("HOLE", 17, 1, 0);
+    square("PLANE", 18, 3, 1);
+    w.Record(12, 76).I16(28, 1).I16(34, 2).I32(36, 2000).I32(40, 2000).I8(49, 1).I32(56, 2100).I32(60, 2000).I8(68, 1).I8(69, 1);
+    w.End();
+    const std::string d = ImportAndDump(WorkFile("areas.MAX", w.Bytes()), "areas.PcbDoc");
+    const std::vector<std::string> regions = Lines(d, "Region #");
+    ASSERT_EQ(regions.size(), 2u) << d;
+    const std::string outline = "(9500000,9500000) (10500000,9500000) (10500000,10500000) (9500000,10500000)";
+    // The copper area (kind 0 is not shown) in its net, the cut-out of kind 1.
+    EXPECT_TRUE(HasAll(With(regions, "\"P\")"), {"Layer=TopLayer Net=(Net #", outline.c_str()})) << d;
+    EXPECT_FALSE(Contains(With(regions, "\"P\")"), "RegionKind=")) << d;
+    EXPECT_TRUE(HasAll(With(regions, "RegionKind=1"), {"Layer=TopLayer", outline.c_str()})) << d;
+    size_t planeTracks = 0;
+    for (const std::string& t : Lines(d, "Track #")) planeTracks += Contains(t, "Layer=InternalPlane1 ");
+    EXPECT_EQ(planeTracks, 4u) << d;
+    const std::vector<std::string> pads = Lines(d, "Pad #");
+    ASSERT_EQ(pads.size(), 1u) << d;
+    EXPECT_TRUE(HasAll(pads[0], {"\"P\") X=21000000 Y=20000000"})) << pads[0];
+    EXPECT_FALSE(Contains(d, "Via #")) << d;
+}
+
 }  // namespace

@@ -118,7 +118,7 @@ PcbHandle TOrcadTranslator::CreateComponent(const TRecordBody& c) {
         if (Options.ImportPasteRules) SetPadPasteExpansion(padstack, pad);
     }
     const int32_t drawn = shown ? alternative : footprintIndex;
-    AddFootprintPrimitives(component.Handle, drawn, true);
+    AddFootprintPrimitives(component.Handle, drawn, true, bottom);
     AddFootprintTexts(component.Handle, drawn);
     component.Exchange(cPcbFetch);
     component.Exchange(cPcbStore);

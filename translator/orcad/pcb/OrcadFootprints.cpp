@@ -41,7 +41,26 @@ void TOrcadTranslator::CreateOutline(const TRecordBody& o, bool closed, std::vec
     }
 }
 
-void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bool withNets) {
+namespace {
+
+// The layer the host puts a primitive on when it turns a component over.
+TV7_Layer TurnedOver(TV7_Layer layer) {
+    switch (LayerToLegacy(layer)) {
+        case 1: return BottomLayer;
+        case 32: return TopLayer;
+        case 33: return BottomOverlay;
+        case 34: return TopOverlay;
+        case 35: return BottomPaste;
+        case 36: return TopPaste;
+        case 37: return BottomSolder;
+        case 38: return TopSolder;
+        default: return layer;
+    }
+}
+
+}  // namespace
+
+void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bool withNets, bool bottom) {
     if (!component) return;
     if (!obstacleOwnersRead_) {
         for (size_t i = 0; i < model_->Obstacles.size(); ++i)
@@ -51,7 +70,18 @@ void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bo
     auto owned = obstacleOwners_.find(n);
     if (owned == obstacleOwners_.end()) return;
     for (size_t index : owned->second) {
-        const TRecordBody& o = model_->Obstacles[index]->Body;
+        // On the bottom side the file's mirror layer holds the obstacle.
+        TRecordBody mirrored;
+        bool toMirror = false;
+        if (bottom && U8(&model_->Obstacles[index]->Body, 32) != 0) {
+            const uint8_t mirror = U8(model_->LayerAt(U8(&model_->Obstacles[index]->Body, 32)), 50);
+            if (mirror != 0) {
+                mirrored = model_->Obstacles[index]->Body;
+                SetBodyField<uint8_t>(mirrored, 32, mirror);
+                toMirror = true;
+            }
+        }
+        const TRecordBody& o = toMirror ? mirrored : model_->Obstacles[index]->Body;
         const PcbHandle net = withNets ? ObstacleNet(o) : nullptr;
         std::vector<PcbHandle> made;
         // Primitives on signal layers join the obstacle's net.
@@ -96,6 +126,12 @@ void TOrcadTranslator::AddFootprintPrimitives(PcbHandle component, int32_t n, bo
         for (PcbHandle h : made) {
             TPCBObject p(h);
             p.Exchange(cPcbFetch);
+            // The host turns the primitive over with the component: it is
+            // put on the side that the turn brings to the mirror layer.
+            if (toMirror && p.Layer != NoLayer && TurnedOver(p.Layer) != p.Layer) {
+                if (ComPtr<IPCB_Primitive> intf = OrcadInterfaceOf<IPCB_Primitive>(h)) intf->SetLayer(TurnedOver(p.Layer));
+                p.Exchange(cPcbFetch);
+            }
             if (p.Layer == NoLayer) {
                 if (ComPtr<IPCB_Primitive> intf = OrcadInterfaceOf<IPCB_Primitive>(h)) intf->SetLayer(TopOverlay);
                 p.Exchange(cPcbFetch);

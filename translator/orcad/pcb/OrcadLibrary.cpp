@@ -158,10 +158,8 @@ bool TOrcadTranslator::TranslateLibraryComponents() {
         const TRecordBody& footprint = model_->Footprints[i]->Body;
         if (I16(&footprint, 14) == 0) {
             const AnsiString name = model_->NameAt(I32(&footprint, 0)).substr(0, 250);
-            CurrentComponent = static_cast<int32_t>(i + 1);
             if (PcbHandle component = NewLibraryComponent(name))
                 AddFootprintPrimitivesToLibrary(component, footprint, static_cast<int32_t>(i + 1));
-            CurrentComponent = -1;
         }
         StepProgress();
     }
@@ -188,7 +186,7 @@ PcbHandle TOrcadTranslator::NewLibraryComponent(const AnsiString& name) {
 void TOrcadTranslator::AddFootprintPrimitivesToLibrary(PcbHandle component, const TRecordBody& footprint,
                                                        int32_t number) {
     AddFootprintPads(component, footprint);
-    AddFootprintPrimitives(component, number, false);
+    AddFootprintPrimitives(component, number, false, false);
     AddLibraryFootprintTexts(component, number);
     if (!Report) return;
     // What the library component now holds, kind by kind.

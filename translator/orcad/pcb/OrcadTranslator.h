@@ -222,8 +222,9 @@ public:
     void AddLibraryFootprintTexts(PcbHandle component, int32_t n);
 
     // Footprint obstacles as primitives of a component (unshifted); nets
-    // only on the board road.
-    void AddFootprintPrimitives(PcbHandle component, int32_t footprint, bool withNets);
+    // only on the board road. For a bottom-side component each obstacle
+    // goes to its layer's mirror layer when the file names one.
+    void AddFootprintPrimitives(PcbHandle component, int32_t footprint, bool withNets, bool bottom);
     void CreateOutline(const TRecordBody& obstacle, bool closed, std::vector<PcbHandle>& list);
     PcbHandle CreateOutlineTrack(const TRecordBody& obstacle, int32_t a, int32_t b);
     void AddPlacementOutline(const TRecordBody& obstacle, PcbHandle component, std::vector<PcbHandle>& made);

@@ -4,6 +4,7 @@
 // texts; read back with `quorin dump`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "LayoutWriter.h"
@@ -260,6 +261,31 @@ TEST_F(TrellisObjects, FootprintAreasBecomeRegionsAndPlaneOutlines) {
     ASSERT_EQ(pads.size(), 1u) << d;
     EXPECT_TRUE(HasAll(pads[0], {"\"P\") X=21000000 Y=20000000"})) << pads[0];
     EXPECT_FALSE(Contains(d, "Via #")) << d;
+}
+
+TEST_F(TrellisObjects, ABottomFootprintDrawsOnTheMirrorLayersOfItsFile) {
+    // ASYTOP names ASYBOT as its mirror, SSTOP names SSBOT; U1 stands on
+    // top, U2 on the bottom.
+    TLayoutWriter w;
+    w.Header().Global(0.001, 6).Layer("ANY", 0).Layer("TOP", 1, 8).Layer("BOTTOM", 1, 8);
+    w.Layer("ASYTOP", 4).I8(50, 4).Layer("ASYBOT", 4).I8(50, 3).Layer("SSTOP", 4).I8(50, 6).Layer("SSBOT", 4).I8(50, 5);
+    w.Name("F").Record(8, 52);
+    w.Name("U1").Name("F").Name("V").Record(10, 60).I32(24, 1000).I32(28, 1000).I16(38, 1);
+    w.Name("U2").Name("F").Name("V").Record(10, 60).I32(24, 3000).I32(28, 1000).I8(37, 2).I16(38, 1);
+    for (int layer : {3, 5})
+        w.Name("LINE").Record(13, 92).I32(24, 5).I8(32, layer).I16(40, 1).I16(46, 2).I32(52, -100).I32(72, layer * 10);
+    w.End();
+    const std::string d = ImportAndDump(WorkFile("mirror.MAX", w.Bytes()), "mirror.PcbDoc");
+    std::vector<std::string> seen;
+    for (const std::string& t : Lines(d, "Track #")) seen.push_back(t.substr(t.find("Layer="), t.find(" Width=") - t.find("Layer=")));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Layer=BottomOverlay Net=(none) X=31000000 Y=10000000 X2=29500000 Y2=10000000",
+                        "Layer=Mechanical1 Net=(none) X=9000000 Y=10000000 X2=10300000 Y2=10000000",
+                        "Layer=Mechanical2 Net=(none) X=31000000 Y=10000000 X2=29700000 Y2=10000000",
+                        "Layer=TopOverlay Net=(none) X=9000000 Y=10000000 X2=10500000 Y2=10000000",
+                    }))
+        << d;
 }
 
 }  // namespace

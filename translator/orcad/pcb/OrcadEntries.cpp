@@ -237,7 +237,11 @@ bool ImportLibraryIntoPcb(const AnsiString& path) {
     try {
         const AnsiString libraryName = LibraryFileNameFor(path);
         ComPtr<IServerDocument> document;
-        OpenOrCreateDocument(libraryName, "PCBLIB", "PCB 5.0 Library File", document, true);
+        try {
+            OpenOrCreateDocument(libraryName, "PCBLIB", "PCB 5.0 Library File", document, true);
+        } catch (const std::exception&) {
+            document = nullptr;
+        }
         if (!document) throw Exception("Error creating Document!");
         const PcbShortString shortName = PcbShortString::From(libraryName);
         const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&shortName);

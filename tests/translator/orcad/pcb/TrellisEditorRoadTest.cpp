@@ -535,4 +535,21 @@ TEST_F(TrellisEditorRoad, APadWhoseMaskIsSmallerThanItsCopperIsTented) {
     EXPECT_EQ(pads, 1);
 }
 
+TEST_F(TrellisEditorRoad, ALibraryThatCannotBeCreatedIsAFailureShown) {
+    // A folder stands where the library file would go.
+    const std::string file = WorkCopy("lib.LLB", "bad.LLB");
+    std::filesystem::create_directories(work_ + "bad_Library.PcbLib");
+    auto importLibrary = Entry<TImportLibraryIntoPcb>("ImportLibraryIntoPcb");
+    TTestDriver driver;
+    TResultSeen seen;
+    QueueResult(driver, seen, "result-library-not-created.png");
+    const PcbShortString path = PcbShortString::From(file), unused = PcbShortString::From("");
+    EXPECT_FALSE(importLibrary(&path, &unused));
+    EXPECT_EQ(seen.status, "Status: Translation Failed");
+    std::vector<std::string> boxes;
+    for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error creating Document!"});
+    EXPECT_TRUE(std::filesystem::is_directory(work_ + "bad_Library.PcbLib"));
+}
+
 }  // namespace

@@ -681,6 +681,15 @@ public:
     HRESULT SetRoomSetting(int32_t value) override { return SetInt(InternField("RoomSetting"), value); }
     HRESULT GetPolygonKind(int32_t& v) override { return GetCoord(InternField("PolygonKind"), v); }
     HRESULT SetPolygonKind(int32_t v) override { return SetInt(InternField("PolygonKind"), v); }
+    HRESULT GetElectricalType(uint8_t& v) override {
+        int32_t t = 0;
+        const HRESULT hr = GetCoord(InternField("ElectricalType"), t);
+        v = static_cast<uint8_t>(t);
+        return hr;
+    }
+    HRESULT SetElectricalType(uint8_t v) override { return SetInt(InternField("ElectricalType"), v); }
+    HRESULT GetPourIndex(int32_t& v) override { return GetCoord(InternField("PourIndex"), v); }
+    HRESULT SetPourIndex(int32_t v) override { return SetInt(InternField("PourIndex"), v); }
 
     // IPCB_Polygon -----------------------------------------------------------------
     HRESULT GetGrid(TCoord& v) override { return GetCoord(F().PolyValue1, v); }
@@ -1015,6 +1024,7 @@ public:
         return SafeCall([&] { NoteUpdate("RebuildSplitPlanes " + std::to_string(legacy)); });
     }
     HRESULT SplitPlanesDone() override { return SafeCall([&] { NoteUpdate("SplitPlanesDone"); }); }
+    HRESULT Refresh() override { return SafeCall([&] { NoteUpdate("Refresh"); }); }
     HRESULT GetBoardSetting(const WideString& name, bool& on) override {
         on = false;
         return SafeCall([&] { on = BoardObj().Fields().GetInt(SettingField(name)) != 0; });

@@ -111,6 +111,13 @@ public:
             unique = AnsiToWide(candidate);
         });
     }
+    // Changes nothing in the store; recorded like the board's updates.
+    HRESULT Refresh() override {
+        return host::HostCall("IPCB_Library.Refresh", [&] {
+            const std::string file = Library().FileName();
+            if (host::Host* h = host::CurrentHost()) h->NoteBoardUpdate(file + ": Refresh");
+        });
+    }
 
 private:
     PcbBoard& Library() {

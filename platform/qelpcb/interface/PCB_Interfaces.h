@@ -244,6 +244,10 @@ struct IPCB_Pad : IPCB_Primitive {
     virtual HRESULT SetSolderMaskExpansionMode(uint8_t mode) = 0;
     virtual HRESULT SetHoleOffset(TCoord x, TCoord y) = 0;
     virtual HRESULT Recalculate() = 0;
+    // What the pin is for: 0 load, 1 source, 2 terminator (the Layout
+    // loader takes it from the package's pin kinds).
+    virtual HRESULT GetElectricalType(uint8_t& type) = 0;
+    virtual HRESULT SetElectricalType(uint8_t type) = 0;
 };
 
 struct TPCBPadCache {
@@ -375,6 +379,10 @@ struct IPCB_Polygon : IPCB_Group {
     // The polygon's kind setting (the PADS importer writes 1 for its pours).
     virtual HRESULT GetPolygonKind(int32_t& kind) = 0;
     virtual HRESULT SetPolygonKind(int32_t kind) = 0;
+    // The order in which polygons are poured, lowest first (the Layout
+    // loader takes it from its file).
+    virtual HRESULT GetPourIndex(int32_t& index) = 0;
+    virtual HRESULT SetPourIndex(int32_t index) = 0;
 };
 
 struct IPCB_SplitPlane : IPCB_Group {
@@ -878,6 +886,9 @@ struct IPCB_Board : IPCB_Primitive {
     // importer's default planes).
     virtual HRESULT RebuildSplitPlanes(uint8_t legacyLayer) = 0;
     virtual HRESULT SplitPlanesDone() = 0;
+    // Redraws the board after an import into it (the Layout loader's last
+    // call).
+    virtual HRESULT Refresh() = 0;
 };
 
 struct IPCB_LibComponent : IPCB_Group {
@@ -904,6 +915,8 @@ struct IPCB_Library : IUnknown {
     // without regard to case), else the first free "name_1", "name_2", ...
     // (the CADSTAR import names footprints with it).
     virtual HRESULT GetUniqueCompName(const WideString& name, WideString& unique) = 0;
+    // Redraws the library's views after footprints were added.
+    virtual HRESULT Refresh() = 0;
 };
 
 // The interface of the "PCB" server module.

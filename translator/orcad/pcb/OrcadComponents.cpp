@@ -3,6 +3,7 @@
 // turn and side, and its group and cluster classes.
 #include "OrcadHost.h"
 #include "OrcadTranslator.h"
+#include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbGroups.h"
 #include "RT_PcbPrimitives.h"
@@ -34,6 +35,11 @@ bool TOrcadTranslator::TranslateComponents() {
     for (size_t i = 0; i < model_->Components.size(); ++i) {
         const TRecordBody& record = model_->Components[i]->Body;
         CurrentComponent = static_cast<int32_t>(i + 1);
+        if (I16(&record, 46) == 1 && Options.FreeViasAsVias) {
+            AddFreeVias(record);
+            StepProgress();
+            continue;
+        }
         TPcbComponent component(CreateComponent(record));
         if (component.Handle) {
             component.Exchange(cPcbFetch);
@@ -85,11 +91,16 @@ PcbHandle TOrcadTranslator::CreateComponent(const TRecordBody& c) {
     component.Layer = TopLayer;
     component.Exchange(cPcbStore);
 
+    const TRecordBody* package = model_->PackageByNumber(I16(&c, 48));
     const int32_t pads = footprint ? I16(footprint, 8) : 0;
     for (int32_t b = 1; b <= pads; ++b) {
         CurrentPin = b;
         const PcbHandle pad = CreatePad(*footprint, b);
         if (!pad) continue;
+        // The package's pin kind: 1 a terminator, 4 a source, else a load.
+        const uint8_t pinKind = package ? U8(package, 16 * size_t(b) + 27) : 0;
+        if (ComPtr<IPCB_Pad> intf = OrcadInterfaceOf<IPCB_Pad>(pad))
+            intf->SetElectricalType(pinKind == 1 ? 2 : pinKind == 4 ? 1 : 0);
         if (PcbHandle net = NetOfCurrentPin()) {
             TPcbPad host(pad);
             host.Exchange(cPcbFetch);
@@ -99,7 +110,17 @@ PcbHandle TOrcadTranslator::CreateComponent(const TRecordBody& c) {
         }
         if (Report) Report->AddImportEvent(6, pad);
         Pcb_AddObjectToContainer(component.Handle, pad);
+        const size_t entry = 32 + 20 * static_cast<size_t>(b);
+        const TRecordBody* padstack = model_->PadstackByNumber(U16(footprint, entry + 12));
+        if ((U8(footprint, entry + 15) & 1) && Options.AllowViaUnderPad) AddViaUnderPadRule(pad, component.Handle);
+        if (padstack && (U8(padstack, 8) & 4)) AddPadPlaneConnectRule(pad, component.Handle);
+        if (Options.ImportSolderMaskRules) SetPadMaskExpansion(padstack, pad);
+        if (Options.ImportPasteRules) SetPadPasteExpansion(padstack, pad);
     }
+    const int32_t drawn = shown ? alternative : footprintIndex;
+    AddFootprintPrimitives(component.Handle, drawn, true, bottom);
+    AddFootprintTexts(component.Handle, drawn);
+    component.Exchange(cPcbFetch);
     component.Exchange(cPcbStore);
     return component.Handle;
 }

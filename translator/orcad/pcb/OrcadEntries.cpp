@@ -212,6 +212,57 @@ bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board) {
             result = translator.TranslateBoard(RunTranslateDialogOver);
         }
     }
+    return FinishEditorImport(report, result);
+}
+
+namespace {
+
+// The library beside the file: "<name>_Library.PcbLib", or when a file of
+// that name is there already the first free "<name>_Library_<n>.PcbLib" (an
+// import never replaces a file it did not make).
+AnsiString LibraryFileNameFor(const AnsiString& path) {
+    const AnsiString base = ChangeFileExt(path, "_Library");
+    AnsiString name = base + ".PcbLib";
+    for (int n = 1; FileExists(name); ++n) name = base + "_" + IntToStr(n) + ".PcbLib";
+    return name;
+}
+
+}  // namespace
+
+bool ImportLibraryIntoPcb(const AnsiString& path) {
+    if (!RecognisedPCBFile(path)) return false;
+    TReportManager report;
+    report.SetFileName(path);
+    bool result = false;
+    try {
+        const AnsiString libraryName = LibraryFileNameFor(path);
+        ComPtr<IServerDocument> document;
+        try {
+            OpenOrCreateDocument(libraryName, "PCBLIB", "PCB 5.0 Library File", document, true);
+        } catch (const std::exception&) {
+            document = nullptr;
+        }
+        if (!document) throw Exception("Error creating Document!");
+        const PcbShortString shortName = PcbShortString::From(libraryName);
+        const PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&shortName);
+        TOrcadLoader loader;
+        loader.Report = &report;
+        std::unique_ptr<TOrcadPCB> model = loader.Load(path, nullptr, 0);
+        if (model && !IsLoadFailure(loader.Status) && board) {
+            TOrcadTranslator translator(model.get(), path, board);
+            translator.Report = &report;
+            result = translator.TranslateLibrary(RunTranslateDialogOver);
+        }
+        SaveDocumentAs(document.get(), true, "PCB 6.0 Library File");
+    } catch (const std::exception& e) {
+        // Also "Error creating Document!": the user sees the failure.
+        ShowErrorMessage(e.what(), "Error");
+        result = false;
+    }
+    return FinishEditorImport(report, result);
+}
+
+bool FinishEditorImport(TReportManager& report, bool result) {
     try {
         report.WriteReportFile();
     } catch (const std::exception& e) {
@@ -223,4 +274,17 @@ bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board) {
     if (dialog->ShowModal() == mrOk && dialog->CheckBoxViewReport->Checked() && !report.ReportPath.empty())
         ShowTextFileInHost(report.ReportPath.str());
     return result;
+}
+
+TOrCadTranslateDialog* NewTranslateDialog(TComponent* owner, TOrcadPCB* model) {
+    return CreateForm<TOrCadTranslateDialog>(owner, std::make_unique<TOrCadTranslateSettings>(model));
+}
+
+bool ImportLibraryComponentList(const std::vector<AnsiString>& names, TOrCadTranslateDialog* dialog) {
+    std::unique_ptr<TOrCadTranslateDialog> owned(dialog);
+    if (!owned || !owned->Settings.Model) return false;
+    TOrcadTranslator translator(owned->Settings.Model);
+    translator.AttachDialog(owned->Settings);
+    translator.ImportLibraryComponents(names);
+    return true;
 }

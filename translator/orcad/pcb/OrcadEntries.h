@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "OrcadFile.h"
 #include "RT_PcbApi.h"
@@ -14,6 +15,9 @@ struct ILogSection;
 struct IOrcadImporterOption;
 struct IProject;
 struct IStringsWrapper;
+class TComponent;
+class TOrCadTranslateDialog;
+class TReportManager;
 
 // The file exists and the name field of its first record holds "OrCAD".
 bool RecognisedPCBFile(const AnsiString& path);
@@ -37,6 +41,18 @@ void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, IL
 // recognised, cannot be loaded, the user cancels or the report cannot be
 // written.
 bool ImportFileIntoPcb(const AnsiString& path, PcbHandle board);
+// The editor's library road: "<file>_Library.PcbLib" beside the file gets
+// one component per footprint (the options dialog runs first); the report
+// and the result dialog as for a board.
+bool ImportLibraryIntoPcb(const AnsiString& path);
+// Writes the report and shows the result dialog; the result (false also
+// when the report could not be written).
+bool FinishEditorImport(TReportManager& report, bool result);
+// The options dialog over a model (not shown; the caller frees it).
+TOrCadTranslateDialog* NewTranslateDialog(TComponent* owner, TOrcadPCB* model);
+// Imports the named footprints of the dialog's model, each into a new
+// library document; frees the dialog. False when it holds no model.
+bool ImportLibraryComponentList(const std::vector<AnsiString>& names, TOrCadTranslateDialog* dialog);
 // The loaded model, or nullptr when the file is not recognised or its load
 // failed.
 std::unique_ptr<TOrcadPCB> LoadPcbData(const AnsiString& path);

@@ -1,11 +1,15 @@
 // The footprint library road: every footprint of a .LLB that is not an
 // alternative of another becomes one component of the host PCB library,
 // named after the footprint, with its pads.
+#include "LibraryDocuments.h"
 #include "OrcadHost.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "OrcadTranslator.h"
 #include "PCB_Interfaces.h"
 #include "RT_Importer.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbBoard.h"
 #include "ReportManager.h"
 #include "UserTranslate.h"
 
@@ -39,11 +43,13 @@ bool TOrcadTranslator::TranslateLibraryFromWizard(IOrcadImporterOption* importer
     {
         TOrCadTranslateSettings dialog(model_);
         dialog.LoadFromWizard(importerOptions, reportOptions, layerMap);
-        // Rules, vias and their options mean nothing to a library.
-        dialog.ImportSolderMaskRules = dialog.ImportPasteRules = false;
-        dialog.AllowViaUnderPad = dialog.ImportFreeViasAsVias = false;
+        dialog.PrepareForLibrary();
         ReadOptions(dialog);
     }
+    return TranslateLibrarySteps();
+}
+
+bool TOrcadTranslator::TranslateLibrarySteps() {
     if (!SetUpLibraryBoard()) {
         ErrorCode = 3001;
         return false;
@@ -51,7 +57,86 @@ bool TOrcadTranslator::TranslateLibraryFromWizard(IOrcadImporterOption* importer
     TranslateLayers();
     TranslateLibraryComponents();
     RemoveDefaultComponent();
+    if (ComPtr<IPCB_Library> library = Library()) library->Refresh();
     return true;
+}
+
+bool TOrcadTranslator::TranslateLibrary(const std::function<bool(TOrCadTranslateSettings&)>& runDialog) {
+    if (!model_ || !model_->GlobalRecord() || !IsLibraryBoard()) return false;
+    boardIntf_->SendMessage(0, 0, 14, 0);
+    TOrCadTranslateSettings dialog(model_);
+    dialog.ShowFileName(fileName_);
+    dialog.PrepareForLibrary();
+    // A cancel on this road leaves no report line.
+    if (!runDialog || !runDialog(dialog)) return false;
+    ReadOptions(dialog);
+    if (!TranslateLibrarySteps()) return false;
+    WideString path;
+    boardIntf_->GetFileName(path);
+    SetDocumentBinaryFormat(WideToAnsiString(path));
+    return true;
+}
+
+void TOrcadTranslator::AttachDialog(const TOrCadTranslateSettings& dialog) {
+    model_ = dialog.Model;
+    ReadOptions(dialog);
+}
+
+namespace {
+
+// A document name from a footprint name: no folder part.
+AnsiString DocumentNameOf(AnsiString name) {
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    return name;
+}
+
+}  // namespace
+
+bool TOrcadTranslator::ImportLibraryComponents(const std::vector<AnsiString>& names) {
+    if (!model_ || !model_->GlobalRecord()) return false;
+    ComPtr<IClient> client = GetClient();
+    if (!client) return false;
+    bool result = false;
+    for (const AnsiString& name : names) {
+        const WideString documentName = AnsiToWide(DocumentNameOf(name));
+        IServerDocument* raw = nullptr;
+        if (FAILED(client->CreateNewDocument(u"PCBLib", documentName, documentName, 0, raw)) || !raw) continue;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        client->ShowDocument(document.get());
+        document->Focus();
+        WideString path;
+        document->GetFileName(path);
+        const PcbShortString shortPath = PcbShortString::From(WideToAnsiString(path));
+        PcbHandle handle = Pcb_GetBoardHandleFromFullFileName(&shortPath);
+        if (!handle) handle = Pcb_GetCurrentBoardHandle();
+        BindBoard(handle);
+        if (!IsLibraryBoard()) {
+            UnbindBoard();
+            continue;
+        }
+        boardIntf_->SendMessage(0, 0, 14, 0);
+        if (!SetUpLibraryBoard()) {
+            ErrorCode = 3001;
+            UnbindBoard();
+            break;
+        }
+        TranslateLayers();
+        for (size_t j = 0; j < model_->Footprints.size(); ++j) {
+            const TRecordBody& footprint = model_->Footprints[j]->Body;
+            if (I16(&footprint, 14) != 0 || model_->NameAt(I32(&footprint, 0)) != name) continue;
+            CurrentComponent = static_cast<int32_t>(j + 1);
+            if (PcbHandle component = NewLibraryComponent(name.substr(0, 250))) AddFootprintPrimitivesToLibrary(component, footprint, static_cast<int32_t>(j + 1));
+        }
+        CurrentComponent = -1;
+        result = true;
+        RemoveDefaultComponent();
+        // The wrapper was read before the set-up: read it again first.
+        board_->Exchange(cPcbFetch);
+        board_->Exchange(cPcbStore);
+        UnbindBoard();
+    }
+    return result;
 }
 
 bool TOrcadTranslator::SetUpLibraryBoard() {
@@ -73,7 +158,8 @@ bool TOrcadTranslator::TranslateLibraryComponents() {
         const TRecordBody& footprint = model_->Footprints[i]->Body;
         if (I16(&footprint, 14) == 0) {
             const AnsiString name = model_->NameAt(I32(&footprint, 0)).substr(0, 250);
-            if (PcbHandle component = NewLibraryComponent(name)) AddFootprintPads(component, footprint);
+            if (PcbHandle component = NewLibraryComponent(name))
+                AddFootprintPrimitivesToLibrary(component, footprint, static_cast<int32_t>(i + 1));
         }
         StepProgress();
     }
@@ -95,6 +181,22 @@ PcbHandle TOrcadTranslator::NewLibraryComponent(const AnsiString& name) {
     TPCBHandle handle = nullptr;
     component->GetHandle(handle);
     return handle;
+}
+
+void TOrcadTranslator::AddFootprintPrimitivesToLibrary(PcbHandle component, const TRecordBody& footprint,
+                                                       int32_t number) {
+    AddFootprintPads(component, footprint);
+    AddFootprintPrimitives(component, number, false, false);
+    AddLibraryFootprintTexts(component, number);
+    if (!Report) return;
+    // What the library component now holds, kind by kind.
+    for (uint8_t kind : {eArcObject, ePadObject, eViaObject, eTrackObject, eTextObject, eFillObject, eRegionObject,
+                         eComponentBodyObject, eEmbeddedBoardObject}) {
+        PcbHandle it = Pcb_CreateIterator(component, kind, 0, NoLayer);
+        if (!it) continue;
+        for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) Report->AddImportEvent(8, h);
+        Pcb_DestroyIterator(it);
+    }
 }
 
 void TOrcadTranslator::AddFootprintPads(PcbHandle component, const TRecordBody& footprint) {

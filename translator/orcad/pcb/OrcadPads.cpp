@@ -8,6 +8,7 @@
 #include "RT_PcbBinding.h"
 #include "PCB_Interfaces.h"
 #include "RT_PcbPrimitives.h"
+#include "ReportManager.h"
 
 TPadStackEntry PadStackEntry(const TRecordBody* padstack, int32_t orcadLayer) {
     TPadStackEntry e;
@@ -84,6 +85,9 @@ int32_t TOrcadTranslator::SmallestMidLayer(const TRecordBody* padstack) const {
         if ((d == 0 && g > 0) || (g > 0 && g < d)) {
             result = index;
             d = g;
+        } else if (g > d && Report) {
+            // The host keeps one middle size: the smallest is used.
+            Report->AddPadSizeWarning(*padstack, MapLayer(index));
         }
     }
     return result;
@@ -200,4 +204,67 @@ PcbHandle TOrcadTranslator::CreatePad(const TRecordBody& footprint, int32_t b) {
     const AnsiString name = model_->NameAt(I32(&footprint, at));
     return BuildPad(model_->PadstackByNumber(U16(&footprint, at + 12)), OrcadToCoord(I32(&footprint, at + 4)),
                     OrcadToCoord(I32(&footprint, at + 8)), &name, false);
+}
+
+int32_t TOrcadTranslator::MaskExpansion(const TRecordBody* padstack) const {
+    auto width = [&](const TPadStackEntry& e) { return OrcadToCoord(e.A) + OrcadToCoord(e.C); };
+    auto height = [&](const TPadStackEntry& e) { return OrcadToCoord(e.B) + OrcadToCoord(e.D); };
+    const TPadStackEntry topMask = EntryOnLayer(padstack, TopSolder), top = EntryOnLayer(padstack, TopLayer);
+    const TPadStackEntry bottomMask = EntryOnLayer(padstack, BottomSolder), bottom = EntryOnLayer(padstack, BottomLayer);
+    return std::max({width(topMask) - width(top), height(topMask) - height(top), width(bottomMask) - width(bottom),
+                     height(bottomMask) - height(bottom)});
+}
+
+// Layout's mask and paste sizes are whole sizes: an expansion is their
+// difference to the copper across the pad. The host's expansion is the
+// margin on each side, so the per-pad values below are half that
+// difference.
+void TOrcadTranslator::SetPadMaskExpansion(const TRecordBody* padstack, PcbHandle handle) {
+    const bool bottom = EntryOnLayer(padstack, BottomSolder).A >= 1 && EntryOnLayer(padstack, BottomLayer).A >= 1;
+    const TPadStackEntry copper = EntryOnLayer(padstack, bottom ? BottomLayer : TopLayer);
+    const TPadStackEntry mask = EntryOnLayer(padstack, bottom ? BottomSolder : TopSolder);
+    const int32_t w = OrcadToCoord(copper.Width()), h = OrcadToCoord(copper.Height());
+    const int32_t mw = OrcadToCoord(mask.Width()), mh = OrcadToCoord(mask.Height());
+    const int32_t usual = Options.SolderMaskExpansion;
+    if (w + usual == mw && h + usual == mh) return;
+    const int32_t e = MaskExpansion(padstack);
+    if (e == 0) return;
+    TPcbPad pad(handle);
+    pad.Exchange(cPcbFetch);
+    int32_t m = 0;
+    if (pad.StackMode == 2) {
+        const int32_t sizes[4] = {pad.XSizeOnLayer[1], pad.YSizeOnLayer[1], pad.XSizeOnLayer[32],
+                                  pad.YSizeOnLayer[32]};
+        if (sizes[0] || sizes[2]) m = *std::min_element(sizes, sizes + 4);
+    } else {
+        m = std::min({pad.TopXSize, pad.TopYSize, pad.BotXSize, pad.BotYSize});
+    }
+    if (e < 0 && -e >= m) {
+        pad.SetTentingTop(true);
+        pad.SetTentingBottom(true);
+        pad.Exchange(cPcbStore);
+        return;
+    }
+    TPcbPadCache cache;
+    Pcb_QueryPadCache(cPcbFetch, handle, cache);
+    cache.SolderMaskExpansion = e / 2;
+    cache.SolderMaskExpansionMode = 2;
+    Pcb_QueryPadCache(cPcbStore, handle, cache);
+}
+
+void TOrcadTranslator::SetPadPasteExpansion(const TRecordBody* padstack, PcbHandle handle) {
+    const bool bottom = EntryOnLayer(padstack, BottomPaste).A > 0 && EntryOnLayer(padstack, BottomLayer).A > 0;
+    const TPadStackEntry copper = EntryOnLayer(padstack, bottom ? BottomLayer : TopLayer);
+    const TPadStackEntry paste = EntryOnLayer(padstack, bottom ? BottomPaste : TopPaste);
+    const int32_t w = OrcadToCoord(copper.Width()), h = OrcadToCoord(copper.Height());
+    const int32_t pw = OrcadToCoord(paste.Width()), ph = OrcadToCoord(paste.Height());
+    if (w >= pw && h >= ph) return;
+    // The mean difference across the pad, halved for each side.
+    const int32_t e = static_cast<int32_t>((int64_t(pw) + ph - w - h) / 2) / 2;
+    if (e == 0) return;
+    TPcbPadCache cache;
+    Pcb_QueryPadCache(cPcbFetch, handle, cache);
+    cache.PasteMaskExpansion = e;
+    cache.PasteMaskExpansionMode = 2;
+    Pcb_QueryPadCache(cPcbStore, handle, cache);
 }

@@ -6,6 +6,7 @@
 #include "OrcadTranslator.h"
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
+#include "RT_PcbGroups.h"
 #include "RT_PcbBoard.h"
 #include "RT_PcbPrimitives.h"
 #include "RT_PcbRules.h"
@@ -223,4 +224,84 @@ void TOrcadTranslator::AddLayerClearanceRule(TV7_Layer layer, uint8_t kinds1, in
     int32_t gap = clearance;
     Pcb_QueryRuleClearanceConstraint(cPcbStore, rule.Handle, &gap);
     AddRule(rule.Handle, true);
+}
+
+namespace {
+
+// "(Name = 'U1-1')": the pad of a component by designator and pad name.
+AnsiString PadTerm(PcbHandle pad, PcbHandle component) {
+    TPcbComponent host(component);
+    host.Exchange(cPcbFetch);
+    TPcbPad p(pad);
+    p.Exchange(cPcbFetch);
+    return "(Name = " + QuoteScopeName(host.GetName().str() + "-" + p.Name.str()) + ")";
+}
+
+// Scope 1 with " Or " and the term, when it still fits a rule's scope.
+bool AppendTerm(TPcbRuleEx& rule, const AnsiString& term) {
+    const AnsiString scope = rule.Scope1Expression.str();
+    if (scope.size() + (" Or " + term).size() >= 256) return false;
+    rule.Scope1Expression = ShortString(scope + " Or " + term);
+    rule.Exchange(cPcbStore);
+    return true;
+}
+
+}  // namespace
+
+void TOrcadTranslator::AddViaUnderPadRule(PcbHandle pad, PcbHandle component) {
+    const AnsiString term = PadTerm(pad, component);
+    bool done = false;
+    TPcbRuleEx rule;
+    ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
+        rule.Handle = h;
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != 17) return true;
+        uint8_t allowed = 0;
+        Pcb_QueryRuleViasUnderSMDConstraint(cPcbFetch, h, &allowed);
+        done = allowed && AppendTerm(rule, term);
+        return !done;
+    });
+    if (done) return;
+    TPcbRuleEx made(Pcb_CreateRuleObject(17));
+    if (!made.Handle) return;
+    made.Exchange(cPcbFetch);
+    made.Name = ShortString(UniqueRuleName("VIA_UnderSMD", 17));
+    made.ClearScopes();
+    made.Scope1Expression = ShortString(term);
+    made.Exchange(cPcbStore);
+    uint8_t allowed = 1;
+    Pcb_QueryRuleViasUnderSMDConstraint(cPcbStore, made.Handle, &allowed);
+    AddRule(made.Handle, true);
+}
+
+void TOrcadTranslator::AddPadPlaneConnectRule(PcbHandle pad, PcbHandle component) {
+    const TRecordBody* g = model_->GlobalRecord();
+    const int32_t wantA = OrcadToCoord(I32(g, 976)), wantB = OrcadToCoord(I32(g, 980)), wantC = OrcadToCoord(I32(g, 984));
+    const AnsiString term = PadTerm(pad, component);
+    bool done = false;
+    TPcbRuleEx rule;
+    ForEachBoardObject(boardHandle_, eRuleObject, [&](PcbHandle h) {
+        rule.Handle = h;
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind != 6) return true;
+        uint8_t style = 0;
+        int32_t a = 0, b = 0, count = 0, c = 0;
+        Pcb_QueryRulePowerPlaneConnectStyleRule(cPcbFetch, h, &style, &a, &b, &count, &c);
+        const bool same = style == 0 && count == 4 && a == wantA && b == wantB && c == wantC;
+        if (!same) return true;
+        done = rule.Scope1Expression.str() == "All" || AppendTerm(rule, term);
+        return !done;
+    });
+    if (done) return;
+    TPcbRuleEx made(Pcb_CreateRuleObject(6));
+    if (!made.Handle) return;
+    made.Exchange(cPcbFetch);
+    made.Name = ShortString(UniqueRuleName("Plane_ConnectStyle", 6));
+    made.ClearScopes();
+    made.Scope1Expression = ShortString(term);
+    made.Exchange(cPcbStore);
+    uint8_t style = 0;
+    int32_t a = wantA, b = wantB, count = 4, c = wantC;
+    Pcb_QueryRulePowerPlaneConnectStyleRule(cPcbStore, made.Handle, &style, &a, &b, &count, &c);
+    AddRule(made.Handle, true);
 }

@@ -138,10 +138,14 @@ void TOrcadTranslator::ComputeExtents() {
         for (int32_t i = 0; i < n && first + 20 * size_t(i) + 8 <= b.size(); ++i)
             widen(I32(&b, first + 20 * size_t(i)), I32(&b, first + 20 * size_t(i) + 4));
     };
+    // Obstacles and texts of footprints and components lie relative to
+    // their owner: only those of the board count.
     for (const auto& c : model_->Components) widen(I32(&c->Body, 24), I32(&c->Body, 28));
     for (const auto& c : model_->Connections) points(c->Body, 34, 36);
-    for (const auto& o : model_->Obstacles) points(o->Body, 46, 52);
-    for (const auto& t : model_->Texts) widen(I32(&t->Body, 32), I32(&t->Body, 36));
+    for (const auto& o : model_->Obstacles)
+        if (I16(&o->Body, 40) == 0) points(o->Body, 46, 52);
+    for (const auto& t : model_->Texts)
+        if (I16(&t->Body, 46) == 0) widen(I32(&t->Body, 32), I32(&t->Body, 36));
 }
 
 void TOrcadTranslator::BeginProgress(const AnsiString& caption, int32_t total) {
@@ -197,6 +201,7 @@ bool TOrcadTranslator::RunSteps() {
     TranslateLayers();
     TranslateNets();
     TranslateComponents();
+    TranslateObstacles();
     TranslateConnections();
     TranslateTexts();
     FinishBoard();
@@ -216,6 +221,7 @@ bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateSe
         dialog.reset();
         if (Report) Report->AddImportError(false);
         EndProgress();
+        RefreshBoard();
         return false;
     }
     Host_BeginCursor(cBusyCursor);
@@ -228,6 +234,7 @@ bool TOrcadTranslator::TranslateBoard(const std::function<bool(TOrCadTranslateSe
     }
     Host_EndCursor();
     EndProgress();
+    RefreshBoard();
     return true;
 }
 
@@ -248,7 +255,12 @@ bool TOrcadTranslator::TranslateBoardFromWizard(IOrcadImporterOption* importerOp
     ComputeExtents();
     const bool done = RunSteps();
     EndProgress();
+    RefreshBoard();
     return done;
+}
+
+void TOrcadTranslator::RefreshBoard() {
+    if (boardIntf_) boardIntf_->Refresh();
 }
 
 void TOrcadTranslator::FinishBoard() {

@@ -5,17 +5,21 @@
 // (OrcadRules.cpp), layers (OrcadLayers.cpp) and nets (OrcadNets.cpp).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ComBase.h"
 #include "OrcadFile.h"
 #include "RT_PCB.h"
 #include "RT_PcbApi.h"
+#include "RT_PcbPolygons.h"
 
 struct IHandler_Status;
 struct ILayerMap;
@@ -25,6 +29,7 @@ struct IPCB_Board;
 struct IPCB_LayerStack;
 struct IPCB_Library;
 struct IPCB_Pad;
+struct IPCB_Via;
 class TOrCadTranslateSettings;
 class TPcbBoard;
 class TReportManager;
@@ -53,6 +58,28 @@ struct TPadStackEntry {
 TPadStackEntry PadStackEntry(const TRecordBody* padstack, int32_t orcadLayer);
 // The host pad shape of a Layout shape code.
 uint8_t HostPadShape(uint8_t code);
+
+// A point of an obstacle outline: kind 16 or 32 marks an arc centre.
+struct TOrcadPoint {
+    int32_t X = 0, Y = 0;
+    int32_t Width = 0;
+    int16_t Kind = 0;
+};
+// An arc in host coordinates, running counter-clockwise from Start to End
+// (degrees).
+struct TOrcadArc {
+    int32_t X = 0, Y = 0, Radius = 0;
+    double Start = 0, End = 0;
+};
+// The angle of a point seen from a centre, 0..360 degrees.
+double OrcadAngle(double cx, double cy, double x, double y);
+// The points the obstacle's body holds whole, however many it claims.
+int32_t ObstaclePointCount(const TRecordBody& obstacle);
+bool ObstaclePointIsArcCentre(const TRecordBody& obstacle, int32_t i);
+TOrcadPoint ObstaclePoint(const TRecordBody& obstacle, int32_t i);
+
+// The vertices a connection's body holds whole.
+int32_t ConnectionVertexCount(const TRecordBody& connection);
 
 // A host rule's kinds of objects in a scope, one bit per kind 1..6.
 enum TScopeKinds : uint8_t {
@@ -92,12 +119,23 @@ public:
     // The library road of the wizard: the board is a library document.
     bool TranslateLibraryFromWizard(IOrcadImporterOption* importerOptions, ILayerMap* layerMap,
                                     ILogReportOption* reportOptions);
+    // The editor's library road: the options dialog (rule controls hidden)
+    // runs first; the board must be a library document.
+    bool TranslateLibrary(const std::function<bool(TOrCadTranslateSettings&)>& runDialog);
+    // The dialog's model and options (the component-list road).
+    void AttachDialog(const TOrCadTranslateSettings& dialog);
+    // Each name: a new host library document holding the footprints of that
+    // name that are no alternatives. True when a document was made.
+    bool ImportLibraryComponents(const std::vector<AnsiString>& names);
     bool SetUpLibraryBoard();
     bool TranslateLibraryComponents();
     // A new current component of the library, its name made unique; nullptr
     // when the library gives none.
     PcbHandle NewLibraryComponent(const AnsiString& name);
     void AddFootprintPads(PcbHandle component, const TRecordBody& footprint);
+    // Pads, drawn obstacles and texts of footprint number into a library
+    // component.
+    void AddFootprintPrimitivesToLibrary(PcbHandle component, const TRecordBody& footprint, int32_t number);
     // The new library's placeholder footprint goes.
     void RemoveDefaultComponent();
 
@@ -125,11 +163,73 @@ public:
     bool TranslateTexts();
     bool TranslateConnections();
     void TranslateConnection(const TRecordBody& connection, TTrackTree& tree);
+    PcbHandle CreateConnectionTrack(const TRecordBody& connection, int32_t i);
+    // nullptr when the layer maps to none or no vertex follows the centre.
+    PcbHandle CreateConnectionArc(const TRecordBody& connection, int32_t i);
+    bool ArcRunsForward(const TRecordBody& connection, int32_t i) const;
+    bool IsPlaneNetConnection(const TRecordBody& connection) const;
+    // A via or free pad of a padstack at an OrCAD place (shifted); nullptr
+    // when the padstack is missing.
+    PcbHandle CreateViaAtVertex(int32_t x, int32_t y, int32_t padstack);
+    PcbHandle CreateFreePad(int32_t x, int32_t y, int32_t padstack);
+    // The via of a free-via component's pad: the padstack's copper layers,
+    // sizes, span and mask expansion.
+    PcbHandle CreateViaFromPadEntry(int32_t x, int32_t y, int32_t padstack);
+    int32_t PadSizeOnLayer(const TRecordBody* padstack, int32_t orcadLayer) const;
+    // Whether an equal object is on the board already; one that is not is
+    // counted as there from now on (the caller adds it).
+    bool ArcExists(PcbHandle arc);
+    bool ViaExists(PcbHandle via);
+    bool PadExists(PcbHandle pad);
     void FinishBoard();
+
+    // Obstacles.
+    bool TranslateObstacles();
+    void TranslateObstacle(const TRecordBody& obstacle);
+    // The board track or arc of outline point i (shifted); nullptr when the
+    // point makes none.
+    PcbHandle CreateSegment(const TRecordBody& obstacle, int32_t i);
+    PcbHandle CreateObstacleTrack(const TRecordBody& obstacle, int32_t a, int32_t b);
+    // A polygon, or a split plane on an internal plane (splitPlane set).
+    PcbHandle CreatePolygon(const TRecordBody& obstacle, bool& splitPlane);
+    // A region of the outline grown by half the width (unshifted); a cut-out
+    // unless on an internal plane when cutOut.
+    PcbHandle CreateRegion(const TRecordBody& obstacle, bool cutOut);
+    void AddConfinementRule(const TRecordBody& obstacle, uint8_t kinds);
+    void ReversePourOrder();
+    void MoveByShift(PcbHandle object);
+    // The outline's vertices, arcs walked in steps of step degrees.
+    std::vector<TPcbVertex> OutlineVertices(const TRecordBody& obstacle, double step, bool shifted = true,
+                                            int32_t maxPoints = INT32_MAX) const;
+    void ArcToVertices(std::vector<TPcbVertex>& vertices, const TOrcadArc& arc, double step) const;
+    TOrcadArc ObstacleArc(const TRecordBody& obstacle, int32_t a, int32_t c, int32_t b, bool shifted) const;
+    TV7_Layer ObstacleLayer(const TRecordBody& obstacle) const;
+    int32_t ObstacleWidth(const TRecordBody& obstacle, int32_t point, bool tenMil) const;
+    PcbHandle ObstacleNet(const TRecordBody& obstacle) const;
+    PcbHandle NewTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, TV7_Layer layer);
+    PcbHandle NewArc(const TOrcadArc& arc, int32_t width, TV7_Layer layer);
+    // The object joins the net (its net set, added to the net).
+    void AddToNet(PcbHandle object, PcbHandle net);
     // A host text of a text record: at its board place (shifted) for a free
     // text, else at its place relative to the component.
-    PcbHandle NewText(const TRecordBody& text, bool onBoard);
+    PcbHandle NewText(const TRecordBody& text, bool onBoard, const AnsiString* replacement = nullptr);
+    PcbHandle FillText(const TRecordBody& text, const AnsiString* replacement);
     void AddComponentAttributeTexts(PcbHandle component, int32_t n);
+    // The footprint's name and user texts of footprint n.
+    void AddFootprintTexts(PcbHandle component, int32_t n);
+    // The texts of footprint n in a library ("&COMP" and "&VALUE" become
+    // the designator and comment).
+    void AddLibraryFootprintTexts(PcbHandle component, int32_t n);
+
+    // Footprint obstacles as primitives of a component (unshifted); nets
+    // only on the board road. For a bottom-side component each obstacle
+    // goes to its layer's mirror layer when the file names one.
+    void AddFootprintPrimitives(PcbHandle component, int32_t footprint, bool withNets, bool bottom);
+    void CreateOutline(const TRecordBody& obstacle, bool closed, std::vector<PcbHandle>& list);
+    PcbHandle CreateOutlineTrack(const TRecordBody& obstacle, int32_t a, int32_t b);
+    void AddPlacementOutline(const TRecordBody& obstacle, PcbHandle component, std::vector<PcbHandle>& made);
+    // The vias of a free-via component's pads.
+    void AddFreeVias(const TRecordBody& component);
 
     // Components and pads.
     PcbHandle CreateComponent(const TRecordBody& component);
@@ -142,6 +242,13 @@ public:
     // full stack.
     int32_t PadStackKind(const TRecordBody* padstack) const;
     int32_t SmallestMidLayer(const TRecordBody* padstack) const;
+    // The largest mask-minus-copper difference of the top and bottom.
+    int32_t MaskExpansion(const TRecordBody* padstack) const;
+    void SetPadMaskExpansion(const TRecordBody* padstack, PcbHandle pad);
+    void SetPadPasteExpansion(const TRecordBody* padstack, PcbHandle pad);
+    // Rules a footprint pad asks for, named by designator and pad name.
+    void AddViaUnderPadRule(PcbHandle pad, PcbHandle component);
+    void AddPadPlaneConnectRule(PcbHandle pad, PcbHandle component);
     TPadStackEntry EntryOnLayer(const TRecordBody* padstack, TV7_Layer layer) const;
     // The pad of footprint pad entry b (1-based); nullptr when the entry or
     // its padstack is missing.
@@ -179,6 +286,22 @@ private:
     void UnbindBoard();
     bool RunSteps();
     void SetViewAndNotify();
+    void RefreshBoard();
+    std::string ObjectKey(PcbHandle handle, uint8_t kind) const;
+    void ReadExistingObjects();
+    bool ExistsOnBoard(PcbHandle handle, uint8_t kind);
+    std::unordered_set<std::string> existing_;
+    // Record numbers of texts and obstacles by owner, read once.
+    const std::vector<size_t>& TextsOwnedBy(int32_t owner);
+    std::unordered_map<int32_t, std::vector<size_t>> textOwners_, obstacleOwners_;
+    bool textOwnersRead_ = false, obstacleOwnersRead_ = false;
+    void AddTextToComponent(PcbHandle component, PcbHandle text);
+    void RelayerText(PcbHandle text, uint8_t layerByte);
+    TV7_Layer ConnectionLayer(const TRecordBody& connection, int32_t i) const;
+    void SetViaModeFromSizes(IPCB_Via* via) const;
+    std::vector<TPcbVertex> FittedOutline(const TRecordBody& obstacle, double step);
+    void AddBoardSegment(PcbHandle segment, PcbHandle net);
+    bool TranslateLibrarySteps();
     AnsiString BoardLayerName(TV7_Layer layer) const;
     void ApplyColours();
     void AddRule(PcbHandle rule, bool report);

@@ -5,6 +5,8 @@
 
 #include "ComBase.h"
 #include "LibraryDocuments.h"
+#include "OrcadHost.h"
+#include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_FileOwnership.h"
 #include "RT_Importer.h"
@@ -350,6 +352,62 @@ namespace {
 // A host coordinate as the report shows it, in mils.
 AnsiString CoordText(int32_t v) { return IntToStr(static_cast<int64_t>(CoordToMilsRounded(v))) + "mil"; }
 
+uint8_t KindOfObject(PcbHandle object) {
+    uint8_t kind = eNoObject;
+    if (ComPtr<IPCB_Primitive> p = OrcadInterfaceOf<IPCB_Primitive>(object)) p->GetObjectKind(kind);
+    return kind;
+}
+
+AnsiString TrackLine(PcbHandle object) {
+    TPcbTrack track(object);
+    track.Exchange(cPcbFetch);
+    return "Track Added At: " + CoordText(track.X) + ", " + CoordText(track.Y) + " To " + CoordText(track.X2) + ", " +
+           CoordText(track.Y2);
+}
+
+AnsiString ArcLine(PcbHandle object) {
+    TPcbArc arc(object);
+    arc.Exchange(cPcbFetch);
+    return "Arc Added At: " + CoordText(arc.X) + ", " + CoordText(arc.Y);
+}
+
+// The line of a track or an arc (kinds 10 and 9); false for other objects.
+bool AddTrackOrArcLine(TReportLines& lines, PcbHandle object) {
+    switch (KindOfObject(object)) {
+        case eTrackObject: Add(lines, 3, TrackLine(object)); return true;
+        case eArcObject: Add(lines, 3, ArcLine(object)); return true;
+        default: return false;
+    }
+}
+
+// What an object is, for the lines that name any object.
+AnsiString DescriptionOf(PcbHandle object) {
+    switch (KindOfObject(object)) {
+        case eArcObject: return "Arc";
+        case ePadObject: {
+            TPcbPad pad(object);
+            pad.Exchange(cPcbFetch);
+            return "Pad " + pad.Name.str();
+        }
+        case eViaObject: return "Via";
+        case eTrackObject: return "Track";
+        case eTextObject: {
+            TPcbText text(object);
+            text.Exchange(cPcbFetch);
+            return "Text " + text.Text.str();
+        }
+        case eFillObject: return "Fill";
+        case eComponentObject: {
+            TPcbComponent component(object);
+            component.Exchange(cPcbFetch);
+            return "Component " + component.GetName().str();
+        }
+        case eRegionObject: return "Region";
+        case eComponentBodyObject: return "Component Body";
+        default: return "Object";
+    }
+}
+
 }  // namespace
 
 void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
@@ -367,14 +425,32 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             Add(ImportEvents, 2, "Net Added: " + net.Name.str());
             break;
         }
-        case 2:
-        case 3: {
-            if (kind == 3) {
-                TPcbComponent member(object);
-                member.Exchange(cPcbFetch);
-                Add(ImportEvents, 3, "Object Added to Class: Component " + member.GetName().str());
-                break;
-            }
+        case 3: Add(ImportEvents, 3, "Object Added to Class: " + DescriptionOf(object)); break;
+        case 4:
+            Add(ImportEvents, 3, "Added To Component");
+            AddTrackOrArcLine(ImportEvents, object);
+            break;
+        case 8: Add(ImportEvents, 2, "Component Replicated To Library: " + DescriptionOf(object)); break;
+        case 9: Add(ImportEvents, 3, ArcLine(object)); break;
+        case 11: {
+            TPcbVia via(object);
+            via.Exchange(cPcbFetch);
+            Add(ImportEvents, 3, "Via Added at " + CoordText(via.X) + ", " + CoordText(via.Y));
+            break;
+        }
+        case 13: AddTrackOrArcLine(ImportEvents, object); break;
+        case 14: {
+            const uint8_t k = KindOfObject(object);
+            if (k != ePolygonObject && k != eSplitPlaneObject) break;
+            TPCBObject shape(object);
+            int32_t left = 0, bottom = 0, right = 0, top = 0;
+            shape.GetBoundingRect(left, bottom, right, top);
+            Add(ImportEvents, 3,
+                "Polygon Added: Bouding Rect: " + CoordText(left) + ", " + CoordText(bottom) + "   " +
+                    CoordText(right) + ", " + CoordText(top));
+            break;
+        }
+        case 2: {
             TPCBObjectClass cls(object);
             cls.Exchange(cPcbFetch);
             Add(ImportEvents, 2, "Component Class Added: " + cls.Name.str());
@@ -388,14 +464,7 @@ void TReportManager::AddImportEvent(uint8_t kind, PcbHandle object) {
             Add(ImportEvents, 2, "Text Added: " + text.Text.str());
             break;
         }
-        case 10: {
-            TPcbTrack track(object);
-            track.Exchange(cPcbFetch);
-            Add(ImportEvents, 3,
-                "Track Added At: " + CoordText(track.X) + ", " + CoordText(track.Y) + " To " + CoordText(track.X2) +
-                    ", " + CoordText(track.Y2));
-            break;
-        }
+        case 10: Add(ImportEvents, 3, TrackLine(object)); break;
         case 6: {
             TPcbPad pad(object);
             pad.Exchange(cPcbFetch);
@@ -435,6 +504,20 @@ void TReportManager::AddImportWarning(uint8_t kind, const TRecordBody* record, P
         default: break;
     }
     (void)record;
+}
+
+void TReportManager::AddPadSizeWarning(const TRecordBody& padstack, TV7_Layer hostLayer) {
+    ++ImportWarningCount;
+    ShortString layer;
+    LayerToShortStringOrAny(hostLayer, layer);
+    Add(ImportWarnings, 1,
+        "WARNING: Pad size on layer " + layer.str() + " on pad " + NameOf(I32(&padstack, 0)) + "is different.");
+    Add(ImportWarnings, 2, "          The pad stack information can not be translated for that layer.");
+}
+
+void TReportManager::AddOutlineWarning(const AnsiString& text) {
+    ++ImportWarningCount;
+    Add(ImportWarnings, 1, text);
 }
 
 void TReportManager::AddImportError(bool flag) {

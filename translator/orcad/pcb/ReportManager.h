@@ -48,6 +48,12 @@ public:
     // One line describing a host object (kind 0 a rule, 1 a net).
     void AddImportEvent(uint8_t kind, PcbHandle object);
     void AddImportWarning(uint8_t kind, const TRecordBody* record, PcbHandle object);
+    // A middle layer of a padstack whose pad is larger than the smallest
+    // middle pad (the host keeps one middle size).
+    void AddPadSizeWarning(const TRecordBody& padstack, TV7_Layer hostLayer);
+    // An outline the host cannot hold as drawn (a line of this loader's
+    // own, counted as an import warning).
+    void AddOutlineWarning(const AnsiString& text);
     // Flag false: the user cancelled.
     void AddImportError(bool flag);
 

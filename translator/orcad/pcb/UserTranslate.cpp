@@ -277,3 +277,9 @@ void TOrCadTranslateSettings::LoadFromWizard(IOrcadImporterOption* options, ILog
         if (SUCCEEDED(mapping->GetLayer(layer))) LayerMap[r] = LayerFromInteger(layer);
     }
 }
+
+void TOrCadTranslateSettings::PrepareForLibrary() {
+    LibraryRoad = true;
+    ImportSolderMaskRules = ImportPasteRules = false;
+    AllowViaUnderPad = ImportFreeViasAsVias = false;
+}

@@ -75,6 +75,10 @@ public:
     AnsiString PasteCaption = "Import Solder &Paste Rules";
     AnsiString ViaUnderPadCaption = "Import Allow Via &Underneath Pad";
     AnsiString FileNameText = "*.Max";
+    // The library road: rules, vias and colours mean nothing to a library;
+    // the dialog hides their controls.
+    bool LibraryRoad = false;
+    void PrepareForLibrary();
 
     // The defaults file; the built-in table written to it when missing.
     static AnsiString DefaultsFileName();

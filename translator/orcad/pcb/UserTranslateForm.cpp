@@ -163,6 +163,19 @@ TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateS
 
     Label1FileName->SetCaption(Settings.FileNameText);
     FillGrid();
+    if (Settings.LibraryRoad) HideLibraryControls();
+}
+
+TOrCadTranslateDialog::TOrCadTranslateDialog(TComponent* owner, std::unique_ptr<TOrCadTranslateSettings> settings)
+    : TOrCadTranslateDialog(owner, *settings) {
+    ownedSettings_ = std::move(settings);
+}
+
+void TOrCadTranslateDialog::HideLibraryControls() {
+    for (TControl* c : std::initializer_list<TControl*>{LabelOptions, CheckBoxColorRules, LabelDesignRules,
+                                                        CheckBoxImportSolderMaskRule, CheckBoxImportSolderPasteRules,
+                                                        CheckBoxAllowViaUnderPad, CheckBoxImportFreeViasAsVias})
+        c->SetVisible(false);
 }
 
 void TOrCadTranslateDialog::Activate() {
@@ -260,7 +273,11 @@ void TOrCadTranslateDialog::StoreSettings() {
 
 bool RunTranslateDialogOver(TOrCadTranslateSettings& settings) {
     std::unique_ptr<TOrCadTranslateDialog> dialog(CreateForm<TOrCadTranslateDialog>(nullptr, settings));
-    if (dialog->ShowModal() != mrOk) return false;
-    dialog->StoreSettings();
+    return RunTranslateDialog(*dialog);
+}
+
+bool RunTranslateDialog(TOrCadTranslateDialog& dialog) {
+    if (dialog.ShowModal() != mrOk) return false;
+    dialog.StoreSettings();
     return true;
 }

@@ -4,6 +4,8 @@
 // The dialog edits a TOrCadTranslateSettings it does not own.
 #pragma once
 
+#include <memory>
+
 #include "Rt_formsDialogs.h"
 #include "UserTranslate.h"
 
@@ -17,6 +19,8 @@ class TXPStringGrid;
 class TOrCadTranslateDialog : public TServerDialog {
 public:
     TOrCadTranslateDialog(TComponent* owner, TOrCadTranslateSettings& settings);
+    // Over settings of its own (the editor's exported dialog), freed with it.
+    TOrCadTranslateDialog(TComponent* owner, std::unique_ptr<TOrCadTranslateSettings> settings);
 
     TOrCadTranslateSettings& Settings;
 
@@ -65,9 +69,14 @@ private:
     void HideLayerList();
     void GridKey(WORD& key, TShiftState shift);
     void ViewClicked();
+    void HideLibraryControls();
 
+    std::unique_ptr<TOrCadTranslateSettings> ownedSettings_;
 };
 
 // Shows the dialog over the settings; true when it closed with OK (the
 // settings then hold the user's choices).
 bool RunTranslateDialogOver(TOrCadTranslateSettings& settings);
+// Shows a made dialog; true when it closed with OK (its settings then hold
+// the user's choices).
+bool RunTranslateDialog(TOrCadTranslateDialog& dialog);

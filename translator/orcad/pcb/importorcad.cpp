@@ -9,6 +9,7 @@
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbApi.h"
 #include "RT_Startup.h"
+#include "UserTranslateForm.h"
 
 namespace {
 
@@ -59,6 +60,32 @@ QUORIN_EXPORT bool RecognisedPCBFile(const PcbShortString* path) {
 // text is not used.
 QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* path, const PcbShortString*, PcbHandle board) {
     return path && Guard([&] { return ImportFileIntoPcb(path->Str(), board); }, false);
+}
+
+QUORIN_EXPORT bool ImportLibraryIntoPcb(const PcbShortString* path, const PcbShortString*) {
+    return path && Guard([&] { return ImportLibraryIntoPcb(path->Str()); }, false);
+}
+
+// The options dialog over a model, not shown; ImportLibraryComponentList
+// frees it.
+QUORIN_EXPORT TOrCadTranslateDialog* CreateTranslateDialog(TComponent* owner, TOrcadPCB* model) {
+    return Guard([&] { return NewTranslateDialog(owner, model); }, static_cast<TOrCadTranslateDialog*>(nullptr));
+}
+
+QUORIN_EXPORT bool RunTranslateDialog(TOrCadTranslateDialog* dialog) {
+    return dialog && Guard([&] { return RunTranslateDialog(*dialog); }, false);
+}
+
+// The first argument is not used.
+QUORIN_EXPORT bool ImportLibraryComponentList(void*, const TStrings* names, TOrCadTranslateDialog* dialog) {
+    return Guard(
+        [&] {
+            std::vector<AnsiString> list;
+            if (names)
+                for (int i = 0; i < names->GetCount(); ++i) list.push_back(names->Get(i));
+            return ImportLibraryComponentList(list, dialog);
+        },
+        false);
 }
 
 QUORIN_EXPORT TOrcadPCB* TrellisPcbData(const char* path) {

@@ -11,6 +11,7 @@
 #include "OrcadHost.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCB.h"
+#include "LayoutWriter.h"
 #include "TrellisTestHelper.h"
 
 namespace {
@@ -61,8 +62,10 @@ TEST_F(TrellisWizardImport, OptionsOfTheWizardReachTheHostAndItsSettingsComeBack
     server->GetLayerColour(BackGroundLayer, background);
     EXPECT_EQ(background, 0x00112233u);
     const std::vector<std::string> updates = Updates(work_ + "out/colour_record.PcbDoc");
-    ASSERT_EQ(updates.size(), 3u);
-    EXPECT_EQ(updates, (std::vector<std::string>{"Notify 14", "UpdateLayer 56", "UpdateAll"}));
+    // The translation notifies the board first and refreshes it last; then
+    // the import updates the keep-out layer and the whole board.
+    ASSERT_EQ(updates.size(), 4u);
+    EXPECT_EQ(updates, (std::vector<std::string>{"Notify 14", "Refresh", "UpdateLayer 56", "UpdateAll"}));
     EXPECT_TRUE(Exists(work_ + "out/colour_record.PcbDoc"));
 }
 
@@ -81,6 +84,38 @@ TEST_F(TrellisWizardImport, WithoutTheOptionsNothingIsSwitchedOrColoured) {
     uint32_t background = 7;
     server->GetLayerColour(BackGroundLayer, background);
     EXPECT_EQ(background, 0u);
+}
+
+TEST_F(TrellisWizardImport, AHeightOutlineIsThePlacementOutlineWhenTheOptionsAskForIt) {
+    // A footprint whose height obstacle (type 10) on no layer runs across it.
+    layouttest::TLayoutWriter w;
+    w.Header().Global(0.001, 1).Layer("ANY", 0).Layer("TOP", 1, 8);
+    w.Name("F").Record(8, 52);
+    w.Name("U1").Name("F").Name("V").Record(10, 60).I32(24, 1000).I32(28, 1000).I16(38, 1);
+    w.Name("HEIGHT").Record(13, 92).I32(24, 50).I8(33, 10).I16(40, 1).I16(46, 2).I32(52, -100).I32(72, 100);
+    w.End();
+    for (const bool convert : {true, false}) {
+        const std::string board = WorkFile(convert ? "with.MAX" : "without.MAX", w.Bytes());
+        TOrcadImporterOption option;
+        option.ConvertPlacementOutline = convert;
+        option.PlacementOutlineLayer = Mechanical13;
+        option.PlacementOutlineLineWidth = 20000;
+        ComPtr<IOrcadImporterOption> options = Options(option);
+        TOrcadLayerMap map;
+        AnalyzeOrcadFile(board, "PCB", nullptr, &map, nullptr);
+        ImportBoardFile(board, options.get(), &map, nullptr, nullptr, work_ + "out", nullptr);
+        // The saved document, without its blanks.
+        std::string saved;
+        for (char c : ReadFile(work_ + "out/" + (convert ? "with" : "without") + ".PcbDoc"))
+            if (c != ' ' && c != '\n' && c != '\r') saved += c;
+        ASSERT_FALSE(saved.empty());
+        const bool drawn = Contains(saved, "\"kind\":\"Track\",\"fields\":{\"Layer\":\"Mechanical13\",\"Net\":{\"ref\":0},"
+                                           "\"X\":9000000,\"Y\":10000000,\"X2\":11000000,\"Y2\":10000000,\"Width\":20000,");
+        EXPECT_EQ(drawn, convert);
+        EXPECT_EQ(Contains(saved, "\"kind\":\"Track\""), convert);
+        // The component is as high as the outline's width (5 mil).
+        EXPECT_EQ(Contains(saved, "\"Height\":50000"), convert);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "CsSchDesignArchive.h"
 
+#include "CsSchFigure.h"
+#include "SchTranslateUtils.h"
+
 #include <algorithm>
 
 bool TCsSheet::ParseTokens(TStringTokenizer& t) {
@@ -77,6 +80,21 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         TCsQuotedValue value;
         if (!value.ParseNode(&child)) return 0;
         CompName = value.Value;
+        if (TNode* location = child.FindChild("ATTRLOC")) HasCompNameLocation = CompNameLocation.ParseNode(location);
+        return 1;
+    }
+    if (keyword == "ORIENT") return ReadNodeDouble(child, Orientation);
+    if (keyword == "MIRROR") {
+        Mirror = true;
+        return 1;
+    }
+    if (keyword == "ATTR") return AddParsedTo<TCsAttribute>(Attributes, child);
+    if (keyword == "SYMBOLVARIANT") {
+        if (TNode* signal = child.FindChild("GLOBALSIGNAL")) {
+            SignalName = FirstQuoted(signal->Value);
+            IsGlobalSignal = !SignalName.empty();
+            return IsGlobalSignal;
+        }
         return 1;
     }
     if (keyword == "PARTREF") {
@@ -117,14 +135,45 @@ bool TCsSchNet::ParseTokens(TStringTokenizer& t) {
     return !Id.empty();
 }
 
+bool TCsSchNetPoint::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    CodeId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !CodeId.empty() && !SheetId.empty();
+}
+
+int TCsSchNetPoint::HandleChild(const AnsiString& keyword, TNode& child) {
+    return keyword == "PT" ? Position.ParseNode(&child) : 0;
+}
+
 int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
     if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
+    if (keyword == "JPT" || keyword == "DANGLER") {
+        auto point = std::make_unique<TCsSchNetPoint>();
+        point->IsJunction = keyword == "JPT";
+        if (!point->ParseNode(&child)) return 0;
+        Points.push_back(std::move(point));
+        return 1;
+    }
+    if (keyword == "SIGNAME") {
+        SignalName = FirstQuoted(child.Value);
+        return 1;
+    }
+    if (keyword == "SIGNUM") {
+        SignalNumber = Trim(child.Value);
+        return 1;
+    }
     return 0;
 }
 
+AnsiString TCsSchNet::DisplayName() const {
+    return SignalName.empty() ? SignalNumber : QuotedNameToHost(SignalName);
+}
+
 int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
+    if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
     if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);

@@ -33,8 +33,16 @@ public:
     AnsiString SymdefId;
     AnsiString SheetId;
     TCsPoint Position;
+    double Orientation = 0;  // archive angle units
+    bool Mirror = false;
     AnsiString CompName;
+    TCsAttrLoc CompNameLocation;
+    bool HasCompNameLocation = false;
     AnsiString PartRef;
+    // A global signal's symbol stands for its signal (a power object).
+    bool IsGlobalSignal = false;
+    AnsiString SignalName;
+    TCsList<TCsAttribute> Attributes;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
@@ -59,10 +67,26 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// A junction (JPT) or dangling end (DANGLER) of a net, at its own place.
+class TCsSchNetPoint : public TCsSetObject {
+public:
+    AnsiString CodeId;
+    AnsiString SheetId;
+    TCsPoint Position;
+    bool IsJunction = true;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 class TCsSchNet : public TCsSetObject {
 public:
+    AnsiString SignalName;
+    AnsiString SignalNumber;
     TCsList<TCsSchNetTerm> Terms;
+    TCsList<TCsSchNetPoint> Points;  // junctions and dangling ends, in file order
     TCsList<TCsSchConn> Conns;
+    // The signal name in the host's notation, else the signal number.
+    AnsiString DisplayName() const;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };

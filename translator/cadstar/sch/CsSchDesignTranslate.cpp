@@ -1,8 +1,12 @@
 #include "CsSchDesignTranslate.h"
 
 #include <cmath>
+#include <map>
 
 #include "CsSchDesignArchive.h"
+#include "CsSchFigure.h"
+#include "CsSchSymbolTranslate.h"
+#include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SchHostObjects.h"
 #include "SchTranslateUtils.h"
@@ -35,12 +39,30 @@ struct TTerminalAt {
     double Y = 0;
 };
 
+// Quarter turns of a placed symbol: exactly 90, 180 or 270 degrees turn it.
+int32_t PlacedTurns(const TCsPlacedSymbol& placed) {
+    const double a = ArchiveAngleToDegrees(placed.Orientation);
+    return a == 90 ? 1 : a == 180 ? 2 : a == 270 ? 3 : 0;
+}
+
+// Where a point of the symbol's definition lands on the sheet: taken from
+// the symbol's origin, mirrored, turned and moved to the placement.
+TTerminalAt PlacedPoint(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, double x, double y) {
+    double dx = x - symbol.Origin.X, dy = y - symbol.Origin.Y;
+    if (placed.Mirror) dx = -dx;
+    for (int32_t q = PlacedTurns(placed); q > 0; --q) {
+        const double t = dx;
+        dx = -dy;
+        dy = t;
+    }
+    return {true, placed.Position.X + dx, placed.Position.Y + dy};
+}
+
 TTerminalAt TerminalPosition(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, int32_t number) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     const TCsTerminal* terminal = symbol ? FindTerminal(*symbol, number) : nullptr;
     if (!terminal) return {};
-    return {true, placed.Position.X + terminal->Position.X - symbol->Origin.X,
-            placed.Position.Y + terminal->Position.Y - symbol->Origin.Y};
+    return PlacedPoint(placed, *symbol, terminal->Position.X, terminal->Position.Y);
 }
 
 const TCsPlacedSymbol* FindPlaced(const TCsSchDesignArchive& archive, const AnsiString& id) {
@@ -49,19 +71,129 @@ const TCsPlacedSymbol* FindPlaced(const TCsSchDesignArchive& archive, const Ansi
     return nullptr;
 }
 
-TTerminalAt NodePosition(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+// A net node as the wires and labels see it: its place, its sheet, whether
+// it is a junction or dangling end, whether it is a global signal's pin.
+struct TNodeAt {
+    TTerminalAt At;
+    AnsiString SheetId;
+    bool IsPoint = false;
+    bool OnGlobalSignal = false;
+};
+
+TNodeAt NodeOf(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+    for (const auto& point : net.Points)
+        if (point && point->Id == nodeId)
+            return {{true, point->Position.X, point->Position.Y}, point->SheetId, true, false};
     for (const auto& term : net.Terms) {
         if (!term || term->Id != nodeId) continue;
         const TCsPlacedSymbol* placed = FindPlaced(archive, term->SymbolId);
-        return placed ? TerminalPosition(archive, *placed, term->TerminalNumber) : TTerminalAt{};
+        if (!placed) return {};
+        return {TerminalPosition(archive, *placed, term->TerminalNumber), placed->SheetId, false,
+                placed->IsGlobalSignal};
     }
     return {};
+}
+
+TTerminalAt NodePosition(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+    return NodeOf(archive, net, nodeId).At;
+}
+
+// Groups of wire-joined nodes of one net (by node id, without case).
+class TNodeGroups {
+public:
+    void Add(const AnsiString& id) {
+        if (parent_.emplace(id, id).second) rank_[id] = 0;
+    }
+    AnsiString Find(const AnsiString& id) {
+        AnsiString root = id;
+        while (parent_.at(root) != root) root = parent_.at(root);
+        for (AnsiString at = id; parent_.at(at) != root;) {
+            const AnsiString next = parent_.at(at);
+            parent_[at] = root;
+            at = next;
+        }
+        return root;
+    }
+    void Union(const AnsiString& a, const AnsiString& b) {
+        const AnsiString ra = Find(a), rb = Find(b);
+        if (rank_[rb] < rank_[ra]) parent_[rb] = ra;
+        else if (rank_[ra] < rank_[rb]) parent_[ra] = rb;
+        else if (ra != rb) {
+            parent_[rb] = ra;
+            ++rank_[ra];
+        }
+    }
+    const std::map<AnsiString, AnsiString, TTextLess>& Nodes() const { return parent_; }
+
+private:
+    std::map<AnsiString, AnsiString, TTextLess> parent_;
+    std::map<AnsiString, int, TTextLess> rank_;
+};
+
+// Mirrored about the placement and turned about it, as the symbol is.
+void OrientAtPlacement(const TCsPlacedSymbol& placed, ISch_GraphicalObject* object) {
+    const TLocation at = ToHostLocation(placed.Position.X, placed.Position.Y);
+    if (placed.Mirror) OleCheck(object->Mirror(at));
+    if (const int32_t q = PlacedTurns(placed)) OleCheck(object->RotateBy90(at, q));
+}
+
+// A global signal's one-pin symbol as a power object of the signal at its pin.
+void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, ISch_Document* document) {
+    if (symbol.Terminals.size() != 1 || !symbol.Terminals.front()) {
+        AddMessage("Unable to translate - symbol has more than 1 pin");
+        return;
+    }
+    const TCsTerminal& terminal = *symbol.Terminals.front();
+    ComPtr<ISch_PowerObject> power = NewSchObjectAs<ISch_PowerObject>(eSchPowerObject);
+    if (!power) return;
+    OleCheck(power->SetState_Location(ToHostLocation(terminal.Position.X - symbol.Origin.X,
+                                                     terminal.Position.Y - symbol.Origin.Y)));
+    if (const int32_t q = PinRotation(symbol, terminal)) {
+        TLocation at;
+        OleCheck(power->GetState_Location(at));
+        OleCheck(power->RotateBy90(at, q));
+    }
+    OleCheck(power->SetState_Text(AnsiToWide(placed.SignalName)));
+    OleCheck(power->MoveByXY(ToHostCoord(placed.Position.X), ToHostCoord(placed.Position.Y)));
+    OleCheck(power->SetState_ShowNetName(true));
+    OrientAtPlacement(placed, power.get());
+    OleCheck(document->AddSchObject(power.get()));
+}
+
+// The instance's attributes as parameters: hidden unless it is the value,
+// which the comment then shows.
+void AddInstanceParameters(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
+                           ISch_Component* component) {
+    ComPtr<ISch_Parameter> comment =
+        ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); });
+    if (comment) OleCheck(comment->SetState_IsHidden(true));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    for (const auto& attribute : placed.Attributes) {
+        const TCsAttributeName* name = assignments.CodeDefs ? assignments.CodeDefs->FindAttributeName(attribute->Id) : nullptr;
+        if (!name) continue;
+        ComPtr<ISch_Parameter> parameter = CreateParameter(*attribute, *name);
+        if (!parameter) continue;
+        TLocation at;
+        OleCheck(component->GetState_Location(at));
+        OleCheck(parameter->SetState_Location(at));
+        if (const TCsTextCode* code = assignments.FindTextCode(attribute->Location.TextCodeId))
+            ApplyTextProps(attribute->Location, code, parameter.get());
+        if (UpperCase(name->Name) == "VALUE") {
+            OleCheck(parameter->SetState_IsHidden(false));
+            if (comment) OleCheck(comment->SetState_Text(AnsiToWide("=" + name->Name)));
+        }
+        OleCheck(component->AddSchObject(parameter.get()));
+    }
 }
 
 void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, ISch_Document* document) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     if (!symbol) {
         AddMessage("Symbol \"" + placed.SymdefId + "\" of " + placed.Id + " not found: it is not placed");
+        return;
+    }
+    if (placed.IsGlobalSignal) {
+        PlacePowerObject(placed, *symbol, document);
         return;
     }
     AnsiString libReference = symbol->Name;
@@ -72,23 +204,41 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) return;
     OleCheck(component->SetState_LibReference(AnsiToWide(libReference)));
+    OleCheck(component->SetState_PartCount(1));
+    OleCheck(component->SetState_CurrentPartID(1));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    TSchObjectList pins, figures, texts;
+    TranslateSymbolPins(*symbol, pins);
+    TranslateSymbolFigures(*symbol, assignments, figures);
+    TranslateSymbolTexts(*symbol, assignments, texts);
+    AddObjectsToComponent(figures, 1, component.get());
+    AddObjectsToComponent(texts, 1, component.get());
+    AddObjectsToComponent(pins, 1, component.get());
+    // The component holds its drawing about its own location: placing it
+    // moves the drawing along.
     OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
     ISch_Designator* rawDesignator = nullptr;
     if (SUCCEEDED(component->GetState_SchDesignator(rawDesignator)) && rawDesignator) {
         ComPtr<ISch_Designator> designator = ComPtr<ISch_Designator>::attach(rawDesignator);
         OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
+        if (placed.HasCompNameLocation)
+            if (const TCsTextCode* code = assignments.FindTextCode(placed.CompNameLocation.TextCodeId))
+                ApplyTextProps(placed.CompNameLocation, code, designator.get());
     }
-    TSchObjectList pins;
-    for (const auto& terminal : symbol->Terminals) {
-        if (!terminal) continue;
-        ComPtr<ISch_Pin> pin = CreateHostPin(*terminal);
-        if (!pin) continue;
-        const TTerminalAt at = TerminalPosition(archive, placed, terminal->Number);
-        OleCheck(pin->SetState_Location(ToHostLocation(at.X, at.Y)));
-        pins.push_back(pin);
-    }
-    AddObjectsToComponent(pins, 1, component.get());
+    AddInstanceParameters(archive, placed, component.get());
     OleCheck(document->AddSchObject(component.get()));
+}
+
+// Sheet drawing: figures and texts of the sheet, and those of every sheet.
+void PlaceSheetDrawing(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
+    auto onSheet = [&](const AnsiString& id) { return id == sheet.Id || id == "ALL_SHEETS"; };
+    TSchObjectList made;
+    for (const auto& figure : archive.Schematic.Figures)
+        if (figure && onSheet(figure->LayerId)) TranslateSchFigure(*figure, archive.GetAssignments(), made);
+    for (const auto& text : archive.Schematic.Texts)
+        if (text && onSheet(text->LayerId)) TranslateSchText(*text, archive.GetAssignments(), made);
+    for (const auto& object : made) OleCheck(document->AddSchObject(object.get()));
 }
 
 void AddWire(const std::vector<TLocation>& points, ISch_Document* document) {
@@ -99,7 +249,7 @@ void AddWire(const std::vector<TLocation>& points, ISch_Document* document) {
     OleCheck(document->AddSchObject(wire.get()));
 }
 
-void PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSchConn& conn,
+bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSchConn& conn,
                      ISch_Document* document) {
     std::vector<TLocation> points;
     const TTerminalAt from = NodePosition(archive, net, conn.FromId);
@@ -116,11 +266,61 @@ void PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, c
         if (points.empty() || points.back().X != at.X || points.back().Y != at.Y) points.push_back(at);
     }
     if (points.size() < 2) {
-        AddMessage("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
-                   " has no drawable path: it is not imported");
-        return;
+        if (document)
+            AddMessage("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
+                       " has no drawable path: it is not imported");
+        return false;
     }
-    AddWire(points, document);
+    if (document) AddWire(points, document);
+    return true;
+}
+
+// The net's junctions and wires on the sheet, and one net label per group
+// of joined nodes on it (at its first junction or dangling end, else at its
+// root), unless the group holds a global signal's pin, whose power object
+// names the net already.
+void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSheet& sheet,
+              ISch_Document* document) {
+    for (const auto& point : net.Points) {
+        if (!point || !point->IsJunction || point->SheetId != sheet.Id) continue;
+        if (ComPtr<ISch_Junction> junction = NewSchObjectAs<ISch_Junction>(eSchJunction)) {
+            OleCheck(junction->SetState_Location(ToHostLocation(point->Position.X, point->Position.Y)));
+            OleCheck(junction->SetState_Size(1));
+            OleCheck(document->AddSchObject(junction.get()));
+        }
+    }
+    TNodeGroups groups;
+    for (const auto& point : net.Points)
+        if (point) groups.Add(point->Id);
+    for (const auto& term : net.Terms)
+        if (term) groups.Add(term->Id);
+    for (const auto& conn : net.Conns) {
+        if (!conn) continue;
+        const bool known = groups.Nodes().count(conn->FromId) && groups.Nodes().count(conn->ToId);
+        const bool drawn = PlaceConnection(archive, net, *conn, conn->SheetId == sheet.Id ? document : nullptr);
+        if (known && drawn) groups.Union(conn->FromId, conn->ToId);
+    }
+    const AnsiString name = net.DisplayName();
+    if (name.empty()) return;
+    std::map<AnsiString, std::vector<AnsiString>, TTextLess> members;
+    for (const auto& [id, parent] : groups.Nodes()) members[groups.Find(id)].push_back(id);
+    for (const auto& [root, ids] : members) {
+        bool onGlobalSignal = false;
+        AnsiString anchor;
+        for (const AnsiString& id : ids) {
+            const TNodeAt node = NodeOf(archive, net, id);
+            onGlobalSignal = onGlobalSignal || node.OnGlobalSignal;
+            if (anchor.empty() && node.IsPoint) anchor = id;
+        }
+        if (onGlobalSignal) continue;
+        const TNodeAt at = NodeOf(archive, net, anchor.empty() ? root : anchor);
+        if (!at.At.Resolved || at.SheetId != sheet.Id) continue;
+        if (ComPtr<ISch_NetLabel> label = NewSchObjectAs<ISch_NetLabel>(eSchNetLabel)) {
+            OleCheck(label->SetState_Location(ToHostLocation(at.At.X, at.At.Y)));
+            OleCheck(label->SetState_Text(AnsiToWide(name)));
+            OleCheck(document->AddSchObject(label.get()));
+        }
+    }
 }
 
 }  // namespace
@@ -152,11 +352,9 @@ void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet
         OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
         OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
     }
+    PlaceSheetDrawing(archive, sheet, document);
     for (const auto& placed : archive.Schematic.Symbols)
         if (placed && placed->SheetId == sheet.Id) PlaceSymbol(archive, *placed, document);
-    for (const auto& net : archive.Schematic.Nets) {
-        if (!net) continue;
-        for (const auto& conn : net->Conns)
-            if (conn && conn->SheetId == sheet.Id) PlaceConnection(archive, *net, *conn, document);
-    }
+    for (const auto& net : archive.Schematic.Nets)
+        if (net) PlaceNet(archive, *net, sheet, document);
 }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "CsReader.h"
+#include "CsSchComponentTranslator.h"
 #include "CsSchDesignTranslate.h"
 #include "SchTranslateUtils.h"
 #include "Rt_Schematic.h"
@@ -245,7 +246,10 @@ void TPartLibrary::Analyze(IHandler_Status* status) {
     if (Analyzed) return;
     TImporterFile::Analyze(status);
     ClearMessages();
-    PartLib.LoadFromFile(FileName);
+    ReadProblems.clear();
+    if (!PartLib.LoadFromFile(FileName)) ReadProblems.push_back("The file " + FileName + " could not be read");
+    else if (PartsLibraryFormat(FileName) == 31)
+        ReadProblems.push_back("The parts library is in format 31: it is read as a format 32 parts library");
 }
 
 void TPartLibrary::ResolveLibraries(const std::vector<TCsArchive*>& schArchives,
@@ -262,11 +266,74 @@ void TPartLibrary::ResolveLibraries(const std::vector<TCsArchive*>& schArchives,
                                   : nullptr;
             if (footprint) {
                 footprint->SetLinkedPart(part);
+                part->PcbSymbolRef.Symbol = footprint;
+                part->PcbSymbolRef.Archive = archive;
                 break;
             }
         }
     }
     if (ResolvedCount > 0) AddMessage(OutputName("SCHLIB"));
+}
+
+void TPartLibrary::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                          IProject* project) {
+    if (ResolvedCount <= 0) return;
+    LogReadProblems(logSection);
+    const AnsiString name = OutputName("SCHLIB");
+    const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
+    if (status) OleCheck(status->StartProgress(100));
+    SetMainText(status, "Create Schematic Library: " + name);
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(path, "SCHLIB", "Binary", document, true);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Document> sheet =
+        document && server
+            ? ComFetch<ISch_Document>([&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+            : ComPtr<ISch_Document>();
+    ComPtr<ISch_Lib> library = sheet ? sheet.as<ISch_Lib>() : nullptr;
+    ComPtr<IClient> client = GetClient();
+    if (!library) {
+        LogError(logSection, "The host made no schematic library for " + path + ": nothing was imported");
+        if (document && client) OleCheck(client->CloseDocument(document.get()));
+        if (status) OleCheck(status->FinishProgress());
+        return;
+    }
+    if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
+    // The new library's own empty component goes once the parts are in.
+    ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
+        [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
+    SetLogSection(logSection);
+    ClearMessages();
+    TSchComponentTranslator translator;
+    int32_t built = 0;
+    try {
+        for (int i = 0; i < PartLib.PartCount(); ++i) {
+            TCsPart* part = PartLib.Part(i);
+            if (!part) continue;
+            if (status) {
+                OleCheck(status->SetText2(AnsiToWide(part->PartName())));
+                OleCheck(status->StepProgress(1));
+            }
+            if (ComPtr<ISch_Component> component = translator.Translate(part)) {
+                OleCheck(library->AddSchComponent(component.get()));
+                ++built;
+            }
+        }
+    } catch (...) {
+        SetLogSection(nullptr);
+        if (client) client->CloseDocument(document.get());
+        throw;
+    }
+    if (placeholder && built > 0) OleCheck(library->RemoveSchComponent(placeholder.get()));
+    FlushMessagesToLogSection("Translate parts library " + ExtractFileName(FileName));
+    SetLogSection(nullptr);
+    SetMainText(status, "Save Schematic Library: " + name);
+    if (status) {
+        OleCheck(status->SetText2(WideString()));
+        OleCheck(status->FinishProgress());
+    }
+    SaveDocumentAs(document.get(), true, "Binary");
+    if (client) OleCheck(client->CloseDocument(document.get()));
 }
 
 AnsiString TPartLibrary::RefusalReason() const {

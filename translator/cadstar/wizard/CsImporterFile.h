@@ -127,6 +127,10 @@ public:
     // footprint against the PCB archives (linking the footprint to the
     // part); lists the schematic library when a part resolved.
     void ResolveLibraries(const std::vector<TCsArchive*>& schArchives, const std::vector<TCsPcbArchive*>& pcbArchives);
+    // One saved schematic library with a component per resolved part, when
+    // any part resolved; nothing otherwise.
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
     TCsPartLib PartLib;
     int32_t ResolvedCount = 0;
 

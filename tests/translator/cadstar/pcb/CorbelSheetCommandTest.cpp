@@ -76,6 +76,73 @@ TEST_F(CorbelSheetCommand, EverySheetBecomesASavedSheetWithItsComponentsAndWires
     EXPECT_FALSE(Contains(log, "Translate sheet Main")) << log;
 }
 
+// What a placed symbol brings: its drawing and pins along its lines, its
+// designator and value where the archive puts them, its turn; global
+// signals as power objects; the sheet's own texts and figures.
+TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerObjects) {
+    const std::string source = WorkCopy(Fixture("sch_sheet_objects.csa"), "o.csa");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported o.PrjPcb/";
+    const std::string main = Dump(folder + "Main.SchDoc");
+    EXPECT_EQ(TopLevel(main, "Component"), 2u) << main;
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        size_t count;
+    } cases[] = {
+        // R1's pins start at the far ends of the lines drawn to its terminals.
+        {"pin 1", {"Pin Location=(110mil,100mil)", "Designator=\"1\"", "PinLength=10mil", "Orientation=2"}, 1},
+        {"pin 2", {"Pin Location=(130mil,100mil)", "Designator=\"2\"", "PinLength=10mil", "Orientation=0"}, 1},
+        {"pin line", {"Line Location=(110mil,100mil)", "Corner=(100mil,100mil)"}, 1},
+        {"body", {"Polygon ", "Vertices=[(110mil,98mil) (130mil,98mil) (130mil,102mil) (110mil,102mil)]"}, 1},
+        // R2 is turned a quarter: its first pin points down at its terminal.
+        {"turned pin", {"Pin Location=(200mil,110mil)", "Designator=\"1\"", "Orientation=3"}, 1},
+        {"designator", {"Name=\"Designator\" Text=\"R1\"", "Location=(100mil,110mil)"}, 1},
+        {"value", {"Name=\"VALUE\" Text=\"10k\"", "Location=(100mil,90mil)", "IsHidden=False"}, 1},
+        {"other attribute", {"Name=\"Tolerance\" Text=\"1%\"", "IsHidden=True"}, 1},
+        {"comment", {"Name=\"Comment\" Text=\"=VALUE\""}, 1},
+        {"power", {"PowerObject ", "Text=\"GND\"", "Location=(100mil,50mil)", "Orientation=3"}, 1},
+        {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)"}, 1},
+        {"every sheet", {"Label ", "Text=\"Every sheet\""}, 1},
+        {"sheet line", {"Line Location=(100mil,0mil)", "Corner=(0mil,0mil)"}, 1},
+        // Wires end at the pins' connection points, also of the turned one.
+        {"wire to power", {"Wire ", "Vertices=[(100mil,100mil) (100mil,50mil)]"}, 1},
+        {"wire to turned", {"Wire ", "Vertices=[(140mil,100mil) (200mil,100mil)]"}, 1},
+        // Junctions and dangling ends are wire ends; a junction is drawn.
+        {"wire to junction", {"Wire ", "Vertices=[(200mil,140mil) (200mil,200mil)]"}, 1},
+        {"wire to dangling end", {"Wire ", "Vertices=[(200mil,200mil) (300mil,200mil)]"}, 1},
+        {"junction", {"Junction ", "Location=(200mil,200mil)"}, 1},
+        {"all junctions", {"Junction "}, 1},
+        // One label per group of joined nodes: at the first node of two
+        // joined pins, at the first junction or dangling end of a group that
+        // has one; none for the group of a global signal's pin.
+        {"label at pin", {"NetLabel ", "Location=(140mil,100mil)", "Text=\"OUT\""}, 1},
+        {"label at dangling end", {"NetLabel ", "Location=(300mil,200mil)", "Text=\"\\\\N\\\\E\\\\G\""}, 1},
+        {"all labels", {"NetLabel "}, 2},
+    };
+    for (const auto& c : cases) {
+        size_t n = 0;
+        for (const std::string& line : LinesWith(main, c.parts.front())) {
+            bool all = true;
+            for (const std::string& p : c.parts) all = all && Contains(line, p);
+            n += all;
+        }
+        EXPECT_EQ(n, c.count) << c.what << "\n" << main;
+    }
+    EXPECT_FALSE(Contains(main, "nameless")) << main;
+    EXPECT_FALSE(Contains(main, "Text=\"VCC\"")) << main;
+    const std::string other = Dump(folder + "Other.SchDoc");
+    EXPECT_TRUE(Contains(other, "Text=\"Every sheet\"")) << other;
+    // A lone junction of a numbered net: drawn, and labelled with the number.
+    EXPECT_EQ(TopLevel(other, "Junction"), 1u) << other;
+    EXPECT_TRUE(Contains(other, "Text=\"7\"")) << other;
+    EXPECT_FALSE(Contains(other, "DocumentName")) << other;
+    const std::string log = ReadFile(folder + "o.LOG");
+    EXPECT_TRUE(Contains(log, "Unable to translate - symbol has more than 1 pin")) << log;
+    EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
+}
+
 // The real four-sheet design: each sheet gets the symbols the archive places
 // on it, one wire per connection drawn along a path on it, and at most one
 // wire per connection on it (a straight one between terminals has no path).
@@ -92,7 +159,13 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
         sheetNames[(*i)[1]] = (*i)[2];
         order.push_back((*i)[1]);
     }
-    for (std::sregex_iterator i(text.begin(), text.end(), symbol), e; i != e; ++i) ++symbols[(*i)[1]];
+    // A symbol of a global signal is a power object, every other a component.
+    std::map<std::string, size_t> powers;
+    for (std::sregex_iterator i(text.begin(), text.end(), symbol), e; i != e; ++i) {
+        const size_t at = static_cast<size_t>(i->position(0)) + 1;
+        const std::string record = text.substr(at, text.find("\n  (", at) - at);
+        ++(record.find("(GLOBALSIGNAL ") != std::string::npos ? powers : symbols)[(*i)[1]];
+    }
     for (std::sregex_iterator i(text.begin(), text.end(), conn), e; i != e; ++i) {
         ++conns[(*i)[1]];
         if ((*i)[2].length() == 0) ++paths[(*i)[1]];
@@ -105,13 +178,14 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
     for (const std::string& id : order) {
         const std::string dump = Dump(out_ + "Imported cc.PrjPcb/" + sheetNames[id] + ".SchDoc");
         EXPECT_EQ(TopLevel(dump, "Component"), symbols[id]) << sheetNames[id];
+        EXPECT_EQ(TopLevel(dump, "PowerObject"), powers[id]) << sheetNames[id];
         EXPECT_GE(TopLevel(dump, "Wire"), paths[id]) << sheetNames[id];
         EXPECT_LE(TopLevel(dump, "Wire"), conns[id]) << sheetNames[id];
         placed += TopLevel(dump, "Component");
         total += symbols[id];
     }
     EXPECT_EQ(placed, total);
-    EXPECT_GT(total, 59u);
+    EXPECT_EQ(total, 59u);
 }
 
 }  // namespace

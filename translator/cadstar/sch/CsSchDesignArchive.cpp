@@ -147,8 +147,45 @@ int TCsSchNetPoint::HandleChild(const AnsiString& keyword, TNode& child) {
     return keyword == "PT" ? Position.ParseNode(&child) : 0;
 }
 
+bool TCsSchNetBlockTerm::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    BlockId = t.NextToken();
+    return !Id.empty() && !BlockId.empty() && t.TryReadInteger(TerminalNumber);
+}
+
+bool TCsBlock::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    return !Id.empty();
+}
+
+int TCsBlock::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword.empty()) {
+        SheetId = FirstToken(child.Value);
+        return !SheetId.empty();
+    }
+    if (keyword == "CHILD") {
+        ChildSheetId = FirstToken(child.Value);
+        return !ChildSheetId.empty();
+    }
+    if (keyword == "PARENT") {
+        ParentSheetId = FirstToken(child.Value);
+        return !ParentSheetId.empty();
+    }
+    if (keyword == "CLONE") return 1;
+    if (keyword == "BLOCKNAME") {
+        Name = FirstQuoted(child.Value);
+        return 1;
+    }
+    if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
+    if (keyword == "TERMINAL") return AddParsedTo<TCsTerminal>(Terminals, child);
+    return 0;
+}
+
 int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
+    if (keyword == "BLOCKTERM") return AddParsedTo<TCsSchNetBlockTerm>(BlockTerms, child);
     if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
     if (keyword == "JPT" || keyword == "DANGLER") {
         auto point = std::make_unique<TCsSchNetPoint>();
@@ -177,6 +214,7 @@ int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
     if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
+    if (keyword == "BLOCK") Blocks.AddNew(child);
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);
         return 1;

@@ -78,12 +78,33 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// A net node on a terminal of a block.
+class TCsSchNetBlockTerm : public TCsSetObject {
+public:
+    AnsiString BlockId;
+    int32_t TerminalNumber = 0;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+};
+
+// A block: a rectangle on its sheet standing for a child sheet (a sheet
+// symbol) or for its parent sheet (ports), with terminals on its edge.
+class TCsBlock : public TCsSetObject {
+public:
+    AnsiString SheetId, ChildSheetId, ParentSheetId;
+    AnsiString Name;
+    TCsList<TCsFigure> Figures;  // TCsSchFigure
+    TCsList<TCsTerminal> Terminals;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 class TCsSchNet : public TCsSetObject {
 public:
     AnsiString SignalName;
     AnsiString SignalNumber;
     TCsList<TCsSchNetTerm> Terms;
     TCsList<TCsSchNetPoint> Points;  // junctions and dangling ends, in file order
+    TCsList<TCsSchNetBlockTerm> BlockTerms;
     TCsList<TCsSchConn> Conns;
     // The signal name in the host's notation, else the signal number.
     AnsiString DisplayName() const;
@@ -95,6 +116,7 @@ class TCsSchematic : public TCsObject {
 public:
     TCsList<TCsPlacedSymbol> Symbols;  // file order
     TCsList<TCsSchNet> Nets;           // file order
+    TCsSetObjectList<TCsBlock> Blocks;  // key order
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;
     TCsRecordCounts Pending;  // SYMBOL, NET, BUS, DOCSYMBOL, BLOCK

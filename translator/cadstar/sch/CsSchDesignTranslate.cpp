@@ -1,5 +1,6 @@
 #include "CsSchDesignTranslate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -84,6 +85,15 @@ TNodeAt NodeOf(const TCsSchDesignArchive& archive, const TCsSchNet& net, const A
     for (const auto& point : net.Points)
         if (point && point->Id == nodeId)
             return {{true, point->Position.X, point->Position.Y}, point->SheetId, true, false};
+    for (const auto& node : net.BlockTerms) {
+        if (!node || node->Id != nodeId) continue;
+        const TCsBlock* block = archive.Schematic.Blocks.Find(node->BlockId);
+        if (!block) return {};
+        for (const auto& terminal : block->Terminals)
+            if (terminal && terminal->Number == node->TerminalNumber)
+                return {{true, terminal->Position.X, terminal->Position.Y}, block->SheetId, false, false};
+        return {};
+    }
     for (const auto& term : net.Terms) {
         if (!term || term->Id != nodeId) continue;
         const TCsPlacedSymbol* placed = FindPlaced(archive, term->SymbolId);
@@ -294,6 +304,8 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
         if (point) groups.Add(point->Id);
     for (const auto& term : net.Terms)
         if (term) groups.Add(term->Id);
+    for (const auto& node : net.BlockTerms)
+        if (node) groups.Add(node->Id);
     for (const auto& conn : net.Conns) {
         if (!conn) continue;
         const bool known = groups.Nodes().count(conn->FromId) && groups.Nodes().count(conn->ToId);
@@ -323,6 +335,139 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
     }
 }
 
+// Blocks ---------------------------------------------------------------------
+
+// The name of the first net (file order) with a node on the block terminal.
+AnsiString BlockTerminalNetName(const TCsSchDesignArchive& archive, const TCsBlock& block, int32_t number) {
+    for (const auto& net : archive.Schematic.Nets) {
+        if (!net) continue;
+        for (const auto& node : net->BlockTerms)
+            if (node && SameText(node->BlockId, block.Id) && node->TerminalNumber == number) return net->DisplayName();
+    }
+    return AnsiString();
+}
+
+struct TBlockOutline {
+    const TCsFigure* Figure = nullptr;
+    int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
+// The figure of the largest bounding area (the first of equal ones; none of area 0).
+TBlockOutline BlockOutline(const TCsBlock& block) {
+    TBlockOutline best;
+    double bestArea = 0;
+    for (const auto& figure : block.Figures) {
+        bool any = false;
+        int32_t l = 0, b = 0, r = 0, t = 0;
+        for (const auto& s : figure->Shapes)
+            if (const auto* shape = dynamic_cast<const TCsSchShape*>(s.get()))
+                for (const auto& [x, y] : shape->Points()) {
+                    const int32_t hx = ToHostCoord(x), hy = ToHostCoord(y);
+                    if (!any) l = r = hx, b = t = hy;
+                    l = std::min(l, hx), r = std::max(r, hx), b = std::min(b, hy), t = std::max(t, hy);
+                    any = true;
+                }
+        const double area = std::abs(double(r) - l) * std::abs(double(t) - b);
+        if (any && area > bestArea) {
+            bestArea = area;
+            best = {figure.get(), l, b, r, t};
+        }
+    }
+    return best;
+}
+
+int32_t HalfEven(int64_t n) { return static_cast<int32_t>(std::nearbyint(static_cast<double>(n) / 2.0)); }
+
+}  // namespace
+
+int32_t EntrySide(int32_t tx, int32_t ty, int32_t left, int32_t bottom, int32_t right, int32_t top) {
+    const int64_t cx = left + HalfEven(int64_t(right) - left), cy = top - HalfEven(int64_t(top) - bottom);
+    double angle = std::atan2(double(ty - cy), double(tx - cx)) * 180.0 / M_PI;
+    if (angle < 0) angle += 360.0;
+    angle = std::nearbyint(angle);
+    if (angle >= 360) angle -= 360;
+    auto d = [](int64_t a, int64_t b) { return std::llabs(a - b); };
+    if (angle < 90) return d(ty, top) < d(tx, right) ? 2 : 1;
+    if (angle < 180) return d(ty, top) < d(tx, left) ? 2 : 0;
+    if (angle < 270) return d(ty, bottom) < d(tx, left) ? 3 : 0;
+    return d(ty, bottom) < d(tx, right) ? 3 : 1;
+}
+
+namespace {
+
+void PlaceSheetSymbol(const TCsSchDesignArchive& archive, const TCsBlock& block, const AnsiString& childFile,
+                      ISch_Document* document) {
+    const TBlockOutline outline = BlockOutline(block);
+    if (!outline.Figure) return;  // said in the block's own section
+    ComPtr<ISch_SheetSymbol> symbol = NewSchObjectAs<ISch_SheetSymbol>(eSchSheetSymbol);
+    if (!symbol) return;
+    const TCsAssignments& assignments = archive.GetAssignments();
+    TSchObjectList figures;
+    for (const auto& figure : block.Figures)
+        if (figure.get() != outline.Figure) TranslateSchFigure(*figure, assignments, figures);
+    const int32_t left = outline.Left, right = outline.Right, top = outline.Top, bottom = outline.Bottom;
+    OleCheck(symbol->SetState_XSize(right - left));
+    OleCheck(symbol->SetState_YSize(top - bottom));
+    if (const TCsLineCode* code = outline.Figure->GetLineCode(assignments))
+        OleCheck(symbol->SetState_LineWidth(code->SchLineWidth()));
+    std::vector<std::vector<TLocation>> wires;
+    for (const auto& terminal : block.Terminals) {
+        if (!terminal) continue;
+        ComPtr<ISch_SheetEntry> entry = NewSchObjectAs<ISch_SheetEntry>(eSchSheetEntry);
+        if (!entry) continue;
+        const int32_t tx = ToHostCoord(terminal->Position.X), ty = ToHostCoord(terminal->Position.Y);
+        OleCheck(entry->SetState_Side(EntrySide(tx, ty, left, bottom, right, top)));
+        int32_t side = 0;
+        OleCheck(entry->GetState_Side(side));
+        const bool upright = side == 0 || side == 1;
+        OleCheck(entry->SetState_DistanceFromTop(upright ? std::abs(top - ty) : std::abs(tx - left)));
+        OleCheck(entry->SetState_Name(AnsiToWide(BlockTerminalNetName(archive, block, terminal->Number))));
+        OleCheck(symbol->AddSchObject(entry.get()));
+        int32_t distance = 0;
+        OleCheck(entry->GetState_DistanceFromTop(distance));
+        const TLocation edge = side == 0   ? TLocation{left, top - distance}
+                               : side == 1 ? TLocation{right, top - distance}
+                               : side == 2 ? TLocation{left + distance, top}
+                                           : TLocation{left + distance, bottom};
+        const TLocation at{tx, ty};
+        if (edge.X == at.X && edge.Y == at.Y) continue;
+        const TLocation corner = upright ? TLocation{tx, edge.Y} : TLocation{edge.X, ty};
+        if (corner.X == at.X && corner.Y == at.Y) wires.push_back({edge, at});
+        else wires.push_back({edge, corner, at});
+    }
+    OleCheck(symbol->SetState_Location({left, top}));
+    if (ComPtr<ISch_SheetFileName> file =
+            ComFetch<ISch_SheetFileName>([&](ISch_SheetFileName*& f) { return symbol->GetState_SheetFileName(f); }))
+        OleCheck(file->SetState_Text(AnsiToWide(childFile)));
+    OleCheck(document->AddSchObject(symbol.get()));
+    for (const auto& object : figures) OleCheck(document->AddSchObject(object.get()));
+    for (const auto& points : wires) AddWire(points, document);
+}
+
+void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, ISch_Document* document) {
+    for (const auto& terminal : block.Terminals) {
+        if (!terminal) continue;
+        ComPtr<ISch_Port> port = NewSchObjectAs<ISch_Port>(eSchPort);
+        if (!port) continue;
+        OleCheck(port->SetState_Style(1));
+        OleCheck(port->SetState_IOType(1));
+        OleCheck(port->SetState_Width(ToHostCoord(300 * 2540.0)));
+        OleCheck(port->SetState_Name(AnsiToWide(BlockTerminalNetName(archive, block, terminal->Number))));
+        OleCheck(port->SetState_Location(ToHostLocation(terminal->Position.X, terminal->Position.Y)));
+        OleCheck(document->AddSchObject(port.get()));
+    }
+}
+
+void PlaceBlock(const TCsSchDesignArchive& archive, const TCsBlock& block,
+                const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
+    if (archive.Sheets.FindSheet(block.ChildSheetId)) {
+        auto file = sheetFiles.find(block.ChildSheetId);
+        PlaceSheetSymbol(archive, block, file == sheetFiles.end() ? AnsiString() : file->second, document);
+    } else if (archive.Sheets.FindSheet(block.ParentSheetId)) {
+        PlaceBlockPorts(archive, block, document);
+    }
+}
+
 }  // namespace
 
 AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& extension,
@@ -342,7 +487,17 @@ AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& 
     return name;
 }
 
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
+void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
+    if (!archive.Sheets.FindSheet(block.SheetId))
+        AddMessage("Sheet \"" + block.SheetId + "\" not found");
+    else if (!archive.Sheets.FindSheet(block.ChildSheetId) && !archive.Sheets.FindSheet(block.ParentSheetId))
+        AddMessage("Ignore block - No child or parent link");
+    else if (archive.Sheets.FindSheet(block.ChildSheetId) && !BlockOutline(block).Figure)
+        AddMessage("Could not find the block outline");
+}
+
+void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+                       const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
     if (!document) return;
     const TCsDesignArea& area = archive.GetAssignments().Settings.DesignArea;
     if (area.PointCount() >= 2) {
@@ -352,6 +507,8 @@ void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet
         OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
         OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
     }
+    for (const auto& [id, block] : archive.Schematic.Blocks)
+        if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
     PlaceSheetDrawing(archive, sheet, document);
     for (const auto& placed : archive.Schematic.Symbols)
         if (placed && placed->SheetId == sheet.Id) PlaceSymbol(archive, *placed, document);

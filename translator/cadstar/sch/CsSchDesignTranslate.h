@@ -2,6 +2,8 @@
 // symbols and wires of one CADSTAR sheet rebuilt on its host sheet.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 
 #include "WinStrings.h"
@@ -18,6 +20,15 @@ struct ISch_Document;
 AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& extension,
                                  std::set<AnsiString>& taken);
 
-// Places the archive's symbols and wires that lie on sheet into document,
-// which is sized from the design area. Problems go to the pending messages.
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document);
+// Places the archive's blocks, symbols, wires and drawing that lie on sheet
+// into document, which is sized from the design area; sheetFiles gives the
+// document file name of each sheet id (for sheet symbols). Problems go to
+// the pending messages.
+void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+                       const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document);
+// What keeps a block from being placed, as pending messages.
+class TCsBlock;
+void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block);
+// The side of a block outline (left, bottom, right, top) whose entry serves
+// a terminal at (tx, ty): 0 left, 1 right, 2 top, 3 bottom.
+int32_t EntrySide(int32_t tx, int32_t ty, int32_t left, int32_t bottom, int32_t right, int32_t top);

@@ -1,5 +1,6 @@
 #include "CsImporterFile.h"
 
+#include <map>
 #include <set>
 
 #include "CsReader.h"
@@ -202,6 +203,17 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
     SetLogSection(logSection);
+    std::map<AnsiString, AnsiString> sheetFiles;
+    {
+        size_t n = 0;
+        for (int i = 0; i < Archive.Sheets.Count(); ++i)
+            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i)) sheetFiles.emplace(sheet->Id, names[n++]);
+    }
+    for (const auto& [id, block] : Archive.Schematic.Blocks) {
+        ClearMessages();
+        if (block) CheckBlock(Archive, *block);
+        FlushMessagesToLogSection("Translate block \"" + id + "\"");
+    }
     ClearMessages();
     size_t index = 0;
     for (int i = 0; i < Archive.Sheets.Count(); ++i) {
@@ -224,7 +236,7 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
         }
         if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         try {
-            TranslateSchSheet(Archive, *sheet, schDocument.get());
+            TranslateSchSheet(Archive, *sheet, sheetFiles, schDocument.get());
         } catch (...) {
             SetLogSection(nullptr);
             SetCurrentDisplay(nullptr);

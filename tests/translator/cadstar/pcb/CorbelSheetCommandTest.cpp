@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "CorbelTestSupport.h"
+#include "CsSchDesignTranslate.h"
 
 namespace {
 
@@ -143,6 +144,79 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
 }
 
+// Blocks: one naming a child sheet becomes a sheet symbol with an entry per
+// terminal (named by its net, on the side the terminal faces) and wires
+// from the edge to terminals off it; one naming its parent, ports.
+TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
+    const std::string source = WorkCopy(Fixture("sch_blocks.csa"), "b.csa");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported b.PrjPcb/";
+    const std::string top = Dump(folder + "Top.SchDoc");
+    EXPECT_EQ(TopLevel(top, "SheetSymbol"), 1u) << top;
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        size_t count;
+    } cases[] = {
+        {"symbol", {"SheetSymbol ", "Location=(100mil,200mil)", "XSize=200mil", "YSize=100mil"}, 1},
+        {"file name", {"SheetFileName ", "Text=\"Sub.SchDoc\""}, 1},
+        {"left entry", {"SheetEntry ", "Name=\"IN\"", "Side=0", "DistanceFromTop=20mil"}, 1},
+        {"right entry", {"SheetEntry ", "Name=\"OUT\"", "Side=1", "DistanceFromTop=50mil"}, 1},
+        {"bottom entry", {"SheetEntry ", "Name=\"\"", "Side=3", "DistanceFromTop=100mil"}, 1},
+        // The terminal on the edge has no wire; the others one from the edge.
+        {"wire right", {"Wire ", "Vertices=[(300mil,150mil) (350mil,150mil)]"}, 1},
+        {"wire below", {"Wire ", "Vertices=[(200mil,100mil) (200mil,50mil)]"}, 1},
+        {"net wire", {"Wire ", "Vertices=[(350mil,150mil) (400mil,150mil)]"}, 1},
+        {"all wires", {"Wire "}, 3},
+        // The block's other figure is drawn on its sheet.
+        {"figure", {"Line Location=(130mil,120mil)", "Corner=(120mil,120mil)"}, 1},
+        {"label of block terminal", {"NetLabel ", "Location=(100mil,180mil)", "Text=\"IN\""}, 1},
+        {"label at junction", {"NetLabel ", "Location=(400mil,150mil)", "Text=\"OUT\""}, 1},
+    };
+    for (const auto& c : cases) {
+        size_t n = 0;
+        for (const std::string& line : LinesWith(top, c.parts.front())) {
+            bool all = true;
+            for (const std::string& p : c.parts) all = all && Contains(line, p);
+            n += all;
+        }
+        EXPECT_EQ(n, c.count) << c.what << "\n" << top;
+    }
+    const std::string sub = Dump(folder + "Sub.SchDoc");
+    EXPECT_EQ(LinesWith(sub, "Port ").size(), 1u) << sub;
+    EXPECT_TRUE(Contains(sub, "Location=(50mil,50mil) Name=\"IN\"")) << sub;
+    EXPECT_EQ(TopLevel(sub, "SheetSymbol"), 0u) << sub;
+
+    const std::string log = ReadFile(folder + "b.LOG");
+    const struct {
+        const char* block;
+        const char* message;
+    } refused[] = {
+        {"BK3", "Ignore block - No child or parent link"},
+        {"BK4", "Sheet \"S7\" not found"},
+        {"BK5", "Could not find the block outline"},
+    };
+    for (const auto& r : refused) {
+        const size_t at = log.find(std::string("Section : Translate block \"") + r.block + "\"");
+        ASSERT_NE(at, std::string::npos) << r.block << "\n" << log;
+        EXPECT_TRUE(Contains(log.substr(at, log.find("EndSection", at) - at), r.message)) << r.block << "\n" << log;
+    }
+    EXPECT_FALSE(Contains(log, "Translate block \"BK1\"")) << log;
+    EXPECT_FALSE(Contains(log, "Translate block \"BK2\"")) << log;
+}
+
+// The entry side of a terminal about an outline (100, 100)-(300, 200).
+TEST(CorbelEntrySide, TheSideATerminalFaces) {
+    const struct {
+        int32_t x, y, side;
+    } cases[] = {
+        {100, 180, 0}, {300, 150, 1}, {350, 150, 1}, {200, 200, 2}, {290, 199, 2},
+        {200, 50, 3},  {200, 150, 2}, {110, 101, 3}, {50, 150, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EntrySide(c.x, c.y, 100, 100, 300, 200), c.side) << c.x << "," << c.y;
+}
+
 // The real four-sheet design: each sheet gets the symbols the archive places
 // on it, one wire per connection drawn along a path on it, and at most one
 // wire per connection on it (a straight one between terminals has no path).
@@ -171,6 +245,11 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
         if ((*i)[2].length() == 0) ++paths[(*i)[1]];
     }
     ASSERT_EQ(order.size(), 4u);
+    // Blocks with a child sheet, by the sheet they are drawn on.
+    std::map<std::string, size_t> blocks;
+    const std::regex block(R"x(\n  \(BLOCK \S+\s+\(CHILD \S+\) (\S+))x");
+    for (std::sregex_iterator i(text.begin(), text.end(), block), e; i != e; ++i) ++blocks[(*i)[1]];
+    ASSERT_EQ(blocks.size(), 1u);
 
     const Outcome run = Quorin({"import", WorkCopy(source, "cc.csa"), "--out", out_});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -179,13 +258,16 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
         const std::string dump = Dump(out_ + "Imported cc.PrjPcb/" + sheetNames[id] + ".SchDoc");
         EXPECT_EQ(TopLevel(dump, "Component"), symbols[id]) << sheetNames[id];
         EXPECT_EQ(TopLevel(dump, "PowerObject"), powers[id]) << sheetNames[id];
-        EXPECT_GE(TopLevel(dump, "Wire"), paths[id]) << sheetNames[id];
-        EXPECT_LE(TopLevel(dump, "Wire"), conns[id]) << sheetNames[id];
+        // Every connection is drawn (block entries add wires of their own).
+        EXPECT_GE(TopLevel(dump, "Wire"), conns[id]) << sheetNames[id];
+        EXPECT_GE(conns[id], paths[id]) << sheetNames[id];
+        EXPECT_EQ(TopLevel(dump, "SheetSymbol"), blocks[id]) << sheetNames[id];
         placed += TopLevel(dump, "Component");
         total += symbols[id];
     }
     EXPECT_EQ(placed, total);
     EXPECT_EQ(total, 59u);
+    EXPECT_FALSE(Contains(ReadFile(out_ + "Imported cc.PrjPcb/cc.LOG"), "no drawable path"));
 }
 
 }  // namespace

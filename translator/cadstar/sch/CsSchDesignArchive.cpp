@@ -154,6 +154,28 @@ bool TCsSchNetBlockTerm::ParseTokens(TStringTokenizer& t) {
     return !Id.empty() && !BlockId.empty() && t.TryReadInteger(TerminalNumber);
 }
 
+bool TCsSchDocSymbol::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymbolId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !SymbolId.empty() && !SheetId.empty();
+}
+
+int TCsSchDocSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return Origin.ParseNode(&child);
+    if (keyword == "SCALE") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        double n = 1.0, d = 1.0;
+        if (!t.TryReadDouble(n) || !t.TryReadDouble(d)) return 0;
+        ScaleNumerator = n;
+        ScaleDenominator = d;
+        return 1;
+    }
+    return 0;
+}
+
 bool TCsBlock::ParseTokens(TStringTokenizer& t) {
     t.SetDelimiters(cArchiveBlanks);
     Id = t.NextToken();
@@ -215,6 +237,7 @@ int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
     if (keyword == "BLOCK") Blocks.AddNew(child);
+    if (keyword == "DOCSYMBOL") AddParsedTo<TCsSchDocSymbol>(DocSymbols, child);
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);
         return 1;

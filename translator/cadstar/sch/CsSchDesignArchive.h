@@ -112,11 +112,22 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// A drawing-frame symbol placed on one sheet or on "ALL_SHEETS".
+class TCsSchDocSymbol : public TCsObject {
+public:
+    AnsiString Id, SymbolId, SheetId;
+    double ScaleNumerator = 1.0, ScaleDenominator = 1.0;
+    TCsPoint Origin;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 class TCsSchematic : public TCsObject {
 public:
     TCsList<TCsPlacedSymbol> Symbols;  // file order
     TCsList<TCsSchNet> Nets;           // file order
     TCsSetObjectList<TCsBlock> Blocks;  // key order
+    TCsList<TCsSchDocSymbol> DocSymbols;  // file order
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;
     TCsRecordCounts Pending;  // SYMBOL, NET, BUS, DOCSYMBOL, BLOCK

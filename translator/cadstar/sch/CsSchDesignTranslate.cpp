@@ -487,6 +487,80 @@ AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& 
     return name;
 }
 
+namespace {
+
+// Every point a symbol scale moves, with its value, put back on leaving.
+class TSchSymbolPointsKept {
+public:
+    explicit TSchSymbolPointsKept(TCsSymbol& symbol) {
+        for (auto& f : symbol.Figures)
+            for (auto& shape : f->Shapes)
+                for (auto& segment : shape->Segments)
+                    for (auto& point : segment->Points) Keep(*point);
+        for (auto& t : symbol.Texts) Keep(t->Position);
+    }
+    ~TSchSymbolPointsKept() {
+        for (auto& [point, value] : kept_) *point = value;
+    }
+
+private:
+    void Keep(TCsPoint& p) { kept_.emplace_back(&p, p); }
+    std::vector<std::pair<TCsPoint*, TCsPoint>> kept_;
+};
+
+ComPtr<ISch_Component> DocSymbolComponent(const TCsSchDesignArchive& archive, const TCsSchDocSymbol& doc) {
+    auto* symbol = dynamic_cast<TCsSchSymbol*>(archive.GetLibrary().FindSymbol(doc.SymbolId));
+    if (!symbol) return nullptr;
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) return nullptr;
+    TSchObjectList figures, texts;
+    {
+        TSchSymbolPointsKept kept(*symbol);
+        const double n = doc.ScaleNumerator, d = doc.ScaleDenominator;
+        if (n != 0 && d != 0 && n != d) symbol->Scale(n / d);
+        TranslateSymbolFigures(*symbol, archive.GetAssignments(), figures);
+        TranslateSymbolTexts(*symbol, archive.GetAssignments(), texts);
+    }
+    AddObjectsToComponent(figures, 1, component.get());
+    AddObjectsToComponent(texts, 1, component.get());
+    OleCheck(component->SetState_ComponentKind(2));
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); })) {
+        OleCheck(designator->SetState_Text(WideString()));
+        OleCheck(designator->SetState_IsHidden(true));
+    }
+    if (ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& x) { return component->GetState_SchComment(x); })) {
+        OleCheck(comment->SetState_Text(WideString()));
+        OleCheck(comment->SetState_IsHidden(true));
+    }
+    OleCheck(component->SetState_CurrentPartID(1));
+    OleCheck(component->MoveByXY(ToHostCoord(doc.Origin.X), ToHostCoord(doc.Origin.Y)));
+    return component;
+}
+
+}  // namespace
+
+void TranslateSheetDocSymbols(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+                              std::vector<ComPtr<ISch_Component>>& components) {
+    for (const bool allSheets : {true, false})
+        for (const auto& doc : archive.Schematic.DocSymbols) {
+            if (!doc || (doc->SheetId == "ALL_SHEETS") != allSheets) continue;
+            if (!allSheets && doc->SheetId != sheet.Id) continue;
+            if (ComPtr<ISch_Component> component = DocSymbolComponent(archive, *doc)) components.push_back(component);
+        }
+}
+
+void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* document) {
+    const TCsDesignArea& area = archive.GetAssignments().Settings.DesignArea;
+    if (area.PointCount() < 2) return;
+    const TCsPoint* a = area.Point(0);
+    const TCsPoint* b = area.Point(1);
+    OleCheck(document->SetState_UseCustomSheet(true));
+    OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
+    OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
+}
+
 void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
     if (!archive.Sheets.FindSheet(block.SheetId))
         AddMessage("Sheet \"" + block.SheetId + "\" not found");
@@ -499,14 +573,7 @@ void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
 void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
                        const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
     if (!document) return;
-    const TCsDesignArea& area = archive.GetAssignments().Settings.DesignArea;
-    if (area.PointCount() >= 2) {
-        const TCsPoint* a = area.Point(0);
-        const TCsPoint* b = area.Point(1);
-        OleCheck(document->SetState_UseCustomSheet(true));
-        OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
-        OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
-    }
+    SizeSheetFromDesignArea(archive, document);
     for (const auto& [id, block] : archive.Schematic.Blocks)
         if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
     PlaceSheetDrawing(archive, sheet, document);

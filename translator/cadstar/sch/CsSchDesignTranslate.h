@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "ComBase.h"
+#include "SchInterfaces.h"
 #include "WinStrings.h"
 
 class TCsSchDesignArchive;
@@ -26,6 +29,14 @@ AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& 
 // the pending messages.
 void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
                        const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document);
+// The frame components of the document symbols on the sheet (those on
+// "ALL_SHEETS" first): components without designator or comment, drawn from
+// their symbols (scaled as given; the library symbol is left as it was) and
+// placed at their origins. A symbol not in the library gives nothing.
+void TranslateSheetDocSymbols(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+                              std::vector<ComPtr<ISch_Component>>& components);
+// The sheet's size from the design area, when it is given by two points.
+void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* document);
 // What keeps a block from being placed, as pending messages.
 class TCsBlock;
 void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block);

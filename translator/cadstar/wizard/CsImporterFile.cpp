@@ -6,6 +6,7 @@
 #include "CsReader.h"
 #include "CsSchComponentTranslator.h"
 #include "CsSchDesignTranslate.h"
+#include "SchHostObjects.h"
 #include "SchTranslateUtils.h"
 #include "Rt_Schematic.h"
 #include "PcbTranslateUtils.h"
@@ -181,14 +182,55 @@ void TSchDesignArchive::Analyze(IHandler_Status* status) {
     });
 }
 
-std::vector<AnsiString> TSchDesignArchive::SheetFileNames() const {
+std::vector<AnsiString> TSchDesignArchive::SheetFileNames(std::vector<AnsiString>* templates) const {
     std::vector<AnsiString> names;
     std::set<AnsiString> taken;
     const AnsiString extension = DefaultExtension("SCH");
     for (int i = 0; i < Archive.Sheets.Count(); ++i)
         if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
             names.push_back(SheetDocumentFileName(sheet->Name, extension, taken));
+    if (templates)
+        for (int i = 0; i < Archive.Sheets.Count(); ++i)
+            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
+                templates->push_back(SheetDocumentFileName(sheet->Name + "_template", extension, taken));
     return names;
+}
+
+void TSchDesignArchive::BuildTemplate(const TCsSheet& sheet, ISch_Document* sheetDocument, const AnsiString& folder,
+                                      const AnsiString& templateName, ILogSection* section) {
+    const AnsiString path = IncludeTrailingPathDelimiter(folder) + templateName;
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(path, "SCH", "Binary", document, true);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Document> schDocument =
+        document && server
+            ? ComFetch<ISch_Document>([&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+            : ComPtr<ISch_Document>();
+    ComPtr<IClient> client = GetClient();
+    if (!schDocument) {
+        LogError(section, "The host made no template document " + path + " for sheet " + sheet.Name);
+        if (document && client) OleCheck(client->CloseDocument(document.get()));
+        return;
+    }
+    ComPtr<ISch_BasicContainer> made = NewSchObject(eSchTemplate);
+    if (ComPtr<ISch_Template> frame = made ? made.as<ISch_Template>() : nullptr) {
+        std::vector<ComPtr<ISch_Component>> components;
+        TranslateSheetDocSymbols(Archive, sheet, components);
+        for (const auto& component : components) {
+            ISch_BasicContainer* raw = nullptr;
+            OleCheck(component->Replicate(raw));
+            if (ComPtr<ISch_BasicContainer> copy = ComPtr<ISch_BasicContainer>::attach(raw))
+                OleCheck(schDocument->AddSchObject(copy.get()));
+            OleCheck(frame->AddSchObject(component.get()));
+        }
+        OleCheck(frame->SetState_FileName(AnsiToWide(templateName)));
+        OleCheck(sheetDocument->AddSchObject(frame.get()));
+        OleCheck(sheetDocument->SetState_TemplateFileName(AnsiToWide(templateName)));
+        OleCheck(sheetDocument->SetState_ShowTemplateGraphics(true));
+    }
+    SizeSheetFromDesignArea(Archive, schDocument.get());
+    SaveDocumentAs(document.get(), true, "Binary");
+    if (client) OleCheck(client->CloseDocument(document.get()));
 }
 
 void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
@@ -198,7 +240,8 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     SetCurrentResolution(&Archive.Header.Resolution);
     SetCurrentHeader(&Archive.Header);
     SetCurrentDisplay(&Archive.Display);
-    const std::vector<AnsiString> names = SheetFileNames();
+    std::vector<AnsiString> templates;
+    const std::vector<AnsiString> names = SheetFileNames(&templates);
     ComPtr<IClient> client = GetClient();
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
@@ -219,6 +262,7 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     for (int i = 0; i < Archive.Sheets.Count(); ++i) {
         const TCsSheet* sheet = Archive.Sheets.Sheet(i);
         if (!sheet) continue;
+        const AnsiString& templateName = templates[index];
         const AnsiString& name = names[index++];
         const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
         SetMainText(status, "Create Schematic Document: " + name);
@@ -237,6 +281,7 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
         if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         try {
             TranslateSchSheet(Archive, *sheet, sheetFiles, schDocument.get());
+            BuildTemplate(*sheet, schDocument.get(), targetFolder, templateName, logSection);
         } catch (...) {
             SetLogSection(nullptr);
             SetCurrentDisplay(nullptr);

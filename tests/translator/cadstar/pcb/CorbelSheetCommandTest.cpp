@@ -133,6 +133,22 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     }
     EXPECT_FALSE(Contains(main, "nameless")) << main;
     EXPECT_FALSE(Contains(main, "Text=\"VCC\"")) << main;
+    // The frames: a template object on each sheet holding its document
+    // symbols (those on every sheet first, the scaled one twice as long),
+    // copied into the sheet's template document beside it.
+    EXPECT_EQ(TopLevel(main, "Template"), 1u) << main;
+    EXPECT_TRUE(Contains(main, "TemplateFileName=\"Main_template.SchDoc\"")) << main;
+    EXPECT_TRUE(Contains(main, "ShowTemplateGraphics=True")) << main;
+    const std::string mainFrame = Dump(folder + "Main_template.SchDoc");
+    EXPECT_EQ(TopLevel(mainFrame, "Component"), 2u) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "Line Location=(0mil,100mil) Corner=(0mil,0mil)")) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "Line Location=(100mil,200mil) Corner=(100mil,0mil)")) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "ComponentKind=2")) << mainFrame;
+    EXPECT_FALSE(Contains(ReadFile(folder + "o.PrjPcb"), "_template")) << "templates stay out of the project";
+    const std::string otherFrame = Dump(folder + "Other_template.SchDoc");
+    EXPECT_EQ(TopLevel(otherFrame, "Component"), 1u) << otherFrame;
+    EXPECT_TRUE(Contains(otherFrame, "Line Location=(0mil,100mil) Corner=(0mil,0mil)")) << otherFrame;
+
     const std::string other = Dump(folder + "Other.SchDoc");
     EXPECT_TRUE(Contains(other, "Text=\"Every sheet\"")) << other;
     // A lone junction of a numbered net: drawn, and labelled with the number.

@@ -147,6 +147,34 @@ int TCsSchNetPoint::HandleChild(const AnsiString& keyword, TNode& child) {
     return keyword == "PT" ? Position.ParseNode(&child) : 0;
 }
 
+bool TCsSchBus::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    LineCodeId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !LineCodeId.empty() && !SheetId.empty();
+}
+
+int TCsSchBus::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword != "OPENSHAPE") return 0;
+    TCsSchShape shape;
+    if (!shape.ParseNode(&child)) return 0;
+    Path = shape.Points();
+    return 1;
+}
+
+bool TCsSchBusTerm::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    BusId = t.NextToken();
+    return !Id.empty() && !BusId.empty();
+}
+
+int TCsSchBusTerm::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return AddParsedTo<TCsPoint>(Points, child);
+    return keyword == "SIGLOC" ? 1 : 0;
+}
+
 bool TCsSchNetBlockTerm::ParseTokens(TStringTokenizer& t) {
     t.SetDelimiters(cArchiveBlanks);
     Id = t.NextToken();
@@ -208,6 +236,7 @@ int TCsBlock::HandleChild(const AnsiString& keyword, TNode& child) {
 int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
     if (keyword == "BLOCKTERM") return AddParsedTo<TCsSchNetBlockTerm>(BlockTerms, child);
+    if (keyword == "BUSTERM") return AddParsedTo<TCsSchBusTerm>(BusTerms, child);
     if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
     if (keyword == "JPT" || keyword == "DANGLER") {
         auto point = std::make_unique<TCsSchNetPoint>();
@@ -237,6 +266,7 @@ int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
     if (keyword == "BLOCK") Blocks.AddNew(child);
+    if (keyword == "BUS") Buses.AddNew(child);
     if (keyword == "DOCSYMBOL") AddParsedTo<TCsSchDocSymbol>(DocSymbols, child);
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);

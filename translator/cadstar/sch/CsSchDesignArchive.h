@@ -78,6 +78,24 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// A bus: a drawn path on one sheet that groups signals.
+class TCsSchBus : public TCsSetObject {
+public:
+    AnsiString LineCodeId, SheetId;
+    std::vector<std::pair<double, double>> Path;  // the end point of each segment
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A net node on a bus: the short path by which the net leaves the bus.
+class TCsSchBusTerm : public TCsSetObject {
+public:
+    AnsiString BusId;
+    TCsList<TCsPoint> Points;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 // A net node on a terminal of a block.
 class TCsSchNetBlockTerm : public TCsSetObject {
 public:
@@ -105,6 +123,7 @@ public:
     TCsList<TCsSchNetTerm> Terms;
     TCsList<TCsSchNetPoint> Points;  // junctions and dangling ends, in file order
     TCsList<TCsSchNetBlockTerm> BlockTerms;
+    TCsList<TCsSchBusTerm> BusTerms;
     TCsList<TCsSchConn> Conns;
     // The signal name in the host's notation, else the signal number.
     AnsiString DisplayName() const;
@@ -127,6 +146,7 @@ public:
     TCsList<TCsPlacedSymbol> Symbols;  // file order
     TCsList<TCsSchNet> Nets;           // file order
     TCsSetObjectList<TCsBlock> Blocks;  // key order
+    TCsSetObjectList<TCsSchBus> Buses;  // key order
     TCsList<TCsSchDocSymbol> DocSymbols;  // file order
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;

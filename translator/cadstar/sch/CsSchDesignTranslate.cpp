@@ -85,6 +85,12 @@ TNodeAt NodeOf(const TCsSchDesignArchive& archive, const TCsSchNet& net, const A
     for (const auto& point : net.Points)
         if (point && point->Id == nodeId)
             return {{true, point->Position.X, point->Position.Y}, point->SheetId, true, false};
+    for (const auto& node : net.BusTerms) {
+        if (!node || node->Id != nodeId) continue;
+        const TCsSchBus* bus = archive.Schematic.Buses.Find(node->BusId);
+        if (!bus || node->Points.empty()) return {};
+        return {{true, node->Points.back()->X, node->Points.back()->Y}, bus->SheetId, false, false};
+    }
     for (const auto& node : net.BlockTerms) {
         if (!node || node->Id != nodeId) continue;
         const TCsBlock* block = archive.Schematic.Blocks.Find(node->BlockId);
@@ -299,9 +305,25 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
             OleCheck(document->AddSchObject(junction.get()));
         }
     }
+    // A bus terminal of one segment is a bus entry, a bent one a wire.
+    for (const auto& node : net.BusTerms) {
+        const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr;
+        if (!bus || bus->SheetId != sheet.Id || node->Points.size() < 2) continue;
+        std::vector<TLocation> points;
+        for (const auto& p : node->Points) points.push_back(ToHostLocation(p->X, p->Y));
+        if (points.size() > 2) {
+            AddWire(points, document);
+        } else if (ComPtr<ISch_BusEntry> entry = NewSchObjectAs<ISch_BusEntry>(eSchBusEntry)) {
+            OleCheck(entry->SetState_Location(points[0]));
+            OleCheck(entry->SetState_Corner(points[1]));
+            OleCheck(document->AddSchObject(entry.get()));
+        }
+    }
     TNodeGroups groups;
     for (const auto& point : net.Points)
         if (point) groups.Add(point->Id);
+    for (const auto& node : net.BusTerms)
+        if (node) groups.Add(node->Id);
     for (const auto& term : net.Terms)
         if (term) groups.Add(term->Id);
     for (const auto& node : net.BlockTerms)
@@ -458,6 +480,19 @@ void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, 
     }
 }
 
+void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, ISch_Document* document) {
+    const TCsCodeDefs* codes = archive.GetAssignments().CodeDefs.get();
+    const TCsLineCode* code = codes ? codes->FindLineCode(bus.LineCodeId) : nullptr;
+    if (!code || bus.Path.size() < 2) return;
+    ComPtr<ISch_Bus> host = NewSchObjectAs<ISch_Bus>(eSchBus);
+    if (!host) return;
+    OleCheck(host->SetState_VerticesCount(static_cast<int32_t>(bus.Path.size())));
+    for (size_t i = 0; i < bus.Path.size(); ++i)
+        OleCheck(host->SetState_Vertex(static_cast<int32_t>(i + 1), ToHostLocation(bus.Path[i].first, bus.Path[i].second)));
+    OleCheck(host->SetState_LineWidth(code->SchLineWidth()));
+    OleCheck(document->AddSchObject(host.get()));
+}
+
 void PlaceBlock(const TCsSchDesignArchive& archive, const TCsBlock& block,
                 const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
     if (archive.Sheets.FindSheet(block.ChildSheetId)) {
@@ -576,6 +611,8 @@ void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet
     SizeSheetFromDesignArea(archive, document);
     for (const auto& [id, block] : archive.Schematic.Blocks)
         if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
+    for (const auto& [id, bus] : archive.Schematic.Buses)
+        if (bus && bus->SheetId == sheet.Id) PlaceBus(archive, *bus, document);
     PlaceSheetDrawing(archive, sheet, document);
     for (const auto& placed : archive.Schematic.Symbols)
         if (placed && placed->SheetId == sheet.Id) PlaceSymbol(archive, *placed, document);

@@ -184,7 +184,14 @@ TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
         {"wire right", {"Wire ", "Vertices=[(300mil,150mil) (350mil,150mil)]"}, 1},
         {"wire below", {"Wire ", "Vertices=[(200mil,100mil) (200mil,50mil)]"}, 1},
         {"net wire", {"Wire ", "Vertices=[(350mil,150mil) (400mil,150mil)]"}, 1},
-        {"all wires", {"Wire "}, 3},
+        {"all wires", {"Wire "}, 4},
+        // Buses: the one with a known code and two segments; its terminals
+        // as an entry (one segment) and a bent wire.
+        {"bus", {"Bus ", "Vertices=[(500mil,100mil) (500mil,300mil) (600mil,300mil)]"}, 1},
+        {"all buses", {"Bus "}, 1},
+        {"bus entry", {"BusEntry ", "Location=(500mil,200mil)", "Corner=(520mil,220mil)"}, 1},
+        {"all bus entries", {"BusEntry "}, 1},
+        {"bent bus terminal", {"Wire ", "Vertices=[(500mil,150mil) (520mil,150mil) (520mil,130mil)]"}, 1},
         // The block's other figure is drawn on its sheet.
         {"figure", {"Line Location=(130mil,120mil)", "Corner=(120mil,120mil)"}, 1},
         {"label of block terminal", {"NetLabel ", "Location=(100mil,180mil)", "Text=\"IN\""}, 1},

@@ -66,7 +66,11 @@ TTerminalAt TerminalPosition(const TCsSchDesignArchive& archive, const TCsPlaced
     return PlacedPoint(placed, *symbol, terminal->Position.X, terminal->Position.Y);
 }
 
+// The index of the sheet being translated (set for the length of it).
+const TSchDesignIndex* g_index = nullptr;
+
 const TCsPlacedSymbol* FindPlaced(const TCsSchDesignArchive& archive, const AnsiString& id) {
+    if (g_index) return g_index->FindPlaced(id);
     for (const auto& placed : archive.Schematic.Symbols)
         if (placed && placed->Id == id) return placed.get();
     return nullptr;
@@ -605,17 +609,64 @@ void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
         AddMessage("Could not find the block outline");
 }
 
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+TSchDesignIndex::TSchDesignIndex(const TCsSchDesignArchive& archive) {
+    for (const auto& placed : archive.Schematic.Symbols)
+        if (placed) {
+            placed_.emplace(placed->Id, placed.get());
+            symbols_[placed->SheetId].push_back(placed.get());
+        }
+    for (const auto& net : archive.Schematic.Nets) {
+        if (!net) continue;
+        std::set<AnsiString> sheets;
+        for (const auto& conn : net->Conns)
+            if (conn) sheets.insert(conn->SheetId);
+        for (const auto& point : net->Points)
+            if (point) sheets.insert(point->SheetId);
+        for (const auto& term : net->Terms)
+            if (term) {
+                auto at = placed_.find(term->SymbolId);
+                if (at != placed_.end()) sheets.insert(at->second->SheetId);
+            }
+        for (const auto& node : net->BusTerms)
+            if (const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr)
+                sheets.insert(bus->SheetId);
+        for (const auto& node : net->BlockTerms)
+            if (const TCsBlock* block = node ? archive.Schematic.Blocks.Find(node->BlockId) : nullptr)
+                sheets.insert(block->SheetId);
+        for (const AnsiString& sheet : sheets) nets_[sheet].push_back(net.get());
+    }
+}
+
+const TCsPlacedSymbol* TSchDesignIndex::FindPlaced(const AnsiString& id) const {
+    auto at = placed_.find(id);
+    return at == placed_.end() ? nullptr : at->second;
+}
+
+const std::vector<const TCsPlacedSymbol*>& TSchDesignIndex::SymbolsOn(const AnsiString& sheetId) const {
+    static const std::vector<const TCsPlacedSymbol*> none;
+    auto at = symbols_.find(sheetId);
+    return at == symbols_.end() ? none : at->second;
+}
+
+const std::vector<const TCsSchNet*>& TSchDesignIndex::NetsOn(const AnsiString& sheetId) const {
+    static const std::vector<const TCsSchNet*> none;
+    auto at = nets_.find(sheetId);
+    return at == nets_.end() ? none : at->second;
+}
+
+void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
                        const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
     if (!document) return;
+    struct TIndexInUse {
+        explicit TIndexInUse(const TSchDesignIndex& index) { g_index = &index; }
+        ~TIndexInUse() { g_index = nullptr; }
+    } inUse(index);
     SizeSheetFromDesignArea(archive, document);
     for (const auto& [id, block] : archive.Schematic.Blocks)
         if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
     for (const auto& [id, bus] : archive.Schematic.Buses)
         if (bus && bus->SheetId == sheet.Id) PlaceBus(archive, *bus, document);
     PlaceSheetDrawing(archive, sheet, document);
-    for (const auto& placed : archive.Schematic.Symbols)
-        if (placed && placed->SheetId == sheet.Id) PlaceSymbol(archive, *placed, document);
-    for (const auto& net : archive.Schematic.Nets)
-        if (net) PlaceNet(archive, *net, sheet, document);
+    for (const TCsPlacedSymbol* placed : index.SymbolsOn(sheet.Id)) PlaceSymbol(archive, *placed, document);
+    for (const TCsSchNet* net : index.NetsOn(sheet.Id)) PlaceNet(archive, *net, sheet, document);
 }

@@ -27,7 +27,25 @@ AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& 
 // into document, which is sized from the design area; sheetFiles gives the
 // document file name of each sheet id (for sheet symbols). Problems go to
 // the pending messages.
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+class TCsPlacedSymbol;
+class TCsSchNet;
+// The archive's placed symbols by id, and its symbols and nets by the sheets
+// they lie on, built once per import so that each sheet's translation looks
+// only at what is on it.
+class TSchDesignIndex {
+public:
+    explicit TSchDesignIndex(const TCsSchDesignArchive& archive);
+    const TCsPlacedSymbol* FindPlaced(const AnsiString& id) const;
+    const std::vector<const TCsPlacedSymbol*>& SymbolsOn(const AnsiString& sheetId) const;
+    const std::vector<const TCsSchNet*>& NetsOn(const AnsiString& sheetId) const;
+
+private:
+    std::map<AnsiString, const TCsPlacedSymbol*> placed_;
+    std::map<AnsiString, std::vector<const TCsPlacedSymbol*>> symbols_;
+    std::map<AnsiString, std::vector<const TCsSchNet*>> nets_;
+};
+
+void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
                        const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document);
 // The frame components of the document symbols on the sheet (those on
 // "ALL_SHEETS" first): components without designator or comment, drawn from

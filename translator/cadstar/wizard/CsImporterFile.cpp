@@ -258,6 +258,7 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
         FlushMessagesToLogSection("Translate block \"" + id + "\"");
     }
     ClearMessages();
+    const TSchDesignIndex designIndex(Archive);
     size_t index = 0;
     for (int i = 0; i < Archive.Sheets.Count(); ++i) {
         const TCsSheet* sheet = Archive.Sheets.Sheet(i);
@@ -280,7 +281,7 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
         }
         if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         try {
-            TranslateSchSheet(Archive, *sheet, sheetFiles, schDocument.get());
+            TranslateSchSheet(Archive, designIndex, *sheet, sheetFiles, schDocument.get());
             BuildTemplate(*sheet, schDocument.get(), targetFolder, templateName, logSection);
         } catch (...) {
             SetLogSection(nullptr);

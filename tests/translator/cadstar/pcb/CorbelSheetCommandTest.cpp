@@ -104,7 +104,9 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"other attribute", {"Name=\"Tolerance\" Text=\"1%\"", "IsHidden=True"}, 1},
         {"comment", {"Name=\"Comment\" Text=\"=VALUE\""}, 1},
         {"power", {"PowerObject ", "Text=\"GND\"", "Location=(100mil,50mil)", "Orientation=3"}, 1},
-        {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)"}, 1},
+        // A code without a font is Courier New, of 0.166 of its height in mils.
+        {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)", "(Courier New 17)"}, 1},
+        {"font of a code", {"Label ", "Text=\"Every sheet\"", "(Arial 8)"}, 1},
         {"every sheet", {"Label ", "Text=\"Every sheet\""}, 1},
         {"sheet line", {"Line Location=(100mil,0mil)", "Corner=(0mil,0mil)"}, 1},
         // Wires end at the pins' connection points, also of the turned one.

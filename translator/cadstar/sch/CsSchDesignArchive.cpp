@@ -89,6 +89,18 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         return 1;
     }
     if (keyword == "ATTR") return AddParsedTo<TCsAttribute>(Attributes, child);
+    if (keyword == "GATE") {
+        GateName = FirstQuoted(child.Value);
+        return !GateName.empty();
+    }
+    if (keyword == "PINNUM") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        int32_t terminal = 0, pin = 0;
+        if (!t.TryReadInteger(terminal) || !t.TryReadInteger(pin)) return 0;
+        PinNumbers.emplace_back(terminal, pin);
+        return 1;
+    }
     if (keyword == "SYMBOLVARIANT") {
         if (TNode* signal = child.FindChild("GLOBALSIGNAL")) {
             SignalName = FirstQuoted(signal->Value);

@@ -43,6 +43,9 @@ public:
     bool IsGlobalSignal = false;
     AnsiString SignalName;
     TCsList<TCsAttribute> Attributes;
+    AnsiString GateName;
+    // PINNUM: the part pin id of a terminal (1-based terminal index).
+    std::vector<std::pair<int32_t, int32_t>> PinNumbers;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };

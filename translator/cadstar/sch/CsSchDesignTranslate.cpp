@@ -180,30 +180,130 @@ void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
     OleCheck(document->AddSchObject(power.get()));
 }
 
-// The instance's attributes as parameters: hidden unless it is the value,
-// which the comment then shows.
-void AddInstanceParameters(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
-                           ISch_Component* component) {
+// The part's attributes and then the instance's as parameters: hidden
+// unless it is the value, which the comment then names; a part's PACKAGE
+// is also the component's footprint, its "(PartDescription)" the
+// component's description.
+void AddParameters(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent* part,
+                   ISch_Component* component) {
     ComPtr<ISch_Parameter> comment =
         ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); });
     if (comment) OleCheck(comment->SetState_IsHidden(true));
     const TCsAssignments& assignments = archive.GetAssignments();
+    auto nameOf = [&](const TCsAttribute& a) -> const TCsAttributeName* {
+        return assignments.CodeDefs ? assignments.CodeDefs->FindAttributeName(a.Id) : nullptr;
+    };
+    TLocation at;
+    OleCheck(component->GetState_Location(at));
+    std::map<AnsiString, ComPtr<ISch_Parameter>, TTextLess> partParameters;
+    if (part) {
+        if (const TCsAttribute* description = part->FindAttributeByName("(PartDescription)", assignments))
+            OleCheck(component->SetState_ComponentDescription(AnsiToWide(description->Value)));
+        for (const auto& attribute : part->Attributes) {
+            const TCsAttributeName* name = attribute ? nameOf(*attribute) : nullptr;
+            if (!name || (!name->Name.empty() && name->Name.front() == '(' && name->Name.back() == ')')) continue;
+            ComPtr<ISch_Parameter> parameter = CreateParameter(*attribute, *name);
+            if (!parameter) continue;
+            OleCheck(parameter->SetState_Location(at));
+            OleCheck(component->AddSchObject(parameter.get()));
+            partParameters.emplace(name->Name, parameter);
+            if (UpperCase(name->Name) == "PACKAGE")
+                if (ComPtr<ISch_Implementation> model = NewSchObjectAs<ISch_Implementation>(eSchImplementation)) {
+                    OleCheck(model->SetState_ModelName(AnsiToWide(attribute->Value)));
+                    OleCheck(model->SetState_ModelType(AnsiToWide("PCBLIB")));
+                    OleCheck(component->AddSchObject(model.get()));
+                }
+        }
+    }
     for (const auto& attribute : placed.Attributes) {
-        const TCsAttributeName* name = assignments.CodeDefs ? assignments.CodeDefs->FindAttributeName(attribute->Id) : nullptr;
+        const TCsAttributeName* name = attribute ? nameOf(*attribute) : nullptr;
         if (!name) continue;
-        ComPtr<ISch_Parameter> parameter = CreateParameter(*attribute, *name);
-        if (!parameter) continue;
-        TLocation at;
-        OleCheck(component->GetState_Location(at));
-        OleCheck(parameter->SetState_Location(at));
+        ComPtr<ISch_Parameter> parameter;
+        if (auto found = partParameters.find(name->Name); found != partParameters.end()) {
+            parameter = found->second;
+        } else {
+            parameter = CreateParameter(*attribute, *name);
+            if (!parameter) continue;
+            OleCheck(parameter->SetState_Location(at));
+            OleCheck(component->AddSchObject(parameter.get()));
+        }
         if (const TCsTextCode* code = assignments.FindTextCode(attribute->Location.TextCodeId))
             ApplyTextProps(attribute->Location, code, parameter.get());
         if (UpperCase(name->Name) == "VALUE") {
             OleCheck(parameter->SetState_IsHidden(false));
             if (comment) OleCheck(comment->SetState_Text(AnsiToWide("=" + name->Name)));
         }
-        OleCheck(component->AddSchObject(parameter.get()));
     }
+}
+
+// The part pin of a host pin: its number, its name from the part pin's
+// label, and for a pin of a signal its hidden net with the power type.
+void SetupPartPin(const TCsComponentDef& definition, const TCsComponentGateDefPin* partPin, ISch_Pin* pin) {
+    if (!partPin) return;
+    OleCheck(pin->SetState_Designator(AnsiToWide(partPin->PinDisplayName())));
+    OleCheck(pin->SetState_Name(AnsiToWide(QuotedNameToHost(partPin->PinLabel))));
+    if (!partPin->PinSignal.empty()) {
+        OleCheck(pin->SetState_HiddenNetName(AnsiToWide(partPin->PinSignal)));
+        OleCheck(pin->SetState_IsHidden(true));
+        OleCheck(pin->SetState_Electrical(7));
+    }
+    const AnsiString group = definition.PinEquivalenceGroupOf(partPin->PinId);
+    if (!group.empty()) OleCheck(pin->SetState_SwapId_Pin(AnsiToWide(group)));
+}
+
+std::vector<ComPtr<ISch_Pin>> PinsOf(const TSchObjectList& list) {
+    std::vector<ComPtr<ISch_Pin>> pins;
+    for (const auto& o : list)
+        if (ComPtr<ISch_Pin> pin = o ? o.as<ISch_Pin>() : nullptr) pins.push_back(pin);
+    return pins;
+}
+
+// Every gate of a gated part drawn as its part; the instance's gate current
+// (the first when it names none the part has), its pins numbered from the
+// instance's pin numbers or else the part's pins of that gate.
+void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent& part,
+              ISch_Component* component) {
+    const TCsComponentDef& definition = part.Definition;
+    const int n = definition.GateCount();
+    int current = 0;
+    for (int i = 1; i <= n; ++i)
+        if (const TCsComponentGateDef* gate = definition.Gate(i - 1); gate && gate->Id == placed.GateName) current = i;
+    if (current == 0) current = 1;
+    OleCheck(component->SetState_PartCount(n));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    for (int i = 1; i <= n; ++i) {
+        const TCsComponentGateDef* gate = definition.Gate(i - 1);
+        if (!gate) continue;
+        const auto* symbol = dynamic_cast<const TCsSchSymbol*>(archive.GetLibrary().FindSymbolByNames(gate->SymbolRef));
+        if (!symbol) {
+            AddMessage("Symbol ref \"" + gate->SymbolRef.Name + "\" not found");
+            continue;
+        }
+        TSchObjectList pins, figures, texts;
+        TranslateSymbolPins(*symbol, pins);
+        TranslateSymbolFigures(*symbol, assignments, figures);
+        TranslateSymbolTexts(*symbol, assignments, texts);
+        const std::vector<ComPtr<ISch_Pin>> hostPins = PinsOf(pins);
+        for (size_t k = 1; k <= hostPins.size(); ++k) {
+            const int32_t terminal = static_cast<int32_t>(k);
+            const TCsComponentGateDefPin* partPin = nullptr;
+            bool numbered = false;
+            if (i == current)
+                for (const auto& [t, pinId] : placed.PinNumbers)
+                    if (t == terminal) {
+                        partPin = definition.FindPinById(pinId);
+                        numbered = true;
+                        break;
+                    }
+            if (!partPin) partPin = definition.FindPin(gate->Id, terminal);
+            SetupPartPin(definition, partPin, hostPins[k - 1].get());
+            if (i == current) OleCheck(hostPins[k - 1]->SetState_ShowDesignator(numbered));
+        }
+        AddObjectsToComponent(figures, i, component);
+        AddObjectsToComponent(texts, i, component);
+        AddObjectsToComponent(pins, i, component);
+    }
+    OleCheck(component->SetState_CurrentPartID(current));
 }
 
 void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, ISch_Document* document) {
@@ -217,23 +317,32 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
         return;
     }
     AnsiString libReference = symbol->Name;
+    const TCsComponent* part = nullptr;
     if (!placed.PartRef.empty()) {
-        if (const TCsComponent* part = archive.PartDefs.FindComponent(placed.PartRef)) libReference = part->Name;
+        part = archive.PartDefs.FindComponent(placed.PartRef);
+        if (part) libReference = part->Name;
         else AddMessage("Part ref \"" + placed.PartRef + "\" not found");
     }
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
-    if (!component) return;
+    if (!component) {
+        AddMessage("Error creating component instance");
+        return;
+    }
     OleCheck(component->SetState_LibReference(AnsiToWide(libReference)));
-    OleCheck(component->SetState_PartCount(1));
-    OleCheck(component->SetState_CurrentPartID(1));
     const TCsAssignments& assignments = archive.GetAssignments();
-    TSchObjectList pins, figures, texts;
-    TranslateSymbolPins(*symbol, pins);
-    TranslateSymbolFigures(*symbol, assignments, figures);
-    TranslateSymbolTexts(*symbol, assignments, texts);
-    AddObjectsToComponent(figures, 1, component.get());
-    AddObjectsToComponent(texts, 1, component.get());
-    AddObjectsToComponent(pins, 1, component.get());
+    if (part && part->Definition.GateCount() > 0) {
+        AddGates(archive, placed, *part, component.get());
+    } else {
+        OleCheck(component->SetState_PartCount(1));
+        OleCheck(component->SetState_CurrentPartID(1));
+        TSchObjectList pins, figures, texts;
+        TranslateSymbolPins(*symbol, pins);
+        TranslateSymbolFigures(*symbol, assignments, figures);
+        TranslateSymbolTexts(*symbol, assignments, texts);
+        AddObjectsToComponent(figures, 1, component.get());
+        AddObjectsToComponent(texts, 1, component.get());
+        AddObjectsToComponent(pins, 1, component.get());
+    }
     // The component holds its drawing about its own location: placing it
     // moves the drawing along.
     OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
@@ -246,7 +355,7 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
             if (const TCsTextCode* code = assignments.FindTextCode(placed.CompNameLocation.TextCodeId))
                 ApplyTextProps(placed.CompNameLocation, code, designator.get());
     }
-    AddInstanceParameters(archive, placed, component.get());
+    AddParameters(archive, placed, part, component.get());
     OleCheck(document->AddSchObject(component.get()));
 }
 

@@ -86,7 +86,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out_ + "Imported o.PrjPcb/";
     const std::string main = Dump(folder + "Main.SchDoc");
-    EXPECT_EQ(TopLevel(main, "Component"), 2u) << main;
+    EXPECT_EQ(TopLevel(main, "Component"), 3u) << main;
     const struct {
         const char* what;
         std::vector<std::string> parts;
@@ -103,6 +103,17 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"value", {"Name=\"VALUE\" Text=\"10k\"", "Location=(100mil,90mil)", "IsHidden=False"}, 1},
         {"other attribute", {"Name=\"Tolerance\" Text=\"1%\"", "IsHidden=True"}, 1},
         {"comment", {"Name=\"Comment\" Text=\"=VALUE\""}, 1},
+        // A gated part: every gate a part, the named one current; its pins
+        // numbered from the instance, else from the part's pins of the gate.
+        {"gated part", {"Component Location=(500mil,100mil)", "LibReference=\"NAND\"",
+                        "ComponentDescription=\"Quad NAND\"", "PartCount=3", "CurrentPartID=2"}, 1},
+        {"numbered by instance", {"Pin ", "Designator=\"3\"", "ShowDesignator=True", "OwnerPartId=2"}, 1},
+        {"signal pin", {"Pin ", "Designator=\"4\"", "IsHidden=True", "ShowDesignator=False", "Electrical=7",
+                        "HiddenNetName=\"GND\"", "OwnerPartId=2"}, 1},
+        {"other gate's pin", {"Pin ", "Name=\"\\\\A\"", "Designator=\"IN1\"", "OwnerPartId=1"}, 1},
+        {"package", {"Parameter ", "Name=\"PACKAGE\" Text=\"DIP14\"", "IsHidden=True"}, 1},
+        {"footprint", {"Implementation ", "ModelName=\"DIP14\"", "ModelType=\"PCBLIB\""}, 1},
+        {"description is no parameter", {"Name=\"(PartDescription)\""}, 0},
         {"power", {"PowerObject ", "Text=\"GND\"", "Location=(100mil,50mil)", "Orientation=3"}, 1},
         // A code without a font is Courier New, of 0.166 of its height in mils.
         {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)", "(Courier New 17)"}, 1},
@@ -160,6 +171,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     const std::string log = ReadFile(folder + "o.LOG");
     EXPECT_TRUE(Contains(log, "Unable to translate - symbol has more than 1 pin")) << log;
     EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
+    EXPECT_TRUE(Contains(log, "Symbol ref \"MISSINGSYM\" not found")) << log;
 }
 
 // Blocks: one naming a child sheet becomes a sheet symbol with an entry per

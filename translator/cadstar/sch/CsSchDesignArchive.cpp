@@ -101,7 +101,21 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         PinNumbers.emplace_back(terminal, pin);
         return 1;
     }
+    if (keyword == "SYMPINNAME") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        int32_t terminal = 0;
+        if (!t.TryReadInteger(terminal)) return 0;
+        const AnsiString name = FirstQuoted(child.Value);
+        if (name.empty()) return 0;
+        PinNames.emplace_back(terminal, name);
+        return 1;
+    }
     if (keyword == "SYMBOLVARIANT") {
+        if (child.FindChild("SIGNALREF")) {
+            IsSignalRef = true;
+            return 1;
+        }
         if (TNode* signal = child.FindChild("GLOBALSIGNAL")) {
             SignalName = FirstQuoted(signal->Value);
             IsGlobalSignal = !SignalName.empty();

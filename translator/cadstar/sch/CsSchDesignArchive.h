@@ -44,6 +44,10 @@ public:
     AnsiString SignalName;
     TCsList<TCsAttribute> Attributes;
     AnsiString GateName;
+    // A signal reference's symbol is drawing that names a signal.
+    bool IsSignalRef = false;
+    // SYMPINNAME: the pin name of a terminal (connector pins name theirs).
+    std::vector<std::pair<int32_t, AnsiString>> PinNames;
     // PINNUM: the part pin id of a terminal (1-based terminal index).
     std::vector<std::pair<int32_t, int32_t>> PinNumbers;
     bool ParseTokens(TStringTokenizer& tokens) override;

@@ -306,6 +306,103 @@ void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
     OleCheck(component->SetState_CurrentPartID(current));
 }
 
+// Drawing that names a signal: a graphical component of the symbol, its
+// pins without number or name, no designator or comment.
+void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
+                    ISch_Document* document) {
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) return;
+    const TCsAssignments& assignments = archive.GetAssignments();
+    TSchObjectList pins, figures, texts;
+    TranslateSymbolPins(symbol, pins);
+    TranslateSymbolFigures(symbol, assignments, figures);
+    TranslateSymbolTexts(symbol, assignments, texts);
+    for (const auto& pin : PinsOf(pins)) {
+        OleCheck(pin->SetState_ShowDesignator(false));
+        OleCheck(pin->SetState_ShowName(false));
+    }
+    AddObjectsToComponent(pins, 1, component.get());
+    AddObjectsToComponent(figures, 1, component.get());
+    AddObjectsToComponent(texts, 1, component.get());
+    OleCheck(component->SetState_ComponentKind(2));
+    OleCheck(component->SetState_LibReference(AnsiToWide(symbol.DisplayName())));
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); })) {
+        OleCheck(designator->SetState_Text(WideString()));
+        OleCheck(designator->SetState_IsHidden(true));
+    }
+    if (ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& x) { return component->GetState_SchComment(x); })) {
+        OleCheck(comment->SetState_Text(WideString()));
+        OleCheck(comment->SetState_IsHidden(true));
+    }
+    OleCheck(component->SetState_CurrentPartID(1));
+    OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
+    OleCheck(document->AddSchObject(component.get()));
+}
+
+bool IsConnectorSymbol(const TCsSchSymbol& symbol) { return UpperCase(symbol.Name) == "CONNECTOR"; }
+
+// One pin of a connector: a component of one part per pin of the part
+// (its maximum pin number), the instance's pin current.
+void PlaceConnector(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
+                    ISch_Document* document) {
+    // The part of the connector: that of its first pin with a part reference.
+    const TCsComponent* part = nullptr;
+    for (const auto& other : archive.Schematic.Symbols)
+        if (other && other->CompName == placed.CompName && !other->PartRef.empty()) {
+            part = archive.PartDefs.FindComponent(other->PartRef);
+            break;
+        }
+    if (!part) return;
+    AnsiString pinName;
+    if (!placed.PinNames.empty()) pinName = placed.PinNames.front().second;
+    else if (!placed.PinNumbers.empty()) pinName = IntToStr(int64_t{placed.PinNumbers.front().second});
+    else {
+        AddMessage("Connector pin name not found");
+        return;
+    }
+    if (symbol.Terminals.size() != 1) {
+        AddMessage("Invalid symbol terminal count");
+        return;
+    }
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) {
+        AddMessage("Error creating component instance");
+        return;
+    }
+    const TCsComponentDef& definition = part->Definition;
+    const int32_t pins = std::max<int32_t>(definition.MaxPin, 1);
+    OleCheck(component->SetState_PartCount(pins));
+    OleCheck(component->SetState_CurrentPartID(1));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    for (int32_t k = 1; k <= pins; ++k) {
+        const TCsComponentGateDefPin* partPin = definition.FindPinById(k);
+        const AnsiString label = partPin ? partPin->PinDisplayName() : IntToStr(int64_t{k});
+        TSchObjectList made, figures, texts;
+        TranslateSymbolPins(symbol, made);
+        for (const auto& pin : PinsOf(made)) {
+            if (label == pinName) OleCheck(component->SetState_CurrentPartID(k));
+            OleCheck(pin->SetState_Designator(AnsiToWide(label)));
+            break;
+        }
+        TranslateSymbolFigures(symbol, assignments, figures);
+        TranslateSymbolTexts(symbol, assignments, texts);
+        AddObjectsToComponent(figures, k, component.get());
+        AddObjectsToComponent(texts, k, component.get());
+        AddObjectsToComponent(made, k, component.get());
+    }
+    OleCheck(component->SetState_LibReference(AnsiToWide(part->Name)));
+    OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); }))
+        OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
+    AddParameters(archive, placed, part, component.get());
+    OleCheck(document->AddSchObject(component.get()));
+}
+
 void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, ISch_Document* document) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     if (!symbol) {
@@ -314,6 +411,14 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
     }
     if (placed.IsGlobalSignal) {
         PlacePowerObject(placed, *symbol, document);
+        return;
+    }
+    if (placed.IsSignalRef) {
+        PlaceSignalRef(archive, placed, *symbol, document);
+        return;
+    }
+    if (IsConnectorSymbol(*symbol)) {
+        PlaceConnector(archive, placed, *symbol, document);
         return;
     }
     AnsiString libReference = symbol->Name;

@@ -86,7 +86,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out_ + "Imported o.PrjPcb/";
     const std::string main = Dump(folder + "Main.SchDoc");
-    EXPECT_EQ(TopLevel(main, "Component"), 3u) << main;
+    EXPECT_EQ(TopLevel(main, "Component"), 6u) << main;
     const struct {
         const char* what;
         std::vector<std::string> parts;
@@ -114,6 +114,19 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"package", {"Parameter ", "Name=\"PACKAGE\" Text=\"DIP14\"", "IsHidden=True"}, 1},
         {"footprint", {"Implementation ", "ModelName=\"DIP14\"", "ModelType=\"PCBLIB\""}, 1},
         {"description is no parameter", {"Name=\"(PartDescription)\""}, 0},
+        // Connector pins: one part per pin of the part, the instance's pin
+        // current (by its pin number, or its pin name); the pins named by
+        // the part's pins.
+        {"connector by number", {"Component Location=(0mil,200mil)", "LibReference=\"HEADER_4\"", "PartCount=4",
+                                 "CurrentPartID=3"}, 1},
+        {"connector by name", {"Component Location=(0mil,300mil)", "PartCount=4", "CurrentPartID=2"}, 1},
+        {"connector pin names", {"Pin Location=(0mil,300mil)", "Designator=\"B\"", "OwnerPartId=2"}, 1},
+        {"connector pin numbers", {"Pin Location=(0mil,200mil)", "Designator=\"4\"", "OwnerPartId=4"}, 1},
+        {"connector without its pin", {"Component Location=(0mil,400mil)"}, 0},
+        // A signal reference: drawing of kind 2 named after its symbol.
+        {"signal reference", {"Component Location=(300mil,300mil)", "LibReference=\"SIGREF (A)\"",
+                              "ComponentKind=2"}, 1},
+        {"signal reference pin", {"Pin Location=(310mil,300mil)", "ShowName=False ShowDesignator=False"}, 1},
         {"power", {"PowerObject ", "Text=\"GND\"", "Location=(100mil,50mil)", "Orientation=3"}, 1},
         // A code without a font is Courier New, of 0.166 of its height in mils.
         {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)", "(Courier New 17)"}, 1},
@@ -172,6 +185,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     EXPECT_TRUE(Contains(log, "Unable to translate - symbol has more than 1 pin")) << log;
     EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
     EXPECT_TRUE(Contains(log, "Symbol ref \"MISSINGSYM\" not found")) << log;
+    EXPECT_TRUE(Contains(log, "Connector pin name not found")) << log;
 }
 
 // Blocks: one naming a child sheet becomes a sheet symbol with an entry per

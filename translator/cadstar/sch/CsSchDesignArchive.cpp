@@ -275,6 +275,10 @@ int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
         SignalName = FirstQuoted(child.Value);
         return 1;
     }
+    if (keyword == "NETCODE") {
+        NetCode = Trim(child.Value);
+        return !NetCode.empty();
+    }
     if (keyword == "SIGNUM") {
         SignalNumber = Trim(child.Value);
         return 1;

@@ -125,6 +125,7 @@ public:
 
 class TCsSchNet : public TCsSetObject {
 public:
+    AnsiString NetCode;
     AnsiString SignalName;
     AnsiString SignalNumber;
     TCsList<TCsSchNetTerm> Terms;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "CsSchDesignArchive.h"
+#include "CsSchDisplay.h"
 #include "CsSchFigure.h"
 #include "CsSchSymbolTranslate.h"
 #include "RT_ClientServerInterface.h"
@@ -14,6 +15,31 @@
 #include "TranslateUtils.h"
 
 namespace {
+
+// The current display's colour settings of an item kind (nil without one).
+const TCsColorSettings* SymbolOutlines() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolOutlineSettings() : nullptr;
+}
+const TCsColorSettings* SymbolPins() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolPinSettings() : nullptr;
+}
+const TCsColorSettings* SymbolTexts() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolTextSettings() : nullptr;
+}
+// A colour of the current display, when it gives one.
+bool Colour(const TCsColor* (*pick)(const TCsSchDisplay&), int32_t& colour) {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    const TCsColor* c = d ? pick(*d) : nullptr;
+    if (c) colour = c->ColorRef();
+    return c != nullptr;
+}
+void Paint(ISch_GraphicalObject* object, const TCsColor* (*pick)(const TCsSchDisplay&)) {
+    int32_t colour = 0;
+    if (object && Colour(pick, colour)) OleCheck(object->SetState_Color(colour));
+}
 
 template <class T>
 ComPtr<T> NewSchObjectAs(int32_t kind) {
@@ -177,6 +203,7 @@ void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
     OleCheck(power->MoveByXY(ToHostCoord(placed.Position.X), ToHostCoord(placed.Position.Y)));
     OleCheck(power->SetState_ShowNetName(true));
     OrientAtPlacement(placed, power.get());
+    Paint(power.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.GlobalSignalShapeColor(); });
     OleCheck(document->AddSchObject(power.get()));
 }
 
@@ -280,9 +307,9 @@ void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
             continue;
         }
         TSchObjectList pins, figures, texts;
-        TranslateSymbolPins(*symbol, pins);
-        TranslateSymbolFigures(*symbol, assignments, figures);
-        TranslateSymbolTexts(*symbol, assignments, texts);
+        TranslateSymbolPins(*symbol, pins, SymbolPins());
+        TranslateSymbolFigures(*symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(*symbol, assignments, texts, SymbolTexts());
         const std::vector<ComPtr<ISch_Pin>> hostPins = PinsOf(pins);
         for (size_t k = 1; k <= hostPins.size(); ++k) {
             const int32_t terminal = static_cast<int32_t>(k);
@@ -314,9 +341,10 @@ void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& p
     if (!component) return;
     const TCsAssignments& assignments = archive.GetAssignments();
     TSchObjectList pins, figures, texts;
-    TranslateSymbolPins(symbol, pins);
-    TranslateSymbolFigures(symbol, assignments, figures);
-    TranslateSymbolTexts(symbol, assignments, texts);
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    TranslateSymbolPins(symbol, pins, display ? &display->SignalRefPinSettings() : nullptr);
+    TranslateSymbolFigures(symbol, assignments, figures, display ? &display->SignalRefShapeSettings() : nullptr);
+    TranslateSymbolTexts(symbol, assignments, texts, display ? &display->SignalRefTextSettings() : nullptr);
     for (const auto& pin : PinsOf(pins)) {
         OleCheck(pin->SetState_ShowDesignator(false));
         OleCheck(pin->SetState_ShowName(false));
@@ -381,14 +409,14 @@ void PlaceConnector(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& p
         const TCsComponentGateDefPin* partPin = definition.FindPinById(k);
         const AnsiString label = partPin ? partPin->PinDisplayName() : IntToStr(int64_t{k});
         TSchObjectList made, figures, texts;
-        TranslateSymbolPins(symbol, made);
+        TranslateSymbolPins(symbol, made, SymbolPins());
         for (const auto& pin : PinsOf(made)) {
             if (label == pinName) OleCheck(component->SetState_CurrentPartID(k));
             OleCheck(pin->SetState_Designator(AnsiToWide(label)));
             break;
         }
-        TranslateSymbolFigures(symbol, assignments, figures);
-        TranslateSymbolTexts(symbol, assignments, texts);
+        TranslateSymbolFigures(symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(symbol, assignments, texts, SymbolTexts());
         AddObjectsToComponent(figures, k, component.get());
         AddObjectsToComponent(texts, k, component.get());
         AddObjectsToComponent(made, k, component.get());
@@ -441,9 +469,9 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
         OleCheck(component->SetState_PartCount(1));
         OleCheck(component->SetState_CurrentPartID(1));
         TSchObjectList pins, figures, texts;
-        TranslateSymbolPins(*symbol, pins);
-        TranslateSymbolFigures(*symbol, assignments, figures);
-        TranslateSymbolTexts(*symbol, assignments, texts);
+        TranslateSymbolPins(*symbol, pins, SymbolPins());
+        TranslateSymbolFigures(*symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(*symbol, assignments, texts, SymbolTexts());
         AddObjectsToComponent(figures, 1, component.get());
         AddObjectsToComponent(texts, 1, component.get());
         AddObjectsToComponent(pins, 1, component.get());
@@ -457,8 +485,10 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
         ComPtr<ISch_Designator> designator = ComPtr<ISch_Designator>::attach(rawDesignator);
         OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
         if (placed.HasCompNameLocation)
-            if (const TCsTextCode* code = assignments.FindTextCode(placed.CompNameLocation.TextCodeId))
+            if (const TCsTextCode* code = assignments.FindTextCode(placed.CompNameLocation.TextCodeId)) {
                 ApplyTextProps(placed.CompNameLocation, code, designator.get());
+                Paint(designator.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.SymbolNameColor(); });
+            }
     }
     AddParameters(archive, placed, part, component.get());
     OleCheck(document->AddSchObject(component.get()));
@@ -468,16 +498,30 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
 void PlaceSheetDrawing(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
     auto onSheet = [&](const AnsiString& id) { return id == sheet.Id || id == "ALL_SHEETS"; };
     TSchObjectList made;
-    for (const auto& figure : archive.Schematic.Figures)
-        if (figure && onSheet(figure->LayerId)) TranslateSchFigure(*figure, archive.GetAssignments(), made);
-    for (const auto& text : archive.Schematic.Texts)
-        if (text && onSheet(text->LayerId)) TranslateSchText(*text, archive.GetAssignments(), made);
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    for (const auto& figure : archive.Schematic.Figures) {
+        if (!figure || !onSheet(figure->LayerId)) continue;
+        TSchObjectList one;
+        TranslateSchFigure(*figure, archive.GetAssignments(), one);
+        if (const TCsColor* c = display ? display->FigureColor(figure->LineCodeId) : nullptr)
+            SetObjectsColour(one, c->ColorRef());
+        made.insert(made.end(), one.begin(), one.end());
+    }
+    for (const auto& text : archive.Schematic.Texts) {
+        if (!text || !onSheet(text->LayerId)) continue;
+        TSchObjectList one;
+        TranslateSchText(*text, archive.GetAssignments(), one);
+        if (const TCsColor* c = display ? display->TextColor(text->TextCodeId) : nullptr)
+            SetObjectsColour(one, c->ColorRef());
+        made.insert(made.end(), one.begin(), one.end());
+    }
     for (const auto& object : made) OleCheck(document->AddSchObject(object.get()));
 }
 
-void AddWire(const std::vector<TLocation>& points, ISch_Document* document) {
+void AddWire(const std::vector<TLocation>& points, ISch_Document* document, const TCsColor* colour = nullptr) {
     ComPtr<ISch_Wire> wire = NewSchObjectAs<ISch_Wire>(eSchWire);
     if (!wire) return;
+    if (colour) OleCheck(wire->SetState_Color(colour->ColorRef()));
     OleCheck(wire->SetState_VerticesCount(static_cast<int32_t>(points.size())));
     for (size_t i = 0; i < points.size(); ++i) OleCheck(wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]));
     OleCheck(document->AddSchObject(wire.get()));
@@ -505,7 +549,10 @@ bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, c
                        " has no drawable path: it is not imported");
         return false;
     }
-    if (document) AddWire(points, document);
+    if (document) {
+        const TCsSchDisplay* display = GetCurrentDisplay();
+        AddWire(points, document, display ? display->ConnColor(net.NetCode) : nullptr);
+    }
     return true;
 }
 
@@ -520,6 +567,7 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
         if (ComPtr<ISch_Junction> junction = NewSchObjectAs<ISch_Junction>(eSchJunction)) {
             OleCheck(junction->SetState_Location(ToHostLocation(point->Position.X, point->Position.Y)));
             OleCheck(junction->SetState_Size(1));
+            Paint(junction.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.JunctionColor(); });
             OleCheck(document->AddSchObject(junction.get()));
         }
     }
@@ -570,6 +618,7 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
         if (ComPtr<ISch_NetLabel> label = NewSchObjectAs<ISch_NetLabel>(eSchNetLabel)) {
             OleCheck(label->SetState_Location(ToHostLocation(at.At.X, at.At.Y)));
             OleCheck(label->SetState_Text(AnsiToWide(name)));
+            Paint(label.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.SignalNameColor(); });
             OleCheck(document->AddSchObject(label.get()));
         }
     }
@@ -708,6 +757,7 @@ void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, ISch_Doc
     for (size_t i = 0; i < bus.Path.size(); ++i)
         OleCheck(host->SetState_Vertex(static_cast<int32_t>(i + 1), ToHostLocation(bus.Path[i].first, bus.Path[i].second)));
     OleCheck(host->SetState_LineWidth(code->SchLineWidth()));
+    Paint(host.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.BusColor(); });
     OleCheck(document->AddSchObject(host.get()));
 }
 
@@ -771,8 +821,11 @@ ComPtr<ISch_Component> DocSymbolComponent(const TCsSchDesignArchive& archive, co
         TSchSymbolPointsKept kept(*symbol);
         const double n = doc.ScaleNumerator, d = doc.ScaleDenominator;
         if (n != 0 && d != 0 && n != d) symbol->Scale(n / d);
-        TranslateSymbolFigures(*symbol, archive.GetAssignments(), figures);
-        TranslateSymbolTexts(*symbol, archive.GetAssignments(), texts);
+        const TCsSchDisplay* display = GetCurrentDisplay();
+        TranslateSymbolFigures(*symbol, archive.GetAssignments(), figures,
+                               display ? &display->DocSymbolOutlineSettings() : nullptr);
+        TranslateSymbolTexts(*symbol, archive.GetAssignments(), texts,
+                             display ? &display->DocSymbolTextSettings() : nullptr);
     }
     AddObjectsToComponent(figures, 1, component.get());
     AddObjectsToComponent(texts, 1, component.get());
@@ -871,6 +924,11 @@ const std::vector<const TCsSchNet*>& TSchDesignIndex::NetsOn(const AnsiString& s
 void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
                        const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
     if (!document) return;
+    if (const TCsSchDisplay* display = GetCurrentDisplay())
+        if (const TCsColor* background = display->BackgroundColor()) {
+            OleCheck(document->SetState_Color(background->ColorRef()));
+            OleCheck(document->SetState_AreaColor(background->ColorRef()));
+        }
     struct TIndexInUse {
         explicit TIndexInUse(const TSchDesignIndex& index) { g_index = &index; }
         ~TIndexInUse() { g_index = nullptr; }

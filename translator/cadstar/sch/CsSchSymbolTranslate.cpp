@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CsSchDisplay.h"
 #include "CsSchFigure.h"
 #include "Rt_Schematic.h"
 #include "SchTranslateUtils.h"
@@ -82,32 +83,47 @@ void MoveListByMinusOrigin(const TCsSchSymbol& symbol, const TSchObjectList& lis
             MoveByMinusOrigin(symbol, g.get());
 }
 
-void TranslateSymbolPins(const TCsSchSymbol& symbol, TSchObjectList& list) {
+bool DisplayColour(const TCsColorSettings* settings, const AnsiString& code, int32_t& colour) {
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    const TCsColor* c = display && settings ? display->ColorForCode(settings, code) : nullptr;
+    if (c) colour = c->ColorRef();
+    return c != nullptr;
+}
+
+void TranslateSymbolPins(const TCsSchSymbol& symbol, TSchObjectList& list, const TCsColorSettings* colours) {
     TSchObjectList pins;
     for (const auto& terminal : symbol.Terminals) {
         if (!terminal) continue;
         ComPtr<ISch_Pin> pin = CreateHostPin(*terminal);
         if (!pin) continue;
         SetPinGeometry(symbol, pin.get(), *terminal);
+        int32_t colour = 0;
+        if (DisplayColour(colours, AnsiString(), colour)) OleCheck(pin->SetState_Color(colour));
         pins.push_back(pin);
     }
     MoveListByMinusOrigin(symbol, pins);
     list.insert(list.end(), pins.begin(), pins.end());
 }
 
-void TranslateSymbolFigures(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list) {
+void TranslateSymbolFigures(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list,
+                            const TCsColorSettings* colours) {
     for (const auto& figure : symbol.Figures) {
         TSchObjectList made;
         TranslateSchFigure(*figure, assignments, made);
+        int32_t colour = 0;
+        if (DisplayColour(colours, figure->LineCodeId, colour)) SetObjectsColour(made, colour);
         MoveListByMinusOrigin(symbol, made);
         list.insert(list.end(), made.begin(), made.end());
     }
 }
 
-void TranslateSymbolTexts(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list) {
+void TranslateSymbolTexts(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list,
+                          const TCsColorSettings* colours) {
     for (const auto& text : symbol.Texts) {
         TSchObjectList made;
         TranslateSchText(*text, assignments, made);
+        int32_t colour = 0;
+        if (DisplayColour(colours, text->TextCodeId, colour)) SetObjectsColour(made, colour);
         MoveListByMinusOrigin(symbol, made);
         list.insert(list.end(), made.begin(), made.end());
     }

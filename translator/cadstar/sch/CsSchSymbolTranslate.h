@@ -14,9 +14,17 @@ struct ISch_Label;
 void SetPinGeometry(const TCsSchSymbol& symbol, ISch_Pin* pin, const TCsTerminal& terminal);
 // 1, 2 or 3 when the line at the terminal points up, left or down; else 0.
 int32_t PinRotation(const TCsSchSymbol& symbol, const TCsTerminal& terminal);
-void TranslateSymbolPins(const TCsSchSymbol& symbol, TSchObjectList& list);
-void TranslateSymbolFigures(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list);
-void TranslateSymbolTexts(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list);
+// With colour settings of the current display (none: the host's colours),
+// pins take the settings' default colour, figures the colour of their line
+// code and texts that of their text code.
+class TCsColorSettings;
+void TranslateSymbolPins(const TCsSchSymbol& symbol, TSchObjectList& list, const TCsColorSettings* colours = nullptr);
+void TranslateSymbolFigures(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list,
+                            const TCsColorSettings* colours = nullptr);
+void TranslateSymbolTexts(const TCsSchSymbol& symbol, const TCsAssignments& assignments, TSchObjectList& list,
+                          const TCsColorSettings* colours = nullptr);
+// The colour of the code in the settings of the current display, if any.
+bool DisplayColour(const TCsColorSettings* settings, const AnsiString& code, int32_t& colour);
 // The text takes the properties of the symbol's location for the attribute
 // id (or attribute name) when it has one with a known text code.
 bool ApplyTextLocById(const TCsSchSymbol& symbol, ISch_Label* text, const AnsiString& attributeId,

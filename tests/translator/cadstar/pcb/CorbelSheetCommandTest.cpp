@@ -133,6 +133,19 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"font of a code", {"Label ", "Text=\"Every sheet\"", "(Arial 8)"}, 1},
         {"every sheet", {"Label ", "Text=\"Every sheet\""}, 1},
         {"sheet line", {"Line Location=(100mil,0mil)", "Corner=(0mil,0mil)"}, 1},
+        // Display colours (0x00BBGGRR): symbol outlines, pins and names; sheet
+        // figures by line code; wires by net code; junctions, signal names
+        // and global signals; the background.
+        {"outline colour", {"Line Location=(110mil,100mil)", "Color=0x0000FF"}, 1},
+        {"pin colour", {"Pin Location=(110mil,100mil)", "Color=0xFF0000"}, 1},
+        {"name colour", {"Name=\"Designator\" Text=\"R1\"", "Color=0x00FF00"}, 1},
+        {"sheet figure colour", {"Line Location=(100mil,0mil)", "Color=0xFF0000"}, 1},
+        {"wire of a coloured code", {"Wire ", "Vertices=[(140mil,100mil) (200mil,100mil)]", "Color=0x00FF00"}, 1},
+        {"wire of the default", {"Wire ", "Vertices=[(100mil,100mil) (100mil,50mil)]", "Color=0x0000FF"}, 1},
+        {"junction colour", {"Junction ", "Color=0xFF0000"}, 1},
+        {"signal name colour", {"NetLabel ", "Text=\"OUT\"", "Color=0x0000FF"}, 1},
+        {"global signal colour", {"PowerObject ", "Color=0x00FF00"}, 1},
+        {"background", {"Document ", "Color=0x302010", "AreaColor=0x302010"}, 1},
         // Wires end at the pins' connection points, also of the turned one.
         {"wire to power", {"Wire ", "Vertices=[(100mil,100mil) (100mil,50mil)]"}, 1},
         {"wire to turned", {"Wire ", "Vertices=[(140mil,100mil) (200mil,100mil)]"}, 1},

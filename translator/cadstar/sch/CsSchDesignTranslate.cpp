@@ -858,13 +858,42 @@ void TranslateSheetDocSymbols(const TCsSchDesignArchive& archive, const TCsSheet
 }
 
 void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* document) {
+    // The farthest right and top any object on the sheet reaches.
+    int32_t maxRight = 0, maxTop = 0;
+    ComPtr<ISch_Iterator> iterator =
+        ComFetch<ISch_Iterator>([&](ISch_Iterator*& i) { return document->SchIterator_Create(i); });
+    if (iterator) {
+        OleCheck(iterator->SetIteratorMode(eIterateFirstLevel));
+        ISch_BasicContainer* raw = nullptr;
+        OleCheck(iterator->FirstSchObject(raw));
+        while (raw) {
+            ComPtr<ISch_BasicContainer> object = ComPtr<ISch_BasicContainer>::attach(raw);
+            if (ComPtr<ISch_GraphicalObject> g = object.as<ISch_GraphicalObject>()) {
+                TCoordRect r;
+                if (SUCCEEDED(g->GetState_BoundingRectangle(r))) {
+                    maxRight = std::max({maxRight, r.Left, r.Right});
+                    maxTop = std::max({maxTop, r.Bottom, r.Top});
+                }
+            }
+            raw = nullptr;
+            OleCheck(iterator->NextSchObject(raw));
+        }
+        OleCheck(document->SchIterator_Destroy(iterator.get()));
+    }
+    // The design area when it is given by its two corners, grown to hold
+    // every object; else the objects' extent.
+    int32_t width = maxRight, height = maxTop;
     const TCsDesignArea& area = archive.GetAssignments().Settings.DesignArea;
-    if (area.PointCount() < 2) return;
-    const TCsPoint* a = area.Point(0);
-    const TCsPoint* b = area.Point(1);
+    if (area.PointCount() == 2) {
+        const TCsPoint* a = area.Point(0);
+        const TCsPoint* b = area.Point(1);
+        width = std::max(width, ToHostCoord(std::abs(b->X - a->X)));
+        height = std::max(height, ToHostCoord(std::abs(b->Y - a->Y)));
+    }
+    if (width <= 0 || height <= 0) return;
     OleCheck(document->SetState_UseCustomSheet(true));
-    OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
-    OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
+    OleCheck(document->SetState_CustomX(width));
+    OleCheck(document->SetState_CustomY(height));
 }
 
 void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
@@ -933,7 +962,6 @@ void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex
         explicit TIndexInUse(const TSchDesignIndex& index) { g_index = &index; }
         ~TIndexInUse() { g_index = nullptr; }
     } inUse(index);
-    SizeSheetFromDesignArea(archive, document);
     for (const auto& [id, block] : archive.Schematic.Blocks)
         if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
     for (const auto& [id, bus] : archive.Schematic.Buses)
@@ -941,4 +969,5 @@ void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex
     PlaceSheetDrawing(archive, sheet, document);
     for (const TCsPlacedSymbol* placed : index.SymbolsOn(sheet.Id)) PlaceSymbol(archive, *placed, document);
     for (const TCsSchNet* net : index.NetsOn(sheet.Id)) PlaceNet(archive, *net, sheet, document);
+    SizeSheetFromDesignArea(archive, document);
 }

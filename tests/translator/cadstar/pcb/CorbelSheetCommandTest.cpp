@@ -270,6 +270,33 @@ TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
     EXPECT_FALSE(Contains(log, "Translate block \"BK2\"")) << log;
 }
 
+// A sheet is as large as its design area of two corners, grown to hold its
+// objects; without such an area it is as large as its objects reach.
+TEST_F(CorbelSheetCommand, SheetsAreSizedFromTheirAreaAndTheirObjects) {
+    const struct {
+        const char* area;
+        const char* size;
+    } cases[] = {
+        {"(DESIGNAREA (PT 0 0) (PT 5080000 254000))", "CustomX=2000mil CustomY=1050mil"},
+        {"(DESIGNAREA (PT 0 0) (PT 254000 127000) (PT 5080000 254000))", "CustomX=1100mil CustomY=1050mil"},
+        {"(DESIGNAREA)", "CustomX=1100mil CustomY=1050mil"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "area" + std::to_string(++n);
+        const std::string path = work_ + name + ".csa";
+        WriteFile(path, std::string("(CADSTARSCM (HEADER (FORMAT DESIGN 2 17) (RESOLUTION (METRIC HUNDREDTH MICRON)))\n"
+                                    " (ASSIGNMENTS (CODEDEFS (LINECODE LC1 \"Thin\" 2540)) (SETTINGS ") +
+                            c.area +
+                            "))\n (LIBRARY) (SHEETS (SHEET S1 \"One\"))\n"
+                            " (SCHEMATIC (FIGURE F1 LC1 S1 (OPENSHAPE (PT 254000 254000) (PT 2794000 2667000)))))\n");
+        const Outcome run = Quorin({"import", path, "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string one = Dump(out_ + "Imported " + name + ".PrjPcb/One.SchDoc");
+        EXPECT_TRUE(Contains(one, "UseCustomSheet=True " + std::string(c.size))) << c.area << "\n" << one;
+    }
+}
+
 // The entry side of a terminal about an outline (100, 100)-(300, 200).
 TEST(CorbelEntrySide, TheSideATerminalFaces) {
     const struct {

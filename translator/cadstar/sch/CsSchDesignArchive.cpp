@@ -101,14 +101,14 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         PinNumbers.emplace_back(terminal, pin);
         return 1;
     }
-    if (keyword == "SYMPINNAME") {
+    if (keyword == "SYMPINNAME" || keyword == "SYMPINLABEL") {
         TStringTokenizer t(child.Value);
         t.SetDelimiters(cArchiveBlanks);
         int32_t terminal = 0;
         if (!t.TryReadInteger(terminal)) return 0;
         const AnsiString name = FirstQuoted(child.Value);
         if (name.empty()) return 0;
-        PinNames.emplace_back(terminal, name);
+        (keyword == "SYMPINNAME" ? PinNames : PinLabels).emplace_back(terminal, name);
         return 1;
     }
     if (keyword == "SYMBOLVARIANT") {

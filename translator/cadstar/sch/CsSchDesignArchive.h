@@ -48,6 +48,8 @@ public:
     bool IsSignalRef = false;
     // SYMPINNAME: the pin name of a terminal (connector pins name theirs).
     std::vector<std::pair<int32_t, AnsiString>> PinNames;
+    // SYMPINLABEL: the pin labels the instance shows, by terminal.
+    std::vector<std::pair<int32_t, AnsiString>> PinLabels;
     // PINNUM: the part pin id of a terminal (1-based terminal index).
     std::vector<std::pair<int32_t, int32_t>> PinNumbers;
     bool ParseTokens(TStringTokenizer& tokens) override;

@@ -324,7 +324,15 @@ void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
                     }
             if (!partPin) partPin = definition.FindPin(gate->Id, terminal);
             SetupPartPin(definition, partPin, hostPins[k - 1].get());
-            if (i == current) OleCheck(hostPins[k - 1]->SetState_ShowDesignator(numbered));
+            if (i != current) continue;
+            // The instance shows the numbers it names and the labels it carries.
+            for (const auto& [t, name] : placed.PinNames) numbered = numbered || t == terminal;
+            OleCheck(hostPins[k - 1]->SetState_ShowDesignator(numbered));
+            WideString pinName;
+            OleCheck(hostPins[k - 1]->GetState_Name(pinName));
+            bool labelled = false;
+            for (const auto& [t, label] : placed.PinLabels) labelled = labelled || AnsiToWide(label) == pinName;
+            OleCheck(hostPins[k - 1]->SetState_ShowName(labelled));
         }
         AddObjectsToComponent(figures, i, component);
         AddObjectsToComponent(texts, i, component);

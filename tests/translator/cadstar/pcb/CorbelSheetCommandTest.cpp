@@ -107,8 +107,9 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         // numbered from the instance, else from the part's pins of the gate.
         {"gated part", {"Component Location=(500mil,100mil)", "LibReference=\"NAND\"",
                         "ComponentDescription=\"Quad NAND\"", "PartCount=3", "CurrentPartID=2"}, 1},
-        {"numbered by instance", {"Pin ", "Designator=\"3\"", "ShowDesignator=True", "OwnerPartId=2"}, 1},
-        {"signal pin", {"Pin ", "Designator=\"4\"", "IsHidden=True", "ShowDesignator=False", "Electrical=7",
+        {"numbered by instance", {"Pin ", "Name=\"OUT\" Designator=\"3\"", "ShowName=True ShowDesignator=True",
+                                  "OwnerPartId=2"}, 1},
+        {"signal pin", {"Pin ", "Designator=\"4\"", "IsHidden=True", "ShowName=False ShowDesignator=False", "Electrical=7",
                         "HiddenNetName=\"GND\"", "OwnerPartId=2"}, 1},
         {"other gate's pin", {"Pin ", "Name=\"\\\\A\"", "Designator=\"IN1\"", "OwnerPartId=1"}, 1},
         {"package", {"Parameter ", "Name=\"PACKAGE\" Text=\"DIP14\"", "IsHidden=True"}, 1},

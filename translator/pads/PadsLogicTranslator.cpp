@@ -7,6 +7,7 @@
 
 #include "RT_DocumentUtils.h"
 #include "RT_Importer.h"
+#include "RT_Runtime.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -543,13 +544,49 @@ void TPadsLogicTranslator::ListSheetNames(TStringList& list) const {
         if (const TPadsLogicSheet* sheet = Structure->GetSheet(i)) list.Add(PadsLogicSheetDocumentName(*sheet));
 }
 
-bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption&) {
+void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOption& options) {
+    options.UnlockAll();
+    options.SetImportClearanceRules(structure.HasClearanceRules);
+    options.SetImportRoutingRules(structure.HasRoutingRules);
+    options.SetImportHighSpeedRules(structure.HasHighSpeedRules);
+    options.SetLock(TPADSImporterOption::oImportClearanceRules, !structure.HasClearanceRules);
+    options.SetLock(TPADSImporterOption::oImportRoutingRules, !structure.HasRoutingRules);
+    options.SetLock(TPADSImporterOption::oImportHighSpeedRules, !structure.HasHighSpeedRules);
+}
+
+bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& options) {
+    ApplyRuleAvailability(*Structure, Options);
+    TPADSImporterOption given;
+    options.AssignTo(given);
+    Options.UnlockAll();
+    given.AssignTo(Options);
+    options.CopyLocksTo(Options);
+    TranslateAllSheets();
+    return true;
+}
+
+bool TPadsLogicTranslator::TranslateSheets() {
+    ApplyRuleAvailability(*Structure, Options);
+    // Without an options dialog in this build the file's options stand, as if
+    // confirmed; in test mode nothing is translated.
+    if (IsTestModeOn()) return false;
+    TranslateAllSheets();
+    return true;
+}
+
+void TPadsLogicTranslator::TranslateAllSheets() {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     const uint8_t code = Structure->GetSheetSize();
     const TSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
     for (int i = 0; i < Structure->GetSheetCount(); ++i) {
         TPadsLogicSheet* sheet = Structure->GetSheet(i);
         if (!sheet) continue;
+        // The editor's road fills the document it opened with the first
+        // sheet; that document is the host's to save.
+        if (Target && i == 0) {
+            FillSheet(*sheet, Target, server.get(), size.Width, size.Height);
+            continue;
+        }
         AnsiString path = IncludeTrailingPathDelimiter(ExtractFilePath(OutputPath)) +
                           PadsLogicSheetDocumentName(*sheet);
         // A sheet already there is never replaced: a free name beside it.
@@ -565,29 +602,37 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption&) {
         ISch_Document* raw = nullptr;
         if (!document || !server || FAILED(server->GetSchDocumentByPath(AnsiToWide(path), raw)) || !raw) continue;
         ComPtr<ISch_Document> doc = ComPtr<ISch_Document>::attach(raw);
-        if (!Project) continue;
+        // The wizard's road always has a project; the editor's road has none
+        // and still fills and saves the sheets beside its document.
+        if (!Project && !Target) continue;
+        if (Project) OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
+        FillSheet(*sheet, doc.get(), server.get(), size.Width, size.Height);
+        SaveDocumentAs(document.get(), true, "SCH Binary Files");
+        Written.Add(path);
+    }
+}
+
+void TPadsLogicTranslator::FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server,
+                                     int32_t width, int32_t height) {
+    {
         doc->SetState_UseCustomSheet(true);
-        doc->SetState_CustomX(size.Width * cMil);
-        doc->SetState_CustomY(size.Height * cMil);
+        doc->SetState_CustomX(width * cMil);
+        doc->SetState_CustomY(height * cMil);
         doc->SetState_SnapGridSize(Structure->GetUserGridX() * cMil);
-        OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
         for (int f = 0; f < Structure->GetLogicFieldCount(); ++f) {
             const TPadsLogicField* field = Structure->GetLogicField(f);
             if (!field) continue;
-            ComPtr<ISch_Parameter> existing = FindSchParameterByName(doc.get(), PadsFieldToSpecialString(field->Name));
+            ComPtr<ISch_Parameter> existing = FindSchParameterByName(doc, PadsFieldToSpecialString(field->Name));
             if (existing) {
                 existing->SetState_Text(AnsiToWide(field->Value));
                 continue;
             }
-            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server.get(), eSchParameter);
+            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server, eSchParameter);
             if (!p) continue;
             field->WriteTo(p.get());
             doc->AddSchObject(p.as<ISch_BasicContainer>().get());
             if (LogSection) LogSection->AddText(cLogEvent, AnsiToWide("Field: '" + field->Name + "' added to the design."));
         }
-        TSheetWriter(*this, *sheet, doc.get(), server.get()).Write();
-        SaveDocumentAs(document.get(), true, "SCH Binary Files");
-        Written.Add(path);
+        TSheetWriter(*this, sheet, doc, server).Write();
     }
-    return true;
 }

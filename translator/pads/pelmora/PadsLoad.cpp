@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "PCB_Interfaces.h"
+#include "PadsLibraryFiles.h"
 #include "PadsLogicFile.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
@@ -210,10 +211,12 @@ std::unique_ptr<TPADSFile> CreatePadsLibraryFile(const AnsiString& fileName) {
     AnsiString line;
     if (!ReadPadsFirstLine(fileName, line)) return nullptr;
     if (line.find("PADS-LIBRARY-PCB-DECALS-V4") != AnsiString::npos) return std::make_unique<TPADSPCBLibFile>(fileName);
-    if (line.find("PADS-LIBRARY-SCH-DECALS-V4") != AnsiString::npos)
-        return std::make_unique<TPADSFile>(fileName, cPadsFileSchDecalLib);
-    if (line.find("PADS-LIBRARY-PART-TYPES-V4") != AnsiString::npos)
-        return std::make_unique<TPADSFile>(fileName, cPadsFilePartLib);
+    // The Logic libraries of V4 and later versions (the reader takes those
+    // and names a newer one in the log).
+    if (IsReadablePadsLibraryVersion(PadsLibraryHeaderVersion(line, "PADS-LIBRARY-SCH-DECALS")))
+        return std::make_unique<TPADS_SchDecalLibFile>(fileName);
+    if (IsReadablePadsLibraryVersion(PadsLibraryHeaderVersion(line, "PADS-LIBRARY-PART-TYPES")))
+        return std::make_unique<TPADS_PartLibFile>(fileName);
     return nullptr;
 }
 

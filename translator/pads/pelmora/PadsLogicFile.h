@@ -16,3 +16,10 @@ public:
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                 IProject* project) override;
 };
+
+// The schematic editor's road: the Logic file read into the schematic
+// document the host opened for it (documentHandle, or the current document
+// when 0): its first sheet fills that document, the others are written
+// beside it. Raises "Invalid Schematic Document !" when no open schematic
+// document has the file's name.
+bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle);

@@ -1,0 +1,83 @@
+// The schematic editor's road into Pelmora: a PADS Logic file read into the
+// schematic document the host opened for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "HostDocument.h"
+#include "PadsLogicFile.h"
+#include "QuorinProgram.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "road/PadsRoad.h"
+
+namespace {
+
+class PelmoraSchEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (std::filesystem::temp_directory_path() / ("pelmora-sch-" + std::to_string(::getpid()))).string() + "/";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ + "install/System");
+        std::filesystem::create_directories(root_ + "design");
+        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/Sch.dll", root_ + "install/System/Sch.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, root_ + "install/System/Hearth.DLL");
+        padsroad::StartHost(root_ + "install/", root_ + "home/");
+    }
+    void TearDown() override {
+        padsroad::StopHost();
+        std::filesystem::remove_all(root_);
+    }
+    static std::string DumpOf(IServerDocument* document) {
+        ComPtr<host::IHostDocumentDump> dump;
+        if (!document || FAILED(document->QueryInterface(host::IHostDocumentDump::IID, dump.put_void())) || !dump)
+            return "<no dump>";
+        std::string text;
+        dump->DumpToText(text);
+        return text;
+    }
+    std::string root_;
+};
+
+TEST_F(PelmoraSchEditor, TheFirstSheetFillsTheOpenDocumentAndTheOthersAreWrittenBesideIt) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    const std::string file = root_ + "design/multi.txt";
+    std::filesystem::copy_file(real, file);
+    // A sheet of the second page's name is there already: it stays.
+    std::ofstream(root_ + "design/Page2.SchDoc", std::ios::binary) << "kept";
+    ComPtr<IClient> client = GetClient();
+    ASSERT_TRUE(client);
+    // No document of the file open: refused.
+    EXPECT_THROW(ImportFileIntoSch(file, reinterpret_cast<void*>(1)), Exception);
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    const std::string first = DumpOf(document.get());
+    EXPECT_NE(first.find("Text=\"PAGE 1 OF 3\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("Text=\"PAGE 2 OF 3\""), std::string::npos);
+    // The source file is not written over; the other sheets are saved beside
+    // it, the second under a free name.
+    EXPECT_EQ(quorintest::ReadWholeFile(file).rfind("*PADS-LOGIC-V9.0*", 0), 0u);
+    EXPECT_EQ(quorintest::ReadWholeFile(root_ + "design/Page2.SchDoc"), "kept");
+    EXPECT_TRUE(std::filesystem::exists(root_ + "design/Page2_1.SchDoc"));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "design/Page3.SchDoc"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "design/Page1.SchDoc"));
+    client->CloseDocument(raw);
+}
+
+TEST_F(PelmoraSchEditor, AFileThatIsNoLogicDesignIsRefusedWithoutTouchingTheDocument) {
+    const std::string file = root_ + "design/board.txt";
+    std::ofstream(file, std::ios::binary) << "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n";
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    EXPECT_EQ(quorintest::ReadWholeFile(file), "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n");
+    client->CloseDocument(raw);
+}
+
+}  // namespace

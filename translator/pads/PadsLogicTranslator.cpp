@@ -252,18 +252,70 @@ private:
         if (orientation) pin->RotateBy90(location, orientation);
     }
 
+    // The text justification of a label in host terms.
+    static int32_t HostJustification(uint8_t justification) {
+        static const int32_t table[9] = {0, 2, 6, 8, 1, 7, 3, 5, 4};
+        return justification < 9 ? table[justification] : 0;
+    }
+
+    // Places and styles a designator, comment or parameter by its label:
+    // the label's position beside the part, its quarter turn (two more on a
+    // turned part), its justification and font.
+    void StyleByLabel(ISch_Label* text, const TPadsLogicAttributeLabel& label, const TPadsLogicPartInstance& part) {
+        text->SetState_Location(Host({label.Position.X + part.Position.X, label.Position.Y + part.Position.Y}));
+        text->SetState_Orientation((label.RotationFlag ? 1 : 0) + (part.RotationFlag ? 2 : 0));
+        text->SetState_Justification(HostJustification(label.Justification));
+        text->SetState_FontId(FontOf(server_, label));
+    }
+
+    // One gate's graphics and pins as the given part number; false when the
+    // decal's terminals do not match the gate's pins.
+    bool BuildGate(ISch_Component* component, const TPadsLogicGate& gate, const TPadsLogicDecal& decal,
+                   int32_t partId) {
+        for (TPadsLogicPiece* piece : decal.Pieces)
+            if (piece) Piece(component, *piece, {0, 0}, partId);
+        if (decal.TerminalCount() != gate.PinCount()) return false;
+        for (int i = 0; i < gate.PinCount(); ++i) {
+            const TPadsLogicGatePin* gp = gate.GetPin(i);
+            ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
+            if (!pin || !gp) return false;
+            pin->SetState_OwnerPartId(partId);
+            pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
+            pin->SetState_Name(AnsiToWide(gp->PinName));
+            pin->SetState_Electrical(PinElectrical(gp->PinType));
+            pin->SetState_SwapId_Pin(AnsiToWide(IntToStr(gp->SwapNumber)));
+            pin->SetState_SwapId_Gate(AnsiToWide(IntToStr(gate.Value)));
+            PlacePin(decal, *decal.GetTerminal(i), pin.get());
+            Add(component, pin.get());
+        }
+        return true;
+    }
+
+    // Rotation code 1 gives a quarter turn; mirror code 1 or 3 mirrors about
+    // the position, 2 or 3 then adds a half turn and one more mirror.
+    static void RotateAndMirror(ISch_GraphicalObject* object, const TLocation& at, int32_t rotation, int32_t mirror) {
+        if (rotation == 1) object->RotateBy90(at, 1);
+        if (mirror == 1 || mirror == 3) object->Mirror(at);
+        if (mirror == 2 || mirror == 3) {
+            object->RotateBy90(at, 2);
+            object->Mirror(at);
+        }
+    }
+
     bool Component(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
                    ISch_Component* component) {
-        const int32_t count = type.GateCount() > 0 ? type.GateCount() : 1;
+        // A kind-1 part type is one gate repeated once per listed gate name.
+        const bool repeated = type.Kind == 1;
+        const int32_t count = repeated ? std::max(1, type.PinNames.Count())
+                                       : (type.GateCount() > 0 ? type.GateCount() : 1);
         AnsiString designator = part.ReferenceName;
         int32_t current = 1;
         const size_t dash = designator.find('-');
         if (dash != AnsiString::npos) {
             const AnsiString suffix = designator.substr(dash + 1);
             designator = designator.substr(0, dash);
-            if (type.Kind == 1) {
-                const TPadsLogicGate* gate = type.GetGate(0);
-                const int at = gate ? gate->DecalNames.IndexOf(suffix) : -1;
+            if (repeated) {
+                const int at = type.PinNames.IndexOf(suffix);
                 current = at >= 0 ? at + 1 : 1;
             } else {
                 int32_t n = 0;
@@ -273,34 +325,18 @@ private:
         component->SetState_LibReference(AnsiToWide(type.Name));
         component->SetState_PartCount(count);
         component->SetState_CurrentPartID(current);
-        ISch_Designator* rawDesignator = nullptr;
-        if (SUCCEEDED(component->GetState_SchDesignator(rawDesignator)) && rawDesignator) {
-            ComPtr<ISch_Designator> d = ComPtr<ISch_Designator>::attach(rawDesignator);
-            d->SetState_Text(AnsiToWide(designator));
-        }
-        ISch_Parameter* rawComment = nullptr;
-        if (SUCCEEDED(component->GetState_SchComment(rawComment)) && rawComment) {
-            ComPtr<ISch_Parameter> c = ComPtr<ISch_Parameter>::attach(rawComment);
-            c->SetState_Text(AnsiToWide(type.Name));
-        }
-        for (int g = 0; g < type.GateCount(); ++g) {
-            const TPadsLogicGate* gate = type.GetGate(g);
-            if (!gate) continue;
-            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+        if (repeated) {
+            const TPadsLogicGate* gate = type.GetGate(0);
+            const TPadsLogicDecal* decal = gate ? sheet_.FindDecal(gate->FirstDecalName()) : nullptr;
             if (!decal) return false;
-            for (TPadsLogicPiece* piece : decal->Pieces)
-                if (piece) Piece(component, *piece, {0, 0}, g + 1);
-            if (decal->TerminalCount() != gate->PinCount()) return false;
-            for (int i = 0; i < gate->PinCount(); ++i) {
-                const TPadsLogicGatePin* gp = gate->GetPin(i);
-                ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
-                if (!pin || !gp) return false;
-                pin->SetState_OwnerPartId(g + 1);
-                pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
-                pin->SetState_Name(AnsiToWide(gp->PinName));
-                pin->SetState_Electrical(PinElectrical(gp->PinType));
-                PlacePin(*decal, *decal->GetTerminal(i), pin.get());
-                Add(component, pin.get());
+            for (int32_t id = 1; id <= count; ++id)
+                if (!BuildGate(component, *gate, *decal, id)) return false;
+        } else {
+            for (int g = 0; g < type.GateCount(); ++g) {
+                const TPadsLogicGate* gate = type.GetGate(g);
+                if (!gate) continue;
+                const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+                if (!decal || !BuildGate(component, *gate, *decal, g + 1)) return false;
             }
         }
         for (size_t i = 0; i < type.SignalPins.size(); ++i) {
@@ -316,6 +352,7 @@ private:
             pin->SetState_HiddenNetName(AnsiToWide(sp->SignalName));
             Add(component, pin.get());
         }
+        std::vector<std::pair<ComPtr<ISch_Parameter>, const TPadsLogicAttributeLabel*>> styled;
         for (TPadsLogicAttribute* a : part.Attributes) {
             if (!a) continue;
             ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server_, eSchParameter);
@@ -324,13 +361,25 @@ private:
             p->SetState_Text(AnsiToWide(a->Value));
             const TPadsLogicAttributeLabel* label = part.FindLabel(a->Name);
             p->SetState_IsHidden(!label || !label->DisplayFlag);
-            if (label) p->SetState_Location(Host({label->Position.X + part.Position.X, label->Position.Y + part.Position.Y}));
+            if (label) styled.emplace_back(p, label);
             if (SameText(a->Name, "Description")) component->SetState_ComponentDescription(AnsiToWide(a->Value));
             Add(component, p.get());
         }
         component->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
-        const TLocation at = Host(part.Position);
-        if (part.RotationFlag) component->RotateBy90(at, 1);
+        RotateAndMirror(component, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
+        // The labels place their texts where the file shows them, after the
+        // part is turned: they keep their own orientation.
+        ComPtr<ISch_Designator> d;
+        if (SUCCEEDED(component->GetState_SchDesignator(*d.put())) && d) {
+            d->SetState_Text(AnsiToWide(designator));
+            if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES")) StyleByLabel(d.get(), *label, part);
+        }
+        ComPtr<ISch_Parameter> c;
+        if (SUCCEEDED(component->GetState_SchComment(*c.put())) && c) {
+            c->SetState_Text(AnsiToWide(type.Name));
+            if (const TPadsLogicAttributeLabel* label = part.FindLabel("PART-TYPE")) StyleByLabel(c.get(), *label, part);
+        }
+        for (auto& [parameter, label] : styled) StyleByLabel(parameter.get(), *label, part);
         return true;
     }
 
@@ -441,7 +490,7 @@ private:
                     port->SetState_Text(AnsiToWide(r->Name));
                     port->SetState_Style(power ? 2 : 4);
                     port->RotateBy90(at, power ? 1 : 3);
-                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
                 Log(AnsiString(added ? "Added offpage ref as pwr port: '" : "Unable to add offpage ref as pwr port: '") +
@@ -455,7 +504,7 @@ private:
                     port->SetState_Name(AnsiToWide(r->Name));
                     port->SetState_Style(2);
                     port->SetState_IOType(0);
-                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
                 Log(AnsiString(added ? "Added offpage ref as port: '" : "Unable to add offpage ref: '") + r->Name +

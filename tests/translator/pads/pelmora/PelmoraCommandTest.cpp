@@ -273,3 +273,48 @@ TEST_F(PelmoraLogicCommand, AFileCutInAPartKeepsWhatWasReadAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kind-1 part type (one gate repeated per listed gate name) and a mirrored
+// part whose labels place and style its designator and a visible parameter.
+TEST_F(PelmoraLogicCommand, RepeatedGatesMirroringAndLabelsFollowTheFile) {
+    const std::string folder = Import(Fixture("logic_kind1_mirrored_v2005_2.txt"), "logic_kind1_mirrored_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "KINDS.SchDoc"));
+    Dump(folder + "KINDS.SchDoc");
+    // J1-3: the third of the gate names 1, 2, 3; the gate drawn once per part,
+    // its pin with the gate pin's and the gate's swap values.
+    EXPECT_NE(dump_.find("LibReference=\"CONN\" DesignItemId=\"\" SourceLibraryName=\"\" ComponentDescription=\"\" "
+                         "Orientation=0 IsMirrored=False Color=0x000080 PartCount=3 CurrentPartID=3"),
+              std::string::npos)
+        << dump_;
+    for (int part = 1; part <= 3; ++part)
+        EXPECT_NE(dump_.find("Electrical=7 Color=0x000000 Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 "
+                             "Symbol_OuterEdge=0 SwapId_Gate=\"4\" SwapId_Pin=\"7\" SwapId_Part=0 PinPackageLength=0mil "
+                             "HiddenNetName=\"\" OwnerPartId=" +
+                             std::to_string(part)),
+                  std::string::npos)
+            << part;
+    EXPECT_EQ(CountOf("Pin"), 0u);  // pins sit below their components
+    // The REF-DES label: 100 mil above the part, justification 12 of the file.
+    EXPECT_NE(dump_.find("Designator Location=(5000mil,1100mil) Name=\"Designator\" Text=\"J1\" Description=\"\" "
+                         "Orientation=0 IsMirrored=False Justification=4 FontId=2 (Arial 6)"),
+              std::string::npos);
+    // U5 is mirrored about its position: the pin right of the body faces
+    // left now, the one left of it right.
+    EXPECT_NE(dump_.find("LibReference=\"DUAL\" DesignItemId=\"\" SourceLibraryName=\"\" ComponentDescription=\"\" "
+                         "Orientation=0 IsMirrored=True"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(5900mil,2050mil) Name=\"A\" Designator=\"1\" Description=\"\" PinLength=200mil "
+                         "Orientation=2"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(6000mil,2050mil) Name=\"Y\" Designator=\"2\" Description=\"\" PinLength=100mil "
+                         "Orientation=0"),
+              std::string::npos);
+    // The Value label shows its parameter, turned, at the label's place.
+    EXPECT_NE(dump_.find("Parameter Location=(6050mil,1950mil) Name=\"Value\" Text=\"7400\" Description=\"\" "
+                         "Orientation=1 IsMirrored=True Justification=1"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -614,11 +614,13 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& optio
     return true;
 }
 
+TPadsLogicOptionsDialogRun PadsLogicOptionsDialog = nullptr;
+
 bool TPadsLogicTranslator::TranslateSheets() {
     ApplyRuleAvailability(*Structure, Options);
-    // Without an options dialog in this build the file's options stand, as if
-    // confirmed; in test mode nothing is translated.
+    // In test mode the dialog is not shown and nothing is translated.
     if (IsTestModeOn()) return false;
+    if (PadsLogicOptionsDialog && !PadsLogicOptionsDialog(Options, *Structure)) return false;
     TranslateAllSheets();
     return true;
 }

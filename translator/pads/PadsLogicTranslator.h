@@ -54,6 +54,11 @@ AnsiString PadsLogicSheetDocumentName(const TPadsLogicSheet& sheet);
 // holds such rules and locks those it does not hold (they stay off).
 void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOption& options);
 
+// The editor road's options dialog: true on OK with the choices stored into
+// the options. Set by the plug-in; without one the file's options stand.
+using TPadsLogicOptionsDialogRun = bool (*)(TPADSImporterOption& options, const TPadsFileStructure& structure);
+extern TPadsLogicOptionsDialogRun PadsLogicOptionsDialog;
+
 class TPadsLogicTranslator {
 public:
     TPadsLogicTranslator(const AnsiString& outputPath, TPadsFileStructure* structure);
@@ -62,8 +67,8 @@ public:
     // The wizard's road: every sheet written into OutputPath's folder, added
     // to the project and saved. The paths written are appended to Written.
     bool TranslateWithOptions(const TPADSImporterOption& options);
-    // The schematic editor's road: the file's own options (nothing in host
-    // test mode, the answer then false). With Target set the first sheet
+    // The schematic editor's road: the options dialog (nothing in host test
+    // mode or on Cancel, the answer then false). With Target set the first sheet
     // fills it and the others are written and saved beside OutputPath;
     // existing files are never replaced.
     bool TranslateSheets();

@@ -4,6 +4,8 @@
 #include "PadsController.h"
 #include "PadsLoad.h"
 #include "PadsLogicFile.h"
+#include "PadsLogicTranslateDialog.h"
+#include "PadsLogicTranslator.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "RT_PcbApi.h"
@@ -16,9 +18,11 @@ void Start() {
     ClearPadsTranslatorUnitState();
     InitPelmoraObjectManager();
     SetImporterController(new TImporterController_PADS);
+    PadsLogicOptionsDialog = &RunPadsLogicTranslateDialog;
 }
 
 void Stop() {
+    PadsLogicOptionsDialog = nullptr;
     SetImporterController(nullptr);
     FinalizePelmoraObjectManager();
     FinalizePadsImporterPreferencesUnit();

@@ -10,6 +10,8 @@
 #include "QuorinProgram.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
 #include "road/PadsRoad.h"
 
 namespace {
@@ -78,6 +80,34 @@ TEST_F(PelmoraSchEditor, AFileThatIsNoLogicDesignIsRefusedWithoutTouchingTheDocu
     EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
     EXPECT_EQ(quorintest::ReadWholeFile(file), "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n");
     client->CloseDocument(raw);
+}
+
+// In host test mode the editor's road shows no dialog and translates
+// nothing: the answer is false and nothing is written.
+TEST_F(PelmoraSchEditor, InTestModeNothingIsTranslated) {
+    const std::string file = root_ + "design/logic.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", file);
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(w.OpenKey("\\Software\\Quorin\\TestMode", true));
+    }
+    ASSERT_TRUE(IsTestModeOn());
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    EXPECT_EQ(DumpOf(document.get()).find("Hello schematic"), std::string::npos);
+    client->CloseDocument(raw);
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        w.DeleteKey("\\Software\\Quorin\\TestMode");
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "design")) files.push_back(e.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{"logic.txt"});
 }
 
 }  // namespace

@@ -445,6 +445,36 @@ private:
         }
     }
 
+    // The sheet's grid snapping: the nearest multiple of the snap grid (halves
+    // away from zero) while snapping is on.
+    int32_t Snap(int32_t value) const {
+        bool on = false;
+        int32_t grid = 0;
+        if (FAILED(doc_->GetState_SnapGridOn(on)) || !on || FAILED(doc_->GetState_SnapGridSize(grid)) || grid <= 0)
+            return value;
+        const int64_t half = grid / 2, v = value;
+        const int64_t n = v >= 0 ? (v + half) / grid : -((-v + half) / grid);
+        return static_cast<int32_t>(n * grid);
+    }
+
+    // A label centred on the segment's middle across its run, snapped; back
+    // to the snapped middle itself when that would leave the segment.
+    void PlaceOnSegment(ISch_NetLabel* label, const TLocation& a, const TLocation& b, bool vertical) {
+        const TLocation m{static_cast<int32_t>((int64_t{a.X} + b.X) / 2), static_cast<int32_t>((int64_t{a.Y} + b.Y) / 2)};
+        TCoordRect box{};
+        label->SetState_Location(m);
+        label->GetState_BoundingRectangle(box);
+        if (vertical) {
+            const int32_t y = Snap(m.Y - (box.Top - box.Bottom) / 2);
+            const bool off = y < std::min(a.Y, b.Y) || y > std::max(a.Y, b.Y);
+            label->SetState_Location(TLocation{m.X, off ? Snap(m.Y) : y});
+        } else {
+            const int32_t x = Snap(m.X - (box.Right - box.Left) / 2);
+            const bool off = x < std::min(a.X, b.X) || x > std::max(a.X, b.X);
+            label->SetState_Location(TLocation{off ? Snap(m.X) : x, m.Y});
+        }
+    }
+
     void NetLabels() {
         TLinkedNetBuilder builder;
         builder.Build(&sheet_);
@@ -455,9 +485,7 @@ private:
             if (!label) continue;
             label->SetState_Text(AnsiToWide(builder.Items(i)->Name));
             label->SetState_Orientation(p1.X == p2.X ? 1 : 0);
-            const TLocation a = Host(p1), b = Host(p2);
-            label->SetState_Location(TLocation{(a.X + b.X) / 2, (a.Y + b.Y) / 2});
-            Add(doc_, label.get());
+            if (Add(doc_, label.get())) PlaceOnSegment(label.get(), Host(p1), Host(p2), p1.X == p2.X);
         }
         for (TPadsLogicBus* bus : sheet_.Buses) {
             if (!bus || bus->Points.empty()) continue;
@@ -593,6 +621,23 @@ void TPadsLogicTranslator::ListSheetNames(TStringList& list) const {
         if (const TPadsLogicSheet* sheet = Structure->GetSheet(i)) list.Add(PadsLogicSheetDocumentName(*sheet));
 }
 
+namespace {
+
+// Tells the schematic server a code (13 before a translation, 14 after).
+void SendServerMessage(int32_t code) {
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_ServerMessages> messages = server ? server.as<ISch_ServerMessages>() : nullptr;
+    if (messages) messages->ProcessServerMessage(code);
+}
+
+// Code 13 now, code 14 when the translation is left (also by an exception).
+struct TServerMessageBracket {
+    TServerMessageBracket() { SendServerMessage(13); }
+    ~TServerMessageBracket() { SendServerMessage(14); }
+};
+
+}  // namespace
+
 void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOption& options) {
     options.UnlockAll();
     options.SetImportClearanceRules(structure.HasClearanceRules);
@@ -610,14 +655,17 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& optio
     Options.UnlockAll();
     given.AssignTo(Options);
     options.CopyLocksTo(Options);
+    TServerMessageBracket bracket;
     TranslateAllSheets();
     return true;
 }
 
 TPadsLogicOptionsDialogRun PadsLogicOptionsDialog = nullptr;
 
+
 bool TPadsLogicTranslator::TranslateSheets() {
     ApplyRuleAvailability(*Structure, Options);
+    TServerMessageBracket bracket;
     // In test mode the dialog is not shown and nothing is translated.
     if (IsTestModeOn()) return false;
     if (PadsLogicOptionsDialog && !PadsLogicOptionsDialog(Options, *Structure)) return false;

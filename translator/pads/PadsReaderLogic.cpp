@@ -216,8 +216,10 @@ void TPADSReader::ReadSheet() {
 void TPADSReader::ReadCaeBlock(TPadsLogicSheet& sheet) {
     SkipRestOfLine();
     SkipLineEnds();
+    // An empty block: the next section's keyword follows at once and is
+    // left for its reader (stepping over it lost the section's first line).
+    if (kind_ == tkSection) return;
     NextToken();
-    // An empty block: the next section follows at once.
     if (section_ != scCae) return;
     ReadNumber(sheet.CaeValue);
     SkipRestOfLine();

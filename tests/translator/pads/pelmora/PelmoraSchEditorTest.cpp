@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "HostDocument.h"
 #include "PadsLogicFile.h"
@@ -12,6 +13,8 @@
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
 #include "Registry.h"
+#include "Rt_Schematic.h"
+#include "SchInterfaces.h"
 #include "road/PadsRoad.h"
 
 namespace {
@@ -79,6 +82,72 @@ TEST_F(PelmoraSchEditor, AFileThatIsNoLogicDesignIsRefusedWithoutTouchingTheDocu
     ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
     EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
     EXPECT_EQ(quorintest::ReadWholeFile(file), "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n");
+    client->CloseDocument(raw);
+}
+
+// The server's codes around the translation, and net labels on their
+// wire's longest segment: centred across its run and snapped to the sheet
+// grid (20 mil here), back to the snapped middle when that leaves the wire.
+TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires) {
+    const std::string file = root_ + "design/wires.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nUSERGRID 20 20\r\nSHEET SIZE A\r\n\r\n*SHT* 1 W -1 NONE\r\n"
+           "*CAE*\r\n\r\n*CONNECTION*\r\n"
+           "*SIGNAL* LONG_H 0 0\r\nX.1 Y.1 2 0\r\n0 0\r\n1000 0\r\n"
+           "*SIGNAL* LONG_V 0 0\r\nX.2 Y.2 2 0\r\n2000 0\r\n2000 1000\r\n"
+           "*SIGNAL* SHORT_H 0 0\r\nX.3 Y.3 2 0\r\n3000 0\r\n3010 0\r\n\r\n*END*\r\n";
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ASSERT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_ServerMessages> messages = server.as<ISch_ServerMessages>();
+    ASSERT_TRUE(messages);
+    std::vector<int32_t> codes;
+    int32_t count = 0;
+    messages->GetServerMessageCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t code = 0;
+        messages->GetServerMessage(i, code);
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{13, 14}));
+    ComPtr<ISch_Document> sheet;
+    ASSERT_EQ(server->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+    ComPtr<ISch_Iterator> it;
+    ASSERT_EQ(sheet->SchIterator_Create(*it.put()), S_OK);
+    struct TPlaced {
+        TLocation at;
+        TCoordRect box;
+    };
+    std::map<std::string, TPlaced> labels;
+    ComPtr<ISch_BasicContainer> o;
+    for (it->FirstSchObject(*o.put()); o; it->NextSchObject(*o.put())) {
+        ComPtr<ISch_NetLabel> label = o.as<ISch_NetLabel>();
+        if (!label) continue;
+        WideString text;
+        TPlaced placed;
+        label->GetState_Text(text);
+        label->GetState_Location(placed.at);
+        label->GetState_BoundingRectangle(placed.box);
+        labels[WideToUtf8(text)] = placed;
+    }
+    ASSERT_EQ(labels.size(), 3u) << DumpOf(document.get());
+    const int32_t mil = 10000, grid = 20 * mil;
+    // Horizontal, room enough: its middle on the wire's, within a grid step.
+    const TPlaced& h = labels["LONG_H"];
+    EXPECT_EQ(h.at.Y, 0);
+    EXPECT_EQ(h.at.X % grid, 0);
+    EXPECT_LE(std::abs(h.at.X + (h.box.Right - h.box.Left) / 2 - 500 * mil), grid / 2);
+    // Vertical: the same along y.
+    const TPlaced& v = labels["LONG_V"];
+    EXPECT_EQ(v.at.X, 2000 * mil);
+    EXPECT_EQ(v.at.Y % grid, 0);
+    EXPECT_LE(std::abs(v.at.Y + (v.box.Top - v.box.Bottom) / 2 - 500 * mil), grid / 2);
+    // A wire shorter than its label: the snapped middle (3005 mil gives 3000).
+    EXPECT_EQ(labels["SHORT_H"].at.X, 3000 * mil);
+    EXPECT_EQ(labels["SHORT_H"].at.Y, 0);
     client->CloseDocument(raw);
 }
 

@@ -383,10 +383,101 @@ private:
         return true;
     }
 
+    static int32_t EntryIOType(uint8_t pinType) {
+        switch (pinType) {
+            case 0: case 3: return 1;
+            case 1: return 3;
+            case 2: case 5: return 2;
+            case 4: case 6: case 7: case 8: case 9: return 0;
+            default: throw Exception("Assertion failure (PadsLogicTranslator: sheet entry pin type)");
+        }
+    }
+
+    // A hierarchical part: a sheet symbol over its gate decal's extent with
+    // a sheet entry per terminal on the side the terminal stands on; its file
+    // name is the sub-sheet's document. False when a decal's terminals do not
+    // match its gate's pins or a terminal has no pin decal.
+    bool SheetSymbol(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
+                     ISch_SheetSymbol* symbol) {
+        symbol->SetState_Location(TLocation{0, 0});
+        ComPtr<ISch_SheetName> name;
+        if (SUCCEEDED(symbol->GetState_SheetName(*name.put())) && name) name->SetState_Text(AnsiToWide(part.ReferenceName));
+        ComPtr<ISch_SheetFileName> fileName;
+        if (SUCCEEDED(symbol->GetState_SheetFileName(*fileName.put())) && fileName) {
+            fileName->SetState_IsHidden(true);
+            for (int i = 0; i < owner_.Structure->GetSheetCount(); ++i)
+                if (const TPadsLogicSheet* s = owner_.Structure->GetSheet(i); s && s->SheetNumber == part.SubSheetNumber)
+                    fileName->SetState_Text(AnsiToWide(PadsLogicSheetDocumentName(*s)));
+        }
+        for (int g = 0; g < type.GateCount(); ++g) {
+            const TPadsLogicGate* gate = type.GetGate(g);
+            if (!gate) continue;
+            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+            if (!decal) throw Exception("Assertion failure (PadsLogicTranslator: the gate decal " +
+                                        gate->FirstDecalName() + " is missing)");
+            bool any = false;
+            int32_t left = 0, bottom = 0, right = 0, top = 0;
+            auto take = [&](const TPadsLogicPoint& p) {
+                if (!any) left = right = p.X, bottom = top = p.Y;
+                left = std::min(left, p.X), right = std::max(right, p.X);
+                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
+                any = true;
+            };
+            for (const TPadsLogicPiece* piece : decal->Pieces)
+                for (int c = 0; piece && c < piece->CornerCount(); ++c) take(piece->GetCorner(c)->Point);
+            for (const TPadsLogicTerminal* t : decal->Terminals)
+                if (t) take(t->Position);
+            symbol->SetState_Location(Host({left, top}));
+            symbol->SetState_XSize((right - left) * cMil);
+            symbol->SetState_YSize((top - bottom) * cMil);
+            if (decal->TerminalCount() != gate->PinCount()) return false;
+            for (int i = 0; i < decal->TerminalCount(); ++i) {
+                const TPadsLogicTerminal& t = *decal->GetTerminal(i);
+                if (!sheet_.FindDecal(t.PinDecalName)) return false;
+                const TPadsLogicGatePin* pin = gate->GetPin(i);
+                ComPtr<ISch_SheetEntry> entry = Make<ISch_SheetEntry>(server_, eSchSheetEntry);
+                if (!entry || !pin) return false;
+                entry->SetState_Style(2);
+                // Right and left sides count from the top; the top and bottom
+                // sides (left open by the format) count from the left edge.
+                if (t.Position.X >= right) {
+                    entry->SetState_Side(1);
+                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                } else if (t.Position.X <= left) {
+                    entry->SetState_Side(0);
+                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                } else {
+                    entry->SetState_Side(t.Position.Y < top ? 3 : 2);
+                    entry->SetState_DistanceFromTop((t.Position.X - left) * cMil);
+                }
+                entry->SetState_Name(AnsiToWide(pin->PinName.empty() ? IntToStr(pin->PinNumber) : pin->PinName));
+                entry->SetState_IOType(EntryIOType(pin->PinType));
+                Add(symbol, entry.get());
+            }
+        }
+        symbol->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
+        RotateAndMirror(symbol, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
+        // The REF-DES label places the name where the file shows it.
+        if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES"); label && name)
+            StyleByLabel(name.get(), *label, part);
+        return true;
+    }
+
     void Parts() {
         for (TPadsLogicPartInstance* part : sheet_.Parts) {
             if (!part) continue;
             const TPadsLogicPartTypeDefinition* type = sheet_.FindPartType(part->PartTypeName);
+            if (part->Hierarchical && type) {
+                ComPtr<ISch_SheetSymbol> symbol = Make<ISch_SheetSymbol>(server_, eSchSheetSymbol);
+                bool added = false;
+                try {
+                    added = symbol && SheetSymbol(*part, *type, symbol.get()) && Add(doc_, symbol.get());
+                } catch (const std::exception&) {
+                    added = false;
+                }
+                if (symbol && !added) server_->DestroySchObject(symbol.as<ISch_BasicContainer>().get());
+                continue;
+            }
             bool added = false;
             if (type) {
                 ComPtr<ISch_Component> component = Make<ISch_Component>(server_, eSchComponent);

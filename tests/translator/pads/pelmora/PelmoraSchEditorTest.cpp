@@ -8,6 +8,8 @@
 
 #include "HostDocument.h"
 #include "PadsLogicFile.h"
+#include "PadsLogicTranslator.h"
+#include "PadsReader.h"
 #include "QuorinProgram.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -148,6 +150,70 @@ TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires
     // A wire shorter than its label: the snapped middle (3005 mil gives 3000).
     EXPECT_EQ(labels["SHORT_H"].at.X, 3000 * mil);
     EXPECT_EQ(labels["SHORT_H"].at.Y, 0);
+    client->CloseDocument(raw);
+}
+
+// A hierarchical part becomes a sheet symbol over its decal's extent, an
+// entry per terminal on the side it stands on, naming its sub-sheet's
+// document. (No file layout the reader knows marks a part hierarchical: the
+// part is marked here, as a file of such a layout would.)
+TEST_F(PelmoraSchEditor, AHierarchicalPartBecomesASheetSymbolWithItsEntries) {
+    const std::string file = root_ + "design/blocks.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\n\n*SCH*\nUSERGRID 10 10\nSHEET SIZE A\n\n*SHT* 1 TOP -1 NONE\n*CAE*\n\n"
+           "*CAEDECAL*\n"
+           "BLOCKDM 0 0 100 100 200 200 1 1 0 4 0 0 Regular Arial\nRegular Arial\n0 320 0 0 80 8 Regular Arial\n"
+           "REF-DES\nCLOSED 5 10 255 0\n0 0\n400 0\n400 300\n0 300\n0 0\n"
+           "T400 200 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T0 100 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T200 300 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T100 0 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "PINSHORT 0 0 100 100 200 200 0 1 0 0 0 0 Regular Arial\nRegular Arial\nOPEN 2 10 255 0\n0 0\n100 0\n\n"
+           "*PARTTYPE*\nBLOCK NONE 1 0 0 0 0\nG:BLOCKDM 0 4\n1.0.S.OUT 2.0.B.IO 3.0.C.CLK 4.0.O\n\n"
+           "*PART*\nH1 BLOCK 1000 2000 0 0 100 10 0 0 1 0 0 0 0 0\nRegular Arial\nRegular Arial\n"
+           "0 320 0 0 80 8 1 Regular Arial\nREF-DES\n\n"
+           "*SHT* 2 SUB/A -1 NONE\n*CAE*\n\n*END*\n";
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    TPADSReader reader;
+    ASSERT_TRUE(reader.LoadFile(structure, file));
+    ASSERT_EQ(structure.GetSheetCount(), 2);
+    ASSERT_EQ(structure.GetSheet(0)->Parts.size(), 1u);
+    structure.GetSheet(0)->Parts[0]->Hierarchical = true;
+    structure.GetSheet(0)->Parts[0]->SubSheetNumber = 2;
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ComPtr<ISch_Document> sheet;
+    ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+    TPadsLogicTranslator translator(file, &structure);
+    translator.Target = sheet.get();
+    ASSERT_TRUE(translator.TranslateSheets());
+    const std::string dump = DumpOf(document.get());
+    EXPECT_NE(dump.find("SheetSymbol Location=(1000mil,2300mil) XSize=400mil YSize=300mil"), std::string::npos)
+        << dump;
+    // The name where its REF-DES label stands: 320 mil above the part.
+    EXPECT_NE(dump.find("SheetName Location=(1000mil,2320mil) Text=\"H1\""), std::string::npos);
+    EXPECT_NE(dump.find("Text=\"SUB_A.SchDoc\" Orientation=0 IsMirrored=False Justification=0 FontId=1 (Times New "
+                        "Roman 10) IsHidden=True"),
+              std::string::npos);
+    struct TEntry {
+        const char* name;
+        int side, distance, ioType;
+    };
+    for (const TEntry& e : {TEntry{"OUT", 1, 100, 1}, TEntry{"IO", 0, 200, 3}, TEntry{"CLK", 2, 200, 2},
+                            TEntry{"4", 3, 100, 1}}) {
+        SCOPED_TRACE(e.name);
+        const size_t at = dump.find("Name=\"" + std::string(e.name) + "\" DistanceFromTop=");
+        ASSERT_NE(at, std::string::npos) << dump;
+        const std::string line = dump.substr(at, dump.find('\n', at) - at);
+        EXPECT_NE(line.find("DistanceFromTop=" + std::to_string(e.distance) + "mil Side=" + std::to_string(e.side) +
+                            " Style=2 IOType=" + std::to_string(e.ioType)),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(dump.find("Component "), std::string::npos);
     client->CloseDocument(raw);
 }
 

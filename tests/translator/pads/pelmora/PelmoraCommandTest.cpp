@@ -218,10 +218,15 @@ TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts)
         EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET " + std::to_string(n) + "\""), std::string::npos);
         // The quoted face and 150 mil: 11 pt.
         EXPECT_NE(dump_.find("(Default Font 11)"), std::string::npos);
+        // The marker item's one piece, which the item did not announce.
+        EXPECT_EQ(CountOf("Line"), 1u) << dump_;
+        EXPECT_NE(dump_.find("Line Location=(100mil,100mil) Corner=(200mil,100mil)"), std::string::npos);
     }
     const std::string log = quorintest::ReadWholeFile(folder + "issue24284_multisheet_text.LOG");
     EXPECT_NE(log.find("PADS Logic version V9.0 is newer than the versions known to the importer"), std::string::npos)
         << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("The line item 'SHEET3_MARKER' announces 0 pieces but 1 more follow it"), std::string::npos);
 }
 
 }  // namespace

@@ -266,6 +266,25 @@ void TPADS_PartLibFile::Import(IHandler_Status* status, ILogSection* logSection,
                     ": its part types cannot be drawn and nothing was imported.");
         return;
     }
+    // The parts the decal libraries cannot draw are named with a decal they lack.
+    for (const TPartDecals& part : Parts) {
+        int index = 0;
+        if (ImportableParts.Find(part.Name, index)) continue;
+        AnsiString missing;
+        for (const AnsiString& decal : part.DecalNames) {
+            const bool found =
+                DecalLibraryFiles ? std::any_of(DecalLibraryFiles->begin(), DecalLibraryFiles->end(),
+                                                [&](TPADS_SchDecalLibFile* f) { return f && f->DecalNames.Find(decal, index); })
+                                  : DecalLibrary->FindDecal(decal) != nullptr;
+            if (!found) {
+                missing = decal;
+                break;
+            }
+        }
+        LogLine(importLog.get(), cLogWarning,
+                "Part type '" + part.Name + "' is left out: its gate decal '" + missing +
+                    "' is in none of the CAE decal libraries.");
+    }
     if (GetMessageCount() == 0) {
         LogLine(importLog.get(), cLogWarning,
                 "No part type of " + ExtractFileName(FileName) +

@@ -258,6 +258,24 @@ TEST_F(PelmoraPartLibrary, TheFixtureImportsOnTheOnlyDecalLibraryOfItsFolder) {
     EXPECT_NE(run.out.find("Errors: 0, warnings: 0"), std::string::npos) << run.out;
 }
 
+TEST_F(PelmoraPartLibrary, APartWhoseGateDecalIsNowhereIsLeftOutWithAWarning) {
+    Copy(Fixture("cae_decal_library_v4.c"), "decals.c");
+    const std::string parts =
+        Write("mixed.p", "*PADS-LIBRARY-PART-TYPES-V4*\r\n\r\nINV1 SO8 I TTL 0 1 0 0 0 0\r\nG:NANDSYM 0 1\r\n1.0.I\r\n"
+                         "LOST SO8 I TTL 0 1 0 0 0 0\r\nG:ELSEWHERE 0 1\r\n1.0.I\r\n\r\n*END*\r\n");
+    const quorintest::QuorinRun run = Quorin({"import", parts, "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = root_ + "out/Imported mixed.PrjPcb/";
+    const auto records = DumpRecords(folder + "mixed.SchLib");
+    EXPECT_EQ(ComponentsOf(records).size(), 1u) << dump_;
+    EXPECT_GE(ComponentNamed(records, "INV1"), 0);
+    const std::string log = quorintest::ReadWholeFile(folder + "mixed.LOG");
+    EXPECT_NE(log.find("Part type 'LOST' is left out: its gate decal 'ELSEWHERE' is in none of the CAE decal "
+                       "libraries."),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(PelmoraPartLibrary, WithoutADecalLibraryNothingIsWrittenAndOneWarningSaysWhy) {
     const std::string parts = Copy(Fixture("part_type_library_on_cae_decals_v4.p"), "alone.p");
     const quorintest::QuorinRun run = Quorin({"import", parts, "--out", root_ + "out"});

@@ -57,7 +57,12 @@ TEST_F(PelmoraSchEditor, TheFirstSheetFillsTheOpenDocumentAndTheOthersAreWritten
     ComPtr<IClient> client = GetClient();
     ASSERT_TRUE(client);
     // No document of the file open: refused.
-    EXPECT_THROW(ImportFileIntoSch(file, reinterpret_cast<void*>(1)), Exception);
+    try {
+        ImportFileIntoSch(file, reinterpret_cast<void*>(1));
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid Schematic Document !"), std::string::npos) << e.what();
+    }
     IServerDocument* raw = nullptr;
     ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
     ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);

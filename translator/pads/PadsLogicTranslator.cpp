@@ -205,21 +205,35 @@ private:
     // A terminal outside the body goes onto its edge with the overhang as
     // its length; one inside or on the edge moves out from its nearest side
     // by the pin decal's length (a tie leaves it, facing right).
+    // The rectangle over a decal's piece points (and its terminals when
+    // asked); false for a decal without any.
+    struct TExtent {
+        bool Any = false;
+        int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+        void Take(const TPadsLogicPoint& p) {
+            if (!Any) Left = Right = p.X, Bottom = Top = p.Y;
+            Left = std::min(Left, p.X), Right = std::max(Right, p.X);
+            Bottom = std::min(Bottom, p.Y), Top = std::max(Top, p.Y);
+            Any = true;
+        }
+    };
+    static TExtent ExtentOf(const TPadsLogicDecal& decal, bool withTerminals) {
+        TExtent e;
+        for (const TPadsLogicPiece* piece : decal.Pieces)
+            for (int c = 0; piece && c < piece->CornerCount(); ++c) e.Take(piece->GetCorner(c)->Point);
+        if (withTerminals)
+            for (const TPadsLogicTerminal* t : decal.Terminals)
+                if (t) e.Take(t->Position);
+        return e;
+    }
+
     void PlacePin(const TPadsLogicDecal& decal, const TPadsLogicTerminal& terminal, ISch_Pin* pin) {
         TPadsLogicPoint at = terminal.Position;
         const TPadsLogicDecal* pinDecal = sheet_.FindDecal(terminal.PinDecalName);
         int32_t length = 100, orientation = 0;
-        bool any = false;
-        int32_t left = 0, bottom = 0, right = 0, top = 0;
-        for (const TPadsLogicPiece* piece : decal.Pieces)
-            for (int c = 0; piece && c < piece->CornerCount(); ++c) {
-                const TPadsLogicPoint p = piece->GetCorner(c)->Point;
-                if (!any) left = right = p.X, bottom = top = p.Y;
-                left = std::min(left, p.X), right = std::max(right, p.X);
-                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
-                any = true;
-            }
-        if (pinDecal && any) {
+        const TExtent body = ExtentOf(decal, false);
+        const int32_t left = body.Left, bottom = body.Bottom, right = body.Right, top = body.Top;
+        if (pinDecal && body.Any) {
             const int32_t l = PinDecalLength(*pinDecal);
             if (at.X > right) {
                 length = at.X - right, at.X = right, orientation = 0;
@@ -415,18 +429,8 @@ private:
             const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
             if (!decal) throw Exception("Assertion failure (PadsLogicTranslator: the gate decal " +
                                         gate->FirstDecalName() + " is missing)");
-            bool any = false;
-            int32_t left = 0, bottom = 0, right = 0, top = 0;
-            auto take = [&](const TPadsLogicPoint& p) {
-                if (!any) left = right = p.X, bottom = top = p.Y;
-                left = std::min(left, p.X), right = std::max(right, p.X);
-                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
-                any = true;
-            };
-            for (const TPadsLogicPiece* piece : decal->Pieces)
-                for (int c = 0; piece && c < piece->CornerCount(); ++c) take(piece->GetCorner(c)->Point);
-            for (const TPadsLogicTerminal* t : decal->Terminals)
-                if (t) take(t->Position);
+            const TExtent extent = ExtentOf(*decal, true);
+            const int32_t left = extent.Left, bottom = extent.Bottom, right = extent.Right, top = extent.Top;
             symbol->SetState_Location(Host({left, top}));
             symbol->SetState_XSize((right - left) * cMil);
             symbol->SetState_YSize((top - bottom) * cMil);

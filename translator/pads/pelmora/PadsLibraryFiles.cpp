@@ -14,18 +14,6 @@
 
 namespace {
 
-AnsiString DefaultExtension(const AnsiString& kind) {
-    ComPtr<IClient> client = GetClient();
-    WideString extension;
-    if (client) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
-    return WideToAnsiString(extension);
-}
-
-ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
-    if (!parent) return nullptr;
-    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
-}
-
 void LogLine(ILogSection* log, uint8_t kind, const AnsiString& text) {
     if (log) log->AddText(kind, AnsiToWide(text));
 }

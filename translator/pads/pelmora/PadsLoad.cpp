@@ -16,8 +16,6 @@
 #include "RT_Workspace.h"
 #include "ImporterObject.h"
 
-namespace {
-
 AnsiString DefaultExtension(const AnsiString& kind) {
     ComPtr<IClient> client = GetClient();
     WideString extension;
@@ -29,6 +27,8 @@ ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
     if (!parent) return nullptr;
     return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
 }
+
+namespace {
 
 ComPtr<IPCB_Board> BoardOfHandle(IPCB_ServerInterface& server, PcbHandle handle) {
     void* raw = nullptr;

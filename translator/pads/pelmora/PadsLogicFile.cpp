@@ -12,11 +12,6 @@
 
 namespace {
 
-ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
-    if (!parent) return nullptr;
-    return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
-}
-
 // The schematic document handle of the last editor-road call.
 void* gCurrentSchHandle = nullptr;
 

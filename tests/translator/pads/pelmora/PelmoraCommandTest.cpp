@@ -316,6 +316,15 @@ TEST_F(PelmoraLogicCommand, RepeatedGatesMirroringAndLabelsFollowTheFile) {
     EXPECT_NE(dump_.find("Pin Location=(6000mil,2050mil) Name=\"Y\" Designator=\"2\" Description=\"\" PinLength=100mil "
                          "Orientation=0"),
               std::string::npos);
+    // Terminals inside the body or on its edge move out from the strictly
+    // nearest side by the pin decal's length (150 mil); a tie stays put.
+    for (const char* pin : {"Pin Location=(8170mil,1050mil) Name=\"NEAR\" Designator=\"1\" Description=\"\" "
+                            "PinLength=150mil Orientation=2",
+                            "Pin Location=(8100mil,950mil) Name=\"EDGE\" Designator=\"2\" Description=\"\" "
+                            "PinLength=150mil Orientation=1",
+                            "Pin Location=(8100mil,1050mil) Name=\"TIE\" Designator=\"3\" Description=\"\" "
+                            "PinLength=150mil Orientation=0"})
+        EXPECT_NE(dump_.find(pin), std::string::npos) << pin << "\n" << dump_;
     // The Value label shows its parameter, turned, at the label's place.
     EXPECT_NE(dump_.find("Parameter Location=(6050mil,1950mil) Name=\"Value\" Text=\"7400\" Description=\"\" "
                          "Orientation=1 IsMirrored=True Justification=1"),

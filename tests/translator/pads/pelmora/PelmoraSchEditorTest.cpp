@@ -99,8 +99,11 @@ TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires
     const std::string file = root_ + "design/wires.txt";
     std::ofstream(file, std::ios::binary)
         << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nUSERGRID 20 20\r\nSHEET SIZE A\r\n\r\n*SHT* 1 W -1 NONE\r\n"
-           "*CAE*\r\n\r\n*CONNECTION*\r\n"
+           "*CAE*\r\n\r\n*TEXT*\r\n100 2000 0 0 125 10 0 Regular Arial\r\nBIG\r\n"
+           "100 2500 0 0 100 10 0 Regular Arial\r\nSMALL\r\n\r\n"
+           "*BUSSES*\r\nD[0:7] X 2\r\n4500 0\r\n4000 100\r\n\r\n*CONNECTION*\r\n"
            "*SIGNAL* LONG_H 0 0\r\nX.1 Y.1 2 0\r\n0 0\r\n1000 0\r\n"
+           "*SIGNAL* TWICE 0 0\r\nA.1 B.1 2 0\r\n0 3000\r\n500 3000\r\nC.1 D.1 2 0\r\n0 4000\r\n500 4000\r\n"
            "*SIGNAL* LONG_V 0 0\r\nX.2 Y.2 2 0\r\n2000 0\r\n2000 1000\r\n"
            "*SIGNAL* SHORT_H 0 0\r\nX.3 Y.3 2 0\r\n3000 0\r\n3010 0\r\n\r\n*END*\r\n";
     ComPtr<IClient> client = GetClient();
@@ -129,6 +132,7 @@ TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires
         TCoordRect box;
     };
     std::map<std::string, TPlaced> labels;
+    std::map<std::string, int> labelCount;
     ComPtr<ISch_BasicContainer> o;
     for (it->FirstSchObject(*o.put()); o; it->NextSchObject(*o.put())) {
         ComPtr<ISch_NetLabel> label = o.as<ISch_NetLabel>();
@@ -139,8 +143,22 @@ TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires
         label->GetState_Location(placed.at);
         label->GetState_BoundingRectangle(placed.box);
         labels[WideToUtf8(text)] = placed;
+        ++labelCount[WideToUtf8(text)];
     }
-    ASSERT_EQ(labels.size(), 3u) << DumpOf(document.get());
+    const std::string dump = DumpOf(document.get());
+    ASSERT_EQ(labels.size(), 5u) << dump;
+    // Two wires of one signal that share no end: two labels. The bus's label
+    // at its leftmost point, ":" written "..".
+    EXPECT_EQ(labelCount["TWICE"], 2);
+    EXPECT_EQ(labelCount["D[0..7]"], 1);
+    EXPECT_EQ(labels["D[0..7]"].at.X, 4000 * 10000);
+    EXPECT_EQ(labels["D[0..7]"].at.Y, 100 * 10000);
+    // 125 mil texts are 9 pt, 100 mil ones 7.
+    EXPECT_NE(dump.find("Text=\"BIG\" Orientation=0 IsMirrored=False Justification=0 FontId=2 (Arial 9)"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Text=\"SMALL\" Orientation=0 IsMirrored=False Justification=0 FontId=3 (Arial 7)"),
+              std::string::npos);
     const int32_t mil = 10000, grid = 20 * mil;
     // Horizontal, room enough: its middle on the wire's, within a grid step.
     const TPlaced& h = labels["LONG_H"];

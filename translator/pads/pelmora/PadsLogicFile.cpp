@@ -59,7 +59,10 @@ bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
 
 bool TPADSLogicFile::IsValid() {
     if (!Structure) Analyze(nullptr);
-    return Structure && Structure->GetSheetCount() > 0;
+    if (!Structure || Structure->GetSheetCount() == 0) return false;
+    // The options dialog on the structure the analysis kept: OK stores its
+    // choices into the file's options.
+    return !PadsLogicOptionsDialog || PadsLogicOptionsDialog(*Options, *Structure);
 }
 
 // The structure is kept after the analysis: the options step reads it.
@@ -71,6 +74,8 @@ void TPADSLogicFile::Analyze(IHandler_Status* status) {
     TPADSReader reader;
     reader.StatusHandler = status;
     if (!reader.LoadFile(*Structure, FileName)) return;
+    // Rule kinds the file lacks are off and stay off.
+    ApplyRuleAvailability(*Structure, *Options);
     TPadsLogicTranslator translator(FileName, Structure.get());
     TStringList names;
     translator.ListSheetNames(names);

@@ -9,8 +9,9 @@ class TPADSLogicFile : public TPADSFile {
     QUORIN_ADAPTED_CLASS(TPADSLogicFile, TPADSFile)
 public:
     explicit TPADSLogicFile(const AnsiString& fileName) : TPADSFile(fileName, cPadsFileLogic) {}
-    // The file's own options stand (the Logic options dialog is not part of
-    // this road yet); false when the file cannot be read.
+    // The options step: the Logic options dialog where the plug-in has one
+    // (without it the file's options stand, as if confirmed); false when
+    // the file cannot be read or holds no sheet.
     bool IsValid() override;
     void Analyze(IHandler_Status* status) override;
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,

@@ -383,14 +383,18 @@ private:
         RotateAndMirror(component, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
         // The labels place their texts where the file shows them, after the
         // part is turned: they keep their own orientation.
+        // The part's first two display flags show its designator and its
+        // part type.
         ComPtr<ISch_Designator> d;
         if (SUCCEEDED(component->GetState_SchDesignator(*d.put())) && d) {
             d->SetState_Text(AnsiToWide(designator));
+            d->SetState_IsHidden(!part.DisplayFlag1);
             if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES")) StyleByLabel(d.get(), *label, part);
         }
         ComPtr<ISch_Parameter> c;
         if (SUCCEEDED(component->GetState_SchComment(*c.put())) && c) {
             c->SetState_Text(AnsiToWide(type.Name));
+            c->SetState_IsHidden(!part.DisplayFlag2);
             if (const TPadsLogicAttributeLabel* label = part.FindLabel("PART-TYPE")) StyleByLabel(c.get(), *label, part);
         }
         for (auto& [parameter, label] : styled) StyleByLabel(parameter.get(), *label, part);
@@ -415,7 +419,10 @@ private:
                      ISch_SheetSymbol* symbol) {
         symbol->SetState_Location(TLocation{0, 0});
         ComPtr<ISch_SheetName> name;
-        if (SUCCEEDED(symbol->GetState_SheetName(*name.put())) && name) name->SetState_Text(AnsiToWide(part.ReferenceName));
+        if (SUCCEEDED(symbol->GetState_SheetName(*name.put())) && name) {
+            name->SetState_Text(AnsiToWide(part.ReferenceName));
+            name->SetState_IsHidden(!part.DisplayFlag1);
+        }
         ComPtr<ISch_SheetFileName> fileName;
         if (SUCCEEDED(symbol->GetState_SheetFileName(*fileName.put())) && fileName) {
             fileName->SetState_IsHidden(true);

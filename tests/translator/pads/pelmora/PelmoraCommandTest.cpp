@@ -325,6 +325,18 @@ TEST_F(PelmoraLogicCommand, RepeatedGatesMirroringAndLabelsFollowTheFile) {
                             "Pin Location=(8100mil,1050mil) Name=\"TIE\" Designator=\"3\" Description=\"\" "
                             "PinLength=150mil Orientation=0"})
         EXPECT_NE(dump_.find(pin), std::string::npos) << pin << "\n" << dump_;
+    // U6's second flags integer (3) hides its designator and its part type;
+    // J1's shows both.
+    EXPECT_NE(dump_.find("Text=\"U6\" Description=\"\" Orientation=0 IsMirrored=False Justification=0 FontId=1 (Times "
+                         "New Roman 10) IsHidden=True"),
+              std::string::npos)
+        << dump_;
+    EXPECT_NE(dump_.find("Name=\"Comment\" Text=\"INNER\" Description=\"\" Orientation=0 IsMirrored=False "
+                         "Justification=0 FontId=1 (Times New Roman 10) IsHidden=True"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Text=\"J1\" Description=\"\" Orientation=0 IsMirrored=False Justification=4 FontId=2 (Arial "
+                         "6) IsHidden=False"),
+              std::string::npos);
     // The Value label shows its parameter, turned, at the label's place.
     EXPECT_NE(dump_.find("Parameter Location=(6050mil,1950mil) Name=\"Value\" Text=\"7400\" Description=\"\" "
                          "Orientation=1 IsMirrored=True Justification=1"),

@@ -1,6 +1,8 @@
 #include "CsSchFigure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "CsCodeDefs.h"
 #include "RT_ClientServerInterface.h"
@@ -43,23 +45,28 @@ void AddPolygon(const std::vector<std::pair<double, double>>& points, const TCsL
 }  // namespace
 
 int TCsSchShape::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (Hatched && keyword == "CUTOUT") {
+        auto cutout = std::make_unique<TCsSchShape>();
+        cutout->ShapeKind = cSchShapeOpen;
+        cutout->Cutout = true;
+        if (!cutout->ParseNode(&child)) return 0;
+        Cutouts.push_back(std::move(cutout));
+        return 1;
+    }
+    std::unique_ptr<TCsShapeSegment> segment;
     if (keyword == "PT") {
-        auto segment = std::make_unique<TCsLineSegment>();
-        if (!segment->ParseNode(&child)) return 0;
-        Segments.push_back(std::move(segment));
-        return 1;
+        segment = std::make_unique<TCsLineSegment>();
+    } else if (keyword == "CWARC" || keyword == "ACWARC" || keyword == "CWSEMI" || keyword == "ACWSEMI") {
+        auto arc = std::make_unique<TCsArc>();
+        arc->IsSemicircle = keyword == "CWSEMI" || keyword == "ACWSEMI";
+        arc->Anticlockwise = keyword[0] == 'A';
+        segment = std::move(arc);
+    } else {
+        return 0;
     }
-    if (keyword == "CWARC" || keyword == "ACWARC" || keyword == "CWSEMI" || keyword == "ACWSEMI") {
-        // The arc's last point is where it ends.
-        TNode* end = nullptr;
-        for (const auto& c : child.Children)
-            if (c->Name == "PT") end = c.get();
-        auto segment = std::make_unique<TCsLineSegment>();
-        if (!end || !segment->ParseNode(end)) return 0;
-        Segments.push_back(std::move(segment));
-        return 1;
-    }
-    return 0;
+    if (!segment->ParseNode(&child)) return 0;
+    Segments.push_back(std::move(segment));
+    return 1;
 }
 
 std::vector<std::pair<double, double>> TCsSchShape::Points() const {
@@ -72,14 +79,19 @@ std::vector<std::pair<double, double>> TCsSchShape::Points() const {
     return points;
 }
 
+bool TCsSchShape::HasArc() const {
+    for (const auto& s : Segments)
+        if (s->SegmentKind == 1) return true;
+    return false;
+}
+
 int TCsSchFigure::HandleChild(const AnsiString& keyword, TNode& child) {
-    uint8_t kind = 0;
-    if (keyword == "OPENSHAPE") kind = cSchShapeOpen;
-    else if (keyword == "OUTLINE") kind = cSchShapeOutline;
-    else if (keyword == "SOLID") kind = cSchShapeSolid;
-    else return 0;
     auto shape = std::make_unique<TCsSchShape>();
-    shape->ShapeKind = kind;
+    if (keyword == "OPENSHAPE") shape->ShapeKind = cSchShapeOpen;
+    else if (keyword == "OUTLINE") shape->ShapeKind = cSchShapeOutline;
+    else if (keyword == "SOLID") shape->ShapeKind = cSchShapeSolid;
+    else if (keyword == "HATCHED") shape->ShapeKind = cSchShapeOpen, shape->Hatched = true;
+    else return 0;
     if (!shape->ParseNode(&child)) return 0;
     Shapes.push_back(std::move(shape));
     return 1;
@@ -91,6 +103,7 @@ bool FindPinLine(const TCsFigure& figure, double x, double y, double& ex, double
         if (!shape || shape->ShapeKind != cSchShapeOpen) continue;
         const auto points = shape->Points();
         for (size_t i = 0; i + 1 < points.size(); ++i) {
+            if (shape->Segments[i]->SegmentKind == 1) continue;  // no pin runs along an arc
             if (points[i].first == x && points[i].second == y) {
                 ex = points[i + 1].first;
                 ey = points[i + 1].second;
@@ -106,25 +119,53 @@ bool FindPinLine(const TCsFigure& figure, double x, double y, double& ex, double
     return false;
 }
 
+namespace {
+
+// Segment i drawn from the last point of segment i - 1: a line, or an arc.
+void TranslateOpenShape(const TCsSchShape& shape, const TCsLineCode& code, TSchObjectList& list) {
+    if (shape.Cutout) AddMessage("Translate cutout as open shape");
+    const auto points = shape.Points();
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double px = points[i - 1].first, py = points[i - 1].second;
+        if (const auto* arc = dynamic_cast<const TCsArc*>(shape.Segments[i].get())) {
+            double cx = 0, cy = 0, radius = 0, start = 0, end = 0;
+            if (!arc->ArcGeometry(px, py, cx, cy, radius, start, end)) continue;
+            ComPtr<ISch_Arc> host = NewAs<ISch_Arc>(eSchArc);
+            if (!host) continue;
+            OleCheck(host->SetState_Location(HostAt(cx, cy)));
+            OleCheck(host->SetState_Radius(ToHostCoord(radius)));
+            OleCheck(host->SetState_StartAngle(start));
+            OleCheck(host->SetState_EndAngle(end));
+            OleCheck(host->SetState_LineWidth(code.SchLineWidth()));
+            list.push_back(host);
+            continue;
+        }
+        ComPtr<ISch_Line> line = NewAs<ISch_Line>(eSchLine);
+        if (!line) continue;
+        OleCheck(line->SetState_Corner(HostAt(px, py)));
+        OleCheck(line->SetState_Location(HostAt(points[i].first, points[i].second)));
+        OleCheck(line->SetState_LineWidth(code.SchLineWidth()));
+        OleCheck(line->SetState_LineStyle(code.SchLineStyle()));
+        list.push_back(line);
+    }
+}
+
+}  // namespace
+
 void TranslateSchFigure(const TCsFigure& figure, const TCsAssignments& assignments, TSchObjectList& list) {
     const TCsLineCode* code = figure.GetLineCode(assignments);
     if (!code) return;
     for (const auto& s : figure.Shapes) {
         const auto* shape = dynamic_cast<const TCsSchShape*>(s.get());
         if (!shape) continue;
-        const auto points = shape->Points();
         if (shape->ShapeKind == cSchShapeOpen) {
-            for (size_t i = 1; i < points.size(); ++i) {
-                ComPtr<ISch_Line> line = NewAs<ISch_Line>(eSchLine);
-                if (!line) continue;
-                OleCheck(line->SetState_Corner(HostAt(points[i - 1].first, points[i - 1].second)));
-                OleCheck(line->SetState_Location(HostAt(points[i].first, points[i].second)));
-                OleCheck(line->SetState_LineWidth(code->SchLineWidth()));
-                OleCheck(line->SetState_LineStyle(code->SchLineStyle()));
-                list.push_back(line);
-            }
-        } else {
-            AddPolygon(points, *code, shape->ShapeKind == cSchShapeSolid, list);
+            if (shape->Hatched) AddMessage("Translate hatched shape as open shape");
+            TranslateOpenShape(*shape, *code, list);
+            for (const auto& cutout : shape->Cutouts) TranslateOpenShape(*cutout, *code, list);
+        } else if (shape->SegmentCount() > 2) {
+            // A solid with an arc cannot be a filled polygon: its lines and arcs are drawn.
+            if (shape->ShapeKind == cSchShapeSolid && shape->HasArc()) TranslateOpenShape(*shape, *code, list);
+            else AddPolygon(shape->Points(), *code, shape->ShapeKind == cSchShapeSolid, list);
         }
     }
 }
@@ -165,12 +206,57 @@ void ApplyTextProps(const TCsTextProp& props, const TCsTextCode* code, ISch_Labe
 void TranslateSchText(const TCsText& text, const TCsAssignments& assignments, TSchObjectList& list) {
     const TCsTextCode* code = assignments.FindTextCode(text.TextCodeId);
     if (!code) {
-        AddMessage("Text " + text.Id + " has an unknown text code " + text.TextCodeId + ": it is not imported");
+        AddMessage("Text code \"" + text.TextCodeId + "\" not found");
         return;
     }
-    ComPtr<ISch_Label> label = NewAs<ISch_Label>(eSchLabel);
-    if (!label) return;
-    OleCheck(label->SetState_Text(AnsiToWide(SubstituteFields(text.Text))));
-    ApplyTextProps(text, code, label.get());
-    list.push_back(label);
+    TCsText value;
+    value.AssignTextProp(text);
+    value.Text = SubstituteFields(text.Text);
+    std::vector<AnsiString> lines;
+    value.GetLines(lines);
+    if (lines.size() < 2) {
+        ComPtr<ISch_Label> label = NewAs<ISch_Label>(eSchLabel);
+        if (!label) return;
+        OleCheck(label->SetState_Text(AnsiToWide(value.Text)));
+        ApplyTextProps(text, code, label.get());
+        list.push_back(label);
+        return;
+    }
+    // One label a line, the last line first (slot 0), each measured at the
+    // origin; empty lines keep their slot.
+    const int32_t font = FontIdOfTextCode(code);
+    std::vector<ComPtr<ISch_Label>> slots;
+    int32_t width = 0;
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].empty()) {
+            slots.emplace_back();
+            continue;
+        }
+        ComPtr<ISch_Label> label = NewAs<ISch_Label>(eSchLabel);
+        if (label) {
+            OleCheck(label->SetState_Text(AnsiToWide(lines[i])));
+            OleCheck(label->SetState_FontId(font));
+            OleCheck(label->SetState_Justification(0));
+            OleCheck(label->SetState_Location(TLocation{0, 0}));
+            OleCheck(label->GraphicallyInvalidate());
+            TCoordRect r{};
+            OleCheck(label->GetState_BoundingRectangle(r));
+            width = std::max(width, std::abs(r.Right - r.Left));
+        }
+        slots.push_back(label);
+    }
+    const int32_t n = static_cast<int32_t>(lines.size());
+    const int32_t height = ToHostCoord(code->Height);
+    const int32_t gap =
+        ToHostCoord(code->LineWidth) + static_cast<int32_t>(std::lround(height * assignments.Technology.InterLineGap / 100));
+    const TLocation anchor = HostAt(text.Position.X, text.Position.Y);
+    int32_t x = anchor.X, y = anchor.Y;
+    text.AdjustForAlignment(width, n * height + (n - 1) * gap, height, x, y);
+    const int32_t turns = QuarterTurns(text);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i]) continue;
+        OleCheck(slots[i]->SetState_Location(TLocation{x, y + static_cast<int32_t>(i) * (height + gap)}));
+        if (turns) OleCheck(slots[i]->RotateBy90(anchor, turns));
+        list.push_back(slots[i]);
+    }
 }

@@ -14,12 +14,18 @@ struct ISch_Label;
 
 enum : uint8_t { cSchShapeOpen = 1, cSchShapeOutline = 2, cSchShapeSolid = 3 };
 
-// A shape of points: an arc contributes its end point only.
+// A shape of line and arc segments. A hatched shape is an open shape with
+// cut-outs (open shapes of their own); both are drawn as open shapes.
 class TCsSchShape : public TCsShape {
 public:
     uint8_t ShapeKind = 0;
+    bool Hatched = false;
+    bool Cutout = false;
+    TCsList<TCsSchShape> Cutouts;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
+    // The last point of every segment (an arc's is its end).
     std::vector<std::pair<double, double>> Points() const;
+    bool HasArc() const;
 };
 
 class TCsSchFigure : public TCsFigure {
@@ -30,11 +36,14 @@ public:
 // The other end of the line of an open shape of the figure that ends at
 // (x, y) exactly; false when none does.
 bool FindPinLine(const TCsFigure& figure, double x, double y, double& ex, double& ey);
-// Open shapes as lines, outlines as polygons, solids as filled polygons,
-// drawn with the figure's line code; nothing for an unknown code.
+// Open shapes as lines and arcs, outlines as polygons, solids as filled
+// polygons (as open shapes when they hold an arc), hatched shapes and their
+// cut-outs as open shapes; drawn with the figure's line code; nothing for an
+// unknown code.
 void TranslateSchFigure(const TCsFigure& figure, const TCsAssignments& assignments, TSchObjectList& list);
-// A text as one host label in the font of its code; nothing (and a message)
-// for an unknown code.
+// A text as host labels in the font of its code: one for a single line, one
+// per line (stacked by the code's height and the inter-line gap) for more;
+// nothing (and a message) for an unknown code.
 void TranslateSchText(const TCsText& text, const TCsAssignments& assignments, TSchObjectList& list);
 
 int32_t FontIdOfTextCode(const TCsTextCode* code);

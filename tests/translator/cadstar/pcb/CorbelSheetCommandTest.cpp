@@ -197,9 +197,57 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
     EXPECT_FALSE(Contains(other, "DocumentName")) << other;
     const std::string log = ReadFile(folder + "o.LOG");
     EXPECT_TRUE(Contains(log, "Unable to translate - symbol has more than 1 pin")) << log;
-    EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
+    EXPECT_TRUE(Contains(log, "Text code \"TC9\" not found")) << log;
     EXPECT_TRUE(Contains(log, "Symbol ref \"MISSINGSYM\" not found")) << log;
     EXPECT_TRUE(Contains(log, "Connector pin name not found")) << log;
+}
+
+// Figures and texts drawn as the archive draws them: arcs and semicircles
+// from the previous point (a clockwise one as the anticlockwise arc from its
+// end), hatched shapes and their cut-outs as open shapes, a solid holding an
+// arc as its lines and arcs, other solids as filled polygons; a text of
+// several lines as one label a line, stacked by the code's height and the
+// inter-line gap (empty lines keep their place), aligned as a block and
+// turned about its anchor.
+TEST_F(CorbelSheetCommand, FiguresDrawTheirArcsAndTextsOfSeveralLinesStack) {
+    const std::string source = WorkCopy(Fixture("sch_figures_texts.csa"), "f.csa");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported f.PrjPcb/";
+    const std::string main = Dump(folder + "Main.SchDoc");
+    const char* const expected[] = {
+        // FG1: an anticlockwise arc about (100, 0) from (0, 0) to (200, 0), then a line.
+        "Arc Location=(100mil,0mil) Radius=100mil StartAngle=180 EndAngle=0",
+        "Line Location=(200mil,100mil) Corner=(200mil,0mil)",
+        // FG2: a clockwise semicircle from (300, 0) to (500, 0).
+        "Arc Location=(400mil,0mil) Radius=100mil StartAngle=0 EndAngle=180",
+        // FG3: the hatched triangle and its cut-out, as lines.
+        "Line Location=(100mil,200mil) Corner=(0mil,200mil)",
+        "Line Location=(0mil,200mil) Corner=(100mil,300mil)",
+        "Line Location=(20mil,210mil) Corner=(10mil,210mil)",
+        "Line Location=(20mil,220mil) Corner=(20mil,210mil)",
+        // FG4: a solid with a clockwise arc about (300, 250).
+        "Arc Location=(300mil,250mil) Radius=50mil StartAngle=90 EndAngle=270",
+        "Line Location=(200mil,200mil) Corner=(300mil,300mil)",
+        // FG5: a solid of straight edges.
+        "Vertices=[(400mil,200mil) (500mil,200mil) (500mil,300mil)]",
+        // TX1: 100 mil lines 151 mil apart (1 mil line width + 50 % of the height).
+        "Label Location=(600mil,100mil) Text=\"fourth\" Orientation=0",
+        "Label Location=(600mil,402mil) Text=\"second\" Orientation=0",
+        "Label Location=(600mil,553mil) Text=\"first\" Orientation=0",
+        // TX2: aligned top left, then a quarter turn about its anchor (800, 100).
+        "Label Location=(1051mil,100mil) Text=\"two\" Orientation=1",
+        "Label Location=(900mil,100mil) Text=\"one\" Orientation=1",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Contains(main, line)) << line << "\n" << main;
+    EXPECT_EQ(TopLevel(main, "Arc"), 3u) << main;
+    EXPECT_EQ(TopLevel(main, "Line"), 8u) << main;
+    EXPECT_EQ(TopLevel(main, "Polygon"), 1u) << "only the straight solid is filled\n" << main;
+    EXPECT_TRUE(Contains(main, "IsSolid=True")) << main;
+    EXPECT_EQ(TopLevel(main, "Label"), 5u) << "no label for the empty line\n" << main;
+    const std::string log = ReadFile(folder + "f.LOG");
+    EXPECT_TRUE(Contains(log, "Translate hatched shape as open shape")) << log;
+    EXPECT_TRUE(Contains(log, "Translate cutout as open shape")) << log;
 }
 
 // Blocks: one naming a child sheet becomes a sheet symbol with an entry per

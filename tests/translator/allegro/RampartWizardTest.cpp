@@ -262,12 +262,8 @@ TEST_F(RampartWizard, TheRealExtractThroughEveryPageImportsWhatTheFileRoadImport
     auto body = [](const std::string& dump) { return dump.substr(dump.find('\n')); };
     EXPECT_EQ(body(wizardDump.out), body(fileDump.out));
     EXPECT_EQ(Entries(out + "Imported padstack_test.PrjPcb/"), Entries(wizardFolder));
-    // The same log, but that the wizard names its section by the full path.
-    std::string fileLog = ReadFile(out + "Imported padstack_test.PrjPcb/padstack_test.LOG");
-    const std::string bare = "Document - padstack_test.alg\r\n";
-    ASSERT_TRUE(Contains(fileLog, bare)) << fileLog;
-    fileLog.replace(fileLog.find(bare), bare.size(), "Document - " + source + "\r\n");
-    EXPECT_EQ(fileLog, log);
+    // The same log, its section named by the file's path on both roads.
+    EXPECT_EQ(ReadFile(out + "Imported padstack_test.PrjPcb/padstack_test.LOG"), log);
 
     // The next run (mode 0, after the chooser) starts from the stored options.
     IImporterController& again = LoadPlugin();
@@ -306,6 +302,216 @@ TEST_F(RampartWizard, TheRealExtractThroughEveryPageImportsWhatTheFileRoadImport
     EXPECT_EQ(ReadFile(wizardFolder + "padstack_test.LOG"), log);
     for (const char* run : {"mode1-1", "mode1-7", "mode0-1", "mode0-7"})
         EXPECT_GT(fs::file_size(kPictures + run + ".png"), 1000u) << run;
+}
+
+// The form made here, for the tests that reach its controls.
+std::unique_ptr<TImporterWizardFormAllegro> NewForm(int32_t mode) {
+    return std::unique_ptr<TImporterWizardFormAllegro>(CreateAllegroWizardForm(mode));
+}
+
+TEST_F(RampartWizard, TheDesignListRefusesWhatItCannotTakeAndSaysSoOnce) {
+    StartInProcess();
+    const std::string a = WorkCopy("board.alg"), b = WorkCopy("board_lf.alg", "second.alg");
+    WriteFile(work_ + "notes.alg", "not an extract\n");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(1);
+    ClearShownMessageBoxes();
+    TTestDriver driver;
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        f.Step();
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        // An unrecognised file: only its own warning.
+        driver.QueueFileDialog({work_ + "notes.alg"});
+        f.Click("Button_DesignAdd");
+        EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"Allegro Import Wizard: Allegro design file '" + work_ +
+                                                             "notes.alg' not recognized, or version is too old."});
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        driver.QueueFileDialog({b, a});
+        f.Click("Button_DesignAdd");
+        EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), b + "\n" + a + "\n");  // in the order added
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        // Both listed already: one box for the two.
+        driver.QueueFileDialog({a, b});
+        f.Click("Button_DesignAdd");
+        const std::vector<std::string> boxes = TakeShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(Contains(boxes[0], ": All the selected files have already been added to the list.")) << boxes[0];
+        // Removing a row frees its design.
+        f.Choose("Grid_Design", b);
+        f.Click("Button_DesignRemove");
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), a + "\n");
+        EXPECT_EQ(form->GetDesignCount(), 1);
+        // Back from the design page goes to the welcome page in mode 1.
+        f.Step("Button_Back");
+        EXPECT_EQ(PageCaption(f), "Welcome");
+        f.Step();
+        // The analysis moves on; Back from the reporting page skips it.
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Reporting Options");
+        f.Step("Button_Back");
+        EXPECT_EQ(PageCaption(f), "Importing Allegro Designs");
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Reporting Options");
+        // Leaving the mapping and project pages backwards asks first; No
+        // keeps the page.
+        f.Step();
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Current PCB Layer Mappings");
+        {
+            TAnswerNo no;
+            f.Step("Button_Back");
+        }
+        EXPECT_EQ(PageCaption(f), "Current PCB Layer Mappings");
+        f.Step();
+        {
+            TAnswerNo no;
+            f.Step("Button_Back");
+        }
+        EXPECT_EQ(PageCaption(f), "Output PCB Projects");
+        f.Click("Button_Cancel");
+    });
+    form->ShowModal();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
+    std::vector<std::string> confirmations;
+    for (const ShownMessageBox& box : ShownMessageBoxes()) confirmations.push_back(box.request.text);
+    EXPECT_EQ(confirmations, (std::vector<std::string>{
+                                 "Individual settings will be reset.\r\nDo you wish to continue?",
+                                 "Project settings, including output directory path, will be reset.\r\nDo you wish to continue?"}));
+    // Cancelled: nothing imported.
+    EXPECT_FALSE(Exists(work_ + "Imported board.PrjPcb"));
+    // The analysis page was entered twice (once after Back).
+    EXPECT_EQ(form->AnalysisRuns, 2);
+}
+
+// The mapping page of one analysed extract: two rows set to the empty layer
+// and then to Mechanical 2 from the menu, the unmapped label following; a
+// saved mapping file read back into the design.
+TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) {
+    StartInProcess();
+    const std::string a = WorkCopy("board.alg");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+    TAllegroPCBFile* design = form->AddDesign(a);
+    ASSERT_NE(design, nullptr);
+    ComPtr<IHandler_Status> status = NewStatusBarHandler();
+    design->Analyze(status.get());
+    ASSERT_TRUE(design->AnalyzeSucceeded);
+    TLayerMappingFrameAllegro* frame = form->fLayerMappingFrame;
+    frame->LoadFromFiles(form->Designs);
+    TAllegroLayerMap& map = *design->LayerMap;
+    ASSERT_GE(map.Count(), 3);
+    auto unmapped = [&] {
+        int n = 0;
+        for (int i = 0; i < map.Count(); ++i) {
+            int32_t layer = 0;
+            map.GetMappingObject(i)->GetLayer(layer);
+            if (IsNoLayer(LayerFromInteger(layer))) ++n;
+        }
+        return n;
+    };
+    auto label = [](int n) {
+        return n == 0 ? std::string("All layers are mapped.")
+                      : n == 1 ? std::string("1 layer is not mapped.") : std::to_string(n) + " layers are not mapped.";
+    };
+    const int before = unmapped();
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
+    // The rows: a group row per design, a data row per mapping in map order,
+    // with the type text of the map (leading blank kept).
+    std::vector<TdxTreeListNode*> rows;
+    for (TdxTreeListNode* n = frame->Grid_Mapping->TopNode(); n; n = n->GetNext())
+        if (!n->HasChildren()) rows.push_back(n);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(map.Count()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ISourceLayerMapping* mapping = frame->MappingOfNode(rows[i]);
+        ASSERT_NE(mapping, nullptr);
+        uint8_t type = 0;
+        mapping->GetLayerType(type);
+        EXPECT_EQ(rows[i]->Values(frame->Col_MappingLayerType), AllegroLayerTypeName(type));
+        EXPECT_EQ(rows[i]->Values(frame->Col_MappingFilePath), a);
+    }
+    // Two mapped rows chosen and set from the menu.
+    std::vector<TdxTreeListNode*> mapped;
+    for (TdxTreeListNode* row : rows) {
+        int32_t layer = 0;
+        frame->MappingOfNode(row)->GetLayer(layer);
+        if (!IsNoLayer(LayerFromInteger(layer)) && mapped.size() < 2) mapped.push_back(row);
+    }
+    ASSERT_EQ(mapped.size(), 2u);
+    frame->Grid_Mapping->ClearSelection();
+    for (TdxTreeListNode* row : mapped) row->SetSelected(true);
+    auto item = [&](TMenuItem* under, const std::string& caption) -> TMenuItem* {
+        for (int i = 0; i < under->Count(); ++i)
+            if (under->Items(i)->Caption() == caption) return under->Items(i);
+        ADD_FAILURE() << "no item " << caption;
+        return nullptr;
+    };
+    const std::string none = std::string(LayerToString(TV7_Layer()));
+    frame->MItem_SetLayerClick(item(frame->MItem_OtherLayers, none));
+    EXPECT_EQ(unmapped(), before + 2);
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 2));
+    for (TdxTreeListNode* row : mapped) {
+        row->SetSelected(true);
+    }
+    const std::string mech2 = std::string(LayerToString(Mechanical2));
+    frame->MItem_SetLayerClick(item(frame->MItem_MechanicalLayers, mech2));
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
+    std::vector<std::string> names;
+    for (TdxTreeListNode* row : rows) {
+        int32_t layer = 0;
+        frame->MappingOfNode(row)->GetLayer(layer);
+        if (std::find(mapped.begin(), mapped.end(), row) != mapped.end()) {
+            EXPECT_EQ(LayerFromInteger(layer), Mechanical2);
+            EXPECT_EQ(row->Values(frame->Col_MappingPCBLayer), mech2);
+            names.push_back(std::string(row->Values(frame->Col_MappingLayerName)));
+        }
+    }
+    // An item of another menu is not a layer item.
+    frame->MItem_SetLayerClick(frame->MItem_Load);
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
+
+    // Save: the chooser takes exactly one design, then the save dialog.
+    TTestDriver driver;
+    const std::string ini = work_ + "mapping.Ini";
+    auto pickDesign = [&](TFormDriver& d) {
+        d.Choose("Grid_Files", a);
+        d.Click("Button_Ok");
+    };
+    driver.QueueModal("Choose File to Save Layer Mapping", pickDesign);
+    driver.QueueFileDialog({ini});
+    frame->MItem_SaveClick();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    {
+        TMemIniFile saved(ini);
+        ASSERT_TRUE(saved.SectionExists("LayerMap")) << ReadFile(ini);
+        bool found = false;
+        for (int i = 0; saved.ValueExists("LayerMap", "LayerName" + IntToStr(i)); ++i)
+            if (saved.ReadString("LayerMap", "LayerName" + IntToStr(i), "") == names[0]) {
+                EXPECT_EQ(StringToLayerById(saved.ReadString("LayerMap", "PCBLayer" + IntToStr(i), "")), Mechanical2);
+                found = true;
+            }
+        EXPECT_TRUE(found) << ReadFile(ini);
+    }
+    // Cancel in the chooser saves nothing.
+    fs::remove(ini);
+    driver.QueueModalResult("Choose File to Save Layer Mapping", mrCancel);
+    frame->MItem_SaveClick();
+    EXPECT_FALSE(Exists(ini));
+    driver.QueueModal("Choose File to Save Layer Mapping", pickDesign);
+    driver.QueueFileDialog({ini});
+    frame->MItem_SaveClick();
+
+    // Load: the rows changed since come back from the file.
+    for (TdxTreeListNode* row : mapped) row->SetSelected(true);
+    frame->MItem_SetLayerClick(item(frame->MItem_OtherLayers, none));
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 2));
+    driver.QueueFileDialog({ini});
+    driver.QueueModal("Choose Files to Override Layer Mapping", pickDesign);
+    frame->MItem_LoadClick();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
+    EXPECT_EQ(unmapped(), before);
+    TStringList none2;
+    frame->LoadFromFiles(none2);
 }
 
 }  // namespace

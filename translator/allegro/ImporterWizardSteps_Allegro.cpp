@@ -166,7 +166,9 @@ TAllegroPCBFile* TImporterWizardFormAllegro::AddDesign(const AnsiString& path) {
     node->SetImageIndex(icon);
     node->SetSelectedIndex(icon);
     Designs.AddObject(path, design.get());
-    return design.release();
+    TAllegroPCBFile* added = design.release();
+    UpdateWizardButtons();
+    return added;
 }
 
 void TImporterWizardFormAllegro::Button_DesignAddClick() {

@@ -514,4 +514,170 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     frame->LoadFromFiles(none2);
 }
 
+// Walks a wizard made here from the design page to the project page.
+void ToProjectPage(TFormDriver& f) {
+    for (int i = 0; i < 8 && PageCaption(f) != "Output PCB Projects"; ++i) f.Step();
+    ASSERT_EQ(PageCaption(f), "Output PCB Projects");
+}
+
+TEST_F(RampartWizard, TheOutputPageGroupsByBaseNameAndWantsAnExistingFolder) {
+    StartInProcess();
+    const std::string board = WorkCopy("board.alg"), rev2 = WorkCopy("board_lf.alg", "board_rev2.alg");
+    const std::string other = WorkCopy("board_lf.alg", "elsewhere/panel.alg");
+    struct Case {
+        std::vector<std::string> designs;
+        std::string tree;       // the project tree after the page is entered
+        std::string directory;  // the proposed output folder
+    } const cases[] = {
+        {{board, rev2},
+         "board.PrjPcb\n" + board + "\nboard.PcbDoc\n" + rev2 + "\nboard_rev2.PcbDoc\n",
+         work_},
+        {{board, other},
+         "board.PrjPcb\n" + board + "\nboard.PcbDoc\npanel.PrjPcb\n" + other + "\npanel.PcbDoc\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+        for (const std::string& d : c.designs) ASSERT_NE(form->AddDesign(d), nullptr) << d;
+        TTestDriver driver;
+        driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+            ToProjectPage(f);
+            EXPECT_EQ(f.Command("nodes", "TreeList_Project"), c.tree);
+            EXPECT_EQ(f.Text("DirEdit_ProjectDir"), c.directory);
+            EXPECT_EQ(f.Enabled("Button_Next"), !c.directory.empty());
+            if (c.directory.empty()) {
+                f.SetText("DirEdit_ProjectDir", root_ + "no such folder");
+                EXPECT_FALSE(f.Enabled("Button_Next"));
+                f.SetText("DirEdit_ProjectDir", root_);
+                EXPECT_TRUE(f.Enabled("Button_Next"));
+            }
+            // Every project removed: nothing to import, Next off.
+            form->TreeList_Project->SelectAll();
+            form->MenuItem_ProjectRemoveClick();
+            EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "");
+            EXPECT_FALSE(f.Enabled("Button_Next"));
+            // The default structure comes back from the menu.
+            form->MenuItem_ReorganizeClick();
+            EXPECT_EQ(f.Command("nodes", "TreeList_Project"), c.tree);
+            f.Click("Button_Cancel");
+        });
+        form->ShowModal();
+        ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    }
+}
+
+// The project menu and dragging: a project of the user's own takes a design
+// by menu and by a Ctrl drag (a copy), a design is refused where it is
+// already, and the emptied default project makes nothing on import.
+TEST_F(RampartWizard, ProjectsAreMadeRenamedAndFilledAsTheUserArrangesThem) {
+    StartInProcess();
+    const std::string a = WorkCopy("board.alg", "a.alg"), ab = WorkCopy("board_lf.alg", "ab.alg");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+    ASSERT_NE(form->AddDesign(a), nullptr);
+    ASSERT_NE(form->AddDesign(ab), nullptr);
+    TTestDriver driver;
+    ClearShownMessageBoxes();
+    auto nodeOf = [&](const std::string& text) -> TdxTreeListNode* {
+        for (TdxTreeListNode* n = form->TreeList_Project->TopNode(); n; n = n->GetNext())
+            if (n->Strings(0) == text) return n;
+        ADD_FAILURE() << "no node " << text;
+        return nullptr;
+    };
+    auto menuAt = [&](const std::string& text) {
+        const TRect r = form->TreeList_Project->CellRect(nodeOf(text), form->TreeList_Project->Columns(0));
+        form->ProjectMenuPoint = TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        ToProjectPage(f);
+        // ab.alg begins with the base of a.alg: one project.
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "a.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\n");
+        driver.QueueModal("Create Project", [](TFormDriver& d) {
+            d.SetText("Edit_Project", "Mine");
+            d.Click("Button_Ok");
+        });
+        form->MenuItem_ProjectAddClick();
+        driver.QueueModal("Rename Project", [](TFormDriver& d) {
+            d.SetText("Edit_Project", "Ours");
+            d.Click("Button_Ok");
+        });
+        menuAt("Mine.PrjPcb");
+        form->MenuItem_ProjectRenameClick();
+        // By menu: both are offered, a.alg is chosen.
+        menuAt("Ours.PrjPcb");
+        driver.QueueModal("Choose Allegro Files", [&](TFormDriver& d) {
+            EXPECT_EQ(d.Command("nodes", "Grid_Files"), a + "\n" + ab + "\n");
+            d.Choose("Grid_Files", a);
+            d.Click("Button_Ok");
+        });
+        form->MenuItem_ProjectAddFileClick();
+        // A drag of a.alg onto its new project again is refused (it is
+        // there); a Ctrl drag of ab.alg copies it.
+        TdxTreeListNode* inOurs = nodeOf("Ours.PrjPcb")->GetFirstChild();
+        ASSERT_NE(inOurs, nullptr);
+        EXPECT_EQ(form->DropTarget(nodeOf(a), nodeOf("Ours.PrjPcb"), true), nullptr);
+        form->DropDesign(nodeOf(ab), nodeOf("Ours.PrjPcb"), true);
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "a.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\nOurs.PrjPcb\n" + a + "\na.PcbDoc\n" + ab +
+                      "\nab.PcbDoc\n");
+        // A plain drag moves: the default project is emptied.
+        form->DropDesign(nodeOf(a), nodeOf("Ours.PrjPcb"), false);  // refused: already there
+        form->TreeList_Project->ClearSelection();
+        nodeOf(a)->SetSelected(true);
+        nodeOf(ab)->SetSelected(true);
+        form->MenuItem_ProjectRemoveFileClick();
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "a.PrjPcb\nOurs.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\n");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Finish");
+        f.Click("Button_Finish");
+    });
+    form->ShowModal();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+    // The emptied project made nothing; the user's holds both boards.
+    EXPECT_FALSE(Exists(work_ + "Imported a.PrjPcb"));
+    EXPECT_EQ(Entries(work_ + "Imported Ours.PrjPcb/"),
+              (std::vector<std::string>{"Ours.LOG", "Ours.PrjPcb", "a.PcbDoc", "ab.PcbDoc"}));
+    EXPECT_EQ(Sections(ReadFile(work_ + "Imported Ours.PrjPcb/Ours.LOG")),
+              (std::vector<std::string>{"Document - " + a, "Load Messages", "Import Messages", "Document - " + ab,
+                                        "Load Messages", "Import Messages"}));
+}
+
+// The PCB options of the wizard reach the translation: with auto-generated
+// cut-outs off, the void of a net's pour is not imported, the other is.
+TEST_F(RampartWizard, ThePcbOptionsChosenReachTheImport) {
+    AddCommandLine();
+    StartInProcess();
+    std::string text = ReadFile(Fixture("objects.alg"));
+    for (size_t at = text.find("!5 3 0!"); at != std::string::npos; at = text.find("!5 3 0!", at + 1)) {
+        const size_t mark = text.find("!Void!!", at);
+        text.replace(mark, 7, "!Void!GND!");
+    }
+    WriteFile(work_ + "pours.alg", text);
+    for (bool autoCutouts : {true, false}) {
+        std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+        ASSERT_NE(form->AddDesign(work_ + "pours.alg"), nullptr);
+        TTestDriver driver;
+        driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+            for (int i = 0; i < 8 && PageCaption(f) != "Default PCB Specific Options"; ++i) f.Step();
+            if (!autoCutouts) f.Click("Xb_ImportAutoCutouts");
+            ToProjectPage(f);
+            f.Step();
+            f.Click("Button_Finish");
+        });
+        form->ShowModal();
+        ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        EXPECT_EQ(AllegroImporterPreferences->ImportAutoCutouts, autoCutouts);
+        const std::string folder = work_ + (autoCutouts ? "Imported pours.PrjPcb/" : "Imported (1) pours.PrjPcb/");
+        const Outcome dump = Quorin({"dump", folder + "pours.PcbDoc"});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        int cutouts = 0;
+        for (size_t at = dump.out.find("RegionKind=1\n"); at != std::string::npos;
+             at = dump.out.find("RegionKind=1\n", at + 1))
+            ++cutouts;
+        EXPECT_EQ(cutouts, autoCutouts ? 2 : 1) << dump.out;
+    }
+}
+
 }  // namespace

@@ -47,7 +47,7 @@ TXPRadioButton* Radio(TComponent* owner, TWinControl* parent, const char* name, 
     auto* radio = new TXPRadioButton(owner);
     radio->SetName(name);
     radio->SetParent(parent);
-    radio->SetBounds(16, top, 560, 17);
+    radio->SetBounds(16, top, 520, 17);
     radio->SetCaption(caption);
     return radio;
 }

@@ -6,6 +6,7 @@
 // keeps Cancel, closing and a second analysis out while the tool runs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -31,10 +32,12 @@
 #include "RampartTestHelper.h"
 #include "StatusHandler.h"
 #include "TestDriver.h"
+#include "WizardControls.h"
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
 #include "WinXPButtons.h"
 #include "XPExtEdits.h"
+#include "XPProgress.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
 #include "dxDBGrid.h"
@@ -306,7 +309,9 @@ TEST_F(RampartWizard, TheRealExtractThroughEveryPageImportsWhatTheFileRoadImport
 
 // The form made here, for the tests that reach its controls.
 std::unique_ptr<TImporterWizardFormAllegro> NewForm(int32_t mode) {
-    return std::unique_ptr<TImporterWizardFormAllegro>(CreateAllegroWizardForm(mode));
+    std::unique_ptr<TImporterWizardFormAllegro> form(CreateAllegroWizardForm(mode));
+    form->AfterConstruction();
+    return form;
 }
 
 TEST_F(RampartWizard, TheDesignListRefusesWhatItCannotTakeAndSaysSoOnce) {
@@ -591,6 +596,11 @@ TEST_F(RampartWizard, ProjectsAreMadeRenamedAndFilledAsTheUserArrangesThem) {
         ToProjectPage(f);
         // ab.alg begins with the base of a.alg: one project.
         EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "a.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\n");
+        // Within its project a drop only moves the row.
+        form->DropDesign(nodeOf(ab), nodeOf(a), false);
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "a.PrjPcb\n" + ab + "\nab.PcbDoc\n" + a + "\na.PcbDoc\n");
+        form->DropDesign(nodeOf(ab), nodeOf(a), false);
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "a.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\n");
         driver.QueueModal("Create Project", [](TFormDriver& d) {
             d.SetText("Edit_Project", "Mine");
             d.Click("Button_Ok");
@@ -619,14 +629,19 @@ TEST_F(RampartWizard, ProjectsAreMadeRenamedAndFilledAsTheUserArrangesThem) {
         EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
                   "a.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\nOurs.PrjPcb\n" + a + "\na.PcbDoc\n" + ab +
                       "\nab.PcbDoc\n");
-        // A plain drag moves: the default project is emptied.
-        form->DropDesign(nodeOf(a), nodeOf("Ours.PrjPcb"), false);  // refused: already there
+        // A plain drag moves: a.alg leaves the default project for a new one.
+        driver.QueueModal("Create Project", [](TFormDriver& d) {
+            d.SetText("Edit_Project", "Spare");
+            d.Click("Button_Ok");
+        });
+        form->MenuItem_ProjectAddClick();
+        form->DropDesign(nodeOf(a), nodeOf("Spare.PrjPcb"), false);
+        // The rest of the default project removed by the menu.
         form->TreeList_Project->ClearSelection();
-        nodeOf(a)->SetSelected(true);
         nodeOf(ab)->SetSelected(true);
         form->MenuItem_ProjectRemoveFileClick();
-        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
-                  "a.PrjPcb\nOurs.PrjPcb\n" + a + "\na.PcbDoc\n" + ab + "\nab.PcbDoc\n");
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "a.PrjPcb\nOurs.PrjPcb\n" + a + "\na.PcbDoc\n" + ab +
+                                                               "\nab.PcbDoc\nSpare.PrjPcb\n" + a + "\na.PcbDoc\n");
         EXPECT_TRUE(f.Enabled("Button_Next"));
         f.Step();
         EXPECT_EQ(PageCaption(f), "Finish");
@@ -635,8 +650,10 @@ TEST_F(RampartWizard, ProjectsAreMadeRenamedAndFilledAsTheUserArrangesThem) {
     form->ShowModal();
     ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
     EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
-    // The emptied project made nothing; the user's holds both boards.
+    // The emptied project made nothing; the user's hold their boards.
     EXPECT_FALSE(Exists(work_ + "Imported a.PrjPcb"));
+    EXPECT_EQ(Entries(work_ + "Imported Spare.PrjPcb/"),
+              (std::vector<std::string>{"Spare.LOG", "Spare.PrjPcb", "a.PcbDoc"}));
     EXPECT_EQ(Entries(work_ + "Imported Ours.PrjPcb/"),
               (std::vector<std::string>{"Ours.LOG", "Ours.PrjPcb", "a.PcbDoc", "ab.PcbDoc"}));
     EXPECT_EQ(Sections(ReadFile(work_ + "Imported Ours.PrjPcb/Ours.LOG")),
@@ -678,6 +695,171 @@ TEST_F(RampartWizard, ThePcbOptionsChosenReachTheImport) {
             ++cutouts;
         EXPECT_EQ(cutouts, autoCutouts ? 2 : 1) << dump.out;
     }
+}
+
+TEST_F(RampartWizard, ABinaryBoardIsExtractedOnTheAnalysisPage) {
+    StartInProcess();
+    UseFakeExtractTool();
+    const std::string board = Board(work_ + "boards/panel.brd");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+    ASSERT_NE(form->AddDesign(board), nullptr);
+    TTestDriver driver;
+    ClearShownMessageBoxes();
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Reporting Options");
+        for (int i = 0; i < 2; ++i) f.Step();
+        EXPECT_EQ(PageCaption(f), "Current PCB Layer Mappings");
+        EXPECT_GT(form->fLayerMappingFrame->MemData_Mapping->RecordCount(), 0);
+        f.Click("Button_Cancel");
+    });
+    form->ShowModal();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(ExtractCalls(), 8);  // one run per view
+    EXPECT_EQ(form->Progress_AnalyzeAll->Position(), 1);
+    EXPECT_EQ(form->Progress_AnalyzeAll->Max(), 1);
+}
+
+// Without the extract tool the installation box shows once, the analysis
+// stops at that board and only Cancel is left; Cancel closes the wizard and
+// nothing was written beside the boards.
+TEST_F(RampartWizard, WithoutTheExtractToolTheAnalysisStopsAndOnlyCancelIsLeft) {
+    StartInProcess();
+    UseNoExtractTool();
+    const std::string first = Board(work_ + "boards/first.brd"), second = Board(work_ + "boards/second.brd");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+    ASSERT_NE(form->AddDesign(first), nullptr);
+    ASSERT_NE(form->AddDesign(second), nullptr);
+    TTestDriver driver;
+    ClearShownMessageBoxes();
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        f.Step();
+        EXPECT_EQ(PageCaption(f), "Analyzing Files");
+        EXPECT_TRUE(f.Enabled("Button_Cancel"));
+        for (const char* button : {"Button_Back", "Button_Next", "Button_Finish"}) EXPECT_FALSE(f.Enabled(button)) << button;
+        EXPECT_EQ(f.Text("Label_AnalyzeFile"), first);
+        f.SavePng("", kPictures + "no-extract-tool.png");
+        f.Click("Button_Cancel");
+    });
+    form->ShowModal();
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
+    const std::vector<std::string> boxes = TakeShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Contains(boxes[0], "Cadence Allegro Installation Not Found")) << boxes[0];
+    auto* firstDesign = static_cast<TAllegroPCBFile*>(form->Designs.Objects(form->Designs.IndexOf(first)));
+    auto* secondDesign = static_cast<TAllegroPCBFile*>(form->Designs.Objects(form->Designs.IndexOf(second)));
+    EXPECT_FALSE(firstDesign->AnalyzeSucceeded);
+    EXPECT_FALSE(secondDesign->Analyzed);
+    EXPECT_EQ(form->Progress_AnalyzeAll->Position(), 0);
+    EXPECT_EQ(Entries(work_ + "boards/"), (std::vector<std::string>{"first.brd", "second.brd"}));
+}
+
+// What the wizard saw while the tool ran (the timer fires in the wait loop's
+// message pump).
+struct TDuringRun {
+    bool seen = false;
+    bool anyButtonOn = false;
+    std::string statusAtTimeout;
+    int stepAtTimeout = -1;
+    int stepMax = -1;
+};
+TDuringRun* gDuringRun = nullptr;
+TImporterWizardFormAllegro* gRunningForm = nullptr;
+
+// While the tool runs (and is left to time out): a click on Cancel, a
+// second analysis message and closing the window are all ignored; the run
+// ends with the time-out box, its page keeps the status of the step that
+// timed out, and Cancel closes the wizard afterwards.
+TEST_F(RampartWizard, CancelCloseAndASecondAnalysisAreIgnoredWhileTheToolRuns) {
+    StartInProcess();
+    UseFakeExtractTool("sleep");
+    SetExtractTimeLimit(1500);
+    const std::string board = Board(work_ + "boards/slow.brd");
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(0);
+    ASSERT_NE(form->AddDesign(board), nullptr);
+    TDuringRun during;
+    gDuringRun = &during;
+    gRunningForm = form.get();
+    // A message posted right after the analysis message, when the analysis
+    // page is entered: it arrives within the wait loop's message pump, as a
+    // user's clicks would.
+    constexpr UINT kPoke = WM_USER + 77;
+    HWND poker = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg != kPoke || !form->Running()) return;
+        during.seen = true;
+        TXPWizard* w = form->Wizard_Importer;
+        for (TControl* b : std::initializer_list<TControl*>{w->CancelButton(), w->BackButton(), w->NextButton(),
+                                                            w->FinishButton()})
+            during.anyButtonOn = during.anyButtonOn || b->Enabled();
+        if (w->OnCancelClick) w->OnCancelClick(w);
+        PostMessage(form->Handle(), cAllegroAnalyseMessage, 0, 0);
+        form->Close();
+    });
+    const TPageChangedEvent pageChanged = form->Wizard_Importer->OnPageChanged;
+    form->Wizard_Importer->OnPageChanged = [&, pageChanged](void* sender, int oldPage, int newPage) {
+        pageChanged(sender, oldPage, newPage);
+        if (form->CurrentPage() == TAllegroWizardPage::Analyze) PostMessage(poker, kPoke, 0, 0);
+    };
+    MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxRequest& r) {
+        if (gDuringRun && gRunningForm && Contains(r.text, "timed out")) {
+            gDuringRun->statusAtTimeout = std::string(gRunningForm->Label_AnalyzeStatus->Caption());
+            gDuringRun->stepAtTimeout = gRunningForm->Progress_AnalyzeStep->Position();
+            gDuringRun->stepMax = gRunningForm->Progress_AnalyzeStep->Max();
+        }
+        return -1;
+    });
+    TTestDriver driver;
+    ClearShownMessageBoxes();
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        f.Step();
+        // The run is over: still on its page, only Cancel on.
+        EXPECT_EQ(PageCaption(f), "Analyzing Files");
+        EXPECT_TRUE(f.Enabled("Button_Cancel"));
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        f.Click("Button_Cancel");
+    });
+    form->ShowModal();
+    DeallocateHWnd(poker);
+    SetMessageBoxHook(previous);
+    gDuringRun = nullptr;
+    gRunningForm = nullptr;
+    const uint32_t left = LastTimedOutExtractProcess();
+    ASSERT_NE(left, 0u);
+    EXPECT_EQ(::kill(static_cast<pid_t>(left), SIGKILL), 0);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    ASSERT_EQ(driver.ModalRuns().size(), 1u);
+    EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
+    EXPECT_TRUE(during.seen);
+    EXPECT_FALSE(during.anyButtonOn);
+    EXPECT_EQ(form->AnalysisRuns, 1);
+    EXPECT_EQ(ExtractCalls(), 1);
+    EXPECT_TRUE(Contains(during.statusAtTimeout, "Extracting board data.")) << during.statusAtTimeout;
+    // The first of the eight runs.
+    EXPECT_GT(during.stepAtTimeout, 0);
+    EXPECT_EQ(during.stepAtTimeout * 8, during.stepMax);
+    EXPECT_EQ(TakeShownBoxes(),
+              std::vector<std::string>{"Error: Cadence Allegro extracta.exe has timed out, unable to continue translation."});
+}
+
+// Every page as the user sees it: no text cut off, no control over another.
+TEST_F(RampartWizard, NoPageCutsATextOrCoversAControl) {
+    StartInProcess();
+    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(1);
+    const AnsiString path = "/home/engineer/projects/" + AnsiString(60, 'x') + "/boards/main_board_revision_c.brd";
+    for (TLabel* label : {form->Label_AnalyzeFile, form->Label_OutputFile}) wizardui::SetPathCaption(label, path);
+    for (TLabel* label : {form->Label_AnalyzeStatus, form->Label_OutputStatus})
+        label->SetCaption("Extracting data from binary file into intermediate ASCII files.\n\rExtracting symbol "
+                          "definitions data.\n\rU12");
+    form->Label_OutputProject->SetCaption("main_board_revision_c.PrjPcb");
+    std::vector<std::string> faults;
+    for (int i = 0; i < cAllegroWizardPageCount; ++i) {
+        form->Pages->SetActivePage(form->Sheets[i]);
+        for (const std::string& fault : quorintest::LayoutFaults(form.get()))
+            faults.push_back(std::string(form->Sheets[i]->Name()) + ": " + fault);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

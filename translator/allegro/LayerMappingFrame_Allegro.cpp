@@ -355,9 +355,20 @@ void TLayerMappingFrameAllegro::Grid_MappingCustomDrawCell(TdxTreeListCustomDraw
 }
 
 void TLayerMappingFrameAllegro::Grid_MappingEdited(TdxTreeListNode* node) {
-    if (ISourceLayerMapping* mapping = MappingOfNode(node))
-        mapping->SetLayer(LayerValue(LayerOfName(node->Values(Col_MappingPCBLayer))));
-    UpdateUnmappedLabel();
+    ISourceLayerMapping* mapping = MappingOfNode(node);
+    if (!mapping) return;
+    const TV7_Layer layer = LayerOfName(node->Values(Col_MappingPCBLayer));
+    mapping->SetLayer(LayerValue(layer));
+    // The record follows the row, so that the count (read from the records)
+    // and a refill show the edit.
+    const int64_t key = Grid_Mapping->RecordKey(node);
+    EditRecords([&] {
+        if (MemData_Mapping->Locate("RecId", IntToStr(key))) {
+            MemData_Mapping->Edit();
+            Field_MappingPCBLayer->SetAsString(LayerToString(layer));
+            MemData_Mapping->Post();
+        }
+    });
 }
 
 void TLayerMappingFrameAllegro::Grid_MappingMouseMove(int x, int y) {

@@ -515,6 +515,38 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
     EXPECT_EQ(unmapped(), before);
+
+    // Edited in place: the row's text becomes the mapping's layer (the
+    // load refilled the grid: its rows are new).
+    TdxTreeListNode* row = frame->Grid_Mapping->TopNode();
+    while (row && row->HasChildren()) row = row->GetNext();
+    ASSERT_NE(row, nullptr);
+    int32_t edited = -1;
+    frame->MappingOfNode(row)->GetLayer(edited);
+    ASSERT_FALSE(IsNoLayer(LayerFromInteger(edited))) << "the first row is mapped (it was loaded)";
+    row->SetValues(frame->Col_MappingPCBLayer, LayerToString(TV7_Layer()));
+    frame->Grid_MappingEdited(row);
+    frame->MappingOfNode(row)->GetLayer(edited);
+    EXPECT_TRUE(IsNoLayer(LayerFromInteger(edited)));
+    EXPECT_EQ(unmapped(), before + 1);
+    EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 1));
+
+    // Two designs: one group row each, by path, descending.
+    const std::string b = WorkCopy("board_lf.alg", "other.alg");
+    TAllegroPCBFile* second = form->AddDesign(b);
+    ASSERT_NE(second, nullptr);
+    second->Analyze(status.get());
+    frame->LoadFromFiles(form->Designs);
+    std::vector<std::string> groups;
+    for (TdxTreeListNode* n = frame->Grid_Mapping->TopNode(); n; n = n->GetNext())
+        if (n->HasChildren()) groups.push_back(std::string(n->Values(frame->Col_MappingFilePath)));
+    EXPECT_EQ(groups, (std::vector<std::string>{b, a}));
+    EXPECT_EQ(frame->MemData_Mapping->RecordCount(), map.Count() + second->LayerMap->Count());
+    // The chooser's rows: ".brd" and ".alg" show the one Allegro icon.
+    const int icon = GetDocumentIconIndex("Allegro_PCB");
+    EXPECT_GE(icon, 0);
+    for (const char* name : {"x.brd", "x.BRD", "y.alg", "y.Alg"}) EXPECT_EQ(GetFileIconIndex(name), icon) << name;
+    EXPECT_NE(GetFileIconIndex("notes.txt"), icon);
     TStringList none2;
     frame->LoadFromFiles(none2);
 }
@@ -843,23 +875,28 @@ TEST_F(RampartWizard, CancelCloseAndASecondAnalysisAreIgnoredWhileTheToolRuns) {
               std::vector<std::string>{"Error: Cadence Allegro extracta.exe has timed out, unable to continue translation."});
 }
 
-// Every page as the user sees it: no text cut off, no control over another.
+// Every page as the user sees it in both modes (a PNG of each, the progress
+// pages as a run fills them): no text cut off, no control over another.
 TEST_F(RampartWizard, NoPageCutsATextOrCoversAControl) {
     StartInProcess();
-    std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(1);
-    const AnsiString path = "/home/engineer/projects/" + AnsiString(60, 'x') + "/boards/main_board_revision_c.brd";
-    for (TLabel* label : {form->Label_AnalyzeFile, form->Label_OutputFile}) wizardui::SetPathCaption(label, path);
-    for (TLabel* label : {form->Label_AnalyzeStatus, form->Label_OutputStatus})
-        label->SetCaption("Extracting data from binary file into intermediate ASCII files.\n\rExtracting symbol "
-                          "definitions data.\n\rU12");
-    form->Label_OutputProject->SetCaption("main_board_revision_c.PrjPcb");
-    std::vector<std::string> faults;
-    for (int i = 0; i < cAllegroWizardPageCount; ++i) {
-        form->Pages->SetActivePage(form->Sheets[i]);
-        for (const std::string& fault : quorintest::LayoutFaults(form.get()))
-            faults.push_back(std::string(form->Sheets[i]->Name()) + ": " + fault);
+    for (int32_t mode : {0, 1}) {
+        std::unique_ptr<TImporterWizardFormAllegro> form = NewForm(mode);
+        const AnsiString path = "/home/engineer/projects/" + AnsiString(60, 'x') + "/boards/main_board_revision_c.brd";
+        for (TLabel* label : {form->Label_AnalyzeFile, form->Label_OutputFile}) wizardui::SetPathCaption(label, path);
+        for (TLabel* label : {form->Label_AnalyzeStatus, form->Label_OutputStatus})
+            label->SetCaption("Extracting data from binary file into intermediate ASCII files.\n\rExtracting symbol "
+                              "definitions data.\n\rU12");
+        form->Label_OutputProject->SetCaption("main_board_revision_c.PrjPcb");
+        std::vector<std::string> faults;
+        for (int i = 0; i < cAllegroWizardPageCount; ++i) {
+            if (!form->Sheets[i]) continue;  // no welcome page in mode 0
+            form->Pages->SetActivePage(form->Sheets[i]);
+            const std::string name = std::string(form->Sheets[i]->Name());
+            const std::string picture = kPictures + "page-mode" + std::to_string(mode) + "-" + name + ".png";
+            EXPECT_TRUE(SaveControlImage(form.get(), picture)) << picture;
+            for (const std::string& fault : quorintest::LayoutFaults(form.get())) faults.push_back(name + ": " + fault);
+        }
+        EXPECT_EQ(faults, std::vector<std::string>{}) << "mode " << mode;
     }
-    EXPECT_EQ(faults, std::vector<std::string>{});
 }
-
 }  // namespace

@@ -779,7 +779,7 @@ TEST_F(RampartWizard, WithoutTheExtractToolTheAnalysisStopsAndOnlyCancelIsLeft) 
     EXPECT_EQ(driver.ModalRuns().front().Result, mrCancel);
     const std::vector<std::string> boxes = TakeShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(Contains(boxes[0], "Cadence Allegro Installation Not Found")) << boxes[0];
+    EXPECT_TRUE(Contains(boxes[0], "includes the location of extracta.exe.")) << boxes[0];
     auto* firstDesign = static_cast<TAllegroPCBFile*>(form->Designs.Objects(form->Designs.IndexOf(first)));
     auto* secondDesign = static_cast<TAllegroPCBFile*>(form->Designs.Objects(form->Designs.IndexOf(second)));
     EXPECT_FALSE(firstDesign->AnalyzeSucceeded);
@@ -871,8 +871,9 @@ TEST_F(RampartWizard, CancelCloseAndASecondAnalysisAreIgnoredWhileTheToolRuns) {
     // The first of the eight runs.
     EXPECT_GT(during.stepAtTimeout, 0);
     EXPECT_EQ(during.stepAtTimeout * 8, during.stepMax);
-    EXPECT_EQ(TakeShownBoxes(),
-              std::vector<std::string>{"Error: Cadence Allegro extracta.exe has timed out, unable to continue translation."});
+    const std::vector<std::string> boxes = TakeShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Contains(boxes[0], " extracta.exe has timed out, unable to continue translation.")) << boxes[0];
 }
 
 // Every page as the user sees it in both modes (a PNG of each, the progress

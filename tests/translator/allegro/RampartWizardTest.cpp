@@ -900,4 +900,34 @@ TEST_F(RampartWizard, NoPageCutsATextOrCoversAControl) {
         EXPECT_EQ(faults, std::vector<std::string>{}) << "mode " << mode;
     }
 }
+// From the Import Wizard chooser: the Allegro row hands over to the wizard,
+// which opens without its welcome page, the caption strip on its first page.
+TEST_F(RampartWizard, TheImportWizardChooserOpensTheAllegroWizard) {
+    AddCommandLine();
+    host::Host& h = StartHost();
+    TTestDriver driver;
+    driver.QueueModal("TAtriumForm", [&](TFormDriver& f) {
+        f.Click("Button_Next");
+        EXPECT_TRUE(Contains(std::string(f.Command("nodes", "Grid_Importer")), "Allegro Design Files\n"))
+            << f.Command("nodes", "Grid_Importer");
+        f.Choose("Grid_Importer", "Allegro Design Files");
+        f.Click("Button_Next");
+    });
+    std::string firstCaption;
+    bool captionShown = false, backOn = true;
+    driver.QueueModal("Allegro Import Wizard", [&](TFormDriver& f) {
+        firstCaption = std::string(f.Text("CaptionLabel"));
+        captionShown = f.Visible("CaptionPanel");
+        backOn = f.Enabled("Button_Back");
+        f.Click("Button_Cancel");
+    });
+    char parameters[256] = "";
+    EXPECT_EQ(h.RunProcess("Atrium:RunAtriumDialog", parameters, sizeof parameters), S_OK);
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(firstCaption, "Importing Allegro Designs");
+    EXPECT_TRUE(captionShown);
+    EXPECT_FALSE(backOn);
+}
+
 }  // namespace

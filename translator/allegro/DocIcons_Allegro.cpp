@@ -4,8 +4,21 @@
 #include "RT_Runtime.h"
 
 namespace {
+
+// ".brd" and ".alg" files are Allegro designs to the wizard's trees; every
+// other file is what the host calls it.
+class TAllegroDocIconManager : public TDocIconManager {
+public:
+    AnsiString GetKindOfFile(const AnsiString& fileName) override {
+        const AnsiString extension = UpperCase(ExtractFileExt(fileName));
+        if (extension == ".BRD" || extension == ".ALG") return "Allegro_PCB";
+        return TDocIconManager::GetKindOfFile(fileName);
+    }
+};
+
 TDocIconManager* gIcons = nullptr;
-}
+
+}  // namespace
 
 TDocIconManager* AllegroDocIcons() { return gIcons; }
 
@@ -16,9 +29,11 @@ void RegisterDocumentIcon(const AnsiString& kindName) {
 
 int GetDocumentIconIndex(const AnsiString& kindName) { return gIcons ? gIcons->GetKindImageIndex(kindName) : -1; }
 
+int GetFileIconIndex(const AnsiString& fileName) { return gIcons ? gIcons->GetImageIndex(fileName) : -1; }
+
 void InitAllegroDocIcons() {
     if (gIcons) return;
-    gIcons = new TDocIconManager;
+    gIcons = new TAllegroDocIconManager;
     for (const char* kind : {"PCBPROJECT", "PCB", "PCBLIB", "Allegro_PCB", "SCH", "SCHLIB"}) RegisterDocumentIcon(kind);
 }
 

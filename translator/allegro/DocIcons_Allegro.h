@@ -10,6 +10,9 @@ class TDocIconManager;
 void RegisterDocumentIcon(const AnsiString& kindName);
 // -1 for a kind never registered.
 int GetDocumentIconIndex(const AnsiString& kindName);
+// The icon of a file shown in the wizard: "Allegro_PCB" for ".brd" and
+// ".alg" (any case), else the kind the host reports; -1 for none.
+int GetFileIconIndex(const AnsiString& fileName);
 // nil outside the plug-in's life.
 TDocIconManager* AllegroDocIcons();
 void InitAllegroDocIcons();

@@ -4,6 +4,7 @@
 
 #include "AllegroImporterFile.h"
 #include "ImporterObject.h"
+#include "ImporterWizardForm_Allegro.h"
 #include "LogReport.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -70,7 +71,21 @@ HRESULT TImporterController_Allegro::CreateImporterFile(const WideString& fileNa
 HRESULT TImporterController_Allegro::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
         if (IsTestModeOn()) ImportDirectly(WideToAnsiString(fileName));
+        else ImportWithWizard(WideToAnsiString(fileName));
     });
+}
+
+TCustomForm* TImporterController_Allegro::CreateWizardForm(int32_t mode) { return CreateAllegroWizardForm(mode); }
+
+void TImporterController_Allegro::ImportWithWizard(const AnsiString& fileName) {
+    std::unique_ptr<TImporterWizardFormAllegro> wizard(CreateAllegroWizardForm(1));
+    {
+        // The probe only tells whether to list the file; the wizard makes
+        // its own design.
+        std::unique_ptr<TAllegroPCBFile> probe = CreateAllegroFile(fileName);
+        if (probe && probe->GetDocumentKind() < 2) wizard->AddDesign(fileName);
+    }
+    if (wizard->GetDesignCount() > 0) wizard->ShowModal();
 }
 
 void TImporterController_Allegro::ImportDirectly(const AnsiString& fileName) {

@@ -103,6 +103,31 @@ protected:
         EXPECT_EQ(f.Text("CaptionLabel"), caption);
     }
 
+    // The folder the wizard wrote for a project folder holds the documents
+    // `quorin import` writes for it (compared through `quorin dump`) and the
+    // same project group.
+    void ExpectWhatTheCommandWrites(const std::string& folder, const std::string& wizard) {
+        const std::string command = root_.path() + "command/";
+        const Outcome run = Quorin({"import", folder, "--out", command});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string road = command + "Imported " + fs::path(folder).filename().string() + ".PrjGrp/";
+        ASSERT_EQ(FilesIn(wizard), FilesIn(road));
+        for (const std::string& name : FilesIn(road)) {
+            if (name.ends_with(".LOG")) continue;
+            if (name.ends_with(".PrjGrp")) {
+                EXPECT_EQ(Replaced(ReadFile(wizard + name), wizard, "<folder>/"),
+                          Replaced(ReadFile(road + name), road, "<folder>/"));
+                continue;
+            }
+            const Outcome a = Quorin({"dump", wizard + name}), b = Quorin({"dump", road + name});
+            EXPECT_EQ(a.exitCode, 0) << name << a.err;
+            EXPECT_FALSE(a.out.empty()) << name;
+            // The first line names the dumped file.
+            EXPECT_EQ(Replaced(a.out, wizard, "<folder>/"), Replaced(b.out, road, "<folder>/")) << name;
+        }
+        fs::remove_all(command);
+    }
+
     std::string out_ = root_.path() + "out/";
     TTestDriver* driver_ = nullptr;
 };
@@ -248,24 +273,56 @@ TEST_F(GableWizard, EveryPageOfARunWritesWhatTheCommandWrites) {
 
     // The workspace holds what `quorin import proj1` writes.
     const std::string wizard = out_ + "Imported proj1.PrjGrp/";
-    const std::string command = root_.path() + "command/";
-    const Outcome run = Quorin({"import", proj1, "--out", command});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string road = command + "Imported proj1.PrjGrp/";
-    ASSERT_EQ(FilesIn(wizard), FilesIn(road));
-    EXPECT_EQ(Replaced(ReadFile(wizard + "proj1.PrjGrp"), wizard, "<folder>/"),
-              Replaced(ReadFile(road + "proj1.PrjGrp"), road, "<folder>/"));
-    for (const std::string& name : FilesIn(road)) {
-        if (name.ends_with(".LOG") || name.ends_with(".PrjGrp")) continue;
-        const Outcome a = Quorin({"dump", wizard + name}), b = Quorin({"dump", road + name});
-        EXPECT_EQ(a.exitCode, 0) << name << a.err;
-        EXPECT_FALSE(a.out.empty()) << name;
-        // The first line names the dumped file.
-        EXPECT_EQ(Replaced(a.out, wizard, "<folder>/"), Replaced(b.out, road, "<folder>/")) << name;
-    }
+    ExpectWhatTheCommandWrites(proj1, wizard);
     const std::string log = ReadFile(wizard + "proj1.LOG");
     EXPECT_TRUE(Contains(log, "Project : proj1.PrjGrp")) << log;
     EXPECT_TRUE(Contains(log, "Document - " + proj1)) << log;
+}
+
+TEST_F(GableWizard, TheRealProjectImportsAsTheCommandImportsIt) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
+    if (!fs::exists(real)) GTEST_SKIP() << "no real data at " << real;
+    const std::string folder = work_ + "HarlemShake";
+    fs::copy(real, folder, fs::copy_options::recursive);
+    std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));
+    ASSERT_TRUE(form->AddDesignFolder(folder));
+    std::string structure;
+    Run(*form, [&](TFormDriver& f) {
+        StepTo(f, "Output Workspace and PCB Projects");
+        structure = f.Command("nodes", "TreeList_Project");
+        f.SetText("DirEdit_ProjectDir", out_);
+        // Its libraries are not on this machine: no library page.
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(structure, "HarlemShake.PrjGrp\n" + folder + "\nHarlemShakeDetector.PrjPcb\nHarlemShakeDetector.1.SchDoc\n");
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+    ExpectWhatTheCommandWrites(folder, out_ + "Imported HarlemShake.PrjGrp/");
+}
+
+// The host's import of one folder outside test mode: the wizard opens on its
+// welcome page holding the folder; a folder of no kind opens nothing.
+TEST_F(GableWizard, TheControllerOpensTheWizardWithTheFolder) {
+    TImporterController_DxDesigner controller;
+    TTestDriver driver;
+    std::vector<std::string> seen;
+    for (const char* folder : {"proj1", "lib1"})
+        driver.QueueModal("TImporterWizardForm", [&, folder](TFormDriver& f) {
+            seen.push_back(std::string(folder) + ": " + std::string(f.Text("CaptionLabel")) + " | " +
+                           std::string(f.Command("nodes", "Grid_Design")) + " | " +
+                           std::string(f.Command("nodes", "Grid_Library")));
+            f.Click("Button_Cancel");
+        });
+    EXPECT_EQ(controller.ImportFile(AnsiToWide(work_ + "proj1")), S_OK);
+    EXPECT_EQ(controller.ImportFile(AnsiToWide(work_ + "lib1/")), S_OK);
+    fs::create_directories(work_ + "plain");
+    EXPECT_EQ(controller.ImportFile(AnsiToWide(work_ + "plain")), S_OK);
+    EXPECT_EQ(driver.ModalRuns().size(), 2u);
+    for (const AnsiString& e : driver.ScriptErrors()) ADD_FAILURE() << e;
+    EXPECT_EQ(seen, (std::vector<std::string>{"proj1: Welcome | " + work_ + "proj1\n | ",
+                                              "lib1: Welcome |  | " + work_ + "lib1\n"}));
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
 }
 
 TEST_F(GableWizard, ModeZeroStartsOnTheProjectsPage) {

@@ -24,6 +24,7 @@
 #include "TreeDrag.h"
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
+#include "Forms.h"
 #include "XPExtEdits.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
@@ -178,9 +179,12 @@ TEST_F(GableWizard, EveryPageOfARunWritesWhatTheCommandWrites) {
 
         driver_->QueueFolder(lib1);
         f.Click("Button_AddLibrary");
+        // proj1 links proj1lib too: the output lists it once.
+        driver_->QueueFolder(proj1lib);
+        f.Click("Button_AddLibrary");
         driver_->QueueFolder(work_ + "flat1");
         f.Click("Button_AddLibrary");
-        EXPECT_EQ(f.Command("nodes", "Grid_Library"), lib1 + "\n");
+        EXPECT_EQ(f.Command("nodes", "Grid_Library"), lib1 + "\n" + proj1lib + "\n");
         EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"DxDesigner Import Wizard: Library folder '" + work_ +
                                                              "flat1' not recognized."});
         page(f);
@@ -255,9 +259,17 @@ TEST_F(GableWizard, EveryPageOfARunWritesWhatTheCommandWrites) {
     std::sort(every.begin(), every.end());
     every.erase(std::unique(every.begin(), every.end()), every.end());
     EXPECT_EQ(every.size(), size_t(cDxWizardPageCount)) << "every page shown";
-    EXPECT_EQ(instructions[1], "Choose the DxDesigner project folders to import.");
-    EXPECT_EQ(instructions[6], "Review the output project structure and specify the output directory to import the files.");
-    EXPECT_EQ(analyzeFolder, proj1);
+    EXPECT_EQ(instructions,
+              (std::vector<std::string>{
+                  "Follow the steps to import your DxDesigner libraries and projects.",
+                  "Choose the DxDesigner project folders to import.", "Choose the DxDesigner library folders to import.",
+                  "Use the following options to control the reports manager.",
+                  "Use the following options to control the import process.",
+                  "Use the following options to control whether linked libraries are imported.",
+                  "Review the output project structure and specify the output directory to import the files.",
+                  "Review the output library structure and specify the output directory to import the files.",
+                  "Quorin Designer is now ready to import the selected libraries and designs."}));
+    EXPECT_EQ(analyzeFolder, proj1lib);  // the last folder in path order
     // The options of the run reached the folder's file.
     auto* file = static_cast<TDxDesignerFile*>(form->Folders().Objects(form->Folders().IndexOf(proj1)));
     EXPECT_EQ(file->Option.GetNoBomText(), "FIDUCIAL,TP");
@@ -598,6 +610,7 @@ TEST_F(GableWizard, FailingFoldersAreLoggedAndTheOthersImported) {
         f.SetText("DirEdit_LibraryDir", out_);
         StepTo(f, "Finish");
         EXPECT_TRUE(f.Enabled("Button_Finish"));
+        EXPECT_EQ(Screen->Cursor(), crDefault);
         f.Click("Button_Finish");
     });
     EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"DxDesigner Import Wizard: These folders could not be imported:\r\n" +

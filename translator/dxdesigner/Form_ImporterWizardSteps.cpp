@@ -398,8 +398,6 @@ void TImporterWizardForm::DropOnWorkspace(TdxTreeListNode* target) {
 // Output libraries
 
 void TImporterWizardForm::PrepareLibraryPage() {
-    TDxDesignerImporterPreference current;
-    SaveOptions(current);
     TStringList files;
     GetLibraryFiles(files);
     Frame_OutputLibrary->Setup(DxDesignerDocIcons(), files);

@@ -546,6 +546,12 @@ public:
     }
 };
 
+class TUnreadableFile : public TDxSCHFile {
+public:
+    using TDxSCHFile::TDxSCHFile;
+    void Analyze(IHandler_Status*) override { throw Exception("the folder cannot be listed"); }
+};
+
 // A folder whose analysis notes what the analysis page's status label shows
 // while its sheets are read.
 TLabel* gStatusLabel = nullptr;
@@ -586,13 +592,15 @@ public:
 };
 
 TEST_F(GableWizard, FailingFoldersAreLoggedAndTheOthersImported) {
-    for (const char* name : {"gone", "raises"}) CopyFixture("flat1", work_ + name);
+    for (const char* name : {"gone", "raises", "unreadable"}) CopyFixture("flat1", work_ + name);
     std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));
     ASSERT_TRUE(form->AddDesignFolder(work_ + "gone"));
     ASSERT_TRUE(form->AddDesignFolder(work_ + "proj1"));
     // The raising folder stands in the list like an added one.
     const std::string raises = work_ + "raises";
     const_cast<TStringList&>(form->Folders()).AddObject(raises, new TRaisingFile(raises));
+    const std::string unreadable = work_ + "unreadable";
+    const_cast<TStringList&>(form->Folders()).AddObject(unreadable, new TUnreadableFile(unreadable));
     const std::string observed = work_ + "proj1";
     const int at = form->Folders().IndexOf(observed);
     delete static_cast<TDxDesignerFile*>(form->Folders().Objects(at));
@@ -613,8 +621,14 @@ TEST_F(GableWizard, FailingFoldersAreLoggedAndTheOthersImported) {
         EXPECT_EQ(Screen->Cursor(), crDefault);
         f.Click("Button_Finish");
     });
-    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"DxDesigner Import Wizard: These folders could not be imported:\r\n" +
-                                                         work_ + "gone\r\n" + raises + "\r\n"});
+    // The analysis goes on after a folder it cannot read; that folder's
+    // import then writes what it can.
+    EXPECT_EQ(TakeShownBoxes(),
+              (std::vector<std::string>{"DxDesigner Import Wizard: These folders could not be analysed:\r\n" + unreadable +
+                                            ": the folder cannot be listed\r\n",
+                                        "DxDesigner Import Wizard: These folders could not be imported:\r\n" + work_ +
+                                            "gone\r\n" + raises + "\r\n"}));
+    EXPECT_TRUE(fs::exists(out_ + "Imported unreadable.PrjGrp/unreadable.PrjGrp"));
     EXPECT_TRUE(Contains(ReadFile(out_ + "Imported gone.PrjGrp/gone.LOG"),
                          "Folder '" + work_ + "gone' can no longer be read as a DxDesigner folder."));
     EXPECT_TRUE(Contains(ReadFile(out_ + "Imported raises.PrjGrp/raises.LOG"),

@@ -341,14 +341,26 @@ TEST_F(GableWizard, ModeZeroStartsOnTheProjectsPage) {
     std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));
     EXPECT_EQ(form->Sheets[0], nullptr);
     EXPECT_EQ(form->Pages->PageCount(), cDxWizardPageCount - 1);
-    Run(*form, [&](TFormDriver& f) {
+    form.reset();
+    // The import manager's road: the controller makes, sizes and shows it.
+    TImporterController_DxDesigner controller;
+    TTestDriver driver;
+    TRect bounds;
+    driver.QueueModal("TImporterWizardForm", [&](TFormDriver& f) {
         EXPECT_FALSE(f.Exists("Sheet_Start"));
         EXPECT_TRUE(f.Visible("CaptionPanel"));
         EXPECT_EQ(f.Text("CaptionLabel"), "Importing DxDesigner Projects");
         EXPECT_EQ(f.Text("InstructionsLabel"), "Choose the DxDesigner project folders to import.");
         EXPECT_FALSE(f.Enabled("Button_Back"));
+        bounds = f.Bounds("");
         f.Click("Button_Cancel");
-    }, mrCancel);
+    });
+    EXPECT_EQ(controller.RunWizard(0, 10, 20, 700, 560), S_OK);
+    for (const AnsiString& e : driver.ScriptErrors()) ADD_FAILURE() << e;
+    ASSERT_EQ(driver.ModalRuns().size(), 1u);
+    EXPECT_EQ(driver.ModalRuns()[0].Result, mrCancel);
+    EXPECT_EQ(bounds.Width(), 700);
+    EXPECT_EQ(bounds.Height(), 560);
 }
 
 // What is listed chooses the pages after the libraries page.

@@ -499,6 +499,39 @@ TEST_F(GableWizard, DroppedFoldersGoToTheListOfThePageShown) {
                                         "DxDesigner Import Wizard: Folder '" + work_ + "proj1' has already been added."}));
 }
 
+// The pointer over a folder shows its whole path as the hint; Remove takes
+// every selected folder out of the list and the wizard.
+TEST_F(GableWizard, HintsShowTheCellAndRemoveTakesTheSelection) {
+    CopyFixture("proj1", work_ + "other/proj1");
+    std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));
+    for (const std::string& folder : {work_ + "proj1", work_ + "flat1", work_ + "other/proj1"})
+        ASSERT_TRUE(form->AddDesignFolder(folder));
+    TdxTreeList& tree = *form->Grid_Design;
+    std::vector<std::string> hints;
+    Run(*form, [&](TFormDriver& f) {
+        for (int i = 0; i < tree.Count(); ++i) {
+            const TRect r = tree.CellRect(tree.Items(i), tree.Columns(0));
+            headless::MouseMove(tree.Handle(), r.Left + 30, (r.Top + r.Bottom) / 2);
+            headless::PumpMessages();
+            hints.push_back(std::string(tree.Hint()));
+        }
+        // The first and the last row.
+        for (int i : {0, 2}) {
+            const TRect r = tree.CellRect(tree.Items(i), tree.Columns(0));
+            headless::Click(tree.Handle(), r.Left + 30, (r.Top + r.Bottom) / 2, headless::MouseButton::Left,
+                            i ? headless::kCtrl : 0);
+            headless::PumpMessages();
+        }
+        f.Click("Button_RemoveDesign");
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), work_ + "flat1\n");
+        f.Click("Button_Cancel");
+    }, mrCancel);
+    // The rows in the order they were added.
+    EXPECT_EQ(hints, (std::vector<std::string>{work_ + "proj1", work_ + "flat1", work_ + "other/proj1"}));
+    EXPECT_EQ(form->GetDesignFolderCount(), 1);
+    EXPECT_NE(form->Folders().IndexOf(work_ + "flat1"), -1);
+}
+
 TEST_F(GableWizard, OptionsAreKeptOnlyWhenTheImportRuns) {
     auto runWith = [&](bool import) {
         std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));

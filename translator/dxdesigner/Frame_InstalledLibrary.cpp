@@ -31,6 +31,10 @@ TInstalledLibraryFrame::TInstalledLibraryFrame(TComponent* owner, TWinControl* p
     Column_Folder->SetReadOnly(true);
     Column_Import = Grid_Design->Columns(1);
     Column_Import->SetCheckValues("True", "False");
+    // The check takes little room; long paths are shortened in their middle.
+    Column_Folder->SetWidth(540);
+    Column_Import->SetWidth(60);
+    ShortenPathColumn(Grid_Design, Column_Folder);
 }
 
 void TInstalledLibraryFrame::Fill(const TStrings& folders) {

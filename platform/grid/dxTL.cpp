@@ -569,6 +569,10 @@ void TdxTreeList::DrawCell(TCanvas* canvas, const TRect& rect, TdxTreeListNode* 
     d.Alignment = column->Alignment();
     if (OnCustomDrawCell) OnCustomDrawCell(this, d);
     if (d.Done) return;
+    if (column->IsCheckColumn()) {
+        DrawCheckCell(canvas, rect, d.Color, d.Text == column->CheckedValue());
+        return;
+    }
     TdxEditViewData view;
     view.Font = d.Font;
     view.BkColor = d.Color;
@@ -580,6 +584,23 @@ void TdxTreeList::DrawCell(TCanvas* canvas, const TRect& rect, TdxTreeListNode* 
     TdxInplaceEdit* painter = Painter(column);
     painter->SetEditingText(AnsiToWide(d.Text));
     painter->DrawCellValue(canvas->Handle(), rect, d.Selected, view);
+}
+
+void TdxTreeList::DrawCheckCell(TCanvas* canvas, const TRect& rect, TColor ground, bool checked) {
+    canvas->Brush()->SetColor(ground);
+    canvas->FillRect(rect);
+    const int size = 13;
+    const int left = rect.Left + 4, top = rect.Top + (rect.Height() - size) / 2;
+    canvas->Brush()->SetColor(clWindow);
+    canvas->Pen()->SetColor(clBtnShadow);
+    canvas->Rectangle(left, top, left + size, top + size);
+    if (!checked) return;
+    canvas->Pen()->SetColor(clWindowText);
+    for (int i = 0; i < 2; ++i) {
+        canvas->MoveTo(left + 3, top + 5 + i);
+        canvas->LineTo(left + 5, top + 7 + i);
+        canvas->LineTo(left + 10, top + 2 + i);
+    }
 }
 
 TdxInplaceEdit* TdxTreeList::Painter(TdxTreeListColumn* column) {
@@ -769,6 +790,15 @@ void TdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y
         case htRight:
         case htIndent:
         case htStateIcon:
+            if (hit.Column && hit.Column->IsCheckColumn() && !hit.Column->ReadOnly() && !readOnly_) {
+                FocusAndSelect(hit.Node, shift);
+                SetFocusedColumn(hit.Column);
+                const bool checked = hit.Node->Values(hit.Column) == hit.Column->CheckedValue();
+                hit.Node->SetValues(hit.Column, checked ? hit.Column->UncheckedValue() : hit.Column->CheckedValue());
+                if (hit.Column->OnChange) hit.Column->OnChange(hit.Node);
+                Changed();
+                break;
+            }
             if (hit.Node == focused_ && hit.Column == focusedColumn_ && !shift.Contains(ssShift) &&
                 !shift.Contains(ssCtrl))
                 clickedFocused_ = hit.Node;

@@ -86,6 +86,18 @@ public:
 
     // The settings an editor of this column takes.
     TdxInplaceEditSettings EditSettings();
+
+    // A check column shows a check box per cell: the cell is checked when
+    // its value is the checked value; a click on an editable cell toggles
+    // it between the two values (OnChange follows, the sender the node).
+    bool IsCheckColumn() const { return check_; }
+    void SetCheckValues(const AnsiString& checked, const AnsiString& unchecked) {
+        check_ = true;
+        checkedValue_ = checked;
+        uncheckedValue_ = unchecked;
+    }
+    const AnsiString& CheckedValue() const { return checkedValue_; }
+    const AnsiString& UncheckedValue() const { return uncheckedValue_; }
     // The column's value index in the nodes (fixed at creation).
     int ValueIndex() const { return valueIndex_; }
 
@@ -112,6 +124,8 @@ private:
     bool oemConvert_ = false;
     AnsiString fieldName_;
     int groupIndex_ = -1;
+    bool check_ = false;
+    AnsiString checkedValue_, uncheckedValue_;
 };
 
 // Where MoveTo puts a node.
@@ -406,6 +420,7 @@ private:
     void FocusAndSelect(TdxTreeListNode* node, TShiftState shift);
     void FreeEditor();
     TdxInplaceEdit* Painter(TdxTreeListColumn* column);
+    void DrawCheckCell(TCanvas* canvas, const TRect& rect, TColor ground, bool checked);
     void MoveFocusBy(int rows, TShiftState shift);
     std::vector<int> LayoutWidths();
 

@@ -1,6 +1,7 @@
 #include "ImporterController_DxDesigner.h"
 
 #include "DxDesignerTranslator.h"
+#include "Form_ImporterWizard.h"
 #include "ImportInterface_DxDesigner.h"
 #include "InterfaceAdapters_DxDesigner.h"
 #include "LogReport.h"
@@ -68,9 +69,9 @@ TImporterController_DxDesigner::TImporterController_DxDesigner()
     AddDocKind("DxDesigner_SCHLIB", "DxDesigner Libraries");
 }
 
-// The import wizard comes with its own unit; until then there is none to
-// make, and the controller's size and run steps do nothing.
-TCustomForm* TImporterController_DxDesigner::CreateWizardForm(int32_t) { return nullptr; }
+TCustomForm* TImporterController_DxDesigner::CreateWizardForm(int32_t mode) {
+    return CreateDxDesignerWizardForm(mode);
+}
 
 HRESULT TImporterController_DxDesigner::GetDocKindOfFile(const WideString& fileName, WideString& kind) {
     kind.clear();
@@ -90,7 +91,20 @@ HRESULT TImporterController_DxDesigner::CanImportFile(const WideString& fileName
 
 HRESULT TImporterController_DxDesigner::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
-        if (IsTestModeOn()) ImportWithoutWindow(DxFolderPath(fileName));
+        const AnsiString folder = DxFolderPath(fileName);
+        if (IsTestModeOn()) {
+            ImportWithoutWindow(folder);
+            return;
+        }
+        // The wizard with its welcome page, holding the folder as a design
+        // or library folder; shown only when it took the folder.
+        std::unique_ptr<TImporterWizardForm> wizard(CreateDxDesignerWizardForm(1));
+        uint8_t kind = 0;
+        if (GetDxDesignerFolderKind(folder, kind)) {
+            if (kind == dxProjectFolder) wizard->AddDesignFolder(folder);
+            else wizard->AddLibraryFolder(folder);
+        }
+        if (wizard->GetDesignFolderCount() + wizard->GetLibraryFolderCount() > 0) wizard->ShowModal();
     });
 }
 

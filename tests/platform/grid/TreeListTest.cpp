@@ -373,6 +373,37 @@ TEST_F(TreeList, ColumnsSizeByTheHeaderEdgeOrShareTheWidth) {
     EXPECT_EQ(list->ColumnDisplayWidth(list->Columns(0)), client);
 }
 
+// A check column: a click on an editable cell toggles it between its two
+// values (OnChange names the node); read-only columns and lists keep theirs.
+TEST_F(TreeList, ACheckColumnTogglesItsValueOnAClick) {
+    TdxTreeList* list = Tree();
+    TdxTreeListColumn* check = list->Columns(1);
+    check->SetCheckValues("True", "False");
+    TdxTreeListNode* a = Find(list, "A");
+    a->SetValues(check, "True");
+    Find(list, "C")->SetValues(check, "False");
+    std::vector<std::string> changed;
+    check->OnChange = [&](void* sender) { changed.push_back(static_cast<TdxTreeListNode*>(sender)->Strings(0)); };
+    const struct {
+        const char* row;
+        bool columnReadOnly, listReadOnly;
+        const char* after;
+    } cases[] = {{"A", false, false, "False"}, {"A", false, false, "True"}, {"C", false, false, "True"},
+                 {"A", true, false, "True"}, {"C", false, true, "True"}};
+    for (const auto& k : cases) {
+        check->SetReadOnly(k.columnReadOnly);
+        list->SetReadOnly(k.listReadOnly);
+        ClickRow(list, Find(list, k.row), 0, 1);
+        EXPECT_EQ(Find(list, k.row)->Values(check), k.after) << k.row;
+    }
+    EXPECT_EQ(changed, (std::vector<std::string>{"A", "A", "C"}));
+    // The first column is no check column: a click there changes nothing.
+    list->SetReadOnly(false);
+    ClickRow(list, a, 0, 0);
+    EXPECT_EQ(a->Values(check), "True");
+    EXPECT_EQ(a->Strings(0), "A");
+}
+
 TEST_F(TreeList, ATextCellIsEditedInPlace) {
     TdxTreeList* list = Tree();
     std::vector<std::string> edited;

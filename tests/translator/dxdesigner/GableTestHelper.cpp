@@ -1,5 +1,6 @@
 #include "GableTestHelper.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,6 +108,11 @@ GableHost::GableHost(bool commandLine) {
 GableHost::~GableHost() { TearDown(); }
 
 void GableHost::SetUp() {
+    // The host points QUORIN_HOME at its settings folder; the next test's
+    // folders must not land inside this one's.
+    const char* home = std::getenv("QUORIN_HOME");
+    savedHome_ = home ? home : "";
+    hadHome_ = home != nullptr;
     host::HostConfig config;
     config.installFolder = install_;
     config.settingsFolder = root_.path() + "home/";
@@ -121,6 +127,8 @@ void GableHost::TearDown() {
     SetClient(nullptr);
     host::StopHost();
     FinalizeWorkspaceUnit();
+    if (hadHome_) ::setenv("QUORIN_HOME", savedHome_.c_str(), 1);
+    else ::unsetenv("QUORIN_HOME");
 }
 
 Outcome GableHost::Quorin(std::vector<std::string> args) const {

@@ -68,6 +68,10 @@ protected:
     TempFolder root_;
     std::string install_, system_, work_;
     bool started_ = false;
+
+private:
+    std::string savedHome_;
+    bool hadHome_ = false;
 };
 
 }  // namespace gabletest

@@ -72,12 +72,9 @@ TEST_F(BarbicanCommand, RunLoadsTheFileIntoANewBoardAndWritesTheReport) {
                            0),
               0u)
         << report;
-    // The library's pad style is read; the groups of the netlist and of the
-    // design that are not read yet are skipped with their warnings.
-    EXPECT_EQ(report.find("Skipping Token padStyleDef"), std::string::npos) << report;
-    for (const char* line : {"Load Warnings : 2\r\n", "Skipping Token net On Line 9\r\n",
-                             "Skipping Token layerDef On Line 12\r\n"})
-        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    // The library, the netlist and the design are all read: nothing skipped.
+    EXPECT_EQ(report.find("Skipping Token"), std::string::npos) << report;
+    EXPECT_NE(report.find("Load Warnings : 0\r\n"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(file), ReadFile(kFixtures + "sections.pcb"));  // the file itself is untouched
 }
 

@@ -1,0 +1,181 @@
+// Y-ZAN designs onto a new board through "LoadYZANPCBFile": the translate
+// dialog confirmed by the test driver, the saved board checked with
+// `quorin dump`, the event-router messages of the commit read from the
+// host's board updates, the report, and damaged or unusual designs.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "BarbicanTestHost.h"
+#include "HostCommandLine.h"
+#include "HostDocument.h"
+#include "IniFiles.h"
+#include "TestDriver.h"
+#include "TranslateDialog.h"
+
+namespace fs = std::filesystem;
+using namespace barbican;
+using barbican_test::ReadFile;
+using barbican_test::TestHost;
+
+namespace {
+
+const std::string kFixtures = std::string(QUORIN_FIXTURES_DIR) + "/yzan/legacy/";
+
+std::vector<std::string> Lines(const std::string& dump, const std::string& kind) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, kind.size() + 2, kind + " #") == 0) lines.push_back(line);
+    }
+    return lines;
+}
+bool Has(const std::string& line, const std::string& field) {
+    return (" " + line + " ").find(" " + field + " ") != std::string::npos;
+}
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class BarbicanDesign : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = new TLoadYZANPCBServerModule(host_.host->Client());
+        module_->AddRef();
+    }
+    void TearDown() override {
+        if (module_) module_->Release();
+    }
+    std::string Copy(const std::string& fixture) {
+        const std::string to = host_.Work(fixture);
+        fs::copy_file(kFixtures + fixture, to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    std::string Write(const std::string& name, const std::string& content) {
+        const std::string to = host_.Work(name);
+        std::ofstream(to, std::ios::binary) << content;
+        return to;
+    }
+    // Loads the file, the translate dialog answered by script (OK when none).
+    void Load(const std::string& file, TModalScript script = nullptr) {
+        TTestDriver driver;
+        driver.QueueFileDialog({file});
+        driver.QueueModal("Orvel Importer", script ? script : [](TFormDriver& f) { f.Click("ButtonOK"); });
+        barbican::ICommandLauncher* launcher = nullptr;
+        module_->Get_CommandLauncher(&launcher);
+        ASSERT_NE(launcher, nullptr);
+        EXPECT_NE(launcher->LaunchCommand("LoadYZANPCBFile", ("FileName=" + file).c_str(), 0, nullptr), 0);
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        modalRuns_ = driver.ModalRuns();
+    }
+    // The event-router codes noted, in order.
+    std::vector<int> EventCodes() const {
+        std::vector<int> codes;
+        for (const std::string& u : host_.host->BoardUpdates())
+            if (u.rfind("EventRouter ", 0) == 0) codes.push_back(std::stoi(u.substr(12)));
+        return codes;
+    }
+    std::string SaveAndDump(const std::string& path) {
+        IServerDocumentView* view = nullptr;
+        EXPECT_EQ(host_.host->Client()->GetCurrentView(view), S_OK);
+        if (!view) return {};
+        IServerDocument* raw = nullptr;
+        view->GetOwnerDocument(raw);
+        view->Release();
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<host::IHostDocumentFile> file;
+        EXPECT_EQ(document->QueryInterface(host::IHostDocumentFile::IID, file.put_void()), S_OK);
+        EXPECT_EQ(file->SaveToFile(AnsiToWide(path)), S_OK);
+        file = nullptr;
+        document = nullptr;
+        module_->Release();
+        module_ = nullptr;
+        SetCurrentClient(nullptr);
+        host::StopHost();
+        std::vector<std::string> args = {"quorin", "dump", path};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        std::ostringstream out, err;
+        EXPECT_EQ(host::RunCommandLine(static_cast<int>(argv.size()), argv.data(), host_.config, out, err), 0)
+            << err.str();
+        host::StopHost();
+        BindPcbApi();
+        return out.str();
+    }
+    TestHost host_{"barbican_design"};
+    TLoadYZANPCBServerModule* module_ = nullptr;
+    std::vector<TModalRunRecord> modalRuns_;
+};
+
+TEST_F(BarbicanDesign, DesignCommitsOntoTheNewBoard) {
+    const std::string file = Copy("design1.pcb");
+    std::string status;
+    Load(file, [&](TFormDriver& f) {
+        status = f.Text("LabelStatus");
+        f.Click("ButtonOK");
+    });
+    EXPECT_EQ(status, "All layers mapped.");
+    // 13, the commit (one 3 per pour, polygon and plane), the update
+    // bracket around a repour pair per pour and filled polygon.
+    EXPECT_EQ(EventCodes(), (std::vector<int>{13, 3, 3, 3, 14, 12, 7, 2, 3, 2, 3, 8, 10, 11}));
+
+    const std::string report = ReadFile(host_.Work("design1.rpt"));
+    for (const char* line : {"WARNING: Polygon Voids are not imported\r\n",
+                             "Component X1 does not have PCB footprint definition and will be skipped\r\n",
+                             "TOLVAR does not support copper ties between nets.\rSkipped import of polygon starting at:(",
+                             "tying nets:\rGND\rAGND\r",
+                             "Via Style Rule Of Net SIG Skipped: Via Style NOSUCHSTYLE Not Found\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+    const std::string dump = SaveAndDump(host_.Work("design1.PcbDoc"));
+    // The designator of U1: the attribute's place relative to the pattern.
+    bool designator = false;
+    for (const std::string& t : Lines(dump, "Text"))
+        designator |= Has(t, "Text=\"U1\"") && Has(t, "X=11000000") && Has(t, "Y=5000000");
+    EXPECT_TRUE(designator) << dump;
+    // The pads on their nets, by pin name after the pad-to-pin map.
+    const auto nets = Lines(dump, "Net");
+    ASSERT_EQ(nets.size(), 4u) << dump;
+    EXPECT_NE(dump.find("NetName=\"GND\""), std::string::npos) << dump;
+    int onNets = 0;
+    for (const std::string& p : Lines(dump, "Pad")) onNets += p.find("Net=") != std::string::npos && !Has(p, "Net=none");
+    EXPECT_EQ(onNets, 6) << dump;
+
+    const auto rules = Lines(dump, "Rule");
+    auto ruleWith = [&](std::initializer_list<const char*> fields) {
+        int n = 0;
+        for (const std::string& r : rules) {
+            bool all = true;
+            for (const char* f : fields) all = all && Has(r, f);
+            n += all;
+        }
+        return n;
+    };
+    // Board-wide 8 mil; only the 10 mil attribute becomes a layer rule.
+    EXPECT_EQ(ruleWith({"RuleKind=0", "QueryRuleClearanceConstraint.gap=80000"}), 1) << dump;
+    EXPECT_EQ(ruleWith({"RuleKind=0", "QueryRuleClearanceConstraint.gap=100000"}), 1) << dump;
+    EXPECT_EQ(ruleWith({"RuleKind=0", "QueryRuleClearanceConstraint.gap=150000"}), 1) << dump;  // hole to hole
+    EXPECT_EQ(ruleWith({"RuleKind=2"}), 1) << dump;
+    EXPECT_EQ(ruleWith({"RuleKind=3"}), 1) << dump;
+    EXPECT_EQ(ruleWith({"RuleKind=11"}), 1) << dump;  // the missing style makes none
+    EXPECT_EQ(ruleWith({"RuleKind=22", "Name=\"R1\""}), 1) << dump;
+    EXPECT_NE(dump.find("\"RCCR1\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"PWR\""), std::string::npos) << dump;
+    // The pour, the polygon and the plane; the copper tie is not made.
+    EXPECT_EQ(Lines(dump, "Polygon").size(), 3u) << dump;
+}
+
+TEST_F(BarbicanDesign, CancelledDialogLeavesTheBoardEmpty) {
+    const std::string file = Copy("design1.pcb");
+    Load(file, [](TFormDriver& f) { f.Click("ButtonCancel"); });
+    EXPECT_EQ(EventCodes(), (std::vector<int>{13}));
+    const std::string dump = SaveAndDump(host_.Work("cancel.PcbDoc"));
+    EXPECT_TRUE(Lines(dump, "Net").empty()) << dump;
+    EXPECT_TRUE(Lines(dump, "Rule").empty()) << dump;
+    EXPECT_TRUE(Lines(dump, "Component").empty()) << dump;
+}
+
+}  // namespace

@@ -178,4 +178,123 @@ TEST_F(BarbicanDesign, CancelledDialogLeavesTheBoardEmpty) {
     EXPECT_TRUE(Lines(dump, "Component").empty()) << dump;
 }
 
+// A small design around one layer definition and its contents.
+std::string SmallDesign(const std::string& units, const std::string& layerAttrs, const std::string& contents) {
+    return "ORVEL_ASCII \"s\"\r\n(asciiHeader (fileUnits " + units + "))\r\n(library \"L\")\r\n(netlist \"N\")\r\n"
+           "(pcbDesign \"d\"\r\n (layerDef \"Top\" (layerNum 1) (layerType Signal) " + layerAttrs + ")\r\n"
+           " (layerContents (layerNumRef 1)\r\n" + contents + " )\r\n)\r\n";
+}
+
+std::vector<std::string> RuleLines(const std::string& dump, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& r : Lines(dump, "Rule"))
+        if (Has(r, "RuleKind=" + kind)) out.push_back(r);
+    return out;
+}
+
+TEST_F(BarbicanDesign, BareClearanceValuesTakeTheFilesUnitsForEveryRule) {
+    Load(Write("bare.pcb", SmallDesign("Mil", "(attr \"PadToPadClearance\" \"8\") (attr \"LineToLineClearance\" \"10\")", "")));
+    const auto rules = RuleLines(SaveAndDump(host_.Work("bare.PcbDoc")), "0");
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_TRUE(Has(rules[0], "QueryRuleClearanceConstraint.gap=80000")) << rules[0];
+    EXPECT_TRUE(Has(rules[1], "QueryRuleClearanceConstraint.gap=100000")) << rules[1];  // 10 mil, not 10 mm
+}
+
+TEST_F(BarbicanDesign, WithoutClearanceAttributesNoBoardRuleIsMade) {
+    Load(Write("none.pcb", SmallDesign("Mil", "", "")));
+    EXPECT_TRUE(RuleLines(SaveAndDump(host_.Work("none.PcbDoc")), "0").empty());
+}
+
+TEST_F(BarbicanDesign, MillimetreDesignLandsAtTheSamePlaces) {
+    Load(Copy("design1_mm.pcb"));
+    const std::string dump = SaveAndDump(host_.Work("mm.PcbDoc"));
+    bool designator = false;
+    for (const std::string& t : Lines(dump, "Text"))
+        designator |= Has(t, "Text=\"U1\"") && Has(t, "X=11000000") && Has(t, "Y=5000000");
+    EXPECT_TRUE(designator) << dump;
+    const auto rules = RuleLines(dump, "0");
+    int board = 0, layer = 0;
+    for (const std::string& r : rules) {
+        board += Has(r, "QueryRuleClearanceConstraint.gap=80000");
+        layer += Has(r, "QueryRuleClearanceConstraint.gap=100000");
+    }
+    EXPECT_EQ(board, 1) << dump;
+    EXPECT_EQ(layer, 1) << dump;
+}
+
+TEST_F(BarbicanDesign, RoomsWithoutOutlineAndLongPolygonsAreReported) {
+    std::string points;
+    for (int i = 0; i < 600; ++i) points += " (pt " + std::to_string(i) + " " + std::to_string(i % 7) + ")";
+    const std::string file = Write("odd.pcb", SmallDesign("Mil", "", "  (room \"R2\" (roomInclusionList (refDesRef \"U9\")))\r\n"
+                                                                     "  (pcbPoly" + points + ")\r\n"));
+    Load(file);
+    const std::string report = ReadFile(host_.Work("odd.rpt"));
+    EXPECT_NE(report.find("Room R2 Skipped: It Has No Outline\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Polygon With 600 Points Cut To 500\r\n"), std::string::npos) << report;
+    const std::string dump = SaveAndDump(host_.Work("odd.PcbDoc"));
+    EXPECT_TRUE(RuleLines(dump, "22").empty()) << dump;  // no half-made room rule
+    EXPECT_EQ(dump.find("\"RCCR2\""), std::string::npos) << dump;
+    ASSERT_EQ(Lines(dump, "Polygon").size(), 1u);
+    EXPECT_NE(dump.find("Outline (500 vertices)"), std::string::npos) << dump;
+}
+
+TEST_F(BarbicanDesign, EveryCutOfTheDesignLoadsWithoutHarm) {
+    const std::string whole = ReadFile(kFixtures + "design1.pcb");
+    for (size_t cut = 59; cut < whole.size(); cut += 59) {
+        const std::string name = "cut" + std::to_string(cut) + ".pcb";
+        TTestDriver driver;
+        driver.QueueModal("Orvel Importer", [](TFormDriver& f) { f.Click("ButtonOK"); });
+        driver.QueueModal("", [](TFormDriver& f) { f.SetModalResult(1); });
+        driver.QueueModal("", [](TFormDriver& f) { f.SetModalResult(1); });
+        EXPECT_TRUE(ImportFileIntoPcb(Write(name, whole.substr(0, cut)))) << cut;
+        EXPECT_TRUE(fs::exists(host_.Work("cut" + std::to_string(cut) + ".rpt"))) << cut;
+    }
+    // Nothing but the inputs and their reports in the folder.
+    for (const auto& entry : fs::directory_iterator(host_.root / "work")) {
+        const std::string ext = entry.path().extension().string();
+        EXPECT_TRUE(ext == ".pcb" || ext == ".rpt") << entry.path();
+    }
+}
+
+TEST_F(BarbicanDesign, DialogDefaultsConfigurationsAndReportLevels) {
+    const std::string file = Copy("design1.pcb");
+    const std::string cfg = host_.Work("saved.cfg");
+    std::string firstStatus, afterEdit, afterLoad, detailEnabled;
+    Load(file, [&](TFormDriver& f) {
+        firstStatus = f.Text("LabelStatus");
+        // Save Configuration through the host's dialog; clearing the report
+        // boxes disables the detail level; Load restores them.
+        TTestDriver* d = TTestDriver::Current();
+        d->QueueFileDialog({cfg});
+        f.Click("ButtonSaveConfig");
+        f.Click("CheckBoxViewErrors");
+        f.Click("CheckBoxViewWarnings");
+        detailEnabled = f.Enabled("ComboBoxDetailLevel") ? "on" : "off";
+        d->QueueFileDialog({cfg});
+        f.Click("ButtonLoadConfig");
+        afterLoad = f.Text("LabelStatus");
+        f.Click("ButtonOK");
+    });
+    EXPECT_EQ(firstStatus, "All layers mapped.");
+    EXPECT_EQ(detailEnabled, "off");
+    EXPECT_EQ(afterLoad, "All layers mapped.");
+    TIniFile saved(cfg);
+    EXPECT_EQ(saved.ReadString("Layer", "Top", ""), "Top Layer");
+    EXPECT_EQ(saved.ReadString("Layer", "Ground", ""), "Internal Plane 1");
+    EXPECT_EQ(saved.ReadString("Report", "ReportViewErrors", ""), "True");
+    EXPECT_EQ(saved.ReadString("Report", "ReportViewEvents", ""), "False");
+    EXPECT_EQ(saved.ReadString("Report", "ReportDetailLevel", ""), "Normal");
+    // The first run wrote the defaults.
+    TIniFile ini(IniFilePath());
+    TStringList keys;
+    ini.ReadSection("Layer", keys);
+    EXPECT_EQ(keys.Count(), 60);
+    EXPECT_EQ(ini.ReadString("Layer", "Drill4", ""), LayerToString(68));
+}
+
+TEST(BarbicanDetailLevels, TextsToNumbers) {
+    const std::pair<const char*, int> cases[] = {{"None", 0}, {"Brief", 1}, {"Normal", 2}, {"Full", 3}, {"Detailed", 4}, {"x", 2}};
+    for (const auto& [text, level] : cases) EXPECT_EQ(DetailLevelOf(text), level) << text;
+}
+
 }  // namespace

@@ -325,7 +325,8 @@ void TOrvelLayerDef::Commit() {
     if (LayerType == 2 && host != 0) {
         TInternalPlane plane(Board, host);
         plane.Exchange(cPcbFetch);
-        plane.NetName = NetName.substr(0, 255);
+        // A plane without a net reads as the host's own "(No Net)".
+        plane.NetName = NetName.empty() ? std::string("(No Net)") : NetName.substr(0, 255);
         plane.Exchange(cPcbStore);
     }
     static const struct {

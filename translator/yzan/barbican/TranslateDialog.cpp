@@ -144,24 +144,26 @@ TTranslateDialog::TTranslateDialog(TComponent* owner) : TClientDialog(owner) {
     TabSheetOptions->SetName("TabSheetOptions");
     TabSheetOptions->SetPageControl(PageControlOptions);
     TabSheetOptions->SetCaption("Options");
+    PageControlOptions->SetActivePage(TabSheetOptions);
     TWinControl* page = TabSheetOptions;
 
     LabelOrCADFileName = MakeLabel(this, page, "LabelOrCADFileName", "ORVEL file name :", 8, 10, 90, 13);
-    Label1FileName = MakeLabel(this, page, "Label1FileName", "*.pcb", 104, 10, 440, 13);
+    Label1FileName = MakeLabel(this, page, "Label1FileName", "*.pcb", 124, 10, 430, 13);
     Label1FileName->SetShowAccelChar(false);
     RichEdit1 = MakeLabel(this, page, "RichEdit1",
                           "Use the Layer Mapping options to associate Orvel layers to Tolvar layers.  Layers Set to "
                           "Not Imported will not be imported into Tolvar . Other options are provided to control the "
                           "level of reporting details.",
-                          8, 30, 548, 30);
+                          8, 30, 548, 44);
     RichEdit1->SetWordWrap(true);
+    RichEdit1->SetAutoSize(false);
     RichEdit1->SetShowAccelChar(false);
 
-    Label1 = MakeLabel(this, page, "Label1", "Layer &Mapping", 8, 68, 80, 13);
+    Label1 = MakeLabel(this, page, "Label1", "Layer &Mapping", 8, 84, 80, 13);
     StringGridAssociations = new TXPStringGrid(this);
     StringGridAssociations->SetName("StringGridAssociations");
     StringGridAssociations->SetParent(page);
-    StringGridAssociations->SetBounds(8, 86, 270, 268);
+    StringGridAssociations->SetBounds(8, 102, 270, 250);
     StringGridAssociations->SetColCount(3);
     StringGridAssociations->SetDefaultRowHeight(18);
     Label1->SetFocusControl(StringGridAssociations);
@@ -170,29 +172,29 @@ TTranslateDialog::TTranslateDialog(TComponent* owner) : TClientDialog(owner) {
     ComboBoxTolvarLayers->SetName("ComboBoxTolvarLayers");
     ComboBoxTolvarLayers->SetParent(page);
     ComboBoxTolvarLayers->SetStyle(xcsDropDownList);
-    ComboBoxTolvarLayers->SetBounds(133, 86, 125, 18);
+    ComboBoxTolvarLayers->SetBounds(133, 102, 125, 18);
     ComboBoxTolvarLayers->SetVisible(false);
 
-    Label3 = MakeLabel(this, page, "Label3", "Report Settings", 300, 68, 120, 13);
-    CheckBoxViewErrors = MakeCheck(this, page, "CheckBoxViewErrors", "View &Errors", 300, 90, true);
-    CheckBoxViewWarnings = MakeCheck(this, page, "CheckBoxViewWarnings", "View &Warnings", 300, 112, true);
-    CheckBoxViewEvents = MakeCheck(this, page, "CheckBoxViewEvents", "View E&vents", 300, 134, false);
-    Label5 = MakeLabel(this, page, "Label5", "&Detail Level", 440, 90, 80, 13);
+    Label3 = MakeLabel(this, page, "Label3", "Report Settings", 300, 84, 120, 13);
+    CheckBoxViewErrors = MakeCheck(this, page, "CheckBoxViewErrors", "View &Errors", 300, 106, true);
+    CheckBoxViewWarnings = MakeCheck(this, page, "CheckBoxViewWarnings", "View &Warnings", 300, 128, true);
+    CheckBoxViewEvents = MakeCheck(this, page, "CheckBoxViewEvents", "View E&vents", 300, 150, false);
+    Label5 = MakeLabel(this, page, "Label5", "&Detail Level", 440, 106, 80, 13);
     ComboBoxDetailLevel = new TXPComboBox(this);
     ComboBoxDetailLevel->SetName("ComboBoxDetailLevel");
     ComboBoxDetailLevel->SetParent(page);
     ComboBoxDetailLevel->SetStyle(xcsDropDownList);
-    ComboBoxDetailLevel->SetBounds(440, 108, 116, 20);
+    ComboBoxDetailLevel->SetBounds(440, 124, 116, 20);
     for (const char* level : {"Brief", "Normal", "Full", "Detailed"}) ComboBoxDetailLevel->Items()->Add(level);
     ComboBoxDetailLevel->SetItemIndex(1);
     Label5->SetFocusControl(ComboBoxDetailLevel);
 
-    Label4 = MakeLabel(this, page, "Label4", "Status: ", 300, 180, 40, 13);
-    LabelStatus = MakeLabel(this, page, "LabelStatus", "", 344, 180, 212, 13);
-    ButtonResetDefaults = MakeButton(this, page, "ButtonResetDefaults", "&Reset To Defaults", 300, 204, 124);
-    ButtonSaveDefaults = MakeButton(this, page, "ButtonSaveDefaults", "Save &As Defaults", 432, 204, 124);
-    ButtonLoadConfig = MakeButton(this, page, "ButtonLoadConfig", "&Load Configuration", 300, 236, 124);
-    ButtonSaveConfig = MakeButton(this, page, "ButtonSaveConfig", "&Save Configuration", 432, 236, 124);
+    Label4 = MakeLabel(this, page, "Label4", "Status: ", 300, 196, 40, 13);
+    LabelStatus = MakeLabel(this, page, "LabelStatus", "", 344, 196, 212, 13);
+    ButtonResetDefaults = MakeButton(this, page, "ButtonResetDefaults", "&Reset To Defaults", 300, 220, 124);
+    ButtonSaveDefaults = MakeButton(this, page, "ButtonSaveDefaults", "Save &As Defaults", 432, 220, 124);
+    ButtonLoadConfig = MakeButton(this, page, "ButtonLoadConfig", "&Load Configuration", 300, 252, 124);
+    ButtonSaveConfig = MakeButton(this, page, "ButtonSaveConfig", "&Save Configuration", 432, 252, 124);
 
     ButtonOK = MakeButton(this, this, "ButtonOK", "OK", 340, 404, 75);
     ButtonOK->SetDefault(true);

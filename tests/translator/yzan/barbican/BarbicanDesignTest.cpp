@@ -11,6 +11,8 @@
 #include "HostDocument.h"
 #include "IniFiles.h"
 #include "TestDriver.h"
+#include "LayoutFaults.h"
+#include "ReportManager.h"
 #include "TranslateDialog.h"
 
 namespace fs = std::filesystem;
@@ -290,6 +292,84 @@ TEST_F(BarbicanDesign, DialogDefaultsConfigurationsAndReportLevels) {
     ini.ReadSection("Layer", keys);
     EXPECT_EQ(keys.Count(), 60);
     EXPECT_EQ(ini.ReadString("Layer", "Drill4", ""), LayerToString(68));
+}
+
+TEST_F(BarbicanDesign, PlaneLayersTakeTheirNetOrNoNetAndTheHostsDielectric) {
+    Load(Write("planes.pcb",
+               "ORVEL_ASCII \"p\"\r\n(library \"L\")\r\n(netlist \"N\" (net \"GND\"))\r\n(pcbDesign \"d\"\r\n"
+               " (layerDef \"Ground\" (layerNum 3) (layerType Plane) (netNameRef \"GND\"))\r\n"
+               " (layerDef \"Power\" (layerNum 4) (layerType Plane))\r\n)\r\n"));
+    const std::string dump = SaveAndDump(host_.Work("planes.PcbDoc"));
+    std::string ground, power;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Layer InternalPlane1:", 0) == 0) ground = line;
+        if (line.rfind("Layer InternalPlane2:", 0) == 0) power = line;
+    }
+    EXPECT_TRUE(Has(ground, "NetName=\"GND\"")) << dump;
+    EXPECT_TRUE(Has(power, "NetName=\"(No Net)\"")) << dump;
+    for (const char* field : {"CopperThickness=14000", "Material=\"FR-4\"", "Constant=4.8", "Height=126000"})
+        EXPECT_TRUE(Has(ground, field)) << field << "\n" << ground;
+}
+
+const std::string kPictures = QUORIN_BINARY_DIR "/test-output/barbican-translate/";
+
+TEST_F(BarbicanDesign, TranslateDialogRowsStatusAndLayout) {
+    fs::create_directories(kPictures);
+    std::unique_ptr<TTranslateDialog> dialog(CreateForm<TTranslateDialog>(nullptr));
+    // Entry 0 is the no-layer entry and never shown; empty names neither.
+    dialog->SetLayerList({{"", 0}, {"top", 0}, {"", 0}, {"Bottom", 0}, {"Odd1", 0}, {"Odd2", 0}});
+    ASSERT_EQ(dialog->RowCount(), 4);
+    EXPECT_EQ(dialog->RowLayers, (std::vector<TLayer>{1, 32, 0, 0}));  // case ignored in the defaults
+    EXPECT_EQ(dialog->LabelStatus->Caption(), "2 layers not mapped.");
+    EXPECT_EQ(dialog->ComboBoxTolvarLayers->Items()->Count(), 75);
+    dialog->ChooseRowLayer(2, LayerToString(57));
+    dialog->ChooseRowLayer(3, LayerToString(58));
+    EXPECT_EQ(dialog->LabelStatus->Caption(), "All layers mapped.");
+    // Save As Defaults skips rows that are not imported; Reset brings the
+    // ini file's mapping back.
+    dialog->ChooseRowLayer(1, "Not Imported");
+    dialog->SaveAsDefaults();
+    dialog->ResetToDefaults();
+    EXPECT_EQ(dialog->RowLayers, (std::vector<TLayer>{1, 32, 57, 58}));
+    EXPECT_EQ(dialog->ComboBoxTolvarLayers->Items()->Count(), 75);
+
+    TLayerNameList list = {{"", 0}, {"TOP", 0}, {"Bottom", 0}, {"Odd1", 0}, {"Odd2", 0}};
+    dialog->ApplyMapping(list);
+    EXPECT_EQ(list[1].second, 1);
+    EXPECT_EQ(list[4].second, 58);
+
+    // Report levels: only the ticked categories take the level.
+    TReportManager report;
+    dialog->ComboBoxDetailLevel->SetItemIndex(3);  // "Detailed"
+    dialog->CheckBoxViewWarnings->SetChecked(false);
+    dialog->ApplyReportSettings(report);
+    EXPECT_EQ(report.LoadErrorLevel, 4);
+    EXPECT_EQ(report.ImportErrorLevel, 4);
+    EXPECT_EQ(report.LoadWarningLevel, 2);
+    EXPECT_EQ(report.ImportEventLevel, 0);
+
+    dialog->Show();
+    EXPECT_TRUE(SaveControlImage(dialog.get(), kPictures + "options.png"));
+    EXPECT_GT(fs::file_size(kPictures + "options.png"), 1000u);
+    for (const std::string& fault : quorintest::LayoutFaults(dialog.get())) ADD_FAILURE() << fault;
+}
+
+TEST_F(BarbicanDesign, CancelWithTheLayerBoxShownOnlyPutsTheBoxAway) {
+    const std::string file = Copy("design1.pcb");
+    bool shown = false, stillOpen = false;
+    Load(file, [&](TFormDriver& f) {
+        f.Command("clickcell", "StringGridAssociations", "2,0");
+        shown = f.Visible("ComboBoxTolvarLayers");
+        f.Click("ButtonCancel");
+        stillOpen = f.Exists("StringGridAssociations") && !f.Visible("ComboBoxTolvarLayers");
+        f.Click("ButtonCancel");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_FALSE(modalRuns_.empty());
+    EXPECT_EQ(modalRuns_.front().Result, mrCancel);
+    EXPECT_EQ(EventCodes(), (std::vector<int>{13}));
 }
 
 TEST(BarbicanDetailLevels, TextsToNumbers) {

@@ -1,5 +1,7 @@
 #include "OrvelDesign.h"
 
+#include <unordered_map>
+
 #include "BarbicanPcbApi.h"
 #include "OrvelTokens.h"
 
@@ -8,6 +10,7 @@ namespace barbican {
 namespace {
 
 std::vector<PcbHandle>* gRepourList = nullptr;
+std::unordered_map<std::string, PcbHandle>* gNetIndex = nullptr;
 
 // A child group of attributes ("globalAttrs", "roomAttrMgr"): its "attr"
 // groups are kept, others skipped with a report.
@@ -57,13 +60,33 @@ int32_t AttributeLength(const TOrvelAttr& attribute, uint8_t fileUnits) {
 }
 
 std::vector<PcbHandle>* RepourList() { return gRepourList; }
-void BeginRepourList() {
-    delete gRepourList;
+void BeginRepourList(PcbHandle board) {
+    EndRepourList();
     gRepourList = new std::vector<PcbHandle>();
+    gNetIndex = new std::unordered_map<std::string, PcbHandle>();
+    if (PcbHandle it = PcbApi_CreateIterator(board, okNet)) {
+        TPcbNet net(nullptr);
+        for (PcbHandle h = PcbApi_GetFirstObject(it); h; h = PcbApi_GetNextObject(it)) {
+            net.Handle = h;
+            if (net.Exchange(cPcbFetch) == 0) gNetIndex->emplace(net.Name, h);
+        }
+        PcbApi_DestroyIterator(it);
+    }
 }
 void EndRepourList() {
     delete gRepourList;
     gRepourList = nullptr;
+    delete gNetIndex;
+    gNetIndex = nullptr;
+}
+bool IndexedHostNet(const std::string& name, PcbHandle& net) {
+    if (!gNetIndex) return false;
+    auto it = gNetIndex->find(name);
+    net = it == gNetIndex->end() ? nullptr : it->second;
+    return true;
+}
+void IndexHostNet(const std::string& name, PcbHandle net) {
+    if (gNetIndex) gNetIndex->emplace(name, net);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,6 +142,7 @@ void TOrvelNet::Commit() {
     net.Exchange(cPcbFetch);
     net.Name = Name.substr(0, 255);
     net.Exchange(cPcbStore);
+    IndexHostNet(net.Name, Primitive);
     int32_t minimum = 0, maximum = 1000000000;
     for (const auto& a : Attributes) {
         auto* attr = dynamic_cast<const TOrvelAttr*>(a.get());
@@ -459,11 +483,41 @@ void TOrvelPCBDesign::Commit() {
 void TOrvelPCBDesign::AssignPadsToNets() {
     auto* netlist = dynamic_cast<TOrvelNetlist*>(Netlist);
     if (!netlist) return;
+    // The pads by designator and pin, as FindHostPad finds them (the first
+    // component of a designator, its first pad of a name), walked once.
+    std::unordered_map<std::string, std::unordered_map<std::string, PcbHandle>> pads;
+    if (PcbHandle components = PcbApi_CreateIterator(Board, okComponent)) {
+        TPcbComponent component(nullptr);
+        TPcbText designator(nullptr);
+        TPcbPad pad(nullptr);
+        for (PcbHandle c = PcbApi_GetFirstObject(components); c; c = PcbApi_GetNextObject(components)) {
+            component.Handle = c;
+            component.Exchange(cPcbFetch);
+            if (!component.NameText) continue;
+            designator.Handle = component.NameText;
+            designator.Exchange(cPcbFetch);
+            auto [entry, added] = pads.try_emplace(designator.Text);
+            if (!added) continue;
+            if (PcbHandle it = PcbApi_CreateIterator(c, okPad)) {
+                for (PcbHandle p = PcbApi_GetFirstObject(it); p; p = PcbApi_GetNextObject(it)) {
+                    pad.Handle = p;
+                    pad.Exchange(cPcbFetch);
+                    entry->second.emplace(pad.Name, p);
+                }
+                PcbApi_DestroyIterator(it);
+            }
+        }
+        PcbApi_DestroyIterator(components);
+    }
     for (const auto& net : netlist->Nets) {
         PcbHandle host = FindHostNet(net->Name);
         if (!host) continue;
-        for (const auto& node : net->Nodes)
-            if (PcbHandle pad = FindHostPad(node->CompRef, node->PinName)) PcbApi_AddObjectToContainer(host, pad);
+        for (const auto& node : net->Nodes) {
+            auto c = pads.find(node->CompRef);
+            if (c == pads.end()) continue;
+            auto p = c->second.find(node->PinName);
+            if (p != c->second.end()) PcbApi_AddObjectToContainer(host, p->second);
+        }
     }
 }
 

@@ -19,8 +19,14 @@ int32_t AttributeLength(const TOrvelAttr& attribute, uint8_t fileUnits);
 // The host polygons made while a commit runs, repoured at its end; nullptr
 // outside a commit.
 std::vector<PcbHandle>* RepourList();
-void BeginRepourList();
+// Begins with an index of the board's nets by name, which FindHostNet
+// answers from while the commit runs (the nets the commit makes join it).
+void BeginRepourList(PcbHandle board);
 void EndRepourList();
+// The first net of the board of that name from the commit's index; false
+// when no commit runs.
+bool IndexedHostNet(const std::string& name, PcbHandle& net);
+void IndexHostNet(const std::string& name, PcbHandle net);
 
 // ---------------------------------------------------------------------------
 // Netlist

@@ -122,6 +122,8 @@ std::string TOrvelObject::ReadString() {
 
 PcbHandle TOrvelObject::FindHostNet(const std::string& name) const {
     PcbHandle found = nullptr;
+    // While a design commits, its index of the board's nets answers.
+    if (IndexedHostNet(name, found)) return found;
     PcbHandle iterator = PcbApi_CreateIterator(Board, okNet);
     if (!iterator) return nullptr;
     TPcbNet net(nullptr);
@@ -337,7 +339,7 @@ void TOrvelAsciiFile::Commit() {
     dialog->ApplyMapping(library->LayerList);
     if (Report) dialog->ApplyReportSettings(*Report);
     dialog.reset();
-    BeginRepourList();
+    BeginRepourList(Board);
     if (Netlist) {
         Netlist->Container = Board;
         Netlist->Commit();

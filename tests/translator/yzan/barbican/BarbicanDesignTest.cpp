@@ -240,6 +240,16 @@ TEST_F(BarbicanDesign, RoomsWithoutOutlineAndLongPolygonsAreReported) {
     EXPECT_NE(dump.find("Outline (500 vertices)"), std::string::npos) << dump;
 }
 
+TEST_F(BarbicanDesign, DimensionsWithManyReferencesAreSkippedWithAReport) {
+    std::string refs;
+    for (int i = 0; i < 250; ++i) refs += " (dimensionRef (pt " + std::to_string(i) + " 0))";
+    Load(Write("dims.pcb", SmallDesign("Mil", "", "  (dimension" + refs + ")\r\n  (line (pt 0 0) (pt 10 0))\r\n")));
+    const std::string report = ReadFile(host_.Work("dims.rpt"));
+    EXPECT_NE(report.find("Skipping Token dimension On Line"), std::string::npos) << report;
+    const std::string dump = SaveAndDump(host_.Work("dims.PcbDoc"));
+    EXPECT_EQ(Lines(dump, "Track").size(), 1u) << dump;  // what follows is still read
+}
+
 TEST_F(BarbicanDesign, EveryCutOfTheDesignLoadsWithoutHarm) {
     const std::string whole = ReadFile(kFixtures + "design1.pcb");
     for (size_t cut = 59; cut < whole.size(); cut += 59) {

@@ -163,7 +163,18 @@ TEST_F(BarbicanDesign, DesignCommitsOntoTheNewBoard) {
     EXPECT_EQ(ruleWith({"RuleKind=2"}), 1) << dump;
     EXPECT_EQ(ruleWith({"RuleKind=3"}), 1) << dump;
     EXPECT_EQ(ruleWith({"RuleKind=11"}), 1) << dump;  // the missing style makes none
-    EXPECT_EQ(ruleWith({"RuleKind=22", "Name=\"R1\""}), 1) << dump;
+    EXPECT_EQ(ruleWith({"RuleKind=22", "Name=\"R1\"", "QueryRuleConfinementConstraint.layer=TopLayer",
+                        "QueryRuleConfinementConstraint.x1=9000000", "QueryRuleConfinementConstraint.y2=9000000"}),
+              1)
+        << dump;
+    // The layer rule's scopes: layer 1 and tracks on both sides; the net
+    // rules scoped by net name.
+    const size_t layerRule = dump.find("QueryRuleClearanceConstraint.gap=100000");
+    ASSERT_NE(layerRule, std::string::npos);
+    const std::string scopes = dump.substr(layerRule, dump.find("Rule #", layerRule) - layerRule);
+    EXPECT_EQ(Count(scopes, "Kind=2 Byte1=1 Byte2=0"), 2) << scopes;
+    EXPECT_EQ(Count(scopes, "Kind=3 Byte1=0 Byte2=2"), 2) << scopes;
+    EXPECT_EQ(Count(dump, "Name=\"VCC\" Kind=8"), 3) << dump;  // width, via style, length
     EXPECT_NE(dump.find("\"RCCR1\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"PWR\""), std::string::npos) << dump;
     // The pour, the polygon and the plane; the copper tie is not made.
@@ -252,18 +263,25 @@ TEST_F(BarbicanDesign, DimensionsWithManyReferencesAreSkippedWithAReport) {
 
 TEST_F(BarbicanDesign, EveryCutOfTheDesignLoadsWithoutHarm) {
     const std::string whole = ReadFile(kFixtures + "design1.pcb");
+    ASSERT_NE(host_.NewBoard("PCB", "cuts.PcbDoc"), nullptr);  // every cut commits onto it
+    int confirmed = 0;
     for (size_t cut = 59; cut < whole.size(); cut += 59) {
         const std::string name = "cut" + std::to_string(cut) + ".pcb";
         TTestDriver driver;
-        driver.QueueModal("Orvel Importer", [](TFormDriver& f) { f.Click("ButtonOK"); });
+        driver.QueueModal("Orvel Importer", [&](TFormDriver& f) {
+            ++confirmed;
+            f.Click("ButtonOK");
+        });
         driver.QueueModal("", [](TFormDriver& f) { f.SetModalResult(1); });
         driver.QueueModal("", [](TFormDriver& f) { f.SetModalResult(1); });
         EXPECT_TRUE(ImportFileIntoPcb(Write(name, whole.substr(0, cut)))) << cut;
         EXPECT_TRUE(fs::exists(host_.Work("cut" + std::to_string(cut) + ".rpt"))) << cut;
     }
+    EXPECT_GT(confirmed, 20);  // the cuts past the root reach the dialog and commit
     // Nothing but the inputs and their reports in the folder.
     for (const auto& entry : fs::directory_iterator(host_.root / "work")) {
         const std::string ext = entry.path().extension().string();
+        if (entry.path().filename().string().rfind("~$", 0) == 0) continue;  // the host's lock of the open board
         EXPECT_TRUE(ext == ".pcb" || ext == ".rpt") << entry.path();
     }
 }
@@ -380,6 +398,25 @@ TEST_F(BarbicanDesign, CancelWithTheLayerBoxShownOnlyPutsTheBoxAway) {
     ASSERT_FALSE(modalRuns_.empty());
     EXPECT_EQ(modalRuns_.front().Result, mrCancel);
     EXPECT_EQ(EventCodes(), (std::vector<int>{13}));
+}
+
+TEST_F(BarbicanDesign, MissingSectionsAreReported) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* line;
+    } cases[] = {{"nolib.pcb", "(netlist \"N\")\r\n(pcbDesign \"d\")\r\n", "The File Has No Library Section\r\n"},
+                 {"nonet.pcb", "(library \"L\")\r\n(pcbDesign \"d\")\r\n", "The File Has No Netlist Section\r\n"},
+                 {"nodesign.pcb", "(library \"L\")\r\n(netlist \"N\" (net \"A\"))\r\n", "The File Has No Design Section\r\n"}};
+    for (const auto& c : cases) {
+        TTestDriver driver;
+        driver.QueueModal("Orvel Importer", [](TFormDriver& f) { f.Click("ButtonOK"); });
+        driver.QueueModalResult("YDIF Translator", 1);
+        EXPECT_TRUE(ImportFileIntoPcb(Write(c.name, std::string("ORVEL_ASCII \"x\"\r\n") + c.body))) << c.name;
+        const std::string report = ReadFile(host_.Work(std::string(c.name).replace(std::string(c.name).size() - 3, 3, "rpt")));
+        EXPECT_NE(report.find(c.line), std::string::npos) << c.name << "\n" << report;
+        EXPECT_EQ(Count(report, "The File Has No"), 1) << c.name << "\n" << report;
+    }
 }
 
 TEST(BarbicanDetailLevels, TextsToNumbers) {

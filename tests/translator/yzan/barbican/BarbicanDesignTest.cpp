@@ -290,6 +290,7 @@ TEST_F(BarbicanDesign, DialogDefaultsConfigurationsAndReportLevels) {
     const std::string file = Copy("design1.pcb");
     const std::string cfg = host_.Work("saved.cfg");
     std::string firstStatus, afterEdit, afterLoad, detailEnabled;
+    std::vector<std::string> requests;
     Load(file, [&](TFormDriver& f) {
         firstStatus = f.Text("LabelStatus");
         // Save Configuration through the host's dialog; clearing the report
@@ -303,11 +304,19 @@ TEST_F(BarbicanDesign, DialogDefaultsConfigurationsAndReportLevels) {
         d->QueueFileDialog({cfg});
         f.Click("ButtonLoadConfig");
         afterLoad = f.Text("LabelStatus");
+        detailEnabled += f.Enabled("ComboBoxDetailLevel") ? " on" : " off";  // the loaded boxes are ticked
+        for (const TFileDialogRequest& r : d->FileDialogs())
+            if (r.Title == "YDIF Configuaration File") requests.push_back(std::string(r.Save ? "save " : "open ") + r.FileName);
         f.Click("ButtonOK");
     });
     EXPECT_EQ(firstStatus, "All layers mapped.");
-    EXPECT_EQ(detailEnabled, "off");
+    EXPECT_EQ(detailEnabled, "off on");
     EXPECT_EQ(afterLoad, "All layers mapped.");
+    // Both through the host's common dialog, starting at the file's ".cfg".
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rfind("save ", 0), 0u) << requests[0];
+    EXPECT_NE(requests[0].find("design1.cfg"), std::string::npos) << requests[0];
+    EXPECT_EQ(requests[1].rfind("open ", 0), 0u) << requests[1];
     TIniFile saved(cfg);
     EXPECT_EQ(saved.ReadString("Layer", "Top", ""), "Top Layer");
     EXPECT_EQ(saved.ReadString("Layer", "Ground", ""), "Internal Plane 1");

@@ -52,6 +52,12 @@ const std::initializer_list<const char*> kClearanceNames = {"PadToPadClearance",
                                                             "LineToLineClearance", "ViaToPadClearance",
                                                             "ViaToLineClearance",  "ViaToViaClearance"};
 
+std::string UpperText(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
 }  // namespace
 
 int32_t AttributeLength(const TOrvelAttr& attribute, uint8_t fileUnits) {
@@ -262,7 +268,11 @@ void TOrvelNetlist::Parse() {
     ParseLoop([&](int32_t t) {
         switch (t) {
             case kw::globalAttrs: ReadAttributeGroup(*this, GlobalAttrs); return true;
-            case kw::compInst: ReadChild<TOrvelCompInst>(CompInsts); return true;
+            case kw::compInst: {
+                const TOrvelCompInst* c = ReadChild<TOrvelCompInst>(CompInsts);
+                compIndex_.emplace(UpperText(c->RefDes), CompInsts.size() - 1);
+                return true;
+            }
             case kw::net: ReadChild<TOrvelNet>(Nets); return true;
             case kw::netClass: ReadChild<TOrvelNetClass>(NetClasses); return true;
             case kw::classToClass: ReadChild<TOrvelClassToClass>(ClassToClass); return true;
@@ -272,9 +282,8 @@ void TOrvelNetlist::Parse() {
 }
 
 const TOrvelCompInst* TOrvelNetlist::FindCompInst(const std::string& refDes) const {
-    for (const auto& c : CompInsts)
-        if (SameText(c->RefDes, refDes)) return c.get();
-    return nullptr;
+    auto it = compIndex_.find(UpperText(refDes));
+    return it == compIndex_.end() ? nullptr : CompInsts[it->second].get();
 }
 std::string TOrvelNetlist::GetCompRef(const std::string& refDes) const {
     const TOrvelCompInst* c = FindCompInst(refDes);

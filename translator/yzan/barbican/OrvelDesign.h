@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "OrvelDraw.h"
@@ -101,6 +102,9 @@ public:
     std::vector<std::unique_ptr<TOrvelNet>> Nets;
     std::vector<std::unique_ptr<TOrvelNetClass>> NetClasses;
     std::vector<std::unique_ptr<TOrvelClassToClass>> ClassToClass;
+
+private:
+    std::unordered_map<std::string, size_t> compIndex_;  // upper-cased designator, first instance
 };
 
 // ---------------------------------------------------------------------------

@@ -228,15 +228,11 @@ TTranslateDialog::TTranslateDialog(TComponent* owner) : TClientDialog(owner) {
     for (TXPCheckBox* box : {CheckBoxViewErrors, CheckBoxViewWarnings, CheckBoxViewEvents})
         box->OnClick = [this](void*) { ChecksChanged(); };
     ButtonOK->OnClick = [this](void*) { SetModalResult(mrOk); };
-    // The box shown: Cancel only puts the box away (the dialog stays).
+    // Cancel puts a shown layer box away and ends the dialog all the same:
+    // the user asked for no translation.
     ButtonCancel->OnClick = [this](void*) {
-        if (ComboBoxTolvarLayers->Visible()) {
-            HideLayerBox();
-            SetModalResult(mrNone);
-            if (StringGridAssociations->CanFocus()) StringGridAssociations->SetFocus();
-        } else {
-            SetModalResult(mrCancel);
-        }
+        HideLayerBox();
+        SetModalResult(mrCancel);
     };
     ButtonResetDefaults->OnClick = [this](void*) { ResetToDefaults(); };
     ButtonSaveDefaults->OnClick = [this](void*) { SaveAsDefaults(); };

@@ -392,21 +392,21 @@ TEST_F(BarbicanDesign, TranslateDialogRowsStatusAndLayout) {
     for (const std::string& fault : quorintest::LayoutFaults(dialog.get())) ADD_FAILURE() << fault;
 }
 
-TEST_F(BarbicanDesign, CancelWithTheLayerBoxShownOnlyPutsTheBoxAway) {
+TEST_F(BarbicanDesign, CancelWithTheLayerBoxShownEndsTheCommit) {
     const std::string file = Copy("design1.pcb");
-    bool shown = false, stillOpen = false;
+    bool shown = false;
     Load(file, [&](TFormDriver& f) {
         f.Command("clickcell", "StringGridAssociations", "2,0");
         shown = f.Visible("ComboBoxTolvarLayers");
         f.Click("ButtonCancel");
-        stillOpen = f.Exists("StringGridAssociations") && !f.Visible("ComboBoxTolvarLayers");
-        f.Click("ButtonCancel");
     });
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(stillOpen);
     ASSERT_FALSE(modalRuns_.empty());
     EXPECT_EQ(modalRuns_.front().Result, mrCancel);
     EXPECT_EQ(EventCodes(), (std::vector<int>{13}));
+    const std::string dump = SaveAndDump(host_.Work("cancelbox.PcbDoc"));
+    EXPECT_TRUE(Lines(dump, "Rule").empty()) << dump;
+    EXPECT_TRUE(Lines(dump, "Net").empty()) << dump;
 }
 
 TEST_F(BarbicanDesign, MissingSectionsAreReported) {

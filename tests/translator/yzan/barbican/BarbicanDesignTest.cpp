@@ -206,7 +206,7 @@ std::vector<std::string> RuleLines(const std::string& dump, const std::string& k
 }
 
 TEST_F(BarbicanDesign, BareClearanceValuesTakeTheFilesUnitsForEveryRule) {
-    Load(Write("bare.pcb", SmallDesign("Mil", "(attr \"PadToPadClearance\" \"8\") (attr \"LineToLineClearance\" \"10\")", "")));
+    Load(Copy("clearance_bare.pcb"));
     const auto rules = RuleLines(SaveAndDump(host_.Work("bare.PcbDoc")), "0");
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_TRUE(Has(rules[0], "QueryRuleClearanceConstraint.gap=80000")) << rules[0];
@@ -235,20 +235,25 @@ TEST_F(BarbicanDesign, MillimetreDesignLandsAtTheSamePlaces) {
     EXPECT_EQ(layer, 1) << dump;
 }
 
-TEST_F(BarbicanDesign, RoomsWithoutOutlineAndLongPolygonsAreReported) {
-    std::string points;
-    for (int i = 0; i < 600; ++i) points += " (pt " + std::to_string(i) + " " + std::to_string(i % 7) + ")";
-    const std::string file = Write("odd.pcb", SmallDesign("Mil", "", "  (room \"R2\" (roomInclusionList (refDesRef \"U9\")))\r\n"
-                                                                     "  (pcbPoly" + points + ")\r\n"));
-    Load(file);
-    const std::string report = ReadFile(host_.Work("odd.rpt"));
+TEST_F(BarbicanDesign, RoomWithoutOutlineIsSkippedWithAReport) {
+    Load(Copy("room_no_outline.pcb"));
+    const std::string report = ReadFile(host_.Work("room_no_outline.rpt"));
     EXPECT_NE(report.find("Room R2 Skipped: It Has No Outline\r\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Polygon With 600 Points Cut To 500\r\n"), std::string::npos) << report;
-    const std::string dump = SaveAndDump(host_.Work("odd.PcbDoc"));
+    const std::string dump = SaveAndDump(host_.Work("room.PcbDoc"));
     EXPECT_TRUE(RuleLines(dump, "22").empty()) << dump;  // no half-made room rule
     EXPECT_EQ(dump.find("\"RCCR2\""), std::string::npos) << dump;
-    ASSERT_EQ(Lines(dump, "Polygon").size(), 1u);
-    EXPECT_NE(dump.find("Outline (500 vertices)"), std::string::npos) << dump;
+}
+
+TEST_F(BarbicanDesign, PolygonOf600PointsKeepsTheFirst500) {
+    Load(Copy("polygon600.pcb"));
+    const std::string report = ReadFile(host_.Work("polygon600.rpt"));
+    EXPECT_NE(report.find("Polygon With 600 Points Cut To 500\r\n"), std::string::npos) << report;
+    const std::string dump = SaveAndDump(host_.Work("poly.PcbDoc"));
+    ASSERT_EQ(Lines(dump, "Polygon").size(), 1u) << dump;
+    // 500 vertices, closed on the first point.
+    EXPECT_NE(dump.find("Outline (500 vertices): (0,0) (10000,10000)"), std::string::npos) << dump;
+    // the 500th point is (499, 499 mod 7), then the closing first point
+    EXPECT_NE(dump.find("(4990000,20000) (0,0)\n"), std::string::npos) << dump;
 }
 
 TEST_F(BarbicanDesign, DimensionsWithManyReferencesAreSkippedWithAReport) {

@@ -123,6 +123,16 @@ TEST_F(BarbicanDesign, DesignCommitsOntoTheNewBoard) {
     // 13, the commit (one 3 per pour, polygon and plane), the update
     // bracket around a repour pair per pour and filled polygon.
     EXPECT_EQ(EventCodes(), (std::vector<int>{13, 3, 3, 3, 14, 12, 7, 2, 3, 2, 3, 8, 10, 11}));
+    // The repour pair comes from the board and carries the polygon; the
+    // update bracket names the board.
+    std::vector<std::string> notes;
+    for (const std::string& u : host_.host->BoardUpdates())
+        if (u.rfind("EventRouter ", 0) == 0) notes.push_back(std::regex_replace(u, std::regex("#[0-9]+"), "#n"));
+    ASSERT_EQ(notes.size(), 14u);
+    EXPECT_EQ(notes[5], "EventRouter 12 source=none destination=none data=board " + host_.Work("design1.pcb"));
+    EXPECT_EQ(notes[7].rfind("EventRouter 2 source=board ", 0), 0u) << notes[7];
+    EXPECT_NE(notes[7].find(" data=kind10 #n"), std::string::npos) << notes[7];
+    EXPECT_EQ(notes[8], "EventRouter 3 source=none destination=none data=kind10 #n");
 
     const std::string report = ReadFile(host_.Work("design1.rpt"));
     for (const char* line : {"WARNING: Polygon Voids are not imported\r\n",
@@ -178,7 +188,13 @@ TEST_F(BarbicanDesign, DesignCommitsOntoTheNewBoard) {
     EXPECT_NE(dump.find("\"RCCR1\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"PWR\""), std::string::npos) << dump;
     // The pour, the polygon and the plane; the copper tie is not made.
-    EXPECT_EQ(Lines(dump, "Polygon").size(), 3u) << dump;
+    const auto polygons = Lines(dump, "Polygon");
+    ASSERT_EQ(polygons.size(), 3u) << dump;
+    // The pour and the polygon are poured when made and again at the end;
+    // the plane once.
+    EXPECT_TRUE(Has(polygons[0], "PourCount=2") && Has(polygons[0], "PolyValue1=120000")) << polygons[0];
+    EXPECT_TRUE(Has(polygons[1], "PourCount=2")) << polygons[1];
+    EXPECT_TRUE(Has(polygons[2], "PourCount=1") && Has(polygons[2], "Layer=InternalPlane1")) << polygons[2];
 }
 
 TEST_F(BarbicanDesign, CancelledDialogLeavesTheBoardEmpty) {

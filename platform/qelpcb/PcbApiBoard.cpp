@@ -1,6 +1,7 @@
 // Entries of the editor state, the board record and object bounds.
 #include <cstring>
 
+#include "HostApi.h"
 #include "PcbApiEntries.h"
 #include "PcbHost.h"
 
@@ -74,6 +75,36 @@ void Entry<PcbSlot_GetDesignatorDisplayString>::Run(PcbHandle h, PcbShortString*
 uint8_t Entry<PcbSlot_GetObjectIdFromObjectHandle>::Run(PcbHandle h) {
     PcbObject* o = Store().Resolve(h);
     return o ? o->Kind() : 0;
+}
+
+// Event routing ----------------------------------------------------------
+// The note reads "EventRouter <code> source=<s> destination=<d> data=<x>",
+// each handle as "none", "board <file>" or "<kind> #<id>".
+namespace {
+std::string Describe(PcbHandle h) {
+    if (!h) return "none";
+    if (PcbBoard* b = Store().ResolveBoard(h)) return "board " + b->FileName();
+    PcbObject* o = Store().Resolve(h);
+    return o ? "kind" + std::to_string(o->Kind()) + " #" + std::to_string(o->Id()) : "unknown";
+}
+}  // namespace
+
+int32_t Entry<PcbSlot_EventRouter_SendMessage>::Run(PcbHandle source, PcbHandle destination, uint16_t code,
+                                                   PcbHandle data) {
+    if (host::Host* h = host::CurrentHost())
+        h->NoteBoardUpdate("EventRouter " + std::to_string(code) + " source=" + Describe(source) +
+                           " destination=" + Describe(destination) + " data=" + Describe(data));
+    PcbObject* o = Store().Resolve(data);
+    if (o && o->Kind() == kPolygon && (code == 2 || code == 3)) {
+        static const FieldId repour = InternField("RepourRequested"), count = InternField("PourCount");
+        if (code == 2) {
+            o->Fields().Set(repour, Value::Int(1));
+        } else {
+            o->Fields().Set(count, Value::Int(o->Fields().GetInt(count) + 1));
+            o->Fields().Set(repour, Value::Int(0));
+        }
+    }
+    return 0;
 }
 
 }  // namespace qelpcb::api

@@ -238,6 +238,10 @@ QELPCB_OWN_ENTRY(QueryObjectBoundingRectangle, int32_t,
                  (PcbHandle h, int32_t* left, int32_t* bottom, int32_t* right, int32_t* top))
 QELPCB_OWN_ENTRY(GetDesignatorDisplayString, void, (PcbHandle h, PcbShortString* text))
 QELPCB_OWN_ENTRY(GetObjectIdFromObjectHandle, uint8_t, (PcbHandle h))
+// Event routing: every message is noted in the host's board updates, in
+// order; the repour messages re-pour the polygon they carry.
+QELPCB_OWN_ENTRY(EventRouter_SendMessage, int32_t,
+                 (PcbHandle source, PcbHandle destination, uint16_t code, PcbHandle data))
 
 // Objects, containers and iterators (PcbApiObjects.cpp)
 QELPCB_OWN_ENTRY(CreateObject, PcbHandle, (uint8_t kind))

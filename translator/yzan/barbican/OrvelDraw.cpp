@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "BarbicanPcbApi.h"
+#include "OrvelDesign.h"
 #include "OrvelTokens.h"
 
 namespace barbican {
 
 bool ReadDrawObject(TOrvelObject& owner, int32_t t, TOrvelObjectList& list, bool inLayerContents) {
-    (void)inLayerContents;  // planeObj: planes are built with the design objects
     switch (t) {
         case kw::arc: owner.ReadChild<TOrvelArc>(list); return true;
         case kw::attr: owner.ReadChild<TOrvelAttr>(list); return true;
@@ -32,7 +32,7 @@ bool ReadDrawObject(TOrvelObject& owner, int32_t t, TOrvelObjectList& list, bool
             --owner.Depth;
             return true;
         }
-        default: return false;
+        default: return ReadAreaObject(owner, t, list, inLayerContents);
     }
 }
 

@@ -516,10 +516,16 @@ void TOrvelLibrary::SetDefaultLayerList() {
     for (size_t i = 0; i < std::size(kDefaults); ++i) LayerList[i] = {kDefaults[i].name, kDefaults[i].host};
 }
 
-void TOrvelLibrary::AddFootprintComponent(const std::string& name) {
+namespace {
+
+// The component a new host library document is made with.
+constexpr const char* cPlaceholderFootprint = "PCBComponent_1";
+
+// Runs a library process on the document of the library board.
+void RunLibraryProcess(PcbHandle libraryBoard, const char* process, const std::string& footprint) {
     char parameters[512] = {};
-    SetParameterInString(parameters, sizeof parameters, "FootPrint", name);
-    TPcbBoard board(Board);
+    SetParameterInString(parameters, sizeof parameters, "FootPrint", footprint);
+    TPcbBoard board(libraryBoard);
     board.Exchange(cPcbFetch);
     ComPtr<IServerDocument> document;
     if (auto legacy = GetLegacyClient()) {
@@ -527,7 +533,21 @@ void TOrvelLibrary::AddFootprintComponent(const std::string& name) {
         legacy->Legacy_GetDocumentByName(board.FileName.c_str(), 0, &raw);
         document = ComPtr<IServerDocument>::attach(raw);
     }
-    RunProcess("PCB:CreateComponent", parameters, sizeof parameters, document.get());
+    RunProcess(process, parameters, sizeof parameters, document.get());
+}
+
+bool CurrentFootprintEmpty(PcbHandle libraryBoard) {
+    PcbHandle it = PcbApi_CreateIterator(libraryBoard, 0, 0, 0);
+    if (!it) return false;
+    const bool empty = PcbApi_GetFirstObject(it) == nullptr;
+    PcbApi_DestroyIterator(it);
+    return empty;
+}
+
+}  // namespace
+
+void TOrvelLibrary::AddFootprintComponent(const std::string& name) {
+    RunLibraryProcess(Board, "PCB:CreateComponent", name);
 }
 
 void TOrvelLibrary::ShiftBoardObjects(int32_t dx, int32_t dy) {
@@ -557,6 +577,11 @@ void TOrvelLibrary::ExportFootprints() {
     TOrvelAsciiFile::BeginBoardUpdate(Board);
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
     SetDefaultLayerList();
+    // The empty footprint a new library comes with goes once the import has
+    // made footprints of its own, unless the import itself filled one of
+    // that name.
+    const bool placeholderEmpty = CurrentFootprintEmpty(Board);
+    bool made = false, placeholderTaken = false;
     for (const auto& [name, object] : CompDefs.Definitions) {
         if (Parser && Parser->Aborted) break;
         auto* def = static_cast<TOrvelCompDef*>(object);
@@ -570,11 +595,15 @@ void TOrvelLibrary::ExportFootprints() {
             footprint.resize(250);
         }
         AddFootprintComponent(footprint);
+        made = true;
+        if (SameText(footprint, cPlaceholderFootprint)) placeholderTaken = true;
         def->Board = Board;
         def->Container = Board;
         def->Commit();
         ShiftBoardObjects(500000000, 500000000);
     }
+    if (made && placeholderEmpty && !placeholderTaken)
+        RunLibraryProcess(Board, "PCB:DeleteComponentFromLibrary", cPlaceholderFootprint);
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 14, nullptr);
     TOrvelAsciiFile::EndBoardUpdate(Board);
 }

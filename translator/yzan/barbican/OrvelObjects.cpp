@@ -5,9 +5,11 @@
 #include "BarbicanDialogs.h"
 #include "BarbicanPcbApi.h"
 #include "BarbicanPcbObjects.h"
+#include "OrvelDesign.h"
 #include "OrvelDraw.h"
 #include "OrvelLibrary.h"
 #include "OrvelTokens.h"
+#include "TranslateDialog.h"
 
 namespace barbican {
 
@@ -120,6 +122,8 @@ std::string TOrvelObject::ReadString() {
 
 PcbHandle TOrvelObject::FindHostNet(const std::string& name) const {
     PcbHandle found = nullptr;
+    // While a design commits, its index of the board's nets answers.
+    if (IndexedHostNet(name, found)) return found;
     PcbHandle iterator = PcbApi_CreateIterator(Board, okNet);
     if (!iterator) return nullptr;
     TPcbNet net(nullptr);
@@ -225,44 +229,6 @@ void TOrvelSection::Parse() {
     }
 }
 
-TOrvelDesignSection::~TOrvelDesignSection() = default;
-
-void TOrvelDesignSection::Parse() {
-    if (!Parser) return;
-    Name = ReadString();
-    ParseLoop([&](int32_t t) {
-        if (t == kw::layerContents) {
-            ReadChild<TOrvelLayerContents>(LayerContents);
-            return true;
-        }
-        if (t == kw::multiLayer) {
-            while (Depth > 1 && Reading()) {
-                const int32_t d = Parser->NextToken();
-                if (d == tkOpen)
-                    ++Depth;
-                else if (d == tkClose)
-                    --Depth;
-                else if (!ReadDrawObject(*this, d, MultiLayer, false))
-                    SkipGroup();
-            }
-            return true;
-        }
-        return false;
-    });
-}
-
-void TOrvelDesignSection::Commit() {
-    for (auto& object : MultiLayer) {
-        object->Layer = eMultiLayer;
-        object->Container = Container;
-        object->Commit();
-    }
-    for (auto& contents : LayerContents) {
-        contents->Container = Container;
-        contents->Commit();
-    }
-}
-
 // ---------------------------------------------------------------------------
 
 TOrvelAsciiFile::TOrvelAsciiFile(TOrvelParser* parser, const std::string& fileName)
@@ -300,19 +266,27 @@ void TOrvelAsciiFile::ReadLibrary() {
 
 void TOrvelAsciiFile::Parse() {
     if (!ReadRoot()) return;
+    // The design's layer names live in the library's layer list: a file
+    // without a library section gets an empty one.
+    ownedLibrary_ = std::make_unique<TOrvelLibrary>(this);
+    Library = ownedLibrary_.get();
+    bool libraryRead = false;
     while (Reading()) {
         switch (Parser->NextToken()) {
             case tkAsciiHeader: ReadHeader(); break;
-            case tkLibrary: ReadLibrary(); break;
+            case tkLibrary:
+                ReadLibrary();
+                libraryRead = true;
+                break;
             case tkNetlist:
                 Netlist = nullptr;
-                ownedNetlist_ = std::make_unique<TOrvelSection>(this);
+                ownedNetlist_ = std::make_unique<TOrvelNetlist>(this);
                 ownedNetlist_->Parse();
                 Netlist = ownedNetlist_.get();
                 break;
             case tkPcbDesign:
                 LibraryMode = false;
-                Design = std::make_unique<TOrvelDesignSection>(this);
+                Design = std::make_unique<TOrvelPCBDesign>(this);
                 Design->Parse();
                 if (Parser->AtEnd && !Parser->Aborted) ShowError("Unexpected End Of File");
                 break;
@@ -320,6 +294,11 @@ void TOrvelAsciiFile::Parse() {
             default: break;
         }
     }
+    if (!Report || (Parser && Parser->Aborted)) return;
+    for (const auto& [missing, what] : {std::pair<bool, const char*>{!libraryRead, "Library"},
+                                        {!ownedNetlist_, "Netlist"},
+                                        {!Design, "Design"}})
+        if (missing) Report->AddLoadWarning(4, std::string("The File Has No ") + what + " Section");
 }
 
 void TOrvelAsciiFile::ParseLibrarySections() {
@@ -348,20 +327,34 @@ void TOrvelAsciiFile::EndBoardUpdate(PcbHandle board) {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 11, board);
 }
 
-// The translate dialog, the netlist and the design's own objects (layers,
-// nets, rules, placed patterns, pours) come with the design objects. Until
-// then the design's free primitives are built with the library's default
-// layer mapping, the one the library road uses.
 void TOrvelAsciiFile::Commit() {
     PcbApi_EventRouter_SendMessage(nullptr, nullptr, 13, nullptr);
     if (!Board) return;
-    if (TOrvelLibrary* library = Lib()) library->SetDefaultLayerList();
+    TOrvelLibrary* library = Lib();
+    if (!library) return;
+    std::unique_ptr<TTranslateDialog> dialog(CreateForm<TTranslateDialog>(nullptr));
+    dialog->SetFileName(FileName);
+    dialog->SetLayerList(library->LayerList);
+    if (dialog->ShowModal() != mrOk) return;
+    dialog->ApplyMapping(library->LayerList);
+    if (Report) dialog->ApplyReportSettings(*Report);
+    dialog.reset();
+    BeginRepourList(Board);
+    if (Netlist) {
+        Netlist->Container = Board;
+        Netlist->Commit();
+    }
     if (Design) {
         Design->Container = Board;
         Design->Commit();
     }
     BeginBoardUpdate(Board);
+    for (PcbHandle polygon : *RepourList()) {
+        PcbApi_EventRouter_SendMessage(Board, nullptr, 2, polygon);
+        PcbApi_EventRouter_SendMessage(nullptr, nullptr, 3, polygon);
+    }
     EndBoardUpdate(Board);
+    EndRepourList();
 }
 
 void TOrvelAsciiFile::ExportLibrary() {

@@ -133,20 +133,6 @@ public:
     void Parse() override;
 };
 
-// The design section as far as its free primitives go: its multi-layer
-// group and its layers' contents; every other group is skipped and
-// reported.
-class TOrvelDesignSection : public TOrvelDesignObject {
-public:
-    using TOrvelDesignObject::TOrvelDesignObject;
-    ~TOrvelDesignSection() override;
-    void Parse() override;
-    void Commit() override;
-    std::string Name;
-    TOrvelObjectList MultiLayer;
-    std::vector<std::unique_ptr<class TOrvelLayerContents>> LayerContents;
-};
-
 class TOrvelAsciiFile : public TOrvelObject {
 public:
     TOrvelAsciiFile(TOrvelParser* parser, const std::string& fileName);

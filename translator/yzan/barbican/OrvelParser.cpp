@@ -98,7 +98,7 @@ unsigned char TOrvelParser::ReadChar() {
 
 char TOrvelParser::PeekNonBlank() const {
     size_t p = pos_;
-    while (p < data_.size() && data_[p] == ' ') ++p;
+    while (p < data_.size() && IsBlank(data_[p])) ++p;
     return p < data_.size() ? static_cast<char>(data_[p]) : ' ';
 }
 
@@ -111,7 +111,7 @@ void TOrvelParser::SkipLine() {
 
 int32_t TOrvelParser::ReadToken(const TCharSet& delimiters) {
     unsigned char ch = ' ';
-    while (ch == ' ' && !AtEnd && !Aborted) {
+    while (IsBlank(ch) && !AtEnd && !Aborted) {
         if (IsLineEnd())
             SkipLine();
         else

@@ -49,7 +49,13 @@ public:
 private:
     unsigned char ReadChar();
     void SkipLine();
-    bool IsLineEnd() const { return PeekNonBlank() == '\r'; }
+    // A line ends with CR LF, CR or LF alone: a file's line ends never
+    // change what is read.
+    bool IsLineEnd() const {
+        const char c = PeekNonBlank();
+        return c == '\r' || c == '\n';
+    }
+    static bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
     int32_t ReadToken(const TCharSet& delimiters);
     void Back() {
         if (pos_ > 0) --pos_;

@@ -4,6 +4,7 @@
 // the file, and the exports bound by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,13 +73,34 @@ TEST_F(BarbicanCommand, RunLoadsTheFileIntoANewBoardAndWritesTheReport) {
                            0),
               0u)
         << report;
-    // The library's pad style is read; the groups of the netlist and of the
-    // design that are not read yet are skipped with their warnings.
-    EXPECT_EQ(report.find("Skipping Token padStyleDef"), std::string::npos) << report;
-    for (const char* line : {"Load Warnings : 2\r\n", "Skipping Token net On Line 9\r\n",
-                             "Skipping Token layerDef On Line 12\r\n"})
-        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    // The library, the netlist and the design are all read: nothing skipped.
+    EXPECT_EQ(report.find("Skipping Token"), std::string::npos) << report;
+    EXPECT_NE(report.find("Load Warnings : 0\r\n"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(file), ReadFile(kFixtures + "sections.pcb"));  // the file itself is untouched
+}
+
+TEST_F(BarbicanCommand, RunCommitsADesignThroughTheTranslateDialog) {
+    const std::string file = root_ + "work/design1.pcb";
+    fs::copy_file(kFixtures + "design1.pcb", file);
+    TTestDriver driver;
+    driver.QueueFileDialog({file});
+    bool confirmed = false;
+    driver.QueueModal("Orvel Importer", [&](TFormDriver& form) {
+        confirmed = form.Text("Label1FileName") == "design1.pcb";
+        form.Click("ButtonOK");
+    });
+    std::string out;
+    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
+    EXPECT_TRUE(confirmed);
+    const std::string report = ReadFile(root_ + "work/design1.rpt");
+    for (const char* line : {"Load Warnings : 1\r\nWARNING: Polygon Voids are not imported\r\n",
+                             "Component X1 does not have PCB footprint definition and will be skipped\r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    // Only the report was written beside the file.
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(root_ + "work")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"design1.pcb", "design1.rpt"}));
 }
 
 TEST_F(BarbicanCommand, ExportsAnswerByName) {

@@ -177,7 +177,8 @@ TEST_F(BarbicanHost, LoadFileProcessOpensTheFileIntoANewBoard) {
               0u)
         << report;
     for (const char* line : {"\r\nTime     : ", "\r\n\r\n\r\nLoad Errors : 0\r\n\r\nImport Errors : 0\r\n\r\n",
-                             "Load Warnings : 1\r\nSkipping Token foo On Line 3\r\n\r\nImport Warnings : 0\r\n"})
+                             "Load Warnings : 3\r\nSkipping Token foo On Line 3\r\nThe File Has No Library Section\r\n"
+                             "The File Has No Netlist Section\r\n\r\nImport Warnings : 0\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     const size_t date = report.find("Date     : ") + 11;
     EXPECT_EQ(report.find("\r\n", date) - date, 11u);  // d-Mon-yyyy padded to 11

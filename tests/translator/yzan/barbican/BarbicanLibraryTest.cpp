@@ -388,3 +388,52 @@ TEST(BarbicanLibraryObjects, PadShapeTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The footprints of a saved library dump, by their pattern names.
+std::vector<std::string> FootprintNames(const std::string& dump) {
+    std::vector<std::string> names;
+    static const std::regex pattern("Pattern=\"([^\"]*)\"");
+    for (const std::string& line : Lines(dump, "Component")) {
+        std::smatch m;
+        if (std::regex_search(line, m, pattern)) names.push_back(m[1]);
+    }
+    return names;
+}
+
+// A library of one pad style and, when own is given, one component
+// definition whose footprint is named own.
+std::string SmallLibrary(const std::string& own) {
+    std::string text = "ORVEL_ASCII \"x\"\r\n(library \"L\"\r\n (padStyleDef \"R\" (holeDiam 30)\r\n"
+                       "  (padShape (layerNumRef 1) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n";
+    if (!own.empty())
+        text += " (patternDef \"P\" (originalName \"P\") (multiLayer (pad (padNum 1) (padStyleRef \"R\") (pt 0 0))))\r\n"
+                " (compDef \"C\" (originalName \"" + own + "\") (attachedPattern (patternNum 1) (patternName \"P\")))\r\n";
+    return text + ")\r\n";
+}
+
+class BarbicanPlaceholder : public BarbicanLibrary {
+protected:
+    std::vector<std::string> Footprints(const std::string& name, const std::string& content) {
+        const std::string file = host_.Work(name);
+        std::ofstream(file, std::ios::binary) << content;
+        TTestDriver driver;
+        driver.QueueFileDialog({file});
+        Launch("LoadYZANPCBLibrary", "FileName=" + file);
+        return FootprintNames(SaveAndDump(host_.Work(name + ".PcbLib")));
+    }
+};
+
+TEST_F(BarbicanPlaceholder, GoesOnceTheImportMadeFootprints) {
+    EXPECT_EQ(Footprints("made.lia", ReadFile(kFixtures + "lib1.lia")), std::vector<std::string>{"CHIP"});
+}
+TEST_F(BarbicanPlaceholder, StaysWhenTheImportFilledOneOfItsName) {
+    const auto names = Footprints("own.lia", SmallLibrary("PCBComponent_1"));
+    EXPECT_EQ(names, std::vector<std::string>{"PCBComponent_1"});
+}
+TEST_F(BarbicanPlaceholder, StaysWhenNothingWasMade) {
+    EXPECT_EQ(Footprints("none.lia", SmallLibrary("")), std::vector<std::string>{"PCBComponent_1"});
+}
+
+}  // namespace

@@ -85,17 +85,20 @@ TEST(BarbicanTokenizer, LineCountingAndLineFeedFiles) {
     while (!crlf.parser.AtEnd) crlf.parser.NextToken();
     EXPECT_EQ(crlf.parser.LineNumber, 1);  // a run of line breaks counts once
 
-    // Line feeds only: the line feed after a bracket is a word of its own.
-    Tokens lf("(a)\n(b)\n");
-    std::vector<std::pair<int32_t, std::string>> got;
-    while (!lf.parser.AtEnd) {
-        const int32_t token = lf.parser.NextToken();
-        got.push_back({token, token == -1 ? lf.parser.LastText : ""});
-    }
+    // Whatever a file's line ends (and tabs among the blanks), the same
+    // words come out: no empty word at a line end.
     const std::vector<std::pair<int32_t, std::string>> want = {
-        {tkOpen, ""}, {-1, "a"}, {tkClose, ""}, {-1, ""}, {tkOpen, ""}, {-1, "b"}, {tkClose, ""}, {-1, ""}};
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(lf.parser.LineNumber, 0);
+        {tkOpen, ""}, {-1, "a"}, {-1, "b"}, {tkClose, ""}, {tkOpen, ""}, {-1, "c"}, {tkClose, ""}};
+    for (const char* end : {"\r\n", "\n", "\r", "\n\n", "\t\n\t"}) {
+        Tokens t(std::string("(a") + end + "b)" + end + "(c)" + end);
+        std::vector<std::pair<int32_t, std::string>> got;
+        for (int guard = 0; guard < 20 && !t.parser.AtEnd; ++guard) {
+            const int32_t token = t.parser.NextToken();
+            if (t.parser.AtEnd && token == -1 && t.parser.LastText.empty()) break;  // the end of the file
+            got.push_back({token, token == -1 ? t.parser.LastText : ""});
+        }
+        EXPECT_EQ(got, want) << testing::PrintToString(std::string(end));
+    }
 
     Tokens blanks("(a)   ");
     while (!blanks.parser.AtEnd) blanks.parser.NextToken();
@@ -211,9 +214,12 @@ TEST(BarbicanObjectBase, UnknownGroupsAreSkippedAndReportedOnce) {
     TOrvelAsciiFile root(&t.parser, "x");
     root.Report = &report;
     root.Parse();
-    ASSERT_EQ(report.LoadWarningCount, 2);
+    // Then the two sections the file lacks.
+    ASSERT_EQ(report.LoadWarningCount, 4);
     EXPECT_EQ(report.LoadWarnings[0].first, "Skipping Token foo On Line 2");
     EXPECT_EQ(report.LoadWarnings[1].first, "Skipping Token bar On Line 3");
+    EXPECT_EQ(report.LoadWarnings[2].first, "The File Has No Library Section");
+    EXPECT_EQ(report.LoadWarnings[3].first, "The File Has No Netlist Section");
     EXPECT_EQ(report.LoadErrorCount, 0);
 }
 

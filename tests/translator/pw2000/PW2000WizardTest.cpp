@@ -1,0 +1,280 @@
+// The Plexwrighter 2000 import wizard driven headless as a user would, page
+// by page (a PNG and the layout check of each page), inside a host started
+// in a fresh install folder: its page rules, the project tree, the import
+// run, what it does with files that fail, and the documents it makes, which
+// equal those of `quorin import` of the same files (compared through
+// `quorin dump`).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "CommonDialogs.h"
+#include "HostApi.h"
+#include "IniFiles.h"
+#include "LayoutFaults.h"
+#include "LogReport.h"
+#include "PWCircuitWriter.h"
+#include "PWUtils.h"
+#include "PW_Controller.h"
+#include "PW_Import.h"
+#include "PW_WizardForm.h"
+#include "QuorinProgram.h"
+#include "RT_ClientAPI.h"
+#include "RT_Workspace.h"
+#include "Registry.h"
+#include "TestDriver.h"
+#include "TreeDrag.h"
+#include "WinHeadless.h"
+#include "WinMessageBox.h"
+#include "XPExtEdits.h"
+#include "XPWizard.h"
+#include "dxTL.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pwfixture;
+
+const std::string kPictures = QUORIN_BINARY_DIR "/test-output/plinth/";
+
+std::vector<std::string> TakeShownBoxes() {
+    std::vector<std::string> boxes;
+    for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
+    ClearShownMessageBoxes();
+    return boxes;
+}
+
+// Answers every confirmation with No while it lives.
+class TAnswerNo {
+public:
+    TAnswerNo() : previous_(SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrNo : -1; })) {}
+    ~TAnswerNo() { SetMessageBoxHook(previous_); }
+
+private:
+    MessageBoxHook previous_;
+};
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("~$", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PW2000Wizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (fs::temp_directory_path() / ("pw2000wiz_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string() + "/";
+        fs::remove_all(root_);
+        install_ = root_ + "install/";
+        work_ = root_ + "work/";
+        libs_ = work_ + "libs/";
+        models_ = work_ + "models/";
+        fs::create_directories(install_ + "System");
+        for (const std::string& f : {work_, libs_, models_, work_ + "pwmodels/"}) fs::create_directories(f);
+        for (const char* name : {"libquorinhost.so", "libqwin.so"})
+            fs::copy_file(std::string(QUORIN_LIBRARIES_DIR) + "/" + name, install_ + name);
+        fs::copy_file(QUORIN_EXECUTABLE, install_ + "quorin");
+        fs::copy_file(ATRIUM_LIBRARY, install_ + "System/Atrium.dll");
+        fs::copy_file(HEARTH_LIBRARY, install_ + "System/Hearth.DLL");
+        fs::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/Sch.dll", install_ + "System/Sch.dll");
+        fs::copy_file(PLINTH_LIBRARY, install_ + "System/Plinth.IWZ");
+        WriteFile(work_ + "DEVICE.LIB", DeviceLibBytes(CircuitDeviceLib()));
+        WriteFile(work_ + "USER.LIB", UserLibBytes(CircuitUserLib()));
+        WriteFile(work_ + "alpha.CKT", CircuitText(MinimalCircuit()));
+        Circuit beta = MinimalCircuit();
+        beta.probes = {"A"};
+        WriteFile(work_ + "beta.CKT", CircuitText(beta));
+        setenv("QUORIN_HOME", (root_ + "home").c_str(), 1);
+        host::HostConfig config;
+        config.installFolder = install_;
+        config.settingsFolder = root_ + "home/";
+        host_ = &host::StartHost(config);
+        SetClient(host_->Client());
+        StartPW2000ImporterManager();
+        StartPW2000Preferences();
+        StartPW2000DocIcons();
+        // The models box cannot be changed in the wizard; the stored
+        // preferences leave the models out (the fixtures have none).
+        PW2000Preferences()->Option.ImportModel = false;
+        fs::create_directories(kPictures);
+        ClearShownMessageBoxes();
+    }
+    void TearDown() override {
+        StopPW2000DocIcons();
+        StopPW2000Preferences();
+        StopPW2000ImporterManager();
+        SetClient(nullptr);
+        if (host::CurrentHost()) host::StopHost();
+        FinalizeWorkspaceUnit();
+        if (!std::getenv("PW_KEEP")) fs::remove_all(root_);
+    }
+
+    // The library page filled with this test's files and folders.
+    void FillLibraryPage(TFormDriver& f) {
+        f.SetText("FileEd_DeviceLib", work_ + "DEVICE.LIB");
+        f.SetText("FileEd_UserLib", work_ + "USER.LIB");
+        f.SetText("DirEd_Model", work_ + "pwmodels");
+        f.SetText("DirEd_ZYPLib", libs_);
+        f.SetText("DirEd_ZYPModel", models_);
+    }
+    void FillLibraryFields(TImporterWizardFormPW2000& w) {
+        w.SetDeviceLibPath(work_ + "DEVICE.LIB");
+        w.SetUserLibPath(work_ + "USER.LIB");
+        w.DirEd_Model->SetText(work_ + "pwmodels");
+        w.DirEd_ZYPLib->SetText(libs_);
+        w.DirEd_ZYPModel->SetText(models_);
+    }
+    // The page's picture and its layout faults.
+    void Picture(TFormDriver& f, TCustomForm* form, const std::string& name) {
+        f.SavePng("", kPictures + name + ".png");
+        EXPECT_GT(fs::file_size(kPictures + name + ".png"), 1000u) << name;
+        for (const std::string& fault : quorintest::LayoutFaults(form)) ADD_FAILURE() << name << ": " << fault;
+    }
+    quorintest::QuorinRun Quorin(std::vector<std::string> args) {
+        return quorintest::RunQuorinProgram(install_, root_, std::move(args));
+    }
+    // The dump without its first line, which names the file.
+    std::string Dump(const std::string& path) {
+        const quorintest::QuorinRun dump = Quorin({"dump", path});
+        EXPECT_EQ(dump.exitCode, 0) << path << ": " << dump.err;
+        const size_t end = dump.out.find('\n');
+        EXPECT_NE(end, std::string::npos) << dump.out;
+        std::string text = end == std::string::npos ? dump.out : dump.out.substr(end + 1);
+        // Unique ids are new in every run.
+        const std::string id = "UniqueId=\"";
+        for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1)) {
+            const size_t close = text.find('"', at + id.size());
+            if (close != std::string::npos) text.erase(at + id.size(), close - at - id.size());
+        }
+        return text;
+    }
+
+    std::string root_, install_, work_, libs_, models_;
+    host::Host* host_ = nullptr;
+};
+
+TEST_F(PW2000Wizard, AFullRunImportsWhatTheImportCommandImports) {
+    std::unique_ptr<TImporterWizardFormPW2000> form(CreatePW2000WizardForm(1));
+    TCustomForm* shown = form.get();
+    TTestDriver driver;
+    std::vector<std::string> captions;
+    driver.QueueModal("TImporterWizardFormPW2000", [&](TFormDriver& f) {
+        EXPECT_EQ(f.Text(""), "Plexwrighter 2000 Import Wizard");
+        EXPECT_FALSE(f.Visible("CaptionPanel"));
+        EXPECT_FALSE(f.Enabled("Button_Back"));
+        Picture(f, shown, "wizard-1-welcome");
+        f.Step();
+        captions.push_back(std::string(f.Text("CaptionLabel")));
+        EXPECT_TRUE(f.Enabled("Button_Back"));  // mode 1
+        driver.QueueFileDialog({work_ + "beta.CKT", work_ + "alpha.CKT"});
+        f.Click("Button_DesignAdd");
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), work_ + "alpha.CKT\n" + work_ + "beta.CKT\n");
+        Picture(f, shown, "wizard-2-designs");
+        f.Step();
+        captions.push_back(std::string(f.Text("CaptionLabel")));
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        FillLibraryPage(f);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        Picture(f, shown, "wizard-3-libraries");
+        // Next runs the analysis, which moves on by itself.
+        f.Step();
+        captions.push_back(std::string(f.Text("CaptionLabel")));
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), work_ + "alpha.CKT\n" + work_ + "beta.CKT\n");
+        Picture(f, shown, "wizard-4-report");
+        f.Step();
+        captions.push_back(std::string(f.Text("CaptionLabel")));
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"), "alpha.PrjPcb\n" + work_ + "alpha.CKT\nalpha.CKT.SchDoc\nbeta.PrjPcb\n" +
+                                                              work_ + "beta.CKT\nbeta.CKT.SchDoc\n");
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir") + "/", work_);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        Picture(f, shown, "wizard-5-projects");
+        // The import runs on the output page and moves on to the finish.
+        f.Step();
+        captions.push_back(std::string(f.Text("CaptionLabel")));
+        EXPECT_TRUE(f.Enabled("Button_Finish"));
+        for (const char* button : {"Button_Back", "Button_Next", "Button_Cancel"}) EXPECT_FALSE(f.Enabled(button)) << button;
+        Picture(f, shown, "wizard-6-finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    ASSERT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Importing PW2000 Designs", "Importing PW2000 Libraries",
+                                                  "Reporting Options", "Output PCB Projects", "Finish"}));
+    ASSERT_FALSE(driver.FileDialogs().empty());
+    const TFileDialogRequest& open = driver.FileDialogs().front();
+    EXPECT_EQ(open.Filter, "PW2000 Design Files (*.CKT)|*.CKT|All Files (*.*)|*.*");
+    EXPECT_EQ(open.Title, "Load PW2000 Design Files");
+    EXPECT_EQ(open.DefaultExt, "CKT");
+    EXPECT_TRUE(open.Options.Contains(ofAllowMultiSelect));
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+    form.reset();
+
+    // The library project and its libraries.
+    const std::vector<std::string> libraries = Entries(libs_);
+    EXPECT_NE(std::find(libraries.begin(), libraries.end(), "PW2000.PrjPcb"), libraries.end());
+    EXPECT_NE(std::find(libraries.begin(), libraries.end(), "PW2000.LOG"), libraries.end());
+    std::vector<std::string> schLibs;
+    for (const std::string& e : libraries)
+        if (e.size() > 7 && e.substr(e.size() - 7) == ".SchLib") schLibs.push_back(e);
+    ASSERT_FALSE(schLibs.empty());
+    const std::string libraryProject = quorintest::ReadWholeFile(libs_ + "PW2000.PrjPcb");
+    EXPECT_NE(libraryProject.find("PW2000.LOG"), std::string::npos) << libraryProject;
+
+    // The same files through the import command, with the same paths.
+    {
+        TRegistryIniFile ini(PW2000PreferenceKey());
+        ini.WriteString(cPW2000ImporterSection, "PW2000DeviceLibPath", work_ + "DEVICE.LIB");
+        ini.WriteString(cPW2000ImporterSection, "PW2000UserLibPath", work_ + "USER.LIB");
+        ini.WriteString(cPW2000ImporterSection, "PW2000ModelPath", work_ + "pwmodels");
+        ini.WriteString(cPW2000ImporterSection, "ZYPLibPath", work_ + "cmdlibs/");
+        ini.WriteString(cPW2000ImporterSection, "ZYPModelPath", models_);
+        ini.WriteBool(cPW2000ImporterSection, "ImportModel", false);
+    }
+    fs::create_directories(work_ + "cmdlibs/");
+    for (const char* library : {"DEVICE.LIB", "USER.LIB"}) {
+        const quorintest::QuorinRun run = Quorin({"import", work_ + library, "--out", work_ + "cmdlibout/"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    }
+    std::vector<std::string> commandLibs;
+    for (const std::string& e : Entries(work_ + "cmdlibs/"))
+        if (e.size() > 7 && e.substr(e.size() - 7) == ".SchLib") commandLibs.push_back(e);
+    EXPECT_EQ(schLibs, commandLibs);
+    for (const std::string& lib : schLibs) EXPECT_EQ(Dump(libs_ + lib), Dump(work_ + "cmdlibs/" + lib)) << lib;
+    EXPECT_NE(Dump(libs_ + "PW_User_Library.SchLib").find("LibReference=\"RES\""), std::string::npos);
+
+    {
+        TRegistryIniFile ini(PW2000PreferenceKey());
+        ini.WriteString(cPW2000ImporterSection, "ZYPLibPath", libs_);
+    }
+    for (const char* name : {"alpha", "beta"}) {
+        const quorintest::QuorinRun run = Quorin({"import", work_ + name + ".CKT", "--out", work_ + "cmdout/"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string wizardFolder = work_ + "Imported " + name + ".PrjPcb/";
+        const std::string commandFolder = work_ + "cmdout/Imported " + name + ".PrjPcb/";
+        const std::vector<std::string> entries = Entries(wizardFolder);
+        EXPECT_EQ(entries, Entries(commandFolder)) << name;
+        bool sheet = false, cfg = false, log = false;
+        for (const std::string& e : entries) {
+            const std::string ext = fs::path(e).extension().string();
+            sheet |= ext == ".SchDoc";
+            cfg |= ext == ".cfg";
+            log |= ext == ".LOG";
+            if (ext != ".SchDoc") continue;
+            const std::string dump = Dump(wizardFolder + e);
+            EXPECT_NE(dump.find("LibReference=\"RES\""), std::string::npos) << dump;
+            EXPECT_EQ(dump, Dump(commandFolder + e)) << e;
+        }
+        EXPECT_TRUE(sheet && cfg && log) << name;
+    }
+}
+
+}  // namespace

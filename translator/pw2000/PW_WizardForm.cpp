@@ -82,7 +82,6 @@ TImporterWizardFormPW2000::TImporterWizardFormPW2000(TComponent* owner, int32_t 
     Wizard_Importer->OnPageChanging = [this](void*, int oldPage, int& newPage) { PageChanging(oldPage, newPage); };
     Wizard_Importer->OnPageChanged = [this](void*, int oldPage, int newPage) { PageChanged(oldPage, newPage); };
     Pages->SetTabIndex(0);
-    if (mode_ == 0) Wizard_Importer->NextPage();
     // Outside the plug-in's lifetime the built-in preferences stand in.
     if (TPW2000ImporterPreference* preference = PW2000Preferences()) {
         LoadOptions(*preference);
@@ -90,6 +89,13 @@ TImporterWizardFormPW2000::TImporterWizardFormPW2000(TComponent* owner, int32_t 
         TPW2000ImporterPreference defaults;
         LoadOptions(defaults);
     }
+    UpdateButtons();
+}
+
+void TImporterWizardFormPW2000::AfterConstruction() {
+    // The wizard goes back to its first page when it is loaded.
+    TWizardDialog::AfterConstruction();
+    if (mode_ == 0) Wizard_Importer->NextPage();
     UpdateButtons();
 }
 

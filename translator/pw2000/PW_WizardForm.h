@@ -55,6 +55,7 @@ public:
     // file, and the minimum size) on the welcome page.
     TImporterWizardFormPW2000(TComponent* owner, int32_t mode);
     ~TImporterWizardFormPW2000() override;
+    void AfterConstruction() override;
 
     void LoadOptions(const TPW2000ImporterPreference& preference);
     void StoreOptions(TPW2000ImporterPreference& preference);

@@ -277,4 +277,198 @@ TEST_F(PW2000Wizard, AFullRunImportsWhatTheImportCommandImports) {
     }
 }
 
+TEST_F(PW2000Wizard, EachRoadInOpensOnItsPageWithWhatItWasGiven) {
+    TImporterController_PW controller;
+    controller.AddRef();
+    const struct {
+        const char* name;
+        std::string file;  // empty: the import manager's mode 0
+        const char* caption;
+        bool back;
+        std::string designs, userLib, deviceLib;
+    } cases[] = {
+        {"manager", "", "Importing PW2000 Designs", false, "", "", ""},
+        {"circuit", work_ + "alpha.CKT", "", false, work_ + "alpha.CKT\n", "", ""},
+        {"user-library", work_ + "USER.LIB", "", false, "", work_ + "USER.LIB", ""},
+        {"device-library", work_ + "DEVICE.LIB", "", false, "", "", work_ + "DEVICE.LIB"},
+    };
+    for (const auto& k : cases) {
+        TTestDriver driver;
+        TCustomForm* shown = nullptr;
+        driver.QueueModal("TImporterWizardFormPW2000", [&](TFormDriver& f) {
+            shown = dynamic_cast<TCustomForm*>(TWinControl::FindControl(f.Window()));
+            if (k.file.empty()) EXPECT_TRUE(f.Visible("CaptionPanel")) << k.name;
+            else EXPECT_FALSE(f.Visible("CaptionPanel")) << k.name;  // the welcome page
+            if (*k.caption) EXPECT_EQ(f.Text("CaptionLabel"), k.caption) << k.name;
+            EXPECT_EQ(f.Enabled("Button_Back"), k.back) << k.name;
+            EXPECT_TRUE(f.Enabled("Button_Next")) << k.name;
+            EXPECT_EQ(f.Command("nodes", "Grid_Design"), k.designs) << k.name;
+            EXPECT_EQ(f.Text("FileEd_UserLib"), k.userLib) << k.name;
+            EXPECT_EQ(f.Text("FileEd_DeviceLib"), k.deviceLib) << k.name;
+            if (shown) Picture(f, shown, std::string("open-") + k.name);
+            f.Click("Button_Cancel");
+        });
+        if (k.file.empty()) {
+            EXPECT_EQ(controller.RunWizard(0, 10, 10, 681, 524), S_OK) << k.name;
+        } else {
+            EXPECT_EQ(controller.ImportFile(AnsiToWide(k.file)), S_OK) << k.name;
+        }
+        EXPECT_EQ(driver.PendingModalScripts(), 0) << k.name;
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << k.name << ": " << driver.ScriptErrors().front();
+    }
+    // A file of no kind opens nothing.
+    TTestDriver driver;
+    EXPECT_EQ(controller.ImportFile(AnsiToWide(work_ + "nothing.CKT")), S_OK);
+    EXPECT_TRUE(driver.ModalRuns().empty());
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(controller.GetMinimumSize(width, height), S_OK);
+    EXPECT_EQ(width, 681);
+    EXPECT_EQ(height, 524);
+}
+
+TEST_F(PW2000Wizard, TheLibraryPageNeedsEveryPathAndSomethingToImport) {
+    std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+    TTestDriver driver;
+    driver.QueueModal("", [&](TFormDriver& f) {
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Importing PW2000 Libraries");
+        FillLibraryPage(f);
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.Click("Chkbx_DeviceLib");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        f.Click("Chkbx_UserLib");
+        EXPECT_FALSE(f.Enabled("Button_Next"));  // no design and nothing ticked
+        f.Click("Chkbx_UserLib");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        const struct {
+            const char* field;
+            std::string missing;
+        } paths[] = {{"FileEd_DeviceLib", work_ + "NONE.LIB"}, {"FileEd_UserLib", work_ + "NONE.LIB"},
+                     {"DirEd_Model", work_ + "none"}, {"DirEd_ZYPLib", ""}, {"DirEd_ZYPModel", work_ + "none"}};
+        for (const auto& p : paths) {
+            const AnsiString kept = f.Text(p.field);
+            f.SetText(p.field, p.missing);
+            EXPECT_FALSE(f.Enabled("Button_Next")) << p.field;
+            f.SetText(p.field, kept);
+            EXPECT_TRUE(f.Enabled("Button_Next")) << p.field;
+        }
+        // Only libraries: the project page is skipped and the libraries imported.
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Reporting Options");
+        // Back passes over the analysis.
+        f.Click("Button_Back");
+        EXPECT_EQ(f.Text("CaptionLabel"), "Importing PW2000 Libraries");
+        f.Step();
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(w->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_TRUE(fs::exists(libs_ + "PW2000.LOG"));
+    EXPECT_TRUE(fs::exists(libs_ + "PW_User_Library.SchLib"));
+    EXPECT_EQ(Entries(work_ + "libs/").size(), 3u) << "only USER.LIB was ticked";
+    EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{});
+}
+
+TEST_F(PW2000Wizard, ADeviceLibraryPathThatNamesAUserLibraryReturnsToTheLibraryPage) {
+    std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+    ASSERT_TRUE(w->AddDesignFile(work_ + "alpha.CKT"));
+    FillLibraryFields(*w);
+    w->SetDeviceLibPath(work_ + "USER.LIB");
+    TTestDriver driver;
+    driver.QueueModal("", [&](TFormDriver& f) {
+        f.Step();
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Importing PW2000 Libraries");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        EXPECT_TRUE(f.Enabled("Button_Back"));
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(w->ShowModal(), mrCancel);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(TakeShownBoxes(),
+              std::vector<std::string>{"PW2000 Import Wizard: Device Library file '" + work_ + "USER.LIB' not recognized."});
+    // A path that is not a circuit is refused, a listed one ignored.
+    EXPECT_EQ(w->AddDesignFile(work_ + "DEVICE.LIB"), nullptr);
+    EXPECT_EQ(w->AddDesignFile(work_ + "alpha.CKT"), nullptr);
+    EXPECT_EQ(TakeShownBoxes(),
+              std::vector<std::string>{"PW2000 Import Wizard: Design file '" + work_ + "DEVICE.LIB' not recognized."});
+    EXPECT_EQ(w->Designs.Count(), 1);
+}
+
+TEST_F(PW2000Wizard, TheProjectPageFollowsTheDesignsAndTheUsersMoves) {
+    fs::create_directories(work_ + "other/");
+    WriteFile(work_ + "other/alpha.CKT", CircuitText(MinimalCircuit()));
+    std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+    for (const std::string& d : {work_ + "alpha.CKT", work_ + "other/alpha.CKT", work_ + "beta.CKT"})
+        ASSERT_TRUE(w->AddDesignFile(d)) << d;
+    FillLibraryFields(*w);
+    // Tall enough for every node of the project tree.
+    w->SetBounds(10, 10, 681, 900);
+    TCustomForm* shown = w.get();
+    TTestDriver driver;
+    driver.QueueModal("TImporterWizardFormPW2000", [&](TFormDriver& f) {
+        f.Step();
+        f.Step();  // analysis
+        f.Step();
+        ASSERT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        // Designs of two folders: no output folder yet.
+        EXPECT_EQ(f.Text("DirEdit_ProjectDir"), "");
+        EXPECT_FALSE(f.Enabled("Button_Next"));
+        // Two designs of one name: the second project is numbered.
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "alpha (1).PrjPcb\n" + work_ + "other/alpha.CKT\nalpha.CKT.SchDoc\nalpha.PrjPcb\n" + work_ +
+                      "alpha.CKT\nalpha.CKT.SchDoc\nbeta.PrjPcb\n" + work_ + "beta.CKT\nbeta.CKT.SchDoc\n");
+        f.SetText("DirEdit_ProjectDir", work_ + "out");
+        EXPECT_FALSE(f.Enabled("Button_Next"));  // it does not exist
+        fs::create_directories(work_ + "out");
+        f.SetText("DirEdit_ProjectDir", work_ + "out/");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        // Two empty projects, then a copy (Ctrl) and a move.
+        for (const char* name : {"copy", "moved"}) {
+            driver.QueueModal("TProjectNameForm", [name](TFormDriver& d) {
+                d.SetText("Edit_Project", name);
+                d.Click("Button_Ok");
+            });
+            driver.QueuePopupChoice("Create Project");
+            f.Click("Button_ProjectMenu");
+        }
+        TdxTreeList* tree = static_cast<TImporterWizardFormPW2000*>(shown)->TreeList_Project;
+        quorintest::DragNode(tree, work_ + "beta.CKT", "copy.PrjPcb", true);
+        quorintest::DragNode(tree, work_ + "other/alpha.CKT", "moved.PrjPcb", false);
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "alpha (1).PrjPcb\nalpha.PrjPcb\n" + work_ + "alpha.CKT\nalpha.CKT.SchDoc\nbeta.PrjPcb\n" + work_ +
+                      "beta.CKT\nbeta.CKT.SchDoc\ncopy.PrjPcb\n" + work_ + "beta.CKT\nbeta.CKT.SchDoc\nmoved.PrjPcb\n" +
+                      work_ + "other/alpha.CKT\nalpha.CKT.SchDoc\n");
+        // A project holds one circuit: a full one takes no second.
+        quorintest::DragNode(tree, work_ + "alpha.CKT", "copy.PrjPcb", true);
+        EXPECT_EQ(static_cast<TImporterWizardFormPW2000*>(shown)->Projects.GetFileCount(), 4);
+        Picture(f, shown, "projects-moved");
+        // Back asks first; No stays.
+        TakeShownBoxes();
+        {
+            TAnswerNo no;
+            f.Click("Button_Back");
+        }
+        EXPECT_EQ(TakeShownBoxes(), std::vector<std::string>{"Confirm: Project settings, including output directory "
+                                                             "path, will be reset.\r\nDo you wish to continue?"});
+        EXPECT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        // An existing project folder: the next numbered one.
+        fs::create_directories(work_ + "out/Imported beta.PrjPcb");
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(w->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(Entries(work_ + "out/"),
+              (std::vector<std::string>{"Imported (1) beta.PrjPcb", "Imported alpha.PrjPcb", "Imported beta.PrjPcb",
+                                        "Imported copy.PrjPcb", "Imported moved.PrjPcb"}));
+    EXPECT_EQ(Entries(work_ + "out/Imported beta.PrjPcb"), std::vector<std::string>{});
+    for (const char* folder : {"Imported (1) beta.PrjPcb", "Imported copy.PrjPcb"})
+        EXPECT_EQ(Entries(work_ + "out/" + folder).size(), 4u) << folder;
+    EXPECT_TRUE(fs::exists(work_ + "out/Imported moved.PrjPcb/moved.LOG"));
+}
+
 }  // namespace

@@ -57,34 +57,37 @@ TPWLibrariesSetupDlg::TPWLibrariesSetupDlg(TComponent* owner, const AnsiString& 
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
 
-    gbUseExistingLibs = Group(this, this, "gbUseExistingLibs", " Use existing libraries ", 8, 4, 512, 48);
+    gbUseExistingLibs = Group(this, this, "gbUseExistingLibs", " Use existing libraries ", 8, 4, 512, 56);
     cbUseLoadedDevices = CheckBox(this, gbUseExistingLibs, "cbUseLoadedDevices",
                                   "Use loaded Plexwrighter 2000 libraries (DEVICE.LIB && USER.LIB). Choose  libraries path :",
-                                  12, 20, 492, false);
+                                  12, 17, 490, false);
+    // The caption takes two lines.
+    cbUseLoadedDevices->SetWordWrap(true);
+    cbUseLoadedDevices->SetHeight(34);
     cbUseLoadedDevices->OnClick = [this](void*) { cbUseLoadedDevicesClick(); };
 
-    gbPWLibsModelsPaths = Group(this, this, "gbPWLibsModelsPaths", "Plexwrighter libraries / models path(s)", 8, 56, 512,
-                                162);
+    gbPWLibsModelsPaths = Group(this, this, "gbPWLibsModelsPaths", "Plexwrighter libraries / models path(s)", 8, 64, 512,
+                                156);
     lbLoad = FittedLabel(this, gbPWLibsModelsPaths, "lbLoad", "Import", 8, 16);
     struct Row {
         const char* check;
         const char* label;
         const char* caption;
         int top;
-    } const rows[] = {{"cbDeviceLib", "lbDeviceLib", "Plexwrighter 2000 Standard Devices Path (DEVICE.LIB file)", 34},
-                      {"cbUserLib", "lbUserLib", "Plexwrighter 2000 User Library Path (USER.LIB file)", 76},
-                      {"cbModels", "lbModelsPath", "Plexwrighter 2000 Models Path (MODELS directory)", 118}};
+    } const rows[] = {{"cbDeviceLib", "lbDeviceLib", "Plexwrighter 2000 Standard Devices Path (DEVICE.LIB file)", 32},
+                      {"cbUserLib", "lbUserLib", "Plexwrighter 2000 User Library Path (USER.LIB file)", 72},
+                      {"cbModels", "lbModelsPath", "Plexwrighter 2000 Models Path (MODELS directory)", 112}};
     TXPCheckBox** checks[] = {&cbDeviceLib, &cbUserLib, &cbModels};
     TLabel** labels[] = {&lbDeviceLib, &lbUserLib, &lbModelsPath};
     for (int i = 0; i < 3; ++i) {
         *checks[i] = CheckBox(this, gbPWLibsModelsPaths, rows[i].check, "", 14, rows[i].top + 18, 18, true);
         *labels[i] = Label(this, gbPWLibsModelsPaths, rows[i].label, rows[i].caption, 40, rows[i].top, 460);
     }
-    edtDeviceLib = LibraryEdit(this, gbPWLibsModelsPaths, "edtDeviceLib", "PW2000 DEVICE library (*.LIB)|*.LIB", 50);
-    edtUserLib = LibraryEdit(this, gbPWLibsModelsPaths, "edtUserLib", "PW2000 USER library (*.LIB)|*.LIB", 92);
-    edtModelsPath = PathEdit<TXPDirectoryEdit>(this, gbPWLibsModelsPaths, "edtModelsPath", 40, 134, 460);
+    edtDeviceLib = LibraryEdit(this, gbPWLibsModelsPaths, "edtDeviceLib", "PW2000 DEVICE library (*.LIB)|*.LIB", 48);
+    edtUserLib = LibraryEdit(this, gbPWLibsModelsPaths, "edtUserLib", "PW2000 USER library (*.LIB)|*.LIB", 88);
+    edtModelsPath = PathEdit<TXPDirectoryEdit>(this, gbPWLibsModelsPaths, "edtModelsPath", 40, 128, 460);
 
-    gbZYPPaths = Group(this, this, "gbZYPPaths", " Quorin Designer Libraries / Models Path ", 8, 222, 512, 80);
+    gbZYPPaths = Group(this, this, "gbZYPPaths", " Quorin Designer Libraries / Models Path ", 8, 224, 512, 78);
     lblZYPLibs = Label(this, gbZYPPaths, "lblZYPLibs", "Libraries Path", 12, 22, 90);
     edtZYPLibsDir = PathEdit<TXPDirectoryEdit>(this, gbZYPPaths, "edtZYPLibsDir", 110, 19, 390);
     edtZYPLibsDir->SetReadOnly(true);

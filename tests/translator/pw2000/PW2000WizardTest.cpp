@@ -29,7 +29,9 @@
 #include "WinHeadless.h"
 #include "WinMessageBox.h"
 #include "XPExtEdits.h"
+#include "WinXPButtons.h"
 #include "XPWizard.h"
+#include "Forms.h"
 #include "dxTL.h"
 
 namespace {
@@ -469,6 +471,120 @@ TEST_F(PW2000Wizard, TheProjectPageFollowsTheDesignsAndTheUsersMoves) {
     for (const char* folder : {"Imported (1) beta.PrjPcb", "Imported copy.PrjPcb"})
         EXPECT_EQ(Entries(work_ + "out/" + folder).size(), 4u) << folder;
     EXPECT_TRUE(fs::exists(work_ + "out/Imported moved.PrjPcb/moved.LOG"));
+}
+
+// Files whose import raises, as a failing host call does.
+class TRaisingCircuit : public TPW2000CKTFile {
+public:
+    using TPW2000CKTFile::TPW2000CKTFile;
+    void Import(IHandler_Status*, ILogSection*, const AnsiString&, IProject*) override {
+        throw Exception("the host refused the sheet");
+    }
+};
+class TRaisingUserLib : public TPW2000UserLibFile {
+public:
+    using TPW2000UserLibFile::TPW2000UserLibFile;
+    void Import(IHandler_Status*, ILogSection*, const AnsiString&, IProject*) override {
+        throw Exception("the library cannot be read");
+    }
+};
+
+TEST_F(PW2000Wizard, FilesThatFailAreLoggedNamedAndTheRunGoesOn) {
+    // A circuit cut short after its header.
+    const std::string text = CircuitText(MinimalCircuit());
+    WriteFile(work_ + "broken.CKT", text.substr(0, text.size() / 2));
+    WriteFile(work_ + "gamma.CKT", CircuitText(MinimalCircuit()));
+    std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+    ASSERT_TRUE(w->AddDesignFile(work_ + "alpha.CKT"));
+    ASSERT_TRUE(w->AddDesignFile(work_ + "broken.CKT"));
+    w->Designs.AddObject(work_ + "gamma.CKT", new TRaisingCircuit(work_ + "gamma.CKT"));
+    FillLibraryFields(*w);
+    TImporterWizardFormPW2000* form = w.get();
+    TTestDriver driver;
+    driver.QueueModal("", [&](TFormDriver& f) {
+        f.Step();
+        f.Step();  // analysis
+        ASSERT_EQ(f.Text("CaptionLabel"), "Reporting Options");
+        form->UserLibFile = std::make_unique<TRaisingUserLib>(work_ + "USER.LIB");
+        f.Step();
+        ASSERT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        EXPECT_TRUE(f.Enabled("Button_Finish"));
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(w->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(TakeShownBoxes(),
+              std::vector<std::string>{"PW2000 Import Wizard: These files were not imported without errors; their logs "
+                                       "say why:\r\n" + work_ + "USER.LIB\r\n" + work_ + "broken.CKT\r\n" + work_ +
+                                       "gamma.CKT"});
+    // The failures are in the logs; the device library and the good circuit were imported.
+    const std::string libraryLog = quorintest::ReadWholeFile(libs_ + "PW2000.LOG");
+    EXPECT_NE(libraryLog.find("Exception thrown: the library cannot be read"), std::string::npos) << libraryLog;
+    EXPECT_TRUE(fs::exists(libs_ + "PW_Sources.SchLib"));
+    const std::string gammaLog = quorintest::ReadWholeFile(work_ + "Imported gamma.PrjPcb/gamma.LOG");
+    EXPECT_NE(gammaLog.find("Exception thrown: the host refused the sheet"), std::string::npos) << gammaLog;
+    const std::string brokenLog = quorintest::ReadWholeFile(work_ + "Imported broken.PrjPcb/broken.LOG");
+    EXPECT_NE(brokenLog.find("Error"), std::string::npos) << brokenLog;
+    EXPECT_TRUE(fs::exists(work_ + "Imported alpha.PrjPcb/alpha.SchDoc"));
+    EXPECT_EQ(w->FailedFiles().Count(), 3);
+}
+
+TEST_F(PW2000Wizard, ThePreferencesAreStoredOnlyByAnImportAndReadByTheNextWizard) {
+    TPW2000ImporterOption before;
+    PW2000Preferences()->Option.AssignTo(before);
+    {
+        std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+        FillLibraryFields(*w);
+        TTestDriver driver;
+        driver.QueueModalResult("", mrCancel);
+        EXPECT_EQ(w->ShowModal(), mrCancel);
+    }
+    EXPECT_EQ(PW2000Preferences()->Option.DeviceLibPath, before.DeviceLibPath);
+    EXPECT_EQ(PW2000Preferences()->Option.ZYPLibPath, before.ZYPLibPath);
+    {
+        std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+        FillLibraryFields(*w);
+        TTestDriver driver;
+        driver.QueueModal("", [&](TFormDriver& f) {
+            f.Step();
+            f.Click("Chkbx_DeviceLib");  // only the user library
+            f.Step();
+            f.Click("CheckBox_LogEvents");
+            f.Step();
+            EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+            f.Click("Button_Finish");
+        });
+        EXPECT_EQ(w->ShowModal(), mrOk);
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    }
+    // The unload writes them; the next load and wizard read them back.
+    StopPW2000Preferences();
+    {
+        TRegistryIniFile ini(PW2000PreferenceKey());
+        TStringList keys;
+        ini.ReadSection(cPW2000ImporterSection, keys);
+        std::vector<std::string> names;
+        for (int i = 0; i < keys.Count(); ++i) names.push_back(keys.Strings(i));
+        EXPECT_EQ(names, (std::vector<std::string>{"PW2000DeviceLibPath", "PW2000UserLibPath", "PW2000ModelPath",
+                                                   "ImportDeviceLib", "ImportUserLib", "ImportModel", "ZYPLibPath",
+                                                   "ZYPModelPath"}));
+        EXPECT_EQ(ini.ReadString(cPW2000ImporterSection, "ZYPLibPath", ""), libs_);
+        EXPECT_FALSE(ini.ReadBool(cPW2000ImporterSection, "ImportDeviceLib", true));
+        EXPECT_TRUE(ini.ReadBool("Report", "LogAllEvents", false));
+    }
+    StartPW2000Preferences();
+    std::unique_ptr<TImporterWizardFormPW2000> next(CreatePW2000WizardForm(0));
+    EXPECT_EQ(next->FileEd_DeviceLib->Text(), work_ + "DEVICE.LIB");
+    EXPECT_EQ(next->FileEd_UserLib->Text(), work_ + "USER.LIB");
+    EXPECT_EQ(next->DirEd_Model->Text(), work_ + "pwmodels");
+    EXPECT_EQ(next->DirEd_ZYPLib->Text(), libs_);
+    EXPECT_EQ(next->DirEd_ZYPModel->Text(), models_);
+    EXPECT_FALSE(next->Chkbx_DeviceLib->Checked());
+    EXPECT_TRUE(next->Chkbx_UserLib->Checked());
+    EXPECT_TRUE(next->CheckBox_LogEvents->Checked());
 }
 
 }  // namespace

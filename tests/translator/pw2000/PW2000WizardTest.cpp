@@ -587,4 +587,67 @@ TEST_F(PW2000Wizard, ThePreferencesAreStoredOnlyByAnImportAndReadByTheNextWizard
     EXPECT_TRUE(next->CheckBox_LogEvents->Checked());
 }
 
+TEST_F(PW2000Wizard, TheProjectMenuAddsRenamesAndRemoves) {
+    std::unique_ptr<TImporterWizardFormPW2000> w(CreatePW2000WizardForm(0));
+    for (const char* d : {"alpha.CKT", "beta.CKT"}) ASSERT_TRUE(w->AddDesignFile(work_ + d));
+    FillLibraryFields(*w);
+    w->SetBounds(10, 10, 681, 900);
+    TTestDriver driver;
+    std::string offered;
+    driver.QueueModal("", [&](TFormDriver& f) {
+        f.Step();
+        f.Step();
+        f.Step();
+        ASSERT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+        auto project = [&](const char* name, const char* command) {
+            driver.QueueModal("TProjectNameForm", [name](TFormDriver& d) {
+                d.SetText("Edit_Project", name);
+                d.Click("Button_Ok");
+            });
+            driver.QueuePopupChoice(command);
+            f.Click("Button_ProjectMenu");
+        };
+        project("spare", "Create Project");
+        f.Choose("TreeList_Project", "spare.PrjPcb");
+        driver.QueueModal("TSelectFilesForm", [&](TFormDriver& d) {
+            EXPECT_EQ(d.Text(""), "Choose PW2000 Files");
+            offered = std::string(d.Command("nodes", "Grid_Files"));
+            d.Choose("Grid_Files", work_ + "beta.CKT");
+            d.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Add Designs to Project");
+        f.Click("Button_ProjectMenu");
+        f.Choose("TreeList_Project", "spare.PrjPcb");
+        project("renamed", "Rename Project");
+        f.Choose("TreeList_Project", work_ + "alpha.CKT");
+        driver.QueuePopupChoice("Remove Selected Designs");
+        f.Click("Button_ProjectMenu");
+        f.Choose("TreeList_Project", "beta.PrjPcb");
+        driver.QueuePopupChoice("Remove Selected Projects");
+        f.Click("Button_ProjectMenu");
+        EXPECT_EQ(f.Command("nodes", "TreeList_Project"),
+                  "alpha.PrjPcb\nrenamed.PrjPcb\n" + work_ + "beta.CKT\nbeta.CKT.SchDoc\n");
+        f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Finish");
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(w->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(driver.PendingModalScripts(), 0);
+    EXPECT_EQ(offered, work_ + "alpha.CKT\n" + work_ + "beta.CKT\n");
+    // The menu was opened on the project tree each time, with its entries.
+    ASSERT_FALSE(driver.Popups().empty());
+    EXPECT_EQ(driver.Popups().front().Items,
+              (std::vector<AnsiString>{"Create Project", "Rename Project", "Remove Selected Projects",
+                                       "Reset Structure to Default", "Add Designs to Project",
+                                       "Remove Selected Designs"}));
+    // The designs stay listed; only the project with a design is imported.
+    EXPECT_EQ(w->Designs.Count(), 2);
+    std::vector<std::string> imported;
+    for (const std::string& e : Entries(work_))
+        if (e.rfind("Imported ", 0) == 0) imported.push_back(e);
+    EXPECT_EQ(imported, std::vector<std::string>{"Imported renamed.PrjPcb"});
+    EXPECT_TRUE(fs::exists(work_ + "Imported renamed.PrjPcb/beta.SchDoc"));
+}
+
 }  // namespace

@@ -148,10 +148,17 @@ void TImporterWizardFormPW2000::PageChanged(int oldPage, int newPage) {
 }
 
 void TImporterWizardFormPW2000::WndProc(TMessage& message) {
+    // A step posted for a page runs only while that page is still shown.
     switch (message.Msg) {
-        case cPWAnalyzeMessage: Analyze(); return;
-        case cPWPrepareProjectsMessage: PrepareProjects(); return;
-        case cPWImportMessage: ExecuteImport(); return;
+        case cPWAnalyzeMessage:
+            if (CurrentPage() == TPWWizardPage::Analyze) Analyze();
+            return;
+        case cPWPrepareProjectsMessage:
+            if (CurrentPage() == TPWWizardPage::Project) PrepareProjects();
+            return;
+        case cPWImportMessage:
+            if (CurrentPage() == TPWWizardPage::Output) ExecuteImport();
+            return;
         default: TWizardDialog::WndProc(message);
     }
 }

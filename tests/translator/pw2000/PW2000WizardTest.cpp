@@ -354,8 +354,16 @@ TEST_F(PW2000Wizard, TheLibraryPageNeedsEveryPathAndSomethingToImport) {
             f.SetText(p.field, kept);
             EXPECT_TRUE(f.Enabled("Button_Next")) << p.field;
         }
-        // Only libraries: the project page is skipped and the libraries imported.
+        // Only libraries: the project page is skipped both ways.
         f.Step();
+        EXPECT_EQ(f.Text("CaptionLabel"), "Reporting Options");
+        w->Wizard_Importer->NextPage();
+        EXPECT_EQ(w->CurrentPage(), TPWWizardPage::Output);
+        // Back before the posted import runs: the import does not run.
+        w->Wizard_Importer->PreviousPage();
+        EXPECT_EQ(w->CurrentPage(), TPWWizardPage::Report);
+        headless::PumpMessages();
+        EXPECT_FALSE(fs::exists(libs_ + "PW2000.LOG"));
         EXPECT_EQ(f.Text("CaptionLabel"), "Reporting Options");
         // Back passes over the analysis.
         f.Click("Button_Back");

@@ -180,6 +180,15 @@ TEST_F(PW2000Wizard, AFullRunImportsWhatTheImportCommandImports) {
         driver.QueueFileDialog({work_ + "beta.CKT", work_ + "alpha.CKT"});
         f.Click("Button_DesignAdd");
         EXPECT_EQ(f.Command("nodes", "Grid_Design"), work_ + "alpha.CKT\n" + work_ + "beta.CKT\n");
+        // The node under the pointer is the list's hint; outside nodes none.
+        TdxTreeList* grid = form->Grid_Design;
+        const TRect second = grid->CellRect(grid->TopNode()->GetNext(), grid->Columns(0));
+        headless::MouseMove(grid->Handle(), second.Left + 40, (second.Top + second.Bottom) / 2);
+        headless::PumpMessages();
+        EXPECT_EQ(grid->Hint(), work_ + "beta.CKT");
+        headless::MouseMove(grid->Handle(), second.Left + 40, grid->ClientHeight() - 4);
+        headless::PumpMessages();
+        EXPECT_EQ(grid->Hint(), "");
         Picture(f, shown, "wizard-2-designs");
         f.Step();
         captions.push_back(std::string(f.Text("CaptionLabel")));
@@ -205,6 +214,12 @@ TEST_F(PW2000Wizard, AFullRunImportsWhatTheImportCommandImports) {
         EXPECT_TRUE(f.Enabled("Button_Finish"));
         for (const char* button : {"Button_Back", "Button_Next", "Button_Cancel"}) EXPECT_FALSE(f.Enabled(button)) << button;
         Picture(f, shown, "wizard-6-finish");
+        // The two pages that move on by themselves, as the run left them.
+        for (const TPWWizardPage page : {TPWWizardPage::Analyze, TPWWizardPage::Output}) {
+            form->Wizard_Importer->SetCurrentPage(static_cast<int>(page));
+            Picture(f, shown, "wizard-progress-" + std::to_string(static_cast<int>(page)));
+        }
+        form->Wizard_Importer->SetCurrentPage(static_cast<int>(TPWWizardPage::Finish));
         f.Click("Button_Finish");
     });
     EXPECT_EQ(form->ShowModal(), mrOk);

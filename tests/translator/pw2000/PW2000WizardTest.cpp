@@ -403,6 +403,23 @@ TEST_F(PW2000Wizard, ADeviceLibraryPathThatNamesAUserLibraryReturnsToTheLibraryP
     w->SetDeviceLibPath(work_ + "USER.LIB");
     TTestDriver driver;
     driver.QueueModal("", [&](TFormDriver& f) {
+        // Files listed already, and a file that is no circuit.
+        const struct {
+            std::vector<AnsiString> chosen;
+            std::vector<std::string> boxes;
+        } adds[] = {
+            {{work_ + "alpha.CKT"}, {"Warning: All the selected files have already been added to the list."}},
+            {{work_ + "alpha.CKT", work_ + "DEVICE.LIB"},
+             {"PW2000 Import Wizard: Design file '" + work_ + "DEVICE.LIB' not recognized.",
+              "Warning: All the selected files have already been added to the list."}},
+            {{work_ + "DEVICE.LIB"}, {"PW2000 Import Wizard: Design file '" + work_ + "DEVICE.LIB' not recognized."}},
+        };
+        for (const auto& a : adds) {
+            driver.QueueFileDialog(a.chosen);
+            f.Click("Button_DesignAdd");
+            EXPECT_EQ(TakeShownBoxes(), a.boxes) << a.chosen.size();
+        }
+        EXPECT_EQ(f.Command("nodes", "Grid_Design"), work_ + "alpha.CKT\n");
         f.Step();
         f.Step();
         EXPECT_EQ(f.Text("CaptionLabel"), "Importing PW2000 Libraries");

@@ -635,3 +635,13 @@ struct ISch_ServerInterface : IUnknown {
     // The extent of a text in a font, in host units.
     virtual HRESULT MeasureText(const WideString& text, int32_t fontId, int32_t& width, int32_t& height) = 0;
 };
+
+// The server's messages: an importer tells the schematic server a code
+// before a translation (13) and after it (14); the stand-in keeps them in
+// order for the tests.
+struct ISch_ServerMessages : IUnknown {
+    static constexpr GUID IID{0x6A1F3C52, 0x2E8B, 0x4D7A, {0x9C, 0x14, 0x5B, 0x80, 0x3E, 0x27, 0xD1, 0x6F}};
+    virtual HRESULT ProcessServerMessage(int32_t code) = 0;
+    virtual HRESULT GetServerMessageCount(int32_t& count) = 0;
+    virtual HRESULT GetServerMessage(int32_t index, int32_t& code) = 0;
+};

@@ -52,6 +52,9 @@ public:
             std::filesystem::create_directories(install + "System");
             for (const char* name : {"QelPcb.dll", "Hearth.DLL"})
                 std::filesystem::copy_file(std::string(CADSTAR_BENCH_SYSTEM_DIR) + "/" + name, install + "System/" + name);
+            // The schematic server, for the benchmarks of schematic designs.
+            const std::string sch = std::string(CADSTAR_BENCH_SYSTEM_DIR) + "/Sch.dll";
+            if (std::filesystem::exists(sch)) std::filesystem::copy_file(sch, install + "System/Sch.dll");
         }
         host::HostConfig config;
         config.installFolder = install;

@@ -161,6 +161,7 @@ class TPcbObjectInterface final : public IPCB_Board,
                                   public IPCB_DifferentialPairsRoutingRule,
                                   public IPCB_FromTo,
                                   public IPCB_DifferentialPair,
+                                  public IPCB_LinearDimension,
                                   public ObjectInterface,
                                   public ComRefCount {
 public:
@@ -1053,7 +1054,93 @@ public:
         });
     }
 
+    // IPCB_LinearDimension -------------------------------------------------------
+    // Its two references are records of the dimension's References list,
+    // made when first set; the other values are fields of their own.
+    HRESULT GetReferencesCount(int32_t& count) override {
+        return SafeCall([&] { count = static_cast<int32_t>(std::max<size_t>(2, Obj().List(F().References).size())); });
+    }
+    HRESULT GetReference(int32_t index, TDimensionReference& r) override {
+        return SafeCall([&] {
+            std::vector<FieldMap>& list = Obj().List(F().References);
+            if (index < 0 || index >= 2) throw Exception("A linear dimension has no reference " + std::to_string(index));
+            r = TDimensionReference{};
+            if (static_cast<size_t>(index) >= list.size()) return;
+            const FieldMap& m = list[static_cast<size_t>(index)];
+            r.Object = PcbStore::HandleOf(PcbStore::Instance().FindById(m.GetRef(F().RefObject)));
+            r.X = static_cast<TCoord>(m.GetInt(F().RefX));
+            r.Y = static_cast<TCoord>(m.GetInt(F().RefY));
+            r.Anchor = static_cast<int32_t>(m.GetInt(F().RefAnchor, -1));
+        });
+    }
+    HRESULT SetReference(int32_t index, const TDimensionReference& r) override {
+        return SafeCall([&] {
+            if (index < 0 || index >= 2) throw Exception("A linear dimension has no reference " + std::to_string(index));
+            PcbObject* target = r.Object ? PcbStore::Instance().Resolve(r.Object) : nullptr;
+            if (r.Object && !target) throw Exception("SetReference: that is no object of this editor");
+            std::vector<FieldMap>& list = Obj().List(F().References);
+            while (list.size() <= static_cast<size_t>(index)) {
+                FieldMap blank;
+                blank.Set(F().RefObject, Value::Ref(0));
+                blank.Set(F().RefX, Value::Int(0));
+                blank.Set(F().RefY, Value::Int(0));
+                blank.Set(F().RefAnchor, Value::Int(-1));
+                list.push_back(std::move(blank));
+            }
+            FieldMap& m = list[static_cast<size_t>(index)];
+            m.Set(F().RefObject, Value::Ref(target ? target->Id() : 0));
+            m.Set(F().RefX, Value::Int(r.X));
+            m.Set(F().RefY, Value::Int(r.Y));
+            m.Set(F().RefAnchor, Value::Int(r.Anchor));
+        });
+    }
+    HRESULT GetArrowPosition(int32_t& v) override { return GetCoord(DF().ArrowPosition, v); }
+    HRESULT SetArrowPosition(int32_t v) override { return SetInt(DF().ArrowPosition, v); }
+    HRESULT GetExtensionOffset(TCoord& v) override { return GetCoord(DF().ExtensionOffset, v); }
+    HRESULT SetExtensionOffset(TCoord v) override { return SetInt(DF().ExtensionOffset, v); }
+    HRESULT GetExtensionLineExtension(TCoord& v) override { return GetCoord(DF().ExtensionLineExtension, v); }
+    HRESULT SetExtensionLineExtension(TCoord v) override { return SetInt(DF().ExtensionLineExtension, v); }
+    HRESULT GetArrowSize(TCoord& v) override { return GetCoord(DF().ArrowSize, v); }
+    HRESULT SetArrowSize(TCoord v) override { return SetInt(DF().ArrowSize, v); }
+    HRESULT GetTextDimensionUnit(int32_t& v) override {
+        return SafeCall([&] { v = static_cast<int32_t>(Obj().Fields().GetInt(DF().TextDimensionUnit, 5)); });
+    }
+    HRESULT SetTextDimensionUnit(int32_t v) override {
+        if (v < 0 || v > 5) return E_INVALIDARG;
+        return SetInt(DF().TextDimensionUnit, v);
+    }
+    HRESULT GetTextGap(TCoord& v) override { return GetCoord(DF().TextGap, v); }
+    HRESULT SetTextGap(TCoord v) override { return SetInt(DF().TextGap, v); }
+    HRESULT GetTextPosition(int32_t& v) override { return GetCoord(DF().TextPosition, v); }
+    HRESULT SetTextPosition(int32_t v) override { return SetInt(DF().TextPosition, v); }
+    HRESULT GetTextHeight(TCoord& v) override { return GetCoord(DF().TextHeight, v); }
+    HRESULT SetTextHeight(TCoord v) override { return SetInt(DF().TextHeight, v); }
+    HRESULT GetTextLineWidth(TCoord& v) override { return GetCoord(DF().TextLineWidth, v); }
+    HRESULT SetTextLineWidth(TCoord v) override { return SetInt(DF().TextLineWidth, v); }
+    HRESULT GetShowUnits(bool& v) override { return GetBool(DF().ShowUnits, v); }
+    HRESULT SetShowUnits(bool v) override { return SetInt(DF().ShowUnits, v); }
+    HRESULT GetTextFormat(WideString& t) override { return GetTextField(DF().TextFormat, t); }
+    HRESULT SetTextFormat(const WideString& t) override { return SetTextField(DF().TextFormat, t); }
+    HRESULT GetTextX(TCoord& v) override { return GetCoord(DF().TextX, v); }
+    HRESULT SetTextX(TCoord v) override { return SetInt(DF().TextX, v); }
+    HRESULT GetTextY(TCoord& v) override { return GetCoord(DF().TextY, v); }
+    HRESULT SetTextY(TCoord v) override { return SetInt(DF().TextY, v); }
+
 private:
+    // The fields of a linear dimension that only its interface sets.
+    struct DimensionFields {
+        FieldId ArrowPosition, ExtensionOffset, ExtensionLineExtension, ArrowSize, TextDimensionUnit, TextGap,
+            TextPosition, TextHeight, TextLineWidth, ShowUnits, TextFormat, TextX, TextY;
+    };
+    static const DimensionFields& DF() {
+        static const DimensionFields d{InternField("ArrowPosition"), InternField("ExtensionOffset"),
+                                       InternField("ExtensionLineExtension"), InternField("ArrowSize"),
+                                       InternField("TextDimensionUnit"), InternField("TextGap"),
+                                       InternField("TextPosition"), InternField("TextHeight"),
+                                       InternField("TextLineWidth"), InternField("ShowUnits"),
+                                       InternField("TextFormat"), InternField("TextX"), InternField("TextY")};
+        return d;
+    }
     void NoteUpdate(const std::string& what) {
         const std::string file = BoardObj().FileName();
         if (host::Host* h = host::CurrentHost()) h->NoteBoardUpdate(file + ": " + what);
@@ -1185,6 +1272,8 @@ private:
         if (iid == IPCB_Polygon::IID && k == kPolygon) return static_cast<IPCB_Polygon*>(this);
         if (iid == IPCB_SplitPlane::IID && k == kSplitPlane) return static_cast<IPCB_SplitPlane*>(this);
         if (iid == IPCB_Net::IID && k == kNet) return static_cast<IPCB_Net*>(this);
+        if (iid == IPCB_LinearDimension::IID && k == kDimension && o.Fields().GetInt(F().DimensionKind) == 1)
+            return static_cast<IPCB_LinearDimension*>(this);
         if (iid == IPCB_Component::IID && k == kComponent && !o.IsFootprint())
             return static_cast<IPCB_Component*>(this);
         if (iid == IPCB_LibComponent::IID && k == kComponent && o.IsFootprint())

@@ -204,7 +204,28 @@ HRESULT SchServerModule::QueryInterface(REFIID iid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (out && iid == ISch_ServerMessages::IID) {
+        *out = static_cast<ISch_ServerMessages*>(this);
+        AddRef();
+        return S_OK;
+    }
     return host::HostServerModule::QueryInterface(iid, out);
+}
+
+HRESULT SchServerModule::ProcessServerMessage(int32_t code) {
+    return host::HostCall("ISch_ServerMessages.ProcessServerMessage", [&] { serverMessages_.push_back(code); });
+}
+
+HRESULT SchServerModule::GetServerMessageCount(int32_t& count) {
+    count = static_cast<int32_t>(serverMessages_.size());
+    return S_OK;
+}
+
+HRESULT SchServerModule::GetServerMessage(int32_t index, int32_t& code) {
+    code = 0;
+    if (index < 0 || static_cast<size_t>(index) >= serverMessages_.size()) return E_INVALIDARG;
+    code = serverMessages_[static_cast<size_t>(index)];
+    return S_OK;
 }
 
 ComPtr<IServerDocument> SchServerModule::NewDocument(const WideString& kind, const WideString& fileName) {

@@ -40,7 +40,7 @@ private:
     ComPtr<TSchObject> doc_;
 };
 
-class SchServerModule : public host::HostServerModule, public ISch_ServerInterface {
+class SchServerModule : public host::HostServerModule, public ISch_ServerInterface, public ISch_ServerMessages {
 public:
     explicit SchServerModule(IClient* client);
     ~SchServerModule() override;
@@ -61,6 +61,11 @@ public:
     HRESULT GetSchObjectFromHandle(TSchObjectHandle handle, ISch_BasicContainer*& object) override;
     HRESULT MeasureText(const WideString& text, int32_t fontId, int32_t& width, int32_t& height) override;
 
+    // ISch_ServerMessages
+    HRESULT ProcessServerMessage(int32_t code) override;
+    HRESULT GetServerMessageCount(int32_t& count) override;
+    HRESULT GetServerMessage(int32_t index, int32_t& code) override;
+
     const std::shared_ptr<SchContext>& Context() const { return context_; }
     void Forget(SchServerDocument* document);
     // The open document of a path (exact, else ignoring case), or nullptr.
@@ -78,6 +83,7 @@ private:
     IClient* client_;  // not counted: the host outlives its servers
     std::shared_ptr<SchContext> context_;
     std::vector<SchServerDocument*> documents_;
+    std::vector<int32_t> serverMessages_;
 };
 
 // The host's messages, when a host runs.

@@ -146,6 +146,10 @@ public:
     std::vector<TPadsLogicAttribute*> Attributes;   // owned
     std::vector<TPadsLogicPartInstancePin*> Pins;   // owned
     int32_t AttributeCount = 0;
+    // A hierarchical part stands for the sheet of that number; the file
+    // layouts the reader knows never mark one.
+    bool Hierarchical = false;
+    int32_t SubSheetNumber = 0;
 };
 
 class TPadsLogicBus {

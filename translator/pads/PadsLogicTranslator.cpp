@@ -7,6 +7,7 @@
 
 #include "RT_DocumentUtils.h"
 #include "RT_Importer.h"
+#include "RT_Runtime.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -204,21 +205,35 @@ private:
     // A terminal outside the body goes onto its edge with the overhang as
     // its length; one inside or on the edge moves out from its nearest side
     // by the pin decal's length (a tie leaves it, facing right).
+    // The rectangle over a decal's piece points (and its terminals when
+    // asked); false for a decal without any.
+    struct TExtent {
+        bool Any = false;
+        int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+        void Take(const TPadsLogicPoint& p) {
+            if (!Any) Left = Right = p.X, Bottom = Top = p.Y;
+            Left = std::min(Left, p.X), Right = std::max(Right, p.X);
+            Bottom = std::min(Bottom, p.Y), Top = std::max(Top, p.Y);
+            Any = true;
+        }
+    };
+    static TExtent ExtentOf(const TPadsLogicDecal& decal, bool withTerminals) {
+        TExtent e;
+        for (const TPadsLogicPiece* piece : decal.Pieces)
+            for (int c = 0; piece && c < piece->CornerCount(); ++c) e.Take(piece->GetCorner(c)->Point);
+        if (withTerminals)
+            for (const TPadsLogicTerminal* t : decal.Terminals)
+                if (t) e.Take(t->Position);
+        return e;
+    }
+
     void PlacePin(const TPadsLogicDecal& decal, const TPadsLogicTerminal& terminal, ISch_Pin* pin) {
         TPadsLogicPoint at = terminal.Position;
         const TPadsLogicDecal* pinDecal = sheet_.FindDecal(terminal.PinDecalName);
         int32_t length = 100, orientation = 0;
-        bool any = false;
-        int32_t left = 0, bottom = 0, right = 0, top = 0;
-        for (const TPadsLogicPiece* piece : decal.Pieces)
-            for (int c = 0; piece && c < piece->CornerCount(); ++c) {
-                const TPadsLogicPoint p = piece->GetCorner(c)->Point;
-                if (!any) left = right = p.X, bottom = top = p.Y;
-                left = std::min(left, p.X), right = std::max(right, p.X);
-                bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
-                any = true;
-            }
-        if (pinDecal && any) {
+        const TExtent body = ExtentOf(decal, false);
+        const int32_t left = body.Left, bottom = body.Bottom, right = body.Right, top = body.Top;
+        if (pinDecal && body.Any) {
             const int32_t l = PinDecalLength(*pinDecal);
             if (at.X > right) {
                 length = at.X - right, at.X = right, orientation = 0;
@@ -251,18 +266,70 @@ private:
         if (orientation) pin->RotateBy90(location, orientation);
     }
 
+    // The text justification of a label in host terms.
+    static int32_t HostJustification(uint8_t justification) {
+        static const int32_t table[9] = {0, 2, 6, 8, 1, 7, 3, 5, 4};
+        return justification < 9 ? table[justification] : 0;
+    }
+
+    // Places and styles a designator, comment or parameter by its label:
+    // the label's position beside the part, its quarter turn (two more on a
+    // turned part), its justification and font.
+    void StyleByLabel(ISch_Label* text, const TPadsLogicAttributeLabel& label, const TPadsLogicPartInstance& part) {
+        text->SetState_Location(Host({label.Position.X + part.Position.X, label.Position.Y + part.Position.Y}));
+        text->SetState_Orientation((label.RotationFlag ? 1 : 0) + (part.RotationFlag ? 2 : 0));
+        text->SetState_Justification(HostJustification(label.Justification));
+        text->SetState_FontId(FontOf(server_, label));
+    }
+
+    // One gate's graphics and pins as the given part number; false when the
+    // decal's terminals do not match the gate's pins.
+    bool BuildGate(ISch_Component* component, const TPadsLogicGate& gate, const TPadsLogicDecal& decal,
+                   int32_t partId) {
+        for (TPadsLogicPiece* piece : decal.Pieces)
+            if (piece) Piece(component, *piece, {0, 0}, partId);
+        if (decal.TerminalCount() != gate.PinCount()) return false;
+        for (int i = 0; i < gate.PinCount(); ++i) {
+            const TPadsLogicGatePin* gp = gate.GetPin(i);
+            ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
+            if (!pin || !gp) return false;
+            pin->SetState_OwnerPartId(partId);
+            pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
+            pin->SetState_Name(AnsiToWide(gp->PinName));
+            pin->SetState_Electrical(PinElectrical(gp->PinType));
+            pin->SetState_SwapId_Pin(AnsiToWide(IntToStr(gp->SwapNumber)));
+            pin->SetState_SwapId_Gate(AnsiToWide(IntToStr(gate.Value)));
+            PlacePin(decal, *decal.GetTerminal(i), pin.get());
+            Add(component, pin.get());
+        }
+        return true;
+    }
+
+    // Rotation code 1 gives a quarter turn; mirror code 1 or 3 mirrors about
+    // the position, 2 or 3 then adds a half turn and one more mirror.
+    static void RotateAndMirror(ISch_GraphicalObject* object, const TLocation& at, int32_t rotation, int32_t mirror) {
+        if (rotation == 1) object->RotateBy90(at, 1);
+        if (mirror == 1 || mirror == 3) object->Mirror(at);
+        if (mirror == 2 || mirror == 3) {
+            object->RotateBy90(at, 2);
+            object->Mirror(at);
+        }
+    }
+
     bool Component(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
                    ISch_Component* component) {
-        const int32_t count = type.GateCount() > 0 ? type.GateCount() : 1;
+        // A kind-1 part type is one gate repeated once per listed gate name.
+        const bool repeated = type.Kind == 1;
+        const int32_t count = repeated ? std::max(1, type.PinNames.Count())
+                                       : (type.GateCount() > 0 ? type.GateCount() : 1);
         AnsiString designator = part.ReferenceName;
         int32_t current = 1;
         const size_t dash = designator.find('-');
         if (dash != AnsiString::npos) {
             const AnsiString suffix = designator.substr(dash + 1);
             designator = designator.substr(0, dash);
-            if (type.Kind == 1) {
-                const TPadsLogicGate* gate = type.GetGate(0);
-                const int at = gate ? gate->DecalNames.IndexOf(suffix) : -1;
+            if (repeated) {
+                const int at = type.PinNames.IndexOf(suffix);
                 current = at >= 0 ? at + 1 : 1;
             } else {
                 int32_t n = 0;
@@ -272,34 +339,18 @@ private:
         component->SetState_LibReference(AnsiToWide(type.Name));
         component->SetState_PartCount(count);
         component->SetState_CurrentPartID(current);
-        ISch_Designator* rawDesignator = nullptr;
-        if (SUCCEEDED(component->GetState_SchDesignator(rawDesignator)) && rawDesignator) {
-            ComPtr<ISch_Designator> d = ComPtr<ISch_Designator>::attach(rawDesignator);
-            d->SetState_Text(AnsiToWide(designator));
-        }
-        ISch_Parameter* rawComment = nullptr;
-        if (SUCCEEDED(component->GetState_SchComment(rawComment)) && rawComment) {
-            ComPtr<ISch_Parameter> c = ComPtr<ISch_Parameter>::attach(rawComment);
-            c->SetState_Text(AnsiToWide(type.Name));
-        }
-        for (int g = 0; g < type.GateCount(); ++g) {
-            const TPadsLogicGate* gate = type.GetGate(g);
-            if (!gate) continue;
-            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+        if (repeated) {
+            const TPadsLogicGate* gate = type.GetGate(0);
+            const TPadsLogicDecal* decal = gate ? sheet_.FindDecal(gate->FirstDecalName()) : nullptr;
             if (!decal) return false;
-            for (TPadsLogicPiece* piece : decal->Pieces)
-                if (piece) Piece(component, *piece, {0, 0}, g + 1);
-            if (decal->TerminalCount() != gate->PinCount()) return false;
-            for (int i = 0; i < gate->PinCount(); ++i) {
-                const TPadsLogicGatePin* gp = gate->GetPin(i);
-                ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
-                if (!pin || !gp) return false;
-                pin->SetState_OwnerPartId(g + 1);
-                pin->SetState_Designator(AnsiToWide(IntToStr(gp->PinNumber)));
-                pin->SetState_Name(AnsiToWide(gp->PinName));
-                pin->SetState_Electrical(PinElectrical(gp->PinType));
-                PlacePin(*decal, *decal->GetTerminal(i), pin.get());
-                Add(component, pin.get());
+            for (int32_t id = 1; id <= count; ++id)
+                if (!BuildGate(component, *gate, *decal, id)) return false;
+        } else {
+            for (int g = 0; g < type.GateCount(); ++g) {
+                const TPadsLogicGate* gate = type.GetGate(g);
+                if (!gate) continue;
+                const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+                if (!decal || !BuildGate(component, *gate, *decal, g + 1)) return false;
             }
         }
         for (size_t i = 0; i < type.SignalPins.size(); ++i) {
@@ -315,6 +366,7 @@ private:
             pin->SetState_HiddenNetName(AnsiToWide(sp->SignalName));
             Add(component, pin.get());
         }
+        std::vector<std::pair<ComPtr<ISch_Parameter>, const TPadsLogicAttributeLabel*>> styled;
         for (TPadsLogicAttribute* a : part.Attributes) {
             if (!a) continue;
             ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server_, eSchParameter);
@@ -323,13 +375,102 @@ private:
             p->SetState_Text(AnsiToWide(a->Value));
             const TPadsLogicAttributeLabel* label = part.FindLabel(a->Name);
             p->SetState_IsHidden(!label || !label->DisplayFlag);
-            if (label) p->SetState_Location(Host({label->Position.X + part.Position.X, label->Position.Y + part.Position.Y}));
+            if (label) styled.emplace_back(p, label);
             if (SameText(a->Name, "Description")) component->SetState_ComponentDescription(AnsiToWide(a->Value));
             Add(component, p.get());
         }
         component->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
-        const TLocation at = Host(part.Position);
-        if (part.RotationFlag) component->RotateBy90(at, 1);
+        RotateAndMirror(component, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
+        // The labels place their texts where the file shows them, after the
+        // part is turned: they keep their own orientation.
+        // The part's first two display flags show its designator and its
+        // part type.
+        ComPtr<ISch_Designator> d;
+        if (SUCCEEDED(component->GetState_SchDesignator(*d.put())) && d) {
+            d->SetState_Text(AnsiToWide(designator));
+            d->SetState_IsHidden(!part.DisplayFlag1);
+            if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES")) StyleByLabel(d.get(), *label, part);
+        }
+        ComPtr<ISch_Parameter> c;
+        if (SUCCEEDED(component->GetState_SchComment(*c.put())) && c) {
+            c->SetState_Text(AnsiToWide(type.Name));
+            c->SetState_IsHidden(!part.DisplayFlag2);
+            if (const TPadsLogicAttributeLabel* label = part.FindLabel("PART-TYPE")) StyleByLabel(c.get(), *label, part);
+        }
+        for (auto& [parameter, label] : styled) StyleByLabel(parameter.get(), *label, part);
+        return true;
+    }
+
+    static int32_t EntryIOType(uint8_t pinType) {
+        switch (pinType) {
+            case 0: case 3: return 1;
+            case 1: return 3;
+            case 2: case 5: return 2;
+            case 4: case 6: case 7: case 8: case 9: return 0;
+            default: throw Exception("Assertion failure (PadsLogicTranslator: sheet entry pin type)");
+        }
+    }
+
+    // A hierarchical part: a sheet symbol over its gate decal's extent with
+    // a sheet entry per terminal on the side the terminal stands on; its file
+    // name is the sub-sheet's document. False when a decal's terminals do not
+    // match its gate's pins or a terminal has no pin decal.
+    bool SheetSymbol(const TPadsLogicPartInstance& part, const TPadsLogicPartTypeDefinition& type,
+                     ISch_SheetSymbol* symbol) {
+        symbol->SetState_Location(TLocation{0, 0});
+        ComPtr<ISch_SheetName> name;
+        if (SUCCEEDED(symbol->GetState_SheetName(*name.put())) && name) {
+            name->SetState_Text(AnsiToWide(part.ReferenceName));
+            name->SetState_IsHidden(!part.DisplayFlag1);
+        }
+        ComPtr<ISch_SheetFileName> fileName;
+        if (SUCCEEDED(symbol->GetState_SheetFileName(*fileName.put())) && fileName) {
+            fileName->SetState_IsHidden(true);
+            for (int i = 0; i < owner_.Structure->GetSheetCount(); ++i)
+                if (const TPadsLogicSheet* s = owner_.Structure->GetSheet(i); s && s->SheetNumber == part.SubSheetNumber)
+                    fileName->SetState_Text(AnsiToWide(PadsLogicSheetDocumentName(*s)));
+        }
+        for (int g = 0; g < type.GateCount(); ++g) {
+            const TPadsLogicGate* gate = type.GetGate(g);
+            if (!gate) continue;
+            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+            if (!decal) throw Exception("Assertion failure (PadsLogicTranslator: the gate decal " +
+                                        gate->FirstDecalName() + " is missing)");
+            const TExtent extent = ExtentOf(*decal, true);
+            const int32_t left = extent.Left, bottom = extent.Bottom, right = extent.Right, top = extent.Top;
+            symbol->SetState_Location(Host({left, top}));
+            symbol->SetState_XSize((right - left) * cMil);
+            symbol->SetState_YSize((top - bottom) * cMil);
+            if (decal->TerminalCount() != gate->PinCount()) return false;
+            for (int i = 0; i < decal->TerminalCount(); ++i) {
+                const TPadsLogicTerminal& t = *decal->GetTerminal(i);
+                if (!sheet_.FindDecal(t.PinDecalName)) return false;
+                const TPadsLogicGatePin* pin = gate->GetPin(i);
+                ComPtr<ISch_SheetEntry> entry = Make<ISch_SheetEntry>(server_, eSchSheetEntry);
+                if (!entry || !pin) return false;
+                entry->SetState_Style(2);
+                // Right and left sides count from the top; the top and bottom
+                // sides (left open by the format) count from the left edge.
+                if (t.Position.X >= right) {
+                    entry->SetState_Side(1);
+                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                } else if (t.Position.X <= left) {
+                    entry->SetState_Side(0);
+                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                } else {
+                    entry->SetState_Side(t.Position.Y < top ? 3 : 2);
+                    entry->SetState_DistanceFromTop((t.Position.X - left) * cMil);
+                }
+                entry->SetState_Name(AnsiToWide(pin->PinName.empty() ? IntToStr(pin->PinNumber) : pin->PinName));
+                entry->SetState_IOType(EntryIOType(pin->PinType));
+                Add(symbol, entry.get());
+            }
+        }
+        symbol->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
+        RotateAndMirror(symbol, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
+        // The REF-DES label places the name where the file shows it.
+        if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES"); label && name)
+            StyleByLabel(name.get(), *label, part);
         return true;
     }
 
@@ -337,6 +478,17 @@ private:
         for (TPadsLogicPartInstance* part : sheet_.Parts) {
             if (!part) continue;
             const TPadsLogicPartTypeDefinition* type = sheet_.FindPartType(part->PartTypeName);
+            if (part->Hierarchical && type) {
+                ComPtr<ISch_SheetSymbol> symbol = Make<ISch_SheetSymbol>(server_, eSchSheetSymbol);
+                bool added = false;
+                try {
+                    added = symbol && SheetSymbol(*part, *type, symbol.get()) && Add(doc_, symbol.get());
+                } catch (const std::exception&) {
+                    added = false;
+                }
+                if (symbol && !added) server_->DestroySchObject(symbol.as<ISch_BasicContainer>().get());
+                continue;
+            }
             bool added = false;
             if (type) {
                 ComPtr<ISch_Component> component = Make<ISch_Component>(server_, eSchComponent);
@@ -395,6 +547,36 @@ private:
         }
     }
 
+    // The sheet's grid snapping: the nearest multiple of the snap grid (halves
+    // away from zero) while snapping is on.
+    int32_t Snap(int32_t value) const {
+        bool on = false;
+        int32_t grid = 0;
+        if (FAILED(doc_->GetState_SnapGridOn(on)) || !on || FAILED(doc_->GetState_SnapGridSize(grid)) || grid <= 0)
+            return value;
+        const int64_t half = grid / 2, v = value;
+        const int64_t n = v >= 0 ? (v + half) / grid : -((-v + half) / grid);
+        return static_cast<int32_t>(n * grid);
+    }
+
+    // A label centred on the segment's middle across its run, snapped; back
+    // to the snapped middle itself when that would leave the segment.
+    void PlaceOnSegment(ISch_NetLabel* label, const TLocation& a, const TLocation& b, bool vertical) {
+        const TLocation m{static_cast<int32_t>((int64_t{a.X} + b.X) / 2), static_cast<int32_t>((int64_t{a.Y} + b.Y) / 2)};
+        TCoordRect box{};
+        label->SetState_Location(m);
+        label->GetState_BoundingRectangle(box);
+        if (vertical) {
+            const int32_t y = Snap(m.Y - (box.Top - box.Bottom) / 2);
+            const bool off = y < std::min(a.Y, b.Y) || y > std::max(a.Y, b.Y);
+            label->SetState_Location(TLocation{m.X, off ? Snap(m.Y) : y});
+        } else {
+            const int32_t x = Snap(m.X - (box.Right - box.Left) / 2);
+            const bool off = x < std::min(a.X, b.X) || x > std::max(a.X, b.X);
+            label->SetState_Location(TLocation{off ? Snap(m.X) : x, m.Y});
+        }
+    }
+
     void NetLabels() {
         TLinkedNetBuilder builder;
         builder.Build(&sheet_);
@@ -405,9 +587,7 @@ private:
             if (!label) continue;
             label->SetState_Text(AnsiToWide(builder.Items(i)->Name));
             label->SetState_Orientation(p1.X == p2.X ? 1 : 0);
-            const TLocation a = Host(p1), b = Host(p2);
-            label->SetState_Location(TLocation{(a.X + b.X) / 2, (a.Y + b.Y) / 2});
-            Add(doc_, label.get());
+            if (Add(doc_, label.get())) PlaceOnSegment(label.get(), Host(p1), Host(p2), p1.X == p2.X);
         }
         for (TPadsLogicBus* bus : sheet_.Buses) {
             if (!bus || bus->Points.empty()) continue;
@@ -440,7 +620,7 @@ private:
                     port->SetState_Text(AnsiToWide(r->Name));
                     port->SetState_Style(power ? 2 : 4);
                     port->RotateBy90(at, power ? 1 : 3);
-                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
                 Log(AnsiString(added ? "Added offpage ref as pwr port: '" : "Unable to add offpage ref as pwr port: '") +
@@ -454,7 +634,7 @@ private:
                     port->SetState_Name(AnsiToWide(r->Name));
                     port->SetState_Style(2);
                     port->SetState_IOType(0);
-                    if (r->Orientation == 1) port->RotateBy90(at, 1);
+                    RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
                 Log(AnsiString(added ? "Added offpage ref as port: '" : "Unable to add offpage ref: '") + r->Name +
@@ -543,13 +723,71 @@ void TPadsLogicTranslator::ListSheetNames(TStringList& list) const {
         if (const TPadsLogicSheet* sheet = Structure->GetSheet(i)) list.Add(PadsLogicSheetDocumentName(*sheet));
 }
 
-bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption&) {
+namespace {
+
+// Tells the schematic server a code (13 before a translation, 14 after).
+void SendServerMessage(int32_t code) {
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_ServerMessages> messages = server ? server.as<ISch_ServerMessages>() : nullptr;
+    if (messages) messages->ProcessServerMessage(code);
+}
+
+// Code 13 now, code 14 when the translation is left (also by an exception).
+struct TServerMessageBracket {
+    TServerMessageBracket() { SendServerMessage(13); }
+    ~TServerMessageBracket() { SendServerMessage(14); }
+};
+
+}  // namespace
+
+void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOption& options) {
+    options.UnlockAll();
+    options.SetImportClearanceRules(structure.HasClearanceRules);
+    options.SetImportRoutingRules(structure.HasRoutingRules);
+    options.SetImportHighSpeedRules(structure.HasHighSpeedRules);
+    options.SetLock(TPADSImporterOption::oImportClearanceRules, !structure.HasClearanceRules);
+    options.SetLock(TPADSImporterOption::oImportRoutingRules, !structure.HasRoutingRules);
+    options.SetLock(TPADSImporterOption::oImportHighSpeedRules, !structure.HasHighSpeedRules);
+}
+
+bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& options) {
+    ApplyRuleAvailability(*Structure, Options);
+    TPADSImporterOption given;
+    options.AssignTo(given);
+    Options.UnlockAll();
+    given.AssignTo(Options);
+    options.CopyLocksTo(Options);
+    TServerMessageBracket bracket;
+    TranslateAllSheets();
+    return true;
+}
+
+TPadsLogicOptionsDialogRun PadsLogicOptionsDialog = nullptr;
+
+
+bool TPadsLogicTranslator::TranslateSheets() {
+    ApplyRuleAvailability(*Structure, Options);
+    TServerMessageBracket bracket;
+    // In test mode the dialog is not shown and nothing is translated.
+    if (IsTestModeOn()) return false;
+    if (PadsLogicOptionsDialog && !PadsLogicOptionsDialog(Options, *Structure)) return false;
+    TranslateAllSheets();
+    return true;
+}
+
+void TPadsLogicTranslator::TranslateAllSheets() {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     const uint8_t code = Structure->GetSheetSize();
     const TSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
     for (int i = 0; i < Structure->GetSheetCount(); ++i) {
         TPadsLogicSheet* sheet = Structure->GetSheet(i);
         if (!sheet) continue;
+        // The editor's road fills the document it opened with the first
+        // sheet; that document is the host's to save.
+        if (Target && i == 0) {
+            FillSheet(*sheet, Target, server.get(), size.Width, size.Height);
+            continue;
+        }
         AnsiString path = IncludeTrailingPathDelimiter(ExtractFilePath(OutputPath)) +
                           PadsLogicSheetDocumentName(*sheet);
         // A sheet already there is never replaced: a free name beside it.
@@ -565,29 +803,37 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption&) {
         ISch_Document* raw = nullptr;
         if (!document || !server || FAILED(server->GetSchDocumentByPath(AnsiToWide(path), raw)) || !raw) continue;
         ComPtr<ISch_Document> doc = ComPtr<ISch_Document>::attach(raw);
-        if (!Project) continue;
+        // The wizard's road always has a project; the editor's road has none
+        // and still fills and saves the sheets beside its document.
+        if (!Project && !Target) continue;
+        if (Project) OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
+        FillSheet(*sheet, doc.get(), server.get(), size.Width, size.Height);
+        SaveDocumentAs(document.get(), true, "SCH Binary Files");
+        Written.Add(path);
+    }
+}
+
+void TPadsLogicTranslator::FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server,
+                                     int32_t width, int32_t height) {
+    {
         doc->SetState_UseCustomSheet(true);
-        doc->SetState_CustomX(size.Width * cMil);
-        doc->SetState_CustomY(size.Height * cMil);
+        doc->SetState_CustomX(width * cMil);
+        doc->SetState_CustomY(height * cMil);
         doc->SetState_SnapGridSize(Structure->GetUserGridX() * cMil);
-        OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
         for (int f = 0; f < Structure->GetLogicFieldCount(); ++f) {
             const TPadsLogicField* field = Structure->GetLogicField(f);
             if (!field) continue;
-            ComPtr<ISch_Parameter> existing = FindSchParameterByName(doc.get(), PadsFieldToSpecialString(field->Name));
+            ComPtr<ISch_Parameter> existing = FindSchParameterByName(doc, PadsFieldToSpecialString(field->Name));
             if (existing) {
                 existing->SetState_Text(AnsiToWide(field->Value));
                 continue;
             }
-            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server.get(), eSchParameter);
+            ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(server, eSchParameter);
             if (!p) continue;
             field->WriteTo(p.get());
             doc->AddSchObject(p.as<ISch_BasicContainer>().get());
             if (LogSection) LogSection->AddText(cLogEvent, AnsiToWide("Field: '" + field->Name + "' added to the design."));
         }
-        TSheetWriter(*this, *sheet, doc.get(), server.get()).Write();
-        SaveDocumentAs(document.get(), true, "SCH Binary Files");
-        Written.Add(path);
+        TSheetWriter(*this, sheet, doc, server).Write();
     }
-    return true;
 }

@@ -16,6 +16,8 @@
 struct IProject;
 struct IHandler_Status;
 struct ILogSection;
+struct ISch_Document;
+struct ISch_ServerInterface;
 
 // The connections of one sheet that share a signal name (ignoring case) and
 // are joined through shared ends.
@@ -48,6 +50,14 @@ AnsiString PadsFieldToSpecialString(const AnsiString& name);
 // The sheet's document name: its name ("Sheet N" for "$$$NONE"), with the
 // characters a file name cannot hold replaced by "_", and ".SchDoc".
 AnsiString PadsLogicSheetDocumentName(const TPadsLogicSheet& sheet);
+// Clears the option locks, sets the three rule options to whether the file
+// holds such rules and locks those it does not hold (they stay off).
+void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOption& options);
+
+// The editor road's options dialog: true on OK with the choices stored into
+// the options. Set by the plug-in; without one the file's options stand.
+using TPadsLogicOptionsDialogRun = bool (*)(TPADSImporterOption& options, const TPadsFileStructure& structure);
+extern TPadsLogicOptionsDialogRun PadsLogicOptionsDialog;
 
 class TPadsLogicTranslator {
 public:
@@ -57,6 +67,11 @@ public:
     // The wizard's road: every sheet written into OutputPath's folder, added
     // to the project and saved. The paths written are appended to Written.
     bool TranslateWithOptions(const TPADSImporterOption& options);
+    // The schematic editor's road: the options dialog (nothing in host test
+    // mode or on Cancel, the answer then false). With Target set the first sheet
+    // fills it and the others are written and saved beside OutputPath;
+    // existing files are never replaced.
+    bool TranslateSheets();
 
     AnsiString OutputPath;
     TPadsFileStructure* Structure;  // not owned
@@ -65,4 +80,10 @@ public:
     ILogSection* LogSection = nullptr;
     TPADSImporterOption Options;
     TStringList Written;
+    ISch_Document* Target = nullptr;  // not owned
+
+private:
+    void TranslateAllSheets();
+    void FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server, int32_t width,
+                   int32_t height);
 };

@@ -69,6 +69,14 @@ void GetLogKindsKept(ILogSection* log, bool& events, bool& warnings);
 // The version word of a header ("V10.0" of "!PADS-POWERPCB-V10.0-BASIC!");
 // empty when it has none.
 AnsiString PadsHeaderVersion(const AnsiString& header);
+// The version of a Logic library header ("V2007" of
+// "*PADS-LIBRARY-PART-TYPES-V2007*" for the kind word
+// "PADS-LIBRARY-PART-TYPES"); empty when the header is not of that kind.
+// Found ignoring case.
+AnsiString PadsLibraryHeaderVersion(const AnsiString& header, const char* kindWord);
+// A library version this reader takes: V4, or any later number (read with
+// the 2007 layout).
+bool IsReadablePadsLibraryVersion(const AnsiString& version);
 
 class TPADSReader {
 public:
@@ -279,6 +287,9 @@ private:
     bool ReadLibraryPartDef(TPadsLibPartDef& def);
     bool ReadLibraryGateDef(TPadsLibPartDef& def);
     bool ReadLibrarySignalPin(TPadsLibPartDef& def);
+    bool ReadLibraryPartDef2007(TPadsLibPartDef& def);
+    bool StandsAtLogicPieceWord() const;
+    bool CheckLibraryHeader(const AnsiString& header, const char* kindWord, const char* what, bool& layout2007);
     TPadsLogicDecal* ReadLibraryLogicDecal();
     TPadsLogicPiece* ReadLibraryLogicPiece();
     TPadsLogicTerminal* ReadLibraryTerminal();

@@ -1,5 +1,6 @@
 // PADS Logic designs: sheets with their sections, *FIELDS*, and the small
 // value readers every Logic record shares.
+#include <cctype>
 #include <vector>
 
 #include "PadsLogicModel.h"
@@ -215,8 +216,10 @@ void TPADSReader::ReadSheet() {
 void TPADSReader::ReadCaeBlock(TPadsLogicSheet& sheet) {
     SkipRestOfLine();
     SkipLineEnds();
+    // An empty block: the next section's keyword follows at once and is
+    // left for its reader (stepping over it lost the section's first line).
+    if (kind_ == tkSection) return;
     NextToken();
-    // An empty block: the next section follows at once.
     if (section_ != scCae) return;
     ReadNumber(sheet.CaeValue);
     SkipRestOfLine();
@@ -316,6 +319,23 @@ void TPADSReader::ReadLogicLinesSection(TPadsLogicSheet& sheet) {
             readPieces.push_back(ReadLogicPiece());
             if (!MadeProgress(mark, "a line piece")) break;
         }
+        // Pieces the item did not announce (a piece word followed by its
+        // corner count where the next item's name would stand) are its own:
+        // read as such, with one warning, instead of putting the reader out
+        // of step for the rest of the section.
+        int32_t unannounced = 0;
+        while (!AtEndOfFile() && section_ == scLines) {
+            SkipLineEnds();
+            if (!StandsAtLogicPieceWord()) break;
+            const size_t mark = Mark();
+            readPieces.push_back(ReadLogicPiece());
+            ++unannounced;
+            if (!MadeProgress(mark, "a line piece")) break;
+        }
+        if (unannounced > 0)
+            Log("The line item '" + line->Name + "' announces " + IntToStr(pieces) + " pieces but " +
+                    IntToStr(unannounced) + " more follow it: they are read as its pieces.",
+                1);
         line->SetPieceCount(static_cast<int>(readPieces.size()));
         for (size_t i = 0; i < readPieces.size(); ++i) line->SetPiece(static_cast<int>(i), readPieces[i]);
         std::vector<TPadsLogicText*> readTexts;
@@ -333,6 +353,14 @@ void TPADSReader::ReadLogicLinesSection(TPadsLogicSheet& sheet) {
         SkipLineEnds();
         if (p_ == before) NextToken();
     }
+}
+
+bool TPADSReader::StandsAtLogicPieceWord() const {
+    if (kind_ != tkWord) return false;
+    bool piece = false;
+    for (const char* word : {"OPEN", "CLOSED", "CIRCLE", "COPOPN", "COPCLS"}) piece = piece || TokenIs(word);
+    // A piece's second word is its corner count; an item's is its kind word.
+    return piece && p_ < size_ && (std::isdigit(static_cast<unsigned char>(data_[p_])) || data_[p_] == '-');
 }
 
 void TPADSReader::ReadLogicPartSection(TPadsLogicSheet& sheet) {

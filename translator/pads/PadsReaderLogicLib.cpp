@@ -34,6 +34,48 @@ int32_t FieldInteger(const std::vector<AnsiString>& fields, size_t index) {
 
 }  // namespace
 
+AnsiString PadsLibraryHeaderVersion(const AnsiString& header, const char* kindWord) {
+    const AnsiString upper = UpperCase(header);
+    const AnsiString word = UpperCase(AnsiString(kindWord)) + "-V";
+    const size_t at = upper.find(word);
+    if (at == AnsiString::npos) return AnsiString();
+    size_t end = at + word.size();
+    while (end < upper.size() && upper[end] != '*' && upper[end] != '-' && upper[end] != ' ') ++end;
+    return "V" + upper.substr(at + word.size(), end - at - word.size());
+}
+
+bool IsReadablePadsLibraryVersion(const AnsiString& version) {
+    if (version.size() < 2) return false;
+    double number = 0;
+    return TryStrToFloat(version.substr(1), number) && number >= 4;
+}
+
+// The header of a Logic library: refused with an error line when it is not
+// of the kind or of a version before V4; a version after V4 is read with the
+// 2007 layout and named in a warning.
+bool TPADSReader::CheckLibraryHeader(const AnsiString& header, const char* kindWord, const char* what,
+                                     bool& layout2007) {
+    layout2007 = false;
+    const AnsiString version = PadsLibraryHeaderVersion(header, kindWord);
+    if (version.empty()) {
+        Log(AnsiString("The file is not a PADS ") + what + ": its first line does not hold " + kindWord +
+                " (found: " + header + ").",
+            2);
+        return false;
+    }
+    if (!IsReadablePadsLibraryVersion(version)) {
+        Log(AnsiString("The PADS ") + what + " version " + version + " is not read (V4 and later are).", 2);
+        return false;
+    }
+    if (version == "V4") return true;
+    layout2007 = true;
+    Log(AnsiString("The PADS ") + what + " version " + version +
+            " is newer than V4: it is read with the 2007 layout (a TIMESTAMP line, GATE blocks with a decal and a "
+            "pin per line).",
+        1);
+    return true;
+}
+
 bool TPADSReader::ReadHostNumber(int32_t& value) {
     double v = 0;
     if (!ReadNumber(v)) return false;
@@ -341,14 +383,130 @@ bool TPADSReader::ReadLibraryPartDef(TPadsLibPartDef& def) {
     return true;
 }
 
+// The 2007 layout of a part type:
+//   NAME DECAL[:DECAL...] I|M FAMILY attributes gates signalPins pinNames value
+//   TIMESTAMP yyyy.mm.dd.hh.mm.ss          (may be missing)
+//   "attribute name" value                 (one line each)
+//   GATE decals pins swap                  (per gate, then one decal name a line
+//   DECAL                                   and one "number swap type [name]"
+//   1 0 U                                   line per pin)
+//   SIGPIN number [swap] signal            (per signal pin)
+//   pin names, blank-separated
+// Every item ends at its line end, as the V4 reader's do.
+bool TPADSReader::ReadLibraryPartDef2007(TPadsLibPartDef& def) {
+    ReadString(def.Name);
+    AnsiString decals;
+    ReadString(decals);
+    def.SetDecalNames(decals);
+    if (def.DecalNames.Count() == 0) return false;
+    AnsiString units;
+    ReadString(units);
+    if (units == "M")
+        def.Units = cPadsUnitsMetric;
+    else if (units == "I")
+        def.Units = cPadsUnitsMils;
+    else
+        return false;
+    ReadString(def.LogicFamily);
+    std::vector<int32_t> counts;
+    while (kind_ == tkInteger && counts.size() < 6) {
+        int32_t v = 0;
+        ReadInteger(v);
+        counts.push_back(v);
+    }
+    if (counts.size() < 4 || !AtLineEnd()) return false;
+    const int32_t attributes = counts[0], gates = counts[1], signalPins = counts[2], pinNames = counts[3];
+    if (counts.size() > 4) def.Value = counts[4];
+    SkipLineEnds();
+    if (TokenIs("TIMESTAMP")) {
+        SkipRestOfLine();
+        SkipLineEnds();
+    }
+    for (int32_t i = 0; i < attributes && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
+        SkipLineEnds();
+        if (kind_ == tkSection) return false;
+        auto* attribute = new TPadsLogicAttribute;
+        ReadFieldLine(attribute->Name, attribute->Value);
+        def.Attributes.push_back(attribute);
+        if (!MadeProgress(mark, "a part-type attribute")) return false;
+    }
+    for (int32_t g = 0; g < gates; ++g) {
+        SkipLineEnds();
+        if (!TokenIs("GATE")) return false;
+        NextToken();
+        int32_t decalCount = 0, pins = 0;
+        auto* gate = new TPadsLibGateDef;
+        def.GateDefs.push_back(gate);
+        if (!ReadInteger(decalCount) || !ReadInteger(pins)) return false;
+        if (kind_ == tkInteger) ReadInteger(gate->Value);
+        if (!AtLineEnd()) SkipRestOfLine();
+        for (int32_t d = 0; d < decalCount; ++d) {
+            const size_t mark = Mark();
+            SkipLineEnds();
+            if (kind_ == tkSection || AtEndOfFile()) return false;
+            AnsiString name;
+            ReadString(name);
+            gate->DecalNames.Add(name);
+            if (!AtLineEnd()) SkipRestOfLine();
+            if (!MadeProgress(mark, "a gate decal")) return false;
+        }
+        for (int32_t k = 0; k < pins; ++k) {
+            const size_t mark = Mark();
+            SkipLineEnds();
+            if (kind_ == tkSection || AtEndOfFile()) return false;
+            auto* pin = new TPadsPinDef;
+            gate->PinDefs.push_back(pin);
+            if (!ReadInteger(pin->PinNumber) || !ReadInteger(pin->SwapNumber)) return false;
+            if (!AtLineEnd()) ReadString(pin->PinType);
+            if (!AtLineEnd()) ReadString(pin->PinName);
+            if (!AtLineEnd()) SkipRestOfLine();
+            if (!MadeProgress(mark, "a gate pin")) return false;
+        }
+    }
+    for (int32_t i = 0; i < signalPins; ++i) {
+        SkipLineEnds();
+        if (!TokenIs("SIGPIN")) return false;
+        NextToken();
+        std::vector<AnsiString> fields;
+        while (!AtLineEnd()) {
+            AnsiString f;
+            ReadString(f);
+            fields.push_back(f);
+        }
+        auto* pin = new TPadsLogicSignalPin;
+        def.SignalPins.push_back(pin);
+        if (fields.size() < 2 || !TryStrToInt(fields[0], pin->PinNumber)) return false;
+        if (fields.size() > 2 && TryStrToInt(fields[1], pin->SwapNumber))
+            pin->SignalName = fields[2];
+        else
+            pin->SignalName = fields.back();
+    }
+    for (int32_t i = 0; i < pinNames && !AtEndOfFile(); ++i) {
+        const size_t mark = Mark();
+        if (kind_ == tkLineEnd) SkipLineEnds();
+        if (kind_ == tkSection) return false;
+        AnsiString name;
+        ReadString(name);
+        def.PinNames.Add(name);
+        if (!MadeProgress(mark, "a pin name")) return false;
+    }
+    if (pinNames > 0) def.BuildPinNameTable();
+    return true;
+}
+
 bool TPADSReader::LoadPartTypeLibrary(const AnsiString& fileName, TPadsLibPartDefList& list) {
-    if (!OpenFile(fileName)) return false;
+    if (!OpenFile(fileName)) {
+        Log("The part-type library " + fileName + " cannot be opened.", 2);
+        return false;
+    }
     bool result = false;
     try {
         NextToken();
         AnsiString header;
         ReadString(header);
-        if (header.find("PADS-LIBRARY-PART-TYPES-V4") != AnsiString::npos) {
+        bool layout2007 = false;
+        if (CheckLibraryHeader(header, "PADS-LIBRARY-PART-TYPES", "part-type library", layout2007)) {
             for (;;) {
                 SkipRestOfLine();
                 SkipLineEnds();
@@ -357,13 +515,19 @@ bool TPADSReader::LoadPartTypeLibrary(const AnsiString& fileName, TPadsLibPartDe
                     break;
                 }
                 if (AtEndOfFile()) break;
+                const int32_t line = line_;
                 auto* def = new TPadsLibPartDef;
-                if (!ReadLibraryPartDef(*def)) {
+                if (!(layout2007 ? ReadLibraryPartDef2007(*def) : ReadLibraryPartDef(*def))) {
+                    Log("The part type '" + def->Name + "' of line " + IntToStr(line) +
+                            " could not be read: it and the part types after it are not loaded.",
+                        2);
                     delete def;
                     break;
                 }
                 const AnsiString name = def->Name;
-                list.AddPadsItemObject(name, def);
+                if (list.AddPadsItemObject(name, def) < 0)
+                    Log("A second part type '" + name + "' (line " + IntToStr(line) + ") is left out: the first is kept.",
+                        1);
             }
         }
     } catch (const std::exception& e) {
@@ -470,6 +634,12 @@ TPadsLogicDecal* TPADSReader::ReadLibraryLogicDecal() {
         delete decal;
         return nullptr;
     }
+    // The 2007 layout ends the header line here and puts a TIMESTAMP line
+    // before the two font lines.
+    if (kind_ == tkLineEnd) {
+        NextToken();
+        if (TokenIs("TIMESTAMP")) SkipRestOfLine();
+    }
     decal->Font1.reset(ReadFont());
     decal->Font2.reset(ReadFont());
     for (int32_t i = 0; i < labels && !AtEndOfFile(); ++i) {
@@ -526,13 +696,17 @@ TPadsLogicDecal* TPADSReader::ReadLibraryLogicDecal() {
 }
 
 bool TPADSReader::LoadSchDecalLibrary(const AnsiString& fileName, TPadsLogicDecalList& list) {
-    if (!OpenFile(fileName)) return false;
+    if (!OpenFile(fileName)) {
+        Log("The CAE decal library " + fileName + " cannot be opened.", 2);
+        return false;
+    }
     bool result = false;
     try {
         NextToken();
         AnsiString header;
         ReadString(header);
-        if (header.find("PADS-LIBRARY-SCH-DECALS-V4") != AnsiString::npos) {
+        bool layout2007 = false;
+        if (CheckLibraryHeader(header, "PADS-LIBRARY-SCH-DECALS", "CAE decal library", layout2007)) {
             for (;;) {
                 SkipRestOfLine();
                 SkipLineEnds();
@@ -542,8 +716,14 @@ bool TPADSReader::LoadSchDecalLibrary(const AnsiString& fileName, TPadsLogicDeca
                 }
                 if (AtEndOfFile()) break;
                 const size_t before = p_;
+                const int32_t line = line_;
                 TPadsLogicDecal* decal = ReadLibraryLogicDecal();
-                if (!decal) break;
+                if (!decal) {
+                    Log("The decal of line " + IntToStr(line) +
+                            " could not be read: it and the decals after it are not loaded.",
+                        2);
+                    break;
+                }
                 const AnsiString name = decal->Name;
                 list.AddPadsItemObject(name, decal);
                 if (p_ == before) break;

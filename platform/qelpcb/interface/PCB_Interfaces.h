@@ -182,6 +182,71 @@ struct IPCB_Text : IPCB_Primitive {
     virtual HRESULT SetStyleFlag(bool on) = 0;
 };
 
+// A measured point of a dimension: the object it is taken from (nil for a
+// free point), the point, and the anchor on that object (-1 for none).
+struct TDimensionReference {
+    TPCBHandle Object = nullptr;
+    TCoord X = 0, Y = 0;
+    int32_t Anchor = -1;
+};
+
+// A linear dimension (object kind 13 made with dimension kind 1): the
+// distance between its two references, measured along its rotation. The
+// dimension text's own font and place are kept with it (the CADSTAR import
+// builds its dimensions through this interface).
+struct IPCB_LinearDimension : IPCB_Primitive {
+    static constexpr GUID IID{0x6B1D2E47, 0x3C85, 0x4A0F, {0x9E, 0x21, 0x57, 0xD4, 0x0B, 0x8A, 0x36, 0xC2}};
+    virtual HRESULT GetReferencesCount(int32_t& count) = 0;  // the references it measures between (2)
+    virtual HRESULT GetReference(int32_t index, TDimensionReference& reference) = 0;
+    virtual HRESULT SetReference(int32_t index, const TDimensionReference& reference) = 0;
+    virtual HRESULT GetRotation(double& degrees) = 0;
+    virtual HRESULT SetRotation(double degrees) = 0;
+    // 0 arrows inside the extension lines, 1 outside.
+    virtual HRESULT GetArrowPosition(int32_t& position) = 0;
+    virtual HRESULT SetArrowPosition(int32_t position) = 0;
+    // The gap between a reference and its extension line, and how far the
+    // extension line runs past the dimension line.
+    virtual HRESULT GetExtensionOffset(TCoord& v) = 0;
+    virtual HRESULT SetExtensionOffset(TCoord v) = 0;
+    virtual HRESULT GetExtensionLineExtension(TCoord& v) = 0;
+    virtual HRESULT SetExtensionLineExtension(TCoord v) = 0;
+    virtual HRESULT GetArrowSize(TCoord& v) = 0;
+    virtual HRESULT SetArrowSize(TCoord v) = 0;
+    // Unit codes: 0 mils, 1 inches, 2 millimetres, 3 centimetres, 4 points,
+    // 5 the board's unit (the value of a new dimension).
+    virtual HRESULT GetTextDimensionUnit(int32_t& unit) = 0;
+    virtual HRESULT SetTextDimensionUnit(int32_t unit) = 0;
+    // The gap between the dimension line and its text, and where the text
+    // goes (0 where the host puts it).
+    virtual HRESULT GetTextGap(TCoord& v) = 0;
+    virtual HRESULT SetTextGap(TCoord v) = 0;
+    virtual HRESULT GetTextPosition(int32_t& position) = 0;
+    virtual HRESULT SetTextPosition(int32_t position) = 0;
+    virtual HRESULT GetUseTTFonts(bool& trueType) = 0;
+    virtual HRESULT SetUseTTFonts(bool trueType) = 0;
+    virtual HRESULT GetFontName(WideString& name) = 0;
+    virtual HRESULT SetFontName(const WideString& name) = 0;
+    virtual HRESULT GetBold(bool& bold) = 0;
+    virtual HRESULT SetBold(bool bold) = 0;
+    virtual HRESULT GetItalic(bool& italic) = 0;
+    virtual HRESULT SetItalic(bool italic) = 0;
+    virtual HRESULT GetFontID(int32_t& strokeFont) = 0;
+    virtual HRESULT SetFontID(int32_t strokeFont) = 0;
+    virtual HRESULT GetTextHeight(TCoord& v) = 0;
+    virtual HRESULT SetTextHeight(TCoord v) = 0;
+    virtual HRESULT GetTextLineWidth(TCoord& v) = 0;
+    virtual HRESULT SetTextLineWidth(TCoord v) = 0;
+    // The unit shown after the value, in the form of the format text ("10mil").
+    virtual HRESULT GetShowUnits(bool& on) = 0;
+    virtual HRESULT SetShowUnits(bool on) = 0;
+    virtual HRESULT GetTextFormat(WideString& format) = 0;
+    virtual HRESULT SetTextFormat(const WideString& format) = 0;  // at most 255 characters
+    virtual HRESULT GetTextX(TCoord& v) = 0;
+    virtual HRESULT SetTextX(TCoord v) = 0;
+    virtual HRESULT GetTextY(TCoord& v) = 0;
+    virtual HRESULT SetTextY(TCoord v) = 0;
+};
+
 // Pad shapes of the host: 0 none, 1 round, 2 rectangular, 3 octagonal, 9
 // rounded rectangle. Stack modes: 0 simple, 1 top-middle-bottom, 2 full stack.
 struct IPCB_Pad : IPCB_Primitive {

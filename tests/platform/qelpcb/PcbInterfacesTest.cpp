@@ -767,3 +767,66 @@ TEST_F(PcbInterfaces, RoomsOutlineSettingsPlaneRebuildsAndZoomRuns) {
     EXPECT_NE(dump.find("Outline (3 vertices): (0,0) (1000,0) (2000,1000) (0,0)"), std::string::npos);
     rule = nullptr, room = nullptr, width = nullptr, outline = nullptr, polygon = nullptr;
 }
+
+namespace {
+
+// A linear dimension made by the factory (dimension kind 1): two references
+// made when set, its settings kept as given, the unit code within its range.
+TEST_F(PcbInterfaces, ALinearDimensionKeepsItsReferencesAndSettings) {
+    IPCB_Primitive* raw = nullptr;
+    ASSERT_EQ(server_->PCBObjectFactory(13, 1, 0, raw), S_OK);
+    ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+    ComPtr<IPCB_LinearDimension> dim = object.as<IPCB_LinearDimension>();
+    ASSERT_TRUE(dim);
+    raw = nullptr;
+    ASSERT_EQ(server_->PCBObjectFactory(13, 2, 0, raw), S_OK);
+    ComPtr<IPCB_Primitive> angular = ComPtr<IPCB_Primitive>::attach(raw);
+    EXPECT_FALSE(angular.as<IPCB_LinearDimension>()) << "only linear dimensions answer it";
+
+    int32_t count = 0;
+    ASSERT_EQ(dim->GetReferencesCount(count), S_OK);
+    EXPECT_EQ(count, 2);
+    TDimensionReference r;
+    r.X = 7;
+    ASSERT_EQ(dim->GetReference(1, r), S_OK);
+    EXPECT_EQ(r.Object, nullptr);
+    EXPECT_EQ(r.X, 0);
+    EXPECT_EQ(r.Anchor, -1);
+    EXPECT_NE(dim->GetReference(2, r), S_OK);
+    EXPECT_NE(dim->SetReference(-1, r), S_OK);
+
+    PcbHandle track = PCB(CreateObject)(4);
+    TDimensionReference onTrack{track, 100, 200, 3};
+    ASSERT_EQ(dim->SetReference(1, onTrack), S_OK);
+    TDimensionReference back;
+    ASSERT_EQ(dim->GetReference(1, back), S_OK);
+    EXPECT_EQ(back.Object, track);
+    EXPECT_EQ(back.X, 100);
+    EXPECT_EQ(back.Y, 200);
+    EXPECT_EQ(back.Anchor, 3);
+    ASSERT_EQ(dim->GetReference(0, back), S_OK);
+    EXPECT_EQ(back.Object, nullptr) << "the reference before a set one is made empty";
+    int local = 0;
+    EXPECT_NE(dim->SetReference(0, TDimensionReference{&local, 0, 0, -1}), S_OK) << "not an object of the editor";
+
+    int32_t unit = 0;
+    ASSERT_EQ(dim->GetTextDimensionUnit(unit), S_OK);
+    EXPECT_EQ(unit, 5);
+    EXPECT_EQ(dim->SetTextDimensionUnit(6), E_INVALIDARG);
+    ASSERT_EQ(dim->SetTextDimensionUnit(2), S_OK);
+    ASSERT_EQ(dim->GetTextDimensionUnit(unit), S_OK);
+    EXPECT_EQ(unit, 2);
+    ASSERT_EQ(dim->SetTextFormat(u"10mil"), S_OK);
+    WideString format;
+    ASSERT_EQ(dim->GetTextFormat(format), S_OK);
+    EXPECT_EQ(format, WideString(u"10mil"));
+    ASSERT_EQ(dim->SetExtensionOffset(11), S_OK);
+    ASSERT_EQ(dim->SetExtensionLineExtension(22), S_OK);
+    TCoord a = 0, b = 0;
+    ASSERT_EQ(dim->GetExtensionOffset(a), S_OK);
+    ASSERT_EQ(dim->GetExtensionLineExtension(b), S_OK);
+    EXPECT_EQ(a, 11);
+    EXPECT_EQ(b, 22);
+}
+
+}  // namespace

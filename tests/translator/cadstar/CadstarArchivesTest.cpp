@@ -210,6 +210,12 @@ TEST(CadstarArchives, FileKinds) {
         {WriteTemp("archive.txt", "(CADSTARPCB (HEADER (FORMAT LAYOUT 2 8)))"), cfkNone},
         {WriteTemp("headless.lib", "# FORMAT 32\n\n.END\n"), cfkPartsLibrary},
         {WriteTemp("badhead.lib", "# FORMAT 32\n.;no name\n.END\n"), cfkNone},
+        // Library export services write format 31 framed by lone "#" lines.
+        {WriteTemp("export.lib", "#\r\n# Format 31\r\n#\r\n\r\n.R (FP) ;x\r\n.END\r\n"), cfkPartsLibrary},
+        {WriteTemp("upper31.lib", "# FORMAT 31\n.END\n"), cfkPartsLibrary},
+        {WriteTemp("framed32.lib", "#\n# FORMAT 32\n.END\n"), cfkPartsLibrary},
+        {WriteTemp("format30.lib", "# Format 30\n.END\n"), cfkNone},
+        {WriteTemp("onlyhash.lib", "#\n#\n.END\n"), cfkNone},
         {WriteTemp("random.cpa", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), cfkNone},
     };
     for (const TKindCase& c : cases) EXPECT_EQ(GetCADSTARFileKind(c.Path), c.Kind) << c.Path;

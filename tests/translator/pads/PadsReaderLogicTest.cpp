@@ -238,3 +238,201 @@ TEST(PadsPartTypeLibrary, RejectsHeadersAndBadUnits) {
         folder.Write("d.c", "*PADS-LIBRARY-SCH-DECALS-V4*\nD1 0 0 0 0 0 0 1 9999 0 9999 0 F\nF2\n0 0 0 1 1 1 F\n"),
         decals));
 }
+
+// The real part-type library of the 2007 layout: a TIMESTAMP line, GATE
+// blocks with one decal and one pin per line.
+TEST(PadsPartTypeLibrary, TheReal2007LibraryLoadsEveryPartWithAWarningNamingItsVersion) {
+    const std::string path = RealFile("pads_logic_lib/drl_passives.p");
+    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    ComPtr<TRecordingLog> log(new TRecordingLog);
+    TPADSReader reader;
+    reader.LogSection = log;
+    TPadsLibPartDefList list;
+    ASSERT_TRUE(reader.LoadPartTypeLibrary(path, list)) << log->Dump(0);
+    EXPECT_EQ(log->Count(0), 0) << log->Dump(0);
+    EXPECT_EQ(log->Count(1), 1) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "version V2007 is newer than V4")) << log->Dump(1);
+    ASSERT_EQ(list.Count(), 4);
+    struct TExpected {
+        const char* name;
+        const char* decals;
+        size_t attributes, gateDecals;
+        int32_t gateSwap;
+        const char* value;
+    };
+    const TExpected expected[] = {
+        {"CAPACITOR-SMALL", "0603,0805", 9, 4, 0, "10uF"},
+        {"INDUCTOR", "0603", 8, 1, 0, "Ferrite"},
+        {"LED", "0603-POLERIZED", 9, 2, 0, ""},
+        {"RESISTOR-SMALL", "0603,0805", 8, 4, 1, "681"},
+    };
+    for (const TExpected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const TPadsLibPartDef* part = list.FindAs<TPadsLibPartDef>(e.name);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->DecalNames.CommaText(), e.decals);
+        EXPECT_EQ(part->Units, cPadsUnitsMils);
+        EXPECT_EQ(part->Attributes.size(), e.attributes);
+        ASSERT_EQ(part->GateDefs.size(), 1u);
+        EXPECT_EQ(static_cast<size_t>(part->GateDefs[0]->DecalNames.Count()), e.gateDecals);
+        EXPECT_EQ(part->GateDefs[0]->Value, e.gateSwap);
+        ASSERT_EQ(part->GateDefs[0]->PinDefs.size(), 2u);
+        EXPECT_EQ(part->GateDefs[0]->PinDefs[1]->PinNumber, 2);
+        EXPECT_EQ(part->GateDefs[0]->PinDefs[1]->PinType, "U");
+        std::string value;
+        for (const TPadsLogicAttribute* a : part->Attributes)
+            if (a->Name == "Value") value = a->Value;
+        EXPECT_EQ(value, e.value);
+    }
+    // A value of several words keeps its inner blanks.
+    const TPadsLibPartDef* resistor = list.FindAs<TPadsLibPartDef>("RESISTOR-SMALL");
+    EXPECT_EQ(resistor->Attributes[4]->Name, "Description");
+    EXPECT_EQ(resistor->Attributes[4]->Value, "RES BODY:150  CENTERS:600");
+    EXPECT_EQ(resistor->GateDefs[0]->DecalNames.Strings(0), "RESZ-H-SMALL");
+}
+
+TEST(PadsSchDecalLibrary, TheReal2007DecalLibraryLoadsEveryDecalWithItsLabelsPiecesAndTerminals) {
+    const std::string path = RealFile("pads_logic_lib/drl_passives.c");
+    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    ComPtr<TRecordingLog> log(new TRecordingLog);
+    TPADSReader reader;
+    reader.LogSection = log;
+    TPadsLogicDecalList decals;
+    ASSERT_TRUE(reader.LoadSchDecalLibrary(path, decals)) << log->Dump(0);
+    EXPECT_EQ(log->Count(0), 0) << log->Dump(0);
+    EXPECT_EQ(log->Count(1), 1) << log->Dump(1);
+    EXPECT_EQ(decals.Count(), 11);
+    struct TExpected {
+        const char* name;
+        int labels, pieces, terminals;
+        const char* firstPinDecal;
+    };
+    for (const TExpected& e : std::vector<TExpected>{{"CAP-SMALL", 4, 2, 2, "PINVRTS"},
+                                                     {"CAPA-SMALL", 4, 2, 2, "PINVRTS"},
+                                                     {"LED", 4, 8, 2, "PINSHORT"},
+                                                     {"LED-V", 4, 8, 2, "PIN"},
+                                                     {"RESZ-V-SMALL", 4, 1, 2, "PINVRTS"}}) {
+        SCOPED_TRACE(e.name);
+        const TPadsLogicDecal* d = decals.FindAs<TPadsLogicDecal>(e.name);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(static_cast<int>(d->Labels.size()), e.labels);
+        EXPECT_EQ(d->PieceCount(), e.pieces);
+        ASSERT_EQ(d->TerminalCount(), e.terminals);
+        EXPECT_EQ(d->GetTerminal(0)->PinDecalName, e.firstPinDecal);
+        ASSERT_NE(d->Font1, nullptr);
+        EXPECT_EQ(d->Font1->FontName, "Default Font");
+    }
+    const TPadsLogicDecal* cap = decals.FindAs<TPadsLogicDecal>("CAP-SMALL");
+    EXPECT_EQ(cap->FindLabel("REF-DES")->Position.X, 500000);  // 50 mil in host units
+    // The second terminal, turned over (orientation 4), 250 mil down.
+    EXPECT_EQ(cap->GetTerminal(1)->Position.Y, -2500000);
+    EXPECT_EQ(cap->GetTerminal(1)->RawOrientation, 4);
+    // An arc corner of CAPA-SMALL's second piece and its text.
+    const TPadsLogicDecal* capa = decals.FindAs<TPadsLogicDecal>("CAPA-SMALL");
+    ASSERT_EQ(capa->GetPiece(1)->CornerCount(), 2);
+    EXPECT_FALSE(capa->GetPiece(1)->GetCorner(0)->IsStraight);
+    EXPECT_EQ(capa->Texts.size(), 1u);
+}
+
+TEST(PadsLogicLibraries, HeadersOfEachVersionAreReadOrRefusedWithALogLine) {
+    struct TCase {
+        const char* header;
+        bool partTypes;  // else decals
+        bool read;
+        int errors, warnings;
+    };
+    const TCase cases[] = {
+        {"*PADS-LIBRARY-PART-TYPES-V4*", true, true, 0, 0},
+        {"*PADS-LIBRARY-PART-TYPES-V2007*", true, true, 0, 1},
+        {"*PADS-LIBRARY-PART-TYPES-V9.5*", true, true, 0, 1},
+        {"*PADS-LIBRARY-PART-TYPES-V3*", true, false, 1, 0},
+        {"*PADS-LIBRARY-SCH-DECALS-V4*", true, false, 1, 0},
+        {"*PADS-LIBRARY-SCH-DECALS-V4*", false, true, 0, 0},
+        {"*PADS-LIBRARY-SCH-DECALS-V2007*", false, true, 0, 1},
+        {"*PADS-LIBRARY-PART-TYPES-V4*", false, false, 1, 0},
+    };
+    TempFolder folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + (c.partTypes ? " as part types" : " as decals"));
+        const std::string file = folder.Write("lib.txt", std::string(c.header) + "\n\n*END*\n");
+        ComPtr<TRecordingLog> log(new TRecordingLog);
+        TPADSReader reader;
+        reader.LogSection = log;
+        TPadsLibPartDefList parts;
+        TPadsLogicDecalList decals;
+        const bool read = c.partTypes ? reader.LoadPartTypeLibrary(file, parts) : reader.LoadSchDecalLibrary(file, decals);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(log->Count(0), c.errors) << log->Dump(0);
+        EXPECT_EQ(log->Count(1), c.warnings) << log->Dump(1);
+    }
+}
+
+TEST(PadsPartTypeLibrary, A2007PartTypeWithSignalPinsAndPinNamesAndOneCutShort) {
+    TempFolder folder;
+    const std::string file = folder.Write(
+        "g.p",
+        "*PADS-LIBRARY-PART-TYPES-V2007*\n\n"
+        "NAND2 DIP14 I TTL 1 2 1 4 0\n"
+        "TIMESTAMP 2010.01.01.00.00.00\n"
+        "\"Description\" Two gates\n"
+        "GATE 2 2 1\nNANDA\nNANDB\n1 1 I IN1\n2 1 O\n"
+        "GATE 1 2 1\nNANDA\n3 2 I\n4 2 O OUT2\n"
+        "SIGPIN 14 VCC\n"
+        "A1 Y1 A2 Y2\n\n"
+        "CUT DIP8 I TTL 0 1 0 0 0\n"
+        "GATE 1 3 0\nX\n1 0 U\n\n*END*\n");
+    ComPtr<TRecordingLog> log(new TRecordingLog);
+    TPADSReader reader;
+    reader.LogSection = log;
+    TPadsLibPartDefList list;
+    // The second part type announces three pins and has one: it is refused.
+    EXPECT_FALSE(reader.LoadPartTypeLibrary(file, list));
+    EXPECT_TRUE(log->Contains(0, "The part type 'CUT' of line")) << log->Dump(0);
+    ASSERT_EQ(list.Count(), 1);
+    const TPadsLibPartDef* nand = list.FindAs<TPadsLibPartDef>("NAND2");
+    ASSERT_NE(nand, nullptr);
+    ASSERT_EQ(nand->GateDefs.size(), 2u);
+    EXPECT_EQ(nand->GateDefs[0]->DecalNames.CommaText(), "NANDA,NANDB");
+    EXPECT_EQ(nand->GateDefs[1]->PinDefs[0]->SwapNumber, 2);
+    ASSERT_EQ(nand->SignalPins.size(), 1u);
+    EXPECT_EQ(nand->SignalPins[0]->PinNumber, 14);
+    EXPECT_EQ(nand->SignalPins[0]->SignalName, "VCC");
+    // Four pin names for four pins: they replace the names of the pin lines.
+    EXPECT_EQ(nand->GateDefs[0]->PinDefs[0]->PinName, "A1");
+    EXPECT_EQ(nand->GateDefs[1]->PinDefs[1]->PinName, "Y2");
+}
+
+// The real Logic export's line items announce no pieces and are followed by
+// one: each is read as its item's piece, with one warning per item.
+TEST(PadsLogicDesign, UnannouncedPiecesOfALineItemAreItsOwn) {
+    const std::string path = RealFile("pads_logic/issue24284_multisheet_text.txt");
+    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    TLoaded l = LoadPads(path);
+    ASSERT_TRUE(l.Result);
+    EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
+    EXPECT_EQ(l.Log->Count(1), 4) << l.Log->Dump(1);  // the version and the three items
+    ASSERT_EQ(l.S().GetSheetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TPadsLogicSheet* sheet = l.S().GetSheet(i);
+        ASSERT_EQ(sheet->Lines.size(), 1u);
+        const TPadsLogicLine* line = sheet->Lines[0];
+        EXPECT_EQ(line->Name, "SHEET" + std::to_string(i + 1) + "_MARKER");
+        ASSERT_EQ(line->PieceCount(), 1);
+        EXPECT_EQ(line->GetPiece(0)->CornerCount(), 2);
+        EXPECT_EQ(line->GetPiece(0)->Width, 10);
+        EXPECT_EQ(sheet->Texts.size(), 2u);
+    }
+    EXPECT_TRUE(l.Log->Contains(1, "The line item 'SHEET2_MARKER' announces 0 pieces but 1 more follow it"))
+        << l.Log->Dump(1);
+    // A piece word that starts an item of its own (its second word is no
+    // number) stays an item.
+    TLoaded named = LoadText(
+        "*PADS-LOGIC-V2005.2*\n*SCH*\nUNITS 0\n*SHT* 1 S 0 R\n*CAE*\n\n*TEXT*\n\n*LINES*\n"
+        "A LINES 0 0 1 0\nOPEN 2 1 0\n0 0\n10 0\nOPEN LINES 5 5 1 0\nCLOSED 2 1 0\n0 0\n10 10\n*END*\n");
+    ASSERT_EQ(named.S().GetSheetCount(), 1);
+    const TPadsLogicSheet* sheet = named.S().GetSheet(0);
+    ASSERT_EQ(sheet->Lines.size(), 2u);
+    EXPECT_EQ(sheet->Lines[1]->Name, "OPEN");
+    EXPECT_EQ(sheet->Lines[0]->PieceCount(), 1);
+    EXPECT_EQ(named.Log->Count(1), 0) << named.Log->Dump(1);
+}

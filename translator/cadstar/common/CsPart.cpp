@@ -235,19 +235,45 @@ AnsiString UpperExtension(const AnsiString& fileName) {
 }
 }  // namespace
 
+namespace {
+// The format of a format line: "# FORMAT 32", or "# Format 31" as library
+// export services write it (any case); 0 for any other line.
+int FormatOfLine(const AnsiString& line) {
+    if (line == "# FORMAT 32") return 32;
+    if (UpperCase(line) == "# FORMAT 31") return 31;
+    return 0;
+}
+
+// The file's format line: its first non-empty line, or the first after the
+// lone "#" lines that frame it; nil when the file has none.
+const AnsiString* FormatLine(const std::vector<AnsiString>& lines) {
+    for (const AnsiString& l : lines) {
+        if (l.empty() || l == "#") continue;
+        return &l;
+    }
+    return nullptr;
+}
+}  // namespace
+
+int PartsLibraryFormat(const AnsiString& fileName) {
+    std::vector<AnsiString> lines;
+    if (!ReadRawLines(fileName, lines)) return 0;
+    const AnsiString* line = FormatLine(lines);
+    return line ? FormatOfLine(*line) : 0;
+}
+
 bool IsCADSTARPartsLibrary(const AnsiString& fileName) {
     std::vector<AnsiString> lines;
     if (!ReadRawLines(fileName, lines)) return false;
-    const AnsiString* first = nullptr;
+    const AnsiString* first = FormatLine(lines);
     const AnsiString* last = nullptr;
     const AnsiString* firstPart = nullptr;
     for (const AnsiString& l : lines) {
         if (l.empty()) continue;
-        if (!first) first = &l;
         last = &l;
         if (!firstPart && l[0] == '.' && l != ".END") firstPart = &l;
     }
-    if (!first || *first != "# FORMAT 32" || *last != ".END") return false;
+    if (!first || !FormatOfLine(*first) || !last || *last != ".END") return false;
     if (!firstPart) return true;
     TNamePair header;
     double number = 0;

@@ -79,5 +79,8 @@ enum TCsFileKind : int {
     cfkFootprintText = 6,
 };
 
+// The format number of a parts library's format line (32, or 31 for the
+// files of library export services, which read the same way); 0 for none.
+int PartsLibraryFormat(const AnsiString& fileName);
 bool IsCADSTARPartsLibrary(const AnsiString& fileName);
 int GetCADSTARFileKind(const AnsiString& fileName);

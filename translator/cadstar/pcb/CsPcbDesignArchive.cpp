@@ -58,12 +58,11 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
         AddParsedTo<TCsDocSymbol>(DocSymbols, child);
         return 1;
     }
-    static const char* const counted[] = {"DIMENSIONS"};
-    for (const char* k : counted)
-        if (keyword == k) {
-            Pending.Add(keyword);
-            return 1;
-        }
+    if (keyword == "DIMENSIONS") {
+        Pending.Add(keyword);
+        Dimensions.ParseNode(&child);
+        return 1;
+    }
     return 0;
 }
 
@@ -134,6 +133,17 @@ void TCsLayout::TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assign
         TranslateDocSymbol(*doc, list, library, assignments);
         FlushMessagesToLogSection("Translate documentation symbol \"" + doc->Id + "\"");
         AddPrimitivesToBoard(list, board);
+    }
+}
+
+void TCsLayout::TranslateDimensions(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
+    if (Dimensions.LinearDimensions.empty()) return;
+    MainText(status, "Translate dimensions...");
+    for (const auto& dimension : Dimensions.LinearDimensions) {
+        ClearMessages();
+        if (ComPtr<IPCB_Primitive> host = dimension->CreateHostDimension(assignments))
+            OleCheck(board->AddPCBObject(host.get()));
+        FlushMessagesToLogSection("Translate dimension \"" + dimension->Reference + "\"");
     }
 }
 
@@ -212,6 +222,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
         for (auto& f : Figures) f->Translate(list, assignments);
         AddPrimitivesToBoard(list, board);
     }
+    TranslateDimensions(board, assignments, status);
     RebuildPours(board, status);
 }
 

@@ -1,14 +1,13 @@
 // The PCB layout root: part definitions and the LAYOUT record, and the
 // translation of a layout into a host board in its fixed order of steps.
-// Dimensions are only counted until their own translation reads them; the
-// other layout records are read. Every record kind is
-// counted as read, for the model dump.
+// Every record kind is counted as read, for the model dump.
 #pragma once
 
 #include "CsComponentDef.h"
 #include "CsPcbArchive.h"
 #include "CsPcbBoardItems.h"
 #include "CsPcbComponents.h"
+#include "CsPcbDimensions.h"
 
 class TCsLayout : public TCsObject {
 public:
@@ -20,6 +19,7 @@ public:
     TCsList<TCsPcbTemplate> Templates;
     TCsList<TCsFigure> Coppers;  // TCsPcbCopper
     TCsList<TCsDocSymbol> DocSymbols;
+    TCsDimensionMgr Dimensions;
     TCsRecordCounts Pending;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
@@ -44,6 +44,7 @@ private:
     void TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
     void TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
                              const TCsPcbLibrary& library);
+    void TranslateDimensions(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
 };
 
 class TCsPcbDesignArchive : public TCsPcbArchive {

@@ -1,5 +1,7 @@
 #include "CsSchArchive.h"
 
+#include "CsSchFigure.h"
+
 int TCsSchCodeDefs::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TERMINALCODE") return TerminalCodes.AddNew(child);
     return TCsCodeDefs::HandleChild(keyword, child);
@@ -24,7 +26,7 @@ int TCsSchAssignments::HandleChild(const AnsiString& keyword, TNode& child) {
 }
 
 int TCsSchSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
+    if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
     if (keyword == "TERMINAL") return AddParsedTo<TCsTerminal>(Terminals, child);
     if (keyword == "TEXTLOC") return AddParsedTo<TCsTextLoc>(TextLocs, child);

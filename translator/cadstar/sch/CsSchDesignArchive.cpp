@@ -1,5 +1,8 @@
 #include "CsSchDesignArchive.h"
 
+#include "CsSchFigure.h"
+#include "SchTranslateUtils.h"
+
 #include <algorithm>
 
 bool TCsSheet::ParseTokens(TStringTokenizer& t) {
@@ -77,6 +80,47 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         TCsQuotedValue value;
         if (!value.ParseNode(&child)) return 0;
         CompName = value.Value;
+        if (TNode* location = child.FindChild("ATTRLOC")) HasCompNameLocation = CompNameLocation.ParseNode(location);
+        return 1;
+    }
+    if (keyword == "ORIENT") return ReadNodeDouble(child, Orientation);
+    if (keyword == "MIRROR") {
+        Mirror = true;
+        return 1;
+    }
+    if (keyword == "ATTR") return AddParsedTo<TCsAttribute>(Attributes, child);
+    if (keyword == "GATE") {
+        GateName = FirstQuoted(child.Value);
+        return !GateName.empty();
+    }
+    if (keyword == "PINNUM") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        int32_t terminal = 0, pin = 0;
+        if (!t.TryReadInteger(terminal) || !t.TryReadInteger(pin)) return 0;
+        PinNumbers.emplace_back(terminal, pin);
+        return 1;
+    }
+    if (keyword == "SYMPINNAME" || keyword == "SYMPINLABEL") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        int32_t terminal = 0;
+        if (!t.TryReadInteger(terminal)) return 0;
+        const AnsiString name = FirstQuoted(child.Value);
+        if (name.empty()) return 0;
+        (keyword == "SYMPINNAME" ? PinNames : PinLabels).emplace_back(terminal, name);
+        return 1;
+    }
+    if (keyword == "SYMBOLVARIANT") {
+        if (child.FindChild("SIGNALREF")) {
+            IsSignalRef = true;
+            return 1;
+        }
+        if (TNode* signal = child.FindChild("GLOBALSIGNAL")) {
+            SignalName = FirstQuoted(signal->Value);
+            IsGlobalSignal = !SignalName.empty();
+            return IsGlobalSignal;
+        }
         return 1;
     }
     if (keyword == "PARTREF") {
@@ -117,17 +161,143 @@ bool TCsSchNet::ParseTokens(TStringTokenizer& t) {
     return !Id.empty();
 }
 
-int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
-    if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
+bool TCsSchNetPoint::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    CodeId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !CodeId.empty() && !SheetId.empty();
+}
+
+int TCsSchNetPoint::HandleChild(const AnsiString& keyword, TNode& child) {
+    return keyword == "PT" ? Position.ParseNode(&child) : 0;
+}
+
+bool TCsSchBus::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    LineCodeId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !LineCodeId.empty() && !SheetId.empty();
+}
+
+int TCsSchBus::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword != "OPENSHAPE") return 0;
+    TCsSchShape shape;
+    if (!shape.ParseNode(&child)) return 0;
+    Path = shape.Points();
+    return 1;
+}
+
+bool TCsSchBusTerm::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    BusId = t.NextToken();
+    return !Id.empty() && !BusId.empty();
+}
+
+int TCsSchBusTerm::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return AddParsedTo<TCsPoint>(Points, child);
+    return keyword == "SIGLOC" ? 1 : 0;
+}
+
+bool TCsSchNetBlockTerm::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    BlockId = t.NextToken();
+    return !Id.empty() && !BlockId.empty() && t.TryReadInteger(TerminalNumber);
+}
+
+bool TCsSchDocSymbol::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    SymbolId = t.NextToken();
+    SheetId = t.NextToken();
+    return !Id.empty() && !SymbolId.empty() && !SheetId.empty();
+}
+
+int TCsSchDocSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "PT") return Origin.ParseNode(&child);
+    if (keyword == "SCALE") {
+        TStringTokenizer t(child.Value);
+        t.SetDelimiters(cArchiveBlanks);
+        double n = 1.0, d = 1.0;
+        if (!t.TryReadDouble(n) || !t.TryReadDouble(d)) return 0;
+        ScaleNumerator = n;
+        ScaleDenominator = d;
+        return 1;
+    }
     return 0;
 }
 
+bool TCsBlock::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    return !Id.empty();
+}
+
+int TCsBlock::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword.empty()) {
+        SheetId = FirstToken(child.Value);
+        return !SheetId.empty();
+    }
+    if (keyword == "CHILD") {
+        ChildSheetId = FirstToken(child.Value);
+        return !ChildSheetId.empty();
+    }
+    if (keyword == "PARENT") {
+        ParentSheetId = FirstToken(child.Value);
+        return !ParentSheetId.empty();
+    }
+    if (keyword == "CLONE") return 1;
+    if (keyword == "BLOCKNAME") {
+        Name = FirstQuoted(child.Value);
+        return 1;
+    }
+    if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
+    if (keyword == "TERMINAL") return AddParsedTo<TCsTerminal>(Terminals, child);
+    return 0;
+}
+
+int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
+    if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
+    if (keyword == "BLOCKTERM") return AddParsedTo<TCsSchNetBlockTerm>(BlockTerms, child);
+    if (keyword == "BUSTERM") return AddParsedTo<TCsSchBusTerm>(BusTerms, child);
+    if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
+    if (keyword == "JPT" || keyword == "DANGLER") {
+        auto point = std::make_unique<TCsSchNetPoint>();
+        point->IsJunction = keyword == "JPT";
+        if (!point->ParseNode(&child)) return 0;
+        Points.push_back(std::move(point));
+        return 1;
+    }
+    if (keyword == "SIGNAME") {
+        SignalName = FirstQuoted(child.Value);
+        return 1;
+    }
+    if (keyword == "NETCODE") {
+        NetCode = Trim(child.Value);
+        return !NetCode.empty();
+    }
+    if (keyword == "SIGNUM") {
+        SignalNumber = Trim(child.Value);
+        return 1;
+    }
+    return 0;
+}
+
+AnsiString TCsSchNet::DisplayName() const {
+    return SignalName.empty() ? SignalNumber : QuotedNameToHost(SignalName);
+}
+
 int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "FIGURE") return AddParsedTo<TCsFigure>(Figures, child);
+    if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
     if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
+    if (keyword == "BLOCK") Blocks.AddNew(child);
+    if (keyword == "BUS") Buses.AddNew(child);
+    if (keyword == "DOCSYMBOL") AddParsedTo<TCsSchDocSymbol>(DocSymbols, child);
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);
         return 1;

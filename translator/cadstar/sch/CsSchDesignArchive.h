@@ -33,8 +33,25 @@ public:
     AnsiString SymdefId;
     AnsiString SheetId;
     TCsPoint Position;
+    double Orientation = 0;  // archive angle units
+    bool Mirror = false;
     AnsiString CompName;
+    TCsAttrLoc CompNameLocation;
+    bool HasCompNameLocation = false;
     AnsiString PartRef;
+    // A global signal's symbol stands for its signal (a power object).
+    bool IsGlobalSignal = false;
+    AnsiString SignalName;
+    TCsList<TCsAttribute> Attributes;
+    AnsiString GateName;
+    // A signal reference's symbol is drawing that names a signal.
+    bool IsSignalRef = false;
+    // SYMPINNAME: the pin name of a terminal (connector pins name theirs).
+    std::vector<std::pair<int32_t, AnsiString>> PinNames;
+    // SYMPINLABEL: the pin labels the instance shows, by terminal.
+    std::vector<std::pair<int32_t, AnsiString>> PinLabels;
+    // PINNUM: the part pin id of a terminal (1-based terminal index).
+    std::vector<std::pair<int32_t, int32_t>> PinNumbers;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
@@ -59,10 +76,77 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// A junction (JPT) or dangling end (DANGLER) of a net, at its own place.
+class TCsSchNetPoint : public TCsSetObject {
+public:
+    AnsiString CodeId;
+    AnsiString SheetId;
+    TCsPoint Position;
+    bool IsJunction = true;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A bus: a drawn path on one sheet that groups signals.
+class TCsSchBus : public TCsSetObject {
+public:
+    AnsiString LineCodeId, SheetId;
+    std::vector<std::pair<double, double>> Path;  // the end point of each segment
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A net node on a bus: the short path by which the net leaves the bus.
+class TCsSchBusTerm : public TCsSetObject {
+public:
+    AnsiString BusId;
+    TCsList<TCsPoint> Points;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A net node on a terminal of a block.
+class TCsSchNetBlockTerm : public TCsSetObject {
+public:
+    AnsiString BlockId;
+    int32_t TerminalNumber = 0;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+};
+
+// A block: a rectangle on its sheet standing for a child sheet (a sheet
+// symbol) or for its parent sheet (ports), with terminals on its edge.
+class TCsBlock : public TCsSetObject {
+public:
+    AnsiString SheetId, ChildSheetId, ParentSheetId;
+    AnsiString Name;
+    TCsList<TCsFigure> Figures;  // TCsSchFigure
+    TCsList<TCsTerminal> Terminals;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
 class TCsSchNet : public TCsSetObject {
 public:
+    AnsiString NetCode;
+    AnsiString SignalName;
+    AnsiString SignalNumber;
     TCsList<TCsSchNetTerm> Terms;
+    TCsList<TCsSchNetPoint> Points;  // junctions and dangling ends, in file order
+    TCsList<TCsSchNetBlockTerm> BlockTerms;
+    TCsList<TCsSchBusTerm> BusTerms;
     TCsList<TCsSchConn> Conns;
+    // The signal name in the host's notation, else the signal number.
+    AnsiString DisplayName() const;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+};
+
+// A drawing-frame symbol placed on one sheet or on "ALL_SHEETS".
+class TCsSchDocSymbol : public TCsObject {
+public:
+    AnsiString Id, SymbolId, SheetId;
+    double ScaleNumerator = 1.0, ScaleDenominator = 1.0;
+    TCsPoint Origin;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
@@ -71,6 +155,9 @@ class TCsSchematic : public TCsObject {
 public:
     TCsList<TCsPlacedSymbol> Symbols;  // file order
     TCsList<TCsSchNet> Nets;           // file order
+    TCsSetObjectList<TCsBlock> Blocks;  // key order
+    TCsSetObjectList<TCsSchBus> Buses;  // key order
+    TCsList<TCsSchDocSymbol> DocSymbols;  // file order
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;
     TCsRecordCounts Pending;  // SYMBOL, NET, BUS, DOCSYMBOL, BLOCK

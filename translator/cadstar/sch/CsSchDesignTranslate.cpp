@@ -1,14 +1,45 @@
 #include "CsSchDesignTranslate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "CsSchDesignArchive.h"
+#include "CsSchDisplay.h"
+#include "CsSchFigure.h"
+#include "CsSchSymbolTranslate.h"
+#include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SchHostObjects.h"
 #include "SchTranslateUtils.h"
 #include "TranslateUtils.h"
 
 namespace {
+
+// The current display's colour settings of an item kind (nil without one).
+const TCsColorSettings* SymbolOutlines() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolOutlineSettings() : nullptr;
+}
+const TCsColorSettings* SymbolPins() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolPinSettings() : nullptr;
+}
+const TCsColorSettings* SymbolTexts() {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    return d ? &d->SymbolTextSettings() : nullptr;
+}
+// A colour of the current display, when it gives one.
+bool Colour(const TCsColor* (*pick)(const TCsSchDisplay&), int32_t& colour) {
+    const TCsSchDisplay* d = GetCurrentDisplay();
+    const TCsColor* c = d ? pick(*d) : nullptr;
+    if (c) colour = c->ColorRef();
+    return c != nullptr;
+}
+void Paint(ISch_GraphicalObject* object, const TCsColor* (*pick)(const TCsSchDisplay&)) {
+    int32_t colour = 0;
+    if (object && Colour(pick, colour)) OleCheck(object->SetState_Color(colour));
+}
 
 template <class T>
 ComPtr<T> NewSchObjectAs(int32_t kind) {
@@ -35,27 +66,377 @@ struct TTerminalAt {
     double Y = 0;
 };
 
+// Quarter turns of a placed symbol: exactly 90, 180 or 270 degrees turn it.
+int32_t PlacedTurns(const TCsPlacedSymbol& placed) {
+    const double a = ArchiveAngleToDegrees(placed.Orientation);
+    return a == 90 ? 1 : a == 180 ? 2 : a == 270 ? 3 : 0;
+}
+
+// Where a point of the symbol's definition lands on the sheet: taken from
+// the symbol's origin, mirrored, turned and moved to the placement.
+TTerminalAt PlacedPoint(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, double x, double y) {
+    double dx = x - symbol.Origin.X, dy = y - symbol.Origin.Y;
+    if (placed.Mirror) dx = -dx;
+    for (int32_t q = PlacedTurns(placed); q > 0; --q) {
+        const double t = dx;
+        dx = -dy;
+        dy = t;
+    }
+    return {true, placed.Position.X + dx, placed.Position.Y + dy};
+}
+
 TTerminalAt TerminalPosition(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, int32_t number) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     const TCsTerminal* terminal = symbol ? FindTerminal(*symbol, number) : nullptr;
     if (!terminal) return {};
-    return {true, placed.Position.X + terminal->Position.X - symbol->Origin.X,
-            placed.Position.Y + terminal->Position.Y - symbol->Origin.Y};
+    return PlacedPoint(placed, *symbol, terminal->Position.X, terminal->Position.Y);
 }
 
+// The index of the sheet being translated (set for the length of it).
+const TSchDesignIndex* g_index = nullptr;
+
 const TCsPlacedSymbol* FindPlaced(const TCsSchDesignArchive& archive, const AnsiString& id) {
+    if (g_index) return g_index->FindPlaced(id);
     for (const auto& placed : archive.Schematic.Symbols)
         if (placed && placed->Id == id) return placed.get();
     return nullptr;
 }
 
-TTerminalAt NodePosition(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+// A net node as the wires and labels see it: its place, its sheet, whether
+// it is a junction or dangling end, whether it is a global signal's pin.
+struct TNodeAt {
+    TTerminalAt At;
+    AnsiString SheetId;
+    bool IsPoint = false;
+    bool OnGlobalSignal = false;
+};
+
+TNodeAt NodeOf(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+    for (const auto& point : net.Points)
+        if (point && point->Id == nodeId)
+            return {{true, point->Position.X, point->Position.Y}, point->SheetId, true, false};
+    for (const auto& node : net.BusTerms) {
+        if (!node || node->Id != nodeId) continue;
+        const TCsSchBus* bus = archive.Schematic.Buses.Find(node->BusId);
+        if (!bus || node->Points.empty()) return {};
+        return {{true, node->Points.back()->X, node->Points.back()->Y}, bus->SheetId, false, false};
+    }
+    for (const auto& node : net.BlockTerms) {
+        if (!node || node->Id != nodeId) continue;
+        const TCsBlock* block = archive.Schematic.Blocks.Find(node->BlockId);
+        if (!block) return {};
+        for (const auto& terminal : block->Terminals)
+            if (terminal && terminal->Number == node->TerminalNumber)
+                return {{true, terminal->Position.X, terminal->Position.Y}, block->SheetId, false, false};
+        return {};
+    }
     for (const auto& term : net.Terms) {
         if (!term || term->Id != nodeId) continue;
         const TCsPlacedSymbol* placed = FindPlaced(archive, term->SymbolId);
-        return placed ? TerminalPosition(archive, *placed, term->TerminalNumber) : TTerminalAt{};
+        if (!placed) return {};
+        return {TerminalPosition(archive, *placed, term->TerminalNumber), placed->SheetId, false,
+                placed->IsGlobalSignal};
     }
     return {};
+}
+
+TTerminalAt NodePosition(const TCsSchDesignArchive& archive, const TCsSchNet& net, const AnsiString& nodeId) {
+    return NodeOf(archive, net, nodeId).At;
+}
+
+// Groups of wire-joined nodes of one net (by node id, without case).
+class TNodeGroups {
+public:
+    void Add(const AnsiString& id) {
+        if (parent_.emplace(id, id).second) rank_[id] = 0;
+    }
+    AnsiString Find(const AnsiString& id) {
+        AnsiString root = id;
+        while (parent_.at(root) != root) root = parent_.at(root);
+        for (AnsiString at = id; parent_.at(at) != root;) {
+            const AnsiString next = parent_.at(at);
+            parent_[at] = root;
+            at = next;
+        }
+        return root;
+    }
+    void Union(const AnsiString& a, const AnsiString& b) {
+        const AnsiString ra = Find(a), rb = Find(b);
+        if (rank_[rb] < rank_[ra]) parent_[rb] = ra;
+        else if (rank_[ra] < rank_[rb]) parent_[ra] = rb;
+        else if (ra != rb) {
+            parent_[rb] = ra;
+            ++rank_[ra];
+        }
+    }
+    const std::map<AnsiString, AnsiString, TTextLess>& Nodes() const { return parent_; }
+
+private:
+    std::map<AnsiString, AnsiString, TTextLess> parent_;
+    std::map<AnsiString, int, TTextLess> rank_;
+};
+
+// Mirrored about the placement and turned about it, as the symbol is.
+void OrientAtPlacement(const TCsPlacedSymbol& placed, ISch_GraphicalObject* object) {
+    const TLocation at = ToHostLocation(placed.Position.X, placed.Position.Y);
+    if (placed.Mirror) OleCheck(object->Mirror(at));
+    if (const int32_t q = PlacedTurns(placed)) OleCheck(object->RotateBy90(at, q));
+}
+
+// A global signal's one-pin symbol as a power object of the signal at its pin.
+void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, ISch_Document* document) {
+    if (symbol.Terminals.size() != 1 || !symbol.Terminals.front()) {
+        AddMessage("Unable to translate - symbol has more than 1 pin");
+        return;
+    }
+    const TCsTerminal& terminal = *symbol.Terminals.front();
+    ComPtr<ISch_PowerObject> power = NewSchObjectAs<ISch_PowerObject>(eSchPowerObject);
+    if (!power) return;
+    OleCheck(power->SetState_Location(ToHostLocation(terminal.Position.X - symbol.Origin.X,
+                                                     terminal.Position.Y - symbol.Origin.Y)));
+    if (const int32_t q = PinRotation(symbol, terminal)) {
+        TLocation at;
+        OleCheck(power->GetState_Location(at));
+        OleCheck(power->RotateBy90(at, q));
+    }
+    OleCheck(power->SetState_Text(AnsiToWide(placed.SignalName)));
+    OleCheck(power->MoveByXY(ToHostCoord(placed.Position.X), ToHostCoord(placed.Position.Y)));
+    OleCheck(power->SetState_ShowNetName(true));
+    OrientAtPlacement(placed, power.get());
+    Paint(power.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.GlobalSignalShapeColor(); });
+    OleCheck(document->AddSchObject(power.get()));
+}
+
+// The part's attributes and then the instance's as parameters: hidden
+// unless it is the value, which the comment then names; a part's PACKAGE
+// is also the component's footprint, its "(PartDescription)" the
+// component's description.
+void AddParameters(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent* part,
+                   ISch_Component* component) {
+    ComPtr<ISch_Parameter> comment =
+        ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); });
+    if (comment) OleCheck(comment->SetState_IsHidden(true));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    auto nameOf = [&](const TCsAttribute& a) -> const TCsAttributeName* {
+        return assignments.CodeDefs ? assignments.CodeDefs->FindAttributeName(a.Id) : nullptr;
+    };
+    TLocation at;
+    OleCheck(component->GetState_Location(at));
+    std::map<AnsiString, ComPtr<ISch_Parameter>, TTextLess> partParameters;
+    if (part) {
+        if (const TCsAttribute* description = part->FindAttributeByName("(PartDescription)", assignments))
+            OleCheck(component->SetState_ComponentDescription(AnsiToWide(description->Value)));
+        for (const auto& attribute : part->Attributes) {
+            const TCsAttributeName* name = attribute ? nameOf(*attribute) : nullptr;
+            if (!name || (!name->Name.empty() && name->Name.front() == '(' && name->Name.back() == ')')) continue;
+            ComPtr<ISch_Parameter> parameter = CreateParameter(*attribute, *name);
+            if (!parameter) continue;
+            OleCheck(parameter->SetState_Location(at));
+            OleCheck(component->AddSchObject(parameter.get()));
+            partParameters.emplace(name->Name, parameter);
+            if (UpperCase(name->Name) == "PACKAGE")
+                if (ComPtr<ISch_Implementation> model = NewSchObjectAs<ISch_Implementation>(eSchImplementation)) {
+                    OleCheck(model->SetState_ModelName(AnsiToWide(attribute->Value)));
+                    OleCheck(model->SetState_ModelType(AnsiToWide("PCBLIB")));
+                    OleCheck(component->AddSchObject(model.get()));
+                }
+        }
+    }
+    for (const auto& attribute : placed.Attributes) {
+        const TCsAttributeName* name = attribute ? nameOf(*attribute) : nullptr;
+        if (!name) continue;
+        ComPtr<ISch_Parameter> parameter;
+        if (auto found = partParameters.find(name->Name); found != partParameters.end()) {
+            parameter = found->second;
+        } else {
+            parameter = CreateParameter(*attribute, *name);
+            if (!parameter) continue;
+            OleCheck(parameter->SetState_Location(at));
+            OleCheck(component->AddSchObject(parameter.get()));
+        }
+        if (const TCsTextCode* code = assignments.FindTextCode(attribute->Location.TextCodeId))
+            ApplyTextProps(attribute->Location, code, parameter.get());
+        if (UpperCase(name->Name) == "VALUE") {
+            OleCheck(parameter->SetState_IsHidden(false));
+            if (comment) OleCheck(comment->SetState_Text(AnsiToWide("=" + name->Name)));
+        }
+    }
+}
+
+// The part pin of a host pin: its number, its name from the part pin's
+// label, and for a pin of a signal its hidden net with the power type.
+void SetupPartPin(const TCsComponentDef& definition, const TCsComponentGateDefPin* partPin, ISch_Pin* pin) {
+    if (!partPin) return;
+    OleCheck(pin->SetState_Designator(AnsiToWide(partPin->PinDisplayName())));
+    OleCheck(pin->SetState_Name(AnsiToWide(QuotedNameToHost(partPin->PinLabel))));
+    if (!partPin->PinSignal.empty()) {
+        OleCheck(pin->SetState_HiddenNetName(AnsiToWide(partPin->PinSignal)));
+        OleCheck(pin->SetState_IsHidden(true));
+        OleCheck(pin->SetState_Electrical(7));
+    }
+    const AnsiString group = definition.PinEquivalenceGroupOf(partPin->PinId);
+    if (!group.empty()) OleCheck(pin->SetState_SwapId_Pin(AnsiToWide(group)));
+}
+
+std::vector<ComPtr<ISch_Pin>> PinsOf(const TSchObjectList& list) {
+    std::vector<ComPtr<ISch_Pin>> pins;
+    for (const auto& o : list)
+        if (ComPtr<ISch_Pin> pin = o ? o.as<ISch_Pin>() : nullptr) pins.push_back(pin);
+    return pins;
+}
+
+// Every gate of a gated part drawn as its part; the instance's gate current
+// (the first when it names none the part has), its pins numbered from the
+// instance's pin numbers or else the part's pins of that gate.
+void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent& part,
+              ISch_Component* component) {
+    const TCsComponentDef& definition = part.Definition;
+    const int n = definition.GateCount();
+    int current = 0;
+    for (int i = 1; i <= n; ++i)
+        if (const TCsComponentGateDef* gate = definition.Gate(i - 1); gate && gate->Id == placed.GateName) current = i;
+    if (current == 0) current = 1;
+    OleCheck(component->SetState_PartCount(n));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    for (int i = 1; i <= n; ++i) {
+        const TCsComponentGateDef* gate = definition.Gate(i - 1);
+        if (!gate) continue;
+        const auto* symbol = dynamic_cast<const TCsSchSymbol*>(archive.GetLibrary().FindSymbolByNames(gate->SymbolRef));
+        if (!symbol) {
+            AddMessage("Symbol ref \"" + gate->SymbolRef.Name + "\" not found");
+            continue;
+        }
+        TSchObjectList pins, figures, texts;
+        TranslateSymbolPins(*symbol, pins, SymbolPins());
+        TranslateSymbolFigures(*symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(*symbol, assignments, texts, SymbolTexts());
+        const std::vector<ComPtr<ISch_Pin>> hostPins = PinsOf(pins);
+        for (size_t k = 1; k <= hostPins.size(); ++k) {
+            const int32_t terminal = static_cast<int32_t>(k);
+            const TCsComponentGateDefPin* partPin = nullptr;
+            bool numbered = false;
+            if (i == current)
+                for (const auto& [t, pinId] : placed.PinNumbers)
+                    if (t == terminal) {
+                        partPin = definition.FindPinById(pinId);
+                        numbered = true;
+                        break;
+                    }
+            if (!partPin) partPin = definition.FindPin(gate->Id, terminal);
+            SetupPartPin(definition, partPin, hostPins[k - 1].get());
+            if (i != current) continue;
+            // The instance shows the numbers it names and the labels it carries.
+            for (const auto& [t, name] : placed.PinNames) numbered = numbered || t == terminal;
+            OleCheck(hostPins[k - 1]->SetState_ShowDesignator(numbered));
+            WideString pinName;
+            OleCheck(hostPins[k - 1]->GetState_Name(pinName));
+            bool labelled = false;
+            for (const auto& [t, label] : placed.PinLabels) labelled = labelled || AnsiToWide(label) == pinName;
+            OleCheck(hostPins[k - 1]->SetState_ShowName(labelled));
+        }
+        AddObjectsToComponent(figures, i, component);
+        AddObjectsToComponent(texts, i, component);
+        AddObjectsToComponent(pins, i, component);
+    }
+    OleCheck(component->SetState_CurrentPartID(current));
+}
+
+// Drawing that names a signal: a graphical component of the symbol, its
+// pins without number or name, no designator or comment.
+void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
+                    ISch_Document* document) {
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) return;
+    const TCsAssignments& assignments = archive.GetAssignments();
+    TSchObjectList pins, figures, texts;
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    TranslateSymbolPins(symbol, pins, display ? &display->SignalRefPinSettings() : nullptr);
+    TranslateSymbolFigures(symbol, assignments, figures, display ? &display->SignalRefShapeSettings() : nullptr);
+    TranslateSymbolTexts(symbol, assignments, texts, display ? &display->SignalRefTextSettings() : nullptr);
+    for (const auto& pin : PinsOf(pins)) {
+        OleCheck(pin->SetState_ShowDesignator(false));
+        OleCheck(pin->SetState_ShowName(false));
+    }
+    AddObjectsToComponent(pins, 1, component.get());
+    AddObjectsToComponent(figures, 1, component.get());
+    AddObjectsToComponent(texts, 1, component.get());
+    OleCheck(component->SetState_ComponentKind(2));
+    OleCheck(component->SetState_LibReference(AnsiToWide(symbol.DisplayName())));
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); })) {
+        OleCheck(designator->SetState_Text(WideString()));
+        OleCheck(designator->SetState_IsHidden(true));
+    }
+    if (ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& x) { return component->GetState_SchComment(x); })) {
+        OleCheck(comment->SetState_Text(WideString()));
+        OleCheck(comment->SetState_IsHidden(true));
+    }
+    OleCheck(component->SetState_CurrentPartID(1));
+    OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
+    OleCheck(document->AddSchObject(component.get()));
+}
+
+bool IsConnectorSymbol(const TCsSchSymbol& symbol) { return UpperCase(symbol.Name) == "CONNECTOR"; }
+
+// One pin of a connector: a component of one part per pin of the part
+// (its maximum pin number), the instance's pin current.
+void PlaceConnector(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
+                    ISch_Document* document) {
+    // The part of the connector: that of its first pin with a part reference.
+    const TCsComponent* part = nullptr;
+    for (const auto& other : archive.Schematic.Symbols)
+        if (other && other->CompName == placed.CompName && !other->PartRef.empty()) {
+            part = archive.PartDefs.FindComponent(other->PartRef);
+            break;
+        }
+    if (!part) return;
+    AnsiString pinName;
+    if (!placed.PinNames.empty()) pinName = placed.PinNames.front().second;
+    else if (!placed.PinNumbers.empty()) pinName = IntToStr(int64_t{placed.PinNumbers.front().second});
+    else {
+        AddMessage("Connector pin name not found");
+        return;
+    }
+    if (symbol.Terminals.size() != 1) {
+        AddMessage("Invalid symbol terminal count");
+        return;
+    }
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) {
+        AddMessage("Error creating component instance");
+        return;
+    }
+    const TCsComponentDef& definition = part->Definition;
+    const int32_t pins = std::max<int32_t>(definition.MaxPin, 1);
+    OleCheck(component->SetState_PartCount(pins));
+    OleCheck(component->SetState_CurrentPartID(1));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    for (int32_t k = 1; k <= pins; ++k) {
+        const TCsComponentGateDefPin* partPin = definition.FindPinById(k);
+        const AnsiString label = partPin ? partPin->PinDisplayName() : IntToStr(int64_t{k});
+        TSchObjectList made, figures, texts;
+        TranslateSymbolPins(symbol, made, SymbolPins());
+        for (const auto& pin : PinsOf(made)) {
+            if (label == pinName) OleCheck(component->SetState_CurrentPartID(k));
+            OleCheck(pin->SetState_Designator(AnsiToWide(label)));
+            break;
+        }
+        TranslateSymbolFigures(symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(symbol, assignments, texts, SymbolTexts());
+        AddObjectsToComponent(figures, k, component.get());
+        AddObjectsToComponent(texts, k, component.get());
+        AddObjectsToComponent(made, k, component.get());
+    }
+    OleCheck(component->SetState_LibReference(AnsiToWide(part->Name)));
+    OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); }))
+        OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
+    AddParameters(archive, placed, part, component.get());
+    OleCheck(document->AddSchObject(component.get()));
 }
 
 void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, ISch_Document* document) {
@@ -64,42 +445,97 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
         AddMessage("Symbol \"" + placed.SymdefId + "\" of " + placed.Id + " not found: it is not placed");
         return;
     }
+    if (placed.IsGlobalSignal) {
+        PlacePowerObject(placed, *symbol, document);
+        return;
+    }
+    if (placed.IsSignalRef) {
+        PlaceSignalRef(archive, placed, *symbol, document);
+        return;
+    }
+    if (IsConnectorSymbol(*symbol)) {
+        PlaceConnector(archive, placed, *symbol, document);
+        return;
+    }
     AnsiString libReference = symbol->Name;
+    const TCsComponent* part = nullptr;
     if (!placed.PartRef.empty()) {
-        if (const TCsComponent* part = archive.PartDefs.FindComponent(placed.PartRef)) libReference = part->Name;
+        part = archive.PartDefs.FindComponent(placed.PartRef);
+        if (part) libReference = part->Name;
         else AddMessage("Part ref \"" + placed.PartRef + "\" not found");
     }
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
-    if (!component) return;
+    if (!component) {
+        AddMessage("Error creating component instance");
+        return;
+    }
     OleCheck(component->SetState_LibReference(AnsiToWide(libReference)));
+    const TCsAssignments& assignments = archive.GetAssignments();
+    if (part && part->Definition.GateCount() > 0) {
+        AddGates(archive, placed, *part, component.get());
+    } else {
+        OleCheck(component->SetState_PartCount(1));
+        OleCheck(component->SetState_CurrentPartID(1));
+        TSchObjectList pins, figures, texts;
+        TranslateSymbolPins(*symbol, pins, SymbolPins());
+        TranslateSymbolFigures(*symbol, assignments, figures, SymbolOutlines());
+        TranslateSymbolTexts(*symbol, assignments, texts, SymbolTexts());
+        AddObjectsToComponent(figures, 1, component.get());
+        AddObjectsToComponent(texts, 1, component.get());
+        AddObjectsToComponent(pins, 1, component.get());
+    }
+    // The component holds its drawing about its own location: placing it
+    // moves the drawing along.
     OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
+    OrientAtPlacement(placed, component.get());
     ISch_Designator* rawDesignator = nullptr;
     if (SUCCEEDED(component->GetState_SchDesignator(rawDesignator)) && rawDesignator) {
         ComPtr<ISch_Designator> designator = ComPtr<ISch_Designator>::attach(rawDesignator);
         OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
+        if (placed.HasCompNameLocation)
+            if (const TCsTextCode* code = assignments.FindTextCode(placed.CompNameLocation.TextCodeId)) {
+                ApplyTextProps(placed.CompNameLocation, code, designator.get());
+                Paint(designator.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.SymbolNameColor(); });
+            }
     }
-    TSchObjectList pins;
-    for (const auto& terminal : symbol->Terminals) {
-        if (!terminal) continue;
-        ComPtr<ISch_Pin> pin = CreateHostPin(*terminal);
-        if (!pin) continue;
-        const TTerminalAt at = TerminalPosition(archive, placed, terminal->Number);
-        OleCheck(pin->SetState_Location(ToHostLocation(at.X, at.Y)));
-        pins.push_back(pin);
-    }
-    AddObjectsToComponent(pins, 1, component.get());
+    AddParameters(archive, placed, part, component.get());
     OleCheck(document->AddSchObject(component.get()));
 }
 
-void AddWire(const std::vector<TLocation>& points, ISch_Document* document) {
+// Sheet drawing: figures and texts of the sheet, and those of every sheet.
+void PlaceSheetDrawing(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
+    auto onSheet = [&](const AnsiString& id) { return id == sheet.Id || id == "ALL_SHEETS"; };
+    TSchObjectList made;
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    for (const auto& figure : archive.Schematic.Figures) {
+        if (!figure || !onSheet(figure->LayerId)) continue;
+        TSchObjectList one;
+        TranslateSchFigure(*figure, archive.GetAssignments(), one);
+        if (const TCsColor* c = display ? display->FigureColor(figure->LineCodeId) : nullptr)
+            SetObjectsColour(one, c->ColorRef());
+        made.insert(made.end(), one.begin(), one.end());
+    }
+    for (const auto& text : archive.Schematic.Texts) {
+        if (!text || !onSheet(text->LayerId)) continue;
+        TSchObjectList one;
+        TranslateSchText(*text, archive.GetAssignments(), one);
+        if (const TCsColor* c = display ? display->TextColor(text->TextCodeId) : nullptr)
+            SetObjectsColour(one, c->ColorRef());
+        made.insert(made.end(), one.begin(), one.end());
+    }
+    for (const auto& object : made) OleCheck(document->AddSchObject(object.get()));
+}
+
+void AddWire(const std::vector<TLocation>& points, ISch_Document* document, const TCsColor* colour = nullptr) {
     ComPtr<ISch_Wire> wire = NewSchObjectAs<ISch_Wire>(eSchWire);
     if (!wire) return;
+    if (colour) OleCheck(wire->SetState_Color(colour->ColorRef()));
     OleCheck(wire->SetState_VerticesCount(static_cast<int32_t>(points.size())));
     for (size_t i = 0; i < points.size(); ++i) OleCheck(wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]));
     OleCheck(document->AddSchObject(wire.get()));
 }
 
-void PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSchConn& conn,
+bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSchConn& conn,
                      ISch_Document* document) {
     std::vector<TLocation> points;
     const TTerminalAt from = NodePosition(archive, net, conn.FromId);
@@ -116,11 +552,231 @@ void PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, c
         if (points.empty() || points.back().X != at.X || points.back().Y != at.Y) points.push_back(at);
     }
     if (points.size() < 2) {
-        AddMessage("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
-                   " has no drawable path: it is not imported");
-        return;
+        if (document)
+            AddMessage("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
+                       " has no drawable path: it is not imported");
+        return false;
     }
-    AddWire(points, document);
+    if (document) {
+        const TCsSchDisplay* display = GetCurrentDisplay();
+        AddWire(points, document, display ? display->ConnColor(net.NetCode) : nullptr);
+    }
+    return true;
+}
+
+// The net's junctions and wires on the sheet, and one net label per group
+// of joined nodes on it (at its first junction or dangling end, else at its
+// root), unless the group holds a global signal's pin, whose power object
+// names the net already.
+void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSheet& sheet,
+              ISch_Document* document) {
+    for (const auto& point : net.Points) {
+        if (!point || !point->IsJunction || point->SheetId != sheet.Id) continue;
+        if (ComPtr<ISch_Junction> junction = NewSchObjectAs<ISch_Junction>(eSchJunction)) {
+            OleCheck(junction->SetState_Location(ToHostLocation(point->Position.X, point->Position.Y)));
+            OleCheck(junction->SetState_Size(1));
+            Paint(junction.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.JunctionColor(); });
+            OleCheck(document->AddSchObject(junction.get()));
+        }
+    }
+    // A bus terminal of one segment is a bus entry, a bent one a wire.
+    for (const auto& node : net.BusTerms) {
+        const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr;
+        if (!bus || bus->SheetId != sheet.Id || node->Points.size() < 2) continue;
+        std::vector<TLocation> points;
+        for (const auto& p : node->Points) points.push_back(ToHostLocation(p->X, p->Y));
+        if (points.size() > 2) {
+            AddWire(points, document);
+        } else if (ComPtr<ISch_BusEntry> entry = NewSchObjectAs<ISch_BusEntry>(eSchBusEntry)) {
+            OleCheck(entry->SetState_Location(points[0]));
+            OleCheck(entry->SetState_Corner(points[1]));
+            OleCheck(document->AddSchObject(entry.get()));
+        }
+    }
+    TNodeGroups groups;
+    for (const auto& point : net.Points)
+        if (point) groups.Add(point->Id);
+    for (const auto& node : net.BusTerms)
+        if (node) groups.Add(node->Id);
+    for (const auto& term : net.Terms)
+        if (term) groups.Add(term->Id);
+    for (const auto& node : net.BlockTerms)
+        if (node) groups.Add(node->Id);
+    for (const auto& conn : net.Conns) {
+        if (!conn) continue;
+        const bool known = groups.Nodes().count(conn->FromId) && groups.Nodes().count(conn->ToId);
+        const bool drawn = PlaceConnection(archive, net, *conn, conn->SheetId == sheet.Id ? document : nullptr);
+        if (known && drawn) groups.Union(conn->FromId, conn->ToId);
+    }
+    const AnsiString name = net.DisplayName();
+    if (name.empty()) return;
+    std::map<AnsiString, std::vector<AnsiString>, TTextLess> members;
+    for (const auto& [id, parent] : groups.Nodes()) members[groups.Find(id)].push_back(id);
+    for (const auto& [root, ids] : members) {
+        bool onGlobalSignal = false;
+        AnsiString anchor;
+        for (const AnsiString& id : ids) {
+            const TNodeAt node = NodeOf(archive, net, id);
+            onGlobalSignal = onGlobalSignal || node.OnGlobalSignal;
+            if (anchor.empty() && node.IsPoint) anchor = id;
+        }
+        if (onGlobalSignal) continue;
+        const TNodeAt at = NodeOf(archive, net, anchor.empty() ? root : anchor);
+        if (!at.At.Resolved || at.SheetId != sheet.Id) continue;
+        if (ComPtr<ISch_NetLabel> label = NewSchObjectAs<ISch_NetLabel>(eSchNetLabel)) {
+            OleCheck(label->SetState_Location(ToHostLocation(at.At.X, at.At.Y)));
+            OleCheck(label->SetState_Text(AnsiToWide(name)));
+            Paint(label.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.SignalNameColor(); });
+            OleCheck(document->AddSchObject(label.get()));
+        }
+    }
+}
+
+// Blocks ---------------------------------------------------------------------
+
+// The name of the first net (file order) with a node on the block terminal.
+AnsiString BlockTerminalNetName(const TCsSchDesignArchive& archive, const TCsBlock& block, int32_t number) {
+    for (const auto& net : archive.Schematic.Nets) {
+        if (!net) continue;
+        for (const auto& node : net->BlockTerms)
+            if (node && SameText(node->BlockId, block.Id) && node->TerminalNumber == number) return net->DisplayName();
+    }
+    return AnsiString();
+}
+
+struct TBlockOutline {
+    const TCsFigure* Figure = nullptr;
+    int32_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
+// The figure of the largest bounding area (the first of equal ones; none of area 0).
+TBlockOutline BlockOutline(const TCsBlock& block) {
+    TBlockOutline best;
+    double bestArea = 0;
+    for (const auto& figure : block.Figures) {
+        bool any = false;
+        int32_t l = 0, b = 0, r = 0, t = 0;
+        for (const auto& s : figure->Shapes)
+            if (const auto* shape = dynamic_cast<const TCsSchShape*>(s.get()))
+                for (const auto& [x, y] : shape->Points()) {
+                    const int32_t hx = ToHostCoord(x), hy = ToHostCoord(y);
+                    if (!any) l = r = hx, b = t = hy;
+                    l = std::min(l, hx), r = std::max(r, hx), b = std::min(b, hy), t = std::max(t, hy);
+                    any = true;
+                }
+        const double area = std::abs(double(r) - l) * std::abs(double(t) - b);
+        if (any && area > bestArea) {
+            bestArea = area;
+            best = {figure.get(), l, b, r, t};
+        }
+    }
+    return best;
+}
+
+int32_t HalfEven(int64_t n) { return static_cast<int32_t>(std::nearbyint(static_cast<double>(n) / 2.0)); }
+
+}  // namespace
+
+int32_t EntrySide(int32_t tx, int32_t ty, int32_t left, int32_t bottom, int32_t right, int32_t top) {
+    const int64_t cx = left + HalfEven(int64_t(right) - left), cy = top - HalfEven(int64_t(top) - bottom);
+    double angle = std::atan2(double(ty - cy), double(tx - cx)) * 180.0 / M_PI;
+    if (angle < 0) angle += 360.0;
+    angle = std::nearbyint(angle);
+    if (angle >= 360) angle -= 360;
+    auto d = [](int64_t a, int64_t b) { return std::llabs(a - b); };
+    if (angle < 90) return d(ty, top) < d(tx, right) ? 2 : 1;
+    if (angle < 180) return d(ty, top) < d(tx, left) ? 2 : 0;
+    if (angle < 270) return d(ty, bottom) < d(tx, left) ? 3 : 0;
+    return d(ty, bottom) < d(tx, right) ? 3 : 1;
+}
+
+namespace {
+
+void PlaceSheetSymbol(const TCsSchDesignArchive& archive, const TCsBlock& block, const AnsiString& childFile,
+                      ISch_Document* document) {
+    const TBlockOutline outline = BlockOutline(block);
+    if (!outline.Figure) return;  // said in the block's own section
+    ComPtr<ISch_SheetSymbol> symbol = NewSchObjectAs<ISch_SheetSymbol>(eSchSheetSymbol);
+    if (!symbol) return;
+    const TCsAssignments& assignments = archive.GetAssignments();
+    TSchObjectList figures;
+    for (const auto& figure : block.Figures)
+        if (figure.get() != outline.Figure) TranslateSchFigure(*figure, assignments, figures);
+    const int32_t left = outline.Left, right = outline.Right, top = outline.Top, bottom = outline.Bottom;
+    OleCheck(symbol->SetState_XSize(right - left));
+    OleCheck(symbol->SetState_YSize(top - bottom));
+    if (const TCsLineCode* code = outline.Figure->GetLineCode(assignments))
+        OleCheck(symbol->SetState_LineWidth(code->SchLineWidth()));
+    std::vector<std::vector<TLocation>> wires;
+    for (const auto& terminal : block.Terminals) {
+        if (!terminal) continue;
+        ComPtr<ISch_SheetEntry> entry = NewSchObjectAs<ISch_SheetEntry>(eSchSheetEntry);
+        if (!entry) continue;
+        const int32_t tx = ToHostCoord(terminal->Position.X), ty = ToHostCoord(terminal->Position.Y);
+        OleCheck(entry->SetState_Side(EntrySide(tx, ty, left, bottom, right, top)));
+        int32_t side = 0;
+        OleCheck(entry->GetState_Side(side));
+        const bool upright = side == 0 || side == 1;
+        OleCheck(entry->SetState_DistanceFromTop(upright ? std::abs(top - ty) : std::abs(tx - left)));
+        OleCheck(entry->SetState_Name(AnsiToWide(BlockTerminalNetName(archive, block, terminal->Number))));
+        OleCheck(symbol->AddSchObject(entry.get()));
+        int32_t distance = 0;
+        OleCheck(entry->GetState_DistanceFromTop(distance));
+        const TLocation edge = side == 0   ? TLocation{left, top - distance}
+                               : side == 1 ? TLocation{right, top - distance}
+                               : side == 2 ? TLocation{left + distance, top}
+                                           : TLocation{left + distance, bottom};
+        const TLocation at{tx, ty};
+        if (edge.X == at.X && edge.Y == at.Y) continue;
+        const TLocation corner = upright ? TLocation{tx, edge.Y} : TLocation{edge.X, ty};
+        if (corner.X == at.X && corner.Y == at.Y) wires.push_back({edge, at});
+        else wires.push_back({edge, corner, at});
+    }
+    OleCheck(symbol->SetState_Location({left, top}));
+    if (ComPtr<ISch_SheetFileName> file =
+            ComFetch<ISch_SheetFileName>([&](ISch_SheetFileName*& f) { return symbol->GetState_SheetFileName(f); }))
+        OleCheck(file->SetState_Text(AnsiToWide(childFile)));
+    OleCheck(document->AddSchObject(symbol.get()));
+    for (const auto& object : figures) OleCheck(document->AddSchObject(object.get()));
+    for (const auto& points : wires) AddWire(points, document);
+}
+
+void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, ISch_Document* document) {
+    for (const auto& terminal : block.Terminals) {
+        if (!terminal) continue;
+        ComPtr<ISch_Port> port = NewSchObjectAs<ISch_Port>(eSchPort);
+        if (!port) continue;
+        OleCheck(port->SetState_Style(1));
+        OleCheck(port->SetState_IOType(1));
+        OleCheck(port->SetState_Width(ToHostCoord(300 * 2540.0)));
+        OleCheck(port->SetState_Name(AnsiToWide(BlockTerminalNetName(archive, block, terminal->Number))));
+        OleCheck(port->SetState_Location(ToHostLocation(terminal->Position.X, terminal->Position.Y)));
+        OleCheck(document->AddSchObject(port.get()));
+    }
+}
+
+void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, ISch_Document* document) {
+    const TCsCodeDefs* codes = archive.GetAssignments().CodeDefs.get();
+    const TCsLineCode* code = codes ? codes->FindLineCode(bus.LineCodeId) : nullptr;
+    if (!code || bus.Path.size() < 2) return;
+    ComPtr<ISch_Bus> host = NewSchObjectAs<ISch_Bus>(eSchBus);
+    if (!host) return;
+    OleCheck(host->SetState_VerticesCount(static_cast<int32_t>(bus.Path.size())));
+    for (size_t i = 0; i < bus.Path.size(); ++i)
+        OleCheck(host->SetState_Vertex(static_cast<int32_t>(i + 1), ToHostLocation(bus.Path[i].first, bus.Path[i].second)));
+    OleCheck(host->SetState_LineWidth(code->SchLineWidth()));
+    Paint(host.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.BusColor(); });
+    OleCheck(document->AddSchObject(host.get()));
+}
+
+void PlaceBlock(const TCsSchDesignArchive& archive, const TCsBlock& block,
+                const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
+    if (archive.Sheets.FindSheet(block.ChildSheetId)) {
+        auto file = sheetFiles.find(block.ChildSheetId);
+        PlaceSheetSymbol(archive, block, file == sheetFiles.end() ? AnsiString() : file->second, document);
+    } else if (archive.Sheets.FindSheet(block.ParentSheetId)) {
+        PlaceBlockPorts(archive, block, document);
+    }
 }
 
 }  // namespace
@@ -142,21 +798,184 @@ AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& 
     return name;
 }
 
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
-    if (!document) return;
+namespace {
+
+// Every point a symbol scale moves, with its value, put back on leaving.
+class TSchSymbolPointsKept {
+public:
+    explicit TSchSymbolPointsKept(TCsSymbol& symbol) {
+        for (auto& f : symbol.Figures)
+            for (auto& shape : f->Shapes)
+                for (auto& segment : shape->Segments)
+                    for (auto& point : segment->Points) Keep(*point);
+        for (auto& t : symbol.Texts) Keep(t->Position);
+    }
+    ~TSchSymbolPointsKept() {
+        for (auto& [point, value] : kept_) *point = value;
+    }
+
+private:
+    void Keep(TCsPoint& p) { kept_.emplace_back(&p, p); }
+    std::vector<std::pair<TCsPoint*, TCsPoint>> kept_;
+};
+
+ComPtr<ISch_Component> DocSymbolComponent(const TCsSchDesignArchive& archive, const TCsSchDocSymbol& doc) {
+    auto* symbol = dynamic_cast<TCsSchSymbol*>(archive.GetLibrary().FindSymbol(doc.SymbolId));
+    if (!symbol) return nullptr;
+    ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
+    if (!component) return nullptr;
+    TSchObjectList figures, texts;
+    {
+        TSchSymbolPointsKept kept(*symbol);
+        const double n = doc.ScaleNumerator, d = doc.ScaleDenominator;
+        if (n != 0 && d != 0 && n != d) symbol->Scale(n / d);
+        const TCsSchDisplay* display = GetCurrentDisplay();
+        TranslateSymbolFigures(*symbol, archive.GetAssignments(), figures,
+                               display ? &display->DocSymbolOutlineSettings() : nullptr);
+        TranslateSymbolTexts(*symbol, archive.GetAssignments(), texts,
+                             display ? &display->DocSymbolTextSettings() : nullptr);
+    }
+    AddObjectsToComponent(figures, 1, component.get());
+    AddObjectsToComponent(texts, 1, component.get());
+    OleCheck(component->SetState_ComponentKind(2));
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); })) {
+        OleCheck(designator->SetState_Text(WideString()));
+        OleCheck(designator->SetState_IsHidden(true));
+    }
+    if (ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& x) { return component->GetState_SchComment(x); })) {
+        OleCheck(comment->SetState_Text(WideString()));
+        OleCheck(comment->SetState_IsHidden(true));
+    }
+    OleCheck(component->SetState_CurrentPartID(1));
+    OleCheck(component->MoveByXY(ToHostCoord(doc.Origin.X), ToHostCoord(doc.Origin.Y)));
+    return component;
+}
+
+}  // namespace
+
+void TranslateSheetDocSymbols(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
+                              std::vector<ComPtr<ISch_Component>>& components) {
+    for (const bool allSheets : {true, false})
+        for (const auto& doc : archive.Schematic.DocSymbols) {
+            if (!doc || (doc->SheetId == "ALL_SHEETS") != allSheets) continue;
+            if (!allSheets && doc->SheetId != sheet.Id) continue;
+            if (ComPtr<ISch_Component> component = DocSymbolComponent(archive, *doc)) components.push_back(component);
+        }
+}
+
+void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* document) {
+    // The farthest right and top any object on the sheet reaches.
+    int32_t maxRight = 0, maxTop = 0;
+    ComPtr<ISch_Iterator> iterator =
+        ComFetch<ISch_Iterator>([&](ISch_Iterator*& i) { return document->SchIterator_Create(i); });
+    if (iterator) {
+        OleCheck(iterator->SetIteratorMode(eIterateFirstLevel));
+        ISch_BasicContainer* raw = nullptr;
+        OleCheck(iterator->FirstSchObject(raw));
+        while (raw) {
+            ComPtr<ISch_BasicContainer> object = ComPtr<ISch_BasicContainer>::attach(raw);
+            if (ComPtr<ISch_GraphicalObject> g = object.as<ISch_GraphicalObject>()) {
+                TCoordRect r;
+                if (SUCCEEDED(g->GetState_BoundingRectangle(r))) {
+                    maxRight = std::max({maxRight, r.Left, r.Right});
+                    maxTop = std::max({maxTop, r.Bottom, r.Top});
+                }
+            }
+            raw = nullptr;
+            OleCheck(iterator->NextSchObject(raw));
+        }
+        OleCheck(document->SchIterator_Destroy(iterator.get()));
+    }
+    // The design area when it is given by its two corners, grown to hold
+    // every object; else the objects' extent.
+    int32_t width = maxRight, height = maxTop;
     const TCsDesignArea& area = archive.GetAssignments().Settings.DesignArea;
-    if (area.PointCount() >= 2) {
+    if (area.PointCount() == 2) {
         const TCsPoint* a = area.Point(0);
         const TCsPoint* b = area.Point(1);
-        OleCheck(document->SetState_UseCustomSheet(true));
-        OleCheck(document->SetState_CustomX(ToHostCoord(std::abs(b->X - a->X))));
-        OleCheck(document->SetState_CustomY(ToHostCoord(std::abs(b->Y - a->Y))));
+        width = std::max(width, ToHostCoord(std::abs(b->X - a->X)));
+        height = std::max(height, ToHostCoord(std::abs(b->Y - a->Y)));
     }
+    if (width <= 0 || height <= 0) return;
+    OleCheck(document->SetState_UseCustomSheet(true));
+    OleCheck(document->SetState_CustomX(width));
+    OleCheck(document->SetState_CustomY(height));
+}
+
+void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
+    if (!archive.Sheets.FindSheet(block.SheetId))
+        AddMessage("Sheet \"" + block.SheetId + "\" not found");
+    else if (!archive.Sheets.FindSheet(block.ChildSheetId) && !archive.Sheets.FindSheet(block.ParentSheetId))
+        AddMessage("Ignore block - No child or parent link");
+    else if (archive.Sheets.FindSheet(block.ChildSheetId) && !BlockOutline(block).Figure)
+        AddMessage("Could not find the block outline");
+}
+
+TSchDesignIndex::TSchDesignIndex(const TCsSchDesignArchive& archive) {
     for (const auto& placed : archive.Schematic.Symbols)
-        if (placed && placed->SheetId == sheet.Id) PlaceSymbol(archive, *placed, document);
+        if (placed) {
+            placed_.emplace(placed->Id, placed.get());
+            symbols_[placed->SheetId].push_back(placed.get());
+        }
     for (const auto& net : archive.Schematic.Nets) {
         if (!net) continue;
+        std::set<AnsiString> sheets;
         for (const auto& conn : net->Conns)
-            if (conn && conn->SheetId == sheet.Id) PlaceConnection(archive, *net, *conn, document);
+            if (conn) sheets.insert(conn->SheetId);
+        for (const auto& point : net->Points)
+            if (point) sheets.insert(point->SheetId);
+        for (const auto& term : net->Terms)
+            if (term) {
+                auto at = placed_.find(term->SymbolId);
+                if (at != placed_.end()) sheets.insert(at->second->SheetId);
+            }
+        for (const auto& node : net->BusTerms)
+            if (const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr)
+                sheets.insert(bus->SheetId);
+        for (const auto& node : net->BlockTerms)
+            if (const TCsBlock* block = node ? archive.Schematic.Blocks.Find(node->BlockId) : nullptr)
+                sheets.insert(block->SheetId);
+        for (const AnsiString& sheet : sheets) nets_[sheet].push_back(net.get());
     }
+}
+
+const TCsPlacedSymbol* TSchDesignIndex::FindPlaced(const AnsiString& id) const {
+    auto at = placed_.find(id);
+    return at == placed_.end() ? nullptr : at->second;
+}
+
+const std::vector<const TCsPlacedSymbol*>& TSchDesignIndex::SymbolsOn(const AnsiString& sheetId) const {
+    static const std::vector<const TCsPlacedSymbol*> none;
+    auto at = symbols_.find(sheetId);
+    return at == symbols_.end() ? none : at->second;
+}
+
+const std::vector<const TCsSchNet*>& TSchDesignIndex::NetsOn(const AnsiString& sheetId) const {
+    static const std::vector<const TCsSchNet*> none;
+    auto at = nets_.find(sheetId);
+    return at == nets_.end() ? none : at->second;
+}
+
+void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
+                       const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
+    if (!document) return;
+    if (const TCsSchDisplay* display = GetCurrentDisplay())
+        if (const TCsColor* background = display->BackgroundColor()) {
+            OleCheck(document->SetState_Color(background->ColorRef()));
+            OleCheck(document->SetState_AreaColor(background->ColorRef()));
+        }
+    struct TIndexInUse {
+        explicit TIndexInUse(const TSchDesignIndex& index) { g_index = &index; }
+        ~TIndexInUse() { g_index = nullptr; }
+    } inUse(index);
+    for (const auto& [id, block] : archive.Schematic.Blocks)
+        if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
+    for (const auto& [id, bus] : archive.Schematic.Buses)
+        if (bus && bus->SheetId == sheet.Id) PlaceBus(archive, *bus, document);
+    PlaceSheetDrawing(archive, sheet, document);
+    for (const TCsPlacedSymbol* placed : index.SymbolsOn(sheet.Id)) PlaceSymbol(archive, *placed, document);
+    for (const TCsSchNet* net : index.NetsOn(sheet.Id)) PlaceNet(archive, *net, sheet, document);
+    SizeSheetFromDesignArea(archive, document);
 }

@@ -1,9 +1,12 @@
 #include "CsImporterFile.h"
 
+#include <map>
 #include <set>
 
 #include "CsReader.h"
+#include "CsSchComponentTranslator.h"
 #include "CsSchDesignTranslate.h"
+#include "SchHostObjects.h"
 #include "SchTranslateUtils.h"
 #include "Rt_Schematic.h"
 #include "PcbTranslateUtils.h"
@@ -179,14 +182,55 @@ void TSchDesignArchive::Analyze(IHandler_Status* status) {
     });
 }
 
-std::vector<AnsiString> TSchDesignArchive::SheetFileNames() const {
+std::vector<AnsiString> TSchDesignArchive::SheetFileNames(std::vector<AnsiString>* templates) const {
     std::vector<AnsiString> names;
     std::set<AnsiString> taken;
     const AnsiString extension = DefaultExtension("SCH");
     for (int i = 0; i < Archive.Sheets.Count(); ++i)
         if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
             names.push_back(SheetDocumentFileName(sheet->Name, extension, taken));
+    if (templates)
+        for (int i = 0; i < Archive.Sheets.Count(); ++i)
+            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i))
+                templates->push_back(SheetDocumentFileName(sheet->Name + "_template", extension, taken));
     return names;
+}
+
+void TSchDesignArchive::BuildTemplate(const TCsSheet& sheet, ISch_Document* sheetDocument, const AnsiString& folder,
+                                      const AnsiString& templateName, ILogSection* section) {
+    const AnsiString path = IncludeTrailingPathDelimiter(folder) + templateName;
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(path, "SCH", "Binary", document, true);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Document> schDocument =
+        document && server
+            ? ComFetch<ISch_Document>([&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+            : ComPtr<ISch_Document>();
+    ComPtr<IClient> client = GetClient();
+    if (!schDocument) {
+        LogError(section, "The host made no template document " + path + " for sheet " + sheet.Name);
+        if (document && client) OleCheck(client->CloseDocument(document.get()));
+        return;
+    }
+    ComPtr<ISch_BasicContainer> made = NewSchObject(eSchTemplate);
+    if (ComPtr<ISch_Template> frame = made ? made.as<ISch_Template>() : nullptr) {
+        std::vector<ComPtr<ISch_Component>> components;
+        TranslateSheetDocSymbols(Archive, sheet, components);
+        for (const auto& component : components) {
+            ISch_BasicContainer* raw = nullptr;
+            OleCheck(component->Replicate(raw));
+            if (ComPtr<ISch_BasicContainer> copy = ComPtr<ISch_BasicContainer>::attach(raw))
+                OleCheck(schDocument->AddSchObject(copy.get()));
+            OleCheck(frame->AddSchObject(component.get()));
+        }
+        OleCheck(frame->SetState_FileName(AnsiToWide(templateName)));
+        OleCheck(sheetDocument->AddSchObject(frame.get()));
+        OleCheck(sheetDocument->SetState_TemplateFileName(AnsiToWide(templateName)));
+        OleCheck(sheetDocument->SetState_ShowTemplateGraphics(true));
+    }
+    SizeSheetFromDesignArea(Archive, schDocument.get());
+    SaveDocumentAs(document.get(), true, "Binary");
+    if (client) OleCheck(client->CloseDocument(document.get()));
 }
 
 void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
@@ -196,16 +240,30 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     SetCurrentResolution(&Archive.Header.Resolution);
     SetCurrentHeader(&Archive.Header);
     SetCurrentDisplay(&Archive.Display);
-    const std::vector<AnsiString> names = SheetFileNames();
+    std::vector<AnsiString> templates;
+    const std::vector<AnsiString> names = SheetFileNames(&templates);
     ComPtr<IClient> client = GetClient();
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
     SetLogSection(logSection);
+    std::map<AnsiString, AnsiString> sheetFiles;
+    {
+        size_t n = 0;
+        for (int i = 0; i < Archive.Sheets.Count(); ++i)
+            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i)) sheetFiles.emplace(sheet->Id, names[n++]);
+    }
+    for (const auto& [id, block] : Archive.Schematic.Blocks) {
+        ClearMessages();
+        if (block) CheckBlock(Archive, *block);
+        FlushMessagesToLogSection("Translate block \"" + id + "\"");
+    }
     ClearMessages();
+    const TSchDesignIndex designIndex(Archive);
     size_t index = 0;
     for (int i = 0; i < Archive.Sheets.Count(); ++i) {
         const TCsSheet* sheet = Archive.Sheets.Sheet(i);
         if (!sheet) continue;
+        const AnsiString& templateName = templates[index];
         const AnsiString& name = names[index++];
         const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
         SetMainText(status, "Create Schematic Document: " + name);
@@ -223,7 +281,8 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
         }
         if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         try {
-            TranslateSchSheet(Archive, *sheet, schDocument.get());
+            TranslateSchSheet(Archive, designIndex, *sheet, sheetFiles, schDocument.get());
+            BuildTemplate(*sheet, schDocument.get(), targetFolder, templateName, logSection);
         } catch (...) {
             SetLogSection(nullptr);
             SetCurrentDisplay(nullptr);
@@ -245,7 +304,10 @@ void TPartLibrary::Analyze(IHandler_Status* status) {
     if (Analyzed) return;
     TImporterFile::Analyze(status);
     ClearMessages();
-    PartLib.LoadFromFile(FileName);
+    ReadProblems.clear();
+    if (!PartLib.LoadFromFile(FileName)) ReadProblems.push_back("The file " + FileName + " could not be read");
+    else if (PartsLibraryFormat(FileName) == 31)
+        ReadProblems.push_back("The parts library is in format 31: it is read as a format 32 parts library");
 }
 
 void TPartLibrary::ResolveLibraries(const std::vector<TCsArchive*>& schArchives,
@@ -262,11 +324,74 @@ void TPartLibrary::ResolveLibraries(const std::vector<TCsArchive*>& schArchives,
                                   : nullptr;
             if (footprint) {
                 footprint->SetLinkedPart(part);
+                part->PcbSymbolRef.Symbol = footprint;
+                part->PcbSymbolRef.Archive = archive;
                 break;
             }
         }
     }
     if (ResolvedCount > 0) AddMessage(OutputName("SCHLIB"));
+}
+
+void TPartLibrary::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                          IProject* project) {
+    if (ResolvedCount <= 0) return;
+    LogReadProblems(logSection);
+    const AnsiString name = OutputName("SCHLIB");
+    const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
+    if (status) OleCheck(status->StartProgress(100));
+    SetMainText(status, "Create Schematic Library: " + name);
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(path, "SCHLIB", "Binary", document, true);
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Document> sheet =
+        document && server
+            ? ComFetch<ISch_Document>([&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(path), d); })
+            : ComPtr<ISch_Document>();
+    ComPtr<ISch_Lib> library = sheet ? sheet.as<ISch_Lib>() : nullptr;
+    ComPtr<IClient> client = GetClient();
+    if (!library) {
+        LogError(logSection, "The host made no schematic library for " + path + ": nothing was imported");
+        if (document && client) OleCheck(client->CloseDocument(document.get()));
+        if (status) OleCheck(status->FinishProgress());
+        return;
+    }
+    if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
+    // The new library's own empty component goes once the parts are in.
+    ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
+        [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
+    SetLogSection(logSection);
+    ClearMessages();
+    TSchComponentTranslator translator;
+    int32_t built = 0;
+    try {
+        for (int i = 0; i < PartLib.PartCount(); ++i) {
+            TCsPart* part = PartLib.Part(i);
+            if (!part) continue;
+            if (status) {
+                OleCheck(status->SetText2(AnsiToWide(part->PartName())));
+                OleCheck(status->StepProgress(1));
+            }
+            if (ComPtr<ISch_Component> component = translator.Translate(part)) {
+                OleCheck(library->AddSchComponent(component.get()));
+                ++built;
+            }
+        }
+    } catch (...) {
+        SetLogSection(nullptr);
+        if (client) client->CloseDocument(document.get());
+        throw;
+    }
+    if (placeholder && built > 0) OleCheck(library->RemoveSchComponent(placeholder.get()));
+    FlushMessagesToLogSection("Translate parts library " + ExtractFileName(FileName));
+    SetLogSection(nullptr);
+    SetMainText(status, "Save Schematic Library: " + name);
+    if (status) {
+        OleCheck(status->SetText2(WideString()));
+        OleCheck(status->FinishProgress());
+    }
+    SaveDocumentAs(document.get(), true, "Binary");
+    if (client) OleCheck(client->CloseDocument(document.get()));
 }
 
 AnsiString TPartLibrary::RefusalReason() const {

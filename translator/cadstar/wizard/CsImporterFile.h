@@ -12,6 +12,8 @@
 #include "CsSchDesignArchive.h"
 #include "ImporterFile.h"
 
+struct ISch_Document;
+
 class TCsFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TCsFile, TImporterFile)
 public:
@@ -112,8 +114,13 @@ protected:
     AnsiString RefusalReason() const override { return {}; }
 
 private:
-    // The document file names of the sheets, in file order, made unique.
-    std::vector<AnsiString> SheetFileNames() const;
+    // The document file names of the sheets, in file order, made unique;
+    // with the names of their template documents after them when asked.
+    std::vector<AnsiString> SheetFileNames(std::vector<AnsiString>* templates = nullptr) const;
+    // The sheet's template document beside it, holding copies of the frame
+    // components that the template object placed on the sheet holds.
+    void BuildTemplate(const TCsSheet& sheet, ISch_Document* sheetDocument, const AnsiString& folder,
+                       const AnsiString& templateName, ILogSection* section);
 };
 
 // A parts library: its parts become one schematic library once they are
@@ -127,6 +134,10 @@ public:
     // footprint against the PCB archives (linking the footprint to the
     // part); lists the schematic library when a part resolved.
     void ResolveLibraries(const std::vector<TCsArchive*>& schArchives, const std::vector<TCsPcbArchive*>& pcbArchives);
+    // One saved schematic library with a component per resolved part, when
+    // any part resolved; nothing otherwise.
+    void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
+                IProject* project) override;
     TCsPartLib PartLib;
     int32_t ResolvedCount = 0;
 

@@ -83,7 +83,9 @@ const char* KindName(uint8_t kind) {
     }
 }
 
-bool Importable(uint8_t kind) { return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFileLogic; }
+bool Importable(uint8_t kind) {
+    return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFileLogic || kind == cPadsFilePartLib;
+}
 
 }  // namespace
 
@@ -117,8 +119,8 @@ HRESULT TImporterController_PADS::GetDocKindOfFile(const WideString& fileName, W
     });
 }
 
-// PCB designs, decal libraries and Logic designs import here; schematic
-// libraries are recognised but not imported yet.
+// PCB designs, decal libraries, Logic designs and part-type libraries import
+// here; a CAE decal library only serves the part-type libraries.
 HRESULT TImporterController_PADS::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {

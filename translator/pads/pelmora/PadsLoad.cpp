@@ -6,6 +6,7 @@
 #include "PCB_Interfaces.h"
 #include "LogReport.h"
 #include "PadsImporterPreferences.h"
+#include "PadsLibraryFiles.h"
 #include "PadsLogicFile.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
@@ -16,8 +17,6 @@
 #include "RT_PcbBinding.h"
 #include "RT_Workspace.h"
 #include "ImporterObject.h"
-
-namespace {
 
 AnsiString DefaultExtension(const AnsiString& kind) {
     ComPtr<IClient> client = GetClient();
@@ -30,6 +29,8 @@ ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name) {
     if (!parent) return nullptr;
     return ComFetch<ILogSection>([&](ILogSection*& s) { return parent->AddSection(AnsiToWide(name), s); });
 }
+
+namespace {
 
 ComPtr<IPCB_Board> BoardOfHandle(IPCB_ServerInterface& server, PcbHandle handle) {
     void* raw = nullptr;
@@ -279,10 +280,12 @@ std::unique_ptr<TPADSFile> CreatePadsLibraryFile(const AnsiString& fileName) {
     AnsiString line;
     if (!ReadPadsFirstLine(fileName, line)) return nullptr;
     if (line.find("PADS-LIBRARY-PCB-DECALS-V4") != AnsiString::npos) return std::make_unique<TPADSPCBLibFile>(fileName);
-    if (line.find("PADS-LIBRARY-SCH-DECALS-V4") != AnsiString::npos)
-        return std::make_unique<TPADSFile>(fileName, cPadsFileSchDecalLib);
-    if (line.find("PADS-LIBRARY-PART-TYPES-V4") != AnsiString::npos)
-        return std::make_unique<TPADSFile>(fileName, cPadsFilePartLib);
+    // The Logic libraries of V4 and later versions (the reader takes those
+    // and names a newer one in the log).
+    if (IsReadablePadsLibraryVersion(PadsLibraryHeaderVersion(line, "PADS-LIBRARY-SCH-DECALS")))
+        return std::make_unique<TPADS_SchDecalLibFile>(fileName);
+    if (IsReadablePadsLibraryVersion(PadsLibraryHeaderVersion(line, "PADS-LIBRARY-PART-TYPES")))
+        return std::make_unique<TPADS_PartLibFile>(fileName);
     return nullptr;
 }
 

@@ -24,6 +24,11 @@ bool ReadPadsFirstLine(const AnsiString& fileName, AnsiString& line);
 bool RecognisedPCBFile(const AnsiString& fileName);
 bool IsPcbHeaderLine(const AnsiString& upperLine);
 bool RecognisedSchFile(const AnsiString& fileName);
+// The host's default extension of a document kind (without the dot; empty
+// without a host).
+AnsiString DefaultExtension(const AnsiString& kind);
+// A new sub-section of the log section; nil without one.
+ComPtr<ILogSection> SubSection(ILogSection* parent, const char* name);
 // base + extension, or the first of base_1, base_2 ... + extension that no
 // file has yet: what the imports write never replaces an earlier file.
 AnsiString FreeFileName(const AnsiString& base, const AnsiString& extension);

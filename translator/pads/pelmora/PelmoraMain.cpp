@@ -1,7 +1,11 @@
-// Pelmora's library: the importer controller "PADS" and the PCB editor's
-// entry points for PADS PCB designs and decal libraries.
+// Pelmora's library: the importer controller "PADS", the PCB editor's
+// entry points for PADS PCB designs and decal libraries and the schematic
+// editor's for PADS Logic designs.
 #include "PadsController.h"
 #include "PadsLoad.h"
+#include "PadsLogicFile.h"
+#include "PadsLogicTranslateDialog.h"
+#include "PadsLogicTranslator.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "RT_PcbApi.h"
@@ -14,9 +18,11 @@ void Start() {
     ClearPadsTranslatorUnitState();
     InitPelmoraObjectManager();
     SetImporterController(new TImporterController_PADS);
+    PadsLogicOptionsDialog = &RunPadsLogicTranslateDialog;
 }
 
 void Stop() {
+    PadsLogicOptionsDialog = nullptr;
     SetImporterController(nullptr);
     FinalizePelmoraObjectManager();
     FinalizePadsImporterPreferencesUnit();
@@ -42,4 +48,12 @@ QUORIN_EXPORT bool RecognisedPCBFile(const PcbShortString* fileName) {
 
 QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* fileName, const PcbShortString*, PcbHandle boardHandle) {
     return fileName && Guard([&] { return ImportFileIntoPcb(fileName->Str(), boardHandle); }, false);
+}
+
+QUORIN_EXPORT bool RecognisedSchFile(const PcbShortString* fileName) {
+    return fileName && Guard([&] { return RecognisedSchFile(fileName->Str()); }, false);
+}
+
+QUORIN_EXPORT bool ImportFileIntoSch(const PcbShortString* fileName, const PcbShortString*, void* documentHandle) {
+    return fileName && Guard([&] { return ImportFileIntoSch(fileName->Str(), documentHandle); }, false);
 }

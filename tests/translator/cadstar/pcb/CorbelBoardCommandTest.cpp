@@ -168,6 +168,57 @@ TEST_F(CorbelBoardCommand, BoardOutlineTemplatesAndCoppers) {
     EXPECT_FALSE(Contains(log_, "Translate template \"GND\"")) << log_;
 }
 
+// Linear dimensions: their references, turn, arrows, units and text, one
+// row per dimension of the fixture; the ones that cannot be made say why
+// in their own section.
+TEST_F(CorbelBoardCommand, LinearDimensions) {
+    const std::string d = Import(Fixture("layout_dimensions.cpa"), "dims");
+    const std::vector<std::string> dims = Listed(d, "Dimension");
+    ASSERT_EQ(dims.size(), 2u) << d;
+    const struct {
+        const char* name;
+        std::vector<const char*> fields;
+    } made[] = {
+        // 100 mil wide, millimetres, arrows inside, a true-type text with its unit shown.
+        {"WIDE",
+         {"DimensionKind=1", "Layer=TopOverlay", "Rotation=0.0", "ArrowPosition=0", "ExtensionOffset=10000",
+          "ExtensionLineExtension=30000", "ArrowSize=100000", "TextKind=1", "FontName=\"Arial\"", "Bold=1",
+          "Italic=1", "TextHeight=500000", "TextLineWidth=20000", "ShowUnits=1", "TextFormat=\"10mil\"",
+          "TextPosition=0", "TextX=500000", "TextY=-200000", "TextDimensionUnit=2", "TextGap=20000"}},
+        // Straight up: turned 90 degrees, arrows outside, a stroke text at 0.7 of its height.
+        {"TALL",
+         {"DimensionKind=1", "Rotation=90.0", "ArrowPosition=1", "ArrowSize=50000", "TextKind=0", "StrokeFont=1",
+          "TextHeight=700000", "TextLineWidth=10000", "ShowUnits=0", "TextX=-200000", "TextY=250000",
+          "TextGap=10000"}},
+    };
+    for (size_t i = 0; i < dims.size(); ++i) {
+        for (const char* field : made[i].fields)
+            EXPECT_TRUE(Contains(dims[i] + " ", std::string(" ") + field + " ")) << made[i].name << ": " << field << "\n" << dims[i];
+    }
+    EXPECT_FALSE(Contains(dims[1], "TextDimensionUnit=")) << dims[1];
+    EXPECT_FALSE(Contains(dims[1], "TextFormat=")) << dims[1];
+    // The references: the extension line's two points, taken from no object.
+    EXPECT_TRUE(Contains(d, "References (2)\n      X=0 Y=0 Object=(none) Anchor=-1\n      X=1000000 Y=0 Object=(none) Anchor=-1"))
+        << d;
+    EXPECT_TRUE(Contains(d, "X=0 Y=0 Object=(none) Anchor=-1\n      X=0 Y=500000 Object=(none) Anchor=-1")) << d;
+
+    const struct {
+        const char* reference;
+        const char* message;
+    } refused[] = {
+        {"ONEPOINT", "Error - Unable to get dimension points."},
+        {"NOANGLE", "Error - Unable to get dimension angle"},
+        {"NOWHERE", "Layer is set to NoLayer"},
+    };
+    for (const auto& r : refused)
+        EXPECT_TRUE(Contains(SectionOf(log_, std::string("Translate dimension \"") + r.reference + "\""), r.message))
+            << r.reference << "\n" << log_;
+    EXPECT_FALSE(Contains(log_, "Translate dimension \"WIDE\"")) << log_;
+    EXPECT_FALSE(Contains(log_, "Translate dimension \"TALL\"")) << log_;
+    EXPECT_TRUE(HasStatus("Translate dimensions..."));
+    EXPECT_FALSE(HasStatus("Rebuilding Copper Pour Polygons..."));
+}
+
 // Every record kind in one archive of an older version:
 // the board's objects by kind, and a log of only the records that had
 // something to say.
@@ -179,6 +230,7 @@ TEST_F(CorbelBoardCommand, EveryRecordKindImportsInOneRun) {
     } expected[] = {
         {"Component", 2}, {"Net", 2},     {"Track", 9},  {"Arc", 1},        {"Via", 1},
         {"Polygon", 1},   {"SplitPlane", 1}, {"Region", 2}, {"Rule", 1},     {"Text", 1},
+        {"Dimension", 1},
     };
     for (const auto& e : expected) EXPECT_EQ(Listed(d, e.kind).size(), e.count) << e.kind << "\n" << d;
     EXPECT_EQ(LinesWith(d, "Pad #").size(), 4u) << d;
@@ -239,6 +291,7 @@ TEST_F(CorbelBoardCommand, TheRealFourLayerLayoutImportsWhole) {
     EXPECT_EQ(Listed(d, "Component").size(), f.Components) << d.substr(0, 2000);
     EXPECT_EQ(Listed(d, "Net").size(), f.Nets);
     EXPECT_EQ(Listed(d, "Via").size(), f.Vias);
+    EXPECT_EQ(Listed(d, "Dimension").size(), CountOf(ReadFile(source), "(LINEARDIM"));
     // Every pin named by a net is a pad in that net; every route segment a
     // track or arc of its net.
     size_t padsInNets = 0;

@@ -69,4 +69,71 @@ TEST_F(CorbelDamaged, CutAndDamagedArchivesImportWhatCouldBeRead) {
     }
 }
 
+// Cut and damaged schematic designs, layouts with dimensions and parts
+// libraries go through their roads without a failure; the designs keep the
+// sheets they could read.
+class CorbelDamagedSchematics : public CorbelInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        StartHost();
+    }
+};
+
+TEST_F(CorbelDamagedSchematics, CutDesignsDimensionsAndPartsLibrariesImportWhatCouldBeRead) {
+    const std::string symbols = Fixture("parts_road_symbols.csa");
+    const std::string footprints = Fixture("parts_road_footprints.cpa");
+    const struct {
+        const char* fixture;
+        const char* extension;
+    } cases[] = {{"sch_sheet_objects.csa", ".csa"}, {"sch_blocks.csa", ".csa"}, {"layout_dimensions.cpa", ".cpa"},
+                 {"parts_road.lib", ".lib"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string bytes = ReadFile(Fixture(c.fixture));
+        const size_t step = bytes.size() / 25 + 1;
+        std::vector<std::string> copies;
+        for (size_t cut = 0; cut < bytes.size(); cut += step) copies.push_back(bytes.substr(0, cut));
+        std::string flipped = bytes;
+        for (size_t i = 20; i < flipped.size(); i += 23) flipped[i] = static_cast<char>(~flipped[i]);
+        copies.push_back(flipped);
+        for (const std::string& damaged : copies) {
+            const std::string name = "d" + std::to_string(++n);
+            const std::string path = work_ + name + c.extension;
+            WriteFile(path, damaged);
+            const std::string out = work_ + "out-" + name + "/";
+            std::filesystem::create_directories(out);
+            ComPtr<cadstartest::TRecordingLog> log(new cadstartest::TRecordingLog("Document"));
+            EXPECT_NO_THROW({
+                if (std::string(c.extension) == ".csa") {
+                    TSchDesignArchive file(path);
+                    file.Analyze(nullptr);
+                    file.Import(nullptr, log.get(), out, nullptr);
+                    // Every sheet the archive still names is saved.
+                    for (int i = 0; i < file.GetMessageCount(); ++i)
+                        EXPECT_TRUE(Exists(out + file.GetMessage(i))) << c.fixture << " " << name;
+                } else if (std::string(c.extension) == ".cpa") {
+                    TPcbDesignArchive file(path);
+                    file.Analyze(nullptr);
+                    file.Import(nullptr, log.get(), out, nullptr);
+                    EXPECT_TRUE(Exists(out + name + ".PcbDoc")) << name;
+                } else {
+                    TSchLibraryArchive sch(symbols);
+                    sch.Analyze(nullptr);
+                    TPcbLibraryArchive pcb(footprints);
+                    pcb.Analyze(nullptr);
+                    TPartLibrary file(path);
+                    file.Analyze(nullptr);
+                    file.ResolveLibraries({&sch.Archive}, {&pcb.Archive});
+                    file.Import(nullptr, log.get(), out, nullptr);
+                    EXPECT_EQ(Exists(out + name + ".SchLib"), file.ResolvedCount > 0) << name;
+                }
+            }) << c.fixture << " " << name;
+            ClearMessages();
+        }
+    }
+    // About 25 cuts and one damaged copy of each fixture were imported.
+    EXPECT_GT(n, 4 * 20);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "CorbelTestSupport.h"
+#include "CsSchDesignTranslate.h"
 
 namespace {
 
@@ -76,6 +77,238 @@ TEST_F(CorbelSheetCommand, EverySheetBecomesASavedSheetWithItsComponentsAndWires
     EXPECT_FALSE(Contains(log, "Translate sheet Main")) << log;
 }
 
+// What a placed symbol brings: its drawing and pins along its lines, its
+// designator and value where the archive puts them, its turn; global
+// signals as power objects; the sheet's own texts and figures.
+TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerObjects) {
+    const std::string source = WorkCopy(Fixture("sch_sheet_objects.csa"), "o.csa");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported o.PrjPcb/";
+    const std::string main = Dump(folder + "Main.SchDoc");
+    EXPECT_EQ(TopLevel(main, "Component"), 6u) << main;
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        size_t count;
+    } cases[] = {
+        // R1's pins start at the far ends of the lines drawn to its terminals.
+        {"pin 1", {"Pin Location=(110mil,100mil)", "Designator=\"1\"", "PinLength=10mil", "Orientation=2"}, 1},
+        {"pin 2", {"Pin Location=(130mil,100mil)", "Designator=\"2\"", "PinLength=10mil", "Orientation=0"}, 1},
+        {"pin line", {"Line Location=(110mil,100mil)", "Corner=(100mil,100mil)"}, 1},
+        {"body", {"Polygon ", "Vertices=[(110mil,98mil) (130mil,98mil) (130mil,102mil) (110mil,102mil)]"}, 1},
+        // R2 is turned a quarter: its first pin points down at its terminal.
+        {"turned pin", {"Pin Location=(200mil,110mil)", "Designator=\"1\"", "Orientation=3"}, 1},
+        {"designator", {"Name=\"Designator\" Text=\"R1\"", "Location=(100mil,110mil)"}, 1},
+        {"value", {"Name=\"VALUE\" Text=\"10k\"", "Location=(100mil,90mil)", "IsHidden=False"}, 1},
+        {"other attribute", {"Name=\"Tolerance\" Text=\"1%\"", "IsHidden=True"}, 1},
+        {"comment", {"Name=\"Comment\" Text=\"=VALUE\""}, 1},
+        // A gated part: every gate a part, the named one current; its pins
+        // numbered from the instance, else from the part's pins of the gate.
+        {"gated part", {"Component Location=(500mil,100mil)", "LibReference=\"NAND\"",
+                        "ComponentDescription=\"Quad NAND\"", "PartCount=3", "CurrentPartID=2"}, 1},
+        {"numbered by instance", {"Pin ", "Name=\"OUT\" Designator=\"3\"", "ShowName=True ShowDesignator=True",
+                                  "OwnerPartId=2"}, 1},
+        {"signal pin", {"Pin ", "Designator=\"4\"", "IsHidden=True", "ShowName=False ShowDesignator=False", "Electrical=7",
+                        "HiddenNetName=\"GND\"", "OwnerPartId=2"}, 1},
+        {"other gate's pin", {"Pin ", "Name=\"\\\\A\"", "Designator=\"IN1\"", "OwnerPartId=1"}, 1},
+        {"package", {"Parameter ", "Name=\"PACKAGE\" Text=\"DIP14\"", "IsHidden=True"}, 1},
+        {"footprint", {"Implementation ", "ModelName=\"DIP14\"", "ModelType=\"PCBLIB\""}, 1},
+        {"description is no parameter", {"Name=\"(PartDescription)\""}, 0},
+        // Connector pins: one part per pin of the part, the instance's pin
+        // current (by its pin number, or its pin name); the pins named by
+        // the part's pins.
+        {"connector by number", {"Component Location=(0mil,200mil)", "LibReference=\"HEADER_4\"", "PartCount=4",
+                                 "CurrentPartID=3"}, 1},
+        {"connector by name", {"Component Location=(0mil,300mil)", "PartCount=4", "CurrentPartID=2"}, 1},
+        {"connector pin names", {"Pin Location=(0mil,300mil)", "Designator=\"B\"", "OwnerPartId=2"}, 1},
+        {"connector pin numbers", {"Pin Location=(0mil,200mil)", "Designator=\"4\"", "OwnerPartId=4"}, 1},
+        {"connector without its pin", {"Component Location=(0mil,400mil)"}, 0},
+        // A signal reference: drawing of kind 2 named after its symbol.
+        {"signal reference", {"Component Location=(300mil,300mil)", "LibReference=\"SIGREF (A)\"",
+                              "ComponentKind=2"}, 1},
+        {"signal reference pin", {"Pin Location=(310mil,300mil)", "ShowName=False ShowDesignator=False"}, 1},
+        {"power", {"PowerObject ", "Text=\"GND\"", "Location=(100mil,50mil)", "Orientation=3"}, 1},
+        // A code without a font is Courier New, of 0.166 of its height in mils.
+        {"sheet name", {"Label ", "Text=\"=DocumentName\"", "Location=(50mil,250mil)", "(Courier New 17)"}, 1},
+        {"font of a code", {"Label ", "Text=\"Every sheet\"", "(Arial 8)"}, 1},
+        {"every sheet", {"Label ", "Text=\"Every sheet\""}, 1},
+        {"sheet line", {"Line Location=(100mil,0mil)", "Corner=(0mil,0mil)"}, 1},
+        // Display colours (0x00BBGGRR): symbol outlines, pins and names; sheet
+        // figures by line code; wires by net code; junctions, signal names
+        // and global signals; the background.
+        {"outline colour", {"Line Location=(110mil,100mil)", "Color=0x0000FF"}, 1},
+        {"pin colour", {"Pin Location=(110mil,100mil)", "Color=0xFF0000"}, 1},
+        {"name colour", {"Name=\"Designator\" Text=\"R1\"", "Color=0x00FF00"}, 1},
+        {"sheet figure colour", {"Line Location=(100mil,0mil)", "Color=0xFF0000"}, 1},
+        {"wire of a coloured code", {"Wire ", "Vertices=[(140mil,100mil) (200mil,100mil)]", "Color=0x00FF00"}, 1},
+        {"wire of the default", {"Wire ", "Vertices=[(100mil,100mil) (100mil,50mil)]", "Color=0x0000FF"}, 1},
+        {"junction colour", {"Junction ", "Color=0xFF0000"}, 1},
+        {"signal name colour", {"NetLabel ", "Text=\"OUT\"", "Color=0x0000FF"}, 1},
+        {"global signal colour", {"PowerObject ", "Color=0x00FF00"}, 1},
+        {"background", {"Document ", "Color=0x302010", "AreaColor=0x302010"}, 1},
+        // Wires end at the pins' connection points, also of the turned one.
+        {"wire to power", {"Wire ", "Vertices=[(100mil,100mil) (100mil,50mil)]"}, 1},
+        {"wire to turned", {"Wire ", "Vertices=[(140mil,100mil) (200mil,100mil)]"}, 1},
+        // Junctions and dangling ends are wire ends; a junction is drawn.
+        {"wire to junction", {"Wire ", "Vertices=[(200mil,140mil) (200mil,200mil)]"}, 1},
+        {"wire to dangling end", {"Wire ", "Vertices=[(200mil,200mil) (300mil,200mil)]"}, 1},
+        {"junction", {"Junction ", "Location=(200mil,200mil)"}, 1},
+        {"all junctions", {"Junction "}, 1},
+        // One label per group of joined nodes: at the first node of two
+        // joined pins, at the first junction or dangling end of a group that
+        // has one; none for the group of a global signal's pin.
+        {"label at pin", {"NetLabel ", "Location=(140mil,100mil)", "Text=\"OUT\""}, 1},
+        {"label at dangling end", {"NetLabel ", "Location=(300mil,200mil)", "Text=\"\\\\N\\\\E\\\\G\""}, 1},
+        {"all labels", {"NetLabel "}, 2},
+    };
+    for (const auto& c : cases) {
+        size_t n = 0;
+        for (const std::string& line : LinesWith(main, c.parts.front())) {
+            bool all = true;
+            for (const std::string& p : c.parts) all = all && Contains(line, p);
+            n += all;
+        }
+        EXPECT_EQ(n, c.count) << c.what << "\n" << main;
+    }
+    EXPECT_FALSE(Contains(main, "nameless")) << main;
+    EXPECT_FALSE(Contains(main, "Text=\"VCC\"")) << main;
+    // The frames: a template object on each sheet holding its document
+    // symbols (those on every sheet first, the scaled one twice as long),
+    // copied into the sheet's template document beside it.
+    EXPECT_EQ(TopLevel(main, "Template"), 1u) << main;
+    EXPECT_TRUE(Contains(main, "TemplateFileName=\"Main_template.SchDoc\"")) << main;
+    EXPECT_TRUE(Contains(main, "ShowTemplateGraphics=True")) << main;
+    const std::string mainFrame = Dump(folder + "Main_template.SchDoc");
+    EXPECT_EQ(TopLevel(mainFrame, "Component"), 2u) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "Line Location=(0mil,100mil) Corner=(0mil,0mil)")) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "Line Location=(100mil,200mil) Corner=(100mil,0mil)")) << mainFrame;
+    EXPECT_TRUE(Contains(mainFrame, "ComponentKind=2")) << mainFrame;
+    EXPECT_FALSE(Contains(ReadFile(folder + "o.PrjPcb"), "_template")) << "templates stay out of the project";
+    const std::string otherFrame = Dump(folder + "Other_template.SchDoc");
+    EXPECT_EQ(TopLevel(otherFrame, "Component"), 1u) << otherFrame;
+    EXPECT_TRUE(Contains(otherFrame, "Line Location=(0mil,100mil) Corner=(0mil,0mil)")) << otherFrame;
+
+    const std::string other = Dump(folder + "Other.SchDoc");
+    EXPECT_TRUE(Contains(other, "Text=\"Every sheet\"")) << other;
+    // A lone junction of a numbered net: drawn, and labelled with the number.
+    EXPECT_EQ(TopLevel(other, "Junction"), 1u) << other;
+    EXPECT_TRUE(Contains(other, "Text=\"7\"")) << other;
+    EXPECT_FALSE(Contains(other, "DocumentName")) << other;
+    const std::string log = ReadFile(folder + "o.LOG");
+    EXPECT_TRUE(Contains(log, "Unable to translate - symbol has more than 1 pin")) << log;
+    EXPECT_TRUE(Contains(log, "Text TX3 has an unknown text code TC9")) << log;
+    EXPECT_TRUE(Contains(log, "Symbol ref \"MISSINGSYM\" not found")) << log;
+    EXPECT_TRUE(Contains(log, "Connector pin name not found")) << log;
+}
+
+// Blocks: one naming a child sheet becomes a sheet symbol with an entry per
+// terminal (named by its net, on the side the terminal faces) and wires
+// from the edge to terminals off it; one naming its parent, ports.
+TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
+    const std::string source = WorkCopy(Fixture("sch_blocks.csa"), "b.csa");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported b.PrjPcb/";
+    const std::string top = Dump(folder + "Top.SchDoc");
+    EXPECT_EQ(TopLevel(top, "SheetSymbol"), 1u) << top;
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        size_t count;
+    } cases[] = {
+        {"symbol", {"SheetSymbol ", "Location=(100mil,200mil)", "XSize=200mil", "YSize=100mil"}, 1},
+        {"file name", {"SheetFileName ", "Text=\"Sub.SchDoc\""}, 1},
+        {"left entry", {"SheetEntry ", "Name=\"IN\"", "Side=0", "DistanceFromTop=20mil"}, 1},
+        {"right entry", {"SheetEntry ", "Name=\"OUT\"", "Side=1", "DistanceFromTop=50mil"}, 1},
+        {"bottom entry", {"SheetEntry ", "Name=\"\"", "Side=3", "DistanceFromTop=100mil"}, 1},
+        // The terminal on the edge has no wire; the others one from the edge.
+        {"wire right", {"Wire ", "Vertices=[(300mil,150mil) (350mil,150mil)]"}, 1},
+        {"wire below", {"Wire ", "Vertices=[(200mil,100mil) (200mil,50mil)]"}, 1},
+        {"net wire", {"Wire ", "Vertices=[(350mil,150mil) (400mil,150mil)]"}, 1},
+        {"all wires", {"Wire "}, 4},
+        // Buses: the one with a known code and two segments; its terminals
+        // as an entry (one segment) and a bent wire.
+        {"bus", {"Bus ", "Vertices=[(500mil,100mil) (500mil,300mil) (600mil,300mil)]"}, 1},
+        {"all buses", {"Bus "}, 1},
+        {"bus entry", {"BusEntry ", "Location=(500mil,200mil)", "Corner=(520mil,220mil)"}, 1},
+        {"all bus entries", {"BusEntry "}, 1},
+        {"bent bus terminal", {"Wire ", "Vertices=[(500mil,150mil) (520mil,150mil) (520mil,130mil)]"}, 1},
+        // The block's other figure is drawn on its sheet.
+        {"figure", {"Line Location=(130mil,120mil)", "Corner=(120mil,120mil)"}, 1},
+        {"label of block terminal", {"NetLabel ", "Location=(100mil,180mil)", "Text=\"IN\""}, 1},
+        {"label at junction", {"NetLabel ", "Location=(400mil,150mil)", "Text=\"OUT\""}, 1},
+    };
+    for (const auto& c : cases) {
+        size_t n = 0;
+        for (const std::string& line : LinesWith(top, c.parts.front())) {
+            bool all = true;
+            for (const std::string& p : c.parts) all = all && Contains(line, p);
+            n += all;
+        }
+        EXPECT_EQ(n, c.count) << c.what << "\n" << top;
+    }
+    const std::string sub = Dump(folder + "Sub.SchDoc");
+    EXPECT_EQ(LinesWith(sub, "Port ").size(), 1u) << sub;
+    EXPECT_TRUE(Contains(sub, "Location=(50mil,50mil) Name=\"IN\"")) << sub;
+    EXPECT_EQ(TopLevel(sub, "SheetSymbol"), 0u) << sub;
+
+    const std::string log = ReadFile(folder + "b.LOG");
+    const struct {
+        const char* block;
+        const char* message;
+    } refused[] = {
+        {"BK3", "Ignore block - No child or parent link"},
+        {"BK4", "Sheet \"S7\" not found"},
+        {"BK5", "Could not find the block outline"},
+    };
+    for (const auto& r : refused) {
+        const size_t at = log.find(std::string("Section : Translate block \"") + r.block + "\"");
+        ASSERT_NE(at, std::string::npos) << r.block << "\n" << log;
+        EXPECT_TRUE(Contains(log.substr(at, log.find("EndSection", at) - at), r.message)) << r.block << "\n" << log;
+    }
+    EXPECT_FALSE(Contains(log, "Translate block \"BK1\"")) << log;
+    EXPECT_FALSE(Contains(log, "Translate block \"BK2\"")) << log;
+}
+
+// A sheet is as large as its design area of two corners, grown to hold its
+// objects; without such an area it is as large as its objects reach.
+TEST_F(CorbelSheetCommand, SheetsAreSizedFromTheirAreaAndTheirObjects) {
+    const struct {
+        const char* area;
+        const char* size;
+    } cases[] = {
+        {"(DESIGNAREA (PT 0 0) (PT 5080000 254000))", "CustomX=2000mil CustomY=1050mil"},
+        {"(DESIGNAREA (PT 0 0) (PT 254000 127000) (PT 5080000 254000))", "CustomX=1100mil CustomY=1050mil"},
+        {"(DESIGNAREA)", "CustomX=1100mil CustomY=1050mil"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "area" + std::to_string(++n);
+        const std::string path = work_ + name + ".csa";
+        WriteFile(path, std::string("(CADSTARSCM (HEADER (FORMAT DESIGN 2 17) (RESOLUTION (METRIC HUNDREDTH MICRON)))\n"
+                                    " (ASSIGNMENTS (CODEDEFS (LINECODE LC1 \"Thin\" 2540)) (SETTINGS ") +
+                            c.area +
+                            "))\n (LIBRARY) (SHEETS (SHEET S1 \"One\"))\n"
+                            " (SCHEMATIC (FIGURE F1 LC1 S1 (OPENSHAPE (PT 254000 254000) (PT 2794000 2667000)))))\n");
+        const Outcome run = Quorin({"import", path, "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string one = Dump(out_ + "Imported " + name + ".PrjPcb/One.SchDoc");
+        EXPECT_TRUE(Contains(one, "UseCustomSheet=True " + std::string(c.size))) << c.area << "\n" << one;
+    }
+}
+
+// The entry side of a terminal about an outline (100, 100)-(300, 200).
+TEST(CorbelEntrySide, TheSideATerminalFaces) {
+    const struct {
+        int32_t x, y, side;
+    } cases[] = {
+        {100, 180, 0}, {300, 150, 1}, {350, 150, 1}, {200, 200, 2}, {290, 199, 2},
+        {200, 50, 3},  {200, 150, 2}, {110, 101, 3}, {50, 150, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EntrySide(c.x, c.y, 100, 100, 300, 200), c.side) << c.x << "," << c.y;
+}
+
 // The real four-sheet design: each sheet gets the symbols the archive places
 // on it, one wire per connection drawn along a path on it, and at most one
 // wire per connection on it (a straight one between terminals has no path).
@@ -92,12 +325,23 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
         sheetNames[(*i)[1]] = (*i)[2];
         order.push_back((*i)[1]);
     }
-    for (std::sregex_iterator i(text.begin(), text.end(), symbol), e; i != e; ++i) ++symbols[(*i)[1]];
+    // A symbol of a global signal is a power object, every other a component.
+    std::map<std::string, size_t> powers;
+    for (std::sregex_iterator i(text.begin(), text.end(), symbol), e; i != e; ++i) {
+        const size_t at = static_cast<size_t>(i->position(0)) + 1;
+        const std::string record = text.substr(at, text.find("\n  (", at) - at);
+        ++(record.find("(GLOBALSIGNAL ") != std::string::npos ? powers : symbols)[(*i)[1]];
+    }
     for (std::sregex_iterator i(text.begin(), text.end(), conn), e; i != e; ++i) {
         ++conns[(*i)[1]];
         if ((*i)[2].length() == 0) ++paths[(*i)[1]];
     }
     ASSERT_EQ(order.size(), 4u);
+    // Blocks with a child sheet, by the sheet they are drawn on.
+    std::map<std::string, size_t> blocks;
+    const std::regex block(R"x(\n  \(BLOCK \S+\s+\(CHILD \S+\) (\S+))x");
+    for (std::sregex_iterator i(text.begin(), text.end(), block), e; i != e; ++i) ++blocks[(*i)[1]];
+    ASSERT_EQ(blocks.size(), 1u);
 
     const Outcome run = Quorin({"import", WorkCopy(source, "cc.csa"), "--out", out_});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -105,13 +349,17 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
     for (const std::string& id : order) {
         const std::string dump = Dump(out_ + "Imported cc.PrjPcb/" + sheetNames[id] + ".SchDoc");
         EXPECT_EQ(TopLevel(dump, "Component"), symbols[id]) << sheetNames[id];
-        EXPECT_GE(TopLevel(dump, "Wire"), paths[id]) << sheetNames[id];
-        EXPECT_LE(TopLevel(dump, "Wire"), conns[id]) << sheetNames[id];
+        EXPECT_EQ(TopLevel(dump, "PowerObject"), powers[id]) << sheetNames[id];
+        // Every connection is drawn (block entries add wires of their own).
+        EXPECT_GE(TopLevel(dump, "Wire"), conns[id]) << sheetNames[id];
+        EXPECT_GE(conns[id], paths[id]) << sheetNames[id];
+        EXPECT_EQ(TopLevel(dump, "SheetSymbol"), blocks[id]) << sheetNames[id];
         placed += TopLevel(dump, "Component");
         total += symbols[id];
     }
     EXPECT_EQ(placed, total);
-    EXPECT_GT(total, 59u);
+    EXPECT_EQ(total, 59u);
+    EXPECT_FALSE(Contains(ReadFile(out_ + "Imported cc.PrjPcb/cc.LOG"), "no drawable path"));
 }
 
 }  // namespace

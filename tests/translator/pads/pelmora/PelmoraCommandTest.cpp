@@ -223,10 +223,15 @@ TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts)
         EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET " + std::to_string(n) + "\""), std::string::npos);
         // The quoted face and 150 mil: 11 pt.
         EXPECT_NE(dump_.find("(Default Font 11)"), std::string::npos);
+        // The marker item's one piece, which the item did not announce.
+        EXPECT_EQ(CountOf("Line"), 1u) << dump_;
+        EXPECT_NE(dump_.find("Line Location=(100mil,100mil) Corner=(200mil,100mil)"), std::string::npos);
     }
     const std::string log = quorintest::ReadWholeFile(folder + "issue24284_multisheet_text.LOG");
     EXPECT_NE(log.find("PADS Logic version V9.0 is newer than the versions known to the importer"), std::string::npos)
         << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("The line item 'SHEET3_MARKER' announces 0 pieces but 1 more follow it"), std::string::npos);
 }
 
 }  // namespace
@@ -275,6 +280,72 @@ TEST_F(PelmoraLogicCommand, AFileCutInAPartKeepsWhatWasReadAndSaysSo) {
     EXPECT_NE(log.find("End of file was reached before *END* token"), std::string::npos) << log;
     // Nothing is written beside the fixture.
     EXPECT_FALSE(std::filesystem::exists(Fixture("Sheet 3.SchDoc")));
+}
+
+}  // namespace
+
+namespace {
+
+// A kind-1 part type (one gate repeated per listed gate name) and a mirrored
+// part whose labels place and style its designator and a visible parameter.
+TEST_F(PelmoraLogicCommand, RepeatedGatesMirroringAndLabelsFollowTheFile) {
+    const std::string folder = Import(Fixture("logic_kind1_mirrored_v2005_2.txt"), "logic_kind1_mirrored_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "KINDS.SchDoc"));
+    Dump(folder + "KINDS.SchDoc");
+    // J1-3: the third of the gate names 1, 2, 3; the gate drawn once per part,
+    // its pin with the gate pin's and the gate's swap values.
+    EXPECT_NE(dump_.find("LibReference=\"CONN\" DesignItemId=\"\" SourceLibraryName=\"\" ComponentDescription=\"\" "
+                         "Orientation=0 IsMirrored=False Color=0x000080 PartCount=3 CurrentPartID=3"),
+              std::string::npos)
+        << dump_;
+    for (int part = 1; part <= 3; ++part)
+        EXPECT_NE(dump_.find("Electrical=7 Color=0x000000 Symbol_Inner=0 Symbol_Outer=0 Symbol_InnerEdge=0 "
+                             "Symbol_OuterEdge=0 SwapId_Gate=\"4\" SwapId_Pin=\"7\" SwapId_Part=0 PinPackageLength=0mil "
+                             "HiddenNetName=\"\" OwnerPartId=" +
+                             std::to_string(part)),
+                  std::string::npos)
+            << part;
+    EXPECT_EQ(CountOf("Pin"), 0u);  // pins sit below their components
+    // The REF-DES label: 100 mil above the part, justification 12 of the file.
+    EXPECT_NE(dump_.find("Designator Location=(5000mil,1100mil) Name=\"Designator\" Text=\"J1\" Description=\"\" "
+                         "Orientation=0 IsMirrored=False Justification=4 FontId=2 (Arial 6)"),
+              std::string::npos);
+    // U5 is mirrored about its position: the pin right of the body faces
+    // left now, the one left of it right.
+    EXPECT_NE(dump_.find("LibReference=\"DUAL\" DesignItemId=\"\" SourceLibraryName=\"\" ComponentDescription=\"\" "
+                         "Orientation=0 IsMirrored=True"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(5900mil,2050mil) Name=\"A\" Designator=\"1\" Description=\"\" PinLength=200mil "
+                         "Orientation=2"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Pin Location=(6000mil,2050mil) Name=\"Y\" Designator=\"2\" Description=\"\" PinLength=100mil "
+                         "Orientation=0"),
+              std::string::npos);
+    // Terminals inside the body or on its edge move out from the strictly
+    // nearest side by the pin decal's length (150 mil); a tie stays put.
+    for (const char* pin : {"Pin Location=(8170mil,1050mil) Name=\"NEAR\" Designator=\"1\" Description=\"\" "
+                            "PinLength=150mil Orientation=2",
+                            "Pin Location=(8100mil,950mil) Name=\"EDGE\" Designator=\"2\" Description=\"\" "
+                            "PinLength=150mil Orientation=1",
+                            "Pin Location=(8100mil,1050mil) Name=\"TIE\" Designator=\"3\" Description=\"\" "
+                            "PinLength=150mil Orientation=0"})
+        EXPECT_NE(dump_.find(pin), std::string::npos) << pin << "\n" << dump_;
+    // U6's second flags integer (3) hides its designator and its part type;
+    // J1's shows both.
+    EXPECT_NE(dump_.find("Text=\"U6\" Description=\"\" Orientation=0 IsMirrored=False Justification=0 FontId=1 (Times "
+                         "New Roman 10) IsHidden=True"),
+              std::string::npos)
+        << dump_;
+    EXPECT_NE(dump_.find("Name=\"Comment\" Text=\"INNER\" Description=\"\" Orientation=0 IsMirrored=False "
+                         "Justification=0 FontId=1 (Times New Roman 10) IsHidden=True"),
+              std::string::npos);
+    EXPECT_NE(dump_.find("Text=\"J1\" Description=\"\" Orientation=0 IsMirrored=False Justification=4 FontId=2 (Arial "
+                         "6) IsHidden=False"),
+              std::string::npos);
+    // The Value label shows its parameter, turned, at the label's place.
+    EXPECT_NE(dump_.find("Parameter Location=(6050mil,1950mil) Name=\"Value\" Text=\"7400\" Description=\"\" "
+                         "Orientation=1 IsMirrored=True Justification=1"),
+              std::string::npos);
 }
 
 }  // namespace

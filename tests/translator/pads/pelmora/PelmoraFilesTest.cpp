@@ -7,6 +7,7 @@
 #include "PadsController.h"
 #include "PadsImporterIntf.h"
 #include "PadsLoad.h"
+#include "PadsLogicTranslator.h"
 #include "QuorinProgram.h"
 #include "RT_Runtime.h"
 #include "Registry.h"
@@ -286,6 +287,30 @@ TEST(PelmoraLogicFile, TheAnalysisListsTheSheetDocumentsAndKeepsTheStructure) {
         ASSERT_TRUE(file->Structure) << c.File;
         EXPECT_TRUE(file->IsValid());
     }
+}
+
+// The options step shows the dialog on the kept structure and answers as
+// the dialog closed; the rule kinds the file lacks come to it off and locked.
+TEST(PelmoraLogicFile, TheOptionsStepShowsTheDialogOnTheKeptStructure) {
+    static const TPadsFileStructure* shown = nullptr;
+    static bool answer = false;
+    static bool clearanceLocked = false;
+    PadsLogicOptionsDialog = [](TPADSImporterOption& options, const TPadsFileStructure& structure) {
+        shown = &structure;
+        clearanceLocked = options.IsLocked(TPADSImporterOption::oImportClearanceRules) && !options.ImportClearanceRules;
+        return answer;
+    };
+    std::unique_ptr<TPADSFile> file = CreatePadsFile(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt");
+    ASSERT_TRUE(file);
+    file->Analyze(nullptr);
+    for (bool ok : {false, true}) {
+        answer = ok;
+        shown = nullptr;
+        EXPECT_EQ(file->IsValid(), ok);
+        EXPECT_EQ(shown, file->Structure.get());
+        EXPECT_TRUE(clearanceLocked);
+    }
+    PadsLogicOptionsDialog = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The schematic editor's road into Pelmora: a PADS Logic file read into the
+// schematic document the host opened for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "HostDocument.h"
+#include "PadsLogicFile.h"
+#include "PadsLogicTranslator.h"
+#include "PadsReader.h"
+#include "QuorinProgram.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
+#include "Rt_Schematic.h"
+#include "SchInterfaces.h"
+#include "road/PadsRoad.h"
+
+namespace {
+
+class PelmoraSchEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (std::filesystem::temp_directory_path() / ("pelmora-sch-" + std::to_string(::getpid()))).string() + "/";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ + "install/System");
+        std::filesystem::create_directories(root_ + "design");
+        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/Sch.dll", root_ + "install/System/Sch.dll");
+        std::filesystem::copy_file(HEARTH_LIBRARY, root_ + "install/System/Hearth.DLL");
+        padsroad::StartHost(root_ + "install/", root_ + "home/");
+    }
+    void TearDown() override {
+        padsroad::StopHost();
+        std::filesystem::remove_all(root_);
+    }
+    static std::string DumpOf(IServerDocument* document) {
+        ComPtr<host::IHostDocumentDump> dump;
+        if (!document || FAILED(document->QueryInterface(host::IHostDocumentDump::IID, dump.put_void())) || !dump)
+            return "<no dump>";
+        std::string text;
+        dump->DumpToText(text);
+        return text;
+    }
+    std::string root_;
+};
+
+TEST_F(PelmoraSchEditor, TheFirstSheetFillsTheOpenDocumentAndTheOthersAreWrittenBesideIt) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    const std::string file = root_ + "design/multi.txt";
+    std::filesystem::copy_file(real, file);
+    // A sheet of the second page's name is there already: it stays.
+    std::ofstream(root_ + "design/Page2.SchDoc", std::ios::binary) << "kept";
+    ComPtr<IClient> client = GetClient();
+    ASSERT_TRUE(client);
+    // No document of the file open: refused.
+    try {
+        ImportFileIntoSch(file, reinterpret_cast<void*>(1));
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid Schematic Document !"), std::string::npos) << e.what();
+    }
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    const std::string first = DumpOf(document.get());
+    EXPECT_NE(first.find("Text=\"PAGE 1 OF 3\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("Text=\"PAGE 2 OF 3\""), std::string::npos);
+    // The source file is not written over; the other sheets are saved beside
+    // it, the second under a free name.
+    EXPECT_EQ(quorintest::ReadWholeFile(file).rfind("*PADS-LOGIC-V9.0*", 0), 0u);
+    EXPECT_EQ(quorintest::ReadWholeFile(root_ + "design/Page2.SchDoc"), "kept");
+    EXPECT_TRUE(std::filesystem::exists(root_ + "design/Page2_1.SchDoc"));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "design/Page3.SchDoc"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "design/Page1.SchDoc"));
+    client->CloseDocument(raw);
+}
+
+TEST_F(PelmoraSchEditor, AFileThatIsNoLogicDesignIsRefusedWithoutTouchingTheDocument) {
+    const std::string file = root_ + "design/board.txt";
+    std::ofstream(file, std::ios::binary) << "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n";
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    EXPECT_EQ(quorintest::ReadWholeFile(file), "!PADS-POWERPCB-V5.0-MILS!\r\n*END*\r\n");
+    client->CloseDocument(raw);
+}
+
+// The server's codes around the translation, and net labels on their
+// wire's longest segment: centred across its run and snapped to the sheet
+// grid (20 mil here), back to the snapped middle when that leaves the wire.
+TEST_F(PelmoraSchEditor, TheServerHearsTheTranslationAndNetLabelsSitOnTheirWires) {
+    const std::string file = root_ + "design/wires.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nUSERGRID 20 20\r\nSHEET SIZE A\r\n\r\n*SHT* 1 W -1 NONE\r\n"
+           "*CAE*\r\n\r\n*TEXT*\r\n100 2000 0 0 125 10 0 Regular Arial\r\nBIG\r\n"
+           "100 2500 0 0 100 10 0 Regular Arial\r\nSMALL\r\n\r\n"
+           "*BUSSES*\r\nD[0:7] X 2\r\n4500 0\r\n4000 100\r\n\r\n*CONNECTION*\r\n"
+           "*SIGNAL* LONG_H 0 0\r\nX.1 Y.1 2 0\r\n0 0\r\n1000 0\r\n"
+           "*SIGNAL* TWICE 0 0\r\nA.1 B.1 2 0\r\n0 3000\r\n500 3000\r\nC.1 D.1 2 0\r\n0 4000\r\n500 4000\r\n"
+           "*SIGNAL* LONG_V 0 0\r\nX.2 Y.2 2 0\r\n2000 0\r\n2000 1000\r\n"
+           "*SIGNAL* SHORT_H 0 0\r\nX.3 Y.3 2 0\r\n3000 0\r\n3010 0\r\n\r\n*END*\r\n";
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ASSERT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_ServerMessages> messages = server.as<ISch_ServerMessages>();
+    ASSERT_TRUE(messages);
+    std::vector<int32_t> codes;
+    int32_t count = 0;
+    messages->GetServerMessageCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t code = 0;
+        messages->GetServerMessage(i, code);
+        codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{13, 14}));
+    ComPtr<ISch_Document> sheet;
+    ASSERT_EQ(server->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+    ComPtr<ISch_Iterator> it;
+    ASSERT_EQ(sheet->SchIterator_Create(*it.put()), S_OK);
+    struct TPlaced {
+        TLocation at;
+        TCoordRect box;
+    };
+    std::map<std::string, TPlaced> labels;
+    std::map<std::string, int> labelCount;
+    ComPtr<ISch_BasicContainer> o;
+    for (it->FirstSchObject(*o.put()); o; it->NextSchObject(*o.put())) {
+        ComPtr<ISch_NetLabel> label = o.as<ISch_NetLabel>();
+        if (!label) continue;
+        WideString text;
+        TPlaced placed;
+        label->GetState_Text(text);
+        label->GetState_Location(placed.at);
+        label->GetState_BoundingRectangle(placed.box);
+        labels[WideToUtf8(text)] = placed;
+        ++labelCount[WideToUtf8(text)];
+    }
+    const std::string dump = DumpOf(document.get());
+    ASSERT_EQ(labels.size(), 5u) << dump;
+    // Two wires of one signal that share no end: two labels. The bus's label
+    // at its leftmost point, ":" written "..".
+    EXPECT_EQ(labelCount["TWICE"], 2);
+    EXPECT_EQ(labelCount["D[0..7]"], 1);
+    EXPECT_EQ(labels["D[0..7]"].at.X, 4000 * 10000);
+    EXPECT_EQ(labels["D[0..7]"].at.Y, 100 * 10000);
+    // 125 mil texts are 9 pt, 100 mil ones 7.
+    EXPECT_NE(dump.find("Text=\"BIG\" Orientation=0 IsMirrored=False Justification=0 FontId=2 (Arial 9)"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Text=\"SMALL\" Orientation=0 IsMirrored=False Justification=0 FontId=3 (Arial 7)"),
+              std::string::npos);
+    const int32_t mil = 10000, grid = 20 * mil;
+    // Horizontal, room enough: its middle on the wire's, within a grid step.
+    const TPlaced& h = labels["LONG_H"];
+    EXPECT_EQ(h.at.Y, 0);
+    EXPECT_EQ(h.at.X % grid, 0);
+    EXPECT_LE(std::abs(h.at.X + (h.box.Right - h.box.Left) / 2 - 500 * mil), grid / 2);
+    // Vertical: the same along y.
+    const TPlaced& v = labels["LONG_V"];
+    EXPECT_EQ(v.at.X, 2000 * mil);
+    EXPECT_EQ(v.at.Y % grid, 0);
+    EXPECT_LE(std::abs(v.at.Y + (v.box.Top - v.box.Bottom) / 2 - 500 * mil), grid / 2);
+    // A wire shorter than its label: the snapped middle (3005 mil gives 3000).
+    EXPECT_EQ(labels["SHORT_H"].at.X, 3000 * mil);
+    EXPECT_EQ(labels["SHORT_H"].at.Y, 0);
+    client->CloseDocument(raw);
+}
+
+// A hierarchical part becomes a sheet symbol over its decal's extent, an
+// entry per terminal on the side it stands on, naming its sub-sheet's
+// document. (No file layout the reader knows marks a part hierarchical: the
+// part is marked here, as a file of such a layout would.)
+TEST_F(PelmoraSchEditor, AHierarchicalPartBecomesASheetSymbolWithItsEntries) {
+    const std::string file = root_ + "design/blocks.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\n\n*SCH*\nUSERGRID 10 10\nSHEET SIZE A\n\n*SHT* 1 TOP -1 NONE\n*CAE*\n\n"
+           "*CAEDECAL*\n"
+           "BLOCKDM 0 0 100 100 200 200 1 1 0 4 0 0 Regular Arial\nRegular Arial\n0 320 0 0 80 8 Regular Arial\n"
+           "REF-DES\nCLOSED 5 10 255 0\n0 0\n400 0\n400 300\n0 300\n0 0\n"
+           "T400 200 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T0 100 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T200 300 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "T100 0 0 0 0 0 0 1 0 0 0 1 PINSHORT\nP-100 0 0 1 0 0 0 1 0\n"
+           "PINSHORT 0 0 100 100 200 200 0 1 0 0 0 0 Regular Arial\nRegular Arial\nOPEN 2 10 255 0\n0 0\n100 0\n\n"
+           "*PARTTYPE*\nBLOCK NONE 1 0 0 0 0\nG:BLOCKDM 0 4\n1.0.S.OUT 2.0.B.IO 3.0.C.CLK 4.0.O\n\n"
+           "*PART*\nH1 BLOCK 1000 2000 0 0 100 10 0 0 1 0 0 0 0 0\nRegular Arial\nRegular Arial\n"
+           "0 320 0 0 80 8 1 Regular Arial\nREF-DES\n\n"
+           "*SHT* 2 SUB/A -1 NONE\n*CAE*\n\n*END*\n";
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    TPADSReader reader;
+    ASSERT_TRUE(reader.LoadFile(structure, file));
+    ASSERT_EQ(structure.GetSheetCount(), 2);
+    ASSERT_EQ(structure.GetSheet(0)->Parts.size(), 1u);
+    structure.GetSheet(0)->Parts[0]->Hierarchical = true;
+    structure.GetSheet(0)->Parts[0]->SubSheetNumber = 2;
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ComPtr<ISch_Document> sheet;
+    ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+    TPadsLogicTranslator translator(file, &structure);
+    translator.Target = sheet.get();
+    ASSERT_TRUE(translator.TranslateSheets());
+    const std::string dump = DumpOf(document.get());
+    EXPECT_NE(dump.find("SheetSymbol Location=(1000mil,2300mil) XSize=400mil YSize=300mil"), std::string::npos)
+        << dump;
+    // The name where its REF-DES label stands: 320 mil above the part.
+    EXPECT_NE(dump.find("SheetName Location=(1000mil,2320mil) Text=\"H1\""), std::string::npos);
+    EXPECT_NE(dump.find("Text=\"SUB_A.SchDoc\" Orientation=0 IsMirrored=False Justification=0 FontId=1 (Times New "
+                        "Roman 10) IsHidden=True"),
+              std::string::npos);
+    struct TEntry {
+        const char* name;
+        int side, distance, ioType;
+    };
+    for (const TEntry& e : {TEntry{"OUT", 1, 100, 1}, TEntry{"IO", 0, 200, 3}, TEntry{"CLK", 2, 200, 2},
+                            TEntry{"4", 3, 100, 1}}) {
+        SCOPED_TRACE(e.name);
+        const size_t at = dump.find("Name=\"" + std::string(e.name) + "\" DistanceFromTop=");
+        ASSERT_NE(at, std::string::npos) << dump;
+        const std::string line = dump.substr(at, dump.find('\n', at) - at);
+        EXPECT_NE(line.find("DistanceFromTop=" + std::to_string(e.distance) + "mil Side=" + std::to_string(e.side) +
+                            " Style=2 IOType=" + std::to_string(e.ioType)),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(dump.find("Component "), std::string::npos);
+    client->CloseDocument(raw);
+}
+
+// In host test mode the editor's road shows no dialog and translates
+// nothing: the answer is false and nothing is written.
+TEST_F(PelmoraSchEditor, InTestModeNothingIsTranslated) {
+    const std::string file = root_ + "design/logic.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", file);
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(w.OpenKey("\\Software\\Quorin\\TestMode", true));
+    }
+    ASSERT_TRUE(IsTestModeOn());
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    EXPECT_FALSE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    EXPECT_EQ(DumpOf(document.get()).find("Hello schematic"), std::string::npos);
+    client->CloseDocument(raw);
+    {
+        TRegistry w;
+        w.SetRootKey(HKEY_LOCAL_MACHINE);
+        w.DeleteKey("\\Software\\Quorin\\TestMode");
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "design")) files.push_back(e.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{"logic.txt"});
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "PW_Import.h"
+#include "PW_WizardForm.h"
 #include "SysUtils.h"
 
 TImporterController_PW::TImporterController_PW()
@@ -28,8 +29,21 @@ HRESULT TImporterController_PW::CanImportFile(const WideString& fileName, bool& 
     });
 }
 
+TCustomForm* TImporterController_PW::CreateWizardForm(int32_t mode) { return CreatePW2000WizardForm(mode); }
+
 HRESULT TImporterController_PW::ImportFile(const WideString& fileName) {
-    return SafeCall([&] { (void)fileName; });
+    return SafeCall([&] {
+        const AnsiString path = WideToAnsiString(fileName);
+        std::unique_ptr<TPW2000File> file(CreatePW2000File(path));
+        if (!file) return;
+        std::unique_ptr<TImporterWizardFormPW2000> wizard(CreatePW2000WizardForm(1));
+        switch (file->Kind) {
+            case cPW2000KindCircuit: wizard->AddDesignFile(path); break;
+            case cPW2000KindUserLib: wizard->SetUserLibPath(path); break;
+            default: wizard->SetDeviceLibPath(path); break;
+        }
+        wizard->ShowModal();
+    });
 }
 
 HRESULT TImporterController_PW::CreateImporterFile(const WideString& fileName, IImporterFile*& file) {

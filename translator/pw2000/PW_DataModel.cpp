@@ -1,4 +1,5 @@
 #include "PW_DataModel.h"
+#include "PW_SetupDialog.h"
 
 #include "PW_Circuit.h"
 #include "PW_Library.h"
@@ -109,9 +110,7 @@ bool TPlexwrighterDataModel::ImportLibraries(bool askForSetup, IHandler_Status* 
         PWLog(cLogError, "Unable to create a Library object for loading DEVICE.LIB & USER.LIB");
         return false;
     }
-    // The library setup dialog is not built yet; an import that asks for it
-    // goes on with the paths it was given.
-    (void)askForSetup;
+    if (askForSetup && !ShowLibrariesSetupDialog(*this, LibraryMode, UserLibPath)) return false;
     OpenDeviceLibReader();
     OpenUserLibReader();
     const uint8_t loaded = Library->LoadLibraries();
@@ -129,8 +128,7 @@ bool TPlexwrighterDataModel::ImportCircuit(bool askForSetup, IHandler_Status* st
         PWLog(cLogError, "Unable to create a Library object for loading DEVICE.LIB & USER.LIB");
         return false;
     }
-    // The library setup dialog is not built yet; the paths given are used.
-    (void)askForSetup;
+    if (askForSetup && !ShowLibrariesSetupDialog(*this, LibraryMode, UserLibPath)) return false;
     OpenDeviceLibReader();
     OpenUserLibReader();
     const uint8_t loaded = Library->LoadLibraries();

@@ -380,3 +380,11 @@ void RegisterDocKindIcon(const AnsiString& kind) {
 }
 
 int32_t GetDocKindIconIndex(const AnsiString& kind) { return gIcons ? gIcons->GetKindImageIndex(kind) : -1; }
+
+TDocIconManager* PW2000DocIcons() { return gIcons; }
+
+int32_t PW2000PathIconIndex(const AnsiString& path) {
+    if (!gIcons) return -1;
+    if (SameText(ExtractFileExt(path), ".CKT")) return gIcons->GetKindImageIndex("PW2000_CKT");
+    return gIcons->GetImageIndex(path);
+}

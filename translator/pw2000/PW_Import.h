@@ -129,3 +129,8 @@ void StartPW2000DocIcons();
 void StopPW2000DocIcons();
 void RegisterDocKindIcon(const AnsiString& kind);
 int32_t GetDocKindIconIndex(const AnsiString& kind);
+class TDocIconManager;
+// The icons' manager (nullptr outside Start/Stop).
+TDocIconManager* PW2000DocIcons();
+// The icon of a path: "PW2000_CKT" for a ".CKT" name, else the host's kind.
+int32_t PW2000PathIconIndex(const AnsiString& path);

@@ -58,6 +58,7 @@ public:
 
 private:
     void PlaceComponent(TOrvelCompDef& def, const AnsiString& name);
+    void BuildModule(ISch_Component* component, const AnsiString& moduleName);
 };
 
 // "RefDes" is the host's "Designator", "Type" its "Comment".

@@ -5,6 +5,7 @@
 #include "LintelDesign.h"
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
+#include "LintelModule.h"
 #include "LintelNetlist.h"
 #include "LintelSchUtil.h"
 #include "RT_ClientServerInterface.h"
@@ -286,6 +287,33 @@ void TOrvelSymbol::Build() {
     PlaceComponent(*def, name);
 }
 
+void TOrvelSymbol::BuildModule(ISch_Component* component, const AnsiString& moduleName) {
+    ComPtr<ISch_BasicContainer> container = Container();
+    struct TRemove {
+        ISch_BasicContainer* container;
+        ISch_Component* component;
+        ~TRemove() {
+            // The component only carried the module's graphics and pins.
+            if (!container || FAILED(container->RemoveSchObject(component))) return;
+            if (ComPtr<ISch_ServerInterface> server = GetSchServer()) server->DestroySchObject(component);
+        }
+    } remove{container.get(), component};
+    TModuleBuilder builder(component, SheetOf(*this), RefDes, moduleName);
+    builder.Build();
+    if (!builder.SheetSymbol) {
+        LogMessage(cLogError, "No sheet symbol could be made for module [" + RefDes + "]");
+        return;
+    }
+    const AnsiString file = builder.ModuleFileName + ".SCHDOC";
+    bool found = false;
+    if (const TOrvelSheet* sheet = SheetOf(*this))
+        for (const auto& other : sheet->Design->Sheets)
+            found = found || SameText(CleanDocumentName(other->Name) + ".SCHDOC", file);
+    if (!found)
+        LogMessage(cLogWarning, "Module [" + RefDes + "] refers to the sheet document [" + file +
+                                    "], which the design does not contain");
+}
+
 void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
     ComPtr<ISch_Component> component;
     Netlist->PlaceLibraryComponent(RefDes, component, name);
@@ -317,10 +345,8 @@ void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
 
     const uint8_t type = def.Header ? def.Header->ComponentType : eCompNormal;
     if (type == eCompModule) {
-        // Module sheet symbols are not built by this loader yet: the
-        // component stays on the sheet and the log says so.
-        LogMessage(cLogWarning, "Module component [" + RefDes + "] is placed as a component: its sheet symbol is "
-                                "not built.");
+        const AnsiString link = Netlist->GetLinkValue(RefDes);
+        BuildModule(component.get(), link.empty() ? name : link);
         return;
     }
     const TOrvelAttachedSymbol* attached = FindAttachedSymbol(def);

@@ -1,4 +1,5 @@
 #include "LintelDesign.h"
+#include "LintelFields.h"
 
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
@@ -20,12 +21,35 @@ TOrvelSchDesign::~TOrvelSchDesign() = default;
 
 void TOrvelSCHDesignHeader::Load() {
     LoadGroup([&](int32_t token) {
+        if (token == tkDesignInfo) {
+            DesignInfo = std::make_unique<TOrvelDesignInfo>(this);
+            DesignInfo->Load();
+            return eChildLoaded;
+        }
         if (token != tkWorkspaceSize) return eUnknown;
         const TLocation size = ReadPoint();
         WorkspaceWidth = size.X;
         WorkspaceHeight = size.Y;
         return eRead;
     });
+}
+
+void TOrvelSchDesign::AttachFieldSets() {
+    const TOrvelDesignInfo* info = Header ? Header->DesignInfo.get() : nullptr;
+    auto attach = [&](const TOwnedList<TOrvelObject>& objects, const TOrvelFieldSet* set) {
+        for (const auto& object : objects)
+            if (object->Kind == 43) {
+                auto* field = static_cast<TOrvelField*>(object.get());
+                field->Design = this;
+                field->AttachFieldSet(set);
+            }
+    };
+    if (TitleSheet) attach(TitleSheet->Objects, info ? info->FindFieldSet("(Default)") : nullptr);
+    for (const auto& sheet : Sheets) {
+        const TOrvelFieldSet* set = info ? info->FindFieldSet(sheet->FieldSetRef) : nullptr;
+        if (sheet->TitleSheet) attach(sheet->TitleSheet->Objects, set);
+        attach(sheet->Objects, set);
+    }
 }
 
 void TOrvelSchDesign::LoadGridState() {
@@ -93,6 +117,7 @@ void TOrvelSchDesign::Load() {
             default: return eUnknown;
         }
     });
+    AttachFieldSets();
 }
 
 // ---------------------------------------------------------------------------

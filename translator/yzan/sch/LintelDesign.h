@@ -11,6 +11,7 @@
 #include <set>
 
 #include "LintelAttr.h"
+#include "LintelFields.h"
 #include "LintelObjects.h"
 #include "LintelWire.h"
 
@@ -24,6 +25,7 @@ class TOrvelCompDef;
 class TOrvelSymbolDef;
 class TOrvelSymbolPin;
 class TOrvelAttachedSymbol;
+class TOrvelDesignInfo;
 
 // Makes the object of a sheet or title-sheet keyword, nil for a keyword no
 // class reads (it is then skipped with its group).
@@ -153,6 +155,7 @@ public:
     void Load() override;
     int32_t WorkspaceWidth = 0;
     int32_t WorkspaceHeight = 0;
+    std::unique_ptr<TOrvelDesignInfo> DesignInfo;
 };
 
 struct TGridState {
@@ -206,6 +209,8 @@ public:
 
 private:
     void LoadProgramState();
+    // Gives every field of the title sheets and sheets its field set.
+    void AttachFieldSets();
     void LoadGridState();
     void SetProjectConnectivity(bool flat);
     void BuildTopSheet();

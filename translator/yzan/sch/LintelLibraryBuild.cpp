@@ -5,6 +5,7 @@
 
 #include "LintelLibrary.h"
 #include "LintelSchUtil.h"
+#include "LintelSim.h"
 #include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -156,6 +157,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
                 const int32_t mode = m == eAltNormal ? 0 : m == eAltDeMorgan ? 1 : (modes == 2 ? 1 : 2);
                 symbol->Draw(component.get(), i, mode);
+                if (!symbol->SimAttrs.empty()) MakeSimulationModel(component.get(), symbol->SimAttrs);
             }
             if (found >= 1 && found < modes) modes = found;
         }

@@ -128,13 +128,18 @@ int32_t TModuleBuilder::PinSide(ISch_Pin* pin) const {
 
 void TModuleBuilder::Build() {
     if (!ModuleComponent) return;
+    // A module drawn with nothing to measure gets a 1000 x 500 mil symbol
+    // whose top left corner is the component's location; one whose pins
+    // and graphics lie on one line is widened (or heightened) to that size
+    // from its left (top) edge, so that the symbol is never a line.
+    constexpr int32_t minWidth = 10000000, minHeight = 5000000;
     if (!BoundingRect.Compute(ModuleComponent.get())) {
-        // A module drawn with nothing to measure gets a 1000 x 500 mil
-        // symbol whose top left corner is the component's location.
         TLocation at;
         ModuleComponent->GetState_Location(at);
-        BoundingRect = TModuleBoundingRect{at.X, at.Y - 5000000, at.X + 10000000, at.Y};
+        BoundingRect = TModuleBoundingRect{at.X, at.Y - minHeight, at.X + minWidth, at.Y};
     }
+    if (BoundingRect.Right == BoundingRect.Left) BoundingRect.Right = BoundingRect.Left + minWidth;
+    if (BoundingRect.Top == BoundingRect.Bottom) BoundingRect.Bottom = BoundingRect.Top - minHeight;
     ComPtr<ISch_BasicContainer> document = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& c) {
         return ModuleComponent->GetState_Container(c);
     });

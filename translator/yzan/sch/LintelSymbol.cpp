@@ -8,6 +8,7 @@
 #include "LintelModule.h"
 #include "LintelNetlist.h"
 #include "LintelSchUtil.h"
+#include "LintelSim.h"
 #include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -371,6 +372,7 @@ void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
                 ApplyAttribute(component.get(), attr->Name, attr->Value, symbolDef);
                 applied.push_back(attr->Name);
             }
+    if (!SimAttrs.empty()) MakeSimulationModel(component.get(), SimAttrs);
     bool hasPowerPins = false;
     for (const auto& pin : def.Pins) hasPowerPins = hasPowerPins || pin->PinType == cPinTypePower;
     if (type == eCompSheetConnector || (type == eCompPower && !hasPowerPins))

@@ -9,6 +9,7 @@
 #include <map>
 
 #include <set>
+#include <unordered_map>
 
 #include "LintelAttr.h"
 #include "LintelFields.h"
@@ -140,6 +141,14 @@ public:
     // The project's setting of whether ports count as net labels.
     bool PortsAreLabels = false;
     std::vector<TOrvelBusEntry*> BusEntries;
+    // Point indexes built as the sheet is read: the bus entries at a point
+    // (in file order) and the net of the first wire (in WiresByNet order)
+    // with an end at a point.
+    static uint64_t PointKey(TLocation p) {
+        return (uint64_t(uint32_t(p.X)) << 32) | uint32_t(p.Y);
+    }
+    std::unordered_map<uint64_t, std::vector<size_t>> BusEntriesAt;  // positions in BusEntries
+    std::unordered_map<uint64_t, AnsiString> WireNetAt;
     std::multimap<AnsiString, TOrvelPort*> DeferredPorts;
     TNetLabelMgr NetLabels;
     // Ports of the second pass; deferred inline ports; missing net labels.

@@ -156,7 +156,9 @@ void TOrvelSheet::Load() {
             auto* port = static_cast<TOrvelPort*>(object.get());
             PortsByNet.emplace(port->NetName, port);
         } else if (object->Kind == 64) {
-            BusEntries.push_back(static_cast<TOrvelBusEntry*>(object.get()));
+            auto* entry = static_cast<TOrvelBusEntry*>(object.get());
+            BusEntriesAt[PointKey(entry->Location)].push_back(BusEntries.size());
+            BusEntries.push_back(entry);
         }
         if (object->Kind == 27 && Netlist) {
             auto* symbol = static_cast<TOrvelSymbol*>(object.get());
@@ -171,6 +173,12 @@ void TOrvelSheet::Load() {
         Objects.push_back(std::move(object));
         return eChildLoaded;
     });
+    for (const auto& [net, object] : WiresByNet) {
+        const auto* wire = static_cast<const TOrvelWire*>(object);
+        if (!wire->Line) continue;
+        WireNetAt.emplace(PointKey(wire->Line->Point1), net);
+        WireNetAt.emplace(PointKey(wire->Line->Point2), net);
+    }
 }
 
 bool TOrvelSheet::IsPowerNet(const AnsiString& netName) const {

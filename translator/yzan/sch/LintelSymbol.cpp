@@ -180,11 +180,9 @@ void TOrvelSymbol::AssignHiddenPinNets(ISch_Component* component, const AnsiStri
 AnsiString TOrvelSymbol::NetAtSymbolPoint(const AnsiString& name) const {
     const TOrvelSheet* sheet = SheetOf(*this);
     if (!sheet) return name;
-    for (const auto& [net, object] : sheet->WiresByNet) {
-        const auto* wire = static_cast<const TOrvelWire*>(object);
-        if (wire->Line && (wire->Line->Point1 == Location || wire->Line->Point2 == Location)) return net;
-    }
-    return name;
+    // The sheet's index of wire ends as the file gives them.
+    const auto found = sheet->WireNetAt.find(TOrvelSheet::PointKey(Location));
+    return found == sheet->WireNetAt.end() ? name : found->second;
 }
 
 bool TOrvelSymbol::AddPowerObject(const AnsiString& name, const TOrvelSymbolPin& pin) {

@@ -110,6 +110,9 @@ bool TOrvelSymbol::ApplyAttribute(ISch_Component* component, const AnsiString& n
     const bool own = attr != nullptr;
     if (!attr && symbolDef) attr = symbolDef->FindAttr(name);
     if (!attr) {
+        // Hidden, but the designator still names the instance (left as the
+        // library's "U?" every placed copy would share one designator).
+        if (builtIn && name == "RefDes" && !value.empty()) OleCheck(builtIn->SetState_Text(AnsiToWide(value)));
         if (builtIn) OleCheck(builtIn->SetState_IsHidden(true));
         return true;
     }

@@ -157,3 +157,41 @@ TEST_F(LintelDesignParts, SimulationAttributesGiveSimImplementations) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelTouchingPins : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// On a flat design, pins of different components that touch get a label of
+// the net holding both (nodes matched without regard to case); touching pins
+// of no common net get none. A designator no attribute places stays hidden
+// with the instance's name.
+TEST_F(LintelTouchingPins, TouchingPinsOfOneNetGetItsLabel) {
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", WorkCopy("sch/TOUCH.SCH"), "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported TOUCH.PrjPcb/";
+    const Outcome dump = Quorin({"dump", folder + "Touch.SCHDOC"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& sheet = dump.out;
+    EXPECT_EQ(LinesWith(sheet, {"NetLabel Location=(1400mil,1000mil)", "Text=\"T\"", "Orientation=1"}).size(), 1u)
+        << sheet;
+    EXPECT_TRUE(LinesWith(sheet, {"NetLabel Location=(1400mil,2000mil)"}).empty()) << sheet;
+    const std::string log = ReadFile(folder + "TOUCH.LOG");
+    EXPECT_TRUE(Contains(log, "Netlabel added for net [T], in sheet [Touch] at position [1400mil : 1000mil].")) << log;
+    EXPECT_EQ(LinesWith(log, {"Netlabel added"}).size(), 1u) << log;
+    for (const char* name : {"R1", "R2", "R3", "R4"})
+        EXPECT_EQ(LinesWith(sheet, {"  Designator ", std::string("Text=\"") + name + "\"", "IsHidden=True"}).size(),
+                  1u)
+            << name;
+}
+
+}  // namespace

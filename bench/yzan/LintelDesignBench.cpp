@@ -126,12 +126,15 @@ void BM_ImportWiredDesign(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(out);  // each round imports into a fresh folder
         state.ResumeTiming();
-        if (!lintel::ImportDesignFile(path, out, false, "")) state.SkipWithError("the import failed");
+        const bool done = lintel::ImportDesignFile(path, out, false, "");
         state.PauseTiming();
         std::error_code error;
-        sheetBytes = fs::file_size(out + "Imported bench" + std::to_string(n) + ".PrjPcb/Bench.SCHDOC", error);
-        if (error) state.SkipWithError("no sheet was written");
+        sheetBytes = fs::file_size(out + "Bench.SCHDOC", error);
         state.ResumeTiming();
+        if (!done || error) {
+            state.SkipWithError(done ? "no sheet was written" : "the import failed");
+            break;
+        }
     }
     state.SetComplexityN(n);
     // Symbols, wires and net labels, one each per n.

@@ -280,18 +280,32 @@ void TOrvelLibrary::Load() {
 
 const TOrvelSymbolDef* TOrvelLibrary::FindSymbolDef(const AnsiString& name, int32_t pinCount, int32_t& found) const {
     found = -1;
-    for (const auto& def : SymbolDefs) {
-        if (def->Name != name && def->OriginalName != name) continue;
-        if (static_cast<int32_t>(def->Pins.size()) == pinCount) return def.get();
+    // The definitions of each name or original name, in file order.
+    if (symbolIndexSize_ != SymbolDefs.size()) {
+        symbolIndex_.clear();
+        for (const auto& def : SymbolDefs) {
+            symbolIndex_[def->Name].push_back(def.get());
+            if (def->OriginalName != def->Name) symbolIndex_[def->OriginalName].push_back(def.get());
+        }
+        symbolIndexSize_ = SymbolDefs.size();
+    }
+    const auto named = symbolIndex_.find(name);
+    if (named == symbolIndex_.end()) return nullptr;
+    for (const TOrvelSymbolDef* def : named->second) {
+        if (static_cast<int32_t>(def->Pins.size()) == pinCount) return def;
         found = static_cast<int32_t>(def->Pins.size());
     }
     return nullptr;
 }
 
 TOrvelCompDef* TOrvelLibrary::FindCompDef(const AnsiString& name) const {
-    for (const auto& def : CompDefs)
-        if (def->Name == name) return def.get();
-    return nullptr;
+    if (defIndexSize_ != CompDefs.size()) {
+        defIndex_.clear();
+        for (const auto& def : CompDefs) defIndex_.emplace(def->Name, def.get());
+        defIndexSize_ = CompDefs.size();
+    }
+    const auto found = defIndex_.find(name);
+    return found == defIndex_.end() ? nullptr : found->second;
 }
 
 }  // namespace lintel

@@ -7,6 +7,8 @@
 // drawing objects) is skipped with its groups.
 #pragma once
 
+#include <unordered_map>
+
 #include "LintelAttr.h"
 #include "LintelDrawing.h"
 #include "LintelObjects.h"
@@ -150,6 +152,10 @@ public:
     std::vector<const TOrvelCompDef*> UsedCompDefs;
 
 private:
+    mutable std::unordered_map<AnsiString, TOrvelCompDef*> defIndex_;  // first of each name
+    mutable size_t defIndexSize_ = 0;
+    mutable std::unordered_map<AnsiString, std::vector<const TOrvelSymbolDef*>> symbolIndex_;
+    mutable size_t symbolIndexSize_ = 0;
     void LoadPatternDefExtended();
     void BuildDesignLibrary();
 };

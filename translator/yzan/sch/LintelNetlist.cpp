@@ -115,9 +115,15 @@ void TOrvelNetlist::Load() {
 }
 
 TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& refDes) const {
-    for (const auto& inst : CompInsts)
-        if (SameText(inst->RefDes, refDes)) return inst.get();
-    return nullptr;
+    // An index of the first instance of each designator (case ignored),
+    // made again when instances were added since.
+    if (instIndexSize_ != CompInsts.size()) {
+        instIndex_.clear();
+        for (const auto& inst : CompInsts) instIndex_.emplace(UpperCase(inst->RefDes), inst.get());
+        instIndexSize_ = CompInsts.size();
+    }
+    const auto found = instIndex_.find(UpperCase(refDes));
+    return found == instIndex_.end() ? nullptr : found->second;
 }
 
 AnsiString TOrvelNetlist::GetCompValue(const AnsiString& refDes) const {
@@ -143,10 +149,16 @@ AnsiString TOrvelNetlist::GetLinkValue(const AnsiString& refDes) const {
 }
 
 AnsiString TOrvelNetlist::FindNetOfPin(const AnsiString& refDes, const AnsiString& pinDes) const {
-    for (const auto& net : Nets)
-        for (const auto& node : net->Nodes)
-            if (node->RefDes == refDes && node->PinDes == pinDes) return net->Name;
-    return AnsiString();
+    size_t nodes = 0;
+    for (const auto& net : Nets) nodes += net->Nodes.size();
+    if (nodeIndexSize_ != nodes) {
+        nodeIndex_.clear();
+        for (const auto& net : Nets)
+            for (const auto& node : net->Nodes) nodeIndex_.emplace(node->RefDes + '\x01' + node->PinDes, net->Name);
+        nodeIndexSize_ = nodes;
+    }
+    const auto found = nodeIndex_.find(refDes + '\x01' + pinDes);
+    return found == nodeIndex_.end() ? AnsiString() : found->second;
 }
 
 void TOrvelNetlist::PlaceLibraryComponent(const AnsiString& refDes, ComPtr<ISch_Component>& component,

@@ -100,6 +100,26 @@ public:
     int32_t GateEq = 0;
     int32_t PinEq = 0;
     uint8_t PinType = 0;
+    // The swap texts the numbering of gate and pin equivalence gives.
+    AnsiString PinSwap;
+    AnsiString PartSwap;
+};
+
+struct TPadPinMapEntry {
+    int32_t PadNum = 0;
+    AnsiString CompPinRef;
+};
+
+class TOrvelAttachedPattern : public TOrvelObject {
+public:
+    explicit TOrvelAttachedPattern(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 10; }
+    void Load() override;
+    // Every pad's number is its pin reference (an empty map is).
+    bool IsIdentityMap() const;
+    int32_t PatternNum = 0;
+    AnsiString PatternName;
+    int32_t NumPads = 0;
+    std::vector<TPadPinMapEntry> PadPinMap;
 };
 
 class TOrvelCompDef : public TOrvelObject {
@@ -111,7 +131,14 @@ public:
     TOwnedList<TOrvelCompPin> Pins;
     TOwnedList<TOrvelAttr> Attrs;
     TOwnedList<TOrvelAttachedSymbol> AttachedSymbols;
+    TOwnedList<TOrvelAttachedPattern> AttachedPatterns;
+    TOwnedList<TOrvelAttr> SimAttrs;
     AnsiString OriginalName;
+    // Gives the pins their part and pin swap texts from their gate and pin
+    // equivalence (the model's numbers are left as they are).
+    void NumberEquivalences();
+    // One "PCBLIB" implementation per footprint of each attached pattern.
+    void AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const;
     // The host component in the library document; false when none was made.
     bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section);
     // The host bounding rectangle of the component built (none when none).

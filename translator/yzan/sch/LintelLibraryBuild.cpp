@@ -100,6 +100,66 @@ void TOrvelSymbolDef::Draw(ISch_Component* component, int32_t part, int32_t disp
     }
 }
 
+namespace {
+
+AnsiString ComposedFootprintName(const TOrvelObject& object, const AnsiString& component, const AnsiString& pattern,
+                                 const AnsiString& graphics) {
+    WideString name;
+    if (object.ImporterOptions &&
+        SUCCEEDED(object.ImporterOptions->BuildName(AnsiToWide(component), AnsiToWide(pattern), AnsiToWide(graphics),
+                                                    name)))
+        return WideToAnsiString(name);
+    // The options' default composition.
+    return pattern + "_" + component + "(" + graphics + ")";
+}
+
+void AddPcbImplementation(ISch_Component* component, const AnsiString& model, const TOrvelAttachedPattern& pattern) {
+    ComPtr<ISch_Implementation> implementation =
+        ComFetch<ISch_Implementation>([&](ISch_Implementation*& r) { return component->AddSchImplementation(r); });
+    if (!implementation) return;
+    AnsiString map;
+    for (const TPadPinMapEntry& entry : pattern.PadPinMap)
+        map += (map.empty() ? "(" : ",(") + entry.CompPinRef + ":" + entry.CompPinRef + ")";
+    OleCheck(implementation->SetState_ModelName(AnsiToWide(model)));
+    OleCheck(implementation->SetState_ModelType(u"PCBLIB"));
+    OleCheck(implementation->SetState_MapAsString(AnsiToWide(map)));
+}
+
+}  // namespace
+
+void TOrvelCompDef::AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const {
+    for (const auto& pattern : AttachedPatterns) {
+        const AnsiString& p = pattern->PatternName;
+        if (p.empty()) continue;
+        const std::vector<AnsiString>* graphics = nullptr;
+        for (const AnsiString& name : {p, p + "_1"}) {
+            for (const auto& [patternName, keys] : section.ExtendedPatterns)
+                if (patternName == name) {
+                    graphics = &keys;
+                    break;
+                }
+            if (graphics) break;
+        }
+        if (!graphics || graphics->empty()) {
+            AddPcbImplementation(component, ComposedFootprintName(*this, OriginalName, p, AnsiString()), *pattern);
+            continue;
+        }
+        const bool identity = pattern->IsIdentityMap();
+        for (const AnsiString& key : *graphics) {
+            const size_t colon = key.find(':');
+            const AnsiString g = colon == AnsiString::npos ? AnsiString() : key.substr(colon + 1);
+            AnsiString model;
+            if (identity && graphics->size() == 1) model = p;
+            else if (identity) model = p + "_" + g;
+            else model = ComposedFootprintName(*this, OriginalName, p, g);
+            if (model != p)
+                if (ComPtr<IYZANImporter_LogSection> log = MessageSection())
+                    log->LogNameChange(AnsiToWide(OriginalName), AnsiToWide(p), AnsiToWide(g), AnsiToWide(model));
+            AddPcbImplementation(component, model, *pattern);
+        }
+    }
+}
+
 bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& section) {
     if (Header && Header->ComponentType == eCompLink) return false;
     ComPtr<ISch_Component> component = NewHostObject<ISch_Component>(eSchComponent);
@@ -167,6 +227,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
 
         // Pins: named and typed from the definition; pins no symbol draws
         // stand in a row below the symbol.
+        NumberEquivalences();
         int32_t loose = 0;
         for (int32_t p = 1; p <= std::max(parts, 1); ++p) {
             for (int32_t k = 0; k < 3; ++k) {
@@ -190,6 +251,8 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                             OleCheck(drawn.Pin->SetState_Designator(AnsiToWide(pin->PinNumber)));
                             OleCheck(drawn.Pin->SetState_Name(AnsiToWide(pin->PinName)));
                             OleCheck(drawn.Pin->SetState_Electrical(PinElectrical(pin->PinType)));
+                            OleCheck(drawn.Pin->SetState_SwapId_Gate(AnsiToWide(pin->PartSwap)));
+                            OleCheck(drawn.Pin->SetState_SwapId_Pin(AnsiToWide(pin->PinSwap)));
                             if (e == -1) OleCheck(drawn.Pin->SetState_OwnerPartId(0));
                             break;
                         }
@@ -207,6 +270,8 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                         OleCheck(host->SetState_Designator(AnsiToWide(pin->PinNumber)));
                         OleCheck(host->SetState_Name(AnsiToWide(pin->PinName)));
                         OleCheck(host->SetState_Electrical(PinElectrical(pin->PinType)));
+                        OleCheck(host->SetState_SwapId_Gate(AnsiToWide(pin->PartSwap)));
+                        OleCheck(host->SetState_SwapId_Pin(AnsiToWide(pin->PinSwap)));
                         OleCheck(host->SetState_Location(TLocation{4000000 + 1000000 * loose++, 0}));
                         OleCheck(host->SetState_Orientation(3));
                         OleCheck(host->SetState_PinLength(ValueToCoord(300, cUnitsMil)));
@@ -255,6 +320,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
             else if (SameText(OriginalName, other)) alias = name;
         }
         if (!alias.empty()) OleCheck(component->AddAlias(AnsiToWide(alias)));
+        AddFootprintLinks(component.get(), section);
     } catch (const std::exception& e) {
         DrawnPins().clear();
         LogMessage(cLogError, "Importing component " + Name + " from design library! (" + e.what() + ")");

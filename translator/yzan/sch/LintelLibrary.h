@@ -12,6 +12,7 @@
 #include "LintelAttr.h"
 #include "LintelDrawing.h"
 #include "LintelObjects.h"
+#include "LintelVariant.h"
 #include "RT_CoordRect.h"
 
 namespace lintel {
@@ -140,7 +141,9 @@ public:
     // One "PCBLIB" implementation per footprint of each attached pattern.
     void AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const;
     // The host component in the library document; false when none was made.
-    bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section);
+    // With a variant: the variant's name and its symbols per part and mode.
+    bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section,
+                        const TLoadedSymbolDefs* variant = nullptr);
     // The host bounding rectangle of the component built (none when none).
     std::vector<TCoordRect> Extents;
 };
@@ -177,6 +180,10 @@ public:
     // The components the design road builds: definitions used by placed
     // symbols, each once. Filled by the design before the build.
     std::vector<const TOrvelCompDef*> UsedCompDefs;
+    // The design's placed symbols (filled by the design before the build)
+    // and the component variants collected from them.
+    std::vector<TPlacedSymbolRef> PlacedSymbols;
+    TVariantList Variants;
 
 private:
     mutable std::unordered_map<AnsiString, TOrvelCompDef*> defIndex_;  // first of each name

@@ -160,7 +160,8 @@ void TOrvelCompDef::AddFootprintLinks(ISch_Component* component, const TOrvelLib
     }
 }
 
-bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& section) {
+bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& section,
+                                   const TLoadedSymbolDefs* variant) {
     if (Header && Header->ComponentType == eCompLink) return false;
     ComPtr<ISch_Component> component = NewHostObject<ISch_Component>(eSchComponent);
     if (!component || !library) return false;
@@ -169,8 +170,9 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
     try {
         const bool ieee = Header && Header->IeeeAlt;
         const bool deMorgan = Header && Header->DeMorganAlt;
-        OleCheck(component->SetState_LibReference(AnsiToWide(OriginalName)));
-        OleCheck(component->SetState_ComponentDescription(AnsiToWide(OriginalName)));
+        const AnsiString& reference = variant ? variant->VariantName : OriginalName;
+        OleCheck(component->SetState_LibReference(AnsiToWide(reference)));
+        OleCheck(component->SetState_ComponentDescription(AnsiToWide(reference)));
         if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
                 [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); }))
             OleCheck(designator->SetState_Text(AnsiToWide((Header ? Header->RefDesPrefix : AnsiString()) + "?")));
@@ -189,7 +191,21 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 if (attached->PartNum != i) continue;
                 const uint8_t m = attached->AltType;
                 int32_t otherCount = -1;
-                const TOrvelSymbolDef* symbol = section.FindSymbolDef(attached->SymbolName, pinCount, otherCount);
+                const TOrvelSymbolDef* symbol = nullptr;
+                if (variant) {
+                    const TSymbolDefByDisplayMode* entry = variant->Part(i);
+                    symbol = entry ? entry->Defs[m] : nullptr;
+                } else {
+                    symbol = section.FindSymbolDef(attached->SymbolName, pinCount, otherCount);
+                }
+                if (!symbol && variant) {
+                    if (!(m == eAltDeMorgan && !deMorganKept) && !(m == eAltIeee && !ieeeKept)) --modes;
+                    if (m == eAltDeMorgan) deMorganKept = false;
+                    if (m == eAltIeee) ieeeKept = false;
+                    LogMessage(cLogWarning, "Component [" + OriginalName + "] - removed empty display mode [" +
+                                                cModeNames[m] + "] for part number [" + IntToStr(int64_t{i}) + "]");
+                    continue;
+                }
                 if (!symbol) {
                     // A mode is dropped once, however many parts miss it.
                     if (!(m == eAltDeMorgan && !deMorganKept) && !(m == eAltIeee && !ieeeKept)) --modes;
@@ -217,7 +233,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
                 const int32_t mode = m == eAltNormal ? 0 : m == eAltDeMorgan ? 1 : (modes == 2 ? 1 : 2);
                 symbol->Draw(component.get(), i, mode);
-                if (!symbol->SimAttrs.empty()) MakeSimulationModel(component.get(), symbol->SimAttrs);
+                if (!variant && !symbol->SimAttrs.empty()) MakeSimulationModel(component.get(), symbol->SimAttrs);
             }
             if (found >= 1 && found < modes) modes = found;
         }
@@ -409,7 +425,7 @@ void TOrvelLibrary::Build() {
 }
 
 void TOrvelLibrary::BuildDesignLibrary() {
-    if (UsedCompDefs.empty()) return;
+    if (UsedCompDefs.empty() || !Netlist) return;
     AnsiString path;
     ComPtr<IServerDocument> document;
     CreateDocument(ChangeFileExt(ExtractFileName(SourcePath), ".SchLib"), "SCHLIB", path, document);
@@ -426,10 +442,13 @@ void TOrvelLibrary::BuildDesignLibrary() {
     TLibrarySection section("Generating SCH Library - " + ExtractFileName(path));
     ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
         [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
-    BeginProgress("Loading " + ExtractFileName(path), static_cast<int32_t>(UsedCompDefs.size()));
-    for (const TOrvelCompDef* def : UsedCompDefs) {
-        StepProgress("Component: " + def->OriginalName);
-        const_cast<TOrvelCompDef*>(def)->BuildComponent(library.get(), *this);
+    // Every variant the placed symbols show is built, whatever the last
+    // placed symbol made of the collection.
+    Variants.Collect(PlacedSymbols, *Netlist, *this);
+    BeginProgress("Loading " + ExtractFileName(path), static_cast<int32_t>(Variants.Items().size()));
+    for (const auto& variant : Variants.Items()) {
+        StepProgress("Component: " + variant->VariantName);
+        const_cast<TOrvelCompDef*>(variant->CompDef)->BuildComponent(library.get(), *this, variant.get());
     }
     EndProgress();
     if (placeholder) library->RemoveSchComponent(placeholder.get());

@@ -275,7 +275,10 @@ void TOrvelSymbol::Build() {
     if (!Netlist) return;
     TOrvelCompDef* def = Netlist->GetCompDef(RefDes);
     if (!def) return;
-    const AnsiString name = Netlist->GetOriginalName(RefDes);
+    AnsiString name = Netlist->GetOriginalName(RefDes);
+    // The variant this symbol shows names the library component.
+    if (Library)
+        if (const TLoadedSymbolDefs* variant = Library->Variants.Find(name, RefDes)) name = variant->VariantName;
     const uint8_t type = def->Header ? def->Header->ComponentType : eCompNormal;
     if (type == eCompPower && def->Pins.size() == 1 &&
         (def->Pins.front()->PinType == 0 || def->Pins.front()->PinType == cPinTypePower)) {
@@ -322,6 +325,9 @@ void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
     ComPtr<ISch_BasicContainer> container = Container();
     if (!component || !container) return;
     OleCheck(container->AddSchObject(component.get()));
+    // A variant keeps the component it was made from as its design item.
+    const AnsiString original = Netlist->GetOriginalName(RefDes);
+    if (name != original) OleCheck(component->SetState_DesignItemId(AnsiToWide(original)));
     std::unique_ptr<TList> parameters = GetSchParameters(component.get());
     for (int32_t i = 0; i < parameters->Count(); ++i) {
         ComPtr<ISch_BasicContainer> object = SchObjectFromReference(parameters->Items(i));

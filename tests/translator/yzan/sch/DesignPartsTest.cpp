@@ -195,3 +195,44 @@ TEST_F(LintelTouchingPins, TouchingPinsOfOneNetGetItsLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelVariants : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// Instances that show the same symbols share one library component; one
+// showing another symbol for part 1 gets a variant of its own, which takes
+// the definition's symbol for the part it does not place. The design's
+// temporary library goes at the end.
+TEST_F(LintelVariants, AnotherSymbolMakesAVariant) {
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", WorkCopy("sch/VARIANTS.SCH"), "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported VARIANTS.PrjPcb/";
+    const Outcome dump = Quorin({"dump", folder + "Gates.SCHDOC"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string& sheet = dump.out;
+    EXPECT_EQ(LinesWith(sheet, {"Component ", "LibReference=\"GATE\" DesignItemId=\"\""}).size(), 4u) << sheet;
+    const std::string u4 = Block(sheet, "Component Location=(1000mil,4000mil)");
+    EXPECT_EQ(LinesWith(u4, {"LibReference=\"GATE_VARIANT_1\" DesignItemId=\"GATE\""}).size(), 1u) << u4;
+    // Part 1 drawn with the other symbol, part 2 with the definition's.
+    EXPECT_EQ(LinesWith(u4, {"  Line Location=(1200mil,3950mil) Corner=(1000mil,3950mil)", "OwnerPartId=1"}).size(), 1u)
+        << u4;
+    EXPECT_EQ(LinesWith(u4, {"  Line Location=(1000mil,4150mil) Corner=(1000mil,3950mil)", "OwnerPartId=2"}).size(), 1u)
+        << u4;
+    const std::string log = ReadFile(folder + "VARIANTS.LOG");
+    EXPECT_TRUE(Contains(log, "Create component variant [GATE_VARIANT_1] for component with original name [GATE]"))
+        << log;
+    EXPECT_EQ(LinesWith(log, {"Create component variant"}).size(), 1u) << log;
+    EXPECT_FALSE(Exists(folder + "VARIANTS.SchLib"));
+}
+
+}  // namespace

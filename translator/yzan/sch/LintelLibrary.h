@@ -185,6 +185,10 @@ public:
     std::vector<TPlacedSymbolRef> PlacedSymbols;
     TVariantList Variants;
 
+    // With a database output option: the records of a database library,
+    // and the library's components merged and stripped (library road).
+    void BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet, const AnsiString& libraryPath);
+
 private:
     mutable std::unordered_map<AnsiString, TOrvelCompDef*> defIndex_;  // first of each name
     mutable size_t defIndexSize_ = 0;

@@ -422,6 +422,7 @@ void TOrvelLibrary::Build() {
     OleCheck(sheet->SetState_CustomY(height));
     LogMessage(cLogEvent, IntToStr(int64_t{built}) + " components built.");
     SaveDocumentBinary(sheet.get(), true);
+    BuildDatabaseLibrary(library.get(), sheet.get(), path);
 }
 
 void TOrvelLibrary::BuildDesignLibrary() {

@@ -57,7 +57,7 @@ protected:
 TEST_F(LintelDemoLibrary, ComponentsWithModesAndTheIeeeSymbol) {
     EXPECT_TRUE(Exists(folder_ + "DEMO.PcbLib"));
     EXPECT_TRUE(Exists(folder_ + "DEMO.LibPkg"));
-    EXPECT_EQ(LinesWith(lib_, {"Component "}).size(), 8u) << lib_;
+    EXPECT_EQ(LinesWith(lib_, {"Component "}).size(), 10u) << lib_;
     EXPECT_TRUE(LinesWith(lib_, {"LibReference=\"LINKER\""}).empty());
     EXPECT_TRUE(LinesWith(lib_, {"LibReference=\"Component_1\""}).empty());
     const std::string nand = ComponentBlock(lib_, "7400");
@@ -156,6 +156,88 @@ TEST_F(LintelDemoLibraryCuts, EveryCutImportsAsFarAsItGoes) {
         if (run.exitCode == 0 && length > components + 400)
             EXPECT_TRUE(Exists(work_ + "out/Imported " + name + ".LIA/" + name + ".SchLib")) << name << run.out;
     }
+}
+
+}  // namespace
+
+#include "YZANImptPreference.h"
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelDatabaseLibrary : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+    // The user's loading options ask for a database library of that kind.
+    void AskFor(uint8_t kind) {
+        StartHost();
+        StopHost();
+        InitYZANImptPreferenceUnit();
+        YZANImptPreference()->Importer.OutputLibType = kind;
+        FinalizeYZANImptPreferenceUnit();
+    }
+};
+
+TEST_F(LintelDatabaseLibrary, TheCsvRoadWritesRecordsAndMergesEqualComponents) {
+    AskFor(2);
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported DEMO.LIA/";
+    const std::string csv = ReadFile(folder + "DEMO.CSV");
+    ASSERT_FALSE(csv.empty()) << run.out << ReadFile(folder + "DEMO.LOG");
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+    ASSERT_GE(lines.size(), 2u);
+    // Sorted parameter columns, then as many footprint pairs as the 7400 has.
+    EXPECT_EQ(lines[0],
+              "Part Number,Library Ref,Library Path,Tolerance,Value,xLibrary Path,Footprint Ref,Footprint "
+              "Path,Footprint Ref 2,Footprint Path 2,Footprint Ref 3,Footprint Path 3")
+        << csv;
+    auto record = [&](const std::string& part) {
+        for (const std::string& line : lines)
+            if (line.rfind(part + ",", 0) == 0) return line;
+        return std::string();
+    };
+    // 7400 and 74LS00 are one component of two records.
+    EXPECT_EQ(record("7400"), "7400,2xNAND,DEMO.SchLib,,,,DIP14_Alt,DEMO.PcbLib,DIP14_Primary,DEMO.PcbLib,"
+                              "SO14_7400(Primary),DEMO.PcbLib")
+        << csv;
+    EXPECT_EQ(record("74LS00"), "74LS00,2xNAND,DEMO.SchLib,,,") << csv;
+    EXPECT_EQ(record("HDR"), "HDR,HDR,DEMO.SchLib,\"10k, 1%\",,elsewhere,HDR2_HDR(),DEMO.PcbLib") << csv;
+    EXPECT_EQ(record("QUAD_A").substr(0, 21), "QUAD_A,4xNAND2,DEMO.S") << csv;
+    EXPECT_EQ(record("QUAD_B").substr(0, 23), "QUAD_B,4xNAND2_1,DEMO.S") << csv;
+    // The library: one symbol for the equal pair, without parameters or footprints.
+    const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(LinesWith(dump.out, {"Component ", "LibReference=\"2xNAND\""}).size(), 1u) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"LibReference=\"74LS00\""}).empty());
+    EXPECT_TRUE(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).empty()) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"  Parameter ", "Name=\"Tolerance\""}).empty()) << dump.out;
+    // The database-library document points at the table's folder.
+    const Outcome dblib = Quorin({"dump", folder + "DEMO.DbLib"});
+    ASSERT_EQ(dblib.exitCode, 0) << dblib.err << run.out;
+    EXPECT_TRUE(Contains(dblib.out, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
+                                        ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\""))
+        << dblib.out;
+}
+
+// The Access road needs a database engine this platform lacks: the library
+// stays whole and the log says so; an existing table is never written over.
+TEST_F(LintelDatabaseLibrary, WithoutADatabaseEngineTheLibraryStaysWhole) {
+    AskFor(1);
+    const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported DEMO.LIA/";
+    EXPECT_TRUE(Contains(ReadFile(folder + "DEMO.LOG"), "No Access database library is made")) << run.out;
+    const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
+    EXPECT_EQ(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).size(), 4u) << dump.out;
+    EXPECT_FALSE(Exists(folder + "DEMO.MDB"));
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ TEST_F(LintelDemoLibrary, AttachedPatternsBecomePcbLibImplementations) {
             << c.component << " " << c.model << "\n"
             << ComponentBlock(lib_, c.component);
     EXPECT_TRUE(LinesWith(ComponentBlock(lib_, "74LS00"), {"Implementation "}).empty());
+    // The symbol's simulation attributes give the header a SIM model.
+    const std::string header = ComponentBlock(lib_, "HDR");
+    EXPECT_EQ(LinesWith(header, {"  Implementation ", "ModelName=\"R\" ModelType=\"SIM\""}).size(), 1u) << header;
+    EXPECT_EQ(LinesWith(header, {"    Parameter ", "Name=\"Resistance\" Text=\"0.1\""}).size(), 1u) << header;
+    EXPECT_TRUE(LinesWith(header, {"  Parameter ", "Name=\"SimType\""}).empty()) << header;
     EXPECT_TRUE(Contains(log_, "[DIP14][Alt] associated with YZAN Component [7400] has been renamed to PCB FootPrint "
                                "[DIP14_Alt]"))
         << log_;

@@ -138,6 +138,10 @@ public:
     // Gives the pins their part and pin swap texts from their gate and pin
     // equivalence (the model's numbers are left as they are).
     void NumberEquivalences();
+    // The symbol definition's attributes on the component: the description,
+    // the designator's and comment's placement, and parameters.
+    void ApplySymbolAttributes(ISch_Component* component, const TOrvelSymbolDef& symbol,
+                               const AnsiString& originalName, bool& commentSet) const;
     // One "PCBLIB" implementation per footprint of each attached pattern.
     void AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const;
     // The host component in the library document; false when none was made.

@@ -127,6 +127,64 @@ void AddPcbImplementation(ISch_Component* component, const AnsiString& model, co
 
 }  // namespace
 
+namespace {
+
+// A text of the component placed as the attribute says: at the component's
+// location plus the attribute's point, in the attribute's style, turned and
+// mirrored by the upright rule; hidden when the attribute is.
+void PlaceAttributeText(ISch_Component* component, ISch_Parameter* text, const TOrvelAttr& attr, int32_t font) {
+    TLocation origin;
+    component->GetState_Location(origin);
+    const TLocation at{origin.X + attr.Location.X, origin.Y + attr.Location.Y};
+    OleCheck(text->SetState_IsHidden(!attr.IsVisible));
+    OleCheck(text->SetState_Location(at));
+    if (font > 0) OleCheck(text->SetState_FontId(font));
+    int32_t j = attr.Justify, turns = QuarterTurnsOf(attr.Rotation);
+    bool mirrored = attr.IsFlipped;
+    UprightJustification(j, turns, mirrored);
+    OleCheck(text->SetState_Justification(JustificationToHost(j)));
+    if (turns & 3) OleCheck(text->RotateBy90(at, turns & 3));
+    if (mirrored) OleCheck(text->Mirror(at));
+}
+
+}  // namespace
+
+void TOrvelCompDef::ApplySymbolAttributes(ISch_Component* component, const TOrvelSymbolDef& symbol,
+                                          const AnsiString& originalName, bool& commentSet) const {
+    auto oneLine = [](AnsiString text) {
+        for (size_t at; (at = text.find("\r\n")) != AnsiString::npos;) text.replace(at, 2, " ");
+        return text;
+    };
+    for (const auto& attr : symbol.Attrs) {
+        const int32_t font = TextStyleFont(symbol, attr->TextStyleRef);
+        if (SameText(attr->Name, "Description")) {
+            OleCheck(component->SetState_ComponentDescription(AnsiToWide(attr->Value)));
+        } else if (SameText(attr->Name, "RefDes")) {
+            if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
+                    [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); }))
+                PlaceAttributeText(component, designator.get(), *attr, font);
+        } else if (SameText(attr->Name, "Type")) {
+            if (commentSet) continue;
+            if (ComPtr<ISch_Parameter> comment =
+                    ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); })) {
+                PlaceAttributeText(component, comment.get(), *attr, font);
+                OleCheck(comment->SetState_Text(AnsiToWide(originalName)));
+            }
+        } else {
+            ComPtr<ISch_Parameter> parameter = FindParameter(component, attr->Name);
+            const bool made = !parameter;
+            if (made) parameter = NewHostObject<ISch_Parameter>(eSchParameter);
+            if (!parameter) continue;
+            if (!made && SameText(attr->Name, "Comment")) commentSet = true;
+            OleCheck(parameter->SetState_Name(AnsiToWide(attr->Name)));
+            PlaceAttributeText(component, parameter.get(), *attr, font);
+            const AnsiString value = oneLine(attr->Value);
+            if (!value.empty()) OleCheck(parameter->SetState_Text(AnsiToWide(value)));
+            if (made) OleCheck(component->AddSchObject(parameter.get()));
+        }
+    }
+}
+
 void TOrvelCompDef::AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const {
     for (const auto& pattern : AttachedPatterns) {
         const AnsiString& p = pattern->PatternName;
@@ -176,12 +234,15 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
         if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
                 [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); }))
             OleCheck(designator->SetState_Text(AnsiToWide((Header ? Header->RefDesPrefix : AnsiString()) + "?")));
+        if (ComPtr<ISch_Parameter> comment =
+                ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); }))
+            OleCheck(comment->SetState_IsHidden(true));
         if (!Header)
             LogMessage(cLogWarning, "Component [" + OriginalName +
                                         "] has no component header: built as one part without alternates.");
         const int32_t parts = Header ? Header->PartCount : 1;
         int32_t modes = 1 + (deMorgan ? 1 : 0) + (ieee ? 1 : 0);
-        bool deMorganKept = true, ieeeKept = true;
+        bool deMorganKept = true, ieeeKept = true, commentSet = false;
         OleCheck(component->SetState_PartCount(parts));
         for (int32_t i = 1; i <= parts; ++i) {
             int32_t found = 0, pinCount = 0;
@@ -233,6 +294,8 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
                 const int32_t mode = m == eAltNormal ? 0 : m == eAltDeMorgan ? 1 : (modes == 2 ? 1 : 2);
                 symbol->Draw(component.get(), i, mode);
+                ApplySymbolAttributes(component.get(), *symbol, variant ? variant->OriginalName : OriginalName,
+                                      commentSet);
                 if (!variant && !symbol->SimAttrs.empty()) MakeSimulationModel(component.get(), symbol->SimAttrs);
             }
             if (found >= 1 && found < modes) modes = found;

@@ -71,6 +71,15 @@ TEST_F(LintelDemoLibrary, ComponentsWithModesAndTheIeeeSymbol) {
     // The common power pin belongs to no part: once per display mode.
     EXPECT_EQ(LinesWith(nand, {"  Pin ", "Designator=\"14\"", "OwnerPartId=0"}).size(), 3u) << nand;
     EXPECT_EQ(LinesWith(nand, {"  Pin ", "Designator=\"14\""}).size(), 3u);
+    // The symbol's attributes: the designator placed and shown, a parameter
+    // of its own; the comment hidden.
+    EXPECT_EQ(LinesWith(nand, {"  Designator Location=(0mil,200mil)", "Text=\"U?\"", "IsHidden=False"}).size(), 1u)
+        << nand;
+    EXPECT_EQ(LinesWith(nand, {"  Parameter Location=(0mil,-150mil) Name=\"Maker\" Text=\"ACME\"", "IsHidden=True"})
+                  .size(),
+              1u)
+        << nand;
+    EXPECT_EQ(LinesWith(nand, {"  Parameter ", "Name=\"Comment\"", "IsHidden=True"}).size(), 1u) << nand;
     // A symbol of another pin count leaves the component without that mode.
     EXPECT_EQ(LinesWith(ComponentBlock(lib_, "WRONG"), {"DisplayModeCount=0"}).size(), 1u);
     EXPECT_TRUE(Contains(log_, "Component [WRONG] - no symbol definition found for attached symbol name [CONN] that "
@@ -201,7 +210,7 @@ TEST_F(LintelDatabaseLibrary, TheCsvRoadWritesRecordsAndMergesEqualComponents) {
     ASSERT_GE(lines.size(), 2u);
     // Sorted parameter columns, then as many footprint pairs as the 7400 has.
     EXPECT_EQ(lines[0],
-              "Part Number,Library Ref,Library Path,Tolerance,Value,xLibrary Path,Footprint Ref,Footprint "
+              "Part Number,Library Ref,Library Path,Maker,Tolerance,Value,xLibrary Path,Footprint Ref,Footprint "
               "Path,Footprint Ref 2,Footprint Path 2,Footprint Ref 3,Footprint Path 3")
         << csv;
     auto record = [&](const std::string& part) {
@@ -210,11 +219,12 @@ TEST_F(LintelDatabaseLibrary, TheCsvRoadWritesRecordsAndMergesEqualComponents) {
         return std::string();
     };
     // 7400 and 74LS00 are one component of two records.
-    EXPECT_EQ(record("7400"), "7400,2xNAND,DEMO.SchLib,,,,DIP14_Alt,DEMO.PcbLib,DIP14_Primary,DEMO.PcbLib,"
+    // The symbol's "Maker" a parameter of both gates.
+    EXPECT_EQ(record("7400"), "7400,2xNAND,DEMO.SchLib,ACME,,,,DIP14_Alt,DEMO.PcbLib,DIP14_Primary,DEMO.PcbLib,"
                               "SO14_7400(Primary),DEMO.PcbLib")
         << csv;
-    EXPECT_EQ(record("74LS00"), "74LS00,2xNAND,DEMO.SchLib,,,") << csv;
-    EXPECT_EQ(record("HDR"), "HDR,HDR,DEMO.SchLib,\"10k, 1%\",,elsewhere,HDR2_HDR(),DEMO.PcbLib") << csv;
+    EXPECT_EQ(record("74LS00"), "74LS00,2xNAND,DEMO.SchLib,ACME,,,") << csv;
+    EXPECT_EQ(record("HDR"), "HDR,HDR,DEMO.SchLib,,\"10k, 1%\",,elsewhere,HDR2_HDR(),DEMO.PcbLib") << csv;
     EXPECT_EQ(record("QUAD_A").substr(0, 21), "QUAD_A,4xNAND2,DEMO.S") << csv;
     EXPECT_EQ(record("QUAD_B").substr(0, 23), "QUAD_B,4xNAND2_1,DEMO.S") << csv;
     // The library: one symbol for the equal pair, without parameters or footprints.

@@ -14,6 +14,7 @@
 #include "LintelAttr.h"
 #include "LintelFields.h"
 #include "LintelObjects.h"
+#include "LintelSubNet.h"
 #include "LintelWire.h"
 
 struct IServerDocument;
@@ -212,6 +213,13 @@ public:
     // Net names known to carry (or not) a power symbol on some sheet.
     mutable std::set<AnsiString> PowerNets;
     mutable std::set<AnsiString> NonPowerNets;
+    // Sub-nets of a flat design of several sheets, by net name (in the
+    // order they are made within a name).
+    std::multimap<AnsiString, std::unique_ptr<TYZANSubNet>> SubNets;
+    void BuildSubNets();
+    void BuildSheetSubNets(TOrvelSheet& sheet);
+    // The document of a sheet while the design is built (nil otherwise).
+    ComPtr<ISch_Document> DocumentOfSheet(const TOrvelSheet& sheet) const;
     // The component definitions the placed symbols use, each once, in the
     // order they are first placed.
     std::vector<const TOrvelCompDef*> UsedCompDefs() const;

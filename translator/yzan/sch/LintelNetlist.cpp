@@ -449,6 +449,20 @@ bool TOrvelNetlist::PlaceTouchingPinLabels(TOrvelSheet& sheet) const {
             if (!onSheet) continue;
             AddTouchLabel(net, touch, document.get());
             occupied.insert(at);
+            // The net's first sub-net, when it carries no name yet, gets a
+            // label of its own on its sheet.
+            const auto subNet = sheet.Design->SubNets.find(net.Name);
+            if (subNet == sheet.Design->SubNets.end() || subNet->second->IsLabelled) continue;
+            TOrvelSheet* home = sheet.Design->FindSheetByNumber(subNet->second->SheetIndex);
+            if (!home) continue;
+            TLocation point;
+            if (subNet->second->PlaceNetLabel(net.Name, *home, sheet.Design->DocumentOfSheet(*home).get(), point)) {
+                subNet->second->IsLabelled = true;
+                const TUnitKind unit = static_cast<TUnitKind>(FileUnits <= cUnitsInch ? FileUnits : 0);
+                LogMessage(cLogWarning, Format("Netlabel added for net [%s], in sheet [%s] at position [%s : %s].",
+                                               net.Name, CleanDocumentName(home->Name),
+                                               CoordToUnitString(point.X, unit), CoordToUnitString(point.Y, unit)));
+            }
         }
     }
     return true;

@@ -187,7 +187,15 @@ TEST_F(LintelTouchingPins, TouchingPinsOfOneNetGetItsLabel) {
     EXPECT_TRUE(LinesWith(sheet, {"NetLabel Location=(1400mil,2000mil)"}).empty()) << sheet;
     const std::string log = ReadFile(folder + "TOUCH.LOG");
     EXPECT_TRUE(Contains(log, "Netlabel added for net [T], in sheet [Touch] at position [1400mil : 1000mil].")) << log;
-    EXPECT_EQ(LinesWith(log, {"Netlabel added"}).size(), 1u) << log;
+    EXPECT_EQ(LinesWith(log, {"Netlabel added"}).size(), 2u) << log;
+    // The net's wire on the other sheet, a sub-net without a name, gets its
+    // own label at its lower end, a quarter turned; no second one.
+    const Outcome far = Quorin({"dump", folder + "Far.SCHDOC"});
+    ASSERT_EQ(far.exitCode, 0) << far.err;
+    EXPECT_EQ(LinesWith(far.out, {"NetLabel ", "Text=\"T\""}).size(), 1u) << far.out;
+    EXPECT_EQ(LinesWith(far.out, {"NetLabel Location=(3300mil,2500mil)", "Text=\"T\"", "Orientation=1"}).size(), 1u)
+        << far.out;
+    EXPECT_TRUE(Contains(log, "Netlabel added for net [T], in sheet [Far] at position [3300mil : 2500mil].")) << log;
     for (const char* name : {"R1", "R2", "R3", "R4"})
         EXPECT_EQ(LinesWith(sheet, {"  Designator ", std::string("Text=\"") + name + "\"", "IsHidden=True"}).size(),
                   1u)

@@ -116,6 +116,13 @@ struct IClientImportBracket : IUnknown {
     virtual HRESULT EndImport(int32_t code) = 0;
 };
 
+// The client's search for a simulation model file: the path the host finds
+// for a file name, empty when it finds none.
+struct IClientModelLocator : IUnknown {
+    static constexpr GUID IID{0x6E3A9C12, 0x4B7D, 0x4E85, {0x9F, 0x21, 0x3C, 0x58, 0xA7, 0x0B, 0xD4, 0x19}};
+    virtual HRESULT LocateSimulationModel(const WideString& fileName, WideString& path) = 0;
+};
+
 struct IExternalFormHolder : IUnknown {
     static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x9A, 0x43, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
     virtual HRESULT GetWindowHandle(HWND& handle) = 0;  // 3

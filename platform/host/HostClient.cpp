@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "HostDocument.h"
 #include "HostErrors.h"
@@ -313,6 +314,14 @@ HRESULT HostClient::BeginImport() {
 HRESULT HostClient::EndImport(int32_t code) {
     importBrackets.push_back("EndImport " + std::to_string(code));
     return S_OK;
+}
+
+HRESULT HostClient::LocateSimulationModel(const WideString& fileName, WideString& path) {
+    return HostCall("IClient.LocateSimulationModel", [&] {
+        std::error_code error;
+        const std::string name = WideToUtf8(fileName);
+        path = !name.empty() && std::filesystem::is_regular_file(name, error) ? fileName : WideString();
+    });
 }
 
 HRESULT HostClient::PostMessage(const char* processName, char* parameters, int32_t bufferSize, IUnknown* context) {

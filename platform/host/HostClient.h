@@ -32,11 +32,11 @@ private:
 };
 
 class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
-                   public ComRefCount {
+                   public IClientModelLocator, public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);
     ~HostClient() override;
-    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient)
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient, IClientModelLocator)
 
     // IClient
     HRESULT StartServer(const WideString& serverName, bool& started) override;
@@ -67,6 +67,9 @@ public:
     // "EndImport 0").
     HRESULT BeginImport() override;
     HRESULT EndImport(int32_t code) override;
+    // IClientModelLocator: a file that exists answers its own name; any
+    // other name answers empty (the host has no model folders of its own).
+    HRESULT LocateSimulationModel(const WideString& fileName, WideString& path) override;
     // ILegacyClient: the older client face (HostLegacyClient.cpp), for the
     // loaders of the older host generation.
     void Legacy_ReleaseView(IUnknown* view) override;

@@ -149,7 +149,17 @@ void TOrvelAsciiFile::Build() {
     } restore{previous};
     if (OwnedLibrary) {
         OwnedLibrary->SourcePath = FilePath;
-        if (IsDesign && Design && OwnedNetlist) OwnedLibrary->UsedCompDefs = Design->UsedCompDefs();
+        if (IsDesign && Design && OwnedNetlist) {
+            OwnedLibrary->UsedCompDefs = Design->UsedCompDefs();
+            OwnedLibrary->Netlist = OwnedNetlist.get();
+            OwnedLibrary->PlacedSymbols.clear();
+            for (const auto& sheet : Design->Sheets)
+                for (const auto& object : sheet->Objects)
+                    if (object->Kind == 27) {
+                        const auto* symbol = static_cast<const TOrvelSymbol*>(object.get());
+                        OwnedLibrary->PlacedSymbols.push_back({symbol->SymbolRef, symbol->RefDes, symbol->PartNum});
+                    }
+        }
         OwnedLibrary->Build();
     }
     WriteSimulationSettings();

@@ -1,5 +1,8 @@
 #include "LintelDesign.h"
 
+#include <algorithm>
+#include "LintelFields.h"
+
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
 #include "LintelNetlist.h"
@@ -20,12 +23,35 @@ TOrvelSchDesign::~TOrvelSchDesign() = default;
 
 void TOrvelSCHDesignHeader::Load() {
     LoadGroup([&](int32_t token) {
+        if (token == tkDesignInfo) {
+            DesignInfo = std::make_unique<TOrvelDesignInfo>(this);
+            DesignInfo->Load();
+            return eChildLoaded;
+        }
         if (token != tkWorkspaceSize) return eUnknown;
         const TLocation size = ReadPoint();
         WorkspaceWidth = size.X;
         WorkspaceHeight = size.Y;
         return eRead;
     });
+}
+
+void TOrvelSchDesign::AttachFieldSets() {
+    const TOrvelDesignInfo* info = Header ? Header->DesignInfo.get() : nullptr;
+    auto attach = [&](const TOwnedList<TOrvelObject>& objects, const TOrvelFieldSet* set) {
+        for (const auto& object : objects)
+            if (object->Kind == 43) {
+                auto* field = static_cast<TOrvelField*>(object.get());
+                field->Design = this;
+                field->AttachFieldSet(set);
+            }
+    };
+    if (TitleSheet) attach(TitleSheet->Objects, info ? info->FindFieldSet("(Default)") : nullptr);
+    for (const auto& sheet : Sheets) {
+        const TOrvelFieldSet* set = info ? info->FindFieldSet(sheet->FieldSetRef) : nullptr;
+        if (sheet->TitleSheet) attach(sheet->TitleSheet->Objects, set);
+        attach(sheet->Objects, set);
+    }
 }
 
 void TOrvelSchDesign::LoadGridState() {
@@ -93,6 +119,7 @@ void TOrvelSchDesign::Load() {
             default: return eUnknown;
         }
     });
+    AttachFieldSets();
 }
 
 // ---------------------------------------------------------------------------
@@ -126,6 +153,88 @@ TOrvelSheet* TOrvelSchDesign::FindSheetByNumber(int32_t number) const {
     for (const auto& sheet : Sheets)
         if (sheet->SheetNum == number) return sheet.get();
     return nullptr;
+}
+
+ComPtr<ISch_Document> TOrvelSchDesign::DocumentOfSheet(const TOrvelSheet& sheet) const {
+    for (size_t i = 0; i < Sheets.size() && i < Documents.size(); ++i)
+        if (Sheets[i].get() == &sheet) {
+            ComPtr<ISch_BasicContainer> object = SchObjectFromReference(Documents[i]);
+            return object ? object.as<ISch_Document>() : nullptr;
+        }
+    return nullptr;
+}
+
+void TOrvelSchDesign::BuildSheetSubNets(TOrvelSheet& sheet) {
+    BeginProgress("Build sub-nets for sheet: " + sheet.Name, static_cast<int32_t>(sheet.WiresByNet.size()));
+    std::set<const TOrvelObject*> usedPorts;
+    auto split = [&](const AnsiString& net, std::vector<TOrvelObject*>& run) {
+        for (TOrvelObject* member : run) member->SubNetIndex = -1;
+        int32_t index = 0;
+        for (;;) {
+            auto first = std::find_if(run.begin(), run.end(), [](TOrvelObject* m) { return m->SubNetIndex < 0; });
+            if (first == run.end()) break;
+            auto subNet = std::make_unique<TYZANSubNet>(sheet.SheetNum);
+            subNet->SubNetIndex = index;
+            (*first)->SubNetIndex = index;
+            subNet->Add(*first);
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (TOrvelObject* member : run)
+                    if (member->SubNetIndex < 0 && subNet->Touches(member)) {
+                        member->SubNetIndex = index;
+                        subNet->Add(member);
+                        grew = true;
+                        break;
+                    }
+            }
+            SubNets.emplace(net, std::move(subNet));
+            ++index;
+        }
+    };
+    auto portsOf = [&](const AnsiString& net, std::vector<TOrvelObject*>& run) {
+        auto range = sheet.PortsByNet.equal_range(net);
+        for (auto it = range.first; it != range.second; ++it) {
+            run.push_back(it->second);
+            usedPorts.insert(it->second);
+        }
+    };
+    std::vector<TOrvelObject*> run;
+    AnsiString current;
+    bool started = false;
+    for (const auto& [net, wire] : sheet.WiresByNet) {
+        StepProgress("Build sub-nets for sheet: " + sheet.Name);
+        if (!started || net != current) {
+            if (started && !run.empty() && !sheet.IsPowerNet(current)) split(current, run);
+            run.clear();
+            current = net;
+            started = true;
+            portsOf(net, run);
+        }
+        run.push_back(wire);
+    }
+    if (started && !run.empty() && !sheet.IsPowerNet(current)) split(current, run);
+    for (const auto& [net, port] : sheet.PortsByNet) {
+        if (usedPorts.count(port)) continue;
+        usedPorts.insert(port);
+        if (sheet.IsPowerNet(net)) continue;
+        std::vector<TOrvelObject*> alone{port};
+        split(net, alone);
+    }
+    EndProgress();
+}
+
+void TOrvelSchDesign::BuildSubNets() {
+    SubNets.clear();
+    for (const auto& sheet : Sheets) BuildSheetSubNets(*sheet);
+    for (auto it = SubNets.begin(); it != SubNets.end();) {
+        auto end = SubNets.upper_bound(it->first);
+        bool inline_ = false;
+        for (auto g = it; g != end; ++g) inline_ = inline_ || g->second->JoinsInlinePort;
+        if (!inline_)
+            for (auto g = it; g != end; ++g)
+                if (!g->second->IsWiresOnly()) g->second->IsLabelled = true;
+        it = end;
+    }
 }
 
 std::vector<const TOrvelCompDef*> TOrvelSchDesign::UsedCompDefs() const {
@@ -279,6 +388,7 @@ void TOrvelSchDesign::Build() {
     ComPtr<IProject> project = CurrentProject();
     SetProjectConnectivity(flat);
     if (flat && SheetCount > 1) BuildTopSheet();
+    if (flat && SheetCount > 1) BuildSubNets();
 
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     ComPtr<IProjectConnectivity> settings = project ? project.as<IProjectConnectivity>() : nullptr;

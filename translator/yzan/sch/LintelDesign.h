@@ -9,9 +9,12 @@
 #include <map>
 
 #include <set>
+#include <unordered_map>
 
 #include "LintelAttr.h"
+#include "LintelFields.h"
 #include "LintelObjects.h"
+#include "LintelSubNet.h"
 #include "LintelWire.h"
 
 struct IServerDocument;
@@ -24,6 +27,7 @@ class TOrvelCompDef;
 class TOrvelSymbolDef;
 class TOrvelSymbolPin;
 class TOrvelAttachedSymbol;
+class TOrvelDesignInfo;
 
 // Makes the object of a sheet or title-sheet keyword, nil for a keyword no
 // class reads (it is then skipped with its group).
@@ -58,6 +62,7 @@ public:
 
 private:
     void PlaceComponent(TOrvelCompDef& def, const AnsiString& name);
+    void BuildModule(ISch_Component* component, const AnsiString& moduleName);
 };
 
 // "RefDes" is the host's "Designator", "Type" its "Comment".
@@ -137,6 +142,14 @@ public:
     // The project's setting of whether ports count as net labels.
     bool PortsAreLabels = false;
     std::vector<TOrvelBusEntry*> BusEntries;
+    // Point indexes built as the sheet is read: the bus entries at a point
+    // (in file order) and the net of the first wire (in WiresByNet order)
+    // with an end at a point.
+    static uint64_t PointKey(TLocation p) {
+        return (uint64_t(uint32_t(p.X)) << 32) | uint32_t(p.Y);
+    }
+    std::unordered_map<uint64_t, std::vector<size_t>> BusEntriesAt;  // positions in BusEntries
+    std::unordered_map<uint64_t, AnsiString> WireNetAt;
     std::multimap<AnsiString, TOrvelPort*> DeferredPorts;
     TNetLabelMgr NetLabels;
     // Ports of the second pass; deferred inline ports; missing net labels.
@@ -152,6 +165,7 @@ public:
     void Load() override;
     int32_t WorkspaceWidth = 0;
     int32_t WorkspaceHeight = 0;
+    std::unique_ptr<TOrvelDesignInfo> DesignInfo;
 };
 
 struct TGridState {
@@ -199,12 +213,21 @@ public:
     // Net names known to carry (or not) a power symbol on some sheet.
     mutable std::set<AnsiString> PowerNets;
     mutable std::set<AnsiString> NonPowerNets;
+    // Sub-nets of a flat design of several sheets, by net name (in the
+    // order they are made within a name).
+    std::multimap<AnsiString, std::unique_ptr<TYZANSubNet>> SubNets;
+    void BuildSubNets();
+    void BuildSheetSubNets(TOrvelSheet& sheet);
+    // The document of a sheet while the design is built (nil otherwise).
+    ComPtr<ISch_Document> DocumentOfSheet(const TOrvelSheet& sheet) const;
     // The component definitions the placed symbols use, each once, in the
     // order they are first placed.
     std::vector<const TOrvelCompDef*> UsedCompDefs() const;
 
 private:
     void LoadProgramState();
+    // Gives every field of the title sheets and sheets its field set.
+    void AttachFieldSets();
     void LoadGridState();
     void SetProjectConnectivity(bool flat);
     void BuildTopSheet();

@@ -325,7 +325,13 @@ bool MakePcbLibrary(const AnsiString& fileName, IYZANImporter_LogSection* sectio
     SetStringParameter(parameters, "RunLoadOptionsDialog", "False");
     std::vector<char> buffer(parameters.begin(), parameters.end());
     buffer.push_back('\0');
-    RunProcess("LoadYZANPCB:LoadYZANPCBLibrary", buffer.data(), static_cast<int32_t>(buffer.size()));
+    try {
+        RunProcess("LoadYZANPCB:LoadYZANPCBLibrary", buffer.data(), static_cast<int32_t>(buffer.size()));
+    } catch (const std::exception& e) {
+        // A host without the PCB plug-in: the schematic library stands.
+        if (section)
+            section->AddText(cLogError, AnsiToWide(AnsiString("The PCB library process did not run: ") + e.what()));
+    }
     if (!FileExists(pcbLibPath)) {
         if (section)
             section->AddText(cLogError, AnsiToWide("No PCB library was made for " + ExtractFileName(fileName) +

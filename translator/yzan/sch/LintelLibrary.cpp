@@ -1,5 +1,7 @@
 #include "LintelLibrary.h"
 
+#include <algorithm>
+
 #include "LintelKeywords.h"
 #include "LintelSchUtil.h"
 #include "YZANParser.h"
@@ -70,7 +72,18 @@ void TOrvelCompDef::Load() {
             case tkAttr: {
                 auto attr = std::make_unique<TOrvelAttr>(this);
                 attr->Load();
-                Attrs.push_back(std::move(attr));
+                if (IsSimParameterName(attr->Name)) {
+                    ++SimAttributeCount();
+                    SimAttrs.push_back(std::move(attr));
+                } else {
+                    Attrs.push_back(std::move(attr));
+                }
+                return eChildLoaded;
+            }
+            case tkAttachedPattern: {
+                auto pattern = std::make_unique<TOrvelAttachedPattern>(this);
+                pattern->Load();
+                AttachedPatterns.push_back(std::move(pattern));
                 return eChildLoaded;
             }
             case tkOriginalName: OriginalName = ReadString(); return eRead;
@@ -84,6 +97,101 @@ void TOrvelCompDef::Load() {
         }
     });
     if (OriginalName.empty()) OriginalName = Name;
+}
+
+void TOrvelAttachedPattern::Load() {
+    LoadGroup([&](int32_t token) {
+        switch (token) {
+            case tkPatternNum: PatternNum = ReadInteger(); return eRead;
+            case tkPatternName: PatternName = ReadString().substr(0, 255); return eRead;
+            case tkNumPads: NumPads = ReadInteger(); return eRead;
+            case tkPadPinMap: {
+                TOrvelObject map(this);
+                bool open = false;
+                TPadPinMapEntry entry;
+                map.LoadGroup([&](int32_t t) {
+                    if (t == tkPadNum) {
+                        entry = TPadPinMapEntry{map.ReadInteger(), AnsiString()};
+                        open = true;
+                        return eRead;
+                    }
+                    if (t == tkCompPinRef) {
+                        const AnsiString ref = map.ReadString();
+                        if (open) {
+                            entry.CompPinRef = ref.substr(0, 255);
+                            PadPinMap.push_back(entry);
+                        }
+                        return eRead;
+                    }
+                    return eUnknown;
+                });
+                return eChildLoaded;
+            }
+            default: return eUnknown;
+        }
+    });
+}
+
+bool TOrvelAttachedPattern::IsIdentityMap() const {
+    for (const TPadPinMapEntry& entry : PadPinMap)
+        if (IntToStr(int64_t{entry.PadNum}) != entry.CompPinRef) return false;
+    return true;
+}
+
+void TOrvelCompDef::NumberEquivalences() {
+    const int32_t parts = Header ? Header->PartCount : 1;
+    const int32_t q = parts <= 0 ? 1 : parts;
+    const size_t wanted = Header && Header->PinCount > 0 ? size_t(Header->PinCount) : Pins.size();
+    if (wanted > Pins.size())
+        LogMessage(cLogWarning, "Component [" + OriginalName + "] names " + IntToStr(int64_t(wanted)) +
+                                    " pins but defines " + IntToStr(int64_t(Pins.size())) +
+                                    ": the swap texts are given to the pins it defines.");
+    struct TEntry {
+        TOrvelCompPin* Pin;
+        int32_t Sym, Gate, Eq;
+    };
+    std::vector<std::vector<TEntry>> groups(size_t(q) + 1);
+    for (size_t i = 0; i < std::min(wanted, Pins.size()); ++i) {
+        TOrvelCompPin* pin = Pins[i].get();
+        pin->PinSwap.clear();
+        pin->PartSwap.clear();
+        const bool flat = parts <= 0;
+        const int32_t part = flat ? 0 : pin->PartNum;
+        TEntry e{pin, flat ? 0 : pin->SymPinNum, flat ? 0 : pin->GateEq, flat ? 0 : pin->PinEq};
+        const int32_t g = part < 0 ? 0 : part;
+        if (g <= q) groups[size_t(g)].push_back(e);
+    }
+    std::vector<AnsiString> names(groups.size());
+    for (size_t g = 1; g < groups.size(); ++g) {
+        std::vector<TEntry>& group = groups[g];
+        std::vector<bool> seen(group.size() + 1, false);
+        bool exact = !group.empty();
+        for (const TEntry& e : group) {
+            if (e.Sym < 1 || size_t(e.Sym) > group.size() || seen[size_t(e.Sym)]) exact = false;
+            else seen[size_t(e.Sym)] = true;
+        }
+        if (!exact) continue;
+        if (group.front().Gate != 0) names[g] = IntToStr(int64_t{group.front().Gate});
+        std::stable_sort(group.begin(), group.end(), [](const TEntry& a, const TEntry& b) { return a.Sym < b.Sym; });
+    }
+    int32_t partCounter = 1, pinCounter = 1;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<TEntry>& group = groups[g];
+        if (!group.empty() && group.front().Gate != 0) names[g] = IntToStr(int64_t{partCounter++});
+        for (size_t i = 0; i < group.size(); ++i) {
+            TOrvelCompPin* pin = group[i].Pin;
+            const int32_t e = group[i].Eq;
+            if (!names[g].empty()) pin->PartSwap = names[g];
+            if (!pin->PinSwap.empty()) continue;
+            AnsiString text;
+            if (e < 0) text = "JMP" + IntToStr(int64_t{-e});
+            else if (e > 0 || !names[g].empty()) text = IntToStr(int64_t{pinCounter++});
+            pin->PinSwap = text;
+            if (e != 0)
+                for (size_t k = i + 1; k < group.size(); ++k)
+                    if (group[k].Eq == e) group[k].Pin->PinSwap = text;
+        }
+    }
 }
 
 void TOrvelAttachedSymbol::Load() {
@@ -280,18 +388,32 @@ void TOrvelLibrary::Load() {
 
 const TOrvelSymbolDef* TOrvelLibrary::FindSymbolDef(const AnsiString& name, int32_t pinCount, int32_t& found) const {
     found = -1;
-    for (const auto& def : SymbolDefs) {
-        if (def->Name != name && def->OriginalName != name) continue;
-        if (static_cast<int32_t>(def->Pins.size()) == pinCount) return def.get();
+    // The definitions of each name or original name, in file order.
+    if (symbolIndexSize_ != SymbolDefs.size()) {
+        symbolIndex_.clear();
+        for (const auto& def : SymbolDefs) {
+            symbolIndex_[def->Name].push_back(def.get());
+            if (def->OriginalName != def->Name) symbolIndex_[def->OriginalName].push_back(def.get());
+        }
+        symbolIndexSize_ = SymbolDefs.size();
+    }
+    const auto named = symbolIndex_.find(name);
+    if (named == symbolIndex_.end()) return nullptr;
+    for (const TOrvelSymbolDef* def : named->second) {
+        if (static_cast<int32_t>(def->Pins.size()) == pinCount) return def;
         found = static_cast<int32_t>(def->Pins.size());
     }
     return nullptr;
 }
 
 TOrvelCompDef* TOrvelLibrary::FindCompDef(const AnsiString& name) const {
-    for (const auto& def : CompDefs)
-        if (def->Name == name) return def.get();
-    return nullptr;
+    if (defIndexSize_ != CompDefs.size()) {
+        defIndex_.clear();
+        for (const auto& def : CompDefs) defIndex_.emplace(def->Name, def.get());
+        defIndexSize_ = CompDefs.size();
+    }
+    const auto found = defIndex_.find(name);
+    return found == defIndex_.end() ? nullptr : found->second;
 }
 
 }  // namespace lintel

@@ -7,9 +7,12 @@
 // drawing objects) is skipped with its groups.
 #pragma once
 
+#include <unordered_map>
+
 #include "LintelAttr.h"
 #include "LintelDrawing.h"
 #include "LintelObjects.h"
+#include "LintelVariant.h"
 #include "RT_CoordRect.h"
 
 namespace lintel {
@@ -98,6 +101,26 @@ public:
     int32_t GateEq = 0;
     int32_t PinEq = 0;
     uint8_t PinType = 0;
+    // The swap texts the numbering of gate and pin equivalence gives.
+    AnsiString PinSwap;
+    AnsiString PartSwap;
+};
+
+struct TPadPinMapEntry {
+    int32_t PadNum = 0;
+    AnsiString CompPinRef;
+};
+
+class TOrvelAttachedPattern : public TOrvelObject {
+public:
+    explicit TOrvelAttachedPattern(TOrvelObject* parent) : TOrvelObject(parent) { Kind = 10; }
+    void Load() override;
+    // Every pad's number is its pin reference (an empty map is).
+    bool IsIdentityMap() const;
+    int32_t PatternNum = 0;
+    AnsiString PatternName;
+    int32_t NumPads = 0;
+    std::vector<TPadPinMapEntry> PadPinMap;
 };
 
 class TOrvelCompDef : public TOrvelObject {
@@ -109,9 +132,22 @@ public:
     TOwnedList<TOrvelCompPin> Pins;
     TOwnedList<TOrvelAttr> Attrs;
     TOwnedList<TOrvelAttachedSymbol> AttachedSymbols;
+    TOwnedList<TOrvelAttachedPattern> AttachedPatterns;
+    TOwnedList<TOrvelAttr> SimAttrs;
     AnsiString OriginalName;
+    // Gives the pins their part and pin swap texts from their gate and pin
+    // equivalence (the model's numbers are left as they are).
+    void NumberEquivalences();
+    // The symbol definition's attributes on the component: the description,
+    // the designator's and comment's placement, and parameters.
+    void ApplySymbolAttributes(ISch_Component* component, const TOrvelSymbolDef& symbol,
+                               const AnsiString& originalName, bool& commentSet) const;
+    // One "PCBLIB" implementation per footprint of each attached pattern.
+    void AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const;
     // The host component in the library document; false when none was made.
-    bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section);
+    // With a variant: the variant's name and its symbols per part and mode.
+    bool BuildComponent(ISch_Lib* library, const TOrvelLibrary& section,
+                        const TLoadedSymbolDefs* variant = nullptr);
     // The host bounding rectangle of the component built (none when none).
     std::vector<TCoordRect> Extents;
 };
@@ -148,8 +184,20 @@ public:
     // The components the design road builds: definitions used by placed
     // symbols, each once. Filled by the design before the build.
     std::vector<const TOrvelCompDef*> UsedCompDefs;
+    // The design's placed symbols (filled by the design before the build)
+    // and the component variants collected from them.
+    std::vector<TPlacedSymbolRef> PlacedSymbols;
+    TVariantList Variants;
+
+    // With a database output option: the records of a database library,
+    // and the library's components merged and stripped (library road).
+    void BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet, const AnsiString& libraryPath);
 
 private:
+    mutable std::unordered_map<AnsiString, TOrvelCompDef*> defIndex_;  // first of each name
+    mutable size_t defIndexSize_ = 0;
+    mutable std::unordered_map<AnsiString, std::vector<const TOrvelSymbolDef*>> symbolIndex_;
+    mutable size_t symbolIndexSize_ = 0;
     void LoadPatternDefExtended();
     void BuildDesignLibrary();
 };

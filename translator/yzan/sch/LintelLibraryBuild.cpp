@@ -5,6 +5,7 @@
 
 #include "LintelLibrary.h"
 #include "LintelSchUtil.h"
+#include "LintelSim.h"
 #include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -99,7 +100,126 @@ void TOrvelSymbolDef::Draw(ISch_Component* component, int32_t part, int32_t disp
     }
 }
 
-bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& section) {
+namespace {
+
+AnsiString ComposedFootprintName(const TOrvelObject& object, const AnsiString& component, const AnsiString& pattern,
+                                 const AnsiString& graphics) {
+    WideString name;
+    if (object.ImporterOptions &&
+        SUCCEEDED(object.ImporterOptions->BuildName(AnsiToWide(component), AnsiToWide(pattern), AnsiToWide(graphics),
+                                                    name)))
+        return WideToAnsiString(name);
+    // The options' default composition.
+    return pattern + "_" + component + "(" + graphics + ")";
+}
+
+void AddPcbImplementation(ISch_Component* component, const AnsiString& model, const TOrvelAttachedPattern& pattern) {
+    ComPtr<ISch_Implementation> implementation =
+        ComFetch<ISch_Implementation>([&](ISch_Implementation*& r) { return component->AddSchImplementation(r); });
+    if (!implementation) return;
+    AnsiString map;
+    for (const TPadPinMapEntry& entry : pattern.PadPinMap)
+        map += (map.empty() ? "(" : ",(") + entry.CompPinRef + ":" + entry.CompPinRef + ")";
+    OleCheck(implementation->SetState_ModelName(AnsiToWide(model)));
+    OleCheck(implementation->SetState_ModelType(u"PCBLIB"));
+    OleCheck(implementation->SetState_MapAsString(AnsiToWide(map)));
+}
+
+}  // namespace
+
+namespace {
+
+// A text of the component placed as the attribute says: at the component's
+// location plus the attribute's point, in the attribute's style, turned and
+// mirrored by the upright rule; hidden when the attribute is.
+void PlaceAttributeText(ISch_Component* component, ISch_Parameter* text, const TOrvelAttr& attr, int32_t font) {
+    TLocation origin;
+    component->GetState_Location(origin);
+    const TLocation at{origin.X + attr.Location.X, origin.Y + attr.Location.Y};
+    OleCheck(text->SetState_IsHidden(!attr.IsVisible));
+    OleCheck(text->SetState_Location(at));
+    if (font > 0) OleCheck(text->SetState_FontId(font));
+    int32_t j = attr.Justify, turns = QuarterTurnsOf(attr.Rotation);
+    bool mirrored = attr.IsFlipped;
+    UprightJustification(j, turns, mirrored);
+    OleCheck(text->SetState_Justification(JustificationToHost(j)));
+    if (turns & 3) OleCheck(text->RotateBy90(at, turns & 3));
+    if (mirrored) OleCheck(text->Mirror(at));
+}
+
+}  // namespace
+
+void TOrvelCompDef::ApplySymbolAttributes(ISch_Component* component, const TOrvelSymbolDef& symbol,
+                                          const AnsiString& originalName, bool& commentSet) const {
+    auto oneLine = [](AnsiString text) {
+        for (size_t at; (at = text.find("\r\n")) != AnsiString::npos;) text.replace(at, 2, " ");
+        return text;
+    };
+    for (const auto& attr : symbol.Attrs) {
+        const int32_t font = TextStyleFont(symbol, attr->TextStyleRef);
+        if (SameText(attr->Name, "Description")) {
+            OleCheck(component->SetState_ComponentDescription(AnsiToWide(attr->Value)));
+        } else if (SameText(attr->Name, "RefDes")) {
+            if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
+                    [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); }))
+                PlaceAttributeText(component, designator.get(), *attr, font);
+        } else if (SameText(attr->Name, "Type")) {
+            if (commentSet) continue;
+            if (ComPtr<ISch_Parameter> comment =
+                    ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); })) {
+                PlaceAttributeText(component, comment.get(), *attr, font);
+                OleCheck(comment->SetState_Text(AnsiToWide(originalName)));
+            }
+        } else {
+            ComPtr<ISch_Parameter> parameter = FindParameter(component, attr->Name);
+            const bool made = !parameter;
+            if (made) parameter = NewHostObject<ISch_Parameter>(eSchParameter);
+            if (!parameter) continue;
+            if (!made && SameText(attr->Name, "Comment")) commentSet = true;
+            OleCheck(parameter->SetState_Name(AnsiToWide(attr->Name)));
+            PlaceAttributeText(component, parameter.get(), *attr, font);
+            const AnsiString value = oneLine(attr->Value);
+            if (!value.empty()) OleCheck(parameter->SetState_Text(AnsiToWide(value)));
+            if (made) OleCheck(component->AddSchObject(parameter.get()));
+        }
+    }
+}
+
+void TOrvelCompDef::AddFootprintLinks(ISch_Component* component, const TOrvelLibrary& section) const {
+    for (const auto& pattern : AttachedPatterns) {
+        const AnsiString& p = pattern->PatternName;
+        if (p.empty()) continue;
+        const std::vector<AnsiString>* graphics = nullptr;
+        for (const AnsiString& name : {p, p + "_1"}) {
+            for (const auto& [patternName, keys] : section.ExtendedPatterns)
+                if (patternName == name) {
+                    graphics = &keys;
+                    break;
+                }
+            if (graphics) break;
+        }
+        if (!graphics || graphics->empty()) {
+            AddPcbImplementation(component, ComposedFootprintName(*this, OriginalName, p, AnsiString()), *pattern);
+            continue;
+        }
+        const bool identity = pattern->IsIdentityMap();
+        for (const AnsiString& key : *graphics) {
+            const size_t colon = key.find(':');
+            const AnsiString g = colon == AnsiString::npos ? AnsiString() : key.substr(colon + 1);
+            AnsiString model;
+            if (identity && graphics->size() == 1) model = p;
+            else if (identity) model = p + "_" + g;
+            else model = ComposedFootprintName(*this, OriginalName, p, g);
+            if (model != p)
+                if (ComPtr<IYZANImporter_LogSection> log = MessageSection())
+                    log->LogNameChange(AnsiToWide(OriginalName), AnsiToWide(p), AnsiToWide(g), AnsiToWide(model));
+            AddPcbImplementation(component, model, *pattern);
+        }
+    }
+}
+
+bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& section,
+                                   const TLoadedSymbolDefs* variant) {
     if (Header && Header->ComponentType == eCompLink) return false;
     ComPtr<ISch_Component> component = NewHostObject<ISch_Component>(eSchComponent);
     if (!component || !library) return false;
@@ -108,17 +228,21 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
     try {
         const bool ieee = Header && Header->IeeeAlt;
         const bool deMorgan = Header && Header->DeMorganAlt;
-        OleCheck(component->SetState_LibReference(AnsiToWide(OriginalName)));
-        OleCheck(component->SetState_ComponentDescription(AnsiToWide(OriginalName)));
+        const AnsiString& reference = variant ? variant->VariantName : OriginalName;
+        OleCheck(component->SetState_LibReference(AnsiToWide(reference)));
+        OleCheck(component->SetState_ComponentDescription(AnsiToWide(reference)));
         if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
                 [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); }))
             OleCheck(designator->SetState_Text(AnsiToWide((Header ? Header->RefDesPrefix : AnsiString()) + "?")));
+        if (ComPtr<ISch_Parameter> comment =
+                ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); }))
+            OleCheck(comment->SetState_IsHidden(true));
         if (!Header)
             LogMessage(cLogWarning, "Component [" + OriginalName +
                                         "] has no component header: built as one part without alternates.");
         const int32_t parts = Header ? Header->PartCount : 1;
         int32_t modes = 1 + (deMorgan ? 1 : 0) + (ieee ? 1 : 0);
-        bool deMorganKept = true, ieeeKept = true;
+        bool deMorganKept = true, ieeeKept = true, commentSet = false;
         OleCheck(component->SetState_PartCount(parts));
         for (int32_t i = 1; i <= parts; ++i) {
             int32_t found = 0, pinCount = 0;
@@ -128,7 +252,21 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 if (attached->PartNum != i) continue;
                 const uint8_t m = attached->AltType;
                 int32_t otherCount = -1;
-                const TOrvelSymbolDef* symbol = section.FindSymbolDef(attached->SymbolName, pinCount, otherCount);
+                const TOrvelSymbolDef* symbol = nullptr;
+                if (variant) {
+                    const TSymbolDefByDisplayMode* entry = variant->Part(i);
+                    symbol = entry ? entry->Defs[m] : nullptr;
+                } else {
+                    symbol = section.FindSymbolDef(attached->SymbolName, pinCount, otherCount);
+                }
+                if (!symbol && variant) {
+                    if (!(m == eAltDeMorgan && !deMorganKept) && !(m == eAltIeee && !ieeeKept)) --modes;
+                    if (m == eAltDeMorgan) deMorganKept = false;
+                    if (m == eAltIeee) ieeeKept = false;
+                    LogMessage(cLogWarning, "Component [" + OriginalName + "] - removed empty display mode [" +
+                                                cModeNames[m] + "] for part number [" + IntToStr(int64_t{i}) + "]");
+                    continue;
+                }
                 if (!symbol) {
                     // A mode is dropped once, however many parts miss it.
                     if (!(m == eAltDeMorgan && !deMorganKept) && !(m == eAltIeee && !ieeeKept)) --modes;
@@ -156,6 +294,9 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                 }
                 const int32_t mode = m == eAltNormal ? 0 : m == eAltDeMorgan ? 1 : (modes == 2 ? 1 : 2);
                 symbol->Draw(component.get(), i, mode);
+                ApplySymbolAttributes(component.get(), *symbol, variant ? variant->OriginalName : OriginalName,
+                                      commentSet);
+                if (!variant && !symbol->SimAttrs.empty()) MakeSimulationModel(component.get(), symbol->SimAttrs);
             }
             if (found >= 1 && found < modes) modes = found;
         }
@@ -165,6 +306,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
 
         // Pins: named and typed from the definition; pins no symbol draws
         // stand in a row below the symbol.
+        NumberEquivalences();
         int32_t loose = 0;
         for (int32_t p = 1; p <= std::max(parts, 1); ++p) {
             for (int32_t k = 0; k < 3; ++k) {
@@ -188,6 +330,8 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                             OleCheck(drawn.Pin->SetState_Designator(AnsiToWide(pin->PinNumber)));
                             OleCheck(drawn.Pin->SetState_Name(AnsiToWide(pin->PinName)));
                             OleCheck(drawn.Pin->SetState_Electrical(PinElectrical(pin->PinType)));
+                            OleCheck(drawn.Pin->SetState_SwapId_Gate(AnsiToWide(pin->PartSwap)));
+                            OleCheck(drawn.Pin->SetState_SwapId_Pin(AnsiToWide(pin->PinSwap)));
                             if (e == -1) OleCheck(drawn.Pin->SetState_OwnerPartId(0));
                             break;
                         }
@@ -205,6 +349,8 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
                         OleCheck(host->SetState_Designator(AnsiToWide(pin->PinNumber)));
                         OleCheck(host->SetState_Name(AnsiToWide(pin->PinName)));
                         OleCheck(host->SetState_Electrical(PinElectrical(pin->PinType)));
+                        OleCheck(host->SetState_SwapId_Gate(AnsiToWide(pin->PartSwap)));
+                        OleCheck(host->SetState_SwapId_Pin(AnsiToWide(pin->PinSwap)));
                         OleCheck(host->SetState_Location(TLocation{4000000 + 1000000 * loose++, 0}));
                         OleCheck(host->SetState_Orientation(3));
                         OleCheck(host->SetState_PinLength(ValueToCoord(300, cUnitsMil)));
@@ -253,6 +399,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
             else if (SameText(OriginalName, other)) alias = name;
         }
         if (!alias.empty()) OleCheck(component->AddAlias(AnsiToWide(alias)));
+        AddFootprintLinks(component.get(), section);
     } catch (const std::exception& e) {
         DrawnPins().clear();
         LogMessage(cLogError, "Importing component " + Name + " from design library! (" + e.what() + ")");
@@ -338,10 +485,11 @@ void TOrvelLibrary::Build() {
     OleCheck(sheet->SetState_CustomY(height));
     LogMessage(cLogEvent, IntToStr(int64_t{built}) + " components built.");
     SaveDocumentBinary(sheet.get(), true);
+    BuildDatabaseLibrary(library.get(), sheet.get(), path);
 }
 
 void TOrvelLibrary::BuildDesignLibrary() {
-    if (UsedCompDefs.empty()) return;
+    if (UsedCompDefs.empty() || !Netlist) return;
     AnsiString path;
     ComPtr<IServerDocument> document;
     CreateDocument(ChangeFileExt(ExtractFileName(SourcePath), ".SchLib"), "SCHLIB", path, document);
@@ -358,10 +506,13 @@ void TOrvelLibrary::BuildDesignLibrary() {
     TLibrarySection section("Generating SCH Library - " + ExtractFileName(path));
     ComPtr<ISch_Component> placeholder = ComFetch<ISch_Component>(
         [&](ISch_Component*& c) { return library->GetState_SchComponentByLibRef(AnsiToWide("Component_1"), c); });
-    BeginProgress("Loading " + ExtractFileName(path), static_cast<int32_t>(UsedCompDefs.size()));
-    for (const TOrvelCompDef* def : UsedCompDefs) {
-        StepProgress("Component: " + def->OriginalName);
-        const_cast<TOrvelCompDef*>(def)->BuildComponent(library.get(), *this);
+    // Every variant the placed symbols show is built, whatever the last
+    // placed symbol made of the collection.
+    Variants.Collect(PlacedSymbols, *Netlist, *this);
+    BeginProgress("Loading " + ExtractFileName(path), static_cast<int32_t>(Variants.Items().size()));
+    for (const auto& variant : Variants.Items()) {
+        StepProgress("Component: " + variant->VariantName);
+        const_cast<TOrvelCompDef*>(variant->CompDef)->BuildComponent(library.get(), *this, variant.get());
     }
     EndProgress();
     if (placeholder) library->RemoveSchComponent(placeholder.get());

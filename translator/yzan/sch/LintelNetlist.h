@@ -5,6 +5,8 @@
 // schematic library, and labels pins of different components that touch.
 #pragma once
 
+#include <unordered_map>
+
 #include "LintelAttr.h"
 #include "LintelObjects.h"
 
@@ -98,6 +100,11 @@ public:
     TOwnedList<TOrvelClassToClass> ClassToClassRules;
 
 private:
+    // Lookup indexes (exact node texts; designators without regard to case).
+    mutable std::unordered_map<AnsiString, TOrvelCompInst*> instIndex_;
+    mutable size_t instIndexSize_ = 0;
+    mutable std::unordered_map<AnsiString, AnsiString> nodeIndex_;
+    mutable size_t nodeIndexSize_ = 0;
     void AddTouchLabel(const TOrvelNet& net, const TPinsTouchInfo& touch, ISch_Document* document) const;
 };
 

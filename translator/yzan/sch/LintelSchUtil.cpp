@@ -190,7 +190,6 @@ void CreateDocument(const AnsiString& name, const AnsiString& kind, AnsiString& 
     document = nullptr;
     path = ImportTargetPath(Loader().ProjectDir, name);
     ComPtr<IProject> project = CurrentProject();
-    if (!project) return;
     ComPtr<IClient> client = GetClient();
     const bool schematic = SameText(kind, "SCH") || SameText(kind, "SCHLIB");
     auto open = [&] {
@@ -203,7 +202,15 @@ void CreateDocument(const AnsiString& name, const AnsiString& kind, AnsiString& 
         open();
         return;
     }
+    // Without a project (a database library goes among the free
+    // documents) the document is made all the same, as a free one.
+    if (!project && (!schematic || Loader().ProjectDir.empty())) return;
     if (!CreateEmptyDocumentFile(path)) throw EApiErr("Error creating Document!");
+    if (!project) {
+        if (SameText(kind, "SCHLIB")) Loader().CreatedLibraryPath = path;
+        open();
+        return;
+    }
     if (schematic) {
         OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         if (SameText(kind, "SCHLIB")) Loader().CreatedLibraryPath = path;

@@ -1,6 +1,8 @@
+#include <array>
 #include <cstdlib>
 
 #include "LintelDesign.h"
+#include "LintelFields.h"
 #include "RT_ClientServerInterface.h"
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
@@ -20,6 +22,7 @@ std::unique_ptr<TOrvelObject> CreateSheetObject(int32_t token, TOrvelObject* own
         case tkWire: return std::make_unique<TOrvelWire>(owner);
         case tkPort: return std::make_unique<TOrvelPort>(owner);
         case tkAttr: return std::make_unique<TOrvelAttr>(owner);
+        case tkField: return std::make_unique<TOrvelField>(owner);
         default: return CreateDrawObject(token, owner);
     }
 }
@@ -153,7 +156,9 @@ void TOrvelSheet::Load() {
             auto* port = static_cast<TOrvelPort*>(object.get());
             PortsByNet.emplace(port->NetName, port);
         } else if (object->Kind == 64) {
-            BusEntries.push_back(static_cast<TOrvelBusEntry*>(object.get()));
+            auto* entry = static_cast<TOrvelBusEntry*>(object.get());
+            BusEntriesAt[PointKey(entry->Location)].push_back(BusEntries.size());
+            BusEntries.push_back(entry);
         }
         if (object->Kind == 27 && Netlist) {
             auto* symbol = static_cast<TOrvelSymbol*>(object.get());
@@ -168,6 +173,12 @@ void TOrvelSheet::Load() {
         Objects.push_back(std::move(object));
         return eChildLoaded;
     });
+    for (const auto& [net, object] : WiresByNet) {
+        const auto* wire = static_cast<const TOrvelWire*>(object);
+        if (!wire->Line) continue;
+        WireNetAt.emplace(PointKey(wire->Line->Point1), net);
+        WireNetAt.emplace(PointKey(wire->Line->Point2), net);
+    }
 }
 
 bool TOrvelSheet::IsPowerNet(const AnsiString& netName) const {
@@ -349,6 +360,8 @@ void TOrvelSchDesign::BuildTitleSheetObjects(ISch_Document* document, TOrvelTitl
     if (templ) OleCheck(templ->SetState_Color(colour));
     titleSheet.SetContainer(target.get());
     for (const auto& object : titleSheet.Objects) {
+        // A title-sheet field shows nothing without its field set.
+        if (object->Kind == 43 && !static_cast<TOrvelField*>(object.get())->FieldSet) continue;
         try {
             object->HostContainer = titleSheet.HostContainer;
             object->Build();
@@ -394,16 +407,40 @@ void TOrvelSchDesign::WriteSheetParameters(ISch_Document* document, const TOrvel
         SheetParams.push_back(parameters->Items(i));
     }
     // A sheet that lacks one of the three (the host's template gives them)
-    // gets it, so that the values are never lost.
+    // gets it, so that the values are never lost; so does a title-block
+    // parameter of the host's sheets that a field of this sheet fills.
+    std::vector<std::array<AnsiString, 2>> wanted;
+    for (int v = 0; v < 3; ++v)
+        if (!present[v]) wanted.push_back({values[v][0], values[v][1]});
+    const TOrvelTitleSheet* titleSheet = sheet.TitleSheet ? sheet.TitleSheet.get() : TitleSheet.get();
+    for (const auto* objects : {&sheet.Objects, titleSheet ? &titleSheet->Objects : nullptr}) {
+        if (!objects) continue;
+        for (const auto& object : *objects) {
+            if (object->Kind != 43) continue;
+            static const char* const titleBlock[] = {"CurrentDate", "CurrentTime", "ModifiedDate", "ApprovedBy",
+                                                     "CheckedBy",   "CompanyName", "DocumentNumber", "DrawnBy"};
+            const AnsiString name = FieldParameterName(static_cast<const TOrvelField*>(object.get())->Name);
+            bool known = false, there = false;
+            for (const char* t : titleBlock) known = known || name == t;
+            for (const auto& w : wanted) there = there || SameText(w[0], name);
+            for (int32_t i = 0; i < parameters->Count() && !there; ++i) {
+                ComPtr<ISch_BasicContainer> o = SchObjectFromReference(parameters->Items(i));
+                ComPtr<ISch_Parameter> p = o ? o.as<ISch_Parameter>() : nullptr;
+                WideString n;
+                if (p) p->GetState_Name(n);
+                there = SameText(WideToAnsiString(n), name);
+            }
+            if (known && !there) wanted.push_back({name, AnsiString()});
+        }
+    }
     ComPtr<ISch_ServerInterface> server = GetSchServer();
-    for (int v = 0; v < 3 && server; ++v) {
-        if (present[v]) continue;
+    for (size_t v = 0; v < wanted.size() && server; ++v) {
         ComPtr<ISch_BasicContainer> made = ComFetch<ISch_BasicContainer>(
             [&](ISch_BasicContainer*& o) { return server->SchObjectFactory(eSchParameter, 0, o); });
         ComPtr<ISch_Parameter> parameter = made ? made.as<ISch_Parameter>() : nullptr;
         if (!parameter) continue;
-        OleCheck(parameter->SetState_Name(AnsiToWide(values[v][0])));
-        OleCheck(parameter->SetState_Text(AnsiToWide(values[v][1])));
+        OleCheck(parameter->SetState_Name(AnsiToWide(wanted[v][0])));
+        OleCheck(parameter->SetState_Text(AnsiToWide(wanted[v][1])));
         OleCheck(parameter->SetState_IsHidden(true));
         OleCheck(document->AddSchObject(parameter.get()));
         TSchObjectHandle handle = nullptr;

@@ -5,8 +5,10 @@
 #include "LintelDesign.h"
 #include "LintelKeywords.h"
 #include "LintelLibrary.h"
+#include "LintelModule.h"
 #include "LintelNetlist.h"
 #include "LintelSchUtil.h"
+#include "LintelSim.h"
 #include "RT_ClientServerInterface.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -108,6 +110,9 @@ bool TOrvelSymbol::ApplyAttribute(ISch_Component* component, const AnsiString& n
     const bool own = attr != nullptr;
     if (!attr && symbolDef) attr = symbolDef->FindAttr(name);
     if (!attr) {
+        // Hidden, but the designator still names the instance (left as the
+        // library's "U?" every placed copy would share one designator).
+        if (builtIn && name == "RefDes" && !value.empty()) OleCheck(builtIn->SetState_Text(AnsiToWide(value)));
         if (builtIn) OleCheck(builtIn->SetState_IsHidden(true));
         return true;
     }
@@ -178,11 +183,9 @@ void TOrvelSymbol::AssignHiddenPinNets(ISch_Component* component, const AnsiStri
 AnsiString TOrvelSymbol::NetAtSymbolPoint(const AnsiString& name) const {
     const TOrvelSheet* sheet = SheetOf(*this);
     if (!sheet) return name;
-    for (const auto& [net, object] : sheet->WiresByNet) {
-        const auto* wire = static_cast<const TOrvelWire*>(object);
-        if (wire->Line && (wire->Line->Point1 == Location || wire->Line->Point2 == Location)) return net;
-    }
-    return name;
+    // The sheet's index of wire ends as the file gives them.
+    const auto found = sheet->WireNetAt.find(TOrvelSheet::PointKey(Location));
+    return found == sheet->WireNetAt.end() ? name : found->second;
 }
 
 bool TOrvelSymbol::AddPowerObject(const AnsiString& name, const TOrvelSymbolPin& pin) {
@@ -272,7 +275,10 @@ void TOrvelSymbol::Build() {
     if (!Netlist) return;
     TOrvelCompDef* def = Netlist->GetCompDef(RefDes);
     if (!def) return;
-    const AnsiString name = Netlist->GetOriginalName(RefDes);
+    AnsiString name = Netlist->GetOriginalName(RefDes);
+    // The variant this symbol shows names the library component.
+    if (Library)
+        if (const TLoadedSymbolDefs* variant = Library->Variants.Find(name, RefDes)) name = variant->VariantName;
     const uint8_t type = def->Header ? def->Header->ComponentType : eCompNormal;
     if (type == eCompPower && def->Pins.size() == 1 &&
         (def->Pins.front()->PinType == 0 || def->Pins.front()->PinType == cPinTypePower)) {
@@ -286,12 +292,42 @@ void TOrvelSymbol::Build() {
     PlaceComponent(*def, name);
 }
 
+void TOrvelSymbol::BuildModule(ISch_Component* component, const AnsiString& moduleName) {
+    ComPtr<ISch_BasicContainer> container = Container();
+    struct TRemove {
+        ISch_BasicContainer* container;
+        ISch_Component* component;
+        ~TRemove() {
+            // The component only carried the module's graphics and pins.
+            if (!container || FAILED(container->RemoveSchObject(component))) return;
+            if (ComPtr<ISch_ServerInterface> server = GetSchServer()) server->DestroySchObject(component);
+        }
+    } remove{container.get(), component};
+    TModuleBuilder builder(component, SheetOf(*this), RefDes, moduleName);
+    builder.Build();
+    if (!builder.SheetSymbol) {
+        LogMessage(cLogError, "No sheet symbol could be made for module [" + RefDes + "]");
+        return;
+    }
+    const AnsiString file = builder.ModuleFileName + ".SCHDOC";
+    bool found = false;
+    if (const TOrvelSheet* sheet = SheetOf(*this))
+        for (const auto& other : sheet->Design->Sheets)
+            found = found || SameText(CleanDocumentName(other->Name) + ".SCHDOC", file);
+    if (!found)
+        LogMessage(cLogWarning, "Module [" + RefDes + "] refers to the sheet document [" + file +
+                                    "], which the design does not contain");
+}
+
 void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
     ComPtr<ISch_Component> component;
     Netlist->PlaceLibraryComponent(RefDes, component, name);
     ComPtr<ISch_BasicContainer> container = Container();
     if (!component || !container) return;
     OleCheck(container->AddSchObject(component.get()));
+    // A variant keeps the component it was made from as its design item.
+    const AnsiString original = Netlist->GetOriginalName(RefDes);
+    if (name != original) OleCheck(component->SetState_DesignItemId(AnsiToWide(original)));
     std::unique_ptr<TList> parameters = GetSchParameters(component.get());
     for (int32_t i = 0; i < parameters->Count(); ++i) {
         ComPtr<ISch_BasicContainer> object = SchObjectFromReference(parameters->Items(i));
@@ -317,10 +353,8 @@ void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
 
     const uint8_t type = def.Header ? def.Header->ComponentType : eCompNormal;
     if (type == eCompModule) {
-        // Module sheet symbols are not built by this loader yet: the
-        // component stays on the sheet and the log says so.
-        LogMessage(cLogWarning, "Module component [" + RefDes + "] is placed as a component: its sheet symbol is "
-                                "not built.");
+        const AnsiString link = Netlist->GetLinkValue(RefDes);
+        BuildModule(component.get(), link.empty() ? name : link);
         return;
     }
     const TOrvelAttachedSymbol* attached = FindAttachedSymbol(def);
@@ -345,6 +379,7 @@ void TOrvelSymbol::PlaceComponent(TOrvelCompDef& def, const AnsiString& name) {
                 ApplyAttribute(component.get(), attr->Name, attr->Value, symbolDef);
                 applied.push_back(attr->Name);
             }
+    if (!SimAttrs.empty()) MakeSimulationModel(component.get(), SimAttrs);
     bool hasPowerPins = false;
     for (const auto& pin : def.Pins) hasPowerPins = hasPowerPins || pin->PinType == cPinTypePower;
     if (type == eCompSheetConnector || (type == eCompPower && !hasPowerPins))

@@ -1,5 +1,6 @@
 #include "LintelWire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -139,7 +140,18 @@ void TOrvelWire::ConvertBusEntries() {
     TOrvelSheet* sheet = SheetOf(*this);
     if (!sheet || !Line) return;
     constexpr int32_t step = 1000000;
-    for (const TOrvelBusEntry* entry : sheet->BusEntries) {
+    // Only the entries at the wire's ends can touch it: those of the two
+    // points, in file order.
+    std::vector<size_t> candidates;
+    for (const TLocation end : {Line->Point1, Line->Point2}) {
+        const auto found = sheet->BusEntriesAt.find(TOrvelSheet::PointKey(end));
+        if (found != sheet->BusEntriesAt.end())
+            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const size_t position : candidates) {
+        const TOrvelBusEntry* entry = sheet->BusEntries[position];
         const TLocation p = entry->Location;
         TLocation& a = Line->Point1;
         TLocation& b = Line->Point2;

@@ -121,11 +121,15 @@ TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchica
     const std::string project = Dump(out_ + "Imported hierarchical.PrjPcb/hierarchical.PrjPcb");
     EXPECT_TRUE(Contains(project, "Connectivity A=False B=False C=0")) << project;
     EXPECT_FALSE(Contains(project, "First_Sheet")) << project;
-    // The module is placed as a component until its sheet symbol is built,
-    // and the log says so.
+    // The module becomes a sheet symbol naming its sheet's document; drawn
+    // by its one 300 mil pin only (at x + 400 mil, pointing down), it is
+    // widened to 1000 mil.
+    const std::string top = Dump(out_ + "Imported hierarchical.PrjPcb/Top.SCHDOC");
+    EXPECT_TRUE(Contains(top, "SheetSymbol Location=(2400mil,3000mil) XSize=1000mil YSize=300mil")) << top;
+    EXPECT_TRUE(Contains(top, "SheetFileName Location=(2400mil,3000mil) Text=\"FILTER.SCHDOC\"")) << top;
+    EXPECT_FALSE(Contains(top, "Component ")) << top;
     const std::string log = ReadFile(out_ + "Imported hierarchical.PrjPcb/hierarchical.LOG");
-    EXPECT_TRUE(Contains(log, "Module component [M1] is placed as a component: its sheet symbol is not built."))
-        << log;
+    EXPECT_FALSE(Contains(log, "Module [M1]")) << log;
 }
 
 // With the converter, a binary schematic is translated into a temporary

@@ -1,0 +1,258 @@
+// A Y-ZAN library through `quorin import`: the components' footprint links,
+// swap texts, display modes and drawn IEEE symbols, read back with
+// `quorin dump`.
+#include <sstream>
+
+#include "BastionTestHelper.h"
+
+namespace {
+
+using namespace bastiontest;
+
+std::vector<std::string> LinesWith(const std::string& dump, const std::vector<std::string>& texts) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        bool all = true;
+        for (const std::string& t : texts) all = all && line.find(t) != std::string::npos;
+        if (all) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The component line of that library reference and its children.
+std::string ComponentBlock(const std::string& dump, const std::string& reference) {
+    std::istringstream in(dump);
+    std::string out;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        const bool component = line.rfind("Component ", 0) == 0;
+        if (component) {
+            if (inside) break;
+            inside = line.find("LibReference=\"" + reference + "\"") != std::string::npos;
+        } else if (inside && line.rfind("  ", 0) != 0) {
+            break;
+        }
+        if (inside) out += line + "\n";
+    }
+    return out;
+}
+
+class LintelDemoLibrary : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+        const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", work_ + "out/"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        folder_ = work_ + "out/Imported DEMO.LIA/";
+        const Outcome dump = Quorin({"dump", folder_ + "DEMO.SchLib"});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        lib_ = dump.out;
+        log_ = ReadFile(folder_ + "DEMO.LOG");
+    }
+    std::string folder_, lib_, log_;
+};
+
+TEST_F(LintelDemoLibrary, ComponentsWithModesAndTheIeeeSymbol) {
+    EXPECT_TRUE(Exists(folder_ + "DEMO.PcbLib"));
+    EXPECT_TRUE(Exists(folder_ + "DEMO.LibPkg"));
+    EXPECT_EQ(LinesWith(lib_, {"Component "}).size(), 10u) << lib_;
+    EXPECT_TRUE(LinesWith(lib_, {"LibReference=\"LINKER\""}).empty());
+    EXPECT_TRUE(LinesWith(lib_, {"LibReference=\"Component_1\""}).empty());
+    const std::string nand = ComponentBlock(lib_, "7400");
+    EXPECT_EQ(LinesWith(nand, {"PartCount=2", "DisplayModeCount=3"}).size(), 1u) << nand;
+    // The amplifier drawn in the IEEE mode (2) only.
+    EXPECT_EQ(LinesWith(nand, {"  Line Location=(1000mil,1000mil) Corner=(900mil,1000mil)", "OwnerPartDisplayMode=2"})
+                  .size(),
+              2u)
+        << nand;
+    EXPECT_EQ(LinesWith(nand, {"Color=0x0000FF", "OwnerPartDisplayMode=0"}).size(), 0u);
+    // The common power pin belongs to no part: once per display mode.
+    EXPECT_EQ(LinesWith(nand, {"  Pin ", "Designator=\"14\"", "OwnerPartId=0"}).size(), 3u) << nand;
+    EXPECT_EQ(LinesWith(nand, {"  Pin ", "Designator=\"14\""}).size(), 3u);
+    // The symbol's attributes: the designator placed and shown, a parameter
+    // of its own; the comment hidden.
+    EXPECT_EQ(LinesWith(nand, {"  Designator Location=(0mil,200mil)", "Text=\"U?\"", "IsHidden=False"}).size(), 1u)
+        << nand;
+    EXPECT_EQ(LinesWith(nand, {"  Parameter Location=(0mil,-150mil) Name=\"Maker\" Text=\"ACME\"", "IsHidden=True"})
+                  .size(),
+              1u)
+        << nand;
+    EXPECT_EQ(LinesWith(nand, {"  Parameter ", "Name=\"Comment\"", "IsHidden=True"}).size(), 1u) << nand;
+    // A symbol of another pin count leaves the component without that mode.
+    EXPECT_EQ(LinesWith(ComponentBlock(lib_, "WRONG"), {"DisplayModeCount=0"}).size(), 1u);
+    EXPECT_TRUE(Contains(log_, "Component [WRONG] - no symbol definition found for attached symbol name [CONN] that "
+                               "has the same number of pins : symbol definition pins [2] <> attached symbol pins "
+                               "[3]."))
+        << log_;
+}
+
+TEST_F(LintelDemoLibrary, AttachedPatternsBecomePcbLibImplementations) {
+    struct Case {
+        const char* component;
+        const char* model;
+        const char* map;
+    };
+    for (const Case& c : {
+             // One footprint per graphics of the pattern; an identity map keeps the names.
+             Case{"7400", "DIP14_Primary", "(1:1),(2:2),(3:3)"},
+             Case{"7400", "DIP14_Alt", "(1:1),(2:2),(3:3)"},
+             // Found as "SO14_1"; pad 2 on pin 3: the options compose the name.
+             Case{"7400", "SO14_7400(Primary)", "(1:1),(3:3)"},
+             // No such pattern: the composed name without graphics.
+             Case{"HDR", "HDR2_HDR()", "(1:1),(2:2)"}})
+        EXPECT_EQ(LinesWith(ComponentBlock(lib_, c.component),
+                            {"  Implementation ", std::string("ModelName=\"") + c.model + "\"", "ModelType=\"PCBLIB\"",
+                             std::string("MapAsString=\"") + c.map + "\""})
+                      .size(),
+                  1u)
+            << c.component << " " << c.model << "\n"
+            << ComponentBlock(lib_, c.component);
+    EXPECT_TRUE(LinesWith(ComponentBlock(lib_, "74LS00"), {"Implementation "}).empty());
+    // The symbol's simulation attributes give the header a SIM model.
+    const std::string header = ComponentBlock(lib_, "HDR");
+    EXPECT_EQ(LinesWith(header, {"  Implementation ", "ModelName=\"R\" ModelType=\"SIM\""}).size(), 1u) << header;
+    EXPECT_EQ(LinesWith(header, {"    Parameter ", "Name=\"Resistance\" Text=\"0.1\""}).size(), 1u) << header;
+    EXPECT_TRUE(LinesWith(header, {"  Parameter ", "Name=\"SimType\""}).empty()) << header;
+    EXPECT_TRUE(Contains(log_, "[DIP14][Alt] associated with YZAN Component [7400] has been renamed to PCB FootPrint "
+                               "[DIP14_Alt]"))
+        << log_;
+}
+
+TEST_F(LintelDemoLibrary, PinsCarryTheirSwapTexts) {
+    struct Case {
+        const char* component;
+        const char* designator;
+        const char* gate;
+        const char* pin;
+    };
+    for (const Case& c : {Case{"7400", "1", "1", "1"}, Case{"7400", "2", "1", "1"},  // one pin group, one text
+                          Case{"7400", "3", "1", "2"}, Case{"7400", "4", "2", "3"},
+                          Case{"7400", "6", "2", "4"}, Case{"7400", "14", "", ""},
+                          Case{"HDR", "1", "", "JMP2"},  Case{"HDR", "2", "", "JMP2"},
+                          Case{"JUMP", "1", "", ""}}) {  // no parts: no swap texts
+        const auto pins = LinesWith(ComponentBlock(lib_, c.component),
+                                    {"  Pin ", std::string("Designator=\"") + c.designator + "\""});
+        ASSERT_FALSE(pins.empty()) << c.component << "." << c.designator;
+        for (const std::string& pin : pins)
+            EXPECT_NE(pin.find(std::string("SwapId_Gate=\"") + c.gate + "\" SwapId_Pin=\"" + c.pin + "\""),
+                      std::string::npos)
+                << pin;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelDemoLibraryCuts : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// Cut anywhere, the library imports as far as it goes or is declined, and
+// never crashes; a cut after the patterns still saves a library.
+TEST_F(LintelDemoLibraryCuts, EveryCutImportsAsFarAsItGoes) {
+    const std::string text = ReadFile(Fixture("sch/DEMO.LIA"));
+    const size_t components = text.find("(compDef \"7400_1\"");
+    ASSERT_NE(components, std::string::npos);
+    for (size_t length = 0, i = 0; length < text.size(); length += 397, ++i) {
+        const std::string name = "cut" + std::to_string(i);
+        WriteFile(work_ + name + ".LIA", text.substr(0, length));
+        const Outcome run = Quorin({"import", work_ + name + ".LIA", "--out", work_ + "out/"});
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
+        if (run.exitCode == 0 && length > components + 400)
+            EXPECT_TRUE(Exists(work_ + "out/Imported " + name + ".LIA/" + name + ".SchLib")) << name << run.out;
+    }
+}
+
+}  // namespace
+
+#include "YZANImptPreference.h"
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelDatabaseLibrary : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+    // The user's loading options ask for a database library of that kind.
+    void AskFor(uint8_t kind) {
+        StartHost();
+        StopHost();
+        InitYZANImptPreferenceUnit();
+        YZANImptPreference()->Importer.OutputLibType = kind;
+        FinalizeYZANImptPreferenceUnit();
+    }
+};
+
+TEST_F(LintelDatabaseLibrary, TheCsvRoadWritesRecordsAndMergesEqualComponents) {
+    AskFor(2);
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out + "Imported DEMO.LIA/";
+    const std::string csv = ReadFile(folder + "DEMO.CSV");
+    ASSERT_FALSE(csv.empty()) << run.out << ReadFile(folder + "DEMO.LOG");
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+    ASSERT_GE(lines.size(), 2u);
+    // Sorted parameter columns, then as many footprint pairs as the 7400 has.
+    EXPECT_EQ(lines[0],
+              "Part Number,Library Ref,Library Path,Maker,Tolerance,Value,xLibrary Path,Footprint Ref,Footprint "
+              "Path,Footprint Ref 2,Footprint Path 2,Footprint Ref 3,Footprint Path 3")
+        << csv;
+    auto record = [&](const std::string& part) {
+        for (const std::string& line : lines)
+            if (line.rfind(part + ",", 0) == 0) return line;
+        return std::string();
+    };
+    // 7400 and 74LS00 are one component of two records.
+    // The symbol's "Maker" a parameter of both gates.
+    EXPECT_EQ(record("7400"), "7400,2xNAND,DEMO.SchLib,ACME,,,,DIP14_Alt,DEMO.PcbLib,DIP14_Primary,DEMO.PcbLib,"
+                              "SO14_7400(Primary),DEMO.PcbLib")
+        << csv;
+    EXPECT_EQ(record("74LS00"), "74LS00,2xNAND,DEMO.SchLib,ACME,,,") << csv;
+    EXPECT_EQ(record("HDR"), "HDR,HDR,DEMO.SchLib,,\"10k, 1%\",,elsewhere,HDR2_HDR(),DEMO.PcbLib") << csv;
+    EXPECT_EQ(record("QUAD_A").substr(0, 21), "QUAD_A,4xNAND2,DEMO.S") << csv;
+    EXPECT_EQ(record("QUAD_B").substr(0, 23), "QUAD_B,4xNAND2_1,DEMO.S") << csv;
+    // The library: one symbol for the equal pair, without parameters or footprints.
+    const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(LinesWith(dump.out, {"Component ", "LibReference=\"2xNAND\""}).size(), 1u) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"LibReference=\"74LS00\""}).empty());
+    EXPECT_TRUE(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).empty()) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"  Parameter ", "Name=\"Tolerance\""}).empty()) << dump.out;
+    // The database-library document points at the table's folder.
+    const Outcome dblib = Quorin({"dump", folder + "DEMO.DbLib"});
+    ASSERT_EQ(dblib.exitCode, 0) << dblib.err << run.out;
+    EXPECT_TRUE(Contains(dblib.out, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
+                                        ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\""))
+        << dblib.out;
+}
+
+// The Access road needs a database engine this platform lacks: the library
+// stays whole and the log says so; an existing table is never written over.
+TEST_F(LintelDatabaseLibrary, WithoutADatabaseEngineTheLibraryStaysWhole) {
+    AskFor(1);
+    const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported DEMO.LIA/";
+    EXPECT_TRUE(Contains(ReadFile(folder + "DEMO.LOG"), "No Access database library is made")) << run.out;
+    const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
+    EXPECT_EQ(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).size(), 4u) << dump.out;
+    EXPECT_FALSE(Exists(folder + "DEMO.MDB"));
+}
+
+}  // namespace

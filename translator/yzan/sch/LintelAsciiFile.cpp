@@ -70,21 +70,37 @@ void TOrvelAsciiFile::LoadHeader() {
     SectionStatus("Header", false);
 }
 
+// A second library or netlist section adds what it holds to the first: the
+// sections read before point at the first, which must stay theirs.
 void TOrvelAsciiFile::LoadLibrary() {
     SectionStatus("Library", true);
-    SetLibrary(nullptr);
-    OwnedLibrary = std::make_unique<TOrvelLibrary>(this);
-    OwnedLibrary->Load();
-    SetLibrary(OwnedLibrary.get());
+    if (OwnedLibrary) {
+        LogMessage(cLogWarning, "The file holds a second library section; its definitions are added to the first");
+        const AnsiString name = OwnedLibrary->Name;
+        OwnedLibrary->Load();
+        OwnedLibrary->Name = name;
+    } else {
+        SetLibrary(nullptr);
+        OwnedLibrary = std::make_unique<TOrvelLibrary>(this);
+        OwnedLibrary->Load();
+        SetLibrary(OwnedLibrary.get());
+    }
     SectionStatus("Library", false);
 }
 
 void TOrvelAsciiFile::LoadNetlist() {
     SectionStatus("netlist", true);
-    SetNetlist(nullptr);
-    OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
-    OwnedNetlist->Load();
-    SetNetlist(OwnedNetlist.get());
+    if (OwnedNetlist) {
+        LogMessage(cLogWarning, "The file holds a second netlist section; its instances and nets are added to the first");
+        const AnsiString name = OwnedNetlist->Name;
+        OwnedNetlist->Load();
+        OwnedNetlist->Name = name;
+    } else {
+        SetNetlist(nullptr);
+        OwnedNetlist = std::make_unique<TOrvelNetlist>(this);
+        OwnedNetlist->Load();
+        SetNetlist(OwnedNetlist.get());
+    }
     SectionStatus("netlist", false);
 }
 

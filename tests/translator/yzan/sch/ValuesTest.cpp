@@ -213,6 +213,24 @@ TEST_F(Values, ADesignWithAModuleIsHierarchicalAndOneSheetMakesOneDocument) {
     EXPECT_EQ(root.Design->Header->WorkspaceWidth, 110000000);  // 279.4 mm
 }
 
+// A second library or netlist section adds to the first: what was read
+// before still finds its definitions (the first section was once freed while
+// the netlist read before the second still pointed at it).
+TEST_F(Values, ASecondLibraryOrNetlistSectionAddsToTheFirst) {
+    const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/yzan/damaged/lintel-second-library-section.SCH";
+    auto parser = Parse(ReadAll(path));
+    TOrvelAsciiFile root(parser.get(), true, path);
+    root.Load();
+    ASSERT_TRUE(root.OwnedLibrary && root.OwnedNetlist && root.Design);
+    EXPECT_EQ(root.OwnedLibrary->Name, "Library_1");
+    EXPECT_EQ(root.OwnedNetlist->Name, "Netlist_1");
+    EXPECT_NE(root.OwnedLibrary->FindCompDef("RES_1"), nullptr);
+    EXPECT_NE(root.OwnedLibrary->FindCompDef("CAP_1"), nullptr);
+    EXPECT_EQ(root.OwnedNetlist->GetCompDef("R1"), root.OwnedLibrary->FindCompDef("RES_1"));
+    EXPECT_EQ(root.OwnedNetlist->GetCompDef("C1"), root.OwnedLibrary->FindCompDef("CAP_1"));
+    EXPECT_EQ(root.Design->SheetCount, 1);
+}
+
 TEST_F(Values, AFileEndingAtItsClosingParenthesisIsComplete) {
     const std::string text = ReadAll(Fixture("DEMO.SCH"));
     const std::string complete = text.substr(0, text.find_last_of(')') + 1);

@@ -193,7 +193,13 @@ TEST_F(CorbelWizard, ModeZeroStartsOnTheDesignPageAndASecondRunGoesBesideTheFirs
             EXPECT_FALSE(f.Exists("Sheet_Start"));
             EXPECT_TRUE(f.Visible("CaptionPanel"));
             EXPECT_EQ(f.Text("CaptionLabel"), "Importing CADSTAR Design Files");
-            if (run == 0) f.SavePng("", kPictures + "mode0-design.png");
+            // A picture of every page of the first run.
+            for (int page = 1; run == 0 && page < 10; ++page) {
+                f.SavePng("", kPictures + "mode0-" + std::to_string(page) + ".png");
+                if (f.Text("CaptionLabel") == "Finish") break;
+                if (f.Text("CaptionLabel") == "Output Projects") f.SetText("Frame_OutputLibrary.DirEdit_IntLib", work_);
+                f.Step();
+            }
             StepTo(f, "Finish", work_);
             f.Click("Button_Finish");
         });

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CorbelTestSupport.h"
+#include "DynLib.h"
 #include "CsImporterController.h"
 #include "CsLayerMappingFrame.h"
 #include "CsWizardForm.h"
@@ -115,6 +116,43 @@ TEST_F(CorbelWizardRoads, TheControllerOpensTheWizardOnTheFileItIsGiven) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Welcome", layout + "\n|", "Welcome", "|" + library + "\n"}));
     // Nothing was imported.
     EXPECT_FALSE(Exists(work_ + "Imported layout_dimensions.PrjPcb"));
+}
+
+TEST_F(CorbelWizardRoads, ThePluginRunsItsWizardForTheImportWizardChooser) {
+    const std::string layout = WorkCopy(Fixture("layout_dimensions.cpa"));
+    const std::string out = work_ + "out/";
+    fs::create_directories(out);
+    // Corbel.IWZ as the host loads it, with a class library of its own: its
+    // forms are reached only through their windows.
+    HMODULE module = LoadLibrary(system_ + "Corbel.IWZ");
+    ASSERT_NE(module, nullptr) << LastDynLibError();
+    auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(module, "GetImporterController"));
+    ASSERT_NE(entry, nullptr);
+    IImporterController* raw = nullptr;
+    entry(&raw);
+    ComPtr<IImporterController> controller = ComPtr<IImporterController>::attach(raw);
+    ASSERT_TRUE(controller);
+    TTestDriver driver;
+    std::vector<std::string> seen;
+    driver.QueueModal("TImporterWizardFormCadstar", [&](TFormDriver& f) {
+        seen.push_back(f.Text("CaptionLabel"));
+        driver.QueueFileDialog({layout});
+        f.Click("Button_DesignAdd");
+        seen.push_back(f.Command("nodes", "Grid_Design"));
+        for (int guard = 0; guard < 10 && f.Text("CaptionLabel") != "Finish"; ++guard) {
+            if (f.Text("CaptionLabel") == "Output Projects") f.SetText("Frame_OutputLibrary.DirEdit_IntLib", out);
+            f.Step();
+        }
+        seen.push_back(f.Text("CaptionLabel"));
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(controller->RunWizard(0, 10, 10, 681, 524), S_OK);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Importing CADSTAR Design Files", layout + "\n", "Finish"}));
+    for (const char* document : {"layout_dimensions.PcbDoc", "layout_dimensions.LOG", "layout_dimensions.PrjPcb"})
+        EXPECT_TRUE(Exists(out + "Imported layout_dimensions.PrjPcb/" + document)) << document;
+    controller = nullptr;
+    FreeLibrary(module);
 }
 
 }  // namespace

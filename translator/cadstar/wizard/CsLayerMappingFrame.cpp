@@ -255,7 +255,7 @@ TCsLayerMapping* TCsLayerMappingFrame::MappingOfNode(TdxTreeListNode* node) cons
     return nullptr;
 }
 
-void TCsLayerMappingFrame::Btn_PopupMenuClick() { wizardui::PopupBelow(Popup_LayerMapping, Btn_PopupMenu); }
+void TCsLayerMappingFrame::Btn_PopupMenuClick() { wizardui::ShowButtonMenu(Popup_LayerMapping, Btn_PopupMenu); }
 
 void TCsLayerMappingFrame::MItem_InvertSelectionClick() {
     for (TdxTreeListNode* n = Grid_Mapping->TopNode(); n; n = n->GetNext())

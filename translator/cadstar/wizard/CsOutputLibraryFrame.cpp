@@ -41,7 +41,7 @@ TCsOutputLibraryFrame::TCsOutputLibraryFrame(TComponent* owner)
     Grid_IntLib->SetAlign(alClient);
     Grid_IntLib->SetDragMode(dmAutomatic);
     Grid_IntLib->OnMouseMove = [this](void*, TShiftState, int x, int y) {
-        wizardui::ShowNodeHint(Grid_IntLib, x, y, hintPoint_);
+        wizardui::TreeListHintAtPoint(Grid_IntLib, x, y, hintPoint_);
     };
     Grid_IntLib->OnDragOver = [this](void* sender, void* source, int x, int y, TDragState, bool& accept) {
         const bool copy = KeyboardStateToShiftState().Contains(ssCtrl);

@@ -197,7 +197,7 @@ TCsWizardPage TImporterWizardFormCadstar::CurrentPage() const { return PageAt(Pa
 // ---------------------------------------------------------------------------
 // Files
 
-bool TImporterWizardFormCadstar::AddFileObject(std::unique_ptr<TCsFile> file, bool) {
+bool TImporterWizardFormCadstar::AddFileObject(std::unique_ptr<TCsFile> file) {
     if (!file) return false;
     const AnsiString path = file->FileName;
     if (!Files.AddObject(path, std::move(file))) return false;
@@ -207,12 +207,12 @@ bool TImporterWizardFormCadstar::AddFileObject(std::unique_ptr<TCsFile> file, bo
 
 bool TImporterWizardFormCadstar::AddDesignFile(const AnsiString& path) {
     if (!IsDesignKind(GetCADSTARFileKind(path))) return false;
-    return AddFileObject(CreateCsFile(path), true);
+    return AddFileObject(CreateCsFile(path));
 }
 
 bool TImporterWizardFormCadstar::AddLibraryFile(const AnsiString& path) {
     if (!IsLibraryKind(GetCADSTARFileKind(path))) return false;
-    return AddFileObject(CreateCsFile(path), false);
+    return AddFileObject(CreateCsFile(path));
 }
 
 void TImporterWizardFormCadstar::AddDesignFiles(const std::vector<AnsiString>& paths) { AddPaths(paths, true); }
@@ -414,7 +414,13 @@ void TImporterWizardFormCadstar::AnalyzeFiles() {
             else if (auto* sch = dynamic_cast<TSchLibraryArchive*>(file.get())) symbols.push_back(&sch->Archive);
             else if (auto* lib = dynamic_cast<TPartLibrary*>(file.get())) parts.push_back(lib);
         }
-        for (TPartLibrary* lib : parts) lib->ResolveLibraries(symbols, footprints);
+        for (TPartLibrary* lib : parts) {
+            try {
+                lib->ResolveLibraries(symbols, footprints);
+            } catch (const std::exception& e) {
+                failures += lib->FileName + ": " + e.what() + "\r\n";
+            }
+        }
         busy_ = false;
     }
     if (!failures.empty()) ShowWarningMessage("These files could not be analysed:\r\n" + failures, kCaption);

@@ -49,7 +49,7 @@ public:
     // The listed file of a path (letter case ignored), or nullptr.
     TCsFile* FindFile(const AnsiString& path) const { return Files.Find(path); }
     // Lists a file object made elsewhere under its path (false when taken).
-    bool AddFileObject(std::unique_ptr<TCsFile> file, bool design);
+    bool AddFileObject(std::unique_ptr<TCsFile> file);
     bool HasLayerMapFiles() const;
     void UpdateWizardButtons();
     TCsWizardPage CurrentPage() const;

@@ -4,6 +4,7 @@
 // dragging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -109,7 +110,10 @@ TEST_F(CorbelWizardPages, TheMappingGridSetsSavesAndLoadsTheHostLayersOfEachArch
     ASSERT_EQ(rows.size(), 11u);
     const size_t at = std::find(rows.begin(), rows.end(), "[" + five + "]") - rows.begin();
     ASSERT_LE(at + 6, rows.size());
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "[" + four + "]"), rows.end());
+    // The four-layer archive shows its four stacked layers.
+    const auto fourAt = std::find(rows.begin(), rows.end(), "[" + four + "]");
+    ASSERT_NE(fourAt, rows.end());
+    EXPECT_EQ(std::find_if(fourAt + 1, rows.end(), [](const std::string& r) { return r[0] == '['; }) - fourAt - 1, 4);
     auto kind = [&](size_t i) { return rows[i].substr(0, rows[i].rfind('|')); };
     EXPECT_EQ(kind(at + 1), "Top|Electrical");
     EXPECT_EQ(kind(at + 2), "Plane1|Power Plane");

@@ -324,7 +324,7 @@ TEST_F(CorbelWizard, AFileThatCannotBeReadIsNamedAndTheOthersImportWithTheirEven
     ASSERT_TRUE(form->AddDesignFile(good));
     ASSERT_TRUE(form->AddDesignFile(bad));
     const std::string broken = Copy("layout_dimensions.cpa", "broken.cpa");
-    ASSERT_TRUE(form->AddFileObject(std::make_unique<TFailingArchive>(broken), true));
+    ASSERT_TRUE(form->AddFileObject(std::make_unique<TFailingArchive>(broken)));
     TTestDriver driver;
     driver.QueueModal("", [&](TFormDriver& f) {
         StepTo(f, "Reporting Options");

@@ -2,6 +2,7 @@
 
 #include "CommonDialogs.h"
 #include "CsImporterFile.h"
+#include "CsLayerMap.h"
 #include "IniFiles.h"
 #include "Menus.h"
 #include "RT_PCB.h"
@@ -189,13 +190,23 @@ void TCsLayerMappingFrame::FillGrid() {
             TLayerMapFile* file = LayerMapFileOf(files_.Objects(i));
             if (!file) continue;
             for (int32_t m = 0; m < file->LayerMap.Count(); ++m) {
-                auto* mapping = dynamic_cast<TCsLayerMapping*>(file->LayerMap.GetMappingObject(m));
-                if (!mapping) continue;
+                // Only mappings that answer Corbel's own source-layer interface.
+                ICsSourceLayerMapping* mapping = nullptr;
+                if (file->LayerMap.GetMappingObject(m)->QueryInterface(ICsSourceLayerMapping::IID,
+                                                                       reinterpret_cast<void**>(&mapping)) != S_OK ||
+                    !mapping)
+                    continue;
+                mapping->Release();  // not counted: the map owns it
+                WideString name, type;
+                int32_t layer = 0;
+                OleCheck(mapping->GetName(name));
+                OleCheck(mapping->GetLayerTypeText(type));
+                OleCheck(mapping->GetLayer(layer));
                 MemData_Mapping->Append();
                 Field_MappingFilePath->SetAsString(files_.Strings(i));
-                Field_MappingLayerName->SetAsString(mapping->Record ? mapping->Record->Name : AnsiString());
-                Field_MappingLayerType->SetAsString(mapping->GetLayerTypeText());
-                Field_MappingPCBLayer->SetAsString(LayerToString(mapping->Layer));
+                Field_MappingLayerName->SetAsString(WideToAnsiString(name));
+                Field_MappingLayerType->SetAsString(WideToAnsiString(type));
+                Field_MappingPCBLayer->SetAsString(LayerToString(LayerFromInteger(layer)));
                 Field_MappingData->SetAsInteger(static_cast<int64_t>(mappings_.size()));
                 mappings_.push_back(mapping);
                 MemData_Mapping->Post();
@@ -240,7 +251,7 @@ void TCsLayerMappingFrame::UpdateUnmappedLabel() {
                                                      : IntToStr(unmapped) + " layers are not mapped.");
 }
 
-TCsLayerMapping* TCsLayerMappingFrame::MappingOfNode(TdxTreeListNode* node) const {
+ICsSourceLayerMapping* TCsLayerMappingFrame::MappingOfNode(TdxTreeListNode* node) const {
     if (!node || node->HasChildren()) return nullptr;
     const int64_t key = Grid_Mapping->RecordKey(node);
     if (key < 0) return nullptr;
@@ -269,8 +280,8 @@ void TCsLayerMappingFrame::MItem_SetLayerClick(TMenuItem* item) {
     std::vector<int64_t> keys;
     for (int i = 0; i < Grid_Mapping->SelectedCount(); ++i) {
         TdxTreeListNode* node = Grid_Mapping->SelectedNodes(i);
-        if (TCsLayerMapping* mapping = MappingOfNode(node)) {
-            mapping->SetLayer(LayerValue(layer));
+        if (ICsSourceLayerMapping* mapping = MappingOfNode(node)) {
+            OleCheck(mapping->SetLayer(LayerValue(layer)));
             keys.push_back(Grid_Mapping->RecordKey(node));
         }
     }
@@ -328,8 +339,8 @@ void TCsLayerMappingFrame::Grid_MappingCustomDrawCell(TdxTreeListCustomDraw& dra
 }
 
 void TCsLayerMappingFrame::Grid_MappingEdited(TdxTreeListNode* node) {
-    if (TCsLayerMapping* mapping = MappingOfNode(node))
-        mapping->SetLayer(LayerValue(LayerOfName(node->Values(Col_MappingPCBLayer))));
+    if (ICsSourceLayerMapping* mapping = MappingOfNode(node))
+        OleCheck(mapping->SetLayer(LayerValue(LayerOfName(node->Values(Col_MappingPCBLayer)))));
     Changed();
 }
 

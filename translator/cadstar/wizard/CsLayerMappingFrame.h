@@ -16,7 +16,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
-class TCsLayerMapping;
+struct ICsSourceLayerMapping;
 class TDataSource;
 class TField;
 class TMenuItem;
@@ -48,7 +48,7 @@ public:
     // The archives shown: path -> TLayerMapFile (sorted, not owned).
     TStringList& Files() { return files_; }
     // The mapping of a data row (nullptr for a group row).
-    TCsLayerMapping* MappingOfNode(TdxTreeListNode* node) const;
+    ICsSourceLayerMapping* MappingOfNode(TdxTreeListNode* node) const;
 
     TLabel* Label_UnmappedLayers;
     TPanel* Panel_MappingGridBorder;
@@ -96,6 +96,6 @@ private:
     void Changed();
 
     TStringList files_;
-    std::vector<TCsLayerMapping*> mappings_;  // by MappingData
+    std::vector<ICsSourceLayerMapping*> mappings_;  // by MappingData; the maps own them
     TPoint hintPoint_{-1, -1};
 };

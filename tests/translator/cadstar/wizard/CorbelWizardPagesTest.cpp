@@ -261,4 +261,41 @@ TEST_F(CorbelWizardPages, TheOutputStructureGroupsTheFilesAndDragsMoveOrCopyThem
     EXPECT_TRUE(frame.IsOutputDirectoryValid());
 }
 
+TEST_F(CorbelWizardPages, AMappingAnswersTheSourceLayerInterfaceWithItsRecord) {
+    TCsLayer silk;
+    silk.Name = "Silk";
+    silk.LayerType = 8;  // non-electrical
+    silk.SubType = 3;
+    silk.HostLayer = 5;
+    const struct {
+        TCsLayer* record;
+        const char* name;
+        const char* type;
+        int32_t layer;
+    } cases[] = {{&silk, "Silk", "Non-Electrical (Silkscreen)", 5}, {nullptr, "", "", 0}};
+    for (const auto& k : cases) {
+        TCsLayerMapping mapping;
+        mapping.Record = k.record;
+        ILayerMapping* plain = &mapping;
+        ComPtr<ICsSourceLayerMapping> source;
+        ASSERT_EQ(plain->QueryInterface(ICsSourceLayerMapping::IID, source.put_void()), S_OK);
+        WideString name, type;
+        int32_t layer = -1;
+        EXPECT_EQ(source->GetName(name), S_OK);
+        EXPECT_EQ(source->GetLayerTypeText(type), S_OK);
+        EXPECT_EQ(source->GetLayer(layer), S_OK);
+        EXPECT_EQ(WideToAnsiString(name), k.name);
+        EXPECT_EQ(WideToAnsiString(type), k.type);
+        EXPECT_EQ(layer, k.layer);
+        // Setting goes to the record; without one it is ignored.
+        EXPECT_EQ(source->SetLayer(7), S_OK);
+        EXPECT_EQ(source->GetLayer(layer), S_OK);
+        EXPECT_EQ(layer, k.record ? 7 : 0);
+        // Both interfaces lead back to one object.
+        ComPtr<ILayerMapping> back;
+        ASSERT_EQ(source->QueryInterface(ILayerMapping::IID, back.put_void()), S_OK);
+        EXPECT_EQ(back.get(), plain);
+    }
+}
+
 }  // namespace

@@ -24,8 +24,8 @@ TCsOutputLibraryFrame::TCsOutputLibraryFrame(TComponent* owner)
 
     Panel_IntLibTop = wizardui::Sheet(this, this, "Panel_IntLibTop", alTop);
     Panel_IntLibTop->SetHeight(56);
-    Label_IntLibDesc = wizardui::Label(this, Panel_IntLibTop, "Label_IntLibDesc", "", 0, 4, 600);
-    Label_IntLibDir = wizardui::Label(this, Panel_IntLibTop, "Label_IntLibDir", "Output Directory :", 0, 32, 170);
+    Label_IntLibDesc = wizardui::Label(this, Panel_IntLibTop, "Label_IntLibDesc", "", 16, 4, 600);
+    Label_IntLibDir = wizardui::Label(this, Panel_IntLibTop, "Label_IntLibDir", "Output Directory :", 16, 32, 160);
     DirEdit_IntLib = wizardui::FolderEdit(this, Panel_IntLibTop, "DirEdit_IntLib", 28);
     DirEdit_IntLib->OnChange = [this](void*) {
         if (OnChanged) OnChanged();

@@ -396,13 +396,13 @@ void TImporterWizardFormCadstar::AnalyzeFiles() {
         Progress_AnalyzeAll->SetMin(0);
         Progress_AnalyzeAll->SetMax(Files.Count());
         Progress_AnalyzeAll->SetPosition(0);
-        Repaint();
+        Pages->Update();
         std::vector<TCsArchive*> symbols;
         std::vector<TCsPcbArchive*> footprints;
         std::vector<TPartLibrary*> parts;
         for (const auto& [path, file] : Files) {
             SetPathCaption(Label_AnalyzeFile, path);
-            Label_AnalyzeFile->Repaint();
+            Label_AnalyzeFile->Update();
             try {
                 file->Analyze(status.get());
             } catch (const std::exception& e) {

@@ -185,6 +185,7 @@ TEST_F(CorbelWizard, EveryPageOfALayoutRunWritesWhatQuorinImportWrites) {
 
 TEST_F(CorbelWizard, ModeZeroStartsOnTheDesignPageAndASecondRunGoesBesideTheFirst) {
     const std::string layout = Copy("layout_dimensions.cpa");
+    std::vector<std::string> faults;
     for (int run = 0; run < 2; ++run) {
         auto form = Form(0);
         ASSERT_TRUE(form->AddDesignFile(layout));
@@ -196,6 +197,8 @@ TEST_F(CorbelWizard, ModeZeroStartsOnTheDesignPageAndASecondRunGoesBesideTheFirs
             // A picture of every page of the first run.
             for (int page = 1; run == 0 && page < 10; ++page) {
                 f.SavePng("", kPictures + "mode0-" + std::to_string(page) + ".png");
+                for (const std::string& fault : quorintest::LayoutFaults(form.get()))
+                    faults.push_back(std::string(f.Text("CaptionLabel")) + ": " + fault);
                 if (f.Text("CaptionLabel") == "Finish") break;
                 if (f.Text("CaptionLabel") == "Output Projects") f.SetText("Frame_OutputLibrary.DirEdit_IntLib", work_);
                 f.Step();
@@ -206,6 +209,7 @@ TEST_F(CorbelWizard, ModeZeroStartsOnTheDesignPageAndASecondRunGoesBesideTheFirs
         EXPECT_EQ(form->ShowModal(), mrOk);
         EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
     }
+    EXPECT_TRUE(faults.empty()) << faults.front();
     // Nothing of the first run is written over.
     EXPECT_TRUE(Exists(work_ + "Imported layout_dimensions.PrjPcb/layout_dimensions.PcbDoc"));
     EXPECT_TRUE(Exists(work_ + "Imported (1) layout_dimensions.PrjPcb/layout_dimensions.PcbDoc"));

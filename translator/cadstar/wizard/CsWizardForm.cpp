@@ -2,6 +2,7 @@
 #include "CsWizardForm.h"
 
 #include <memory>
+#include <string>
 
 #include "CommonDialogs.h"
 #include "CsImporterController.h"
@@ -294,9 +295,13 @@ void TImporterWizardFormCadstar::DropFiles(HDROP drop) {
     TBusyCursor busy;
     std::vector<AnsiString> paths;
     const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    // Each path whole, however long: a path cut to a fixed buffer could name
+    // another file.
     for (UINT i = 0; i < count; ++i) {
-        char buffer[256] = {};
-        DragQueryFile(drop, i, buffer, sizeof buffer);
+        const UINT length = DragQueryFile(drop, i, nullptr, 0);
+        std::string buffer(length + 1, '\0');
+        DragQueryFile(drop, i, buffer.data(), length + 1);
+        buffer.resize(length);
         paths.push_back(buffer);
     }
     DragFinish(drop);

@@ -261,6 +261,11 @@ TEST_F(CorbelWizard, APartsLibraryWithItsArchivesBecomesTheLibrariesProject) {
 TEST_F(CorbelWizard, ThePageRulesFollowTheListedFiles) {
     const std::string design = Copy("sch_design.csa"), library = Copy("sch_library.csa"), text = Copy("parts.lib", "notes.txt");
     const std::string layout = Copy("layout_dimensions.cpa");
+    std::string deepFolder = work_;
+    while (deepFolder.size() < 260) deepFolder += "a_rather_long_folder_name/";
+    fs::create_directories(deepFolder);
+    const std::string deep = deepFolder + "symbols.csa";
+    fs::copy_file(Fixture("sch_library.csa"), deep);
     auto form = Form(0);
     TTestDriver driver;
     std::vector<std::string> pages, boxes;
@@ -279,10 +284,11 @@ TEST_F(CorbelWizard, ThePageRulesFollowTheListedFiles) {
         EXPECT_TRUE(TakeShownBoxes().empty());
         // Files dropped on the library page go to its list; on another page nowhere.
         f.Step();
-        const std::string dropped[] = {library};
-        headless::DropFiles(form->Handle(), 100, 100, dropped, 1);
+        const std::string dropped[] = {library, deep};
+        headless::DropFiles(form->Handle(), 100, 100, dropped, 2);
         headless::PumpMessages();
-        EXPECT_EQ(f.Command("nodes", "Grid_Library"), library + "\n");
+        // A path longer than 255 characters is taken whole.
+        EXPECT_EQ(f.Command("nodes", "Grid_Library"), deep + "\n" + library + "\n");
         // Only schematic files: the mapping page is skipped both ways.
         f.Step();
         pages.push_back(f.Text("CaptionLabel"));

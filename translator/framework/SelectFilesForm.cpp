@@ -101,3 +101,14 @@ bool ExecuteSelectFilesDialog(const AnsiString& caption, TDocIconManager& iconMa
     CollectSelectedNodes(form->Grid_Files, selected);
     return true;
 }
+
+bool ChooseFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen) {
+    std::unique_ptr<TSelectFilesForm> form(CreateForm<TSelectFilesForm>(nullptr));
+    form->SetCaption(caption);
+    FillFileNodes(form->Grid_Files, files, nullptr);
+    if (form->ShowModal() != mrOk) return false;
+    if (form->Grid_Files->SelectedCount() == 0)
+        if (TdxTreeListNode* focused = form->Grid_Files->FocusedNode()) focused->SetSelected(true);
+    CollectSelectedNodes(form->Grid_Files, chosen);
+    return true;
+}

@@ -37,3 +37,9 @@ void CollectSelectedNodes(const TdxTreeList* tree, TStrings& selected);
 // true. Otherwise selected is left alone.
 bool ExecuteSelectFilesDialog(const AnsiString& caption, TDocIconManager& iconManager, const TStrings& files,
                               TStrings& selected);
+
+// "Choose Files" without icons, as the importer wizards' layer-mapping pages
+// use it: files (path -> object) under caption, every row selectable; on OK
+// the selected rows (the focused one when none is) go into chosen and the
+// answer is true. Cancel leaves chosen alone and answers false.
+bool ChooseFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen);

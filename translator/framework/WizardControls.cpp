@@ -292,6 +292,19 @@ void DisableWizardButtons(TXPWizard* wizard) {
     wizard->UpdateButtons();
 }
 
+void ShowButtonMenu(TPopupMenu* menu, TControl* button) { PopupBelow(menu, button); }
+
+void TreeListHintAtPoint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex) {
+    ShowNodeHint(tree, x, y, lastPoint, valueIndex);
+}
+
+TdxTreeListNode* TreeListNodeAtCursor(TdxTreeList* tree) {
+    TPoint at{};
+    if (!tree || !GetCursorPos(&at)) return nullptr;
+    const TPoint local = tree->ScreenToClient(at);
+    return tree->GetNodeAt(local.X, local.Y);
+}
+
 TBusyCursor::TBusyCursor() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
 
 TBusyCursor::~TBusyCursor() { Screen->SetCursor(saved_); }

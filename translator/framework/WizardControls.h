@@ -20,6 +20,7 @@ class TXPTabSheet;
 class TXPWizard;
 class TdxTreeList;
 class TdxTreeListColumn;
+class TdxTreeListNode;
 class TXPBitBtn;
 class TXPCheckBox;
 class TXPComboBox;
@@ -120,6 +121,14 @@ TXPWizard* Wizard(TComponent* owner, TWinControl* parent, const char* name, TXPP
 void SetPageButtons(TXPWizard* wizard, bool finish, bool nextAllowed);
 // Every button of the wizard off, while a step runs.
 void DisableWizardButtons(TXPWizard* wizard);
+
+// The names the importer wizards' pages know these by: the popup menu of a
+// "Menu ..." button opened below its bottom-left corner; the path hint of
+// the tree row under the pointer (as ShowNodeHint); the row under the
+// mouse cursor now, or nullptr.
+void ShowButtonMenu(TPopupMenu* menu, TControl* button);
+void TreeListHintAtPoint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueIndex = 0);
+::TdxTreeListNode* TreeListNodeAtCursor(TdxTreeList* tree);
 
 // The hourglass for as long as it lives; the pointer before it comes back.
 class TBusyCursor {

@@ -25,6 +25,8 @@ public:
         return it == items_.end() ? nullptr : it->second.get();
     }
     bool Contains(const AnsiString& key) const { return items_.count(key) != 0; }
+    // Frees the key's object; false when the key is absent.
+    bool Remove(const AnsiString& key) { return items_.erase(key) != 0; }
     int Count() const { return static_cast<int>(items_.size()); }
     void ClearObjects() { items_.clear(); }
     typename TMap::const_iterator begin() const { return items_.begin(); }

@@ -1,6 +1,7 @@
 #include "CsImporterController.h"
 
 #include "CsImporterFile.h"
+#include "CsWizardForm.h"
 #include "LogReport.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -74,12 +75,15 @@ HRESULT TImporterController_CADSTAR::ImportFile(const WideString& fileName) {
             ImportDirectly(path);
             return;
         }
-        // The wizard takes the file when it has a page for its kind.
-        if (TCustomForm* wizard = CreateWizardForm(1)) FreeWizardForm(wizard);
+        // The wizard opens on its welcome page with the file listed, when a
+        // page takes its kind.
+        std::unique_ptr<TImporterWizardFormCadstar> wizard(CreateCadstarWizardForm(1));
+        if (!wizard->AddLibraryFile(path) && !wizard->AddDesignFile(path)) return;
+        wizard->ShowModal();
     });
 }
 
-TCustomForm* TImporterController_CADSTAR::CreateWizardForm(int32_t) { return nullptr; }
+TCustomForm* TImporterController_CADSTAR::CreateWizardForm(int32_t mode) { return CreateCadstarWizardForm(mode); }
 
 void TImporterController_CADSTAR::ImportDirectly(const AnsiString& fileName) {
     const int kind = GetCADSTARFileKind(fileName);

@@ -154,7 +154,7 @@ void TImporterWizardFormAllegro::MenuItem_ProjectAddFileClick() {
         if (project->CanAddFile(static_cast<TAllegroPCBFile*>(Designs.Objects(i))))
             candidates.AddObject(Designs.Strings(i), Designs.Objects(i));
     TStringList chosen;
-    if (!ChooseFiles("Choose Allegro Files", candidates, chosen)) return;
+    if (!ChooseAllegroFiles("Choose Allegro Files", candidates, chosen)) return;
     for (int i = 0; i < chosen.Count(); ++i) {
         auto* design = static_cast<TAllegroPCBFile*>(chosen.Objects(i));
         if (project->AddFileIfNew(design)) AddDesignNode(projectNode, design);

@@ -43,7 +43,7 @@ TLayerClass ClassOfLayer(TV7_Layer layer) {
 
 }  // namespace
 
-bool ChooseFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen) {
+bool ChooseAllegroFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen) {
     TDocIconManager* icons = AllegroDocIcons();
     if (!icons) return false;
     return ExecuteSelectFilesDialog(caption, *icons, files, chosen);
@@ -311,7 +311,7 @@ void TLayerMappingFrameAllegro::MItem_SetLayerClick(TMenuItem* item) {
 void TLayerMappingFrameAllegro::MItem_LoadClick() {
     if (!OpenDialog_Mapping->Execute()) return;
     TStringList chosen;
-    if (!ChooseFiles("Choose Files to Override Layer Mapping", Files, chosen)) return;
+    if (!ChooseAllegroFiles("Choose Files to Override Layer Mapping", Files, chosen)) return;
     const AnsiString fileName = OpenDialog_Mapping->FileName();
     bool failed = false;
     for (int i = 0; i < chosen.Count(); ++i)
@@ -325,7 +325,7 @@ void TLayerMappingFrameAllegro::MItem_LoadClick() {
 
 void TLayerMappingFrameAllegro::MItem_SaveClick() {
     TStringList chosen;
-    if (!ChooseFiles("Choose File to Save Layer Mapping", Files, chosen)) return;
+    if (!ChooseAllegroFiles("Choose File to Save Layer Mapping", Files, chosen)) return;
     if (chosen.Count() != 1) return;
     TAllegroPCBFile* design = DesignOf(chosen.Objects(0));
     if (!design || !design->LayerMap || !SaveDialog_Mapping->Execute()) return;

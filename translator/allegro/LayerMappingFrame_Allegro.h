@@ -94,4 +94,4 @@ private:
 // "Choose Files": one row per entry of files (path -> design), the Allegro
 // icon for ".brd" and ".alg"; on OK the selected rows are added to chosen
 // and the answer is true.
-bool ChooseFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen);
+bool ChooseAllegroFiles(const AnsiString& caption, const TStrings& files, TStrings& chosen);

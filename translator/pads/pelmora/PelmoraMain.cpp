@@ -2,6 +2,7 @@
 // entry points for PADS PCB designs and decal libraries and the schematic
 // editor's for PADS Logic designs.
 #include "PadsController.h"
+#include "PadsDocIcons.h"
 #include "PadsLoad.h"
 #include "PadsLogicFile.h"
 #include "PadsLogicTranslateDialog.h"
@@ -16,6 +17,7 @@ namespace {
 void Start() {
     InitPadsImporterPreferencesUnit();
     ClearPadsTranslatorUnitState();
+    StartPadsDocIcons();
     InitPelmoraObjectManager();
     SetImporterController(new TImporterController_PADS);
     PadsLogicOptionsDialog = &RunPadsLogicTranslateDialog;
@@ -25,6 +27,7 @@ void Stop() {
     PadsLogicOptionsDialog = nullptr;
     SetImporterController(nullptr);
     FinalizePelmoraObjectManager();
+    StopPadsDocIcons();
     FinalizePadsImporterPreferencesUnit();
 }
 

@@ -7,6 +7,8 @@
 #include "PadsLogicFile.h"
 #include "PadsLogicTranslateDialog.h"
 #include "PadsLogicTranslator.h"
+#include "PadsTranslateDialog.h"
+#include "PadsWizardForm.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "RT_PcbApi.h"
@@ -21,10 +23,14 @@ void Start() {
     InitPelmoraObjectManager();
     SetImporterController(new TImporterController_PADS);
     PadsLogicOptionsDialog = &RunPadsLogicTranslateDialog;
+    PadsOptionsDialogFactory = &RunPadsTranslateDialog;
+    PadsMappingEditor = &EditPadsFileMapping;
 }
 
 void Stop() {
     PadsLogicOptionsDialog = nullptr;
+    PadsOptionsDialogFactory = nullptr;
+    PadsMappingEditor = nullptr;
     SetImporterController(nullptr);
     FinalizePelmoraObjectManager();
     StopPadsDocIcons();

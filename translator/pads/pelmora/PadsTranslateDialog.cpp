@@ -171,7 +171,7 @@ void TXPPADSTranslateDialog::BuildControls() {
     auto boxes = [&](TWinControl* group, std::initializer_list<TBox> list) {
         int top = 22;
         for (const TBox& b : list) {
-            Boxes[b.Option] = Check(this, group, b.Name, b.Caption, 12, top, 370);
+            Boxes[b.Option] = Check(this, group, b.Name, b.Caption, 12, top, 356);
             top += 24;
         }
     };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 #include "DynLib.h"
 #include "ImporterController.h"
@@ -29,6 +30,8 @@
 #include "XPTabs.h"
 #include "XPWizard.h"
 #include "dxTL.h"
+#include "Graphics.h"
+#include "ImgList.h"
 #include "road/PadsRoad.h"
 #include "road/PadsRoadDump.h"
 
@@ -75,6 +78,8 @@ protected:
     quorintest::QuorinRun Quorin(std::vector<std::string> args) const {
         return quorintest::RunQuorinProgram(std::string(QUORIN_SYSTEM_DIR) + "/../", root_, std::move(args));
     }
+
+    void RegistryChecks();
 
     std::string root_, work_;
 };
@@ -352,6 +357,168 @@ TEST_F(PelmoraWizard, LengthsShowAsTheDialogsShowThem) {
     } cases[] = {{100000, true, "10mil"}, {100000, false, "0.254mm"}, {12345, true, "1.235mil"},
                  {0, true, "0mil"},       {-254000, false, "-0.64516mm"}, {10000000, false, "25.4mm"}};
     for (const auto& c : cases) EXPECT_EQ(PadsLengthText(c.value, c.imperial), c.text) << c.value;
+}
+
+TColor CentreOf(TCustomImageList* list, int index) {
+    TBitmap b;
+    EXPECT_TRUE(list->GetBitmap(index, &b));
+    return b.Canvas()->Pixel(8, 8);
+}
+
+TColor CentreOfFile(const std::string& path) {
+    TBitmap b;
+    b.LoadFromFile(path);
+    return b.Canvas()->Pixel(8, 8);
+}
+
+TEST_F(PelmoraWizard, TheIconsComeInTheirOrderAndThePadsKindsFromTheButtonBitmaps) {
+    const char* kinds[] = {"PCBPROJECT", "PCB", "PCBLIB", "PADS_PCB", "PADS_Logic", "PADS_PCBLib", "PADS_PartLib",
+                           "PADS_CAELib", "SCH", "SCHLIB"};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(GetPadsDocIconIndex(kinds[i]), i) << kinds[i];
+    EXPECT_EQ(GetPadsDocIconIndex("pads_pcb"), 3);
+    EXPECT_EQ(GetPadsDocIconIndex("OTHER"), -1);
+    const std::string buttons = root_ + "install/System/Buttons/";
+    const TColor board = CentreOfFile(buttons + "PADSPCB.bmp"), sheet = CentreOfFile(buttons + "PADSSCH.bmp");
+    ASSERT_NE(board, sheet);
+    for (const char* pcb : {"PADS_PCB", "PADS_PCBLib", "PADS_PartLib", "PADS_CAELib"})
+        EXPECT_EQ(CentreOf(PadsDocIconImages(), GetPadsDocIconIndex(pcb)), board) << pcb;
+    EXPECT_EQ(CentreOf(PadsDocIconImages(), GetPadsDocIconIndex("PADS_Logic")), sheet);
+    const struct {
+        const char* path;
+        const char* kind;
+    } files[] = {{"/x/a.ASC", "PADS_PCB"}, {"/x/a.d", "PADS_PCBLib"}, {"/x/a.P", "PADS_PartLib"},
+                 {"/x/a.txt", "PADS_Logic"}, {"/x/a.c", "PADS_CAELib"}};
+    for (const auto& f : files) EXPECT_EQ(PadsDocKindOfPath(f.path), f.kind) << f.path;
+    // Without its bitmap a kind keeps an empty image.
+    StopPadsDocIcons();
+    std::filesystem::remove(buttons + "PADSSCH.bmp");
+    StartPadsDocIcons();
+    ASSERT_EQ(GetPadsDocIconIndex("PADS_Logic"), 4);
+    EXPECT_NE(CentreOf(PadsDocIconImages(), 4), sheet);
+    EXPECT_EQ(CentreOf(PadsDocIconImages(), GetPadsDocIconIndex("PADS_PCB")), board);
+}
+
+// Counts the mappings added to it.
+class TRecordingLayerMap : public ComRefCount, public ILayerMap {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILayerMap)
+    struct TMapping : ComRefCount, ILayerMapping {
+        QUORIN_IUNKNOWN_IMPL(ILayerMapping)
+        HRESULT GetName(WideString& n) override { return n = Name, S_OK; }
+        HRESULT SetName(const WideString& n) override { return Name = n, S_OK; }
+        HRESULT GetLegacyLayer(uint8_t& n) override { return n = 0, S_OK; }
+        HRESULT SetLegacyLayer(int32_t) override { return S_OK; }
+        HRESULT GetLayer(int32_t& l) override { return l = Layer, S_OK; }
+        HRESULT SetLayer(int32_t l) override { return Layer = l, S_OK; }
+        HRESULT AssignTo(ILayerMapping*) override { return S_OK; }
+        WideString Name;
+        int32_t Layer = -1;
+    };
+    HRESULT GetCount(int32_t& c) override { return c = static_cast<int32_t>(Items.size()), S_OK; }
+    HRESULT GetMapping(int32_t, ILayerMapping*& m) override { return m = nullptr, E_NOTIMPL; }
+    HRESULT AddMapping(ILayerMapping*& m) override {
+        Items.push_back(ComPtr<TMapping>(new TMapping));
+        m = Items.back().get();
+        m->AddRef();
+        return S_OK;
+    }
+    HRESULT FindMapping(const WideString&, ILayerMapping*& m) override { return m = nullptr, E_NOTIMPL; }
+    HRESULT LoadFromFile(const WideString&) override { return E_NOTIMPL; }
+    HRESULT SaveToFile(const WideString&) override { return E_NOTIMPL; }
+    HRESULT Clear() override { return Items.clear(), S_OK; }
+    std::vector<ComPtr<TMapping>> Items;
+};
+
+template <class T, class F>
+ComPtr<T> Fetch(F&& call) {
+    T* raw = nullptr;
+    EXPECT_EQ(call(raw), S_OK);
+    return ComPtr<T>::attach(raw);
+}
+
+// As the combined wizard reaches the plug-in: the controller "PADS" from the
+// import manager's registry of the installed plug-ins, and its files only
+// through the interfaces.
+// The plug-in library stays loaded beside this program's own copy of its
+// units, so the check runs in a child process that ends without the
+// library's global destructors.
+TEST_F(PelmoraWizard, TheImportManagersRegistryHandsOutTheControllerAndItsFiles) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RegistryChecks();
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void PelmoraWizard::RegistryChecks() {
+    StopPadsDocIcons();
+    FinalizePelmoraObjectManager();
+    padsroad::StopHost();
+    for (const char* lib : {"Atrium.dll", "Pelmora.IWZ"})
+        std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/" + lib, root_ + "install/System/" + lib);
+    padsroad::StartHost(root_ + "install/", root_ + "home/");
+    InitPelmoraObjectManager();
+    StartPadsDocIcons();
+    const std::string board = Copy(Fixture("pcb_translate_parts_mils_v2005_2.asc"), "board.asc");
+    const std::string other = Copy(Fixture("not_a_pads_file.asc"), "other.asc");
+    {
+        ComPtr<IImporterRegistry> registry = GetImporterRegistry();
+        ASSERT_TRUE(registry);
+        ComPtr<IImporterController> pads =
+            Fetch<IImporterController>([&](IImporterController*& c) { return registry->GetImporterByName(u"PADS", c); });
+        ASSERT_TRUE(pads);
+        WideString text;
+        pads->GetDescription(text);
+        EXPECT_EQ(text, u"PADS ASCII Design And Library Files");
+        int32_t count = 0;
+        pads->GetDocKindCount(count);
+        EXPECT_EQ(count, 3);
+        // A file that is no PADS file: empty kind, False, no file, all with 0.
+        EXPECT_EQ(pads->GetDocKindOfFile(AnsiToWide(other), text), S_OK);
+        EXPECT_TRUE(text.empty());
+        bool can = true;
+        EXPECT_EQ(pads->CanImportFile(AnsiToWide(other), can), S_OK);
+        EXPECT_FALSE(can);
+        IImporterFile* none = reinterpret_cast<IImporterFile*>(1);
+        EXPECT_EQ(pads->CreateImporterFile(AnsiToWide(other), none), S_OK);
+        EXPECT_EQ(none, nullptr);
+
+        ComPtr<IImporterFile> file =
+            Fetch<IImporterFile>([&](IImporterFile*& f) { return pads->CreateImporterFile(AnsiToWide(board), f); });
+        ASSERT_TRUE(file);
+        ComPtr<IPADSFile> padsFile = file.as<IPADSFile>();
+        ASSERT_TRUE(padsFile);
+        uint8_t kind = 9;
+        EXPECT_EQ(padsFile->GetFileKind(kind), S_OK);
+        EXPECT_EQ(kind, cPadsFilePcb);
+        ComPtr<TRecordingLayerMap> empty(new TRecordingLayerMap);
+        EXPECT_EQ(padsFile->CopyLayerTable(empty.get()), S_OK);
+        EXPECT_TRUE(empty->Items.empty());
+        EXPECT_EQ(file->Analyze(nullptr), S_OK);
+        int32_t messages = 0;
+        file->GetMessageCount(messages);
+        ASSERT_EQ(messages, 1);
+        file->GetMessage(0, text);
+        EXPECT_EQ(text, u"board.PcbDoc");
+        ComPtr<TRecordingLayerMap> map(new TRecordingLayerMap);
+        EXPECT_EQ(padsFile->CopyLayerTable(map.get()), S_OK);
+        ASSERT_EQ(map->Items.size(), 31u);
+        EXPECT_EQ(map->Items[30]->Name, u"30");
+        ComPtr<IPADSImporterOption> option =
+            Fetch<IPADSImporterOption>([&](IPADSImporterOption*& o) { return padsFile->GetImporterOption(o); });
+        ASSERT_TRUE(option);
+        bool teardrops = false;
+        EXPECT_EQ(option->SetGenerateTeardrops(false), S_OK);
+        option->GetGenerateTeardrops(teardrops);
+        EXPECT_FALSE(teardrops);
+        option = nullptr;
+        padsFile = nullptr;
+        IImporterFile* back = file.detach();
+        EXPECT_EQ(pads->FreeImporterFile(back), S_OK);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "TestDriver.h"
+#include "TreeDrag.h"
 #include "WinMessageBox.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
@@ -357,6 +358,150 @@ TEST_F(PelmoraWizard, LengthsShowAsTheDialogsShowThem) {
     } cases[] = {{100000, true, "10mil"}, {100000, false, "0.254mm"}, {12345, true, "1.235mil"},
                  {0, true, "0mil"},       {-254000, false, "-0.64516mm"}, {10000000, false, "25.4mm"}};
     for (const auto& c : cases) EXPECT_EQ(PadsLengthText(c.value, c.imperial), c.text) << c.value;
+}
+
+// The rows of a project tree that name a project or a design.
+std::string ProjectsAndDesigns(const std::string& nodes) {
+    std::string out;
+    std::istringstream in(nodes);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(".PrjPcb") != std::string::npos || line.rfind("/", 0) == 0) out += line + "\n";
+    return out;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    // The host's lock files are not the import's.
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("~$", 0) != 0) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PelmoraWizard, TheProjectPageGroupsDesignsAndItsMenuAndDragsRearrangeThem) {
+    const std::string parts = Fixture("pcb_translate_parts_mils_v2005_2.asc");
+    const std::string board = Copy(parts, "board.asc"), boardx = Copy(parts, "boardx.asc");
+    const std::string other = Copy(parts, "other.asc");
+    const std::string logic = Copy(Fixture("logic_design_v2005_0.txt"), "board.txt");
+    std::unique_ptr<TImporterWizardFormPads> form(CreatePadsWizardForm(0));
+    for (const std::string& d : {board, boardx, other, logic}) ASSERT_TRUE(form->AddDesignFile(d)) << d;
+    TTestDriver driver;
+    std::vector<std::string> trees, names;
+    auto answerName = [&](std::vector<std::string> typed) {
+        driver.QueueModal("TProjectNameForm", [&names, typed](TFormDriver& d) {
+            names.push_back(d.Text() + ": " + d.Text("Edit_Project"));
+            for (const std::string& t : typed) {
+                d.SetText("Edit_Project", t);
+                d.Click("Button_Ok");
+            }
+        });
+    };
+    auto menu = [&](TFormDriver& f, const char* choice) {
+        driver.QueuePopupChoice(choice);
+        f.Click("Button_ProjectMenu");
+    };
+    auto tree = [&](TFormDriver& f) { trees.push_back(ProjectsAndDesigns(f.Command("nodes", "Tree_Project"))); };
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 12 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) f.Step();
+        tree(f);
+        ClearShownMessageBoxes();
+        answerName({"board", "Mine"});
+        menu(f, "Create Project");
+        quorintest::DragNode(form->Tree_Project, other, "Mine.PrjPcb", true);
+        tree(f);
+        f.Choose("Tree_Project", "other.PrjPcb");
+        menu(f, "Remove Selected Projects");
+        tree(f);
+        EXPECT_EQ(form->GetDesignCount(), 4);
+        menu(f, "Reset Structure to Default");
+        tree(f);
+        // Dragged without Ctrl, a design moves.
+        quorintest::DragNode(form->Tree_Project, other, "board.PrjPcb", false);
+        tree(f);
+        f.Step();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(names, (std::vector<std::string>{"Create Project: "}));
+    EXPECT_EQ(TakeShownBoxes(), (std::vector<std::string>{"Error: Duplicated project name."}));
+    const std::string grouped = "board.PrjPcb\n" + board + "\n" + logic + "\n" + boardx + "\nother.PrjPcb\n" + other + "\n";
+    EXPECT_EQ(trees, (std::vector<std::string>{
+                         grouped,
+                         grouped + "Mine.PrjPcb\n" + other + "\n",
+                         "board.PrjPcb\n" + board + "\n" + logic + "\n" + boardx + "\nMine.PrjPcb\n" + other + "\n",
+                         grouped,
+                         "board.PrjPcb\n" + board + "\n" + logic + "\n" + boardx + "\n" + other + "\nother.PrjPcb\n"}));
+    // The emptied project makes no folder; the other holds all four designs.
+    EXPECT_FALSE(std::filesystem::exists(work_ + "Imported other.PrjPcb"));
+    const std::vector<std::string> imported = Entries(work_ + "Imported board.PrjPcb/");
+    for (const char* name : {"board.PcbDoc", "boardx.PcbDoc", "other.PcbDoc", "board.LOG", "board.PrjPcb"})
+        EXPECT_NE(std::find(imported.begin(), imported.end(), name), imported.end()) << name;
+}
+
+TEST_F(PelmoraWizard, APartTypeLibraryWithItsDecalsImportsIntoTheLibraryProject) {
+    const std::string parts = Copy(Fixture("part_type_library_on_cae_decals_v4.p"), "parts.p");
+    const std::string decals = Copy(Fixture("cae_decal_library_v4.c"), "decals.c");
+    std::unique_ptr<TImporterWizardFormPads> form(CreatePadsWizardForm(0));
+    TTestDriver driver;
+    std::vector<std::string> captions;
+    std::string libraryTree;
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        f.Step();
+        driver.QueueFileDialog({parts, decals});
+        f.Click("Button_AddLibrary");
+        for (int guard = 0; guard < 12 && f.Enabled("Button_Next"); ++guard) {
+            if (f.Text("CaptionLabel") == "Output PCB Libraries") {
+                libraryTree = f.Command("nodes", "Tree_IntLib");
+                EXPECT_EQ(f.Text("Edit_LibraryDirectory"), work_);
+                f.SavePng("", kPictures + "library-page.png");
+                EXPECT_EQ(quorintest::LayoutFaults(form.get()), std::vector<std::string>{});
+            }
+            captions.push_back(f.Text("CaptionLabel"));
+            f.Step();
+        }
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Importing PADS Libraries", "Reporting Options",
+                                                  "Output PCB Libraries"}));
+    EXPECT_EQ(libraryTree, "PADS Libraries.PrjPcb\n" + parts + "\nparts.SchLib\n");
+    const std::string folder = work_ + "Imported PADS Libraries.PrjPcb/";
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"PADS Libraries.LOG", "PADS Libraries.PrjPcb", "parts.SchLib"}));
+    EXPECT_NE(quorintest::ReadWholeFile(folder + "PADS Libraries.LOG").find("Section : Library - " + parts),
+              std::string::npos);
+}
+
+TEST_F(PelmoraWizard, ACaeDecalLibraryAloneIsAnalysedAndImportsNothingAndCancelLeavesNoFolder) {
+    const std::string decals = Copy(Fixture("cae_decal_library_v4.c"), "decals.c");
+    std::unique_ptr<TImporterWizardFormPads> form(CreatePadsWizardForm(0));
+    ASSERT_TRUE(form->AddLibraryFile(decals));
+    TTestDriver driver;
+    std::vector<std::string> captions;
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 12 && f.Enabled("Button_Next"); ++guard) {
+            captions.push_back(f.Text("CaptionLabel"));
+            f.Step();
+        }
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Importing PADS Designs", "Importing PADS Libraries",
+                                                  "Reporting Options"}));
+    EXPECT_EQ(Entries(work_), std::vector<std::string>{"decals.c"});
+    // A board taken to its project page and cancelled there.
+    const std::string board = Copy(Fixture("pcb_translate_parts_mils_v2005_2.asc"), "board.asc");
+    std::unique_ptr<TImporterWizardFormPads> second(CreatePadsWizardForm(0));
+    ASSERT_TRUE(second->AddDesignFile(board));
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 12 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) f.Step();
+        f.Click("Button_Cancel");
+    });
+    EXPECT_EQ(second->ShowModal(), mrCancel);
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(Entries(work_), (std::vector<std::string>{"board.asc", "decals.c"}));
 }
 
 TColor CentreOf(TCustomImageList* list, int index) {

@@ -21,6 +21,7 @@
 #include "PadsImporterIntf.h"
 #include "PadsImporterPreferences.h"
 #include "PadsLoad.h"
+#include "PadsTranslateDialog.h"
 #include "PadsWizardForm.h"
 #include "QuorinProgram.h"
 #include "RT_ClientAPI.h"
@@ -39,6 +40,10 @@
 namespace {
 
 const std::string kPictures = QUORIN_BINARY_DIR "/test-output/pelmora-wizard/";
+constexpr const char* kEverySheet[] = {"Sheet_Start",       "Sheet_Design",         "Sheet_Library",
+                                       "Sheet_Analyze",     "Sheet_Report",         "Sheet_PCBOption",
+                                       "Sheet_PCBBoardOption", "Sheet_PCBMapping",  "Sheet_Project",
+                                       "Sheet_IntLib",      "Sheet_Output",         "Sheet_Finish"};
 const std::string kRealBoard = std::string(QUORIN_REALDATA_DIR) + "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc";
 
 std::vector<std::string> TakeShownBoxes() {
@@ -325,6 +330,7 @@ TEST_F(PelmoraWizard, DesignsOfOneNameGoIntoOneProjectAndEachImportKeepsItsOwnDo
 class TFailingBoard : public TPADSPCBFile {
 public:
     using TPADSPCBFile::TPADSPCBFile;
+    void Analyze(IHandler_Status*) override { throw Exception("the board cannot be analysed"); }
     void Import(IHandler_Status*, ILogSection*, const AnsiString&, IProject*) override {
         throw Exception("the board cannot be read");
     }
@@ -337,6 +343,11 @@ TEST_F(PelmoraWizard, AFailingFileIsLoggedInItsSectionAndTheOthersStillImport) {
     ASSERT_TRUE(state.AddDesignFile(Copy(parts, "board.asc"), warning));
     const std::string broken = Copy(parts, "board_broken.asc");
     state.DesignFiles.AddObject(broken, new TFailingBoard(broken));
+    TStringList analysis;
+    state.Analyse(nullptr, nullptr, nullptr, analysis);
+    ASSERT_EQ(analysis.Count(), 1);
+    EXPECT_EQ(analysis.Strings(0), broken + ": the board cannot be analysed");
+    EXPECT_EQ(state.DesignFile(0)->GetMessageCount(), 1);  // board.asc, analysed all the same
     state.BuildProjects();
     ASSERT_EQ(state.Projects.GetProjectCount(), 1);
     TLogReportOption log;
@@ -504,6 +515,82 @@ TEST_F(PelmoraWizard, ACaeDecalLibraryAloneIsAnalysedAndImportsNothingAndCancelL
     EXPECT_EQ(Entries(work_), (std::vector<std::string>{"board.asc", "decals.c"}));
 }
 
+// A board with a layer that maps to nothing: its mapping row is pink with
+// the count, Next waits, and the options dialog of "Edit Mapping" mends it.
+// Every page shown, the two that move on by themselves too, cuts no text.
+TEST_F(PelmoraWizard, AnUnmappedBoardIsMendedThroughEditMappingAndNoPageCutsAText) {
+    const std::string board = Copy(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"), "planes.asc");
+    const std::string library = Copy(Fixture("decal_library_v4.d"), "decals.d");
+    PadsMappingEditor = &EditPadsFileMapping;
+    std::unique_ptr<TImporterWizardFormPads> form(CreatePadsWizardForm(1));
+    ASSERT_TRUE(form->AddDesignFile(board));
+    ASSERT_TRUE(form->AddLibraryFile(library));
+    TTestDriver driver;
+    std::vector<std::string> faults, visited;
+    auto check = [&](TFormDriver& f) {
+        const std::string sheet(form->Pages->ActivePage()->Name());
+        visited.push_back(sheet);
+        f.SavePng("", kPictures + "layout-" + std::to_string(visited.size()) + "-" + sheet + ".png");
+        for (const std::string& fault : quorintest::LayoutFaults(form.get())) faults.push_back(sheet + ": " + fault);
+    };
+    std::string rowText;
+    bool nextWhileUnmapped = true;
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 12 && f.Text("CaptionLabel") != "Current PCB and PCB Library Options"; ++guard) {
+            check(f);
+            f.Step();
+        }
+        // The fixtures define only some of their PADS layers: the others
+        // hold no layer, as the user would have to map them. Here every one
+        // is given a layer but the board's layer 2.
+        const TV7_Layer spare = LayerOfKind(TLayerKind::Mechanical, 10);
+        for (TPADSFile* mapped : {form->State().DesignFile(0), form->State().LibraryFile(0)})
+            for (size_t n = 1; n < mapped->LayerTable.size(); ++n)
+                if (IsNoLayer(mapped->LayerTable[n])) mapped->LayerTable[n] = spare;
+        TPADSFile* file = form->State().DesignFile(0);
+        ASSERT_GT(file->LayerTable.size(), 2u);
+        const TV7_Layer kept = file->LayerTable[2];
+        file->LayerTable[2] = TV7_Layer{};
+        form->UpdateButtons();
+        rowText = TPadsWizardState::MappingRowText(*file);
+        nextWhileUnmapped = f.Enabled("Button_Next");
+        check(f);
+        driver.QueueModal("TXPPADSTranslateDialog", [&, kept](TFormDriver& d) {
+            auto* dialog = static_cast<TXPPADSTranslateDialog*>(TWinControl::FindControl(d.Window()));
+            EXPECT_EQ(dialog->NotImportedCount(), 1);
+            dialog->Tree_Mapping->ClearSelection();
+            dialog->Tree_Mapping->Items(1)->SetSelected(true);
+            dialog->ApplyToSelected(kept);
+            d.Click("Button_OK");
+        });
+        f.Choose("Tree_PCBMapping", board);
+        f.Click("Button_EditMapping");
+        EXPECT_TRUE(f.Enabled("Button_Next"));
+        for (int guard = 0; guard < 12 && f.Enabled("Button_Next"); ++guard) {
+            check(f);
+            f.Step();
+        }
+        check(f);
+        for (TPadsWizardPage page : {TPadsWizardPage::Analyze, TPadsWizardPage::Output}) {
+            form->Pages->SetActivePage(form->Sheets[static_cast<int>(page)]);
+            check(f);
+        }
+        form->Pages->SetActivePage(form->Sheets[static_cast<int>(TPadsWizardPage::Finish)]);
+        form->UpdateButtons();
+        f.Click("Button_Finish");
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    PadsMappingEditor = nullptr;
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(rowText, board + " (1 Layer Unmapped)");
+    EXPECT_FALSE(nextWhileUnmapped);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const char* sheet : kEverySheet)
+        EXPECT_NE(std::find(visited.begin(), visited.end(), sheet), visited.end()) << sheet;
+    EXPECT_TRUE(std::filesystem::exists(work_ + "Imported planes.PrjPcb/planes.PcbDoc"));
+    EXPECT_TRUE(std::filesystem::exists(work_ + "Imported PADS Libraries.PrjPcb/decals.PcbLib"));
+}
+
 TColor CentreOf(TCustomImageList* list, int index) {
     TBitmap b;
     EXPECT_TRUE(list->GetBitmap(index, &b));
@@ -655,6 +742,12 @@ void PelmoraWizard::RegistryChecks() {
         ComPtr<IPADSImporterOption> option =
             Fetch<IPADSImporterOption>([&](IPADSImporterOption*& o) { return padsFile->GetImporterOption(o); });
         ASSERT_TRUE(option);
+        // Slot 16 on the clearance option, which the analysis locked off
+        // (the file has no clearance rules), leaves it off.
+        bool clearance = true;
+        EXPECT_EQ(option->SetImportClearanceRules(true), S_OK);
+        EXPECT_EQ(option->GetImportClearanceRules(clearance), S_OK);
+        EXPECT_FALSE(clearance);
         bool teardrops = false;
         EXPECT_EQ(option->SetGenerateTeardrops(false), S_OK);
         option->GetGenerateTeardrops(teardrops);

@@ -19,6 +19,7 @@
 #include "WizardControls.h"
 #include "XPEdits2.h"
 #include "XPGroups.h"
+#include "dxInplace.h"
 #include "dxTL.h"
 
 namespace {
@@ -131,10 +132,10 @@ void TXPPADSTranslateDialog::BuildControls() {
     // or leaves with Escape.
     Tree_Mapping->Columns(1)->OnValidate = [this](void* sender, bool& accept) {
         TdxTreeListNode* row = Tree_Mapping->FocusedNode();
-        auto* control = static_cast<TControl*>(sender);
-        if (!row || !control) return;
+        auto* editor = static_cast<TdxInplaceEdit*>(sender);
+        if (!row || !editor) return;
         const auto padsLayer = static_cast<int32_t>(reinterpret_cast<intptr_t>(row->Data())) + 1;
-        if (!CanMap(padsLayer, LayerFromName(control->Text()))) {
+        if (!CanMap(padsLayer, LayerFromName(WideToAnsiString(editor->GetEditingText())))) {
             accept = false;
             ShowErrorMessage("Mapping non plane layer types to internal planes can cause problems or system hangs. "
                              "Use ESC key to cancel the changes.");

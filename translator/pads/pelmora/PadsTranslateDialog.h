@@ -58,8 +58,9 @@ public:
     // takes only routing layers that hold no components.
     bool CanMap(int32_t padsLayer, TV7_Layer layer) const;
     // The whole file is checked before anything changes: a key that is no
-    // decimal number, or a value that names no host layer, leaves the
-    // mapping as it was and answers false with the reason.
+    // decimal number leaves the mapping as it was and answers false with the
+    // reason. Keys outside 1..N are passed over; a value that names no host
+    // layer reads as "Not Imported".
     bool LoadMappingFile(const AnsiString& path, AnsiString& error);
     // The section is written anew (old keys go): one key per mapped layer.
     bool SaveMappingFile(const AnsiString& path, AnsiString& error) const;

@@ -221,18 +221,25 @@ TEST_F(PelmoraWizard, TheFilesListedDecideThePagesInBothDirections) {
             f.Step();
             captions.push_back(f.Text("CaptionLabel"));
         }
+        // Leaving the project page backwards is confirmed: No keeps it.
+        SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrNo : -1; });
         f.Click("Button_Back");
         captions.push_back(f.Text("CaptionLabel"));
+        SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrYes : -1; });
+        f.Click("Button_Back");
+        captions.push_back(f.Text("CaptionLabel"));
+        SetMessageBoxHook(nullptr);
         f.Click("Button_Cancel");
     });
-    {
-        // Leaving the project page backwards is confirmed.
-        SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrYes : -1; });
-        EXPECT_EQ(form->ShowModal(), mrCancel);
-        SetMessageBoxHook(nullptr);
-    }
+    ClearShownMessageBoxes();
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    const std::vector<std::string> asked = TakeShownBoxes();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("Project settings, including output directory path, will be reset.\r\nDo you wish to continue?"),
+              std::string::npos) << asked[0];
     EXPECT_EQ(captions, (std::vector<std::string>{"Importing PADS Designs", "Importing PADS Libraries",
-                                                  "Reporting Options", "Output PCB Projects", "Reporting Options"}));
+                                                  "Reporting Options", "Output PCB Projects", "Output PCB Projects",
+                                                  "Reporting Options"}));
 }
 
 TEST_F(PelmoraWizard, TheListsRefuseOtherFilesAndSayWhenAllWereListed) {

@@ -25,6 +25,8 @@
 #include "PadsWizardForm.h"
 #include "QuorinProgram.h"
 #include "RT_ClientAPI.h"
+#include "RT_PcbBinding.h"
+#include "PadsTranslator.h"
 #include "RT_ClientServerInterface.h"
 #include "TestDriver.h"
 #include "TreeDrag.h"
@@ -596,6 +598,71 @@ TEST_F(PelmoraWizard, AnUnmappedBoardIsMendedThroughEditMappingAndNoPageCutsATex
         EXPECT_NE(std::find(visited.begin(), visited.end(), sheet), visited.end()) << sheet;
     EXPECT_TRUE(std::filesystem::exists(work_ + "Imported planes.PrjPcb/planes.PcbDoc"));
     EXPECT_TRUE(std::filesystem::exists(work_ + "Imported PADS Libraries.PrjPcb/decals.PcbLib"));
+}
+
+// The PCB editor's road shows the options dialog: Cancel translates
+// nothing, OK imports with the choices made.
+TEST_F(PelmoraWizard, TheEditorRoadAsksTheOptionsDialogFirst) {
+    const std::string board = Copy(Fixture("pcb_translate_parts_mils_v2005_2.asc"), "board.asc");
+    PadsOptionsDialogFactory = &RunPadsTranslateDialog;
+    ComPtr<IClient> client = GetClient();
+    ASSERT_TRUE(client);
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(board), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    client->ShowDocument(raw);
+    auto components = [&] {
+        const PcbShortString path = PcbShortString::From(board);
+        const PcbHandle handle = Pcb_GetBoardHandleFromFullFileName(&path);
+        int count = 0;
+        PcbHandle it = handle ? Pcb_CreateIterator(handle, 9, 0, NoLayer) : nullptr;
+        for (PcbHandle o = it ? Pcb_GetFirstObject(it) : nullptr; o; o = Pcb_GetNextObject(it)) ++count;
+        if (it) Pcb_DestroyIterator(it);
+        return count;
+    };
+    TTestDriver driver;
+    std::string version;
+    driver.QueueModal("TXPPADSTranslateDialog", [&](TFormDriver& d) {
+        version = d.Text("Label_Version");
+        d.Click("Button_Cancel");
+    });
+    EXPECT_FALSE(ImportFileIntoPcb(board, nullptr));
+    EXPECT_EQ(version, "POWER PCB ASCII V2005.2 : MILS");
+    EXPECT_EQ(components(), 0);
+    driver.QueueModal("TXPPADSTranslateDialog", [&](TFormDriver& d) { d.Click("Button_OK"); });
+    EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(components(), 2);
+    PadsOptionsDialogFactory = nullptr;
+    client->CloseDocument(raw);
+}
+
+TEST_F(PelmoraWizard, AddDesignsToProjectOffersTheDesignsTheProjectTakes) {
+    const std::string parts = Fixture("pcb_translate_parts_mils_v2005_2.asc");
+    const std::string board = Copy(parts, "board.asc"), other = Copy(parts, "other.asc");
+    std::unique_ptr<TImporterWizardFormPads> form(CreatePadsWizardForm(0));
+    for (const std::string& d : {board, other}) ASSERT_TRUE(form->AddDesignFile(d));
+    TTestDriver driver;
+    std::string offered, after;
+    driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+        for (int guard = 0; guard < 12 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) f.Step();
+        f.Choose("Tree_Project", "board.PrjPcb");
+        driver.QueueModal("TSelectFilesForm", [&](TFormDriver& chooser) {
+            EXPECT_EQ(chooser.Text(), "Choose PADS Files");
+            offered = chooser.Command("nodes", "Grid_Files");
+            chooser.Choose("Grid_Files", other);
+            chooser.Click("Button_Ok");
+        });
+        driver.QueuePopupChoice("Add Designs to Project");
+        f.Click("Button_ProjectMenu");
+        after = ProjectsAndDesigns(f.Command("nodes", "Tree_Project"));
+        f.Click("Button_Cancel");
+    });
+    form->ShowModal();
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    // board.PrjPcb holds board.asc already: only other.asc is offered.
+    EXPECT_EQ(offered, other + "\n");
+    EXPECT_EQ(after, "board.PrjPcb\n" + board + "\n" + other + "\nother.PrjPcb\n" + other + "\n");
 }
 
 TColor CentreOf(TCustomImageList* list, int index) {

@@ -665,6 +665,34 @@ TEST_F(PelmoraWizard, AddDesignsToProjectOffersTheDesignsTheProjectTakes) {
     EXPECT_EQ(after, "board.PrjPcb\n" + board + "\n" + other + "\nother.PrjPcb\n" + other + "\n");
 }
 
+// Asked to import one file, the controller opens the wizard (welcome page
+// first, 681 x 524 at least) with a design or decal library listed; a
+// part-type or CAE decal library opens nothing.
+TEST_F(PelmoraWizard, TheControllerOpensTheWizardOnTheFilesItLists) {
+    const std::string logic = Copy(Fixture("logic_design_v2005_0.txt"), "design.txt");
+    const std::string library = Copy(Fixture("decal_library_v4.d"), "decals.d");
+    const std::string parts = Copy(Fixture("part_type_library_v4.p"), "parts.p");
+    ComPtr<TImporterController_PADS> controller(new TImporterController_PADS);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(controller->GetMinimumSize(width, height), S_OK);
+    EXPECT_EQ(width, 681);
+    EXPECT_EQ(height, 524);
+    TTestDriver driver;
+    std::vector<std::string> lists;
+    for (int i = 0; i < 2; ++i)
+        driver.QueueModal("TImporterWizardFormPads", [&](TFormDriver& f) {
+            EXPECT_EQ(f.Text("Label_StartTitle"), "PADS Import Wizard");
+            lists.push_back(f.Command("nodes", "Tree_Design") + "|" + f.Command("nodes", "Tree_Library"));
+            f.Click("Button_Cancel");
+        });
+    for (const std::string& file : {logic, library, parts})
+        EXPECT_EQ(controller->ImportFile(AnsiToWide(file)), S_OK) << file;
+    EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+    EXPECT_EQ(lists, (std::vector<std::string>{logic + "\n|", "|" + library + "\n"}));
+    EXPECT_EQ(driver.ModalRuns().size(), 2u);
+    EXPECT_EQ(Entries(work_), (std::vector<std::string>{"decals.d", "design.txt", "parts.p"}));
+}
+
 TColor CentreOf(TCustomImageList* list, int index) {
     TBitmap b;
     EXPECT_TRUE(list->GetBitmap(index, &b));

@@ -6,6 +6,7 @@
 #include "LogReport.h"
 #include "PadsImporterIntf.h"
 #include "PadsLoad.h"
+#include "PadsWizardForm.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_DocumentUtils.h"
@@ -74,6 +75,18 @@ private:
     TPADSFile* PadsFile() const { return ObjectAs<TPADSFile>(); }
 };
 
+// The wizard in mode 1 with the file listed, shown when it took it.
+void ImportWithWizard(const AnsiString& fileName) {
+    std::unique_ptr<TImporterWizardFormPads> wizard(CreatePadsWizardForm(1));
+    {
+        std::unique_ptr<TPADSFile> probe = CreatePadsFile(fileName);
+        if (!probe) return;
+        if (probe->Kind == cPadsFilePcb || probe->Kind == cPadsFileLogic) wizard->AddDesignFile(fileName);
+        else if (probe->Kind == cPadsFilePcbLib) wizard->AddLibraryFile(fileName);
+    }
+    if (wizard->GetDesignCount() + wizard->GetLibraryCount() > 0) wizard->ShowModal();
+}
+
 const char* KindName(uint8_t kind) {
     switch (kind) {
         case cPadsFilePcb: return "PADS_PCB";
@@ -140,7 +153,10 @@ HRESULT TImporterController_PADS::CreateImporterFile(const WideString& fileName,
 
 HRESULT TImporterController_PADS::ImportFile(const WideString& fileName) {
     return SafeCall([&] {
-        if (!IsTestModeOn()) return;
+        if (!IsTestModeOn()) {
+            ImportWithWizard(WideToAnsiString(fileName));
+            return;
+        }
         const AnsiString name = WideToAnsiString(fileName);
         std::unique_ptr<TPADSFile> file = CreatePadsFile(name);
         if (!file || !Importable(file->Kind)) return;
@@ -172,3 +188,5 @@ HRESULT TImporterController_PADS::ImportFile(const WideString& fileName) {
         }
     });
 }
+
+TCustomForm* TImporterController_PADS::CreateWizardForm(int32_t mode) { return CreatePadsWizardForm(mode); }

@@ -14,8 +14,10 @@ public:
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override;
     // In host test mode: the file imported beside itself into a project of
     // its name (a free name when that project exists), with its ".LOG".
-    // The interactive road is the wizard's.
+    // Otherwise the wizard (with its welcome page) opens with the design or
+    // decal library listed; other files open nothing.
     HRESULT ImportFile(const WideString& fileName) override;
+    TCustomForm* CreateWizardForm(int32_t mode) override;
 };
 
 // The plug-in's manager: importer files onto the file adapter, the log

@@ -2,10 +2,13 @@
 // entry points for PADS PCB designs and decal libraries and the schematic
 // editor's for PADS Logic designs.
 #include "PadsController.h"
+#include "PadsDocIcons.h"
 #include "PadsLoad.h"
 #include "PadsLogicFile.h"
 #include "PadsLogicTranslateDialog.h"
 #include "PadsLogicTranslator.h"
+#include "PadsTranslateDialog.h"
+#include "PadsWizardForm.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "RT_PcbApi.h"
@@ -16,15 +19,21 @@ namespace {
 void Start() {
     InitPadsImporterPreferencesUnit();
     ClearPadsTranslatorUnitState();
+    StartPadsDocIcons();
     InitPelmoraObjectManager();
     SetImporterController(new TImporterController_PADS);
     PadsLogicOptionsDialog = &RunPadsLogicTranslateDialog;
+    PadsOptionsDialogFactory = &RunPadsTranslateDialog;
+    PadsMappingEditor = &EditPadsFileMapping;
 }
 
 void Stop() {
     PadsLogicOptionsDialog = nullptr;
+    PadsOptionsDialogFactory = nullptr;
+    PadsMappingEditor = nullptr;
     SetImporterController(nullptr);
     FinalizePelmoraObjectManager();
+    StopPadsDocIcons();
     FinalizePadsImporterPreferencesUnit();
 }
 

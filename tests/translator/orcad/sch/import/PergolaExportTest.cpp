@@ -267,6 +267,42 @@ TEST_F(PergolaExport, FailuresAreReportedAndLeaveNothingBehind) {
     }
 }
 
+// A library of one part and one title block.
+void Titled(TDboDesign& d) {
+    pgtest::FillLib1(d);
+    auto* block = new TDboTitleBlockSymbol(&d);
+    block->ViewName = "TITLE";
+    auto* frame = new TDboLibLine(&d);
+    frame->LStartX = 0, frame->LStartY = 0, frame->LEndX = 400, frame->LEndY = 0;
+    block->Graphics.Add(frame);
+    d.AddSymbol(block);
+}
+
+TEST_F(PergolaExport, AGraphicalSymbolGoesOutAsATitleBlockAndNotAsAPart) {
+    const std::string olb = quorin_.Work() + "Titled.OLB";
+    pgtest::SaveLibrary(olb, Titled);
+    const std::string library = Import(olb, quorin_.Work() + "first/");
+    ASSERT_TRUE(Contains(quorin_.Dump(library), "LibReference=\"TITLE\"")) << quorin_.Dump(library);
+    const std::string target = quorin_.Work() + "Titled2.OLB";
+    const pgtest::Outcome run = quorin_.Run({"export", library, "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    EXPECT_EQ(design.GetComponentCount(), 1);
+    EXPECT_FALSE(design.FindComponent("TITLE"));
+    ASSERT_EQ(design.GetSymbolCount(), 1);
+    EXPECT_EQ(design.GetSymbol(0)->ViewName, "TITLE");
+    EXPECT_EQ(design.GetSymbol(0)->ID, 64);
+    ASSERT_EQ(design.GetSymbolDirectory().GetCount(), 1);
+    EXPECT_EQ(design.GetSymbolDirectory().Get(0)->SymbolID, 64);
+    // A symbol keeps the component's origin: the line starts there and is 400 long.
+    ASSERT_EQ(design.GetSymbol(0)->Graphics.GetCount(), 1);
+    auto* line = dynamic_cast<TDboLine*>(design.GetSymbol(0)->Graphics.GetGraphic(0));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->LEndX - line->LStartX, 400);
+    EXPECT_EQ(design.GetSymbol(0)->Right, 400);
+}
+
 TEST_F(PergolaExport, HelpNamesTheCommand) {
     const pgtest::Outcome run = quorin_.Run({"--help"});
     EXPECT_TRUE(Contains(run.out, "export DOC --to FILE")) << run.out;

@@ -113,6 +113,66 @@ std::string OleListing(const std::string& path) {
     return out;
 }
 
+// The element names of a compound file, one a line ("/" after a storage),
+// then the entries of its three directories as "stream: name type".
+std::string OleShape(const std::string& path) {
+    const std::string script =
+        "import olefile,struct,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1])\n"
+        "for e in o.listdir(streams=True,storages=True):\n"
+        "    n='/'.join(e)\n"
+        "    print(n+('/' if o.get_type(n)==olefile.STGTY_STORAGE else ''))\n"
+        "for d in ('Packages Directory','Cells Directory','Parts Directory'):\n"
+        "    b=o.openstream(d).read()\n"
+        "    count=struct.unpack_from('<H',b,4)[0]\n"
+        "    at=6\n"
+        "    for i in range(count):\n"
+        "        n=struct.unpack_from('<H',b,at)[0]\n"
+        "        name=b[at+2:at+2+n].decode('latin-1')\n"
+        "        at+=3+n\n"
+        "        t=struct.unpack_from('<H',b,at)[0]\n"
+        "        at+=22\n"
+        "        print('%s: %s %d'%(d,name,t))\n";
+    const std::string scriptFile = path + ".shape.py";
+    std::ofstream(scriptFile) << script;
+    std::string out;
+    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
+    }
+    fs::remove(scriptFile);
+    return out;
+}
+
+// After the real OOP files: package "<name>", prefix "U", one drawing object.
+void OopLike(TDboDesign& d, const std::string& name, TDboGraphicInstance* graphic) {
+    TDboLibComponent* c = pgtest::AddComponent(d, name, "U", {name}, {name});
+    pgtest::ViewOf(*c).Graphics.Add(graphic);
+}
+void Oop0000(TDboDesign& d) {
+    auto* line = new TDboLibLine(&d);
+    line->LStartX = 10, line->LStartY = 20, line->LEndX = 20, line->LEndY = 40;
+    OopLike(d, "0000", line);
+}
+void Oop0001(TDboDesign& d) {
+    auto* text = new TDboLibCommentText(&d);
+    text->BoundBoxLeft = 28, text->BoundBoxTop = 20, text->BoundBoxRight = 118, text->BoundBoxBott = 42;
+    text->FontID = pgtest::AddFont(d, "Courier New", 9);
+    text->Txt = "Example text\r\nwith line break!";
+    OopLike(d, "0001", text);
+}
+void Oop0002(TDboDesign& d) {
+    auto* box = new TDboLibBox(&d);
+    box->UpperLeftX = 20, box->UpperLeftY = 12, box->LowerRightX = 30, box->LowerRightY = 62;
+    OopLike(d, "0002", box);
+}
+void Oop0003(TDboDesign& d) {
+    auto* e = new TDboLibEllipse(&d);
+    e->BoundBoxLeft = 10, e->BoundBoxTop = 20, e->BoundBoxRight = 40, e->BoundBoxBott = 30;
+    OopLike(d, "0003", e);
+}
+
 class PergolaExport : public ::testing::Test {
 protected:
     std::string Import(const std::string& file, const std::string& out) {
@@ -301,6 +361,33 @@ TEST_F(PergolaExport, AGraphicalSymbolGoesOutAsATitleBlockAndNotAsAPart) {
     ASSERT_TRUE(line);
     EXPECT_EQ(line->LEndX - line->LStartX, 400);
     EXPECT_EQ(design.GetSymbol(0)->Right, 400);
+}
+
+// The written library has the elements and directory entries of the real
+// files; the newer version of the real files adds "NetBundleMapData".
+TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
+    const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
+    if (!fs::exists(realdata + "OOP_0000.OLB")) GTEST_SKIP() << "no real files in " << realdata;
+    const struct {
+        const char* name;
+        void (*fill)(TDboDesign&);
+    } cases[] = {{"0000", Oop0000}, {"0001", Oop0001}, {"0002", Oop0002}, {"0003", Oop0003}};
+    for (const auto& c : cases) {
+        const std::string stem = std::string("OOP_") + c.name;
+        const std::string olb = quorin_.Work() + stem + ".OLB";
+        pgtest::SaveLibrary(olb, c.fill);
+        const std::string library = Import(olb, quorin_.Work() + "in/");
+        const std::string target = quorin_.Work() + "out/" + stem + ".OLB";
+        fs::create_directories(quorin_.Work() + "out");
+        const pgtest::Outcome run = quorin_.Run({"export", library, "--to", target});
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        const std::string real = OleShape(realdata + stem + ".OLB");
+        const std::string ours = OleShape(target);
+        EXPECT_EQ(ours, std::regex_replace(real, std::regex("NetBundleMapData\n"), "")) << c.name;
+        const std::string entries = std::string("Packages Directory: ") + c.name + " 31\nCells Directory: " +
+                                    c.name + " 6\nParts Directory: " + c.name + ".Normal 24\n";
+        EXPECT_TRUE(Contains(ours, entries)) << ours;
+    }
 }
 
 TEST_F(PergolaExport, HelpNamesTheCommand) {

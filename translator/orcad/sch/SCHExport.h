@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ComBase.h"
@@ -170,6 +171,26 @@ protected:
 private:
     ComPtr<ISch_Component> FComponent;
     TDboLibSymbol* FSymbol;
+};
+
+// Draws an IEEE symbol of the kind (1..34; others draw nothing) at the host
+// location with library polylines and arcs appended to graphics; points go
+// through toX and toY, then turn about the converted location.
+void DrawIeeeSymbol(TDboDesign* design, TDboGraphicInstanceList& graphics, int kind, TLocation at, int orientation,
+                    const std::function<int32_t(int32_t)>& toX, const std::function<int32_t(int32_t)>& toY);
+
+// The IEEE symbols of a component's current part and display mode, drawn
+// into a view's graphics in the coordinates of the exporter of that view (so
+// they move with the body's other graphics).
+class TSCHIeeeExporter : public TSCHCommonExporter {
+public:
+    TSCHIeeeExporter(TDboDesign* design, TDboGraphicInstanceList& graphics, ISch_BasicContainer* hostObject,
+                     TSCHCommonExporter* coordinates);
+    void Export() override;
+
+private:
+    TDboGraphicInstanceList& FGraphics;
+    TSCHCommonExporter* FCoordinates;
 };
 
 // The letter of part p (1 A, 2 B, ...); raises past Z.

@@ -113,6 +113,7 @@ void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
 void TSCHCommonLibraryExporter::ExportView(TDboLibBaseView& view) {
     SetViewBox(view);
     ExportGraphics(view.Graphics);
+    TSCHIeeeExporter(FDesign, view.Graphics, FHostObject.get(), this).Export();
     ExportPins(view.Pins);
     auto* libView = dynamic_cast<TDboLibView*>(&view);
     ISch_Component* component = CurrentComponent();
@@ -178,12 +179,13 @@ void TSCHLibraryExporter::Export() {
                 OleCheck(component->GetState_Alias(i, alias));
                 FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
             }
-            std::unique_ptr<TSCHExporter> exporter;
+            std::unique_ptr<TSCHCommonExporter> exporter;
             if (IsSymbol(component.get()))
                 exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component.get()),
                                                                        component.get(), FLibrary.get());
             else
                 exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component.get(), FLibrary.get());
+            exporter->SetExportHollowRectangles(FExportHollowRectangles);
             exporter->Export();
         }
     } catch (...) {

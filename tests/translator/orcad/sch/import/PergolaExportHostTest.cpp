@@ -1,0 +1,223 @@
+// The library exporter on a host's schematic server: host libraries built
+// object by object, exported into a record design in memory.
+#include <gtest/gtest.h>
+
+#include "FontTableManager.h"
+#include "PergolaTestHelper.h"
+#include "RT_DocumentUtils.h"
+#include "Rt_Schematic.h"
+#include "SCHExport.h"
+#include "SchUtil.h"
+
+namespace {
+
+using fwtest::Fetch;
+
+constexpr int32_t kMil = 10000;
+
+std::vector<std::pair<int, int>> Vertices(TDboGraphicInstance* g) {
+    std::vector<std::pair<int, int>> points;
+    auto* line = dynamic_cast<TDboPolyLine*>(g);
+    if (!line) return points;
+    for (int i = 0; i < line->Vertices.GetCount(); ++i)
+        points.push_back({line->Vertices.GetVertex(i)->X, line->Vertices.GetVertex(i)->Y});
+    return points;
+}
+
+TEST(PergolaIeeeSymbols, ShapesAreDrawnAtTheLocationAndTurned) {
+    TDboDesign design("ieee.OLB");
+    auto toX = [](int32_t x) { return x / 100000; };
+    auto toY = [](int32_t y) { return -(y / 100000); };
+    using Points = std::vector<std::pair<int, int>>;
+    const struct {
+        int kind;
+        TLocation at;
+        int orientation;
+        Points points;
+    } cases[] = {
+        {11, {1000000, 2000000}, 0, {{10, -20}, {18, -24}, {10, -28}, {10, -20}}},
+        {11, {1000000, 2000000}, 1, {{10, -20}, {6, -28}, {2, -20}, {10, -20}}},
+        // Not multiples of a record unit: truncated before the turn.
+        {17, {1099999, -50000}, 0, {{10, -5}, {22, 0}}},
+        {33, {0, 0}, 0, {{0, 0}, {-6, -2}, {-6, 2}}},
+    };
+    for (const auto& c : cases) {
+        TDboGraphicInstanceList list(&design);
+        DrawIeeeSymbol(&design, list, c.kind, c.at, c.orientation, toX, toY);
+        ASSERT_EQ(list.GetCount(), 1) << c.kind;
+        EXPECT_EQ(list.GetGraphic(0)->ID, 45);
+        EXPECT_EQ(Vertices(list.GetGraphic(0)), c.points) << c.kind << " turned " << c.orientation;
+    }
+    for (int kind : {0, 35, -1}) {
+        TDboGraphicInstanceList list(&design);
+        DrawIeeeSymbol(&design, list, kind, {0, 0}, 0, toX, toY);
+        EXPECT_EQ(list.GetCount(), 0) << kind;
+    }
+    // A circle in two arcs with one box; the second starts at 181 degrees.
+    TDboGraphicInstanceList circle(&design);
+    DrawIeeeSymbol(&design, circle, 1, {0, 0}, 0, toX, toY);
+    ASSERT_EQ(circle.GetCount(), 2);
+    auto* a = dynamic_cast<TDboArc*>(circle.GetGraphic(0));
+    auto* b = dynamic_cast<TDboArc*>(circle.GetGraphic(1));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->ID, 42);
+    EXPECT_EQ((std::vector<int>{a->BoundBoxLeft, a->BoundBoxTop, a->BoundBoxRight, a->BoundBoxBott}),
+              (std::vector<int>{b->BoundBoxLeft, b->BoundBoxTop, b->BoundBoxRight, b->BoundBoxBott}));
+    EXPECT_EQ(a->BoundBoxRight - a->BoundBoxLeft, 6);
+    EXPECT_EQ(a->AStartX, 3);
+    EXPECT_EQ(b->AStartX, -2);  // 3 cos 181 = -2.9995, truncated
+}
+
+class PergolaExportOnHost : public pgtest::SchHost {
+protected:
+    void SetUp() override {
+        pgtest::SchHost::SetUp();
+        InitFontTableManager();
+        FontTableManager().Clear();
+        ComPtr<IServerDocument> made;
+        path_ = work_ + "parts.SchLib";
+        OpenOrCreateDocument(path_, "SCHLIB", "BINARY", made, true);
+        library_ = Fetch<ISch_Document>(
+                       [&](ISch_Document*& d) { return server_->GetSchDocumentByPath(AnsiToWide(path_), d); })
+                       .as<ISch_Lib>();
+        ASSERT_TRUE(library_);
+        DeleteComponentFromLibrary(library_.get(), "Component_1");
+    }
+    void TearDown() override {
+        library_ = nullptr;
+        pgtest::SchHost::TearDown();
+    }
+    ComPtr<ISch_Component> Component(const char* name) { return CreateLibraryComponent(library_.get(), name); }
+    template <class T>
+    ComPtr<T> Add(ISch_Component* component, int32_t kind) {
+        ComPtr<T> object = Make<T>(kind);
+        EXPECT_TRUE(object) << kind;
+        component->AddSchObject(object.get());
+        return object;
+    }
+    std::unique_ptr<TDboDesign> Export(bool hollowRectangles = true) {
+        auto design = std::make_unique<TDboDesign>(work_ + "out.OLB");
+        TSCHLibraryExporter exporter(design.get(), path_);
+        EXPECT_TRUE(exporter.HasLibrary());
+        exporter.SetExportHollowRectangles(hollowRectangles);
+        exporter.Export();
+        return design;
+    }
+    static TDboLibView* Normal(TDboDesign& d, const char* name) {
+        TDboLibComponent* c = d.FindComponent(name);
+        return c && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount() ? c->Packages.Get(0)->Views.GetView(0)
+                                                                                  : nullptr;
+    }
+
+    std::string path_;
+    ComPtr<ISch_Lib> library_;
+};
+
+TEST_F(PergolaExportOnHost, DrawingObjectsBecomeTheirRecords) {
+    ComPtr<ISch_Component> c = Component("SHAPES");
+    auto arc = Add<ISch_Arc>(c.get(), eSchArc);
+    arc->SetState_Location({0, 0});
+    arc->SetState_Radius(100 * kMil);
+    arc->SetState_StartAngle(10);
+    arc->SetState_EndAngle(370);
+    auto pie = Add<ISch_Pie>(c.get(), eSchPie);
+    pie->SetState_Location({0, 0});
+    pie->SetState_Radius(100 * kMil);
+    pie->SetState_StartAngle(0);
+    pie->SetState_EndAngle(90);
+    pie->SetState_IsSolid(true);
+    auto solid = Add<ISch_Rectangle>(c.get(), eSchRectangle);
+    solid->SetState_Location({0, -100 * kMil});
+    solid->SetState_Corner({100 * kMil, 0});
+    solid->SetState_IsSolid(true);
+    solid->SetState_AreaColor(0xFFFFFF);
+    auto rounded = Add<ISch_RoundRectangle>(c.get(), eSchRoundRectangle);
+    rounded->SetState_Location({0, -100 * kMil});
+    rounded->SetState_Corner({100 * kMil, 0});
+    rounded->SetState_IsSolid(true);
+
+    for (bool hollow : {true, false}) {
+        std::unique_ptr<TDboDesign> d = Export(hollow);
+        TDboLibView* view = Normal(*d, "SHAPES");
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->Graphics.GetCount(), 4);
+        // An arc of a full turn is an ellipse.
+        auto* ellipse = dynamic_cast<TDboEllipse*>(view->Graphics.GetGraphic(0));
+        ASSERT_TRUE(ellipse);
+        EXPECT_EQ(ellipse->ID, 43);
+        EXPECT_EQ(ellipse->BoundBoxRight - ellipse->BoundBoxLeft, 20);
+        auto* filled = dynamic_cast<TDboFilledGraphic*>(view->Graphics.GetGraphic(1));
+        ASSERT_TRUE(filled);
+        EXPECT_EQ(filled->Vertices.GetCount(), 33);
+        EXPECT_EQ(filled->FillStyle, 0);
+        auto* box = dynamic_cast<TDboBox*>(view->Graphics.GetGraphic(2));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->FillStyle, hollow ? 1 : 0) << hollow;
+        EXPECT_EQ(box->GetColor(), 47);
+        auto* round = dynamic_cast<TDboBox*>(view->Graphics.GetGraphic(3));
+        ASSERT_TRUE(round);
+        EXPECT_EQ(round->FillStyle, 0) << hollow;
+    }
+}
+
+TEST_F(PergolaExportOnHost, TheBodyIsPlacedFromItsTopLeftCornerWithItsIeeeSymbols) {
+    ComPtr<ISch_Component> c = Component("BODY");
+    auto line = Add<ISch_Line>(c.get(), eSchLine);
+    line->SetState_Location({-100 * kMil, -50 * kMil});
+    line->SetState_Corner({300 * kMil, 150 * kMil});
+    auto symbol = Add<ISch_Symbol>(c.get(), eSchIeeeSymbol);
+    symbol->SetState_Symbol(11);
+    symbol->SetState_Location({0, 50 * kMil});
+    std::unique_ptr<TDboDesign> d = Export();
+    TDboLibView* view = Normal(*d, "BODY");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Right, 40);
+    EXPECT_EQ(view->Bottom, 20);
+    ASSERT_EQ(view->Graphics.GetCount(), 2);
+    auto* l = dynamic_cast<TDboLine*>(view->Graphics.GetGraphic(0));
+    ASSERT_TRUE(l);
+    EXPECT_EQ((std::vector<int>{l->LStartX, l->LStartY, l->LEndX, l->LEndY}), (std::vector<int>{0, 20, 40, 0}));
+    // The IEEE symbol moves with the body: (0, 50 mil) is 10 right of and 10 below its top-left corner.
+    EXPECT_EQ(Vertices(view->Graphics.GetGraphic(1)),
+              (std::vector<std::pair<int, int>>{{10, 10}, {18, 6}, {10, 2}, {10, 10}}));
+}
+
+TEST_F(PergolaExportOnHost, SymbolsModesAndParts) {
+    ComPtr<ISch_Component> power = Component("VCC_ARROW");
+    AddComponentParameter(power.get(), "IsSymbol", "true");
+    AddComponentParameter(power.get(), "SymbolType", "33");
+    ComPtr<ISch_Component> title = Component("TITLE");
+    AddComponentParameter(title.get(), "IsSymbol", "True");
+    ComPtr<ISch_Component> modes = Component("MODES");
+    modes->SetState_DisplayModeCount(3);
+    ComPtr<ISch_Component> quad = Component("QUAD");
+    for (int i = 0; i < 3; ++i) AddComponentPart(quad.get());
+    quad->SetState_CurrentPartID(1);
+    std::unique_ptr<TDboDesign> d = Export();
+    ASSERT_EQ(d->GetSymbolCount(), 2);
+    EXPECT_EQ(d->GetSymbol(0)->ViewName, "VCC_ARROW");
+    EXPECT_EQ(d->GetSymbol(0)->ID, 33);
+    EXPECT_EQ(d->GetSymbol(1)->ViewName, "TITLE");
+    EXPECT_EQ(d->GetSymbol(1)->ID, 64);
+    EXPECT_FALSE(d->FindComponent("VCC_ARROW"));
+    TDboLibComponent* m = d->FindComponent("MODES");
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->Packages.Get(0)->Views.GetCount(), 2);
+    EXPECT_EQ(m->Packages.Get(0)->Views.GetView(0)->ViewName, "MODES.Normal");
+    EXPECT_EQ(m->Packages.Get(0)->Views.GetView(1)->ViewName, "MODES.Convert");
+    TDboLibComponent* q = d->FindComponent("QUAD");
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->Packages.GetCount(), 4);
+    EXPECT_EQ(q->Packages.Get(3)->Name, "QUADD");
+    EXPECT_EQ(q->PartInfo->Parts.Get(3)->PartNumber, "D");
+}
+
+TEST_F(PergolaExportOnHost, MoreThanTwentySixPartsAreRefused) {
+    ComPtr<ISch_Component> many = Component("MANY");
+    for (int i = 0; i < 26; ++i) AddComponentPart(many.get());
+    auto design = std::make_unique<TDboDesign>(work_ + "out.OLB");
+    TSCHLibraryExporter exporter(design.get(), path_);
+    EXPECT_THROW(exporter.Export(), Exception);
+}
+
+}  // namespace

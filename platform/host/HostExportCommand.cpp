@@ -57,6 +57,7 @@ int RunExportCommand(const std::vector<std::string>& args, const HostConfig& con
         err << "quorin: cannot start the host: " << e.what() << '\n';
         return 1;
     }
+    const size_t messagesBefore = h->Messages().size();
     const std::string source = std::filesystem::absolute(document).string();
     const std::string file = std::filesystem::absolute(target).string();
     int exitCode = 1;
@@ -88,7 +89,7 @@ int RunExportCommand(const std::vector<std::string>& args, const HostConfig& con
             err << '\n';
         }
     }
-    for (const std::string& m : h->Messages()) err << "Host: " << m << '\n';
+    for (size_t i = messagesBefore; i < h->Messages().size(); ++i) err << "Host: " << h->Messages()[i] << '\n';
     if (opened_document) h->Client()->CloseDocument(opened_document.get());
     opened_document = nullptr;
     if (module) FreeLibrary(module);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ComBase.h"
@@ -191,6 +192,64 @@ public:
 private:
     TDboGraphicInstanceList& FGraphics;
     TSCHCommonExporter* FCoordinates;
+};
+
+class TPageNameManager;
+struct IDocument;
+struct IProject;
+
+// One host schematic sheet into one page record.
+class TSCHSheetExporter : public TSCHCommonExporter {
+public:
+    TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames, ISch_Document* sheet);
+    void Export() override;
+    int32_t ToX(int32_t x) override { return (x - FMargin) / 100000; }
+    int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
+    TDboPage* Page() const { return FPage; }
+    ISch_Document* Sheet() const { return FSheet.get(); }
+
+    // Gives every junction, pin and multiple connection on a segment of the
+    // wire a vertex of its own (up to 50 vertices).
+    void SplitWire(ISch_Polyline* wire);
+    void ExportWire(ISch_Polyline* wire, bool bus);
+    bool HasJunctionAt(TLocation at);
+    static bool PointOnSegment(int32_t x, int32_t y, const TDboWireBus& segment, bool withEnds);
+
+private:
+    void SetPageSize();
+    template <class F>
+    void ForEach(int32_t kind, F&& f);
+    std::vector<TLocation> MultipleConnections();
+    bool HasConnectionAt(TLocation at);
+    void AttachNetLabels(TDboWireBus& segment);
+    TDboPort* ExportPort(ISch_Port* port);
+    TDboPower* ExportPower(ISch_PowerObject* power);
+    TDboOffPage* ExportOffPage(ISch_CrossSheetConnector* connector);
+    TDboPart* ExportPart(ISch_Component* component);
+    TDboTitleBlock* ExportTitleBlock(ISch_Component* component);
+    TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
+    void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
+                       bool add);
+    void AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
+                         ISch_Label* text, TLocation owner);
+
+    TDboPage* FPage;
+    ComPtr<ISch_Document> FSheet;
+    int32_t FMargin = 0;
+    int32_t FYOffset = 0;
+};
+
+// A host project as a design: one view of one page per schematic sheet.
+class TSCHProjectExporter : public TSCHExporter {
+public:
+    TSCHProjectExporter(TDboDesign* design, IProject* project);
+    ~TSCHProjectExporter() override;
+    void Export() override;
+
+private:
+    ComPtr<IProject> FProject;
+    std::unique_ptr<TPageNameManager> FPageNames;
+    std::vector<std::unique_ptr<TSCHSheetExporter>> FSheets;
 };
 
 // The letter of part p (1 A, 2 B, ...); raises past Z.

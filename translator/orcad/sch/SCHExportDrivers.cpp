@@ -6,6 +6,7 @@
 #include "FontTableManager.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
 #include "Rt_Param.h"
 #include "Rt_Schematic.h"
 #include "SCHExport.h"
@@ -80,6 +81,27 @@ void SaveLibraryAsOLB(const AnsiString& sourceFileName, const AnsiString& fileNa
     SaveBeside(design, temporary, fileName);
 }
 
+void SaveProjectAsDSN(const AnsiString& projectFileName, const AnsiString& fileName) {
+    CheckTarget(fileName);
+    if (!SameText(ExtractFileExt(fileName), ".DSN")) throw Exception("A project is saved as a .DSN file: " + fileName);
+    if (!GetSchServer()) throw Exception("The schematic server is not running");
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!workspace) throw Exception("No workspace");
+    ComPtr<IProject> project = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFocusedProject(p); });
+    if (!project && !projectFileName.empty()) {
+        IProject* raw = nullptr;
+        if (SUCCEEDED(workspace->OpenProjectByPath(AnsiToWide(projectFileName), 0, raw)))
+            project = ComPtr<IProject>::attach(raw);
+    }
+    if (!project) throw Exception("No project is open to be saved (" + projectFileName + " is not a project)");
+    const AnsiString temporary = FreshSiblingName(fileName);
+    FontTableManager().Clear();
+    TDboDesign design(temporary);
+    TSCHProjectExporter exporter(&design, project.get());
+    exporter.Export();
+    SaveBeside(design, temporary, fileName);
+}
+
 int OrCad71Save(const char* parameters, AnsiString& reason) {
     reason.clear();
     try {
@@ -94,7 +116,7 @@ int OrCad71Save(const char* parameters, AnsiString& reason) {
             if (fileType == "LIB") {
                 SaveLibraryAsOLB(project.empty() ? fileName : project, fileName);
             } else if (fileType == "DSN") {
-                throw Exception("Saving a project as a design (.DSN) is not available yet");
+                SaveProjectAsDSN(project, fileName);
             } else {
                 throw Exception("Unknown file type " + fileType);
             }

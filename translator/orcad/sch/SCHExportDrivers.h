@@ -10,6 +10,11 @@
 // there before. Raises with the reason on any failure.
 void SaveLibraryAsOLB(const AnsiString& sourceFileName, const AnsiString& fileName);
 
+// Writes the focused host project (else the project of that file, opened
+// and focused) as a design, one view and page per schematic sheet; written
+// beside the target and renamed onto it like the library.
+void SaveProjectAsDSN(const AnsiString& projectFileName, const AnsiString& fileName);
+
 // The saver convention: "ProjectFileName=...|FileName=...|FileType=LIB" (or
 // "DSN"). Answers 0 only when the file was written; any failure answers 1,
 // hands its reason to the host's error information and into reason.

@@ -317,7 +317,7 @@ TEST_F(PergolaExport, FailuresAreReportedAndLeaveNothingBehind) {
         {library, folder + "missing/X.OLB", "does not exist"},
         {library, folder + std::string(260, 'n') + ".OLB", "longer than 255"},
         {notALibrary, folder + "Text.OLB", "is not open as a schematic library"},
-        {library, folder + "Design.DSN", "not available"},
+        {library, folder + "Design.DSN", "project"},
     };
     for (const auto& c : cases) {
         const pgtest::Outcome run = quorin_.Run({"export", c.source, "--to", c.target});

@@ -1,0 +1,125 @@
+// The save of a host project as a Capture design through `quorin export`:
+// a design made by the record model is imported into a host project, that
+// project is written as a design and imported again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "PergolaTestHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pgtest::Contains;
+using pgtest::Count;
+
+TDboWire* AddWire(TDboDesign& d, TDboPage& page, int x1, int y1, int x2, int y2, uint8_t junction = 0) {
+    auto* wire = new TDboWire(&d);
+    wire->StartX = x1, wire->StartY = y1, wire->EndX = x2, wire->EndY = y2, wire->Junction = junction;
+    page.WiresAndBuses.Add(wire);
+    return wire;
+}
+
+TDboPage* AddPage(TDboDesign& d, TDboViewDirEntry& view, const std::string& name) {
+    auto* page = new TDboPage(&d);
+    page->PageName = name;
+    view.Schematics.AddPage(page);
+    return page;
+}
+
+// Two pages: "A" with a T of wires and its junction, a wire with a net
+// name, a bus with an entry and a bus name, and a port; "B" one wire.
+void Sheets(TDboDesign& d) {
+    auto* view = new TDboViewDirEntry(&d);
+    view->Name = view->Schematics.ViewName = "SCHEMATIC1";
+    d.AddView(view);
+    TDboPage& a = *AddPage(d, *view, "A");
+    AddWire(d, a, 10, 30, 30, 30, 2);
+    AddWire(d, a, 30, 30, 50, 30);
+    AddWire(d, a, 30, 10, 30, 30);
+    TDboWire* named = AddWire(d, a, 10, 60, 90, 60);
+    auto* label = named->Aliases.AddNew();
+    label->LocationX = 40, label->LocationY = 60, label->Name = "SIG";
+    auto* bus = new TDboBus(&d);
+    bus->StartX = 10, bus->StartY = 100, bus->EndX = 100, bus->EndY = 100;
+    auto* busName = bus->Aliases.AddNew();
+    busName->LocationX = 60, busName->LocationY = 100, busName->Name = "D[0..7]";
+    a.WiresAndBuses.Add(bus);
+    auto* entry = new TDboBusEntry(&d);
+    entry->StartX = 40, entry->StartY = 100, entry->EndX = 50, entry->EndY = 110;
+    a.BusEntries.Add(entry);
+    TDboPage& b = *AddPage(d, *view, "B");
+    AddWire(d, b, 10, 10, 90, 10);
+}
+
+// The lines of a sheet's dump that name one kind of object, in order,
+// without colours and fonts: host colours go through the record's table of
+// 47 colours, and a font's stored height is written with 95 and read with 72
+// points per inch, so both change on the way round.
+std::vector<std::string> Lines(const std::string& dump, const std::string& kind) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = dump.find("\n" + kind + " ", at)) != std::string::npos) {
+        const size_t end = dump.find('\n', at + 1);
+        std::string line = dump.substr(at + 1, end - at - 1);
+        line = std::regex_replace(line, std::regex("Color=0x[0-9A-F]+ "), "");
+        line = std::regex_replace(line, std::regex("FontId=[0-9]+ \\([^)]*\\) "), "");
+        lines.push_back(line);
+        at = end;
+    }
+    return lines;
+}
+
+class PergolaExportDesign : public ::testing::Test {
+protected:
+    // Imports the file; the folder of its project.
+    std::string Import(const std::string& file, const std::string& out) {
+        const pgtest::Outcome run = quorin_.Run({"import", file, "--out", out});
+        EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+        return out + "Imported " + fs::path(file).stem().string() + ".PrjPcb/";
+    }
+    pgtest::Quorin quorin_;
+};
+
+TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    const std::string target = quorin_.Work() + "out/Amp2.DSN";
+    fs::create_directories(quorin_.Work() + "out");
+    const pgtest::Outcome run = quorin_.Run({"export", first + "Amp.PrjPcb", "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_EQ(run.out, "Wrote " + target + "\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(quorin_.Work() + "out")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Amp2.DSN"});
+
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    EXPECT_TRUE(design.IsValid());
+    EXPECT_TRUE(design.GetLib()->IsDesign());
+    EXPECT_EQ(design.GetLib()->GetVersion(), 0x10001);
+    ASSERT_EQ(design.GetViewCount(), 2);
+    EXPECT_EQ(design.GetView(0)->Name, "A.SchDoc");
+    EXPECT_EQ(design.GetView(1)->Name, "B.SchDoc");
+    EXPECT_EQ(design.GetLib()->RootViewName, "A.SchDoc");
+    ASSERT_EQ(design.GetView(0)->Schematics.Pages.GetCount(), 1);
+    TDboPage* a = design.GetView(0)->Schematics.Pages.Get(0);
+    EXPECT_EQ(a->PageName, "A.SchDoc");
+    EXPECT_EQ(a->BusEntries.GetCount(), 1);
+
+    const std::string second = Import(target, quorin_.Work() + "second/");
+    for (const char* sheet : {"A.SchDoc", "B.SchDoc"}) {
+        const std::string before = quorin_.Dump(first + sheet), after = quorin_.Dump(second + sheet);
+        for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction"})
+            EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
+    }
+    // The bus is cut where its entry meets it: every connection on a segment becomes a vertex.
+    const std::vector<std::string> buses = Lines(quorin_.Dump(second + "A.SchDoc"), "Bus");
+    ASSERT_EQ(buses.size(), 2u);
+    EXPECT_TRUE(Contains(buses[0], "Vertices=[(200mil,6100mil) (500mil,6100mil)]")) << buses[0];
+    EXPECT_TRUE(Contains(buses[1], "Vertices=[(500mil,6100mil) (1100mil,6100mil)]")) << buses[1];
+}
+
+}  // namespace

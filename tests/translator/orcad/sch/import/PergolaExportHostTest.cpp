@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FontTableManager.h"
+#include "PageNameManager.h"
 #include "PergolaTestHelper.h"
 #include "RT_DocumentUtils.h"
 #include "Rt_Schematic.h"
@@ -218,6 +219,135 @@ TEST_F(PergolaExportOnHost, MoreThanTwentySixPartsAreRefused) {
     auto design = std::make_unique<TDboDesign>(work_ + "out.OLB");
     TSCHLibraryExporter exporter(design.get(), path_);
     EXPECT_THROW(exporter.Export(), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+class PergolaSheetExportOnHost : public pgtest::SchHost {
+protected:
+    void SetUp() override {
+        pgtest::SchHost::SetUp();
+        InitFontTableManager();
+        ComPtr<IServerDocument> made;
+        const std::string path = work_ + "sheet.SchDoc";
+        OpenOrCreateDocument(path, "SCH", "BINARY", made, true);
+        sheet_ = Fetch<ISch_Document>(
+            [&](ISch_Document*& d) { return server_->GetSchDocumentByPath(AnsiToWide(path), d); });
+        ASSERT_TRUE(sheet_);
+    }
+    void TearDown() override {
+        sheet_ = nullptr;
+        pgtest::SchHost::TearDown();
+    }
+    template <class T>
+    ComPtr<T> Add(int32_t kind) {
+        ComPtr<T> object = Make<T>(kind);
+        EXPECT_TRUE(object) << kind;
+        sheet_->AddSchObject(object.get());
+        return object;
+    }
+    ComPtr<ISch_Wire> Wire(const std::vector<TLocation>& points) {
+        auto wire = Add<ISch_Wire>(eSchWire);
+        wire->SetState_VerticesCount(static_cast<int32_t>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]);
+        return wire;
+    }
+    // The page the sheet becomes (owned by the design's view).
+    TDboPage& Export(TDboDesign& design) {
+        auto* page = new TDboPage(&design);
+        auto* view = new TDboViewDirEntry(&design);
+        view->Schematics.AddPage(page);
+        design.AddView(view);
+        TSCHSheetExporter(&design, page, names_, sheet_.get()).Export();
+        return *page;
+    }
+    // A record point of the page in host units.
+    static TLocation Host(TDboPage& page, int x, int y) {
+        return {x * 100000 + page.GridHorWidth * 10000, ((page.Height - page.GridVertWidth) / 10 - y) * 100000};
+    }
+
+    ComPtr<ISch_Document> sheet_;
+    TPageNameManager names_;
+};
+
+TEST_F(PergolaSheetExportOnHost, AWireThroughAJunctionIsCutThere) {
+    // The page geometry comes from the sheet: an export of the empty sheet gives it.
+    TDboDesign design("sheet.DSN");
+    TDboPage& empty = Export(design);
+    const TLocation a = Host(empty, 10, 30), mid = Host(empty, 30, 30), b = Host(empty, 50, 30);
+    Wire({a, b});
+    auto junction = Add<ISch_Junction>(eSchJunction);
+    junction->SetState_Location(mid);
+    TDboDesign second("sheet2.DSN");
+    TDboPage& page = Export(second);
+    EXPECT_EQ(page.PageName, "sheet.SchDoc");
+    ASSERT_EQ(page.WiresAndBuses.GetCount(), 2);
+    TDboWireBus* left = page.WiresAndBuses.GetWireBus(0);
+    TDboWireBus* right = page.WiresAndBuses.GetWireBus(1);
+    EXPECT_EQ((std::vector<int>{left->StartX, left->StartY, left->EndX, left->EndY}),
+              (std::vector<int>{10, 30, 30, 30}));
+    EXPECT_EQ((std::vector<int>{right->StartX, right->StartY, right->EndX, right->EndY}),
+              (std::vector<int>{30, 30, 50, 30}));
+    EXPECT_EQ(left->Junction, 0x02);
+    EXPECT_EQ(right->Junction, 0x01);
+    EXPECT_EQ(left->NetName, -1);
+    EXPECT_EQ(page.WireNets.GetCount(), 1);
+}
+
+TEST_F(PergolaSheetExportOnHost, AWireOfFiftyVerticesIsNotCutFurther) {
+    TDboDesign design("sheet.DSN");
+    TDboPage& geometry = Export(design);
+    std::vector<TLocation> points;
+    for (int i = 0; i < 50; ++i) points.push_back(Host(geometry, 10 + 10 * i, (i % 2) ? 40 : 20));
+    Wire(points);
+    auto junction = Add<ISch_Junction>(eSchJunction);
+    junction->SetState_Location(Host(geometry, 15, 30));  // mid-way on the first segment
+    TDboDesign second("sheet2.DSN");
+    EXPECT_EQ(Export(second).WiresAndBuses.GetCount(), 49);
+}
+
+TEST_F(PergolaSheetExportOnHost, PortsTitleBlocksAndPowerTakeTheirSymbols) {
+    TDboDesign design("sheet.DSN");
+    TDboPage& geometry = Export(design);
+    const TLocation at = Host(geometry, 100, 100);
+    auto port = Add<ISch_Port>(eSchPort);
+    port->SetState_Name(u"IN");
+    port->SetState_Style(4);
+    port->SetState_Width(200000);
+    port->SetState_Location(at);
+    port->SetState_IOType(1);
+    Wire({at, {at.X, at.Y - 1000000}});
+    auto power = Add<ISch_PowerObject>(eSchPowerObject);
+    power->SetState_Style(6);
+    power->SetState_Text(u"GND");
+    power->SetState_Location(Host(geometry, 200, 200));
+    ComPtr<ISch_Component> title = Make<ISch_Component>(eSchComponent);
+    title->SetState_LibReference(u"TITLE");
+    title->SetState_ComponentKind(2);
+    title->SetState_Location(Host(geometry, 300, 300));
+    sheet_->AddSchObject(title.get());
+    TDboDesign second("sheet2.DSN");
+    TDboPage& page = Export(second);
+    ASSERT_EQ(page.Ports.GetCount(), 1);
+    TDboPort* p = page.Ports.Get(0);
+    EXPECT_EQ(p->SymName, "PORTNO-L");
+    EXPECT_EQ(p->GetRotation(), 1);
+    EXPECT_EQ(p->LocationX, 100 - 10);
+    EXPECT_EQ(p->LocationY, 100 - 32);
+    EXPECT_EQ(p->GetName(), "IN");
+    EXPECT_EQ(p->PortType, 2);
+    // No symbol library: the power object keeps its symbol name alone.
+    ASSERT_EQ(page.Powers.GetCount(), 1);
+    EXPECT_EQ(page.Powers.Get(0)->SymName, "GND_EARTH");
+    EXPECT_EQ(page.PartsAndBlocks.GetCount(), 0);
+    ASSERT_EQ(page.TitleBlocks.GetCount(), 1);
+    EXPECT_EQ(page.TitleBlocks.Get(0)->SymName, "TITLE");
+    EXPECT_EQ(page.TitleBlocks.Get(0)->Height, 200);
+    EXPECT_EQ(page.TitleBlocks.Get(0)->Width, 400);
+    EXPECT_EQ(page.TitleBlocks.Get(0)->LocationX, 300);
+    EXPECT_EQ(page.TitleBlocks.Get(0)->LocationY, 300);
 }
 
 }  // namespace

@@ -130,9 +130,12 @@ public:
 
     static bool IsSymbol(ISch_Component* component);
     static int GetSymbolType(ISch_Component* component);
+    // Only the components whose library reference the filter takes.
+    void SetFilter(std::function<bool(const AnsiString&)> filter) { FFilter = std::move(filter); }
 
 private:
     ComPtr<ISch_Lib> FLibrary;
+    std::function<bool(const AnsiString&)> FFilter;
 };
 
 class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
@@ -237,6 +240,21 @@ private:
     ComPtr<ISch_Document> FSheet;
     int32_t FMargin = 0;
     int32_t FYOffset = 0;
+};
+
+// The library content a project's sheets use, put into the design so that
+// parts, power objects, ports and connectors find their views: the
+// components placed on the project's sheets, taken from the project's
+// schematic libraries, and the symbol library "OrCAD-CAPSYM.SchLib" of the
+// host's templates.
+class TSCHCacheExporter : public TSCHExporter {
+public:
+    TSCHCacheExporter(TDboDesign* design, IProject* project);
+    ~TSCHCacheExporter() override;
+    void Export() override;
+
+private:
+    ComPtr<IProject> FProject;
 };
 
 // A host project as a design: one view of one page per schematic sheet.

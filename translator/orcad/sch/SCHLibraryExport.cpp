@@ -170,8 +170,9 @@ void TSCHLibraryExporter::Export() {
     OleCheck(FLibrary->TransactionBegin());
     try {
         for (auto& component : LibraryComponents(FLibrary.get())) {
-            OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
             const AnsiString reference = LibReference(component.get());
+            if (FFilter && !FFilter(reference)) continue;
+            OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
             int32_t aliases = 0;
             OleCheck(component->GetState_AliasCount(aliases));
             for (int32_t i = 0; i < aliases; ++i) {
@@ -211,6 +212,7 @@ void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32
 }
 
 void TSCHLibraryComponentExporter::SetViewBox(TDboLibBaseView& view) {
+    view.HostMinX = FMinX, view.HostMinY = FMinY, view.HostMaxX = FMaxX, view.HostMaxY = FMaxY;
     view.Left = 0;
     view.Top = 0;
     view.Right = static_cast<int16_t>(std::llabs(int64_t{FMaxX} - FMinX) / 100000);

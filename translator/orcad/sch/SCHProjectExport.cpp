@@ -3,7 +3,9 @@
 #include "PageNameManager.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_Runtime.h"
 #include "RT_Workspace.h"
+#include "WinFiles.h"
 #include "Rt_Schematic.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
@@ -25,12 +27,96 @@ ComPtr<ISch_Document> OpenSchDocument(const AnsiString& path) {
     if (ComPtr<ISch_Document> open = find()) return open;
     if (ComPtr<IClient> client = GetClient()) {
         IServerDocument* raw = nullptr;
-        if (SUCCEEDED(client->OpenDocument(u"SCH", AnsiToWide(path), raw))) ComPtr<IServerDocument>::attach(raw);
+        if (SUCCEEDED(client->OpenDocument(WideString(), AnsiToWide(path), raw))) ComPtr<IServerDocument>::attach(raw);
     }
     return find();
 }
 
+std::vector<ComPtr<IDocument>> Documents(IProject* project, const char* kind) {
+    std::vector<ComPtr<IDocument>> list;
+    int32_t count = 0;
+    OleCheck(project->GetDocumentCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> d = ComFetch<IDocument>([&](IDocument*& x) { return project->GetDocument(i, x); });
+        WideString k;
+        if (d) OleCheck(d->GetDocumentKind(k));
+        if (d && SameText(A(k), kind)) list.push_back(d);
+    }
+    return list;
+}
+
+AnsiString FullPath(IDocument* document) {
+    WideString path;
+    OleCheck(document->GetFullPath(path));
+    return A(path);
+}
+
+// The library references of the components placed on the sheet.
+void PlacedReferences(ISch_Document* sheet, std::vector<AnsiString>& names) {
+    ISch_Iterator* raw = nullptr;
+    OleCheck(sheet->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchComponent})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            WideString ref;
+            if (auto c = o.as<ISch_Component>()) OleCheck(c->GetState_LibReference(ref));
+            if (!ref.empty()) names.push_back(A(ref));
+        }
+    } catch (...) {
+        sheet->SchIterator_Destroy(it.get());
+        throw;
+    }
+    sheet->SchIterator_Destroy(it.get());
+}
+
+bool Contains(const std::vector<AnsiString>& names, const AnsiString& name) {
+    for (const AnsiString& n : names)
+        if (SameText(n, name)) return true;
+    return false;
+}
+
 }  // namespace
+
+TSCHCacheExporter::TSCHCacheExporter(TDboDesign* design, IProject* project)
+    : TSCHExporter(design), FProject(project) {}
+
+TSCHCacheExporter::~TSCHCacheExporter() = default;
+
+void TSCHCacheExporter::Export() {
+    std::vector<AnsiString> placed;
+    for (auto& d : Documents(FProject.get(), "SCH"))
+        if (ComPtr<ISch_Document> sheet = OpenSchDocument(FullPath(d.get())); sheet && !sheet.as<ISch_Lib>())
+            PlacedReferences(sheet.get(), placed);
+    auto wanted = [&](const AnsiString& name) {
+        return Contains(placed, name) && !FDesign->FindComponent(name) && !FDesign->FindView(name, AnsiString());
+    };
+    for (auto& d : Documents(FProject.get(), "SCHLIB")) {
+        TSCHLibraryExporter exporter(FDesign, FullPath(d.get()));
+        if (!exporter.HasLibrary()) {
+            if (!OpenSchDocument(FullPath(d.get()))) continue;
+            TSCHLibraryExporter opened(FDesign, FullPath(d.get()));
+            opened.SetFilter(wanted);
+            opened.Export();
+            continue;
+        }
+        exporter.SetFilter(wanted);
+        exporter.Export();
+    }
+    // The power, port and off-page symbols.
+    const AnsiString symbols = IncludeTrailingPathDelimiter(GetSystemFolder()) + "Templates/OrCAD-CAPSYM.SchLib";
+    if (!FileExists(symbols) || !OpenSchDocument(symbols)) {
+        ShowInformationMessage("The symbol library " + symbols + " cannot be opened; power objects, ports and "
+                               "off-page connectors keep only their symbol names.",
+                               "Information");
+        return;
+    }
+    TSCHLibraryExporter capsym(FDesign, symbols);
+    capsym.SetFilter([&](const AnsiString& name) { return !FDesign->FindView(name, AnsiString()); });
+    capsym.Export();
+}
 
 TSCHProjectExporter::TSCHProjectExporter(TDboDesign* design, IProject* project)
     : TSCHExporter(design), FProject(project), FPageNames(std::make_unique<TPageNameManager>()) {}
@@ -43,6 +129,7 @@ void TSCHProjectExporter::Export() {
     OleCheck(FProject->GetDocumentCount(count));
     if (count == 0) return;
     FontTableManager().Reset();
+    TSCHCacheExporter(FDesign, FProject.get()).Export();
     CompileWorkspaceProject();
     for (int32_t i = 0; i < count; ++i) {
         ComPtr<IDocument> document =

@@ -454,9 +454,9 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
         if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount())
             view = c->Packages.Get(0)->Views.GetView(0);
     }
-    // The view's box in host units: its size from its origin at the top left.
-    const int32_t w = view ? view->Right * 100000 : 0, h = view ? view->Bottom * 100000 : 0;
-    const int32_t minX = 0, maxY = 0;
+    // The view's host body box (empty without a view).
+    const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
+    const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;
     int rotation = 0;
     int32_t dx = 0, dy = 0;
     switch (orientation & 3) {

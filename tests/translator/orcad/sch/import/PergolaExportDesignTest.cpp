@@ -29,8 +29,10 @@ TDboPage* AddPage(TDboDesign& d, TDboViewDirEntry& view, const std::string& name
 }
 
 // Two pages: "A" with a T of wires and its junction, a wire with a net
-// name, a bus with an entry and a bus name, and a port; "B" one wire.
+// name, a bus with an entry and a bus name, and the resistor R1 of the
+// library; "B" one wire.
 void Sheets(TDboDesign& d) {
+    pgtest::FillLib1(d);
     auto* view = new TDboViewDirEntry(&d);
     view->Name = view->Schematics.ViewName = "SCHEMATIC1";
     d.AddView(view);
@@ -49,6 +51,11 @@ void Sheets(TDboDesign& d) {
     auto* entry = new TDboBusEntry(&d);
     entry->StartX = 40, entry->StartY = 100, entry->EndX = 50, entry->EndY = 110;
     a.BusEntries.Add(entry);
+    auto* part = new TDboPart(&d);
+    part->SrcPkg = "RES", part->ViewName = "RES.Normal";
+    part->SetDesignator("R1"), part->SetValue("10k");
+    part->LocationX = 200, part->LocationY = 200;
+    a.PartsAndBlocks.Add(part);
     TDboPage& b = *AddPage(d, *view, "B");
     AddWire(d, b, 10, 10, 90, 10);
 }
@@ -108,11 +115,22 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     TDboPage* a = design.GetView(0)->Schematics.Pages.Get(0);
     EXPECT_EQ(a->PageName, "A.SchDoc");
     EXPECT_EQ(a->BusEntries.GetCount(), 1);
+    ASSERT_EQ(a->PartsAndBlocks.GetCount(), 1);
+    auto* part = dynamic_cast<TDboPart*>(a->PartsAndBlocks.GetItem(0));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->ViewName, "RES.Normal");
+    EXPECT_EQ(part->GetDesignator(), "R1");
+    EXPECT_EQ(part->PinProps.GetCount(), 2);
+    // The design's cache holds the resistor the sheet uses.
+    EXPECT_TRUE(design.FindComponent("RES"));
 
     const std::string second = Import(target, quorin_.Work() + "second/");
     for (const char* sheet : {"A.SchDoc", "B.SchDoc"}) {
-        const std::string before = quorin_.Dump(first + sheet), after = quorin_.Dump(second + sheet);
-        for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction"})
+        // The imported library is named after the design file.
+        const std::string before = quorin_.Dump(first + sheet),
+                          after = std::regex_replace(quorin_.Dump(second + sheet), std::regex("Amp2_Library"),
+                                                     "Amp_Library");
+        for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction", "Component", "  Pin", "  Designator", "  Parameter"})
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
     }
     // The bus is cut where its entry meets it: every connection on a segment becomes a vertex.

@@ -51,6 +51,13 @@ void Sheets(TDboDesign& d) {
     auto* entry = new TDboBusEntry(&d);
     entry->StartX = 40, entry->StartY = 100, entry->EndX = 50, entry->EndY = 110;
     a.BusEntries.Add(entry);
+    auto* earth = new TDboPowerSymbol(&d);
+    earth->ViewName = "GND_EARTH", earth->Right = 10, earth->Bottom = 14;
+    pgtest::AddPin(d, *earth, "GND", 5, 0, 5, 0);
+    d.AddSymbol(earth);
+    auto* ground = new TDboPower(&d);
+    ground->SymName = "GND_EARTH", ground->SetName("GND"), ground->LocationX = 300, ground->LocationY = 300;
+    a.Powers.Add(ground);
     auto* part = new TDboPart(&d);
     part->SrcPkg = "RES", part->ViewName = "RES.Normal";
     part->SetDesignator("R1"), part->SetValue("10k");
@@ -90,6 +97,10 @@ protected:
 };
 
 TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
+    // The host's templates hold the symbol library.
+    const std::string templates = fs::path(quorin_.Work()).parent_path().parent_path().string() + "/install/System/Templates/";
+    fs::create_directories(templates);
+    fs::copy_file(PERGOLA_SYMBOL_LIBRARY, templates + "OrCAD-CAPSYM.SchLib");
     const std::string dsn = quorin_.Work() + "Amp.DSN";
     pgtest::SaveLibrary(dsn, Sheets);
     const std::string first = Import(dsn, quorin_.Work() + "first/");
@@ -123,6 +134,10 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     EXPECT_EQ(part->PinProps.GetCount(), 2);
     // The design's cache holds the resistor the sheet uses.
     EXPECT_TRUE(design.FindComponent("RES"));
+    ASSERT_EQ(a->Powers.GetCount(), 1);
+    EXPECT_EQ(a->Powers.Get(0)->SymName, "GND_EARTH");
+    EXPECT_EQ(a->Powers.Get(0)->GetName(), "GND");
+    EXPECT_TRUE(design.FindView("GND_EARTH", ""));
 
     const std::string second = Import(target, quorin_.Work() + "second/");
     for (const char* sheet : {"A.SchDoc", "B.SchDoc"}) {
@@ -130,7 +145,8 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
         const std::string before = quorin_.Dump(first + sheet),
                           after = std::regex_replace(quorin_.Dump(second + sheet), std::regex("Amp2_Library"),
                                                      "Amp_Library");
-        for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction", "Component", "  Pin", "  Designator", "  Parameter"})
+        for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction", "Component", "  Pin", "  Designator", "  Parameter",
+                                 "PowerObject"})
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
     }
     // The bus is cut where its entry meets it: every connection on a segment becomes a vertex.

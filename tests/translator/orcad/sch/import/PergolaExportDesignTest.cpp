@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "PergolaTestHelper.h"
@@ -154,6 +155,39 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     ASSERT_EQ(buses.size(), 2u);
     EXPECT_TRUE(Contains(buses[0], "Vertices=[(200mil,6100mil) (500mil,6100mil)]")) << buses[0];
     EXPECT_TRUE(Contains(buses[1], "Vertices=[(500mil,6100mil) (1100mil,6100mil)]")) << buses[1];
+}
+
+TEST_F(PergolaExportDesign, WithoutTheSymbolLibraryTheDesignIsStillWritten) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    const std::string target = quorin_.Work() + "Bare.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", first + "Amp.PrjPcb", "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    TDboPage* a = design.GetView(0)->Schematics.Pages.Get(0);
+    ASSERT_EQ(a->Powers.GetCount(), 1);
+    EXPECT_EQ(a->Powers.Get(0)->SymName, "GND_EARTH");
+    EXPECT_FALSE(design.FindView("GND_EARTH", ""));
+    // The parts still find their views in the project's library.
+    EXPECT_TRUE(design.FindComponent("RES"));
+}
+
+TEST_F(PergolaExportDesign, AProjectWithoutDocumentsGivesAnEmptyDesign) {
+    const std::string project = quorin_.Work() + "Empty.PrjPcb";
+    std::ofstream(project) << "{\n  \"format\": \"QuorinProject\",\n  \"version\": 1,\n  \"kind\": \"PCBPROJECT\",\n"
+                              "  \"documents\": [],\n  \"generated\": []\n}\n";
+    const std::string target = quorin_.Work() + "Empty.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    EXPECT_TRUE(design.IsValid());
+    EXPECT_TRUE(design.GetLib()->IsDesign());
+    EXPECT_EQ(design.GetViewCount(), 0);
+    EXPECT_EQ(design.GetComponentCount(), 0);
+    EXPECT_EQ(design.GetSymbolCount(), 0);
 }
 
 }  // namespace

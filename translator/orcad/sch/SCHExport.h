@@ -223,6 +223,7 @@ private:
     template <class F>
     void ForEach(int32_t kind, F&& f);
     std::vector<TLocation> MultipleConnections();
+    void TakeConnections();
     bool HasConnectionAt(TLocation at);
     void AttachNetLabels(TDboWireBus& segment);
     TDboPort* ExportPort(ISch_Port* port);
@@ -238,6 +239,9 @@ private:
 
     TDboPage* FPage;
     ComPtr<ISch_Document> FSheet;
+    // The sheet's junctions and multiple connections, taken once per export.
+    std::vector<TLocation> FJunctions, FConnections;
+    bool FConnectionsTaken = false;
     int32_t FMargin = 0;
     int32_t FYOffset = 0;
 };

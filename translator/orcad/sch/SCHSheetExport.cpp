@@ -89,6 +89,7 @@ void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
 
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
+    FConnectionsTaken = false;
     ExportGraphics(FPage->Graphics);
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
         if (auto e = ComPtr<ISch_BasicContainer>(o).as<ISch_BusEntry>()) FPage->BusEntries.Add(ExportBusEntry(e.get()));
@@ -150,15 +151,25 @@ std::vector<TLocation> TSCHSheetExporter::MultipleConnections() {
     return points;
 }
 
-bool TSCHSheetExporter::HasJunctionAt(TLocation at) {
-    bool found = false;
+void TSCHSheetExporter::TakeConnections() {
+    if (FConnectionsTaken) return;
+    FJunctions.clear();
     ForEach(eSchJunction, [&](ISch_BasicContainer* o) {
         TLocation l;
-        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) OleCheck(g->GetState_Location(l));
-        found = found || l == at;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+            OleCheck(g->GetState_Location(l));
+            FJunctions.push_back(l);
+        }
     });
-    if (found) return true;
-    for (const TLocation& p : MultipleConnections())
+    FConnections = MultipleConnections();
+    FConnectionsTaken = true;
+}
+
+bool TSCHSheetExporter::HasJunctionAt(TLocation at) {
+    TakeConnections();
+    for (const TLocation& p : FJunctions)
+        if (p == at) return true;
+    for (const TLocation& p : FConnections)
         if (p == at) return true;
     return false;
 }
@@ -220,7 +231,8 @@ void TSCHSheetExporter::SplitWire(ISch_Polyline* wire) {
         OleCheck(g->GetState_Location(l));
         if (l.X >= box.Left && l.X <= box.Right && l.Y >= box.Bottom && l.Y <= box.Top) points.push_back(l);
     }
-    for (const TLocation& p : MultipleConnections()) points.push_back(p);
+    TakeConnections();
+    for (const TLocation& p : FConnections) points.push_back(p);
     std::sort(points.begin(), points.end(),
               [](const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
     points.erase(std::unique(points.begin(), points.end()), points.end());

@@ -231,6 +231,11 @@ private:
     TDboOffPage* ExportOffPage(ISch_CrossSheetConnector* connector);
     TDboPart* ExportPart(ISch_Component* component);
     TDboTitleBlock* ExportTitleBlock(ISch_Component* component);
+    TDboHierarchicalBlock* ExportSheetSymbol(ISch_SheetSymbol* symbol);
+    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height);
+    // Whether a host object of kind 33 lies at the record point, turned back
+    // into host units.
+    bool HasNoErcAt(int x, int y);
     TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
     void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
                        bool add);
@@ -238,6 +243,7 @@ private:
                          ISch_Label* text, TLocation owner);
 
     TDboPage* FPage;
+    TPageNameManager& FPageNames;
     ComPtr<ISch_Document> FSheet;
     // The sheet's junctions and multiple connections, taken once per export.
     std::vector<TLocation> FJunctions, FConnections;

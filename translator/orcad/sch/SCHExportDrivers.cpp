@@ -96,6 +96,8 @@ void SaveProjectAsDSN(const AnsiString& projectFileName, const AnsiString& fileN
     if (!project) throw Exception("No project is open to be saved (" + projectFileName + " is not a project)");
     const AnsiString temporary = FreshSiblingName(fileName);
     FontTableManager().Clear();
+    ResetGraphicIDs();
+    ResetPartSearchIndexes();
     TDboDesign design(temporary);
     TSCHProjectExporter exporter(&design, project.get());
     exporter.Export();

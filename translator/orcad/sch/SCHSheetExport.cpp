@@ -52,7 +52,7 @@ AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, c
 
 TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames,
                                      ISch_Document* sheet)
-    : TSCHCommonExporter(design, sheet), FPage(page), FSheet(sheet) {
+    : TSCHCommonExporter(design, sheet), FPage(page), FPageNames(pageNames), FSheet(sheet) {
     if (!FSheet) return;
     WideString path;
     OleCheck(FSheet->GetState_DocumentName(path));
@@ -109,6 +109,10 @@ void TSCHSheetExporter::Export() {
     });
     ForEach(eSchPort, [&](ISch_BasicContainer* o) {
         if (auto p = ComPtr<ISch_BasicContainer>(o).as<ISch_Port>()) FPage->Ports.Add(ExportPort(p.get()));
+    });
+    ForEach(eSchSheetSymbol, [&](ISch_BasicContainer* o) {
+        if (auto s = ComPtr<ISch_BasicContainer>(o).as<ISch_SheetSymbol>())
+            FPage->PartsAndBlocks.Add(ExportSheetSymbol(s.get()));
     });
     ForEach(eSchComponent, [&](ISch_BasicContainer* o) {
         auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
@@ -544,6 +548,7 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
             }
             props->LocationX = static_cast<int16_t>(x);
             props->LocationY = static_cast<int16_t>(y);
+            if (HasNoErcAt(x, y)) props->PinNumber = static_cast<int16_t>(-props->PinNumber);
             r->PinProps.Add(props.release());
         }
     }
@@ -564,4 +569,103 @@ TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
     r->Width = 400;
     ExportParameters(*r, component, at);
     return r.release();
+}
+
+bool TSCHSheetExporter::HasNoErcAt(int x, int y) {
+    const TLocation host{x * 100000 + FMargin, (FYOffset - y) * 100000};
+    bool found = false;
+    ForEach(eSchNoErc, [&](ISch_BasicContainer* o) {
+        TLocation at;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) OleCheck(g->GetState_Location(at));
+        found = found || at == host;
+    });
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Sheet symbols
+
+TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* symbol) {
+    auto r = std::make_unique<TDboHierarchicalBlock>(FDesign);
+    TLocation at;
+    int32_t xs = 0, ys = 0;
+    OleCheck(symbol->GetState_Location(at));
+    OleCheck(symbol->GetState_XSize(xs));
+    OleCheck(symbol->GetState_YSize(ys));
+    if (auto file = ComFetch<ISch_SheetFileName>([&](ISch_SheetFileName*& f) { return symbol->GetState_SheetFileName(f); })) {
+        WideString text;
+        bool hidden = false;
+        OleCheck(file->GetState_Text(text));
+        OleCheck(file->GetState_IsHidden(hidden));
+        // The block names the page its sub-sheet becomes.
+        const AnsiString name = ExtractFileName(A(text));
+        r->SetImplementation(FPageNames.GetDocumentName(AnsiString(), name));
+        if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
+    }
+    if (auto name = ComFetch<ISch_SheetName>([&](ISch_SheetName*& n) { return symbol->GetState_SheetName(n); })) {
+        WideString text;
+        bool hidden = false;
+        OleCheck(name->GetState_Text(text));
+        OleCheck(name->GetState_IsHidden(hidden));
+        r->SetName(A(text));
+        if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
+    }
+    r->LocationX = static_cast<int16_t>(ToX(at.X));
+    r->LocationY = static_cast<int16_t>(ToY(at.Y));
+    r->Width = static_cast<int16_t>(ToSize(xs));
+    r->Height = static_cast<int16_t>(ToSize(ys));
+    ISch_Iterator* raw = nullptr;
+    OleCheck(symbol->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    std::vector<ComPtr<ISch_SheetEntry>> entries;
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchSheetEntry})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); }))
+            if (auto e = o.as<ISch_SheetEntry>()) entries.push_back(e);
+    } catch (...) {
+        symbol->SchIterator_Destroy(it.get());
+        throw;
+    }
+    symbol->SchIterator_Destroy(it.get());
+    for (auto& entry : entries) {
+        TDboPin* pin = ExportSheetEntry(entry.get(), xs, ys);
+        r->Pins.Add(pin);
+        std::unique_ptr<TDboPinProps> props;
+        if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
+        else props = std::make_unique<TDboPinPropsBus>(FDesign);
+        props->PinNumber = static_cast<int16_t>(r->Pins.GetCount());
+        TLocation l;
+        OleCheck(entry->GetState_Location(l));
+        props->LocationX = static_cast<int16_t>(ToX(l.X));
+        props->LocationY = static_cast<int16_t>(ToY(l.Y));
+        r->PinProps.Add(props.release());
+    }
+    return r.release();
+}
+
+TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height) {
+    WideString name;
+    int32_t side = 0, distance = 0, io = 0;
+    OleCheck(entry->GetState_Name(name));
+    OleCheck(entry->GetState_Side(side));
+    OleCheck(entry->GetState_DistanceFromTop(distance));
+    OleCheck(entry->GetState_IOType(io));
+    std::unique_ptr<TDboPin> pin;
+    if (A(name).find("..") != AnsiString::npos) pin = std::make_unique<TDboPinBus>(FDesign);
+    else pin = std::make_unique<TDboPinScalar>(FDesign);
+    pin->PinName = A(name);
+    int32_t x = 0, y = 0;
+    switch (side) {
+    case 0: x = 0, y = distance; break;
+    case 1: x = width, y = distance; break;
+    case 2: x = distance, y = 0; break;
+    default: x = distance, y = height; break;
+    }
+    pin->OffsetX = pin->EndX = ToSize(x);
+    pin->OffsetY = pin->EndY = ToSize(y);
+    pin->SetAttribute20(true);
+    pin->PinType = MapPortType(io);
+    return pin.release();
 }

@@ -64,8 +64,19 @@ void Sheets(TDboDesign& d) {
     part->SetDesignator("R1"), part->SetValue("10k");
     part->LocationX = 200, part->LocationY = 200;
     a.PartsAndBlocks.Add(part);
+    auto* block = new TDboHierarchicalBlock(&d);
+    block->SetName("SUB"), block->SetImplementation("CHILD");
+    block->LocationX = 400, block->LocationY = 100, block->Width = 60, block->Height = 40;
+    auto* entryPin = new TDboPinScalar(&d);
+    entryPin->PinName = "IN", entryPin->OffsetX = entryPin->EndX = 0, entryPin->OffsetY = entryPin->EndY = 10;
+    block->Pins.Add(entryPin);
+    a.PartsAndBlocks.Add(block);
     TDboPage& b = *AddPage(d, *view, "B");
     AddWire(d, b, 10, 10, 90, 10);
+    auto* child = new TDboViewDirEntry(&d);
+    child->Name = child->Schematics.ViewName = "CHILD";
+    d.AddView(child);
+    AddWire(d, *AddPage(d, *child, "C"), 20, 20, 80, 20);
 }
 
 // The lines of a sheet's dump that name one kind of object, in order,
@@ -119,7 +130,7 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     EXPECT_TRUE(design.IsValid());
     EXPECT_TRUE(design.GetLib()->IsDesign());
     EXPECT_EQ(design.GetLib()->GetVersion(), 0x10001);
-    ASSERT_EQ(design.GetViewCount(), 2);
+    ASSERT_EQ(design.GetViewCount(), 3);
     EXPECT_EQ(design.GetView(0)->Name, "A.SchDoc");
     EXPECT_EQ(design.GetView(1)->Name, "B.SchDoc");
     EXPECT_EQ(design.GetLib()->RootViewName, "A.SchDoc");
@@ -127,9 +138,16 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     TDboPage* a = design.GetView(0)->Schematics.Pages.Get(0);
     EXPECT_EQ(a->PageName, "A.SchDoc");
     EXPECT_EQ(a->BusEntries.GetCount(), 1);
-    ASSERT_EQ(a->PartsAndBlocks.GetCount(), 1);
+    ASSERT_EQ(a->PartsAndBlocks.GetCount(), 2);
     auto* part = dynamic_cast<TDboPart*>(a->PartsAndBlocks.GetItem(0));
     ASSERT_TRUE(part);
+    // The sheet symbol comes after the parts and names the page of its sheet.
+    auto* block = dynamic_cast<TDboHierarchicalBlock*>(a->PartsAndBlocks.GetItem(1));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->GetName(), "SUB");
+    EXPECT_EQ(block->GetImplementation(), "C.SchDoc");
+    EXPECT_EQ(block->Pins.GetCount(), 1);
+    EXPECT_EQ(block->PinProps.GetCount(), 1);
     EXPECT_EQ(part->ViewName, "RES.Normal");
     EXPECT_EQ(part->GetDesignator(), "R1");
     EXPECT_EQ(part->PinProps.GetCount(), 2);
@@ -141,20 +159,43 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     EXPECT_TRUE(design.FindView("GND_EARTH", ""));
 
     const std::string second = Import(target, quorin_.Work() + "second/");
-    for (const char* sheet : {"A.SchDoc", "B.SchDoc"}) {
+    for (const char* sheet : {"A.SchDoc", "B.SchDoc", "C.SchDoc"}) {
         // The imported library is named after the design file.
         const std::string before = quorin_.Dump(first + sheet),
                           after = std::regex_replace(quorin_.Dump(second + sheet), std::regex("Amp2_Library"),
                                                      "Amp_Library");
         for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Junction", "Component", "  Pin", "  Designator", "  Parameter",
-                                 "PowerObject"})
+                                 "PowerObject", "SheetSymbol", "  SheetEntry", "  SheetName", "  SheetFileName"})
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
     }
+    // The comparison covers objects of every kind the first sheet holds.
+    const std::string a1 = quorin_.Dump(first + "A.SchDoc");
+    for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Component", "  Pin", "PowerObject", "SheetSymbol",
+                             "  SheetEntry"})
+        EXPECT_FALSE(Lines(a1, kind).empty()) << kind << "\n" << a1;
     // The bus is cut where its entry meets it: every connection on a segment becomes a vertex.
     const std::vector<std::string> buses = Lines(quorin_.Dump(second + "A.SchDoc"), "Bus");
     ASSERT_EQ(buses.size(), 2u);
     EXPECT_TRUE(Contains(buses[0], "Vertices=[(200mil,6100mil) (500mil,6100mil)]")) << buses[0];
     EXPECT_TRUE(Contains(buses[1], "Vertices=[(500mil,6100mil) (1100mil,6100mil)]")) << buses[1];
+}
+
+TEST_F(PergolaExportDesign, TwoExportsOfOneProjectGiveTheSameRecords) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    auto dump = [&](const std::string& name) {
+        const std::string target = quorin_.Work() + name;
+        EXPECT_EQ(quorin_.Run({"export", first + "Amp.PrjPcb", "--to", target}).exitCode, 0u);
+        TDboDesign d(target);
+        EXPECT_TRUE(d.Load(false)) << target;
+        TDumpWriter writer;
+        d.Dump(writer);
+        return std::regex_replace(writer.Text(), std::regex("(Time[12]?|Date|lTime|hTime) = [0-9-]+"), "$1 = <t>");
+    };
+    const std::string a = dump("One.DSN"), b = dump("Two.DSN");
+    EXPECT_TRUE(Contains(a, "GR_ID") || Contains(a, "SearchIndex")) << a;
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(PergolaExportDesign, WithoutTheSymbolLibraryTheDesignIsStillWritten) {

@@ -8,6 +8,7 @@
 #include "Rt_Schematic.h"
 #include "SCHExport.h"
 #include "SysUtils.h"
+#include "WinFiles.h"
 
 namespace {
 
@@ -611,7 +612,12 @@ TDboGraphicInstance* TSCHCommonExporter::ExportImage(ISch_Image* image) {
     r->BoundBoxTop = ToY(b.Y);
     r->BoundBoxRight = ToX(b.X);
     r->BoundBoxBott = ToY(a.Y);
-    r->SetBitmap({});
+    // A bitmap file gives its picture: the file without its 14-byte header.
+    std::vector<uint8_t> dib;
+    std::string bytes;
+    if (!embedded && ReadWholeFile(A(file), bytes) && bytes.size() > 14 + 12 && bytes[0] == 'B' && bytes[1] == 'M')
+        dib.assign(bytes.begin() + 14, bytes.end());
+    r->SetBitmap(dib);
     return owner.release();
 }
 

@@ -2,6 +2,8 @@
 // object by object, exported into a record design in memory.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "FontTableManager.h"
 #include "PageNameManager.h"
 #include "PergolaTestHelper.h"
@@ -213,6 +215,55 @@ TEST_F(PergolaExportOnHost, SymbolsModesAndParts) {
     EXPECT_EQ(q->PartInfo->Parts.Get(3)->PartNumber, "D");
 }
 
+TEST_F(PergolaExportOnHost, TextsAndPicturesKeepTheirBoxes) {
+    ComPtr<ISch_Component> c = Component("TEXTS");
+    auto frame = Add<ISch_TextFrame>(c.get(), eSchTextFrame);
+    frame->SetState_Location({0, -200 * kMil});
+    frame->SetState_Corner({400 * kMil, 0});
+    frame->SetState_Text(u"A\r\nB");
+    auto label = Add<ISch_Label>(c.get(), eSchLabel);
+    label->SetState_Location({100 * kMil, -100 * kMil});
+    label->SetState_Text(u"NOTE");
+    // A 1 by 1 pixel bitmap file.
+    const std::string bmp = work_ + "dot.bmp";
+    {
+        const unsigned char file[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                                      0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 255, 0};
+        std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof file);
+    }
+    auto image = Add<ISch_Image>(c.get(), eSchImage);
+    image->SetState_Location({0, -200 * kMil});
+    image->SetState_Corner({100 * kMil, 0});
+    image->SetState_FileName(AnsiToWide(bmp));
+    auto missing = Add<ISch_Image>(c.get(), eSchImage);
+    missing->SetState_FileName(AnsiToWide(work_ + "gone.bmp"));
+    std::unique_ptr<TDboDesign> d = Export();
+    TDboLibView* view = Normal(*d, "TEXTS");
+    ASSERT_TRUE(view);
+    // The missing picture gives no record.
+    ASSERT_EQ(view->Graphics.GetCount(), 3);
+    auto* text = dynamic_cast<TDboCommentText*>(view->Graphics.GetGraphic(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->BoundBoxRight - text->BoundBoxLeft, 40);
+    EXPECT_EQ(text->BoundBoxBott - text->BoundBoxTop, 20);
+    EXPECT_EQ(text->Txt, "A\r\nB");
+    auto* note = dynamic_cast<TDboCommentText*>(view->Graphics.GetGraphic(1));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Txt, "NOTE");
+    // Right and bottom once, not doubled: the box is the label's own size.
+    TCoordRect box;
+    label->GetState_BoundingRectangle(box);
+    EXPECT_NEAR(note->BoundBoxRight - note->BoundBoxLeft, (box.Right - box.Left) / 100000, 1);
+    EXPECT_NEAR(note->BoundBoxBott - note->BoundBoxTop, (box.Top - box.Bottom) / 100000, 1);
+    EXPECT_EQ(note->TxtLocationX, note->BoundBoxLeft);
+    auto* picture = dynamic_cast<TDboBitmap*>(view->Graphics.GetGraphic(2));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->BmpLen, 44);
+    EXPECT_EQ(picture->Width, 1);
+    EXPECT_EQ(picture->Height, 1);
+}
+
 TEST_F(PergolaExportOnHost, MoreThanTwentySixPartsAreRefused) {
     ComPtr<ISch_Component> many = Component("MANY");
     for (int i = 0; i < 26; ++i) AddComponentPart(many.get());
@@ -294,6 +345,48 @@ TEST_F(PergolaSheetExportOnHost, AWireThroughAJunctionIsCutThere) {
     EXPECT_EQ(right->Junction, 0x01);
     EXPECT_EQ(left->NetName, -1);
     EXPECT_EQ(page.WireNets.GetCount(), 1);
+}
+
+TEST_F(PergolaSheetExportOnHost, APartOnItsSecondPartNamesItsViewAndReference) {
+    TDboDesign design("sheet.DSN");
+    TDboPage& geometry = Export(design);
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    c->SetState_LibReference(u"GATE");
+    c->SetState_PartCount(2);
+    c->SetState_CurrentPartID(2);
+    c->SetState_Location(Host(geometry, 100, 100));
+    sheet_->AddSchObject(c.get());
+    Fetch<ISch_Designator>([&](ISch_Designator*& d) { return c->GetState_SchDesignator(d); })->SetState_Text(u"U1");
+    Fetch<ISch_Parameter>([&](ISch_Parameter*& p) { return c->GetState_SchComment(p); })->SetState_Text(u"7400");
+    for (const char16_t* name : {u"Value", u"Tolerance"}) {
+        ComPtr<ISch_Parameter> p = Make<ISch_Parameter>(eSchParameter);
+        p->SetState_Name(name);
+        p->SetState_Text(u"x");
+        p->SetState_IsHidden(true);
+        c->AddSchObject(p.get());
+    }
+    TDboDesign second("sheet2.DSN");
+    TDboPage& page = Export(second);
+    ASSERT_EQ(page.PartsAndBlocks.GetCount(), 1);
+    auto* part = dynamic_cast<TDboPart*>(page.PartsAndBlocks.GetItem(0));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->ViewName, "GATEB.Normal");
+    EXPECT_EQ(part->SrcPkg, "GATE");
+    EXPECT_EQ(part->PartNo, 1);
+    EXPECT_EQ(part->GetDesignator(), "U1");
+    EXPECT_EQ(part->GetValue(), "7400");
+    TDboVisibleProp* reference = part->FindVisibleProperty("Part Reference");
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->GetValue(), "U1B");
+    // The comment is the part's value; the parameters "Comment" and "Value" are not exported.
+    EXPECT_TRUE(part->FindProperty("Tolerance"));
+    EXPECT_FALSE(part->FindProperty("Comment"));
+    ASSERT_TRUE(part->FindVisibleProperty("Value"));
+    EXPECT_EQ(part->FindVisibleProperty("Value")->GetValue(), "7400");
+    // Not in the design: placed from an empty box, no pin properties.
+    EXPECT_EQ(part->LocationX, 100);
+    EXPECT_EQ(part->LocationY, 100);
+    EXPECT_EQ(part->PinProps.GetCount(), 0);
 }
 
 TEST_F(PergolaSheetExportOnHost, AWireOfFiftyVerticesIsNotCutFurther) {

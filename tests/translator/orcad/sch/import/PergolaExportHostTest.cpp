@@ -189,6 +189,10 @@ TEST_F(PergolaExportOnHost, SymbolsModesAndParts) {
     ComPtr<ISch_Component> power = Component("VCC_ARROW");
     AddComponentParameter(power.get(), "IsSymbol", "true");
     AddComponentParameter(power.get(), "SymbolType", "33");
+    // A body away from the origin: the box is its own width and height.
+    auto arrow = Add<ISch_Line>(power.get(), eSchLine);
+    arrow->SetState_Location({100 * kMil, 100 * kMil});
+    arrow->SetState_Corner({300 * kMil, 200 * kMil});
     ComPtr<ISch_Component> title = Component("TITLE");
     AddComponentParameter(title.get(), "IsSymbol", "True");
     ComPtr<ISch_Component> modes = Component("MODES");
@@ -200,6 +204,8 @@ TEST_F(PergolaExportOnHost, SymbolsModesAndParts) {
     ASSERT_EQ(d->GetSymbolCount(), 2);
     EXPECT_EQ(d->GetSymbol(0)->ViewName, "VCC_ARROW");
     EXPECT_EQ(d->GetSymbol(0)->ID, 33);
+    EXPECT_EQ(d->GetSymbol(0)->Right, 20);
+    EXPECT_EQ(d->GetSymbol(0)->Bottom, 10);
     EXPECT_EQ(d->GetSymbol(1)->ViewName, "TITLE");
     EXPECT_EQ(d->GetSymbol(1)->ID, 64);
     EXPECT_FALSE(d->FindComponent("VCC_ARROW"));
@@ -387,6 +393,34 @@ TEST_F(PergolaSheetExportOnHost, APartOnItsSecondPartNamesItsViewAndReference) {
     EXPECT_EQ(part->LocationX, 100);
     EXPECT_EQ(part->LocationY, 100);
     EXPECT_EQ(part->PinProps.GetCount(), 0);
+}
+
+TEST_F(PergolaSheetExportOnHost, PinsTakeTheirPlacesOnThePartAndANoErcMarkNegatesThem) {
+    TDboDesign design("sheet.DSN");
+    TDboPage& geometry = Export(design);
+    TDboLibComponent* res = pgtest::AddComponent(design, "RES", "R", {"RES"}, {"RES"});
+    TDboLibView& view = pgtest::ViewOf(*res);
+    view.Right = 50, view.Bottom = 20;
+    view.HostMinX = 0, view.HostMaxX = 500 * kMil, view.HostMinY = -200 * kMil, view.HostMaxY = 0;
+    pgtest::AddPin(design, view, "1", 0, 10, -10, 10);
+    pgtest::AddPin(design, view, "2", 50, 10, 60, 10);
+    ComPtr<ISch_Component> c = Make<ISch_Component>(eSchComponent);
+    c->SetState_LibReference(u"RES");
+    c->SetState_Location(Host(geometry, 100, 100));
+    sheet_->AddSchObject(c.get());
+    auto mark = Add<ISch_NoERC>(eSchNoErc);
+    mark->SetState_Location(Host(geometry, 160, 110));  // the end of pin 2
+    TDboPage& page = Export(design);
+    ASSERT_EQ(page.PartsAndBlocks.GetCount(), 1);
+    auto* part = dynamic_cast<TDboPart*>(page.PartsAndBlocks.GetItem(0));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->ViewName, "RES.Normal");
+    ASSERT_EQ(part->PinProps.GetCount(), 2);
+    EXPECT_EQ(part->PinProps.GetPinProps(0)->PinNumber, 1);
+    EXPECT_EQ(part->PinProps.GetPinProps(0)->LocationX, 90);
+    EXPECT_EQ(part->PinProps.GetPinProps(0)->LocationY, 110);
+    EXPECT_EQ(part->PinProps.GetPinProps(1)->PinNumber, -2);
+    EXPECT_EQ(part->PinProps.GetPinProps(1)->LocationX, 160);
 }
 
 TEST_F(PergolaSheetExportOnHost, AWireOfFiftyVerticesIsNotCutFurther) {

@@ -204,7 +204,10 @@ struct IProject;
 // One host schematic sheet into one page record.
 class TSCHSheetExporter : public TSCHCommonExporter {
 public:
-    TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames, ISch_Document* sheet);
+    // projectDocument (may be absent) gives the sheet's nets after a compile.
+    TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames, ISch_Document* sheet,
+                      IDocument* projectDocument = nullptr);
+    ~TSCHSheetExporter() override;
     void Export() override;
     int32_t ToX(int32_t x) override { return (x - FMargin) / 100000; }
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
@@ -236,6 +239,9 @@ private:
     // Whether a host object of kind 33 lies at the record point, turned back
     // into host units.
     bool HasNoErcAt(int x, int y);
+    void ExportNetAliases();
+    // The net alias id of the net that holds the object; -1 in none.
+    int32_t FindNetId(ISch_BasicContainer* object);
     TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
     void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
                        bool add);
@@ -245,6 +251,7 @@ private:
     TDboPage* FPage;
     TPageNameManager& FPageNames;
     ComPtr<ISch_Document> FSheet;
+    ComPtr<IDocument> FProjectDocument;
     // The sheet's junctions and multiple connections, taken once per export.
     std::vector<TLocation> FJunctions, FConnections;
     bool FConnectionsTaken = false;

@@ -131,6 +131,13 @@ void TSCHProjectExporter::Export() {
     FontTableManager().Reset();
     TSCHCacheExporter(FDesign, FProject.get()).Export();
     CompileWorkspaceProject();
+    // The root view is the top-level sheet's, else the first.
+    AnsiString top;
+    if (ComPtr<IProjectHierarchy> hierarchy = FProject.as<IProjectHierarchy>()) {
+        WideString path;
+        OleCheck(hierarchy->GetTopLevelSheet(path));
+        top = A(path);
+    }
     for (int32_t i = 0; i < count; ++i) {
         ComPtr<IDocument> document =
             ComFetch<IDocument>([&](IDocument*& d) { return FProject->GetDocument(i, d); });
@@ -142,7 +149,7 @@ void TSCHProjectExporter::Export() {
         ComPtr<ISch_Document> sheet = OpenSchDocument(A(path));
         if (!sheet || sheet.as<ISch_Lib>()) continue;
         auto* page = new TDboPage(FDesign);
-        auto exporter = std::make_unique<TSCHSheetExporter>(FDesign, page, *FPageNames, sheet.get());
+        auto exporter = std::make_unique<TSCHSheetExporter>(FDesign, page, *FPageNames, sheet.get(), document.get());
         auto* view = new TDboViewDirEntry(FDesign);
         // The page-name manager makes each name unique, so two sheets of one
         // file name in different folders become two views.
@@ -150,7 +157,8 @@ void TSCHProjectExporter::Export() {
         view->Schematics.ViewName = page->PageName;
         view->Schematics.AddPage(page);
         FDesign->AddView(view);
-        if (FDesign->GetLib()->RootViewName.empty()) FDesign->GetLib()->RootViewName = view->Name;
+        if (FDesign->GetLib()->RootViewName.empty() || SameText(A(path), top))
+            FDesign->GetLib()->RootViewName = view->Name;
         FSheets.push_back(std::move(exporter));
     }
     for (auto& sheet : FSheets) sheet->Export();

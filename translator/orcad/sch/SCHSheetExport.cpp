@@ -6,6 +6,7 @@
 #include "FontTableManager.h"
 #include "PageNameManager.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
@@ -50,9 +51,15 @@ AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, c
 
 }  // namespace
 
+TSCHSheetExporter::~TSCHSheetExporter() = default;
+
 TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames,
-                                     ISch_Document* sheet)
-    : TSCHCommonExporter(design, sheet), FPage(page), FPageNames(pageNames), FSheet(sheet) {
+                                     ISch_Document* sheet, IDocument* projectDocument)
+    : TSCHCommonExporter(design, sheet),
+      FPage(page),
+      FPageNames(pageNames),
+      FSheet(sheet),
+      FProjectDocument(projectDocument) {
     if (!FSheet) return;
     WideString path;
     OleCheck(FSheet->GetState_DocumentName(path));
@@ -90,6 +97,7 @@ void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     FConnectionsTaken = false;
+    ExportNetAliases();
     ExportGraphics(FPage->Graphics);
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
         if (auto e = ComPtr<ISch_BasicContainer>(o).as<ISch_BusEntry>()) FPage->BusEntries.Add(ExportBusEntry(e.get()));
@@ -276,8 +284,7 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         else segment = std::make_unique<TDboWire>(FDesign);
         segment->StartX = ToX(a.X), segment->StartY = ToY(a.Y);
         segment->EndX = ToX(b.X), segment->EndY = ToY(b.Y);
-        // Nets are not known to this exporter: every segment is in none.
-        segment->NetName = -1;
+        segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
         if (HasJunctionAt(a)) segment->Junction |= 0x01;
@@ -668,4 +675,43 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t wid
     pin->SetAttribute20(true);
     pin->PinType = MapPortType(io);
     return pin.release();
+}
+
+// ---------------------------------------------------------------------------
+// Nets
+
+void TSCHSheetExporter::ExportNetAliases() {
+    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
+    if (!nets) return;
+    int32_t count = 0;
+    OleCheck(nets->GetNetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        WideString name;
+        OleCheck(nets->GetNetName(i, name));
+        TDboNetAlias* alias = FPage->NetAliases.AddNew();
+        alias->Alias = A(name);
+        alias->NetID = FPage->NetAliases.GetCount();
+    }
+}
+
+int32_t TSCHSheetExporter::FindNetId(ISch_BasicContainer* object) {
+    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
+    if (!nets || !object) return -1;
+    TSchObjectHandle handle = nullptr;
+    OleCheck(object->ObjectReference(handle));
+    int32_t count = 0;
+    OleCheck(nets->GetNetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t members = 0;
+        OleCheck(nets->GetNetMemberCount(i, members));
+        for (int32_t m = 0; m < members; ++m) {
+            void* member = nullptr;
+            OleCheck(nets->GetNetMember(i, m, member));
+            if (member != handle) continue;
+            WideString name;
+            OleCheck(nets->GetNetName(i, name));
+            return FPage->NetAliases.FindNetID(A(name));
+        }
+    }
+    return -1;
 }

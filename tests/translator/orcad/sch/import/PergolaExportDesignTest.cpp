@@ -138,6 +138,21 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     TDboPage* a = design.GetView(0)->Schematics.Pages.Get(0);
     EXPECT_EQ(a->PageName, "A.SchDoc");
     EXPECT_EQ(a->BusEntries.GetCount(), 1);
+    // The nets of the compiled project: the T's three wires are one unnamed
+    // net, the labelled wire is "SIG", the bus "D[0..7]".
+    const int sig = a->NetAliases.FindNetID("SIG"), bus = a->NetAliases.FindNetID("D[0..7]");
+    EXPECT_GT(sig, 0);
+    EXPECT_GT(bus, 0);
+    std::vector<int> ids;
+    for (int i = 0; i < a->WiresAndBuses.GetCount(); ++i) ids.push_back(a->WiresAndBuses.GetWireBus(i)->NetName);
+    ASSERT_EQ(ids.size(), 6u) << "three wires of the T, the labelled wire, the bus in two";
+    EXPECT_GT(ids[0], 0);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]);
+    EXPECT_NE(ids[0], sig);
+    EXPECT_EQ(ids[3], sig);
+    EXPECT_EQ(ids[4], bus);
+    EXPECT_EQ(ids[5], bus);
     ASSERT_EQ(a->PartsAndBlocks.GetCount(), 2);
     auto* part = dynamic_cast<TDboPart*>(a->PartsAndBlocks.GetItem(0));
     ASSERT_TRUE(part);
@@ -178,6 +193,37 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     ASSERT_EQ(buses.size(), 2u);
     EXPECT_TRUE(Contains(buses[0], "Vertices=[(200mil,6100mil) (500mil,6100mil)]")) << buses[0];
     EXPECT_TRUE(Contains(buses[1], "Vertices=[(500mil,6100mil) (1100mil,6100mil)]")) << buses[1];
+}
+
+// The sheet "A" first, then "B", whose sheet symbol names "A".
+void Hierarchy(TDboDesign& d) {
+    auto* child = new TDboViewDirEntry(&d);
+    child->Name = child->Schematics.ViewName = "CHILD";
+    d.AddView(child);
+    AddWire(d, *AddPage(d, *child, "A"), 20, 20, 80, 20);
+    auto* top = new TDboViewDirEntry(&d);
+    top->Name = top->Schematics.ViewName = "TOP";
+    d.AddView(top);
+    TDboPage& b = *AddPage(d, *top, "B");
+    auto* block = new TDboHierarchicalBlock(&d);
+    block->SetName("SUB"), block->SetImplementation("CHILD");
+    block->LocationX = 100, block->LocationY = 100, block->Width = 60, block->Height = 40;
+    b.PartsAndBlocks.Add(block);
+}
+
+TEST_F(PergolaExportDesign, TheTopLevelSheetGivesTheRootView) {
+    const std::string dsn = quorin_.Work() + "Tree.DSN";
+    pgtest::SaveLibrary(dsn, Hierarchy);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    const std::string target = quorin_.Work() + "Tree2.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", first + "Tree.PrjPcb", "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    ASSERT_EQ(design.GetViewCount(), 2);
+    EXPECT_EQ(design.GetView(0)->Name, "A.SchDoc");
+    EXPECT_EQ(design.GetView(1)->Name, "B.SchDoc");
+    EXPECT_EQ(design.GetLib()->RootViewName, "B.SchDoc");
 }
 
 TEST_F(PergolaExportDesign, TwoExportsOfOneProjectGiveTheSameRecords) {

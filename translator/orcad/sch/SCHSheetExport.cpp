@@ -63,7 +63,9 @@ TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNa
     if (!FSheet) return;
     WideString path;
     OleCheck(FSheet->GetState_DocumentName(path));
-    FPage->PageName = pageNames.GetDocumentName(AnsiString(), ExtractFileName(A(path)));
+    // Keyed by folder and file name: two sheets of one name in different
+    // folders get two page names.
+    FPage->PageName = pageNames.GetDocumentName(ExtractFilePath(A(path)), ExtractFileName(A(path)));
     SetPageSize();
     FYOffset = (FPage->Height - FPage->GridVertWidth) / 10;
 }
@@ -604,9 +606,13 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         bool hidden = false;
         OleCheck(file->GetState_Text(text));
         OleCheck(file->GetState_IsHidden(hidden));
-        // The block names the page its sub-sheet becomes.
+        // The block names the page its sub-sheet becomes; a file name without
+        // a folder lies beside this sheet.
+        WideString own;
+        OleCheck(FSheet->GetState_DocumentName(own));
         const AnsiString name = ExtractFileName(A(text));
-        r->SetImplementation(FPageNames.GetDocumentName(AnsiString(), name));
+        const AnsiString folder = ExtractFilePath(A(text)).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(A(text));
+        r->SetImplementation(FPageNames.GetDocumentName(folder, name));
         if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
     }
     if (auto name = ComFetch<ISch_SheetName>([&](ISch_SheetName*& n) { return symbol->GetState_SheetName(n); })) {

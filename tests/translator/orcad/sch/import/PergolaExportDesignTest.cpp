@@ -226,6 +226,29 @@ TEST_F(PergolaExportDesign, TheTopLevelSheetGivesTheRootView) {
     EXPECT_EQ(design.GetLib()->RootViewName, "B.SchDoc");
 }
 
+TEST_F(PergolaExportDesign, TwoSheetsOfOneNameInTwoFoldersGetTwoViews) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    for (const char* folder : {"x", "y"}) {
+        fs::create_directories(first + folder);
+        fs::copy_file(first + "B.SchDoc", first + folder + "/B.SchDoc");
+    }
+    const std::string project = first + "Twice.PrjPcb";
+    std::ofstream(project) << "{\n  \"format\": \"QuorinProject\",\n  \"version\": 1,\n  \"kind\": \"PCBPROJECT\",\n"
+                              "  \"documents\": [\n    { \"path\": \"x/B.SchDoc\", \"kind\": \"SCH\" },\n"
+                              "    { \"path\": \"y/B.SchDoc\", \"kind\": \"SCH\" }\n  ],\n  \"generated\": []\n}\n";
+    const std::string target = quorin_.Work() + "Twice.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    ASSERT_EQ(design.GetViewCount(), 2);
+    EXPECT_EQ(design.GetView(0)->Name, "B.SchDoc");
+    EXPECT_NE(design.GetView(1)->Name, design.GetView(0)->Name);
+    EXPECT_EQ(design.GetView(1)->Schematics.Pages.Get(0)->PageName, design.GetView(1)->Name);
+}
+
 TEST_F(PergolaExportDesign, TwoExportsOfOneProjectGiveTheSameRecords) {
     const std::string dsn = quorin_.Work() + "Amp.DSN";
     pgtest::SaveLibrary(dsn, Sheets);

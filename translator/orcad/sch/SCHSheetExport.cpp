@@ -420,8 +420,18 @@ TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
     // The power symbols turn the other way: the shift is taken off.
     PlaceOnSymbol(*r, symbol, -shift, orientation, at, false);
     if (shown && FDesign->FindView(symbol, AnsiString())) {
-        const AnsiString name = A(text);
-        r->AddVisibleProperty(name, name, 0, 0, 0, 0, 1, 0, 48);
+        // The name stands beside the symbol by its orientation.
+        TCoordRect box;
+        OleCheck(power->GetState_BoundingRectangle(box));
+        TLocation name{box.Left, at.Y};
+        switch (orientation & 3) {
+        case 0: name.X += 1500000, name.Y += 500000; break;
+        case 1: name.Y += 2000000; break;
+        case 2: name.Y += 500000; break;
+        default: name.Y -= 1000000; break;
+        }
+        const AnsiString text8 = A(text);
+        r->AddVisibleProperty(text8, text8, ToX(name.X) - r->LocationX, ToY(name.Y) - r->LocationY, 0, 0, 1, 0, 48);
     }
     return r.release();
 }

@@ -171,6 +171,8 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     ASSERT_EQ(a->Powers.GetCount(), 1);
     EXPECT_EQ(a->Powers.Get(0)->SymName, "GND_EARTH");
     EXPECT_EQ(a->Powers.Get(0)->GetName(), "GND");
+    // It shows its net name beside the symbol.
+    EXPECT_TRUE(a->Powers.Get(0)->FindVisibleProperty("GND"));
     EXPECT_TRUE(design.FindView("GND_EARTH", ""));
 
     const std::string second = Import(target, quorin_.Work() + "second/");

@@ -59,6 +59,13 @@ void Sheets(TDboDesign& d) {
     auto* ground = new TDboPower(&d);
     ground->SymName = "GND_EARTH", ground->SetName("GND"), ground->LocationX = 300, ground->LocationY = 300;
     a.Powers.Add(ground);
+    for (int rotation : {0, 1}) {
+        auto* port = new TDboPort(&d);
+        port->SymName = "PORTRIGHT-R", port->SetName(rotation ? "DOWN" : "OUT");
+        port->LocationX = static_cast<int16_t>(500 + 100 * rotation), port->LocationY = 300;
+        port->SetRotation(rotation);
+        a.Ports.Add(port);
+    }
     auto* part = new TDboPart(&d);
     part->SrcPkg = "RES", part->ViewName = "RES.Normal";
     part->SetDesignator("R1"), part->SetValue("10k");
@@ -185,9 +192,21 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
                                  "PowerObject", "SheetSymbol", "  SheetEntry", "  SheetName", "  SheetFileName"})
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
     }
+    // A horizontal port comes back in place; a vertical one keeps its name,
+    // style and type (its location moves by the record's own port offsets).
+    {
+        const std::vector<std::string> before = Lines(quorin_.Dump(first + "A.SchDoc"), "Port");
+        const std::vector<std::string> after = Lines(quorin_.Dump(second + "A.SchDoc"), "Port");
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0], before[0]);
+        EXPECT_TRUE(Contains(after[1], "Name=\"DOWN\" Width=300mil")) << after[1];
+        EXPECT_TRUE(Contains(after[1], "Style=5 IOType=2")) << after[1];
+        EXPECT_TRUE(Contains(after[1], "Location=(6200mil,")) << after[1];
+    }
     // The comparison covers objects of every kind the first sheet holds.
     const std::string a1 = quorin_.Dump(first + "A.SchDoc");
-    for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Component", "  Pin", "PowerObject", "SheetSymbol",
+    for (const char* kind : {"Wire", "BusEntry", "NetLabel", "Component", "  Pin", "PowerObject", "Port", "SheetSymbol",
                              "  SheetEntry"})
         EXPECT_FALSE(Lines(a1, kind).empty()) << kind << "\n" << a1;
     // The bus is cut where its entry meets it: every connection on a segment becomes a vertex.

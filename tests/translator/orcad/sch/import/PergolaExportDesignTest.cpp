@@ -3,6 +3,7 @@
 // project is written as a design and imported again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -104,6 +105,28 @@ std::vector<std::string> Lines(const std::string& dump, const std::string& kind)
     return lines;
 }
 
+// Every element of the compound file as python3-olefile lists it ("/" after
+// a storage), each stream read to its end.
+std::string OleElements(const std::string& path) {
+    const std::string script = path + ".py";
+    std::ofstream(script) << "import olefile,sys\n"
+                             "o=olefile.OleFileIO(sys.argv[1])\n"
+                             "for e in o.listdir(streams=True,storages=True):\n"
+                             "    n='/'.join(e)\n"
+                             "    if o.get_type(n)==olefile.STGTY_STREAM:\n"
+                             "        assert len(o.openstream(n).read())==o.get_size(n)\n"
+                             "        print(n)\n"
+                             "    else: print(n+'/')\n";
+    std::string out;
+    if (FILE* p = ::popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
+    }
+    fs::remove(script);
+    return out;
+}
+
 class PergolaExportDesign : public ::testing::Test {
 protected:
     // Imports the file; the folder of its project.
@@ -132,6 +155,10 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     for (const auto& e : fs::directory_iterator(quorin_.Work() + "out")) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"Amp2.DSN"});
 
+    const std::string elements = OleElements(target);
+    for (const char* element : {"Library\n", "Cache\n", "Views Directory\n", "Views/A.SchDoc/", "Packages/\n",
+                                "Symbols/$Types$\n", "Cells Directory\n"})
+        EXPECT_TRUE(Contains(elements, element)) << element << "\n" << elements;
     TDboDesign design(target);
     ASSERT_TRUE(design.Load(false));
     EXPECT_TRUE(design.IsValid());

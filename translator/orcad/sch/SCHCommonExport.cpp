@@ -33,7 +33,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
-WideString W(const AnsiString& s) { return AnsiToWide(s); }
 AnsiString A(const WideString& s) { return WideToAnsiString(s); }
 
 int32_t KindOf(ISch_BasicContainer* object) {

@@ -266,12 +266,14 @@ private:
 // host's templates.
 class TSCHCacheExporter : public TSCHExporter {
 public:
-    TSCHCacheExporter(TDboDesign* design, IProject* project);
+    // opened (may be absent) collects the documents the export opened.
+    TSCHCacheExporter(TDboDesign* design, IProject* project, std::vector<AnsiString>* opened = nullptr);
     ~TSCHCacheExporter() override;
     void Export() override;
 
 private:
     ComPtr<IProject> FProject;
+    std::vector<AnsiString>* FOpened;
 };
 
 // A host project as a design: one view of one page per schematic sheet.
@@ -282,7 +284,11 @@ public:
     void Export() override;
 
 private:
+    // Closes, without saving, the documents the export opened.
+    void CloseOpened();
+
     ComPtr<IProject> FProject;
+    std::vector<AnsiString> FOpened;
     std::unique_ptr<TPageNameManager> FPageNames;
     std::vector<std::unique_ptr<TSCHSheetExporter>> FSheets;
 };

@@ -16,8 +16,8 @@ namespace {
 AnsiString A(const WideString& s) { return WideToAnsiString(s); }
 
 // The schematic document open on that file, opened through the host when it
-// is not open yet; none when it does not open as one.
-ComPtr<ISch_Document> OpenSchDocument(const AnsiString& path) {
+// is not open yet (and then noted in opened); none when it does not open as one.
+ComPtr<ISch_Document> OpenSchDocument(const AnsiString& path, std::vector<AnsiString>* opened = nullptr) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;
     auto find = [&] {
@@ -27,7 +27,10 @@ ComPtr<ISch_Document> OpenSchDocument(const AnsiString& path) {
     if (ComPtr<ISch_Document> open = find()) return open;
     if (ComPtr<IClient> client = GetClient()) {
         IServerDocument* raw = nullptr;
-        if (SUCCEEDED(client->OpenDocument(WideString(), AnsiToWide(path), raw))) ComPtr<IServerDocument>::attach(raw);
+        if (SUCCEEDED(client->OpenDocument(WideString(), AnsiToWide(path), raw)) && raw) {
+            ComPtr<IServerDocument>::attach(raw);
+            if (opened) opened->push_back(path);
+        }
     }
     return find();
 }
@@ -80,15 +83,15 @@ bool Contains(const std::vector<AnsiString>& names, const AnsiString& name) {
 
 }  // namespace
 
-TSCHCacheExporter::TSCHCacheExporter(TDboDesign* design, IProject* project)
-    : TSCHExporter(design), FProject(project) {}
+TSCHCacheExporter::TSCHCacheExporter(TDboDesign* design, IProject* project, std::vector<AnsiString>* opened)
+    : TSCHExporter(design), FProject(project), FOpened(opened) {}
 
 TSCHCacheExporter::~TSCHCacheExporter() = default;
 
 void TSCHCacheExporter::Export() {
     std::vector<AnsiString> placed;
     for (auto& d : Documents(FProject.get(), "SCH"))
-        if (ComPtr<ISch_Document> sheet = OpenSchDocument(FullPath(d.get())); sheet && !sheet.as<ISch_Lib>())
+        if (ComPtr<ISch_Document> sheet = OpenSchDocument(FullPath(d.get()), FOpened); sheet && !sheet.as<ISch_Lib>())
             PlacedReferences(sheet.get(), placed);
     auto wanted = [&](const AnsiString& name) {
         return Contains(placed, name) && !FDesign->FindComponent(name) && !FDesign->FindView(name, AnsiString());
@@ -96,7 +99,7 @@ void TSCHCacheExporter::Export() {
     for (auto& d : Documents(FProject.get(), "SCHLIB")) {
         TSCHLibraryExporter exporter(FDesign, FullPath(d.get()));
         if (!exporter.HasLibrary()) {
-            if (!OpenSchDocument(FullPath(d.get()))) continue;
+            if (!OpenSchDocument(FullPath(d.get()), FOpened)) continue;
             TSCHLibraryExporter opened(FDesign, FullPath(d.get()));
             opened.SetFilter(wanted);
             opened.Export();
@@ -107,7 +110,7 @@ void TSCHCacheExporter::Export() {
     }
     // The power, port and off-page symbols.
     const AnsiString symbols = IncludeTrailingPathDelimiter(GetSystemFolder()) + "Templates/OrCAD-CAPSYM.SchLib";
-    if (!FileExists(symbols) || !OpenSchDocument(symbols)) {
+    if (!FileExists(symbols) || !OpenSchDocument(symbols, FOpened)) {
         ShowInformationMessage("The symbol library " + symbols + " cannot be opened; power objects, ports and "
                                "off-page connectors keep only their symbol names.",
                                "Information");
@@ -121,7 +124,27 @@ void TSCHCacheExporter::Export() {
 TSCHProjectExporter::TSCHProjectExporter(TDboDesign* design, IProject* project)
     : TSCHExporter(design), FProject(project), FPageNames(std::make_unique<TPageNameManager>()) {}
 
-TSCHProjectExporter::~TSCHProjectExporter() = default;
+TSCHProjectExporter::~TSCHProjectExporter() {
+    try {
+        CloseOpened();
+    } catch (...) {
+    }
+}
+
+void TSCHProjectExporter::CloseOpened() {
+    // The sheet exporters hold the sheets: they go first.
+    FSheets.clear();
+    ComPtr<IClient> client = GetClient();
+    for (const AnsiString& path : FOpened) {
+        IServerDocument* raw = nullptr;
+        if (!client || FAILED(client->GetDocumentByPath(AnsiToWide(path), raw)) || !raw) continue;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        // Nothing the export changed (wires get vertices at their connections) is kept.
+        document->SetModified(0);
+        client->CloseDocument(document.get());
+    }
+    FOpened.clear();
+}
 
 void TSCHProjectExporter::Export() {
     if (!FProject) return;
@@ -129,7 +152,7 @@ void TSCHProjectExporter::Export() {
     OleCheck(FProject->GetDocumentCount(count));
     if (count == 0) return;
     FontTableManager().Reset();
-    TSCHCacheExporter(FDesign, FProject.get()).Export();
+    TSCHCacheExporter(FDesign, FProject.get(), &FOpened).Export();
     CompileWorkspaceProject();
     // The root view is the top-level sheet's, else the first.
     AnsiString top;
@@ -146,7 +169,7 @@ void TSCHProjectExporter::Export() {
         OleCheck(document->GetDocumentKind(kind));
         if (!SameText(A(kind), "SCH")) continue;
         OleCheck(document->GetFullPath(path));
-        ComPtr<ISch_Document> sheet = OpenSchDocument(A(path));
+        ComPtr<ISch_Document> sheet = OpenSchDocument(A(path), &FOpened);
         if (!sheet || sheet.as<ISch_Lib>()) continue;
         auto* page = new TDboPage(FDesign);
         auto exporter = std::make_unique<TSCHSheetExporter>(FDesign, page, *FPageNames, sheet.get(), document.get());
@@ -163,4 +186,5 @@ void TSCHProjectExporter::Export() {
     }
     for (auto& sheet : FSheets) sheet->Export();
     ExportFonts(FDesign->GetLib()->Fonts);
+    CloseOpened();
 }

@@ -348,4 +348,39 @@ TEST_F(PergolaExportDesign, AProjectWithoutDocumentsGivesAnEmptyDesign) {
     EXPECT_EQ(design.GetSymbolCount(), 0);
 }
 
+// The saver entry in this process, as the host's saver convention calls it.
+class PergolaSaverInProcess : public pgtest::PergolaHost {};
+
+TEST_F(PergolaSaverInProcess, TheSaverAnswersAndClosesWhatItOpened) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const pgtest::Outcome imported = quorin_.Run({"import", dsn, "--out", quorin_.Work() + "first/"});
+    ASSERT_EQ(imported.exitCode, 0u) << imported.err;
+    const std::string folder = quorin_.Work() + "first/Imported Amp.PrjPcb/";
+    using TSaver = int32_t (*)(const char*);
+    auto saver = Entry<TSaver>("OrCad71Saver");
+    ASSERT_TRUE(saver);
+    const std::string target = work_ + "Saved.DSN";
+    const std::string parameters = "ProjectFileName=" + folder + "Amp.PrjPcb|FileName=" + target + "|FileType=DSN";
+    EXPECT_EQ(saver(parameters.c_str()), 0);
+    EXPECT_TRUE(fs::exists(target));
+    // The sheets and the library the export opened are closed again.
+    for (const char* name : {"A.SchDoc", "B.SchDoc", "Amp_Library.SchLib"}) {
+        IServerDocument* raw = nullptr;
+        Client()->GetDocumentByPath(AnsiToWide(folder + name), raw);
+        EXPECT_EQ(raw, nullptr) << name;
+        if (raw) raw->Release();
+    }
+    // Answers that say nothing was written.
+    const struct {
+        std::string parameters;
+    } failures[] = {{"FileName=" + target}, {"FileType=DSN"}, {"FileName=" + work_ + "x.TXT|FileType=DSN"},
+                    {"FileName=" + work_ + "y.DSN|FileType=dsn"}};
+    for (const auto& f : failures) {
+        EXPECT_NE(saver(f.parameters.c_str()), 0) << f.parameters;
+        EXPECT_FALSE(fs::exists(work_ + "x.TXT"));
+        EXPECT_FALSE(fs::exists(work_ + "y.DSN"));
+    }
+}
+
 }  // namespace

@@ -136,6 +136,27 @@ struct IProjectSettings : IUnknown {
     virtual HRESULT SetFlatDesignSetting(int32_t value) = 0;
 };
 
+// A project document's nets, answered by the project's documents once the
+// project was compiled ("Hearth:Compile"): for a schematic sheet, each net's
+// name and the handles (ISch_BasicContainer::ObjectReference) of the sheet's
+// objects in it: wires, buses, pins, net labels, power objects, ports and
+// off-sheet connectors. Empty before a compile and for other documents.
+struct IDocumentNets : IDocument {
+    static constexpr GUID IID{0x2D8E61B4, 0x7C19, 0x4A3F, {0x8B, 0x52, 0xE0, 0x4F, 0x96, 0x1C, 0x3A, 0xD7}};
+    virtual HRESULT GetNetCount(int32_t& count) = 0;
+    virtual HRESULT GetNetName(int32_t net, WideString& name) = 0;
+    virtual HRESULT GetNetMemberCount(int32_t net, int32_t& count) = 0;
+    virtual HRESULT GetNetMember(int32_t net, int32_t member, void*& handle) = 0;
+};
+
+// A project's top-level sheet, answered by the project object: the first of
+// its schematic sheets that no sheet symbol of another of its sheets names;
+// empty without sheets.
+struct IProjectHierarchy : IUnknown {
+    static constexpr GUID IID{0x9A47C3E1, 0x56B2, 0x4F0D, {0xA1, 0x7C, 0x3E, 0x88, 0x25, 0xD4, 0x6B, 0x19}};
+    virtual HRESULT GetTopLevelSheet(WideString& path) = 0;
+};
+
 struct IWorkspace : IDMObject {
     static constexpr GUID IID{0x77970BFD, 0x325E, 0x49CE, {0xBB, 0xFE, 0x2E, 0x23, 0x25, 0x68, 0xD6, 0x0A}};
     // The open project with that file path, or the open project that holds a

@@ -41,6 +41,34 @@ HRESULT ProjectItem::GetFileName(WideString& name) {
     return Call("IDocument.GetFileName", [&] { name = host::FileNamePart(path_); });
 }
 
+HRESULT ProjectItem::GetNetCount(int32_t& count) {
+    count = static_cast<int32_t>(nets_.size());
+    return S_OK;
+}
+
+HRESULT ProjectItem::GetNetName(int32_t net, WideString& name) {
+    return Call("IDocumentNets.GetNetName", [&] {
+        if (net < 0 || net >= static_cast<int32_t>(nets_.size())) throw host::HostFailure("No net " + std::to_string(net));
+        name = nets_[net].name;
+    });
+}
+
+HRESULT ProjectItem::GetNetMemberCount(int32_t net, int32_t& count) {
+    return Call("IDocumentNets.GetNetMemberCount", [&] {
+        if (net < 0 || net >= static_cast<int32_t>(nets_.size())) throw host::HostFailure("No net " + std::to_string(net));
+        count = static_cast<int32_t>(nets_[net].members.size());
+    });
+}
+
+HRESULT ProjectItem::GetNetMember(int32_t net, int32_t member, void*& handle) {
+    return Call("IDocumentNets.GetNetMember", [&] {
+        if (net < 0 || net >= static_cast<int32_t>(nets_.size()) || member < 0 ||
+            member >= static_cast<int32_t>(nets_[net].members.size()))
+            throw host::HostFailure("No member " + std::to_string(member) + " of net " + std::to_string(net));
+        handle = nets_[net].members[member];
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Project option sets
 
@@ -121,6 +149,11 @@ HRESULT ProjectDocument::QueryInterface(REFIID iid, void** out) {
     }
     if (iid == IProjectSettings::IID) {
         *out = static_cast<IProjectSettings*>(this);
+        AddRef();
+        return S_OK;
+    }
+    if (iid == IProjectHierarchy::IID) {
+        *out = static_cast<IProjectHierarchy*>(this);
         AddRef();
         return S_OK;
     }
@@ -305,11 +338,33 @@ HRESULT ProjectDocument::SetFlatDesignSetting(int32_t value) {
     });
 }
 
+HRESULT ProjectDocument::GetTopLevelSheet(WideString& path) {
+    return Call("IProjectHierarchy.GetTopLevelSheet", [&] {
+        path.clear();
+        std::vector<WideString> named;
+        for (auto& item : sources_)
+            if (host::SameNoCase(item->Kind(), WideString(u"SCH")))
+                for (const WideString& n : SheetSymbolFileNames(item->Path())) named.push_back(host::FileNamePart(n));
+        for (auto& item : sources_) {
+            if (!host::SameNoCase(item->Kind(), WideString(u"SCH"))) continue;
+            bool isNamed = false;
+            for (const WideString& n : named) isNamed = isNamed || host::SameNoCase(n, host::FileNamePart(item->Path()));
+            if (!isNamed) {
+                path = item->Path();
+                return;
+            }
+        }
+    });
+}
+
 HRESULT ProjectDocument::Compile(int32_t& unused) {
     unused = 0;
     return Call("IProject.Compile", [&] {
         if (FileName().empty()) throw host::HostFailure("The free documents are no project to compile");
         if (host::SameNoCase(Kind(), WideString(u"INTEGRATEDLIBRARY"))) WriteIntegratedLibrary();
+        // The nets of the sheets open in the schematic server.
+        for (auto& item : sources_)
+            if (host::SameNoCase(item->Kind(), WideString(u"SCH"))) item->SetNets(ComputeSheetNets(item->Path()));
         ++compileCount_;
     });
 }

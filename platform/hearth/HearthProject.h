@@ -9,19 +9,26 @@
 #include <vector>
 
 #include "HearthCommon.h"
+#include "HearthNets.h"
 #include "HostDocument.h"
 #include "RT_Workspace.h"
 
 namespace hearth {
 
-class ProjectItem : public IDocument, public ComRefCount {
+class ProjectItem : public IDocumentNets, public ComRefCount {
 public:
     ProjectItem(WideString path, WideString kind) : path_(std::move(path)), kind_(std::move(kind)) {}
-    QUORIN_IUNKNOWN_IMPL(IDocument, IDMObject)
+    QUORIN_IUNKNOWN_IMPL(IDocumentNets, IDocument, IDMObject)
 
     HRESULT GetDocumentKind(WideString& kind) override;
     HRESULT GetFullPath(WideString& path) override;
     HRESULT GetFileName(WideString& name) override;
+    // IDocumentNets: what the last compile found.
+    HRESULT GetNetCount(int32_t& count) override;
+    HRESULT GetNetName(int32_t net, WideString& name) override;
+    HRESULT GetNetMemberCount(int32_t net, int32_t& count) override;
+    HRESULT GetNetMember(int32_t net, int32_t member, void*& handle) override;
+    void SetNets(std::vector<SheetNet> nets) { nets_ = std::move(nets); }
 
     const WideString& Path() const { return path_; }
     const WideString& Kind() const { return kind_; }
@@ -29,6 +36,7 @@ public:
 private:
     WideString path_;
     WideString kind_;
+    std::vector<SheetNet> nets_;
 };
 
 // A project's named option set and its items, saved with the project.
@@ -74,6 +82,7 @@ class ProjectDocument : public host::HostDocument,
                         public IProject,
                         public IProjectSettings,
                         public IProjectConnectivity,
+                        public IProjectHierarchy,
                         public host::IHostDocumentDump {
 public:
     // module: nullptr for the free-documents project, which has no file.
@@ -119,6 +128,9 @@ public:
     // Every write of a connectivity setting, in order ("A=True", "C=3",
     // "Apply 0 0", ...).
     const std::vector<std::string>& ConnectivityWrites() const { return connectivityWrites_; }
+
+    // IProjectHierarchy
+    HRESULT GetTopLevelSheet(WideString& path) override;
 
     // IProjectSettings
     HRESULT SetProjectOption(int32_t option, int32_t value) override;

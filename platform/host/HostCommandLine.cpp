@@ -10,6 +10,7 @@
 #include "HostClient.h"
 #include "HostDocument.h"
 #include "HostErrors.h"
+#include "HostExportCommand.h"
 #include "HostImportCommand.h"
 
 namespace host {
@@ -42,6 +43,9 @@ int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx)
 int ImportCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
     return RunImportCommand(args, ctx.config, ctx.out, ctx.err);
 }
+int ExportCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
+    return RunExportCommand(args, ctx.config, ctx.out, ctx.err);
+}
 
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
@@ -60,6 +64,12 @@ const Command kCommands[] = {
      "      the status texts and progress. Exits 1 when a file was not recognised or its\n"
      "      import failed.",
      1, SIZE_MAX, ImportCommand},
+    {"export", "DOC --to FILE",
+     "Opens DOC (a schematic library, or a project) and saves it as FILE through the System\n"
+     "      library that serves FILE's type (.OLB: Pergola.dll's OrCad71Saver, FileType LIB); the\n"
+     "      file is replaced only once it is written completely. Prints the file written; exits 1\n"
+     "      when the saver failed.",
+     3, 3, ExportCommand},
 };
 
 void PrintUsage(std::ostream& s) {

@@ -122,8 +122,7 @@ TEST_F(QuorinCommandLine, HelpListsTheCommands) {
     EXPECT_NE(r.out.find("  run \"Server:Process\""), std::string::npos);
     EXPECT_NE(r.out.find("  dump DOC"), std::string::npos);
     EXPECT_NE(r.out.find("  import FILE... [--out DIR] [--progress]"), std::string::npos);
-    // Only the commands that exist are offered.
-    EXPECT_EQ(r.out.find("  export"), std::string::npos);
+    EXPECT_NE(r.out.find("  export DOC --to FILE"), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
 

@@ -47,6 +47,8 @@ TDboVertex* TDboVertices::GetVertex(int index) const {
 
 // ---------------------------------------------------------------------------
 
+void ResetGraphicIDs() { gNextGraphicID = 1; }
+
 TDboGraphicInstanceData::TDboGraphicInstanceData(TDboBaseDesign* design, TDboGraphicInstance* owner,
                                                  uint8_t pageCode, uint8_t libCode)
     : TDboStorableObject(design), FOwnerObject(owner) {

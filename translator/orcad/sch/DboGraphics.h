@@ -246,3 +246,7 @@ protected:
 
 // A new record of the class of a type code; none for other codes.
 TDboGraphicInstance* CreateDboGraphicByType(TDboBaseDesign* design, int code);
+
+// Page graphics take process-wide increasing ids; an export starts them
+// again at 1 so that one document always gives the same file.
+void ResetGraphicIDs();

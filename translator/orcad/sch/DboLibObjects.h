@@ -23,6 +23,8 @@ public:
     TDboGraphicInstanceList Graphics;
     int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     TDboPinList Pins;
+    // In memory only: the host body box the export drew the view from.
+    int32_t HostMinX = 0, HostMinY = 0, HostMaxX = 0, HostMaxY = 0;
 
 protected:
     void Fields(TDboFields& f) override;

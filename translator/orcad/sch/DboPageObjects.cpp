@@ -39,6 +39,8 @@ int16_t DefaultLibraryRef(TDboBaseDesign* design) {
 
 }  // namespace
 
+void ResetPartSearchIndexes() { gNextPartSearchIndex = 30; }
+
 // ---------------------------------------------------------------------------
 
 void TDboPlacedObject::Fields(TDboFields& f) {

@@ -327,3 +327,7 @@ public:
 private:
     std::unique_ptr<TDboIStorage> FViews;
 };
+
+// Parts take process-wide increasing search indexes; an export starts them
+// again so that one project always gives the same file.
+void ResetPartSearchIndexes();

@@ -13,6 +13,8 @@ public:
     // Registers the host's Times New Roman 10 when the host's schematic
     // server can be had; the list is never cleared.
     void Reset();
+    // Forgets every font: each export starts its own table.
+    void Clear() { FFonts.clear(); }
     int GetCount() const { return static_cast<int>(FFonts.size()); }
     int32_t GetFont(int index) const { return FFonts.at(static_cast<size_t>(index)); }
 

@@ -7,6 +7,7 @@
 #include "DboObjects.h"
 #include "FontTableManager.h"
 #include "PergolaEntries.h"
+#include "SCHExportDrivers.h"
 #include "PSpiceModelImport.h"
 #include "Images.h"
 #include "RT_Startup.h"
@@ -91,3 +92,14 @@ QUORIN_EXPORT void ImportDSN(const WideString& fileName, IOrcadImporterOption* o
 }
 
 QUORIN_EXPORT bool OrCad71Validator(const char* parameters) { return OrCad71Validate(parameters); }
+
+// The saver convention: 0 when the file was written, 1 on any failure (the
+// reason goes to the host's error information).
+QUORIN_EXPORT int32_t OrCad71Saver(const char* parameters) {
+    try {
+        AnsiString reason;
+        return OrCad71Save(parameters, reason);
+    } catch (...) {
+        return 1;
+    }
+}

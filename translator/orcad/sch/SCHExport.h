@@ -1,0 +1,297 @@
+// The export of host schematic data into a Capture database: the base of
+// every exporter, the common exporter that turns drawing objects, pins and
+// parameters into records, and the library exporters that put a host
+// schematic library's components and symbols into a design.
+//
+// Host calls that fail raise (EOleException); the drivers catch them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ComBase.h"
+#include "DboDesign.h"
+#include "SchInterfaces.h"
+
+// ---------------------------------------------------------------------------
+// Value maps
+
+// The record colour index of a host colour (0x00BBGGRR taken as a 24-bit
+// number): the table entry found by refining one byte at a time.
+int MapDboColor(int32_t hostColor);
+// Host widths 0 and 1 give 0, 2 gives 1, 3 and above 2.
+int MapDboLineWidth(int32_t hostWidth);
+// Host style 1 gives 1, 2 gives 2, anything else 0.
+int MapDboLineStyle(int32_t hostStyle);
+// The radius of the ellipse with half-axes a and b at the angle (degrees).
+double EllipseRadiusAt(double a, double b, double angleDegrees);
+// The vertices of a pie, in host units: the centre, 31 points on the circle
+// from the start to the end angle, the centre again.
+std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double startAngle, double endAngle);
+
+// ---------------------------------------------------------------------------
+// Exporters
+
+class TSCHExporter {
+public:
+    explicit TSCHExporter(TDboDesign* design) : FDesign(design) {}
+    virtual ~TSCHExporter() = default;
+    TSCHExporter(const TSCHExporter&) = delete;
+    TSCHExporter& operator=(const TSCHExporter&) = delete;
+
+    virtual void Export() = 0;
+    // Fills the list from the font table: one font per host font, in table order.
+    void ExportFonts(TDboFontList& fonts);
+    int MapColor(int32_t hostColor) const { return MapDboColor(hostColor); }
+
+protected:
+    TDboDesign* FDesign;
+};
+
+class TSCHCommonExporter : public TSCHExporter {
+public:
+    TSCHCommonExporter(TDboDesign* design, ISch_BasicContainer* hostObject);
+
+    // The host objects of the kinds below the host object; for a component
+    // only those of its current part and display mode.
+    virtual void CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list, const TObjectSet& kinds,
+                                 int32_t depth);
+    virtual TDboGraphicInstance* CreateGraphic(int32_t hostKind);
+
+    virtual TDboGraphicInstance* ExportLabel(ISch_Label* label);
+    virtual TDboGraphicInstance* ExportTextFrame(ISch_TextFrame* frame);
+    virtual TDboGraphicInstance* ExportArc(ISch_Arc* arc);
+    virtual TDboGraphicInstance* ExportBezier(ISch_Bezier* bezier);
+    virtual TDboGraphicInstance* ExportEllipse(ISch_Ellipse* ellipse);
+    virtual TDboGraphicInstance* ExportEllipticalArc(ISch_EllipticalArc* arc);
+    virtual TDboGraphicInstance* ExportImage(ISch_Image* image);
+    virtual TDboGraphicInstance* ExportLine(ISch_Line* line);
+    virtual TDboGraphicInstance* ExportPie(ISch_Pie* pie);
+    virtual TDboGraphicInstance* ExportPolygon(ISch_Polygon* polygon);
+    virtual TDboGraphicInstance* ExportPolyline(ISch_Polyline* polyline);
+    virtual TDboGraphicInstance* ExportRectangle(ISch_Rectangle* rectangle);
+    virtual TDboGraphicInstance* ExportRoundRectangle(ISch_RoundRectangle* rectangle);
+    virtual void ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner);
+    virtual TDboPin* ExportPin(ISch_Pin* pin);
+    virtual int32_t ToX(int32_t x) { return x / 100000; }
+    virtual int32_t ToY(int32_t y) { return -(y / 100000); }
+    virtual int32_t ToSize(int32_t v) { return v / 100000; }
+
+    void ExportGraphics(TDboGraphicInstanceList& list);
+    void ExportPins(TDboPinList& list);
+    void ExportParameters(TDboBaseObject& record, ISch_BasicContainer* object, TLocation owner);
+    // The pins of that part and display mode of the component.
+    std::vector<ComPtr<ISch_BasicContainer>> GetPartPins(ISch_Component* component, int32_t partId, int32_t mode);
+
+    bool ExportHollowRectangles() const { return FExportHollowRectangles; }
+    void SetExportHollowRectangles(bool on) { FExportHollowRectangles = on; }
+
+protected:
+    // The ellipse of a full circle or full ellipse, through a free host ellipse.
+    TDboGraphicInstance* ExportFullEllipse(ISch_GraphicalObject* source, TLocation centre, int32_t rx, int32_t ry,
+                                           int32_t lineWidth);
+    TDboGraphicInstance* ExportObject(ISch_BasicContainer* object, int32_t kind);
+    void FixLibraryPins(std::vector<ComPtr<ISch_BasicContainer>>& list);
+    void ReadOptions();
+
+    ComPtr<ISch_BasicContainer> FHostObject;
+    bool FExportHollowRectangles = true;
+};
+
+// Library coordinates and record kinds.
+class TSCHCommonLibraryExporter : public TSCHCommonExporter {
+public:
+    using TSCHCommonExporter::TSCHCommonExporter;
+    TDboGraphicInstance* CreateGraphic(int32_t hostKind) override;
+    int32_t ToX(int32_t x) override { return TSCHCommonExporter::ToX(x) - FOriginX; }
+    int32_t ToY(int32_t y) override { return TSCHCommonExporter::ToY(y) - FOriginY; }
+
+    // (minX, minY, maxX, maxY) in host units; all 0 without drawing objects.
+    virtual void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY);
+    virtual void ExportView(TDboLibBaseView& view);
+    virtual void SetViewBox(TDboLibBaseView& view);
+
+protected:
+    // The current component of the exported part (for pins and flags).
+    virtual ISch_Component* CurrentComponent() const { return nullptr; }
+    void RawBounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+
+    int32_t FOriginX = 0, FOriginY = 0;
+};
+
+class TSCHLibraryExporter : public TSCHCommonExporter {
+public:
+    // The library is the host's schematic library document of that file.
+    TSCHLibraryExporter(TDboDesign* design, const AnsiString& fileName);
+    void Export() override;
+    bool HasLibrary() const { return static_cast<bool>(FLibrary); }
+
+    static bool IsSymbol(ISch_Component* component);
+    static int GetSymbolType(ISch_Component* component);
+    // Only the components whose library reference the filter takes.
+    void SetFilter(std::function<bool(const AnsiString&)> filter) { FFilter = std::move(filter); }
+
+private:
+    ComPtr<ISch_Lib> FLibrary;
+    std::function<bool(const AnsiString&)> FFilter;
+};
+
+class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
+public:
+    TSCHLibraryComponentExporter(TDboDesign* design, ISch_Component* component, ISch_Lib* library);
+    void Export() override;
+    int32_t ToX(int32_t x) override { return (x - FMinX) / 100000; }
+    int32_t ToY(int32_t y) override { return -((y - FMaxY) / 100000); }
+    void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
+    void SetViewBox(TDboLibBaseView& view) override;
+    static AnsiString GetViewSuffix(int mode);
+
+protected:
+    ISch_Component* CurrentComponent() const override { return FComponent.get(); }
+
+private:
+    AnsiString PackageName(int part, int parts) const;
+    void ExportPackages();
+    void ExportViews(TDboLibPackage& package);
+    void ExportParts();
+
+    ComPtr<ISch_Component> FComponent;
+    TDboLibComponent* FLibComponent;
+    int32_t FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
+};
+
+class TSCHLibrarySymbolExporter : public TSCHCommonLibraryExporter {
+public:
+    TSCHLibrarySymbolExporter(TDboDesign* design, int symbolType, ISch_Component* component, ISch_Lib* library);
+    ~TSCHLibrarySymbolExporter() override;
+    void Export() override;
+    void SetViewBox(TDboLibBaseView& view) override;
+
+protected:
+    ISch_Component* CurrentComponent() const override { return FComponent.get(); }
+
+private:
+    ComPtr<ISch_Component> FComponent;
+    TDboLibSymbol* FSymbol;
+};
+
+// Draws an IEEE symbol of the kind (1..34; others draw nothing) at the host
+// location with library polylines and arcs appended to graphics; points go
+// through toX and toY, then turn about the converted location.
+void DrawIeeeSymbol(TDboDesign* design, TDboGraphicInstanceList& graphics, int kind, TLocation at, int orientation,
+                    const std::function<int32_t(int32_t)>& toX, const std::function<int32_t(int32_t)>& toY);
+
+// The IEEE symbols of a component's current part and display mode, drawn
+// into a view's graphics in the coordinates of the exporter of that view (so
+// they move with the body's other graphics).
+class TSCHIeeeExporter : public TSCHCommonExporter {
+public:
+    TSCHIeeeExporter(TDboDesign* design, TDboGraphicInstanceList& graphics, ISch_BasicContainer* hostObject,
+                     TSCHCommonExporter* coordinates);
+    void Export() override;
+
+private:
+    TDboGraphicInstanceList& FGraphics;
+    TSCHCommonExporter* FCoordinates;
+};
+
+class TPageNameManager;
+struct IDocument;
+struct IProject;
+
+// One host schematic sheet into one page record.
+class TSCHSheetExporter : public TSCHCommonExporter {
+public:
+    // projectDocument (may be absent) gives the sheet's nets after a compile.
+    TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames, ISch_Document* sheet,
+                      IDocument* projectDocument = nullptr);
+    ~TSCHSheetExporter() override;
+    void Export() override;
+    int32_t ToX(int32_t x) override { return (x - FMargin) / 100000; }
+    int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
+    TDboPage* Page() const { return FPage; }
+    ISch_Document* Sheet() const { return FSheet.get(); }
+
+    // Gives every junction, pin and multiple connection on a segment of the
+    // wire a vertex of its own (up to 50 vertices).
+    void SplitWire(ISch_Polyline* wire);
+    void ExportWire(ISch_Polyline* wire, bool bus);
+    bool HasJunctionAt(TLocation at);
+    static bool PointOnSegment(int32_t x, int32_t y, const TDboWireBus& segment, bool withEnds);
+
+private:
+    void SetPageSize();
+    template <class F>
+    void ForEach(int32_t kind, F&& f);
+    std::vector<TLocation> MultipleConnections();
+    void TakeConnections();
+    bool HasConnectionAt(TLocation at);
+    void AttachNetLabels(TDboWireBus& segment);
+    TDboPort* ExportPort(ISch_Port* port);
+    TDboPower* ExportPower(ISch_PowerObject* power);
+    TDboOffPage* ExportOffPage(ISch_CrossSheetConnector* connector);
+    TDboPart* ExportPart(ISch_Component* component);
+    TDboTitleBlock* ExportTitleBlock(ISch_Component* component);
+    TDboHierarchicalBlock* ExportSheetSymbol(ISch_SheetSymbol* symbol);
+    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height);
+    // Whether a host object of kind 33 lies at the record point, turned back
+    // into host units.
+    bool HasNoErcAt(int x, int y);
+    void ExportNetAliases();
+    // The net alias id of the net that holds the object; -1 in none.
+    int32_t FindNetId(ISch_BasicContainer* object);
+    TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
+    void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
+                       bool add);
+    void AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
+                         ISch_Label* text, TLocation owner);
+
+    TDboPage* FPage;
+    TPageNameManager& FPageNames;
+    ComPtr<ISch_Document> FSheet;
+    ComPtr<IDocument> FProjectDocument;
+    // The sheet's junctions and multiple connections, taken once per export.
+    std::vector<TLocation> FJunctions, FConnections;
+    bool FConnectionsTaken = false;
+    int32_t FMargin = 0;
+    int32_t FYOffset = 0;
+};
+
+// The library content a project's sheets use, put into the design so that
+// parts, power objects, ports and connectors find their views: the
+// components placed on the project's sheets, taken from the project's
+// schematic libraries, and the symbol library "OrCAD-CAPSYM.SchLib" of the
+// host's templates.
+class TSCHCacheExporter : public TSCHExporter {
+public:
+    // opened (may be absent) collects the documents the export opened.
+    TSCHCacheExporter(TDboDesign* design, IProject* project, std::vector<AnsiString>* opened = nullptr);
+    ~TSCHCacheExporter() override;
+    void Export() override;
+
+private:
+    ComPtr<IProject> FProject;
+    std::vector<AnsiString>* FOpened;
+};
+
+// A host project as a design: one view of one page per schematic sheet.
+class TSCHProjectExporter : public TSCHExporter {
+public:
+    TSCHProjectExporter(TDboDesign* design, IProject* project);
+    ~TSCHProjectExporter() override;
+    void Export() override;
+
+private:
+    // Closes, without saving, the documents the export opened.
+    void CloseOpened();
+
+    ComPtr<IProject> FProject;
+    std::vector<AnsiString> FOpened;
+    std::unique_ptr<TPageNameManager> FPageNames;
+    std::vector<std::unique_ptr<TSCHSheetExporter>> FSheets;
+};
+
+// The letter of part p (1 A, 2 B, ...); raises past Z.
+AnsiString PartLetter(int part);

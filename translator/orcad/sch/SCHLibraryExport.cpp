@@ -1,0 +1,323 @@
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "FontTableManager.h"
+#include "RT_ClientServerInterface.h"
+#include "Rt_Schematic.h"
+#include "SCHExport.h"
+#include "SchUtil.h"
+#include "SysUtils.h"
+
+namespace {
+
+AnsiString A(const WideString& s) { return WideToAnsiString(s); }
+
+AnsiString LibReference(ISch_Component* component) {
+    WideString name;
+    OleCheck(component->GetState_LibReference(name));
+    return A(name);
+}
+
+std::vector<ComPtr<ISch_Component>> LibraryComponents(ISch_Lib* library) {
+    std::vector<ComPtr<ISch_Component>> list;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(library->SchLibIterator_Create(raw));
+    ComPtr<ISch_Iterator> iterator = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(iterator->AddObjectKindFilter(MkSet({eSchComponent})));
+        ComPtr<ISch_BasicContainer> object =
+            ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& o) { return iterator->FirstSchObject(o); });
+        while (object) {
+            if (ComPtr<ISch_Component> c = object.as<ISch_Component>()) list.push_back(c);
+            object = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& o) { return iterator->NextSchObject(o); });
+        }
+    } catch (...) {
+        library->SchIterator_Destroy(iterator.get());
+        throw;
+    }
+    library->SchIterator_Destroy(iterator.get());
+    return list;
+}
+
+constexpr int32_t kNoMinimum = 0x7FFFFFFE;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TSCHCommonLibraryExporter
+
+TDboGraphicInstance* TSCHCommonLibraryExporter::CreateGraphic(int32_t hostKind) {
+    int code = 0;
+    switch (hostKind) {
+    case eSchRectangle:
+    case eSchRoundRectangle: code = 40; break;
+    case eSchLine: code = 41; break;
+    case eSchArc:
+    case eSchEllipticalArc: code = 42; break;
+    case eSchEllipse: code = 43; break;
+    case eSchPie:
+    case eSchPolygon: code = 44; break;
+    case eSchPolyline:
+    case eSchBezier:
+    case eSchIeeeSymbol: code = 45; break;
+    case eSchTextFrame:
+    case eSchLabel: code = 46; break;
+    case eSchImage: code = 47; break;
+    default: return nullptr;
+    }
+    return CreateDboGraphicByType(FDesign, code);
+}
+
+void TSCHCommonLibraryExporter::RawBounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    left = kNoMinimum, bottom = kNoMinimum, top = -kNoMinimum, right = -kNoMinimum;
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects,
+                    MkSet({eSchRectangle, eSchLine, eSchArc, eSchEllipticalArc, eSchRoundRectangle, eSchImage, eSchPie,
+                           eSchTextFrame, eSchEllipse, eSchPolygon, eSchPolyline, eSchBezier, eSchLabel,
+                           eSchIeeeSymbol}),
+                    eIterateFirstLevel);
+    bool any = false;
+    for (auto& object : objects) {
+        ComPtr<ISch_GraphicalObject> g = object.as<ISch_GraphicalObject>();
+        if (!g) continue;
+        TCoordRect box;
+        OleCheck(g->GetState_BoundingRectangle(box));
+        left = std::min(left, box.Left);
+        top = std::max(top, box.Top);
+        right = std::max(right, box.Right);
+        bottom = std::min(bottom, box.Bottom);
+        any = true;
+    }
+    if (!any) left = top = right = bottom = 0;
+}
+
+void TSCHCommonLibraryExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    RawBounds(left, top, right, bottom);
+    minX = std::min(left, right);
+    maxX = std::max(left, right);
+    minY = std::min(top, bottom);
+    maxY = std::max(top, bottom);
+}
+
+void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetBounds(minX, minY, maxX, maxY);
+    view.Left = 0;
+    view.Top = 0;
+    view.Right = static_cast<int16_t>((int64_t{maxX} - minX) / 100000);
+    view.Bottom = static_cast<int16_t>((int64_t{maxY} - minY) / 100000);
+}
+
+void TSCHCommonLibraryExporter::ExportView(TDboLibBaseView& view) {
+    SetViewBox(view);
+    ExportGraphics(view.Graphics);
+    TSCHIeeeExporter(FDesign, view.Graphics, FHostObject.get(), this).Export();
+    ExportPins(view.Pins);
+    auto* libView = dynamic_cast<TDboLibView*>(&view);
+    ISch_Component* component = CurrentComponent();
+    if (!libView || !component) return;
+    libView->SetFlag02(true);
+    libView->SetFlag04Inverted(false);  // sets bit 0x04: no pin shows its number yet
+    libView->SetFlag01(false);
+    int32_t part = 0, mode = 0;
+    OleCheck(component->GetState_CurrentPartID(part));
+    OleCheck(component->GetState_DisplayMode(mode));
+    for (auto& object : GetPartPins(component, part, mode)) {
+        ComPtr<ISch_Pin> pin = object.as<ISch_Pin>();
+        if (!pin) continue;
+        bool hidden = false, name = false, number = false;
+        OleCheck(pin->GetState_IsHidden(hidden));
+        if (hidden) continue;
+        OleCheck(pin->GetState_ShowName(name));
+        OleCheck(pin->GetState_ShowDesignator(number));
+        if (name) libView->SetFlag01(true);
+        if (number) libView->SetFlag04Inverted(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TSCHLibraryExporter
+
+TSCHLibraryExporter::TSCHLibraryExporter(TDboDesign* design, const AnsiString& fileName)
+    : TSCHCommonExporter(design, nullptr) {
+    if (ComPtr<ISch_ServerInterface> server = GetSchServer()) {
+        ComPtr<ISch_Document> document = ComFetch<ISch_Document>(
+            [&](ISch_Document*& d) { return server->GetSchDocumentByPath(AnsiToWide(fileName), d); });
+        FLibrary = document.as<ISch_Lib>();
+        FHostObject = FLibrary;
+    }
+}
+
+bool TSCHLibraryExporter::IsSymbol(ISch_Component* component) {
+    int32_t kind = 0;
+    OleCheck(component->GetState_ComponentKind(kind));
+    return kind == 2 || SameText(FindComponentParameterValue(component, "IsSymbol"), "True");
+}
+
+int TSCHLibraryExporter::GetSymbolType(ISch_Component* component) {
+    const AnsiString text = FindComponentParameterValue(component, "SymbolType");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0') return 64;
+    return static_cast<int>(value & 0xFF);
+}
+
+void TSCHLibraryExporter::Export() {
+    FontTableManager().Reset();
+    if (!FLibrary) return;
+    OleCheck(FLibrary->TransactionBegin());
+    try {
+        for (auto& component : LibraryComponents(FLibrary.get())) {
+            const AnsiString reference = LibReference(component.get());
+            if (FFilter && !FFilter(reference)) continue;
+            OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
+            int32_t aliases = 0;
+            OleCheck(component->GetState_AliasCount(aliases));
+            for (int32_t i = 0; i < aliases; ++i) {
+                WideString alias;
+                OleCheck(component->GetState_Alias(i, alias));
+                FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
+            }
+            std::unique_ptr<TSCHCommonExporter> exporter;
+            if (IsSymbol(component.get()))
+                exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component.get()),
+                                                                       component.get(), FLibrary.get());
+            else
+                exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component.get(), FLibrary.get());
+            exporter->SetExportHollowRectangles(FExportHollowRectangles);
+            exporter->Export();
+        }
+    } catch (...) {
+        FLibrary->TransactionEnd();
+        throw;
+    }
+    OleCheck(FLibrary->TransactionEnd());
+    ExportFonts(FDesign->GetLib()->Fonts);
+}
+
+// ---------------------------------------------------------------------------
+// TSCHLibraryComponentExporter
+
+TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, ISch_Component* component,
+                                                           ISch_Lib*)
+    : TSCHCommonLibraryExporter(design, component), FComponent(component), FLibComponent(new TDboLibComponent(design)) {
+    design->AddComponent(FLibComponent);
+    RawBounds(FMinX, FMaxY, FMaxX, FMinY);
+}
+
+void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {
+    RawBounds(minX, maxY, maxX, minY);
+}
+
+void TSCHLibraryComponentExporter::SetViewBox(TDboLibBaseView& view) {
+    view.HostMinX = FMinX, view.HostMinY = FMinY, view.HostMaxX = FMaxX, view.HostMaxY = FMaxY;
+    view.Left = 0;
+    view.Top = 0;
+    view.Right = static_cast<int16_t>(std::llabs(int64_t{FMaxX} - FMinX) / 100000);
+    view.Bottom = static_cast<int16_t>(std::llabs(int64_t{FMaxY} - FMinY) / 100000);
+}
+
+AnsiString TSCHLibraryComponentExporter::GetViewSuffix(int mode) {
+    if (mode == 0) return ".Normal";
+    if (mode == 1) return ".Convert";
+    return ".View" + std::to_string(mode);
+}
+
+AnsiString TSCHLibraryComponentExporter::PackageName(int part, int parts) const {
+    const AnsiString reference = FLibComponent->PartInfo->CompName;
+    return parts == 1 ? reference : reference + PartLetter(part);
+}
+
+void TSCHLibraryComponentExporter::Export() {
+    TDboLibPartInfo& info = *FLibComponent->PartInfo;
+    info.CompName = LibReference(FComponent.get());
+    if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& d) { return FComponent->GetState_SchDesignator(d); })) {
+        WideString text;
+        OleCheck(designator->GetState_Text(text));
+        AnsiString prefix = A(text);
+        prefix.erase(std::remove(prefix.begin(), prefix.end(), '?'), prefix.end());
+        info.CompRefName = prefix;
+    }
+    info.CompFootprint = GetFootprintModelName(FComponent.get());
+    ExportPackages();
+    ExportParts();
+}
+
+void TSCHLibraryComponentExporter::ExportPackages() {
+    int32_t parts = 0;
+    OleCheck(FComponent->GetState_PartCount(parts));
+    parts = std::max<int32_t>(parts, 1);
+    if (parts > 26) PartLetter(parts);  // refuses before anything is written
+    for (int p = 1; p <= parts; ++p) {
+        auto* package = new TDboLibPackage(FDesign);
+        package->Name = PackageName(p, parts);
+        FLibComponent->Packages.Add(package);
+        OleCheck(FComponent->SetState_CurrentPartID(p));
+        ExportViews(*package);
+    }
+}
+
+void TSCHLibraryComponentExporter::ExportViews(TDboLibPackage& package) {
+    int32_t modes = 0;
+    OleCheck(FComponent->GetState_DisplayModeCount(modes));
+    modes = std::min<int32_t>(std::max<int32_t>(modes, 1), 2);
+    for (int m = 0; m < modes; ++m) {
+        OleCheck(FComponent->SetState_DisplayMode(m));
+        auto view = std::make_unique<TDboLibView>(FDesign);
+        view->ViewName = package.Name + GetViewSuffix(m);
+        view->Ref = FLibComponent->PartInfo->CompRefName;
+        ExportView(*view);
+        package.AddView(view.release());
+    }
+    OleCheck(FComponent->SetState_DisplayMode(0));
+}
+
+void TSCHLibraryComponentExporter::ExportParts() {
+    TDboLibPartInfo& info = *FLibComponent->PartInfo;
+    const int parts = FLibComponent->Packages.GetCount();
+    for (int p = 1; p <= parts; ++p) {
+        OleCheck(FComponent->SetState_CurrentPartID(p));
+        auto* part = new TDboLibPart(FDesign);
+        part->PartNumber = parts > 1 ? PartLetter(p) : AnsiString();
+        part->PkgName = FLibComponent->Packages.Get(p - 1)->Name;
+        info.AddPart(part);
+        std::vector<ComPtr<ISch_BasicContainer>> pins;
+        CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
+        for (auto& object : pins) {
+            ComPtr<ISch_Pin> pin = object.as<ISch_Pin>();
+            if (!pin) continue;
+            WideString number;
+            OleCheck(pin->GetState_Designator(number));
+            part->PartPins.AddNew()->PinNumber = A(number);
+        }
+    }
+    OleCheck(FComponent->SetState_CurrentPartID(1));
+}
+
+// ---------------------------------------------------------------------------
+// TSCHLibrarySymbolExporter
+
+TSCHLibrarySymbolExporter::TSCHLibrarySymbolExporter(TDboDesign* design, int symbolType, ISch_Component* component,
+                                                     ISch_Lib*)
+    : TSCHCommonLibraryExporter(design, component),
+      FComponent(component),
+      FSymbol(CreateDboSymbolByType(design, symbolType)) {}
+
+TSCHLibrarySymbolExporter::~TSCHLibrarySymbolExporter() { delete FSymbol; }
+
+void TSCHLibrarySymbolExporter::SetViewBox(TDboLibBaseView& view) {
+    // The box's own width and height, wherever it lies about the origin.
+    TSCHCommonLibraryExporter::SetViewBox(view);
+}
+
+void TSCHLibrarySymbolExporter::Export() {
+    if (!FSymbol) return;
+    FSymbol->ViewName = LibReference(FComponent.get());
+    ExportView(*FSymbol);
+    TDboLibSymbol* symbol = FSymbol;
+    FSymbol = nullptr;
+    FDesign->AddSymbol(symbol);
+}

@@ -1,0 +1,733 @@
+// One host schematic sheet into one page record.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "FontTableManager.h"
+#include "PageNameManager.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
+#include "Rt_Schematic.h"
+#include "SCHExport.h"
+#include "SchUtil.h"
+#include "SysUtils.h"
+
+namespace {
+
+AnsiString A(const WideString& s) { return WideToAnsiString(s); }
+
+constexpr int kMaxWireVertices = 50;
+
+float PointDistance(float ax, float ay, float bx, float by) {
+    const float d = std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
+    return std::min(d, 32000.0f);
+}
+
+float SegmentDistance(float px, float py, float x1, float y1, float x2, float y2) {
+    if (x1 == x2) {
+        if (py >= std::min(y1, y2) && py <= std::max(y1, y2)) return std::min(std::fabs(px - x1), 32000.0f);
+        return std::min(PointDistance(px, py, x1, y1), PointDistance(px, py, x2, y2));
+    }
+    if (y1 == y2) {
+        if (px >= std::min(x1, x2) && px <= std::max(x1, x2)) return std::min(std::fabs(py - y1), 32000.0f);
+        return std::min(PointDistance(px, py, x1, y1), PointDistance(px, py, x2, y2));
+    }
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float t = ((px - x1) * dx + (py - y1) * dy) / (dx * dx + dy * dy);
+    if (t >= 0 && t <= 1) return PointDistance(px, py, x1 + t * dx, y1 + t * dy);
+    return std::min(PointDistance(px, py, x1, y1), PointDistance(px, py, x2, y2));
+}
+
+int MapPortType(int32_t ioType) {
+    switch (ioType) {
+    case 1: return 2;
+    case 2: return 0;
+    case 3: return 1;
+    default: return 4;
+    }
+}
+
+AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, char('A' + part - 1)) : AnsiString(); }
+
+}  // namespace
+
+TSCHSheetExporter::~TSCHSheetExporter() = default;
+
+TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNameManager& pageNames,
+                                     ISch_Document* sheet, IDocument* projectDocument)
+    : TSCHCommonExporter(design, sheet),
+      FPage(page),
+      FPageNames(pageNames),
+      FSheet(sheet),
+      FProjectDocument(projectDocument) {
+    if (!FSheet) return;
+    WideString path;
+    OleCheck(FSheet->GetState_DocumentName(path));
+    // Keyed by folder and file name: two sheets of one name in different
+    // folders get two page names.
+    FPage->PageName = pageNames.GetDocumentName(ExtractFilePath(A(path)), ExtractFileName(A(path)));
+    SetPageSize();
+    FYOffset = (FPage->Height - FPage->GridVertWidth) / 10;
+}
+
+void TSCHSheetExporter::SetPageSize() {
+    int32_t x = 0, y = 0, zx = 0, zy = 0, margin = 0;
+    bool custom = false;
+    OleCheck(FSheet->GetState_UseCustomSheet(custom));
+    OleCheck(FSheet->GetState_SheetSizeX(x));
+    OleCheck(FSheet->GetState_SheetSizeY(y));
+    OleCheck(FSheet->GetState_SheetZonesX(zx));
+    OleCheck(FSheet->GetState_SheetZonesY(zy));
+    OleCheck(FSheet->GetState_SheetMarginWidth(margin));
+    auto mils = [](int32_t v) { return static_cast<int32_t>(std::lround(v / 10000.0)); };
+    if (custom) FPage->SetCustomSize(mils(x), mils(y));
+    else FPage->Width = mils(x), FPage->Height = mils(y);
+    FPage->GridHorCnt = static_cast<int16_t>(zx);
+    FPage->GridVertCnt = static_cast<int16_t>(zy);
+    FPage->GridHorWidth = FPage->GridVertWidth = mils(margin);
+    FMargin = margin;
+}
+
+template <class F>
+void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects, MkSet({kind}), eIterateFirstLevel);
+    for (auto& object : objects)
+        if (object) f(object.get());
+}
+
+void TSCHSheetExporter::Export() {
+    if (!FSheet) return;
+    FConnectionsTaken = false;
+    ExportNetAliases();
+    ExportGraphics(FPage->Graphics);
+    ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
+        if (auto e = ComPtr<ISch_BasicContainer>(o).as<ISch_BusEntry>()) FPage->BusEntries.Add(ExportBusEntry(e.get()));
+    });
+    ForEach(eSchComponent, [&](ISch_BasicContainer* o) {
+        auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
+        int32_t kind = 0;
+        if (c) OleCheck(c->GetState_ComponentKind(kind));
+        if (c && kind != 2) FPage->PartsAndBlocks.Add(ExportPart(c.get()));
+    });
+    ForEach(eSchPowerObject, [&](ISch_BasicContainer* o) {
+        if (auto p = ComPtr<ISch_BasicContainer>(o).as<ISch_PowerObject>()) FPage->Powers.Add(ExportPower(p.get()));
+    });
+    ForEach(eSchCrossSheetConnector, [&](ISch_BasicContainer* o) {
+        if (auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_CrossSheetConnector>())
+            FPage->OffPages.Add(ExportOffPage(c.get()));
+    });
+    ForEach(eSchPort, [&](ISch_BasicContainer* o) {
+        if (auto p = ComPtr<ISch_BasicContainer>(o).as<ISch_Port>()) FPage->Ports.Add(ExportPort(p.get()));
+    });
+    ForEach(eSchSheetSymbol, [&](ISch_BasicContainer* o) {
+        if (auto s = ComPtr<ISch_BasicContainer>(o).as<ISch_SheetSymbol>())
+            FPage->PartsAndBlocks.Add(ExportSheetSymbol(s.get()));
+    });
+    ForEach(eSchComponent, [&](ISch_BasicContainer* o) {
+        auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
+        int32_t kind = 0;
+        if (c) OleCheck(c->GetState_ComponentKind(kind));
+        if (c && kind == 2) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
+    });
+    for (int32_t kind : {eSchWire, eSchBus}) {
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polyline>();
+            if (!w) return;
+            SplitWire(w.get());
+            ExportWire(w.get(), kind == eSchBus);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+std::vector<TLocation> TSCHSheetExporter::MultipleConnections() {
+    std::vector<TLocation> points;
+    ComPtr<ISch_Sheet> sheet = FSheet.as<ISch_Sheet>();
+    if (!sheet) return points;
+    OleCheck(sheet->UpdateConnectivity());
+    for (int list = 0; list < 2; ++list) {
+        ComPtr<IConnectionsArray> connections = ComFetch<IConnectionsArray>([&](IConnectionsArray*& c) {
+            return list == 0 ? sheet->GetState_WireConnections(c) : sheet->GetState_BusConnections(c);
+        });
+        if (!connections) continue;
+        int32_t count = 0;
+        OleCheck(connections->GetState_ConnectionsCount(count));
+        for (int32_t i = 0; i < count; ++i) {
+            TLocation at;
+            int32_t objects = 0;
+            OleCheck(connections->GetState_Connection(i, at, objects));
+            if (objects > 2) points.push_back(at);
+        }
+    }
+    return points;
+}
+
+void TSCHSheetExporter::TakeConnections() {
+    if (FConnectionsTaken) return;
+    FJunctions.clear();
+    ForEach(eSchJunction, [&](ISch_BasicContainer* o) {
+        TLocation l;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+            OleCheck(g->GetState_Location(l));
+            FJunctions.push_back(l);
+        }
+    });
+    FConnections = MultipleConnections();
+    FConnectionsTaken = true;
+}
+
+bool TSCHSheetExporter::HasJunctionAt(TLocation at) {
+    TakeConnections();
+    for (const TLocation& p : FJunctions)
+        if (p == at) return true;
+    for (const TLocation& p : FConnections)
+        if (p == at) return true;
+    return false;
+}
+
+bool TSCHSheetExporter::HasConnectionAt(TLocation at) {
+    bool found = false;
+    for (int32_t kind : {eSchWire, eSchBus}) {
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polygon>();
+            int32_t n = 0;
+            if (w) OleCheck(w->GetState_VerticesCount(n));
+            for (int32_t i = 1; i <= n && !found; ++i) {
+                TLocation v;
+                OleCheck(w->GetState_Vertex(i, v));
+                found = v == at;
+            }
+        });
+    }
+    if (found) return true;
+    std::vector<ComPtr<ISch_BasicContainer>> pins;
+    CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
+    for (auto& o : pins) {
+        ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
+        if (!pin) continue;
+        TLocation l;
+        int32_t length = 0, orientation = 0;
+        OleCheck(pin->GetState_Location(l));
+        OleCheck(pin->GetState_PinLength(length));
+        OleCheck(pin->GetState_Orientation(orientation));
+        switch (orientation & 3) {
+        case 0: l.X += length; break;
+        case 1: l.Y += length; break;
+        case 2: l.X -= length; break;
+        default: l.Y -= length; break;
+        }
+        if (l == at) return true;
+    }
+    return false;
+}
+
+bool TSCHSheetExporter::PointOnSegment(int32_t x, int32_t y, const TDboWireBus& s, bool withEnds) {
+    if (!withEnds && ((x == s.StartX && y == s.StartY) || (x == s.EndX && y == s.EndY))) return false;
+    return SegmentDistance(float(x), float(y), float(s.StartX), float(s.StartY), float(s.EndX), float(s.EndY)) <= 0.1f;
+}
+
+// ---------------------------------------------------------------------------
+// Wires
+
+void TSCHSheetExporter::SplitWire(ISch_Polyline* wire) {
+    TCoordRect box;
+    OleCheck(wire->GetState_BoundingRectangle(box));
+    std::vector<TLocation> points;
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects, MkSet({eSchJunction, eSchPin}), eIterateAllLevels);
+    for (auto& o : objects) {
+        auto g = o.as<ISch_GraphicalObject>();
+        if (!g) continue;
+        TLocation l;
+        OleCheck(g->GetState_Location(l));
+        if (l.X >= box.Left && l.X <= box.Right && l.Y >= box.Bottom && l.Y <= box.Top) points.push_back(l);
+    }
+    TakeConnections();
+    for (const TLocation& p : FConnections) points.push_back(p);
+    std::sort(points.begin(), points.end(),
+              [](const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (const TLocation& p : points) {
+        int32_t n = 0;
+        OleCheck(wire->GetState_VerticesCount(n));
+        if (n >= kMaxWireVertices) return;
+        for (int32_t k = 1; k < n; ++k) {
+            TLocation a, b;
+            OleCheck(wire->GetState_Vertex(k, a));
+            OleCheck(wire->GetState_Vertex(k + 1, b));
+            TDboWire segment(FDesign);
+            segment.StartX = a.X, segment.StartY = a.Y, segment.EndX = b.X, segment.EndY = b.Y;
+            if (!PointOnSegment(p.X, p.Y, segment, false)) continue;
+            OleCheck(wire->SetState_VerticesCount(n + 1));
+            for (int32_t i = n; i >= k + 1; --i) {
+                TLocation v;
+                OleCheck(wire->GetState_Vertex(i, v));
+                OleCheck(wire->SetState_Vertex(i + 1, v));
+            }
+            OleCheck(wire->SetState_Vertex(k + 1, p));
+            break;
+        }
+    }
+}
+
+void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
+    int32_t n = 0, color = 0;
+    OleCheck(wire->GetState_VerticesCount(n));
+    OleCheck(wire->GetState_Color(color));
+    for (int32_t i = 1; i < n; ++i) {
+        TLocation a, b;
+        OleCheck(wire->GetState_Vertex(i, a));
+        OleCheck(wire->GetState_Vertex(i + 1, b));
+        std::unique_ptr<TDboWireBus> segment;
+        if (bus) segment = std::make_unique<TDboBus>(FDesign);
+        else segment = std::make_unique<TDboWire>(FDesign);
+        segment->StartX = ToX(a.X), segment->StartY = ToY(a.Y);
+        segment->EndX = ToX(b.X), segment->EndY = ToY(b.Y);
+        segment->NetName = FindNetId(wire);
+        segment->SetColor(MapColor(color));
+        segment->Junction = 0;
+        if (HasJunctionAt(a)) segment->Junction |= 0x01;
+        if (HasJunctionAt(b)) segment->Junction |= 0x02;
+        AttachNetLabels(*segment);
+        FPage->WiresAndBuses.Add(segment.release());
+    }
+    if (!bus) FPage->WireNets.AddNew();
+}
+
+void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+    const bool bus = segment.ID == 21;
+    ForEach(eSchNetLabel, [&](ISch_BasicContainer* o) {
+        auto label = ComPtr<ISch_BasicContainer>(o).as<ISch_Label>();
+        if (!label) return;
+        TLocation at;
+        WideString text;
+        OleCheck(label->GetState_Location(at));
+        OleCheck(label->GetState_Text(text));
+        const AnsiString name = A(text);
+        if (!PointOnSegment(ToX(at.X), ToY(at.Y), segment, true)) return;
+        if (bus != (name.find("..") != AnsiString::npos)) return;
+        int32_t orientation = 0, font = 0, color = 0;
+        OleCheck(label->GetState_Orientation(orientation));
+        OleCheck(label->GetState_FontId(font));
+        OleCheck(label->GetState_Color(color));
+        TDboWireAlias* alias = segment.Aliases.AddNew();
+        alias->LocationX = ToX(at.X);
+        alias->LocationY = ToY(at.Y);
+        alias->SetRotation(orientation & 3);
+        alias->FontID = FontTableManager().AddFont(font);
+        alias->Name = name;
+        alias->SetColor(MapColor(color));
+    });
+}
+
+TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
+    auto* r = new TDboBusEntry(FDesign);
+    TLocation a, b;
+    OleCheck(entry->GetState_Location(a));
+    OleCheck(entry->GetState_Corner(b));
+    r->StartX = ToX(a.X), r->StartY = ToY(a.Y), r->EndX = ToX(b.X), r->EndY = ToY(b.Y);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Ports, power objects and off-page connectors
+
+TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
+    auto r = std::make_unique<TDboPort>(FDesign);
+    WideString wname;
+    TLocation at;
+    int32_t style = 0, width = 0, io = 0;
+    OleCheck(port->GetState_Name(wname));
+    OleCheck(port->GetState_Location(at));
+    OleCheck(port->GetState_Style(style));
+    OleCheck(port->GetState_Width(width));
+    OleCheck(port->GetState_IOType(io));
+    const AnsiString name = A(wname);
+    int32_t textWidth = 0, textHeight = 0;
+    MeasureHostText(name, DefaultHostFontId(), textWidth, textHeight);
+    const int32_t w = ToSize(textWidth), pw = ToSize(width);
+    const bool vertical = style >= 4 && style <= 7;
+    TLocation end = at;
+    if (vertical) {
+        if (!HasConnectionAt(at) && HasConnectionAt({at.X, at.Y + width})) end = {at.X, at.Y + width};
+    } else if (!HasConnectionAt(at)) {
+        end = HasConnectionAt({at.X + width, at.Y}) ? TLocation{at.X + width, at.Y} : TLocation{at.X - width, at.Y};
+    }
+    static const char* const kNames[] = {"PORTNO", "PORTLEFT", "PORTRIGHT", "PORTBOTH",
+                                         "PORTNO", "PORTRIGHT", "PORTLEFT", "PORTBOTH"};
+    int dx = 0, dy = 0, nx = 0, ny = 0;
+    if (style >= 0 && style <= 7) {
+        const bool left = end == at;
+        r->SymName = AnsiString(kNames[style]) + (left ? "-L" : "-R");
+        r->SetRotation(vertical ? 1 : 0);
+        if (left && !vertical) dx = 0, dy = -10, nx = 35, ny = 5;
+        else if (left) dx = -10, dy = -32, nx = 0, ny = -10;
+        else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
+        else dx = -10, dy = -pw - 2, nx = 0, ny = 40;
+    }
+    r->SetName(name);
+    r->LocationX = static_cast<int16_t>(ToX(at.X) + dx);
+    r->LocationY = static_cast<int16_t>(ToY(at.Y) + dy);
+    r->PortType = MapPortType(io);
+    r->AddVisibleProperty(name, name, nx, ny, 0, 0, 1, 0, 48);
+    return r.release();
+}
+
+void TSCHSheetExporter::PlaceOnSymbol(TDboPortInst& r, const AnsiString& symbol, int shift, int32_t orientation,
+                                      TLocation at, bool add) {
+    r.SymName = symbol;
+    TDboLibBaseView* view = symbol.empty() ? nullptr : FDesign->FindView(symbol, AnsiString());
+    if (!view) return;
+    r.Height = static_cast<int16_t>(std::abs(view->Bottom - view->Top));
+    r.Width = static_cast<int16_t>(std::abs(view->Right - view->Left));
+    const int rotation = (orientation + shift) & 3;
+    r.SetRotation(rotation);
+    const int px = view->GetFirstPinX(), py = view->GetFirstPinY();
+    int ox = 0, oy = 0;
+    switch (rotation) {
+    case 0: ox = px - view->Left, oy = py - view->Top; break;
+    case 1: ox = py - view->Top, oy = view->Right - px; break;
+    case 2: ox = view->Right - px, oy = view->Bottom - py; break;
+    default: ox = view->Bottom - py, oy = px - view->Left; break;
+    }
+    r.LocationX = static_cast<int16_t>(ToX(at.X) - ox);
+    r.LocationY = static_cast<int16_t>(ToY(at.Y) - oy);
+    if (add) {
+        const AnsiString name = r.GetName();
+        r.AddVisibleProperty(name, name, ox, oy, 0, 0, 1, 0, 48);
+    }
+}
+
+TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
+    auto r = std::make_unique<TDboPower>(FDesign);
+    int32_t style = 0, orientation = 0;
+    TLocation at;
+    WideString text;
+    bool shown = false;
+    OleCheck(power->GetState_Style(style));
+    OleCheck(power->GetState_Orientation(orientation));
+    OleCheck(power->GetState_Location(at));
+    OleCheck(power->GetState_Text(text));
+    OleCheck(power->GetState_ShowNetName(shown));
+    static const char* const kNames[] = {"VCC_CIRCLE", "VCC_ARROW", "VCC_BAR", "VCC_WAVE",
+                                         "GND_POWER", "GND_SIGNAL", "GND_EARTH"};
+    const AnsiString symbol = style >= 0 && style <= 6 ? kNames[style] : "";
+    const int shift = style >= 0 && style <= 3 ? 1 : style >= 4 && style <= 6 ? -1 : 0;
+    r->SetName(A(text));
+    // The power symbols turn the other way: the shift is taken off.
+    PlaceOnSymbol(*r, symbol, -shift, orientation, at, false);
+    if (shown && FDesign->FindView(symbol, AnsiString())) {
+        // The name stands beside the symbol by its orientation.
+        TCoordRect box;
+        OleCheck(power->GetState_BoundingRectangle(box));
+        TLocation name{box.Left, at.Y};
+        switch (orientation & 3) {
+        case 0: name.X += 1500000, name.Y += 500000; break;
+        case 1: name.Y += 2000000; break;
+        case 2: name.Y += 500000; break;
+        default: name.Y -= 1000000; break;
+        }
+        const AnsiString text8 = A(text);
+        r->AddVisibleProperty(text8, text8, ToX(name.X) - r->LocationX, ToY(name.Y) - r->LocationY, 0, 0, 1, 0, 48);
+    }
+    return r.release();
+}
+
+TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connector) {
+    auto r = std::make_unique<TDboOffPage>(FDesign);
+    int32_t style = 0, orientation = 0;
+    TLocation at;
+    WideString text;
+    OleCheck(connector->GetState_Style(style));
+    OleCheck(connector->GetState_Orientation(orientation));
+    OleCheck(connector->GetState_Location(at));
+    OleCheck(connector->GetState_Text(text));
+    r->SetName(A(text));
+    if (style == 0) PlaceOnSymbol(*r, "OFFPAGELEFT-L", 0, orientation, at, true);
+    else PlaceOnSymbol(*r, "OFFPAGELEFT-R", 2, orientation, at, true);
+    return r.release();
+}
+
+// ---------------------------------------------------------------------------
+// Parts and title blocks
+
+void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
+                                        ISch_Label* text, TLocation owner) {
+    int32_t orientation = 0, font = 0;
+    TLocation at;
+    OleCheck(text->GetState_Orientation(orientation));
+    OleCheck(text->GetState_FontId(font));
+    OleCheck(text->GetState_Location(at));
+    record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
+                              FontTableManager().AddFont(font), orientation & 3, 48);
+}
+
+TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
+    auto r = std::make_unique<TDboPart>(FDesign);
+    WideString wref;
+    int32_t parts = 0, part = 0, mode = 0, orientation = 0;
+    bool mirrored = false;
+    TLocation at;
+    OleCheck(component->GetState_LibReference(wref));
+    OleCheck(component->GetState_PartCount(parts));
+    OleCheck(component->GetState_CurrentPartID(part));
+    OleCheck(component->GetState_DisplayMode(mode));
+    OleCheck(component->GetState_Orientation(orientation));
+    OleCheck(component->GetState_IsMirrored(mirrored));
+    OleCheck(component->GetState_Location(at));
+    const AnsiString reference = A(wref);
+    const AnsiString letter = parts > 1 ? LetterOf(part) : AnsiString();
+    const AnsiString viewName = reference + letter + (mode == 1 ? ".Convert" : ".Normal");
+    TDboLibView* view = nullptr;
+    if (TDboLibComponent* c = FDesign->FindComponent(reference)) {
+        for (int p = 0; p < c->Packages.GetCount() && !view; ++p)
+            for (int v = 0; v < c->Packages.Get(p)->Views.GetCount() && !view; ++v)
+                if (c->Packages.Get(p)->Views.GetView(v)->ViewName == viewName) view = c->Packages.Get(p)->Views.GetView(v);
+        if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount())
+            view = c->Packages.Get(0)->Views.GetView(0);
+    }
+    // The view's host body box (empty without a view).
+    const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
+    const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;
+    int rotation = 0;
+    int32_t dx = 0, dy = 0;
+    switch (orientation & 3) {
+    case 0: rotation = mirrored ? 0 : 0, dx = mirrored ? -minX - w : minX, dy = maxY; break;
+    case 1: rotation = mirrored ? 3 : 1, dx = mirrored ? maxY - h : -maxY, dy = minX + w; break;
+    case 2: rotation = 2, dx = mirrored ? minX : -minX - w, dy = -maxY + h; break;
+    default: rotation = mirrored ? 1 : 3, dx = mirrored ? -maxY : maxY - h, dy = -minX; break;
+    }
+    const TLocation placed{at.X + dx, at.Y + dy};
+    r->SrcPkg = reference;
+    r->ViewName = viewName;
+    r->LocationX = static_cast<int16_t>(ToX(placed.X));
+    r->LocationY = static_cast<int16_t>(ToY(placed.Y));
+    r->PartNo = static_cast<int16_t>(std::max(part, 1) - 1);
+    r->SetRotation(rotation);
+    r->SetMirror(mirrored);
+    const AnsiString footprint = GetFootprintModelName(component);
+    r->SetProperty("PCB Footprint", footprint);
+    ExportParameters(*r, component, placed);
+    if (auto designator = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); })) {
+        WideString text;
+        bool hidden = false;
+        OleCheck(designator->GetState_Text(text));
+        OleCheck(designator->GetState_IsHidden(hidden));
+        r->SetDesignator(A(text));
+        if (!hidden) AddTextProperty(*r, "Part Reference", A(text) + letter, designator.get(), placed);
+    }
+    ComPtr<ISch_Parameter> valueSource =
+        ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return component->GetState_SchComment(p); });
+    WideString value;
+    if (valueSource) OleCheck(valueSource->GetState_Text(value));
+    if (value.empty()) {
+        valueSource = nullptr;
+        std::vector<ComPtr<ISch_BasicContainer>> parameters;
+        ISch_Iterator* raw = nullptr;
+        OleCheck(component->SchIterator_Create(raw));
+        ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchParameter})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); });
+             o && !valueSource;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            auto p = o.as<ISch_Parameter>();
+            WideString n;
+            if (p) OleCheck(p->GetState_Name(n));
+            if (p && SameText(A(n), "Value")) valueSource = p;
+        }
+        component->SchIterator_Destroy(it.get());
+        if (valueSource) OleCheck(valueSource->GetState_Text(value));
+    }
+    if (valueSource) {
+        r->SetValue(A(value));
+        bool hidden = false;
+        OleCheck(valueSource->GetState_IsHidden(hidden));
+        if (!hidden) AddTextProperty(*r, "Value", A(value), valueSource.get(), placed);
+    }
+    if (view) {
+        const int W = view->Right, H = view->Bottom, LX = r->LocationX, LY = r->LocationY;
+        for (int i = 0; i < view->Pins.GetCount(); ++i) {
+            TDboPin* pin = view->Pins.GetPin(i);
+            std::unique_ptr<TDboPinProps> props;
+            if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
+            else props = std::make_unique<TDboPinPropsBus>(FDesign);
+            props->PinNumber = static_cast<int16_t>(i + 1);
+            const int ex = pin->EndX, ey = pin->EndY;
+            int x = 0, y = 0;
+            switch (rotation) {
+            case 0: x = mirrored ? LX + W - ex : LX + ex, y = LY + ey; break;
+            case 1: x = LX + ey, y = mirrored ? LY + ex : LY + W - ex; break;
+            case 2: x = mirrored ? LX + ex : LX + W - ex, y = LY + H - ey; break;
+            default: x = LX + H - ey, y = mirrored ? LY + W - ex : LY + ex; break;
+            }
+            props->LocationX = static_cast<int16_t>(x);
+            props->LocationY = static_cast<int16_t>(y);
+            if (HasNoErcAt(x, y)) props->PinNumber = static_cast<int16_t>(-props->PinNumber);
+            r->PinProps.Add(props.release());
+        }
+    }
+    return r.release();
+}
+
+TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
+    auto r = std::make_unique<TDboTitleBlock>(FDesign);
+    WideString wref;
+    TLocation at;
+    OleCheck(component->GetState_LibReference(wref));
+    OleCheck(component->GetState_Location(at));
+    r->SetNameIdx(static_cast<int16_t>(FDesign->GetLib()->AddString(A(wref))));
+    r->SymName = A(wref);
+    r->LocationX = static_cast<int16_t>(ToX(at.X));
+    r->LocationY = static_cast<int16_t>(ToY(at.Y));
+    r->Height = 200;
+    r->Width = 400;
+    ExportParameters(*r, component, at);
+    return r.release();
+}
+
+bool TSCHSheetExporter::HasNoErcAt(int x, int y) {
+    const TLocation host{x * 100000 + FMargin, (FYOffset - y) * 100000};
+    bool found = false;
+    ForEach(eSchNoErc, [&](ISch_BasicContainer* o) {
+        TLocation at;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) OleCheck(g->GetState_Location(at));
+        found = found || at == host;
+    });
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Sheet symbols
+
+TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* symbol) {
+    auto r = std::make_unique<TDboHierarchicalBlock>(FDesign);
+    TLocation at;
+    int32_t xs = 0, ys = 0;
+    OleCheck(symbol->GetState_Location(at));
+    OleCheck(symbol->GetState_XSize(xs));
+    OleCheck(symbol->GetState_YSize(ys));
+    if (auto file = ComFetch<ISch_SheetFileName>([&](ISch_SheetFileName*& f) { return symbol->GetState_SheetFileName(f); })) {
+        WideString text;
+        bool hidden = false;
+        OleCheck(file->GetState_Text(text));
+        OleCheck(file->GetState_IsHidden(hidden));
+        // The block names the page its sub-sheet becomes; a file name without
+        // a folder lies beside this sheet.
+        WideString own;
+        OleCheck(FSheet->GetState_DocumentName(own));
+        const AnsiString name = ExtractFileName(A(text));
+        const AnsiString folder = ExtractFilePath(A(text)).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(A(text));
+        r->SetImplementation(FPageNames.GetDocumentName(folder, name));
+        if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
+    }
+    if (auto name = ComFetch<ISch_SheetName>([&](ISch_SheetName*& n) { return symbol->GetState_SheetName(n); })) {
+        WideString text;
+        bool hidden = false;
+        OleCheck(name->GetState_Text(text));
+        OleCheck(name->GetState_IsHidden(hidden));
+        r->SetName(A(text));
+        if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
+    }
+    r->LocationX = static_cast<int16_t>(ToX(at.X));
+    r->LocationY = static_cast<int16_t>(ToY(at.Y));
+    r->Width = static_cast<int16_t>(ToSize(xs));
+    r->Height = static_cast<int16_t>(ToSize(ys));
+    ISch_Iterator* raw = nullptr;
+    OleCheck(symbol->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    std::vector<ComPtr<ISch_SheetEntry>> entries;
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchSheetEntry})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); }))
+            if (auto e = o.as<ISch_SheetEntry>()) entries.push_back(e);
+    } catch (...) {
+        symbol->SchIterator_Destroy(it.get());
+        throw;
+    }
+    symbol->SchIterator_Destroy(it.get());
+    for (auto& entry : entries) {
+        TDboPin* pin = ExportSheetEntry(entry.get(), xs, ys);
+        r->Pins.Add(pin);
+        std::unique_ptr<TDboPinProps> props;
+        if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
+        else props = std::make_unique<TDboPinPropsBus>(FDesign);
+        props->PinNumber = static_cast<int16_t>(r->Pins.GetCount());
+        TLocation l;
+        OleCheck(entry->GetState_Location(l));
+        props->LocationX = static_cast<int16_t>(ToX(l.X));
+        props->LocationY = static_cast<int16_t>(ToY(l.Y));
+        r->PinProps.Add(props.release());
+    }
+    return r.release();
+}
+
+TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height) {
+    WideString name;
+    int32_t side = 0, distance = 0, io = 0;
+    OleCheck(entry->GetState_Name(name));
+    OleCheck(entry->GetState_Side(side));
+    OleCheck(entry->GetState_DistanceFromTop(distance));
+    OleCheck(entry->GetState_IOType(io));
+    std::unique_ptr<TDboPin> pin;
+    if (A(name).find("..") != AnsiString::npos) pin = std::make_unique<TDboPinBus>(FDesign);
+    else pin = std::make_unique<TDboPinScalar>(FDesign);
+    pin->PinName = A(name);
+    int32_t x = 0, y = 0;
+    switch (side) {
+    case 0: x = 0, y = distance; break;
+    case 1: x = width, y = distance; break;
+    case 2: x = distance, y = 0; break;
+    default: x = distance, y = height; break;
+    }
+    pin->OffsetX = pin->EndX = ToSize(x);
+    pin->OffsetY = pin->EndY = ToSize(y);
+    pin->SetAttribute20(true);
+    pin->PinType = MapPortType(io);
+    return pin.release();
+}
+
+// ---------------------------------------------------------------------------
+// Nets
+
+void TSCHSheetExporter::ExportNetAliases() {
+    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
+    if (!nets) return;
+    int32_t count = 0;
+    OleCheck(nets->GetNetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        WideString name;
+        OleCheck(nets->GetNetName(i, name));
+        TDboNetAlias* alias = FPage->NetAliases.AddNew();
+        alias->Alias = A(name);
+        alias->NetID = FPage->NetAliases.GetCount();
+    }
+}
+
+int32_t TSCHSheetExporter::FindNetId(ISch_BasicContainer* object) {
+    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
+    if (!nets || !object) return -1;
+    TSchObjectHandle handle = nullptr;
+    OleCheck(object->ObjectReference(handle));
+    int32_t count = 0;
+    OleCheck(nets->GetNetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t members = 0;
+        OleCheck(nets->GetNetMemberCount(i, members));
+        for (int32_t m = 0; m < members; ++m) {
+            void* member = nullptr;
+            OleCheck(nets->GetNetMember(i, m, member));
+            if (member != handle) continue;
+            WideString name;
+            OleCheck(nets->GetNetName(i, name));
+            return FPage->NetAliases.FindNetID(A(name));
+        }
+    }
+    return -1;
+}

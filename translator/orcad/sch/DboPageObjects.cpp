@@ -384,6 +384,11 @@ void TDboViewDirEntry::Write(TDboIStream& stream) {
             auto s = pages->CreateStream(Schematics.PageNames[i]);
             Schematics.Pages.Get(static_cast<int>(i))->Write(*s);
         }
+        if (!Schematics.Hierarchy.IsEmpty()) {
+            auto hierarchy = view->CreateStorage("Hierarchy");
+            auto s = hierarchy->CreateStream("Hierarchy");
+            Schematics.Hierarchy.Write(*s);
+        }
     } catch (const Exception& e) {
         // A view left out would be lost without a word; the save fails instead.
         throw EDboFileIO("The view " + Name + " could not be written.\r\n" + e.Message());

@@ -113,6 +113,11 @@ TDboHierarchy::TDboHierarchy(TDboBaseDesign* design)
 
 TDboHierarchy::~TDboHierarchy() = default;
 
+bool TDboHierarchy::IsEmpty() const {
+    return ImplementationName.empty() && PartReference.empty() && Pins.GetCount() == 0 && Nets.GetCount() == 0 &&
+           TitleBlocks.GetCount() == 0 && Records->GetCount() == 0;
+}
+
 void TDboHierarchy::Fields(TDboFields& f) {
     f.String("ImplementationName", ImplementationName);
     f.String("PartReference", PartReference);

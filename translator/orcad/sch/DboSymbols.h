@@ -77,13 +77,12 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Hierarchy (read only: writing stores nothing)
+// Hierarchy: the placement paths of a view's parts, blocks and title blocks
 
 class TDboHierarchyObject : public TDboStorableObject {
 public:
     explicit TDboHierarchyObject(TDboBaseDesign* design) : TDboStorableObject(design), Props(design) {}
     DBO_CLASS(TDboHierarchyObject)
-    void Write(TDboIStream&) override {}
     uint8_t ID = 0;
     TDboPropNameValList Props;
 
@@ -154,7 +153,8 @@ public:
     explicit TDboHierarchy(TDboBaseDesign* design);
     ~TDboHierarchy() override;
     DBO_CLASS(TDboHierarchy)
-    void Write(TDboIStream&) override {}
+    // Whether there is anything to store (a view without one has no "Hierarchy" storage).
+    bool IsEmpty() const;
 
     AnsiString ImplementationName;
     AnsiString PartReference;

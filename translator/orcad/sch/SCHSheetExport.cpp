@@ -363,10 +363,13 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         const bool left = end == at;
         r->SymName = AnsiString(kNames[style]) + (left ? "-L" : "-R");
         r->SetRotation(vertical ? 1 : 0);
+        // A port's location is moved by its rotation when it is read (0: 10
+        // down; 1: 10 right and 30 down); written this much back, it comes
+        // back where it was.
         if (left && !vertical) dx = 0, dy = -10, nx = 35, ny = 5;
-        else if (left) dx = -10, dy = -32, nx = 0, ny = -10;
+        else if (left) dx = -10, dy = -30, nx = 0, ny = -10;
         else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
-        else dx = -10, dy = -pw - 2, nx = 0, ny = 40;
+        else dx = -10, dy = -pw, nx = 0, ny = 40;
     }
     r->SetName(name);
     r->LocationX = static_cast<int16_t>(ToX(at.X) + dx);

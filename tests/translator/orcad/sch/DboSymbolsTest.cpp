@@ -110,7 +110,7 @@ Bytes Record(const std::string& name, const Bytes& children, int childCount) {
     return b;
 }
 
-TEST(DboSymbols, TheHierarchyNestsAndIsNeverWritten) {
+TEST(DboSymbols, TheHierarchyNestsAndIsWrittenAsRead) {
     TDboDesign d("h.DSN");
     TBytes stream;
     stream.str("TOP").str("REF").zeros(2);
@@ -126,7 +126,9 @@ TEST(DboSymbols, TheHierarchyNestsAndIsNeverWritten) {
     EXPECT_EQ(a->TitleBlocks.Get(0)->SearchIndex, 8);
     ASSERT_EQ(a->Records->GetCount(), 1);
     EXPECT_EQ(a->Records->Get(0)->ImplementationName, "B");
-    EXPECT_TRUE(WriteRecord(h).empty());
+    EXPECT_EQ(Hex(WriteRecord(h)), Hex(stream));
+    EXPECT_FALSE(h.IsEmpty());
+    EXPECT_TRUE(TDboHierarchy(&d).IsEmpty());
 }
 
 TEST(DboSymbols, ADeeplyNestedHierarchyFailsCleanly) {

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "PergolaTestHelper.h"
+#include "WinMessageBox.h"
 
 namespace {
 
@@ -219,8 +220,7 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
                                  "PowerObject", "SheetSymbol", "  SheetEntry", "  SheetName", "  SheetFileName"})
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after << "\n" << before;
     }
-    // A horizontal port comes back in place; a vertical one keeps its name,
-    // style and type (its location moves by the record's own port offsets).
+    // Both ports come back in place, the vertical one with its name, style and type.
     {
         const std::vector<std::string> before = Lines(quorin_.Dump(first + "A.SchDoc"), "Port");
         const std::vector<std::string> after = Lines(quorin_.Dump(second + "A.SchDoc"), "Port");
@@ -229,7 +229,12 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
         EXPECT_EQ(after[0], before[0]);
         EXPECT_TRUE(Contains(after[1], "Name=\"DOWN\" Width=300mil")) << after[1];
         EXPECT_TRUE(Contains(after[1], "Style=5 IOType=2")) << after[1];
-        EXPECT_TRUE(Contains(after[1], "Location=(6200mil,")) << after[1];
+        auto location = [](const std::string& line) {
+            std::smatch m;
+            return std::regex_search(line, m, std::regex("Location=\\([^)]*\\)")) ? m.str() : "none in " + line;
+        };
+        EXPECT_EQ(location(after[1]), location(before[1]));
+        EXPECT_TRUE(Contains(before[1], "Location=(6200mil,")) << before[1];
     }
     // The comparison covers objects of every kind the first sheet holds.
     const std::string a1 = quorin_.Dump(first + "A.SchDoc");
@@ -272,6 +277,92 @@ TEST_F(PergolaExportDesign, TheTopLevelSheetGivesTheRootView) {
     EXPECT_EQ(design.GetView(0)->Name, "A.SchDoc");
     EXPECT_EQ(design.GetView(1)->Name, "B.SchDoc");
     EXPECT_EQ(design.GetLib()->RootViewName, "B.SchDoc");
+}
+
+// "B" places the sheet "A" twice; "A" holds the resistor R1 of the library.
+void PlacedTwice(TDboDesign& d) {
+    pgtest::FillLib1(d);
+    auto* child = new TDboViewDirEntry(&d);
+    child->Name = child->Schematics.ViewName = "CHILD";
+    d.AddView(child);
+    TDboPage& a = *AddPage(d, *child, "A");
+    AddWire(d, a, 20, 20, 80, 20);
+    auto* part = new TDboPart(&d);
+    part->SrcPkg = "RES", part->ViewName = "RES.Normal";
+    part->SetDesignator("R1"), part->SetValue("10k");
+    part->LocationX = 200, part->LocationY = 200;
+    a.PartsAndBlocks.Add(part);
+    auto* top = new TDboViewDirEntry(&d);
+    top->Name = top->Schematics.ViewName = "TOP";
+    d.AddView(top);
+    TDboPage& b = *AddPage(d, *top, "B");
+    for (int i = 0; i < 2; ++i) {
+        auto* block = new TDboHierarchicalBlock(&d);
+        block->SetName(i ? "SUB2" : "SUB1"), block->SetImplementation("CHILD");
+        block->LocationX = static_cast<int16_t>(100 + 200 * i), block->LocationY = 100;
+        block->Width = 60, block->Height = 40;
+        b.PartsAndBlocks.Add(block);
+    }
+}
+
+TEST_F(PergolaExportDesign, TheRootViewHoldsWhereEveryPartIsPlaced) {
+    const std::string dsn = quorin_.Work() + "Tree.DSN";
+    pgtest::SaveLibrary(dsn, PlacedTwice);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    const std::string target = quorin_.Work() + "Tree2.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", first + "Tree.PrjPcb", "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string elements = OleElements(target);
+    EXPECT_TRUE(Contains(elements, "\nViews/B.SchDoc/Hierarchy/Hierarchy\n")) << elements;
+    EXPECT_FALSE(Contains(elements, "Views/A.SchDoc/Hierarchy")) << elements;
+
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    ASSERT_EQ(design.GetViewCount(), 2);
+    TDboViewDirEntry* child = design.GetView(0);
+    TDboViewDirEntry* root = design.GetView(1);
+    ASSERT_EQ(root->Name, "B.SchDoc");
+    EXPECT_EQ(design.GetLib()->RootViewName, "B.SchDoc");
+    EXPECT_EQ(child->Schematics.Hierarchy.Records->GetCount(), 0);
+    const TDboHierarchy& h = root->Schematics.Hierarchy;
+    EXPECT_EQ(h.ImplementationName, "B.SchDoc");
+    TDboPage* b = root->Schematics.Pages.Get(0);
+    TDboPage* a = child->Schematics.Pages.Get(0);
+    ASSERT_EQ(b->PartsAndBlocks.GetCount(), 2);
+    ASSERT_EQ(a->PartsAndBlocks.GetCount(), 1);
+    auto* part = dynamic_cast<TDboPart*>(a->PartsAndBlocks.GetItem(0));
+    ASSERT_TRUE(part);
+    // One record per sheet symbol, each holding the record of the resistor
+    // it places.
+    ASSERT_EQ(h.Records->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* block = dynamic_cast<TDboHierarchicalBlock*>(b->PartsAndBlocks.GetItem(i));
+        ASSERT_TRUE(block);
+        TDboHierarchyRecord* r = h.Records->Get(i);
+        EXPECT_EQ(r->PartReference, block->GetName());
+        EXPECT_EQ(r->PartReference, i ? "SUB2" : "SUB1");
+        EXPECT_EQ(r->SearchIndex, block->SearchIndex);
+        EXPECT_EQ(r->ImplementationName, "A.SchDoc");
+        ASSERT_EQ(r->Records->GetCount(), 1) << i;
+        TDboHierarchyRecord* placed = r->Records->Get(0);
+        EXPECT_EQ(placed->PartReference, "R1");
+        EXPECT_EQ(placed->SearchIndex, part->SearchIndex);
+        EXPECT_EQ(placed->Records->GetCount(), 0);
+    }
+    EXPECT_EQ(design.FindHierarchy(), nullptr) << "no title blocks";
+
+    // Imported again, the records change nothing on the sheets.
+    const std::string second = Import(target, quorin_.Work() + "second/");
+    for (const char* sheet : {"A.SchDoc", "B.SchDoc"}) {
+        const std::string before = quorin_.Dump(first + sheet),
+                          after = std::regex_replace(quorin_.Dump(second + sheet), std::regex("Tree2_Library"),
+                                                     "Tree_Library");
+        for (const char* kind : {"Component", "  Designator", "  Parameter", "SheetSymbol", "  SheetName",
+                                 "  SheetFileName"})
+            EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after;
+    }
+    EXPECT_EQ(Lines(quorin_.Dump(second + "B.SchDoc"), "SheetSymbol").size(), 2u);
+    EXPECT_EQ(Lines(quorin_.Dump(second + "A.SchDoc"), "  Designator").size(), 1u);
 }
 
 TEST_F(PergolaExportDesign, TwoSheetsOfOneNameInTwoFoldersGetTwoViews) {
@@ -381,6 +472,49 @@ TEST_F(PergolaSaverInProcess, TheSaverAnswersAndClosesWhatItOpened) {
         EXPECT_FALSE(fs::exists(work_ + "x.TXT"));
         EXPECT_FALSE(fs::exists(work_ + "y.DSN"));
     }
+}
+
+TEST_F(PergolaSaverInProcess, WithoutTheSymbolLibraryOneInformationBoxAndTheDesignIsWritten) {
+    const std::string dsn = quorin_.Work() + "Amp.DSN";
+    pgtest::SaveLibrary(dsn, Sheets);
+    const pgtest::Outcome imported = quorin_.Run({"import", dsn, "--out", quorin_.Work() + "first/"});
+    ASSERT_EQ(imported.exitCode, 0u) << imported.err;
+    const std::string project = quorin_.Work() + "first/Imported Amp.PrjPcb/Amp.PrjPcb";
+    using TSaver = int32_t (*)(const char*);
+    auto saver = Entry<TSaver>("OrCad71Saver");
+    ASSERT_TRUE(saver);
+    // The boxes one save shows.
+    auto save = [&](const std::string& target) {
+        ClearShownMessageBoxes();
+        const std::string parameters = "ProjectFileName=" + project + "|FileName=" + target + "|FileType=DSN";
+        EXPECT_EQ(saver(parameters.c_str()), 0) << target;
+        EXPECT_TRUE(fs::exists(target)) << target;
+        std::vector<ShownMessageBox> shown = ShownMessageBoxes();
+        ClearShownMessageBoxes();
+        return shown;
+    };
+    const std::string bare = work_ + "Bare.DSN";
+    const std::vector<ShownMessageBox> without = save(bare);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_EQ(without[0].request.type, mtInformation);
+    EXPECT_EQ(without[0].request.caption, "Information");
+    EXPECT_TRUE(Contains(without[0].request.text, "Templates/OrCAD-CAPSYM.SchLib cannot be opened"))
+        << without[0].request.text;
+    {
+        TDboDesign design(bare);
+        ASSERT_TRUE(design.Load(false));
+        EXPECT_EQ(design.GetViewCount(), 3);
+        EXPECT_FALSE(design.FindView("GND_EARTH", ""));
+    }
+    // With the library in the templates: no box, and its symbols are in the design.
+    fs::create_directories(SystemFolder() + "Templates");
+    fs::copy_file(PERGOLA_SYMBOL_LIBRARY, SystemFolder() + "Templates/OrCAD-CAPSYM.SchLib");
+    const std::string full = work_ + "Full.DSN";
+    const std::vector<ShownMessageBox> with = save(full);
+    EXPECT_TRUE(with.empty()) << with.front().request.text;
+    TDboDesign design(full);
+    ASSERT_TRUE(design.Load(false));
+    EXPECT_TRUE(design.FindView("GND_EARTH", ""));
 }
 
 }  // namespace

@@ -462,7 +462,8 @@ TEST_F(PergolaSheetExportOnHost, PortsTitleBlocksAndPowerTakeTheirSymbols) {
     EXPECT_EQ(p->SymName, "PORTNO-L");
     EXPECT_EQ(p->GetRotation(), 1);
     EXPECT_EQ(p->LocationX, 100 - 10);
-    EXPECT_EQ(p->LocationY, 100 - 32);
+    // The reader moves a port of rotation 1 by (10, 30): written that much back.
+    EXPECT_EQ(p->LocationY, 100 - 30);
     EXPECT_EQ(p->GetName(), "IN");
     EXPECT_EQ(p->PortType, 2);
     // No symbol library: the power object keeps its symbol name alone.

@@ -1,6 +1,8 @@
 #include "PergolaTestHelper.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "PSpiceModelImport.h"
 #include "RT_DocumentUtils.h"
@@ -80,6 +82,28 @@ int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
+}
+
+std::string OleSaveOrder(const std::string& path) {
+    const std::string script = path + ".order.py";
+    std::ofstream(script) << "import olefile,sys\n"
+                             "o=olefile.OleFileIO(sys.argv[1])\n"
+                             "made=[]\n"
+                             "for e in o.listdir(streams=True,storages=True):\n"
+                             "    n='/'.join(e)\n"
+                             "    if o.get_type(n)==olefile.STGTY_STREAM:\n"
+                             "        assert len(o.openstream(n).read())==o.get_size(n)\n"
+                             "    else: n+='/'\n"
+                             "    made.append((o._find(e),n))\n"
+                             "for sid,n in sorted(made): print(n)\n";
+    std::string out;
+    if (FILE* p = ::popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
+    }
+    std::filesystem::remove(script);
+    return out;
 }
 
 Quorin::Quorin(bool withPergola)

@@ -45,6 +45,10 @@ struct Outcome {
 bool Contains(const std::string& text, const std::string& part);
 // How often part occurs in text.
 int Count(const std::string& text, const std::string& part);
+// The storages and streams of a compound file in the order they were made
+// (their directory entry numbers), as python3-olefile reads them, one a line
+// with "/" after a storage; each stream is read to its end.
+std::string OleSaveOrder(const std::string& path);
 
 // The quorin executable in an install folder of its own (with or without
 // Pergola.dll), with settings of its own.

@@ -316,6 +316,18 @@ TEST_F(PergolaExportDesign, TheRootViewHoldsWhereEveryPartIsPlaced) {
     EXPECT_TRUE(Contains(elements, "\nViews/B.SchDoc/Hierarchy/Hierarchy\n")) << elements;
     EXPECT_FALSE(Contains(elements, "Views/A.SchDoc/Hierarchy")) << elements;
 
+    // In the order the save makes them: a design's packages and symbols go
+    // into the cache, and the view directory makes "Views" once more and
+    // fills it, each view's hierarchy after its pages.
+    const std::string view = "Views/A.SchDoc/\nViews/A.SchDoc/Schematic\nViews/A.SchDoc/Pages/\n"
+                             "Views/A.SchDoc/Pages/A.SchDoc\n";
+    EXPECT_EQ(pgtest::OleSaveOrder(target),
+              "Library\nCells/\nParts/\nGraphics/\nGraphics/$Types$\nPackages/\nExportBlocks/\nCells Directory\n"
+              "Parts Directory\nSymbols Directory\nSymbols/\nSymbols/$Types$\nGraphics Directory\n"
+              "Packages Directory\nExportBlocks Directory\nViews Directory\nViews/\n" +
+                  view + std::regex_replace(view, std::regex("A\\.SchDoc"), "B.SchDoc") +
+                  "Views/B.SchDoc/Hierarchy/\nViews/B.SchDoc/Hierarchy/Hierarchy\nCache\n");
+
     TDboDesign design(target);
     ASSERT_TRUE(design.Load(false));
     ASSERT_EQ(design.GetViewCount(), 2);

@@ -271,6 +271,21 @@ TEST_F(PergolaExport, ALibraryGoesOutAsOlbAndComesBackTheSame) {
         EXPECT_TRUE(Contains(listing, std::string("\n") + element) || listing.rfind(element, 0) == 0)
             << element << "\n" << listing;
 
+    // The elements come in the order the design's save makes them; the empty
+    // "Views" made after "Parts" is made anew before the view directory.
+    {
+        std::string packages;
+        for (int i = 0; i < design.GetComponentCount(); ++i)
+            packages += "Packages/" + design.GetComponent(i)->PartInfo->CompName + "\n";
+        std::string symbols;
+        for (int i = 0; i < design.GetSymbolCount(); ++i) symbols += "Symbols/" + design.GetSymbol(i)->ViewName + "\n";
+        EXPECT_EQ(pgtest::OleSaveOrder(target),
+                  "Library\nCells/\nParts/\nGraphics/\nGraphics/$Types$\nPackages/\n" + packages +
+                      "ExportBlocks/\nCells Directory\nParts Directory\nSymbols Directory\nSymbols/\n" + symbols +
+                      "Symbols/$Types$\nGraphics Directory\nPackages Directory\nExportBlocks Directory\nViews/\n"
+                      "Views Directory\nCache\n");
+    }
+
     // Imported again, the host library is the same.
     const std::string again = Import(target, quorin_.Work() + "second/");
     const std::string after = quorin_.Dump(again);

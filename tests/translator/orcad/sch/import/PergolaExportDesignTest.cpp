@@ -279,9 +279,16 @@ TEST_F(PergolaExportDesign, TheTopLevelSheetGivesTheRootView) {
     EXPECT_EQ(design.GetLib()->RootViewName, "B.SchDoc");
 }
 
-// "B" places the sheet "A" twice; "A" holds the resistor R1 of the library.
+// "B" places the sheet "A" twice; "A" holds the resistor R1 of the library;
+// both have a title block.
 void PlacedTwice(TDboDesign& d) {
     pgtest::FillLib1(d);
+    auto* frame = new TDboTitleBlockSymbol(&d);
+    frame->ViewName = "TITLE";
+    auto* line = new TDboLibLine(&d);
+    line->LStartX = 0, line->LStartY = 0, line->LEndX = 400, line->LEndY = 0;
+    frame->Graphics.Add(line);
+    d.AddSymbol(frame);
     auto* child = new TDboViewDirEntry(&d);
     child->Name = child->Schematics.ViewName = "CHILD";
     d.AddView(child);
@@ -292,10 +299,16 @@ void PlacedTwice(TDboDesign& d) {
     part->SetDesignator("R1"), part->SetValue("10k");
     part->LocationX = 200, part->LocationY = 200;
     a.PartsAndBlocks.Add(part);
+    auto* title = new TDboTitleBlock(&d);
+    title->SymName = "TITLE", title->LocationX = 300, title->LocationY = 400;
+    a.TitleBlocks.Add(title);
     auto* top = new TDboViewDirEntry(&d);
     top->Name = top->Schematics.ViewName = "TOP";
     d.AddView(top);
     TDboPage& b = *AddPage(d, *top, "B");
+    auto* topTitle = new TDboTitleBlock(&d);
+    topTitle->SymName = "TITLE", topTitle->LocationX = 500, topTitle->LocationY = 400;
+    b.TitleBlocks.Add(topTitle);
     for (int i = 0; i < 2; ++i) {
         auto* block = new TDboHierarchicalBlock(&d);
         block->SetName(i ? "SUB2" : "SUB1"), block->SetImplementation("CHILD");
@@ -360,8 +373,16 @@ TEST_F(PergolaExportDesign, TheRootViewHoldsWhereEveryPartIsPlaced) {
         EXPECT_EQ(placed->PartReference, "R1");
         EXPECT_EQ(placed->SearchIndex, part->SearchIndex);
         EXPECT_EQ(placed->Records->GetCount(), 0);
+        // The title block of the sheet, under each path to it.
+        ASSERT_EQ(r->TitleBlocks.GetCount(), 1) << i;
+        ASSERT_EQ(a->TitleBlocks.GetCount(), 1);
+        EXPECT_EQ(r->TitleBlocks.Get(0)->SearchIndex, a->TitleBlocks.Get(0)->SearchIndex);
     }
-    EXPECT_EQ(design.FindHierarchy(), nullptr) << "no title blocks";
+    ASSERT_EQ(h.TitleBlocks.GetCount(), 1) << "the root sheet's";
+    ASSERT_EQ(b->TitleBlocks.GetCount(), 1);
+    EXPECT_EQ(h.TitleBlocks.Get(0)->SearchIndex, b->TitleBlocks.Get(0)->SearchIndex);
+    // The import reads it back as the design's hierarchy.
+    EXPECT_EQ(design.FindHierarchy(), &h);
 
     // Imported again, the records change nothing on the sheets.
     const std::string second = Import(target, quorin_.Work() + "second/");
@@ -374,7 +395,10 @@ TEST_F(PergolaExportDesign, TheRootViewHoldsWhereEveryPartIsPlaced) {
             EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << sheet << " " << kind << "\n" << after;
     }
     EXPECT_EQ(Lines(quorin_.Dump(second + "B.SchDoc"), "SheetSymbol").size(), 2u);
-    EXPECT_EQ(Lines(quorin_.Dump(second + "A.SchDoc"), "  Designator").size(), 1u);
+    EXPECT_EQ(Lines(quorin_.Dump(second + "B.SchDoc"), "Component").size(), 1u);
+    const std::string child2 = quorin_.Dump(second + "A.SchDoc");
+    EXPECT_EQ(Lines(child2, "Component").size(), 2u) << "the resistor and the title block\n" << child2;
+    EXPECT_TRUE(Contains(child2, "LibReference=\"TITLE\"")) << child2;
 }
 
 TEST_F(PergolaExportDesign, TwoSheetsOfOneNameInTwoFoldersGetTwoViews) {

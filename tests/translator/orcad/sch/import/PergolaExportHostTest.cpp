@@ -479,3 +479,55 @@ TEST_F(PergolaSheetExportOnHost, PortsTitleBlocksAndPowerTakeTheirSymbols) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a port's wire meets it decides its symbol's side; the location is
+// written back by the shift the reader gives the rotation (0: 10 down; 1: 10
+// right and 30 down), a right-hand symbol measured from its far end.
+TEST_F(PergolaSheetExportOnHost, APortIsWrittenBackByTheShiftTheReaderGivesIt) {
+    TDboDesign design("sheet.DSN");
+    TDboPage& geometry = Export(design);
+    struct Case {
+        int32_t style;
+        int wireAt;  // 0: at the location, 1: at the far end
+        const char* symbol;
+        int rotation, dx, dy;
+    } const cases[] = {
+        {0, 0, "PORTNO-L", 0, 0, -10},
+        {2, 1, "PORTRIGHT-R", 0, 5 - 30, -10},
+        {4, 0, "PORTNO-L", 1, -10, -30},
+        {6, 1, "PORTLEFT-R", 1, -10, -5},
+    };
+    const int32_t width = 500000;  // 5 record units
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const TLocation at = Host(geometry, 100 + 200 * static_cast<int>(i), 300);
+        auto port = Add<ISch_Port>(eSchPort);
+        port->SetState_Name(AnsiToWide("P" + std::to_string(i)));
+        port->SetState_Style(c.style);
+        port->SetState_Width(width);
+        port->SetState_Location(at);
+        const bool vertical = c.style >= 4;
+        const TLocation end = vertical ? TLocation{at.X, at.Y + width} : TLocation{at.X + width, at.Y};
+        const TLocation meet = c.wireAt ? end : at;
+        // The wire leaves the port away from it.
+        const TLocation away = vertical ? TLocation{meet.X, c.wireAt ? meet.Y + 1000000 : meet.Y - 1000000}
+                                        : TLocation{c.wireAt ? meet.X + 1000000 : meet.X - 1000000, meet.Y};
+        Wire({meet, away});
+    }
+    TDboDesign second("sheet2.DSN");
+    TDboPage& page = Export(second);
+    ASSERT_EQ(page.Ports.GetCount(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        TDboPort* p = page.Ports.Get(static_cast<int>(i));
+        EXPECT_EQ(p->GetName(), "P" + std::to_string(i));
+        EXPECT_EQ(p->SymName, c.symbol) << i;
+        EXPECT_EQ(p->GetRotation(), c.rotation) << i;
+        EXPECT_EQ(p->LocationX, 100 + 200 * static_cast<int>(i) + c.dx) << i;
+        EXPECT_EQ(p->LocationY, 300 + c.dy) << i;
+    }
+}
+
+}  // namespace

@@ -154,7 +154,7 @@ TEDAClientMessageForm* CreateMessageDialog(const std::string& message, uint8_t k
     const int buttonSpacing = MulDivRound(4, w, 4);
     // 3. The text, word-wrapped in half the screen's width.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    TRect text(0, 0, screenWidth / 2, 0);
+    TRect text{0, 0, screenWidth / 2, 0};
     DrawTextA(canvas->Handle(), message.c_str(), static_cast<int>(message.size()), &text,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
     const int textWidth = text.Right, textHeight = text.Bottom;

@@ -238,10 +238,10 @@ void TOrvelPattern::Commit() {
     };
     finishText(designator, nameMoved, name);
     finishText(comment, commentMoved, value);
-    // A text with no place in the definition nor in the placement stands at
-    // the component's origin, hidden, rather than at the board's origin.
-    const bool parkName = !nameMoved && !name.Attr && designator.Handle;
-    const bool parkComment = !commentMoved && !value.Attr && comment.Handle;
+    // A text with no place in the component definition nor in the placement
+    // stands at the component's origin, hidden, rather than at the board's.
+    const bool parkName = records.Component && !nameMoved && !name.Attr && designator.Handle;
+    const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
     if (parkName || parkComment) {
         if (parkName) component.NameOn = 0;
         if (parkComment) component.CommentOn = 0;

@@ -90,8 +90,8 @@ void TOrvelCopperPour::Parse() {
                 return true;
             // Kept by the file only: the pour's own drawing of its copper.
             case tkVertex:
-            case tkThermal:
-            case tkCopperPourIsland: delete ParseChild<TOrvelPassiveRecord>(this, okObject); return true;
+            case tkThermal: delete ParseChild<TOrvelPassiveRecord>(this, okObject); return true;
+            case tkCopperPourIsland: Islands.emplace_back(ParseChild<TOrvelCopperPourIsland>(this)); return true;
             default: return false;
         }
     });
@@ -175,4 +175,35 @@ void TOrvelCopperPour::MakeConnectRule(uint8_t thermalType, int32_t thermalWidth
     }
     if (PcbDesign) PcbDesign->AddConnectRuleKey(key);
     board->AddPCBObject(rule.get());
+}
+
+void TOrvelCopperPourIsland::Parse() {
+    if (!BeginParse()) return;
+    auto points = [&](std::vector<TOrvelPoint>& list) {
+        ParseInner([&](int32_t inner) {
+            if (inner != tkPt) return false;
+            list.push_back(ReadPoint());
+            return true;
+        });
+    };
+    ParseLoop([&](int32_t token) {
+        switch (token) {
+            case tkIslandOutline: points(Outline); return true;
+            case tkCopperPourIslandCutout: points(CutoutPoints); return true;
+            case tkThermal: {
+                // The first point starts it, the next ends it (a later one
+                // moves the end); it counts once it has an end.
+                auto thermal = std::make_unique<TOrvelThermal>(this);
+                int32_t read = 0;
+                ParseInner([&](int32_t inner) {
+                    if (inner != tkPt) return false;
+                    (read++ == 0 ? thermal->Start : thermal->End) = ReadPoint();
+                    return true;
+                });
+                if (read >= 2) Thermals.push_back(std::move(thermal));
+                return true;
+            }
+            default: SkipGroupQuietly(); return true;
+        }
+    });
 }

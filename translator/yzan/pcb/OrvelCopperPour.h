@@ -9,6 +9,19 @@
 #include "OrvelDrawObjects.h"
 
 constexpr uint8_t okCopperPour = 89;
+constexpr uint8_t okCopperPourIsland = 42;
+
+// An island of a pour's copper as the file drew it: kept, never made.
+class TOrvelCopperPourIsland : public TOrvelDrawObject {
+public:
+    explicit TOrvelCopperPourIsland(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okCopperPourIsland; }
+    void Parse() override;
+    void Commit() override {}
+
+    std::vector<TOrvelPoint> Outline;
+    std::vector<TOrvelPoint> CutoutPoints;  // of every cut-out, in one list
+    std::vector<std::unique_ptr<TOrvelThermal>> Thermals;
+};
 
 class TOrvelCopperPour : public TOrvelDrawObject {
 public:
@@ -34,6 +47,7 @@ public:
     std::vector<TOrvelPoint> Outline;
     std::vector<TOrvelPoint> FillPoints;
     bool HasFillPoly = false;
+    std::vector<std::unique_ptr<TOrvelCopperPourIsland>> Islands;
 
 private:
     void MakeConnectRules(PcbHandle polygon);

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "OrvelDesignInfo.h"
@@ -254,6 +255,9 @@ public:
     std::unique_ptr<TOrvellayersStackup> LayersStackup;
     // The default pair (10, 11), then those of "layerPairs".
     std::vector<TOrvelLayerPair> LayerPairs;
+    // Upper-cased names of the patterns already warned about for a
+    // designator or comment that had no place of its own.
+    std::set<AnsiString> PatternsWithoutTextPlace;
 
 private:
     void ParseMultiLayer();

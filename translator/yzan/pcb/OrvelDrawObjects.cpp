@@ -237,7 +237,10 @@ void TOrvelLine::Parse() {
     bool started = false;
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkPt: ReadLinePoint(*this, started, Start, End); return true;
+            case tkPt:
+                ReadLinePoint(*this, started, Start, End);
+                Points.push_back(Points.empty() ? Start : End);
+                return true;
             case tkEndStyle: {
                 const uint8_t style = EndStyleOfWord(ReadString());
                 (EndStyle1 == 0 ? EndStyle1 : EndStyle2) = style;
@@ -257,20 +260,29 @@ void TOrvelLine::Parse() {
 
 void TOrvelLine::Commit() {
     if (IsNoLayer(HostLayer)) return;
-    HostObject = Pcb_CreateObject(eTrackObject);
-    if (!HostObject) return;
-    TPcbTrack track(HostObject);
-    track.Exchange(cPcbFetch);
-    track.Layer = HostLayer;
-    track.X = Start.X;
-    track.Y = Start.Y;
-    track.X2 = End.X;
-    track.Y2 = End.Y;
-    track.Width = Width;
-    NetHandle = NetOfRecord(NetName.str());
-    track.Exchange(cPcbStore);
-    TOrvelObject::Commit();
-    if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, Start, End);
+    // A line of n points is n - 1 tracks, one per segment, so its corners
+    // stay; with fewer than two points it runs from start to end.
+    std::vector<std::pair<TOrvelPoint, TOrvelPoint>> segments;
+    for (size_t i = 1; i < Points.size(); ++i) segments.emplace_back(Points[i - 1], Points[i]);
+    if (segments.empty()) segments.emplace_back(Start, End);
+    const PcbHandle net = NetOfRecord(NetName.str());
+    for (const auto& [from, to] : segments) {
+        const PcbHandle handle = Pcb_CreateObject(eTrackObject);
+        if (!handle) return;
+        HostObject = handle;
+        TPcbTrack track(HostObject);
+        track.Exchange(cPcbFetch);
+        track.Layer = HostLayer;
+        track.X = from.X;
+        track.Y = from.Y;
+        track.X2 = to.X;
+        track.Y2 = to.Y;
+        track.Width = Width;
+        NetHandle = net;
+        track.Exchange(cPcbStore);
+        TOrvelObject::Commit();
+        if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, from, to);
+    }
 }
 
 TOrvelLineKeepOut::TOrvelLineKeepOut(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = okLineKeepOut; }

@@ -138,6 +138,9 @@ public:
     uint8_t EndStyle1 = 0;
     TOrvelPoint End;
     uint8_t EndStyle2 = 0;
+    // Every "pt" in order: Start is the first, End the last; each segment
+    // between two neighbours becomes a track.
+    std::vector<TOrvelPoint> Points;
     int32_t Width = 100000;  // 10 mil
     uint8_t LineStyle = 0;
     bool Flipped = false;

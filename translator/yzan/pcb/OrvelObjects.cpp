@@ -211,6 +211,17 @@ void TOrvelObject::SkipGroup(int32_t token) {
     --Level;
 }
 
+void TOrvelObject::SkipGroupQuietly() {
+    if (!Parser || Level < 2) return;  // a word at the record's own level: nothing to skip
+    int32_t depth = 1;
+    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
+        const int32_t token = Parser->NextToken();
+        if (token == cTokenOpen) ++depth;
+        else if (token == cTokenClose) --depth;
+    }
+    --Level;
+}
+
 void TOrvelObject::OpenGroup() {
     ++Level;
     if (Parser->PeekChar() != '(') return;

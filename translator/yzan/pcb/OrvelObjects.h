@@ -170,6 +170,9 @@ protected:
     // One token of the loop: moves Level on parentheses, else asks keyword.
     template <class F>
     void ParseToken(int32_t token, F&& keyword);
+    // Consumes the rest of the group just opened, without a log line (for
+    // records kept only, whose unknown parts are no loss).
+    void SkipGroupQuietly();
     // Whether the loop goes on.
     bool Reading() const;
     // A parenthesis stands where a value should (logged); nothing is read.

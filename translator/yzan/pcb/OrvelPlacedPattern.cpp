@@ -238,6 +238,26 @@ void TOrvelPattern::Commit() {
     };
     finishText(designator, nameMoved, name);
     finishText(comment, commentMoved, value);
+    // A text with no place in the component definition nor in the placement
+    // stands at the component's origin, hidden, rather than at the board's.
+    const bool parkName = records.Component && !nameMoved && !name.Attr && designator.Handle;
+    const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
+    if (parkName || parkComment) {
+        if (parkName) component.NameOn = 0;
+        if (parkComment) component.CommentOn = 0;
+        component.Exchange(cPcbStorePlaced);
+        for (TPcbText* text : {parkName ? &designator : nullptr, parkComment ? &comment : nullptr}) {
+            if (!text) continue;
+            text->Exchange(cPcbFetch);
+            text->X = component.X;
+            text->Y = component.Y;
+            text->Exchange(cPcbStore);
+        }
+        const AnsiString kind = definition->OriginalName.str();
+        if (!PcbDesign || PcbDesign->PatternsWithoutTextPlace.insert(UpperCase(kind)).second)
+            LogImportWarning("Pattern \"" + kind + "\" has no RefDes or Value attribute; the designator or comment of "
+                             "its components is hidden at the component's origin");
+    }
     RegisterDimensionObjects(*definition);
 }
 

@@ -34,12 +34,12 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
         case tkCopperPour95: return ParseChild<TOrvelCopperPour>(parent);
         case tkTestPoint: return ParseChild<TOrvelTestPoint>(parent);
         case tkDimension: return ParseChild<TOrvelDimension>(parent);
-        case tkFromTo: return ParseChild<TOrvelPassiveRecord>(parent, okFromTo);
-        case tkGluePoint: return ParseChild<TOrvelPassiveRecord>(parent, okGluePoint);
-        case tkInfoPoint: return ParseChild<TOrvelPassiveRecord>(parent, okInfoPoint);
-        case tkPickPoint: return ParseChild<TOrvelPassiveRecord>(parent, okPickPoint);
-        case tkRefPoint: return ParseChild<TOrvelPassiveRecord>(parent, okRefPoint);
-        case tkTable: return ParseChild<TOrvelPassiveRecord>(parent, okTable);
+        case tkFromTo: return ParseChild<TOrvelFromTo>(parent);
+        case tkGluePoint: return ParseChild<TOrvelGluePoint>(parent);
+        case tkInfoPoint: return ParseChild<TOrvelInfoPoint>(parent);
+        case tkPickPoint: return ParseChild<TOrvelPickPoint>(parent);
+        case tkRefPoint: return ParseChild<TOrvelRefPoint>(parent);
+        case tkTable: return ParseChild<TOrvelTable>(parent);
         case tkDetail: return ParseChild<TOrvelDetail>(parent);
         // Design views are placed in layer contents only.
         case tkDesignView: return multiLayer ? nullptr : ParseChild<TOrvelDesignView>(parent);

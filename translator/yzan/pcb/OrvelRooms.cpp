@@ -178,3 +178,89 @@ void TOrvelPassiveRecord::Parse() {
         else if (token == cTokenClose) --Level;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Records that make nothing
+
+namespace {
+
+// The index of the word in the list (case ignored), or current.
+template <size_t N>
+uint8_t WordIndex(const AnsiString& word, const char* const (&words)[N], uint8_t current) {
+    for (size_t i = 0; i < N; ++i)
+        if (SameText(word, words[i])) return static_cast<uint8_t>(i);
+    return current;
+}
+
+}  // namespace
+
+void TOrvelFromTo::Parse() {
+    ParseFields([&](int32_t token) {
+        switch (token) {
+            case tkNetNameRef: NetName = ReadString(); return true;
+            case tkPt: Points.push_back(ReadPoint()); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelMarkPoint::Parse() {
+    ParseFields([&](int32_t token) {
+        switch (token) {
+            case tkPt: Location = ReadPoint(); return true;
+            case tkIsFlipped: Flipped = ReadBoolean(); return true;
+            case tkIsVisible: Visible = ReadBoolean(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelInfoPoint::Parse() {
+    static const char* const violations[] = {"InfoPointErrorViolation", "InfoPointWarningViolation",
+                                             "InfoPointIgnoredViolation", "InfoPointOverriddenViolation"};
+    ParseFields([&](int32_t token) {
+        switch (token) {
+            case tkPt: Location = ReadPoint(); return true;
+            case tkClearance: Clearance = ReadCoord(); return true;
+            case tkDesc: Description = ReadString(); return true;
+            case tkInfoPointRuleCategory: RuleCategory = ReadString(); return true;
+            case tkInfoPointRuleType: RuleType = ReadString(); return true;
+            case tkInfoPointViolationNumber: ViolationNumber = ReadInteger(); return true;
+            case tkInfoPointViolationType:
+                ViolationType = WordIndex(ReadString().str(), violations, ViolationType);
+                return true;
+            case tkSeverity: Severity = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelRefPoint::Parse() {
+    ParseFields([&](int32_t token) {
+        if (token != tkPt) return false;
+        Location = ReadPoint();
+        return true;
+    });
+}
+
+void TOrvelTable::Parse() {
+    static const char* const types[] = {"noteTable",    "RevisionNoteTable", "drillTable",
+                                        "SpareGateTable", "PowerTable",      "NetIndexTable"};
+    static const char* const infos[] = {"DrillTableInfo", "PowerTableInfo", "NoteTableInfo"};
+    ParseFields([&](int32_t token) {
+        switch (token) {
+            case tkTableType: TableType = WordIndex(ReadString().str(), types, TableType); return true;
+            case tkTableInfo: TableInfo = WordIndex(ReadString().str(), infos, TableInfo); return true;
+            case tkPt: Location = ReadPoint(); return true;
+            case tkExtent:
+                ExtentWidth = ReadCoord();
+                ExtentHeight = ReadCoord();
+                return true;
+            case tkRotation: Rotation = ReadFloat(); return true;
+            case tkTextStyleRef: TextStyle = ReadString(); return true;
+            case tkTitle: Title = ReadString(); return true;
+            case tkWidth: Width = ReadCoord(); return true;
+            default: return false;
+        }
+    });
+}

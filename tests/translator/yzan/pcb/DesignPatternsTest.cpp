@@ -112,4 +112,65 @@ TEST_F(DesignPatterns, ThePlacementsTextsStandByTheirJustification) {
     EXPECT_NEAR(comment.Y, 980 * cMil - (c.Top - c.Bottom) / 2, 1);
 }
 
+TEST_F(DesignPatterns, TextsWithoutAPlaceAreHiddenAtTheComponentsOriginWithOneWarningPerPattern) {
+    // Neither the component definitions nor the placements say where the
+    // designator and comment go; R1 and R2 share one pattern, C1 has another.
+    const std::string design =
+        "ORVEL_ASCII \"p\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+        "(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30)"
+        " (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+        "(patternDef \"RES_P\" (originalName \"RESP\") (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0))))\r\n"
+        "(patternDef \"CAP_P\" (originalName \"CAPP\") (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0))))\r\n"
+        "(compDef \"RES_1\" (originalName \"RES\")\r\n"
+        "  (attachedPattern (patternNum 1) (patternName \"RES_P\") (numPads 1) (padPinMap (padNum 1) (compPinRef \"1\"))))\r\n"
+        "(compDef \"CAP_1\" (originalName \"CAP\")\r\n"
+        "  (attachedPattern (patternNum 1) (patternName \"CAP_P\") (numPads 1) (padPinMap (padNum 1) (compPinRef \"1\"))))\r\n"
+        ")\r\n"
+        "(netlist \"N\" (compInst \"R1\" (compRef \"RES_1\") (compValue \"4k7\"))"
+        " (compInst \"R2\" (compRef \"RES_1\") (compValue \"1k\")) (compInst \"C1\" (compRef \"CAP_1\") (compValue \"1u\")))\r\n"
+        "(pcbDesign \"D\"\r\n"
+        "(multiLayer\r\n"
+        "  (pattern (patternRef \"RES_P\") (refDesRef \"R1\") (pt 1000 1500))\r\n"
+        "  (pattern (patternRef \"RES_P\") (refDesRef \"R2\") (pt 2000 -700))\r\n"
+        "  (pattern (patternRef \"CAP_P\") (refDesRef \"C1\") (pt 300 400)\r\n"
+        "    (attr \"RefDes\" \"\" (pt 10 20) (isVisible True)))\r\n"
+        "))\r\n";
+    PcbHandle board = Commit(design);
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 3u) << Log();
+    struct Expected {
+        const char* Designator;
+        int32_t X, Y;           // the component's origin, mils
+        int32_t NameX, NameY;   // where the designator stands, mils
+        uint8_t NameOn;
+    };
+    // C1's designator has a place of its own and keeps it; its comment has none.
+    const Expected expected[3] = {
+        {"R1", 1000, 1500, 1000, 1500, 0}, {"R2", 2000, -700, 2000, -700, 0}, {"C1", 300, 400, 310, 420, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].Designator);
+        TPcbComponent component(components[i]);
+        component.Exchange(cPcbFetch);
+        EXPECT_EQ(component.GetName().str(), expected[i].Designator);
+        EXPECT_EQ(component.NameOn, expected[i].NameOn);
+        EXPECT_EQ(component.CommentOn, 0);
+        TPcbText designator(component.NameText), comment(component.CommentText);
+        designator.Exchange(cPcbFetch);
+        comment.Exchange(cPcbFetch);
+        EXPECT_EQ(designator.X, expected[i].NameX * cMil);
+        EXPECT_EQ(designator.Y, expected[i].NameY * cMil);
+        EXPECT_EQ(comment.X, expected[i].X * cMil);
+        EXPECT_EQ(comment.Y, expected[i].Y * cMil);
+    }
+    const std::string log = Log();
+    for (const char* pattern : {"RESP", "CAPP"}) {
+        const std::string warning = std::string("Pattern \"") + pattern + "\" has no RefDes or Value attribute";
+        const size_t first = log.find(warning);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+    }
+}
+
 }  // namespace

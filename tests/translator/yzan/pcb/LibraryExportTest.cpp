@@ -540,10 +540,12 @@ TEST_F(FootprintPrimitives, LinesAndKeepOutsKeepTheirEndsWidthsAndLayers) {
         t->GetKeepout(r.Keepout);
         tracks.push_back(r);
     }
-    // Three points run from the first to the last; no width is 10 mil; the
+    // Three points are two tracks, one per segment; no width is 10 mil; the
     // keep-out is on its own layer with its own width.
-    const std::vector<Track> expected = {
-        {0, 0, 100, 200, 12, 33, false}, {0, 0, 50, 0, 10, 33, false}, {0, 0, 100, 0, 20, 33, true}};
+    const std::vector<Track> expected = {{0, 0, 10, 10, 12, 33, false},
+                                         {10, 10, 100, 200, 12, 33, false},
+                                         {0, 0, 50, 0, 10, 33, false},
+                                         {0, 0, 100, 0, 20, 33, true}};
     EXPECT_EQ(tracks, expected);
 }
 

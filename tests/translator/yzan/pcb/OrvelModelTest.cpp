@@ -5,13 +5,16 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "OrvelAreas.h"
+#include "OrvelCopperPour.h"
 #include "OrvelDesign.h"
 #include "OrvelDimensions.h"
 #include "OrvelDrawObjects.h"
 #include "OrvelLayerStack.h"
 #include "OrvelPatterns.h"
+#include "OrvelRooms.h"
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
@@ -443,6 +446,145 @@ TEST(Areas, PlanesReadTheirOutlineWidthAndNet) {
     ASSERT_EQ(plane->Points.size(), 2u);
     EXPECT_EQ(plane->Points[1].X, 3 * cMilUnits);
     EXPECT_EQ(plane->Points[1].Y, 4 * cMilUnits);
+}
+
+TEST(InertRecords, KeepWhatTheyRead) {
+    TempFolder folder;
+    auto f = ParsedDesign(folder,
+                          "(layerContents (layerNumRef 1)\r\n"
+                          "(fromTo (netNameRef \"GND\") (pt 1 2) (pt 3 4) (fromToFuture 7))\r\n"
+                          "(gluePoint (pt 5 6) (isFlipped True) (isVisible False))\r\n"
+                          "(pickPoint (pt 7 8))\r\n"
+                          "(infoPoint (pt 9 10) (clearance 11) (desc \"Gap\") (infoPointRuleCategory \"Cat\")"
+                          " (infoPointRuleType \"Clearance\") (infoPointViolationNumber 12)"
+                          " (infoPointViolationType InfoPointWarningViolation) (severity \"High\"))\r\n"
+                          "(infoPoint (infoPointViolationType NoSuchWord))\r\n"
+                          "(refPoint (pt 13 14))\r\n"
+                          "(table (tableType drillTable) (tableInfo powertableinfo) (pt 15 16) (extent 17 18)"
+                          " (rotation 90.5) (textStyleRef \"T\") (title \"Drills\") (width 19) (tableCell (x 1)))\r\n"
+                          "(table (tableType Bogus))\r\n"
+                          ")");
+    ASSERT_TRUE(f->Root->OwnedDesign);
+    const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+    ASSERT_EQ(design.LayerContents.size(), 1u);
+    const auto& objects = design.LayerContents[0]->Objects;
+    std::vector<int> kinds;
+    for (const auto& o : objects) kinds.push_back(o->Kind);
+    ASSERT_EQ(kinds, (std::vector<int>{okFromTo, okGluePoint, okPickPoint, okInfoPoint, okInfoPoint, okRefPoint,
+                                       okTable, okTable}));
+    auto mil = [](int32_t n) { return n * cMilUnits; };
+
+    const auto& fromTo = static_cast<const TOrvelFromTo&>(*objects[0]);
+    EXPECT_EQ(fromTo.NetName.str(), "GND");
+    ASSERT_EQ(fromTo.Points.size(), 2u);
+    EXPECT_EQ(fromTo.Points[1].X, mil(3));
+    EXPECT_EQ(fromTo.Points[1].Y, mil(4));
+
+    struct Mark {
+        int32_t X, Y;
+        bool Flipped, Visible;
+    };
+    const Mark marks[2] = {{5, 6, true, false}, {7, 8, false, true}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& m = static_cast<const TOrvelMarkPoint&>(*objects[1 + i]);
+        EXPECT_EQ(m.Location.X, mil(marks[i].X)) << i;
+        EXPECT_EQ(m.Location.Y, mil(marks[i].Y)) << i;
+        EXPECT_EQ(m.Flipped, marks[i].Flipped) << i;
+        EXPECT_EQ(m.Visible, marks[i].Visible) << i;
+    }
+
+    const auto& info = static_cast<const TOrvelInfoPoint&>(*objects[3]);
+    EXPECT_EQ(info.Location.X, mil(9));
+    EXPECT_EQ(info.Clearance, mil(11));
+    EXPECT_EQ(info.Description.str(), "Gap");
+    EXPECT_EQ(info.RuleCategory.str(), "Cat");
+    EXPECT_EQ(info.RuleType.str(), "Clearance");
+    EXPECT_EQ(info.ViolationNumber, 12);
+    EXPECT_EQ(info.ViolationType, 1);
+    EXPECT_EQ(info.Severity.str(), "High");
+    // An unknown word leaves the default.
+    EXPECT_EQ(static_cast<const TOrvelInfoPoint&>(*objects[4]).ViolationType, 2);
+
+    EXPECT_EQ(static_cast<const TOrvelRefPoint&>(*objects[5]).Location.Y, mil(14));
+
+    const auto& table = static_cast<const TOrvelTable&>(*objects[6]);
+    EXPECT_EQ(table.TableType, 2);
+    EXPECT_EQ(table.TableInfo, 1);  // words compared without regard to case
+    EXPECT_EQ(table.Location.X, mil(15));
+    EXPECT_EQ(table.ExtentWidth, mil(17));
+    EXPECT_EQ(table.ExtentHeight, mil(18));
+    EXPECT_DOUBLE_EQ(table.Rotation, 90.5);
+    EXPECT_EQ(table.TextStyle.str(), "T");
+    EXPECT_EQ(table.Title.str(), "Drills");
+    EXPECT_EQ(table.Width, mil(19));
+    const auto& bare = static_cast<const TOrvelTable&>(*objects[7]);
+    EXPECT_EQ(bare.TableType, 0);
+    EXPECT_EQ(bare.TableInfo, 2);
+    // Groups these records do not know are passed over without a log line.
+    EXPECT_FALSE(Contains(f->LogText(), "Skipping Token")) << f->LogText();
+}
+
+TEST(CopperPours, IslandsKeepTheirOutlineCutOutsAndThermals) {
+    TempFolder folder;
+    auto f = ParsedDesign(folder,
+                          "(layerContents (layerNumRef 1)\r\n"
+                          "(copperPour95 (netNameRef \"GND\") (width 10)\r\n"
+                          " (copperPourIsland (islandOutline (pt 0 0) (pt 100 0) (pt 100 100))\r\n"
+                          "  (copperPourIslandCutout (pt 10 10) (pt 20 10))\r\n"
+                          "  (copperPourIslandCutout (pt 30 30))\r\n"
+                          "  (thermal (pt 1 1) (pt 2 2) (pt 3 3) (width 5))\r\n"
+                          "  (thermal (pt 4 4)))\r\n"
+                          " (copperPourIsland (islandOutline (pt 7 7)))\r\n"
+                          " (pourOutline (pt 0 0)))\r\n"
+                          ")");
+    ASSERT_TRUE(f->Root->OwnedDesign);
+    const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+    ASSERT_EQ(design.LayerContents.size(), 1u);
+    ASSERT_EQ(design.LayerContents[0]->Objects.size(), 1u);
+    const auto& pour = static_cast<const TOrvelCopperPour&>(*design.LayerContents[0]->Objects[0]);
+    ASSERT_EQ(pour.Kind, okCopperPour);
+    EXPECT_EQ(pour.Outline.size(), 1u);  // the pour's own group after the islands is still read
+    ASSERT_EQ(pour.Islands.size(), 2u);
+    const TOrvelCopperPourIsland& island = *pour.Islands[0];
+    EXPECT_EQ(island.Kind, okCopperPourIsland);
+    ASSERT_EQ(island.Outline.size(), 3u);
+    EXPECT_EQ(island.Outline[2].Y, 100 * cMilUnits);
+    ASSERT_EQ(island.CutoutPoints.size(), 3u);
+    EXPECT_EQ(island.CutoutPoints[2].X, 30 * cMilUnits);
+    // A thermal counts once it has an end; a later point moves the end.
+    ASSERT_EQ(island.Thermals.size(), 1u);
+    EXPECT_EQ(island.Thermals[0]->Start.X, 1 * cMilUnits);
+    EXPECT_EQ(island.Thermals[0]->End.X, 3 * cMilUnits);
+    EXPECT_EQ(pour.Islands[1]->Outline.size(), 1u);
+}
+
+TEST(LineEnds, AListOverSeveralLinesKeepsEveryPointWhateverTheLineEnds) {
+    // A line feed alone (or a carriage return alone) ends a line as a pair
+    // does: inside a sub-group that runs over several lines it must not read
+    // as an unknown word, which would skip the rest of the group. A problem
+    // is reported on the line it stands on.
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(lineEnd)));
+        const std::string e = lineEnd;
+        TempFolder folder;
+        auto f = std::make_unique<ParsedFile>(folder.Write(
+            "d.pcb", "ORVEL_ASCII \"d\"" + e + "(asciiHeader (fileUnits Mil))" + e + "(library \"L\")" + e +
+                         "(pcbDesign \"D\"" + e + "(layerContents (layerNumRef 1)" + e +
+                         "(copperPour95 (netNameRef \"GND\")" + e + " (pourOutline" + e + "  (pt 0 0)" + e +
+                         "  (pt 10 0)" + e + "  (pt 10 10)" + e + " )" + e + " (width 3)" + e + " (mystery 1))" + e +
+                         "))" + e));
+        ASSERT_TRUE(f->Root->OwnedDesign);
+        const TOrvelPCBDesign& design = *f->Root->OwnedDesign;
+        ASSERT_EQ(design.LayerContents.size(), 1u);
+        ASSERT_EQ(design.LayerContents[0]->Objects.size(), 1u);
+        const auto& pour = static_cast<const TOrvelCopperPour&>(*design.LayerContents[0]->Objects[0]);
+        ASSERT_EQ(pour.Outline.size(), 3u);
+        EXPECT_EQ(pour.Outline[2].Y, 10 * cMilUnits);
+        EXPECT_EQ(pour.Width, 3 * cMilUnits);
+        const std::string log = f->LogText();
+        EXPECT_TRUE(Contains(log, "Skipping Token mystery On Line 12")) << log;
+        EXPECT_FALSE(Contains(log, "Skipping Token  On")) << log;
+    }
 }
 
 TEST(LayerRecords, DefinitionsSetsStackUpAndPairsAreRead) {

@@ -53,6 +53,17 @@ void CloseProjectDocuments(IProject* project) {
     }
 }
 
+// Tells the user, in the host's message list, that the log report is missing.
+void ReportUnwrittenLog(const AnsiString& fileName) {
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!workspace) return;
+    ComPtr<IMessagesManager> messages =
+        ComFetch<IMessagesManager>([&](IMessagesManager*& m) { return workspace->GetMessagesManager(m); });
+    if (!messages) return;
+    OleCheck(messages->AddMessage(u"[Error]", AnsiToWide("The log report " + fileName + " could not be written."),
+                                  u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
+}
+
 void RunPcbServerStep(bool before) {
     if (ComPtr<IPCB_ServerInterface> server = HostPcbServer()) OleCheck(before ? server->PreProcess() : server->PostProcess());
 }
@@ -154,7 +165,10 @@ bool ImportFileIntoPcb(const AnsiString& fileName, PcbHandle board) {
         SetTargetProjectFromDocument(nullptr);
         ok = board && ImportDesignIntoBoard(fileName, board, log);
     }
-    if (ok) log.SaveToFile(ChangeFileExt(fileName, ".LOG"));
+    if (ok) {
+        const AnsiString logPath = ChangeFileExt(fileName, ".LOG");
+        if (!log.SaveToFile(logPath)) ReportUnwrittenLog(logPath);
+    }
     return ok;
 }
 
@@ -206,6 +220,7 @@ int32_t LoadYZANPcbParameters(const char* parameters) {
         UpdateBoardAfterImport(documentPath, true);
         const AnsiString logPath = ChangeFileExt(documentPath, ".LOG");
         if (log.SaveToFile(logPath)) AddDocumentToProject(project.get(), logPath);
+        else ReportUnwrittenLog(logPath);
     }
     OleCheck(client->ShowDocument(document.get()));
     OleCheck(document->Focus());

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "BastionTestHelper.h"
+#include "HearthApi.h"
 #include "ComBase.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
@@ -626,6 +629,48 @@ TEST_F(BastionPlugin, FileObjectsAreReachedThroughTheirInterfaces) {
     // An adapter whose object is gone answers failure.
     library.reset();
     EXPECT_EQ(lia->GetItemCount(count), static_cast<HRESULT>(0x8000FFFF));
+}
+
+TEST_F(BastionPlugin, TheEditorHookSaysInTheMessagesWhenItsLogCannotBeWritten) {
+    IServerDocument* raw = nullptr;
+    IClient* client = host_->Client();
+    ASSERT_EQ(client->CreateNewDocument(u"PCB", AnsiToWide(work_ + "Current.PcbDoc"), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ASSERT_EQ(client->ShowDocument(raw), S_OK);
+
+    auto messages = [] {
+        std::vector<std::string> texts;
+        ComPtr<IWorkspace> workspace = GetWorkspace();
+        IMessagesManager* rawMessages = nullptr;
+        if (!workspace || FAILED(workspace->GetMessagesManager(rawMessages)) || !rawMessages) return texts;
+        ComPtr<IMessagesManager> manager = ComPtr<IMessagesManager>::attach(rawMessages);
+        ComPtr<hearth::IHearthMessageLog> log = manager.as<hearth::IHearthMessageLog>();
+        int32_t count = 0;
+        if (log) log->GetMessageCount(count);
+        for (int32_t i = 0; i < count; ++i) {
+            hearth::HearthMessage m;
+            if (log->GetMessage(i, m) == S_OK) texts.push_back(WideToAnsiString(m.text));
+        }
+        return texts;
+    };
+    auto told = [&](const std::string& text) {
+        for (const std::string& m : messages())
+            if (Contains(m, text)) return true;
+        return false;
+    };
+    const std::string board = WorkCopy("bastion/board.pcb");
+    const std::string logPath = work_ + "board.LOG";
+    // A log that is written is not reported.
+    EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    ASSERT_TRUE(Exists(logPath));
+    EXPECT_FALSE(told("could not be written"));
+
+    // A folder stands where the log would go: the board still gets the
+    // design, and the user is told the log is missing.
+    std::filesystem::remove(logPath);
+    std::filesystem::create_directory(logPath);
+    EXPECT_TRUE(ImportFileIntoPcb(board, nullptr));
+    EXPECT_TRUE(told("The log report " + logPath + " could not be written.")) << testing::PrintToString(messages());
 }
 
 TEST_F(BastionPlugin, TheEditorHookImportsIntoTheCurrentBoard) {

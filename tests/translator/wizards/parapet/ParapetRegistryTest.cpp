@@ -12,6 +12,7 @@
 
 #include "HostApi.h"
 #include "PADSOrcadFiles.h"
+#include "PADSOrcadWizardState.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -34,11 +35,12 @@ protected:
         std::filesystem::copy_file(fixtures + "/pads/decal_library_v4.d", work_ + "decal_library_v4.d");
         std::filesystem::copy_file(QUORIN_REALDATA_DIR "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
     }
-    void Install(bool withPads, bool withOrcad) {
+    // realPergola: the Capture loader itself in place of the fixture loader.
+    void Install(bool withPads, bool withOrcad, bool realPergola = false) {
         std::filesystem::copy_file(ATRIUM_LIBRARY, SystemFolder() + "Atrium.dll");
         if (withOrcad) {
             std::filesystem::copy_file(PALISADE_LIBRARY, SystemFolder() + "Palisade.IWZ");
-            std::filesystem::copy_file(PERGOLA_FIXTURE, SystemFolder() + "Pergola.dll");
+            std::filesystem::copy_file(realPergola ? PERGOLA_LIBRARY : PERGOLA_FIXTURE, SystemFolder() + "Pergola.dll");
         }
         if (withPads) {
             std::filesystem::copy_file(PELMORA_LIBRARY, SystemFolder() + "Pelmora.IWZ");
@@ -126,6 +128,23 @@ TEST_F(ParapetRegistry, WithoutTheOrcadImporterItsFilesAreRefusedAndNothingFails
         std::unique_ptr<TPADSOrcadFile> board = Create("carrier.asc");
         ASSERT_NE(board, nullptr);
         EXPECT_EQ(board->Kind, 2);
+    });
+}
+
+TEST_F(ParapetRegistry, TheFourRealCaptureLibrariesAreRefusedOnTheLibraryPage) {
+    const std::string folder = QUORIN_REALDATA_DIR "/orcad_capture/";
+    if (!std::filesystem::exists(folder + "OOP_0000.OLB")) GTEST_SKIP() << "no real data";
+    InChild([&] {
+        Install(true, true, true);
+        TPADSOrcadWizardState state;
+        for (const char* name : {"OOP_0000.OLB", "OOP_0001.OLB", "OOP_0002.OLB", "OOP_0003.OLB"}) {
+            const std::string path = folder + name;
+            EXPECT_EQ(state.AddLibraryFile(path), "Library file '" + path + "' not recognized.");
+        }
+        EXPECT_EQ(state.FileCount(), 0);
+        // The PADS library beside them is taken.
+        EXPECT_EQ(state.AddLibraryFile(work_ + "decal_library_v4.d"), "");
+        EXPECT_EQ(state.FileCount(), 1);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PADSOrcadController.h"
+#include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFiles.h"
 #include "ParapetFakes.h"
 
@@ -259,6 +260,30 @@ TEST(ParapetController, NamesItsKindsAndImportsOnlyThroughItsWizard) {
     EXPECT_EQ(controller->GetMinimumSize(width, height), S_OK);
     EXPECT_EQ(width, 681);
     EXPECT_EQ(height, 524);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The icon table
+
+namespace {
+
+TEST(ParapetDocIcons, KnowsTheFourForeignKindsByExtensionAndRegistersEveryKindInOrder) {
+    TPADSOrcadDocIconManager icons;
+    const char* const cases[][2] = {{"/w/Amp.DSN", "ORCAD7_DSN"}, {"/w/amp.dsn", "ORCAD7_DSN"},
+                                    {"/w/Lib1.olb", "ORCAD7_OLB"}, {"/w/board.Asc", "PADS_PCB"},
+                                    {"/w/decals.d", "PADS_PCBLib"}, {"/w/notes.txt", ""}};
+    for (const auto& c : cases) EXPECT_EQ(icons.GetKindOfFile(c[0]), c[1]) << c[0];
+
+    StartPADSOrcadDocIcons();
+    ASSERT_NE(PADSOrcadDocIcons(), nullptr);
+    const char* const order[] = {"PCBPROJECT", "PCB",        "PCBLIB",     "SCH",      "SCHLIB",
+                                 "INTEGRATEDLIBRARY", "ORCAD7_DSN", "ORCAD7_OLB", "PADS_PCB", "PADS_PCBLib"};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(PADSOrcadDocIcons()->GetKindImageIndex(order[i]), i) << order[i];
+    EXPECT_EQ(PADSOrcadDocIcons()->GetKindImageIndex("ORCAD7_MAX"), -1);
+    StopPADSOrcadDocIcons();
+    EXPECT_EQ(PADSOrcadDocIcons(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <memory>
 
 #include "ImporterObject.h"
+#include "LogReport.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
 #include "SysUtils.h"
 
 TPADSOrcadWizardState::TPADSOrcadWizardState(TFactory factory) : factory_(std::move(factory)) {
@@ -169,4 +173,48 @@ AnsiString PADSOrcadFinishText(int32_t errors, int32_t warnings) {
     const char* what = errors == 0 ? "Warnings were" : warnings == 0 ? "Errors were" : "Warnings and Errors were";
     return AnsiString("You have completed the wizard. ") + what +
            " generated.\r\rClick Finish to close it and review the log file(s).";
+}
+
+void ImportPADSOrcadProjects(const TProjectManager& projects, const AnsiString& outputFolder,
+                             const TLogReportOption& logOptions, IHandler_Status* overall, IHandler_Status* step,
+                             bool compile, TPADSOrcadImportTotals& totals) {
+    for (int32_t p = 0; p < projects.GetProjectCount(); ++p) {
+        TProject* project = projects.GetProject(p);
+        if (project->GetFileCount() == 0) continue;
+        TLogReport report(project->Name);
+        logOptions.AssignTo(*report.Option);
+        ComPtr<ILogReport> reportIntf;
+        if (!PADSOrcadImporterManager().GetInterface(&report, reportIntf)) throw Exception("No log report interface");
+        std::vector<TProjectFileImport> files;
+        for (int32_t f = 0; f < project->GetFileCount(); ++f) {
+            TImporterFile* file = project->GetFile(f);
+            files.push_back({file->FileName, [file, step](ILogSection* section, const AnsiString& folder, IProject* host) {
+                                 try {
+                                     file->Import(step, section, folder, host);
+                                 } catch (...) {
+                                     const AnsiString reason = FailureReason(std::current_exception());
+                                     if (section)
+                                         section->AddText(cLogError, AnsiToWide("The import of " + file->FileName +
+                                                                                " failed: " + reason));
+                                 }
+                             }});
+        }
+        ComPtr<IProject> hostProject;
+        AnsiString logFile;
+        ImportFilesAsProject(project->Name, files, overall, reportIntf.get(), hostProject, outputFolder, logFile);
+        int32_t errors = 0, warnings = 0, events = 0;
+        report.GetCounts(errors, warnings, events);
+        if (errors + warnings > 0) totals.LogFiles.Add(logFile);
+        totals.Errors += errors;
+        totals.Warnings += warnings;
+        if (compile && hostProject) CompileProject(hostProject.get());
+    }
+}
+
+AnsiString HostDefaultExtension(const AnsiString& kind) {
+    WideString extension;
+    if (ComPtr<IClient> client = GetClient()) OleCheck(client->GetDefaultExtension(AnsiToWide(kind), extension));
+    AnsiString text = WideToAnsiString(extension);
+    if (!text.empty() && text[0] == '.') text.erase(0, 1);
+    return text;
 }

@@ -85,6 +85,30 @@ private:
     TStringList files_;  // path -> file (owned), sorted, letter case ignored
 };
 
+class TLogReportOption;
+
+// The host's default extension of a document kind ("PCBPROJECT",
+// "INTEGRATEDLIBRARY"), without the point; empty without a host.
+AnsiString HostDefaultExtension(const AnsiString& kind);
+
+// What an import run adds up: the errors and warnings of every project's
+// log, and the logs that hold any (to open at Finish).
+struct TPADSOrcadImportTotals {
+    int32_t Errors = 0;
+    int32_t Warnings = 0;
+    TStringList LogFiles;
+};
+
+// Imports every project holding files into its own folder of outputFolder
+// with its ".LOG" (one log report a project, with logOptions). A file whose
+// import fails writes the reason into its log section and the next one goes
+// on. With compile each new host project is compiled (a library package
+// becomes an integrated library). Overall steps once per file; the files
+// report to step.
+void ImportPADSOrcadProjects(const TProjectManager& projects, const AnsiString& outputFolder,
+                             const TLogReportOption& logOptions, IHandler_Status* overall, IHandler_Status* step,
+                             bool compile, TPADSOrcadImportTotals& totals);
+
 // "<path> (1 Layer Unmapped)", "<path> (3 Layers Unmapped)"; the path alone
 // for none.
 AnsiString PADSOrcadMappingRowText(const AnsiString& path, int32_t unmapped);

@@ -3,7 +3,9 @@
 // in its System folder, reached through the import manager's registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "HostApi.h"
+#include "LogReport.h"
 #include "PADSOrcadFiles.h"
 #include "PADSOrcadWizardState.h"
 #include "RT_ClientAPI.h"
@@ -21,6 +24,13 @@ namespace {
 
 // The test program is no plug-in of the host here: the plug-ins it loads
 // keep their own copies of the libraries they share with it.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class ParapetRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +80,10 @@ protected:
     // The PADS plug-in stays loaded beside this program's own copies of the
     // units it shares with it, and its global destructors would run on
     // them at exit: each check runs in a child that ends without them.
+    // PARAPET_IN_PROCESS=1 runs them in this process, to see what failed
+    // (the run may then crash at exit).
     static void InChild(const std::function<void()>& checks) {
+        if (std::getenv("PARAPET_IN_PROCESS")) return checks();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
@@ -145,6 +158,71 @@ TEST_F(ParapetRegistry, TheFourRealCaptureLibrariesAreRefusedOnTheLibraryPage) {
         // The PADS library beside them is taken.
         EXPECT_EQ(state.AddLibraryFile(work_ + "decal_library_v4.d"), "");
         EXPECT_EQ(state.FileCount(), 1);
+    });
+}
+
+TEST_F(ParapetRegistry, TheImportWritesEachProjectIntoItsFolderWithItsLog) {
+    InChild([&] {
+        Install(true, true);
+        TPADSOrcadWizardState state;
+        ASSERT_EQ(state.AddDesignFile(work_ + "design.DSN"), "");
+        ASSERT_EQ(state.AddDesignFile(work_ + "carrier.asc"), "");
+        std::vector<std::string> failures;
+        state.AnalyzeAll(nullptr, nullptr, [&](const AnsiString& p, const AnsiString&) { failures.push_back(p); });
+        EXPECT_TRUE(failures.empty());
+        const AnsiString extension = HostDefaultExtension("PCBPROJECT");
+        ASSERT_FALSE(extension.empty());
+        TPADSOrcadProjectManager projects(extension);
+        state.ResetStructure(projects);
+        ASSERT_EQ(projects.GetProjectCount(), 2) << "the board's name starts with no design's";
+        const std::string out = root_ + "out/";
+        std::filesystem::create_directories(out);
+        TLogReportOption logOptions;
+        TPADSOrcadImportTotals totals;
+        ImportPADSOrcadProjects(projects, out, logOptions, nullptr, nullptr, false, totals);
+        for (const char* name : {"design", "carrier"}) {
+            const std::string folder = out + "Imported " + name + "." + extension + "/";
+            EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+            EXPECT_TRUE(std::filesystem::exists(folder + name + ".LOG")) << folder;
+            EXPECT_TRUE(std::filesystem::exists(folder + name + "." + extension)) << folder;
+        }
+        EXPECT_TRUE(std::filesystem::exists(out + "Imported carrier." + extension + "/carrier.PcbDoc"));
+    });
+}
+
+TEST_F(ParapetRegistry, AFileWhoseImportFailsIsLoggedAndTheNextOneGoesOn) {
+    InChild([&] {
+        Install(true, true);
+        std::filesystem::copy_file(QUORIN_FIXTURES_DIR "/orcad/palisade/broken_design.DSN", work_ + "broken.DSN");
+        TPADSOrcadWizardState state;
+        ASSERT_EQ(state.AddDesignFile(work_ + "broken.DSN"), "");
+        ASSERT_EQ(state.AddDesignFile(work_ + "carrier.asc"), "");
+        state.AnalyzeAll(nullptr, nullptr, nullptr);
+        const AnsiString extension = HostDefaultExtension("PCBPROJECT");
+        TPADSOrcadProjectManager projects(extension);
+        state.ResetStructure(projects);
+        const std::string out = root_ + "out/";
+        std::filesystem::create_directories(out);
+        TLogReportOption logOptions;
+        TPADSOrcadImportTotals totals;
+        ImportPADSOrcadProjects(projects, out, logOptions, nullptr, nullptr, false, totals);
+        EXPECT_TRUE(std::filesystem::exists(out + "Imported carrier." + extension + "/carrier.PcbDoc"));
+        const std::string brokenLog = out + "Imported broken." + extension + "/broken.LOG";
+        ASSERT_TRUE(std::filesystem::exists(brokenLog));
+        EXPECT_GE(totals.Errors, 1);
+        ASSERT_GE(totals.LogFiles.Count(), 1);
+        EXPECT_EQ(totals.LogFiles.Strings(0), brokenLog);
+        EXPECT_EQ(PADSOrcadFinishText(totals.Errors, totals.Warnings).substr(0, 30), "You have completed the wizard.");
+        // Nothing was written beside the sources or the output folder.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+            const std::string path = entry.path().string();
+            bool allowed = false;
+            for (const char* top : {"out", "work", "install", "home"})
+                allowed = allowed || path.rfind(root_ + top, 0) == 0;
+            EXPECT_TRUE(allowed) << path;
+        }
+        EXPECT_EQ(FolderEntries(work_), (std::vector<std::string>{"broken.DSN", "carrier.asc", "decal_library_v4.d",
+                                                                    "design.DSN", "not_a_design.DSN"}));
     });
 }
 

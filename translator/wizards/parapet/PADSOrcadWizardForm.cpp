@@ -341,6 +341,7 @@ void TImporterWizardFormPADSOrcad::BuildOutputPages() {
     };
 
     Frame_OutputLibrary = new TOutputLibraryFrame(this, PagePanel(pgIntLib));
+    Frame_OutputLibrary->SetWizardForm(&frameListener_);
 
     TWinControl* output = PagePanel(pgOutput);
     Label(this, output, "Label_ProcessingCaption", "Processing Project:", 16, 24, 200);

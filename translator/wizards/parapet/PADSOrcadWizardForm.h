@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ExtCtrls.h"
+#include "FrameChangeNotify.h"
 #include "PADSOrcadWizardState.h"
 #include "Rt_formsDialogs.h"
 #include "StdCtrls.h"
@@ -118,7 +119,27 @@ private:
     void ResetProjectStructure();
     bool NextAllowed(int page) const;
 
+    // Told by the output library frame that its folder changed.
+    struct TFrameListener : IFrameChangeNotify {
+        explicit TFrameListener(TImporterWizardFormPADSOrcad* form) : Form(form) {}
+        HRESULT QueryInterface(REFIID iid, void** out) override {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (iid != IUnknown::IID && iid != IFrameChangeNotify::IID) return E_NOINTERFACE;
+            *out = static_cast<IFrameChangeNotify*>(this);
+            return S_OK;
+        }
+        ULONG AddRef() override { return 1; }
+        ULONG Release() override { return 1; }
+        HRESULT FrameChanged() override {
+            Form->UpdateButtons();
+            return S_OK;
+        }
+        TImporterWizardFormPADSOrcad* Form;
+    };
+
     int32_t mode_;
+    TFrameListener frameListener_{this};
     TPanel* pagePanels_[cPADSOrcadPageCount] = {};
     std::unique_ptr<TPADSOrcadWizardState> state_;
     std::unique_ptr<TPADSOrcadProjectManager> projects_;

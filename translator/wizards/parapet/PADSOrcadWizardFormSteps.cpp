@@ -336,6 +336,9 @@ void TImporterWizardFormPADSOrcad::FillLibraryPage() {
     libraries.SetSorted(true);
     state_->LibraryFiles(libraries);
     Frame_OutputLibrary->Setup(PADSOrcadDocIcons(), libraries);
+    // Libraries that share a folder preset the output folder there.
+    if (Frame_OutputLibrary->DirEdit_LibraryDir->Text().empty() && libraries.Count() > 0)
+        Frame_OutputLibrary->DirEdit_LibraryDir->SetText(CommonFolder(libraries, true));
     UpdateButtons();
 }
 

@@ -1,0 +1,168 @@
+// The OrCAD and PADS Import Wizard headless, stepped page by page with a
+// PNG of each: a Capture design and a real PADS board on the design page
+// and a PADS decal library on the library page, analysed by the importers
+// that own them, grouped into projects and imported, each project into its
+// folder with its log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+#include "HostApi.h"
+#include "PADSOrcadDocIcons.h"
+#include "PADSOrcadFiles.h"
+#include "PADSOrcadWizardForm.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_Workspace.h"
+#include "TestDriver.h"
+#include "WinMessageBox.h"
+#include "XPTabs.h"
+#include "XPWizard.h"
+
+namespace {
+
+const std::string kPictures = QUORIN_BINARY_DIR "/test-output/parapet-wizard/";
+
+std::vector<std::string> Boxes() {
+    std::vector<std::string> boxes;
+    for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
+    ClearShownMessageBoxes();
+    return boxes;
+}
+
+class ParapetWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = (std::filesystem::temp_directory_path() / ("parapet-wizard-" + std::to_string(::getpid()))).string() + "/";
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ + "install/System/Buttons");
+        std::filesystem::create_directories(root_ + "work");
+        std::filesystem::create_directories(kPictures);
+        work_ = root_ + "work/";
+        const std::string fixtures = QUORIN_FIXTURES_DIR;
+        std::filesystem::copy_file(fixtures + "/orcad/palisade/design.DSN", work_ + "design.DSN");
+        std::filesystem::copy_file(fixtures + "/pads/decal_library_v4.d", work_ + "decal_library_v4.d");
+        std::filesystem::copy_file(QUORIN_REALDATA_DIR "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    void StartEverything() {
+        const std::string system = root_ + "install/System/";
+        std::filesystem::copy_file(HEARTH_LIBRARY, system + "Hearth.DLL");
+        std::filesystem::copy_file(ATRIUM_LIBRARY, system + "Atrium.dll");
+        std::filesystem::copy_file(PALISADE_LIBRARY, system + "Palisade.IWZ");
+        std::filesystem::copy_file(PERGOLA_FIXTURE, system + "Pergola.dll");
+        std::filesystem::copy_file(PELMORA_LIBRARY, system + "Pelmora.IWZ");
+        for (const char* lib : {"QelPcb.dll", "Sch.dll", "Buttons/PADSPCB.bmp"})
+            std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/" + lib, system + lib);
+        host::HostConfig config;
+        config.installFolder = root_ + "install/";
+        config.settingsFolder = root_ + "home/";
+        host::StartHost(config);
+        InitClientServerInterfaceUnit();
+        StartPADSOrcadImporterManager();
+        StartPADSOrcadDocIcons();
+    }
+
+    // As in the registry test: the PADS plug-in stays loaded beside this
+    // program's copies of the units it shares, so the run is a child's.
+    static void InChild(const std::function<void()>& checks) {
+        if (std::getenv("PARAPET_IN_PROCESS")) return checks();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                checks();
+                std::fflush(nullptr);
+                _exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    std::string root_, work_;
+};
+
+TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects) {
+    InChild([&] {
+        StartEverything();
+        ClearShownMessageBoxes();
+        TTestDriver driver;
+        std::vector<std::string> visited;
+        driver.QueueModal("OrCAD and PADS Import Wizard", [&](TFormDriver& f) {
+            auto* form = static_cast<TImporterWizardFormPADSOrcad*>(TWinControl::FindControl(f.Window()));
+            ASSERT_NE(form, nullptr);
+            for (int guard = 0; guard < 20; ++guard) {
+                const std::string sheet(form->Pages->ActivePage()->Name());
+                visited.push_back(sheet);
+                f.SavePng("", kPictures + std::to_string(visited.size()) + "-" + sheet + ".png");
+                if (sheet == "Sheet_Design") {
+                    EXPECT_TRUE(form->AddDesignFile(work_ + "design.DSN"));
+                    EXPECT_TRUE(form->AddDesignFile(work_ + "carrier.asc"));
+                    EXPECT_FALSE(form->AddLibraryFile(work_ + "carrier.asc"));
+                    EXPECT_EQ(Boxes(), (std::vector<std::string>{"OrCAD and PADS Import Wizard: File '" + work_ +
+                                                                 "carrier.asc' has already been added."}));
+                }
+                if (sheet == "Sheet_Library") {
+                    EXPECT_TRUE(form->AddLibraryFile(work_ + "decal_library_v4.d"));
+                }
+                if (sheet == "Sheet_Project") EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
+                if (sheet == "Sheet_IntLib") EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                if (sheet == "Sheet_Finish") {
+                    EXPECT_TRUE(f.Enabled("Button_Finish"));
+                    f.Click("Button_Finish");
+                    return;
+                }
+                if (!f.Enabled("Button_Next")) {
+                    ADD_FAILURE() << "Next is disabled on " << sheet;
+                    f.SetModalResult(2);
+                    return;
+                }
+                f.Step();
+            }
+        });
+        TImporterWizardFormPADSOrcad* form = CreatePADSOrcadWizardForm(1);
+        form->ShowModal();
+        const AnsiString finishText = form->Label_FinishText->Caption();
+        TStringList logs;
+        logs.Assign(form->LogFiles);
+        delete form;
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        // Only the PSpice page may be passed over (the fixture design needs no models).
+        std::vector<std::string> expected{"Sheet_Start",      "Sheet_Design",     "Sheet_Library",
+                                          "Sheet_Report",     "Sheet_SCHCommonOption", "Sheet_SCHSheetOption",
+                                          "Sheet_PADSOption", "Sheet_PCBOption",  "Sheet_PCBMapping",
+                                          "Sheet_IntLibOption", "Sheet_Project",  "Sheet_IntLib",
+                                          "Sheet_Finish"};
+        std::vector<std::string> seen = visited;
+        seen.erase(std::remove(seen.begin(), seen.end(), "Sheet_PSpiceOption"), seen.end());
+        EXPECT_EQ(seen, expected);
+        const AnsiString extension = HostDefaultExtension("PCBPROJECT");
+        for (const char* name : {"design", "carrier"}) {
+            const std::string folder = work_ + "Imported " + name + "." + extension + "/";
+            EXPECT_TRUE(std::filesystem::exists(folder + name + ".LOG")) << folder;
+        }
+        EXPECT_TRUE(std::filesystem::exists(work_ + "Imported carrier." + extension + "/carrier.PcbDoc"));
+        // The real board's and the fixtures' own messages are errors and warnings.
+        EXPECT_EQ(finishText,
+                  "You have completed the wizard. Warnings and Errors were generated.\r\rClick Finish to close it and "
+                  "review the log file(s).");
+        ASSERT_EQ(logs.Count(), 3);
+        EXPECT_EQ(logs.Strings(0), work_ + "Imported carrier." + extension + "/carrier.LOG");
+        EXPECT_EQ(logs.Strings(1), work_ + "Imported design." + extension + "/design.LOG");
+        EXPECT_EQ(logs.Strings(2), work_ + "Imported Libraries." + extension + "/Libraries.LOG");
+        // The library project holds the PCB library of the decal file.
+        bool pcbLib = false;
+        for (const auto& e : std::filesystem::directory_iterator(work_ + "Imported Libraries." + extension))
+            pcbLib = pcbLib || e.path().extension() == ".PcbLib";
+        EXPECT_TRUE(pcbLib);
+        SetClient(nullptr);
+        StopPADSOrcadDocIcons();
+        if (host::CurrentHost()) host::StopHost();
+    });
+}
+
+}  // namespace

@@ -165,4 +165,66 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
     });
 }
 
+TEST_F(ParapetWizard, BoardsFromTwoFoldersSkipTheSchematicAndLibraryPagesAndWaitForAnOutputFolder) {
+    InChild([&] {
+        std::filesystem::create_directories(work_ + "other");
+        std::filesystem::copy_file(work_ + "carrier.asc", work_ + "other/second.asc");
+        const std::string out = root_ + "out/";
+        std::filesystem::create_directories(out);
+        StartEverything();
+        ClearShownMessageBoxes();
+        TTestDriver driver;
+        std::vector<std::string> visited;
+        driver.QueueModal("OrCAD and PADS Import Wizard", [&](TFormDriver& f) {
+            auto* form = static_cast<TImporterWizardFormPADSOrcad*>(TWinControl::FindControl(f.Window()));
+            ASSERT_NE(form, nullptr);
+            for (int guard = 0; guard < 20; ++guard) {
+                const std::string sheet(form->Pages->ActivePage()->Name());
+                visited.push_back(sheet);
+                if (sheet == "Sheet_Design") {
+                    EXPECT_TRUE(form->AddDesignFile(work_ + "carrier.asc"));
+                    EXPECT_TRUE(form->AddDesignFile(work_ + "other/second.asc"));
+                }
+                if (sheet == "Sheet_Library") EXPECT_TRUE(f.Enabled("Button_Next")) << "designs are listed";
+                if (sheet == "Sheet_Project") {
+                    EXPECT_EQ(f.Text("DirEdit_ProjectDir"), "") << "designs from two folders";
+                    EXPECT_FALSE(f.Enabled("Button_Next"));
+                    // Back, answered No: the page stays.
+                    SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrNo : -1; });
+                    f.Step("Button_Back");
+                    SetMessageBoxHook(nullptr);
+                    EXPECT_EQ(std::string(form->Pages->ActivePage()->Name()), "Sheet_Project");
+                    f.SetText("DirEdit_ProjectDir", root_ + "missing/");
+                    EXPECT_FALSE(f.Enabled("Button_Next"));
+                    f.SetText("DirEdit_ProjectDir", out);
+                    EXPECT_TRUE(f.Enabled("Button_Next"));
+                }
+                if (sheet == "Sheet_Finish") {
+                    f.Click("Button_Finish");
+                    return;
+                }
+                if (!f.Enabled("Button_Next")) {
+                    ADD_FAILURE() << "Next is disabled on " << sheet;
+                    f.SetModalResult(2);
+                    return;
+                }
+                f.Step();
+            }
+        });
+        TImporterWizardFormPADSOrcad* form = CreatePADSOrcadWizardForm(0);
+        form->ShowModal();
+        delete form;
+        EXPECT_EQ(visited, (std::vector<std::string>{"Sheet_Design", "Sheet_Library", "Sheet_Report", "Sheet_PADSOption",
+                                                     "Sheet_PCBOption", "Sheet_PCBMapping", "Sheet_Project",
+                                                     "Sheet_Finish"}));
+        const AnsiString extension = HostDefaultExtension("PCBPROJECT");
+        EXPECT_TRUE(std::filesystem::exists(out + "Imported carrier." + extension + "/carrier.PcbDoc"));
+        EXPECT_TRUE(std::filesystem::exists(out + "Imported second." + extension + "/second.LOG"));
+        EXPECT_FALSE(std::filesystem::exists(work_ + "Imported carrier." + extension)) << "nothing beside the sources";
+        SetClient(nullptr);
+        StopPADSOrcadDocIcons();
+        if (host::CurrentHost()) host::StopHost();
+    });
+}
+
 }  // namespace

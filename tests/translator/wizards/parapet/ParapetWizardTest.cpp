@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 #include "HostApi.h"
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFiles.h"
 #include "PADSOrcadWizardForm.h"
+#include "QuorinProgram.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -33,6 +35,15 @@ std::vector<std::string> Boxes() {
     for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
     ClearShownMessageBoxes();
     return boxes;
+}
+
+// A dump without the lines that name where the document lies.
+std::string DumpWithoutPlace(const std::string& out) {
+    std::string kept;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PCB document ", 0) != 0) kept += line + "\n";
+    return kept;
 }
 
 class ParapetWizard : public ::testing::Test {
@@ -154,6 +165,23 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
         EXPECT_EQ(logs.Strings(0), work_ + "Imported carrier." + extension + "/carrier.LOG");
         EXPECT_EQ(logs.Strings(1), work_ + "Imported design." + extension + "/design.LOG");
         EXPECT_EQ(logs.Strings(2), work_ + "Imported Libraries." + extension + "/Libraries.LOG");
+        // The board equals what the PADS importer's own road writes for it.
+        {
+            const std::string install = std::string(QUORIN_SYSTEM_DIR) + "/../";
+            const std::string road = root_ + "road/";
+            std::filesystem::create_directories(road);
+            const auto imported = quorintest::RunQuorinProgram(install, root_, {"import", work_ + "carrier.asc", "--out", road});
+            ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+            const auto mine = quorintest::RunQuorinProgram(
+                install, root_, {"dump", work_ + "Imported carrier." + std::string(extension) + "/carrier.PcbDoc"});
+            const auto theirs = quorintest::RunQuorinProgram(
+                install, root_, {"dump", road + "Imported carrier." + std::string(extension) + "/carrier.PcbDoc"});
+            ASSERT_EQ(mine.exitCode, 0) << mine.err;
+            ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+            EXPECT_GT(mine.out.size(), 1000u);
+            EXPECT_TRUE(DumpWithoutPlace(mine.out) == DumpWithoutPlace(theirs.out))
+                << "the wizard's board differs from the file road's";
+        }
         // The library project holds the PCB library of the decal file.
         bool pcbLib = false;
         for (const auto& e : std::filesystem::directory_iterator(work_ + "Imported Libraries." + extension))

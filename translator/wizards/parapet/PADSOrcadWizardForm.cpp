@@ -5,6 +5,7 @@
 
 #include "CommonDialogs.h"
 #include "LogReport.h"
+#include "Menus.h"
 #include "OutputLibraryFrame.h"
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFrames.h"
@@ -333,12 +334,35 @@ void TImporterWizardFormPADSOrcad::BuildOutputPages() {
     DirEdit_ProjectDir = FolderEdit(this, projectTop, "DirEdit_ProjectDir", 54);
     DirEdit_ProjectDir->OnChange = [this](void*) { UpdateButtons(); };
     TPanel* projectButtons = Strip(this, project, "Panel_ProjectButtons", alBottom, 36);
-    TButton* reset = Button(this, projectButtons, "Button_ProjectReset", "Reset", 16, 6);
-    reset->OnClick = [this](void*) { ResetProjectStructure(); };
+    TButton* menu = Button(this, projectButtons, "Button_ProjectMenu", "Menu ...", 16, 6);
     TreeList_Project = FileTree(this, project, "TreeList_Project", "PCB Projects", true);
     TreeList_Project->OnMouseMove = [this](void*, TShiftState, int x, int y) {
         ShowNodeHint(TreeList_Project, x, y, hintPoint_);
     };
+    TreeList_Project->SetDragMode(dmAutomatic);
+    TreeList_Project->OnDragOver = [this](void* sender, void* source, int x, int y, TDragState, bool& accept) {
+        accept = sender == source && ProjectDropTarget(TreeList_Project->GetNodeAt(x, y));
+    };
+    TreeList_Project->OnDragDrop = [this](void*, void*, int x, int y) {
+        DropOnProject(TreeList_Project->GetNodeAt(x, y));
+    };
+    TMenuItem* rename = nullptr;
+    TMenuItem* addDesigns = nullptr;
+    TProjectMenuActions actions;
+    actions.Create = [this](void*) { CreateProject(); };
+    actions.Rename = [this](void*) { RenameProject(); };
+    actions.RemoveProjects = [this](void*) { RemoveSelectedProjects(); };
+    actions.Reset = [this](void*) { ResetProjectStructure(); };
+    actions.AddDesigns = [this](void*) { AddDesignsToProject(); };
+    actions.RemoveDesigns = [this](void*) { RemoveSelectedDesigns(); };
+    PopupMenu_Project = ProjectMenu(this, "PopupMenu_Project", std::move(actions), rename, addDesigns);
+    PopupMenu_Project->OnPopup = [this, addDesigns, rename](void*) {
+        TdxTreeListNode* node = TreeList_Project->FocusedNode();
+        addDesigns->SetEnabled(node && node->Level() == 0);
+        rename->SetEnabled(node && node->Level() == 0);
+    };
+    TreeList_Project->SetPopupMenu(PopupMenu_Project);
+    menu->OnClick = [this, menu](void*) { PopupBelow(PopupMenu_Project, menu); };
 
     Frame_OutputLibrary = new TOutputLibraryFrame(this, PagePanel(pgIntLib));
     Frame_OutputLibrary->SetWizardForm(&frameListener_);

@@ -15,7 +15,10 @@
 #include "Rt_formsDialogs.h"
 #include "StdCtrls.h"
 
+class TMenuItem;
 class TOutputLibraryFrame;
+class TPopupMenu;
+class TdxTreeListNode;
 class TPADSOrcadImporterPreference;
 class TSCHCommonOptionFrame;
 class TSCHSheetOptionFrame;
@@ -83,6 +86,7 @@ public:
     TXPRadioButton* Radio_GroupAsPackage;
     TXPCheckBox* CheckBox_CompileAsIntLib;
     TXPDirectoryEdit* DirEdit_ProjectDir;
+    TPopupMenu* PopupMenu_Project;
     TOutputLibraryFrame* Frame_OutputLibrary;
     TLabel* Label_OutputProject;
     TLabel* Label_OutputStatus;
@@ -117,6 +121,15 @@ private:
     void RemoveSelectedFiles(TdxTreeList* tree);
     void FillFileList(TdxTreeList* tree, bool designs);
     void ResetProjectStructure();
+    TdxTreeListNode* AddProjectNode(TProject* project);
+    void AddProjectFileNode(TdxTreeListNode* projectNode, TImporterFile* file);
+    void CreateProject();
+    void RenameProject();
+    void RemoveSelectedProjects();
+    void AddDesignsToProject();
+    void RemoveSelectedDesigns();
+    TProject* ProjectDropTarget(TdxTreeListNode* target);
+    void DropOnProject(TdxTreeListNode* target);
     bool NextAllowed(int page) const;
 
     // Told by the output library frame that its folder changed.

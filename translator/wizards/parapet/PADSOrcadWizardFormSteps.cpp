@@ -7,6 +7,9 @@
 #include "CommonDialogs.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
+#include "Menus.h"
+#include "ProjectNameForm.h"
+#include "SelectFilesForm.h"
 #include "OutputLibraryFrame.h"
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFrames.h"
@@ -310,24 +313,128 @@ void TImporterWizardFormPADSOrcad::ResetProjectStructure() {
     state_->ResetStructure(*projects_);
     for (int p = 0; p < projects_->GetProjectCount(); ++p) {
         TProject* project = projects_->GetProject(p);
-        TdxTreeListNode* node = TreeList_Project->Add();
-        node->SetStrings(0, project->Name);
-        SetFileIcon(node, project->Name);
-        for (int f = 0; f < project->GetFileCount(); ++f) {
-            TImporterFile* file = project->GetFile(f);
-            TdxTreeListNode* child = node->AddChild();
-            child->SetStrings(0, file->FileName);
-            child->SetData(file);
-            SetFileIcon(child, file->FileName);
-            for (int m = 0; m < file->GetMessageCount(); ++m) {
-                TdxTreeListNode* output = child->AddChild();
-                output->SetStrings(0, file->GetMessage(m));
-                SetFileIcon(output, file->GetMessage(m));
-            }
-        }
+        TdxTreeListNode* node = AddProjectNode(project);
+        for (int f = 0; f < project->GetFileCount(); ++f) AddProjectFileNode(node, project->GetFile(f));
     }
     TreeList_Project->FullExpand();
     TreeList_Project->EndUpdate();
+    UpdateButtons();
+}
+
+TdxTreeListNode* TImporterWizardFormPADSOrcad::AddProjectNode(TProject* project) {
+    TdxTreeListNode* node = TreeList_Project->Add();
+    node->SetStrings(0, project->Name);
+    node->SetData(project);
+    SetFileIcon(node, project->Name);
+    return node;
+}
+
+void TImporterWizardFormPADSOrcad::AddProjectFileNode(TdxTreeListNode* projectNode, TImporterFile* file) {
+    TdxTreeListNode* child = projectNode->AddChild();
+    child->SetStrings(0, file->FileName);
+    child->SetData(file);
+    SetFileIcon(child, file->FileName);
+    for (int m = 0; m < file->GetMessageCount(); ++m) {
+        TdxTreeListNode* output = child->AddChild();
+        output->SetStrings(0, file->GetMessage(m));
+        SetFileIcon(output, file->GetMessage(m));
+    }
+}
+
+void TImporterWizardFormPADSOrcad::CreateProject() {
+    AnsiString name;
+    if (!ExecuteProjectNameDialog("Create Project", projects_->Projects, name, projects_->Extension)) return;
+    TProject* project = projects_->AddProject(name);
+    if (!project) return;
+    TreeList_Project->SetFocusedNode(AddProjectNode(project));
+    UpdateButtons();
+}
+
+void TImporterWizardFormPADSOrcad::RenameProject() {
+    TdxTreeListNode* node = TreeList_Project->FocusedNode();
+    if (!node || node->Level() != 0) return;
+    auto* project = static_cast<TProject*>(node->Data());
+    const AnsiString oldName = project->Name;
+    AnsiString name = oldName;
+    if (!ExecuteProjectNameDialog("Rename Project", projects_->Projects, name, projects_->Extension)) return;
+    if (!projects_->RenameProject(oldName, name)) return;
+    node->SetStrings(0, project->Name);
+}
+
+TProject* TImporterWizardFormPADSOrcad::ProjectDropTarget(TdxTreeListNode* target) {
+    TdxTreeListNode* dragged = TreeList_Project->FocusedNode();
+    if (!dragged || dragged->Level() != 1 || !target || target->Level() > 1 || target == dragged) return nullptr;
+    auto* project = static_cast<TProject*>((target->Level() == 0 ? target : target->Parent())->Data());
+    const bool copy = KeyboardStateToShiftState().Contains(ssCtrl);
+    if (!copy && project == dragged->Parent()->Data()) return project;
+    return project->CanAddFile(static_cast<TImporterFile*>(dragged->Data())) ? project : nullptr;
+}
+
+void TImporterWizardFormPADSOrcad::DropOnProject(TdxTreeListNode* target) {
+    TProject* project = ProjectDropTarget(target);
+    if (!project) return;
+    TdxTreeListNode* dragged = TreeList_Project->FocusedNode();
+    auto* file = static_cast<TImporterFile*>(dragged->Data());
+    auto* from = static_cast<TProject*>(dragged->Parent()->Data());
+    if (project == from) return;
+    TdxTreeListNode* projectNode = target->Level() == 0 ? target : target->Parent();
+    AddFileToProject(project, file);
+    AddProjectFileNode(projectNode, file);
+    TdxTreeListNode* added = projectNode->Items(projectNode->Count() - 1);
+    projectNode->Expand(true);
+    if (!KeyboardStateToShiftState().Contains(ssCtrl)) {
+        from->RemoveFile(file->FileName);
+        dragged->Delete();
+    }
+    TreeList_Project->SetFocusedNode(added);
+    UpdateButtons();
+}
+
+void TImporterWizardFormPADSOrcad::RemoveSelectedProjects() {
+    std::vector<TdxTreeListNode*> nodes;
+    for (int i = 0; i < TreeList_Project->SelectedCount(); ++i)
+        if (TreeList_Project->SelectedNodes(i)->Level() == 0) nodes.push_back(TreeList_Project->SelectedNodes(i));
+    for (TdxTreeListNode* node : nodes) {
+        const AnsiString name = node->Strings(0);
+        node->Delete();
+        projects_->DeleteProject(name);
+    }
+    UpdateButtons();
+}
+
+void TImporterWizardFormPADSOrcad::RemoveSelectedDesigns() {
+    std::vector<TdxTreeListNode*> nodes;
+    for (int i = 0; i < TreeList_Project->SelectedCount(); ++i)
+        if (TreeList_Project->SelectedNodes(i)->Level() == 1) nodes.push_back(TreeList_Project->SelectedNodes(i));
+    for (TdxTreeListNode* node : nodes) {
+        auto* project = static_cast<TProject*>(node->Parent()->Data());
+        project->RemoveFile(static_cast<TImporterFile*>(node->Data())->FileName);
+        node->Delete();
+    }
+    UpdateButtons();
+}
+
+void TImporterWizardFormPADSOrcad::AddDesignsToProject() {
+    TdxTreeListNode* projectNode = TreeList_Project->FocusedNode();
+    if (!projectNode || projectNode->Level() != 0 || !PADSOrcadDocIcons()) return;
+    auto* project = static_cast<TProject*>(projectNode->Data());
+    TStringList designs, offered;
+    state_->DesignFiles(designs);
+    for (int i = 0; i < designs.Count(); ++i)
+        if (project->CanAddFile(static_cast<TImporterFile*>(designs.Objects(i))))
+            offered.AddObject(designs.Strings(i), designs.Objects(i));
+    TStringList chosen;
+    if (!ExecuteSelectFilesDialog("Choose OrCAD and PADS Files", *PADSOrcadDocIcons(), offered, chosen)) return;
+    for (int i = 0; i < chosen.Count(); ++i) {
+        auto* file = static_cast<TImporterFile*>(chosen.Objects(i));
+        if (project->CanAddFile(file)) {
+            AddFileToProject(project, file);
+            AddProjectFileNode(projectNode, file);
+        } else {
+            ShowWarningMessage("Design File '" + chosen.Strings(i) + "' can not be added.", "Warning");
+        }
+    }
+    projectNode->Expand(true);
     UpdateButtons();
 }
 

@@ -255,4 +255,63 @@ TEST_F(ParapetWizard, BoardsFromTwoFoldersSkipTheSchematicAndLibraryPagesAndWait
     });
 }
 
+TEST_F(ParapetWizard, TheProjectMenuOffersOnlyTheDesignsAProjectMayTake) {
+    InChild([&] {
+        std::filesystem::copy_file(work_ + "design.DSN", work_ + "filter.DSN");
+        StartEverything();
+        ClearShownMessageBoxes();
+        TTestDriver driver;
+        std::string offered, afterAdd, afterCreate, afterRemove;
+        driver.QueueModal("OrCAD and PADS Import Wizard", [&](TFormDriver& f) {
+            auto* form = static_cast<TImporterWizardFormPADSOrcad*>(TWinControl::FindControl(f.Window()));
+            ASSERT_NE(form, nullptr);
+            for (const char* d : {"design.DSN", "filter.DSN", "carrier.asc"}) EXPECT_TRUE(form->AddDesignFile(work_ + d));
+            for (int guard = 0; guard < 20 && f.Text("CaptionLabel") != "Output PCB Projects"; ++guard) f.Step();
+            ASSERT_EQ(f.Text("CaptionLabel"), "Output PCB Projects");
+            f.Choose("TreeList_Project", "design.PrjPcb");
+            driver.QueueModal("TSelectFilesForm", [&](TFormDriver& chooser) {
+                EXPECT_EQ(chooser.Text(), "Choose OrCAD and PADS Files");
+                offered = chooser.Command("nodes", "Grid_Files");
+                chooser.Choose("Grid_Files", work_ + "carrier.asc");
+                chooser.Click("Button_Ok");
+            });
+            driver.QueuePopupChoice("Add Designs to Project");
+            f.Click("Button_ProjectMenu");
+            afterAdd = f.Command("nodes", "TreeList_Project");
+            driver.QueueModal("TProjectNameForm", [&](TFormDriver& d) {
+                d.SetText("Edit_Project", "Mine");
+                d.Click("Button_Ok");
+            });
+            driver.QueuePopupChoice("Create Project");
+            f.Click("Button_ProjectMenu");
+            afterCreate = f.Command("nodes", "TreeList_Project");
+            f.Choose("TreeList_Project", "filter.PrjPcb");
+            driver.QueuePopupChoice("Remove Selected Projects");
+            f.Click("Button_ProjectMenu");
+            afterRemove = f.Command("nodes", "TreeList_Project");
+            f.Click("Button_Cancel");
+        });
+        TImporterWizardFormPADSOrcad* form = CreatePADSOrcadWizardForm(0);
+        form->ShowModal();
+        delete form;
+        EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
+        // design.PrjPcb holds its design: the other design may not join it,
+        // the board (in a project of its own) may.
+        EXPECT_EQ(offered, work_ + "carrier.asc\n");
+        const std::string carrier = work_ + "carrier.asc";
+        auto count = [](const std::string& text, const std::string& what) {
+            size_t n = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(afterAdd, carrier), 2u) << afterAdd;
+        EXPECT_NE(afterCreate.find("Mine.PrjPcb"), std::string::npos) << afterCreate;
+        EXPECT_EQ(afterRemove.find("filter.PrjPcb"), std::string::npos) << afterRemove;
+        EXPECT_NE(afterRemove.find("Mine.PrjPcb"), std::string::npos) << afterRemove;
+        SetClient(nullptr);
+        StopPADSOrcadDocIcons();
+        if (host::CurrentHost()) host::StopHost();
+    });
+}
+
 }  // namespace

@@ -122,6 +122,9 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
                 }
                 if (sheet == "Sheet_Project") EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
                 if (sheet == "Sheet_IntLib") EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                if (sheet == "Sheet_PCBMapping")
+                    EXPECT_EQ(f.Command("nodes", "TreeList_PCBMapping"),
+                              work_ + "carrier.asc\n" + work_ + "decal_library_v4.d\n");
                 if (sheet == "Sheet_Finish") {
                     EXPECT_TRUE(f.Enabled("Button_Finish"));
                     f.Click("Button_Finish");

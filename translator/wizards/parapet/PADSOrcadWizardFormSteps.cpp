@@ -243,26 +243,31 @@ void TImporterWizardFormPADSOrcad::Analyse() {
     {
         TBusyCursor busy;
         SetBusy(true);
-        ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, Progress_AnalyzeStep);
-        ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, Progress_AnalyzeAll);
-        Label_AnalyzeFile->SetCaption("");
-        if (overall) overall->StartProgress(state_->FileCount());
-        state_->AnalyzeAll(
-            status.get(),
-            [&](const AnsiString& path) {
-                SetPathCaption(Label_AnalyzeFile, path);
-                if (overall) overall->StepProgress(1);
-                Repaint();
-            },
-            [&](const AnsiString& path, const AnsiString& reason) { problems.Add(path + ": " + reason); });
-        if (overall) overall->FinishProgress();
-        if (state_->ModelsRequired) {
-            TStringList designs, libraries;
-            state_->DesignFiles(designs);
-            state_->LibraryFiles(libraries);
-            Label_PSpiceOption->SetCaption(PADSOrcadPSpiceText(state_->DesignsNeedingModels,
-                                                               state_->LibrariesNeedingModels, designs.Count(),
-                                                               libraries.Count()));
+        try {
+            ComPtr<IHandler_Status> status = NewProgressBarHandler(Label_AnalyzeStatus, Progress_AnalyzeStep);
+            ComPtr<IHandler_Status> overall = NewProgressBarHandler(nullptr, Progress_AnalyzeAll);
+            Label_AnalyzeFile->SetCaption("");
+            if (overall) overall->StartProgress(state_->FileCount());
+            state_->AnalyzeAll(
+                status.get(),
+                [&](const AnsiString& path) {
+                    SetPathCaption(Label_AnalyzeFile, path);
+                    if (overall) overall->StepProgress(1);
+                    Repaint();
+                },
+                [&](const AnsiString& path, const AnsiString& reason) { problems.Add(path + ": " + reason); });
+            if (overall) overall->FinishProgress();
+            if (state_->ModelsRequired) {
+                TStringList designs, libraries;
+                state_->DesignFiles(designs);
+                state_->LibraryFiles(libraries);
+                Label_PSpiceOption->SetCaption(PADSOrcadPSpiceText(state_->DesignsNeedingModels,
+                                                                   state_->LibrariesNeedingModels, designs.Count(),
+                                                                   libraries.Count()));
+            }
+        } catch (...) {
+            // The buttons come back whatever failed.
+            problems.Add(FailureReason(std::current_exception()));
         }
         SetBusy(false);
     }

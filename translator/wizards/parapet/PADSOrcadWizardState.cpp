@@ -107,6 +107,9 @@ bool TPADSOrcadWizardState::ProjectPageComplete(const TProjectManager& projects,
 void TPADSOrcadWizardState::AnalyzeAll(IHandler_Status* status,
                                        const std::function<void(const AnsiString& path)>& starting,
                                        const std::function<void(const AnsiString&, const AnsiString&)>& failed) {
+    // A second analysis counts afresh; ModelsRequired stays once set.
+    DesignsNeedingModels = 0;
+    LibrariesNeedingModels = 0;
     for (int i = 0; i < files_.Count(); ++i) {
         TPADSOrcadFile* file = File(i);
         if (starting) starting(files_.Strings(i));

@@ -155,6 +155,11 @@ TEST_F(ParapetWizardState, TheAnalysisGoesOnPastAFailingFileAndNotesTheModels) {
     EXPECT_TRUE(state_->ModelsRequired);
     EXPECT_EQ(state_->DesignsNeedingModels, 1);
     EXPECT_EQ(state_->LibrariesNeedingModels, 1);
+    // Entering the analysis page again analyses again and counts afresh.
+    state_->AnalyzeAll(nullptr, nullptr, nullptr);
+    EXPECT_EQ(amp->analyzeCalls, 2);
+    EXPECT_EQ(state_->DesignsNeedingModels, 1);
+    EXPECT_TRUE(state_->ModelsRequired);
 }
 
 TEST_F(ParapetWizardState, ProjectsTakeOneDesignEachAndTheBoardsByName) {

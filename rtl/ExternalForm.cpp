@@ -4,13 +4,21 @@
 
 #include "DynLib.h"
 #include "ErrorInfo.h"
+#include "Forms.h"
 #include "RT_ClientAPI.h"
+#include "WinUser.h"
 
 namespace {
 
 TServerModuleHooks gHooks;
 TServerModule* gModuleObject = nullptr;
-TLibraryApplication gApplication;
+// The library's application object does the idle work of its forms (mouse
+// tracking, hints, OnIdle); the host's idle call reaches it through this.
+void RunApplicationIdle() {
+    if (Application) Application->Idle();
+}
+
+TLibraryApplication gApplication{0, &RunApplicationIdle};
 
 TRaiseExceptionProc gSavedRaiseHook = nullptr;
 bool gRaiseHookInstalled = false;
@@ -76,6 +84,11 @@ TServerModule::~TServerModule() {
 }
 
 void TServerModule::ApplicationIdle() {
+    // Something waiting in the queue: a user message wakes the library's
+    // application window, so the waiting messages are seen to.
+    MSG waiting{};
+    if (Application && PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
+        PostMessage(Application->Handle(), cApplicationIdleMessage, 0, 0);
     if (gApplication.Idle) gApplication.Idle();
 }
 

@@ -4,6 +4,7 @@
 
 #include "DynLib.h"
 #include "ErrorInfo.h"
+#include "ExternalFormWrappers.h"
 #include "Forms.h"
 #include "RT_ClientAPI.h"
 #include "WinUser.h"
@@ -142,8 +143,9 @@ void TServerModule::CreateCommandLauncher() { CommandLauncher = std::make_unique
 void TServerModule::GetOptionsPage(const WideString& name, ComPtr<IOptionsPage>& page) {
     page = nullptr;
     if (!OptionsPages) return;
-    if (OptionsPages->count(WideToAnsiString(name)))
-        throw EAbstractError("Options page \"" + WideToAnsiString(name) + "\" needs the forms layer");
+    auto it = OptionsPages->find(WideToAnsiString(name));
+    if (it == OptionsPages->end() || !it->second) return;
+    page = ComPtr<IOptionsPage>(new TOptionsPage(it->second()));
 }
 
 void TServerModule::OptionsNotification(IUnknown*) {}
@@ -259,8 +261,10 @@ HRESULT TServerModule::TInterfaces::GetView(int32_t index, IServerView*& view) {
 HRESULT TServerModule::TInterfaces::CreateOptionsView(const WideString& name, IExternalForm*& view) {
     view = nullptr;
     return SafeCallReporting([&] {
-        if (owner_.CreateOptionsForm(name))
-            throw EAbstractError("Options view \"" + WideToAnsiString(name) + "\" needs the forms layer");
+        if (TForm* form = owner_.CreateOptionsForm(name)) {
+            ComPtr<IDocumentOptionsView> wrapped(new TDocumentOptionsView(form));
+            view = static_cast<IExternalForm*>(wrapped.detach());
+        }
     });
 }
 

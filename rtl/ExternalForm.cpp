@@ -4,13 +4,22 @@
 
 #include "DynLib.h"
 #include "ErrorInfo.h"
+#include "ExternalFormWrappers.h"
+#include "Forms.h"
 #include "RT_ClientAPI.h"
+#include "WinUser.h"
 
 namespace {
 
 TServerModuleHooks gHooks;
 TServerModule* gModuleObject = nullptr;
-TLibraryApplication gApplication;
+// The library's application object does the idle work of its forms (mouse
+// tracking, hints, OnIdle); the host's idle call reaches it through this.
+void RunApplicationIdle() {
+    if (Application) Application->Idle();
+}
+
+TLibraryApplication gApplication{0, &RunApplicationIdle};
 
 TRaiseExceptionProc gSavedRaiseHook = nullptr;
 bool gRaiseHookInstalled = false;
@@ -76,6 +85,11 @@ TServerModule::~TServerModule() {
 }
 
 void TServerModule::ApplicationIdle() {
+    // Something waiting in the queue: a user message wakes the library's
+    // application window, so the waiting messages are seen to.
+    MSG waiting{};
+    if (Application && PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
+        PostMessage(Application->Handle(), cApplicationIdleMessage, 0, 0);
     if (gApplication.Idle) gApplication.Idle();
 }
 
@@ -129,8 +143,9 @@ void TServerModule::CreateCommandLauncher() { CommandLauncher = std::make_unique
 void TServerModule::GetOptionsPage(const WideString& name, ComPtr<IOptionsPage>& page) {
     page = nullptr;
     if (!OptionsPages) return;
-    if (OptionsPages->count(WideToAnsiString(name)))
-        throw EAbstractError("Options page \"" + WideToAnsiString(name) + "\" needs the forms layer");
+    auto it = OptionsPages->find(WideToAnsiString(name));
+    if (it == OptionsPages->end() || !it->second) return;
+    page = ComPtr<IOptionsPage>(new TOptionsPage(it->second()));
 }
 
 void TServerModule::OptionsNotification(IUnknown*) {}
@@ -246,8 +261,10 @@ HRESULT TServerModule::TInterfaces::GetView(int32_t index, IServerView*& view) {
 HRESULT TServerModule::TInterfaces::CreateOptionsView(const WideString& name, IExternalForm*& view) {
     view = nullptr;
     return SafeCallReporting([&] {
-        if (owner_.CreateOptionsForm(name))
-            throw EAbstractError("Options view \"" + WideToAnsiString(name) + "\" needs the forms layer");
+        if (TForm* form = owner_.CreateOptionsForm(name)) {
+            ComPtr<IDocumentOptionsView> wrapped(new TDocumentOptionsView(form));
+            view = static_cast<IExternalForm*>(wrapped.detach());
+        }
     });
 }
 

@@ -63,6 +63,9 @@ struct TLibraryApplication {
     TApplicationIdleProc Idle = nullptr;  // run on every idle call of the host
 };
 TLibraryApplication& LibraryApplication();
+// Posted to the library's application window by the host's idle call when
+// messages are waiting (the first user message).
+constexpr uint32_t cApplicationIdleMessage = 1024;
 
 using TOptionsFormFactory = TForm* (*)();
 

@@ -49,6 +49,9 @@ struct IOptionsReader : IUnknown {
     virtual HRESULT ReadString(const WideString& section, const WideString& name, const WideString& defaultValue,
                                WideString& value) = 0;
     virtual HRESULT ValueExists(const WideString& section, const WideString& name, bool& exists) = 0;
+    // A whole number; the default when the value is absent or not a number.
+    virtual HRESULT ReadInteger(const WideString& section, const WideString& name, int32_t defaultValue,
+                                int32_t& value) = 0;
 };
 
 struct IOptionsWriter : IUnknown {

@@ -11,6 +11,12 @@ struct IProject;
 struct IServerDocument;
 struct ISch_Lib;
 class TStringList;
+class TControl;
+class TPopupMenu;
+class TdxTreeList;
+class TdxTreeListColumn;
+class TdxTreeListNode;
+struct TPoint;
 
 // ---------------------------------------------------------------------------
 // The target project: one file name per library, empty when none is
@@ -66,3 +72,17 @@ bool CreateEmptyFile(const AnsiString& fileName, bool overwrite);
 
 // Unit shut-down: forgets the target project.
 void FinalizeDocumentUtilsUnit();
+
+// ---------------------------------------------------------------------------
+// Tree lists and menus of the wizards and options pages.
+
+// Shows the text of the node under the mouse point (tree list client
+// coordinates) in the column as the tree list's hint, at once; without a node
+// the hint is cleared. Nothing happens when the point equals the last point,
+// which it updates otherwise.
+void TreeListShowCellHint(const TPoint& mouse, TPoint& lastPoint, TdxTreeList* tree, TdxTreeListColumn* column);
+// Pops the menu up at the screen position of the button's bottom-left corner.
+void PopupMenuBelowButton(TControl* button, TPopupMenu* menu);
+// The node under the point where the tree list's popup menu last popped up;
+// nullptr when the tree list has no popup menu or no node lies there.
+TdxTreeListNode* NodeAtPopupPoint(TdxTreeList* tree);

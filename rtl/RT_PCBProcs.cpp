@@ -58,10 +58,9 @@ int32_t ReadHostMillimetreDigits() {
     OleCheck(manager->GetOptionsReader(u"QelPCB", AnsiToWide(PcbIniFileName()), rawReader));
     ComPtr<IOptionsReader> reader = ComPtr<IOptionsReader>::attach(rawReader);
     if (!reader) return gFractionalDigitsMM;
-    WideString value;
-    OleCheck(reader->ReadString(u"SystemOptions", u"FractionalDigits_mm", AnsiToWide(IntToStr(gFractionalDigitsMM)),
-                                value));
-    return StrToIntDef(Trim(WideToAnsiString(value)), gFractionalDigitsMM);
+    int32_t digits = gFractionalDigitsMM;
+    OleCheck(reader->ReadInteger(u"SystemOptions", u"FractionalDigits_mm", gFractionalDigitsMM, digits));
+    return digits;
 }
 
 }  // namespace

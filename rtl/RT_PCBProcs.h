@@ -359,7 +359,9 @@ double CoordToMM(int32_t coord);
 double RoundToMilDigits(double x);
 double RoundToMMDigits(double x);
 
-// Drops trailing "0" characters, then one trailing ".".
+// Drops trailing "0" characters, then one trailing ".". Only the decimals of
+// a number written with a point are trimmed: a whole number such as "100" is
+// left as it is, since dropping its zeros would change its value.
 ShortString TrimTrailingZeros(const ShortString& s);
 // "1mil", "1.5mil"; "0.0254mm", "0mm".
 ShortString CoordToMilString(int32_t coord);

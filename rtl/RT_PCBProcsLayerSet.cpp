@@ -400,7 +400,9 @@ ComPtr<IPCB_LayerSet> LayerSetUnion(IPCB_LayerSet* a, IPCB_LayerSet* b) {
                 if (Holds(pb->ExcludeList, l)) r->DoExclude(l);
         } else {
             // One side is infinite: its exceptions stay out unless the finite
-            // side holds them.
+            // side holds them. Consulting the finite side is deliberate: a
+            // union must never lose a member of either set, so {top} joined
+            // with "all signal layers but top" is every signal layer.
             const TSetPartition* infinite = pa->All ? pa : pb;
             const TSetPartition* finite = pa->All ? pb : pa;
             for (TV7_Layer l : LayersOf(infinite->ExcludeList))

@@ -18,6 +18,8 @@
 #include "WinStrings.h"
 
 class TStrings;
+class TCanvas;
+struct TRect;
 
 // ---------------------------------------------------------------------------
 // Preferences and settings keys (registry paths, "\" separated).
@@ -128,6 +130,17 @@ using TTextWidthFunction = std::function<int32_t(const AnsiString& text)>;
 // Shortens a path by replacing leading folders with "..." until it fits the
 // width as measured; the file name alone is answered even when still too wide.
 AnsiString ShortenPathToWidth(const AnsiString& path, const TTextWidthFunction& textWidth, int32_t width);
+// The same, measured with the canvas's font.
+AnsiString ShortenPathToWidth(const AnsiString& path, TCanvas* canvas, int32_t width);
+// Fills the rectangle with the colour as the brush colour.
+void FillRectColor(TCanvas* canvas, const TRect& rect, int32_t colour);
+// One line in the font colour, vertically centred in the rectangle narrowed
+// by 2 pixels left and right; alignment 0 left, 1 right, 2 centred (any other
+// value left).
+void DrawTextInRect(TCanvas* canvas, const TRect& rect, int32_t fontColour, int32_t alignment, const AnsiString& text);
+// The platform's standard wait and arrow cursors.
+void ShowWaitCursor();
+void ShowArrowCursor();
 // A number with an engineering suffix: F P N U M K G T and MEG ("4.7u", "2MEG").
 long double StrToFloatWithUnitSuffix(const ShortString& text);
 int32_t CompareNaturalCaseSensitive(const AnsiString& a, const AnsiString& b);

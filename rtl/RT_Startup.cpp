@@ -15,6 +15,7 @@
 #include "Rt_Param.h"
 #include "Rt_RecentExpressions.h"
 #include "Rt_formsHooks.h"
+#include "XPControls.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ void RtlInitialize() {
     InitCodeRedirectUnit();
     InitExternalFormUnit();
     InitRecentExpressionsUnit();
+    // The control set: its picture formats and the window-DC redirection are
+    // in place before any control exists, so a picture loaded first finds
+    // its format.
+    InitXPControls();
 }
 
 void RtlFinalize() {
@@ -48,6 +53,7 @@ void RtlFinalize() {
     gStarted = false;
     // The dialog framework's hooks go first: they lean on the units below.
     DoneFrameworkHooks();
+    DoneXPControls();
     FinalizeRecentExpressionsUnit();
     FinalizeDocumentUtilsUnit();
     FinalizeExternalFormUnit();

@@ -1,6 +1,9 @@
 #include "HostOptions.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -32,6 +35,25 @@ public:
         return HostCall("IOptionsReader.ValueExists", [&] {
             WideString ignored;
             exists = store_->Read(server_, section, name, ignored);
+        });
+    }
+    HRESULT ReadInteger(const WideString& section, const WideString& name, int32_t defaultValue,
+                        int32_t& value) override {
+        return HostCall("IOptionsReader.ReadInteger", [&] {
+            WideString found;
+            value = defaultValue;
+            if (!store_->Read(server_, section, name, found)) return;
+            std::string text;
+            for (char16_t c : found) text += c < 128 ? static_cast<char>(c) : '?';
+            size_t begin = text.find_first_not_of(" \t");
+            size_t end = text.find_last_not_of(" \t");
+            if (begin == std::string::npos) return;
+            text = text.substr(begin, end - begin + 1);
+            errno = 0;
+            char* stop = nullptr;
+            long long n = std::strtoll(text.c_str(), &stop, 10);
+            if (stop == text.c_str() || *stop != '\0' || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return;
+            value = static_cast<int32_t>(n);
         });
     }
     HRESULT WriteString(const WideString& section, const WideString& name, const WideString& value) override {

@@ -68,14 +68,21 @@ QUORIN_EXCEPTION_CLASS(EWriteError, EStreamError);
 QUORIN_EXCEPTION_CLASS(EIntfCastError, Exception);
 QUORIN_EXCEPTION_CLASS(EAbstractError, Exception);
 QUORIN_EXCEPTION_CLASS(EAssertionFailed, Exception);
-QUORIN_EXCEPTION_CLASS(EOutOfMemory, Exception);
+QUORIN_EXCEPTION_CLASS(EHeapException, Exception);
+QUORIN_EXCEPTION_CLASS(EOutOfMemory, EHeapException);
 QUORIN_EXCEPTION_CLASS(ERegistryException, Exception);
 QUORIN_EXCEPTION_CLASS(EInvalidOperation, Exception);
 QUORIN_EXCEPTION_CLASS(EResNotFound, Exception);
+// The application's exception report tells these apart from the others.
+QUORIN_EXCEPTION_CLASS(EExternal, Exception);
+QUORIN_EXCEPTION_CLASS(EOSError, Exception);
+QUORIN_EXCEPTION_CLASS(EThread, Exception);
+QUORIN_EXCEPTION_CLASS(EOleError, Exception);
+QUORIN_EXCEPTION_CLASS(EOleSysError, EOleError);
 
-class EOleException : public Exception {
+class EOleException : public EOleSysError {
 public:
-    EOleException(AnsiString message, HRESULT code) : Exception(std::move(message)), code_(code) {}
+    EOleException(AnsiString message, HRESULT code) : EOleSysError(std::move(message)), code_(code) {}
     const char* ClassName() const override { return "EOleException"; }
     HRESULT ErrorCode() const { return code_; }
 

@@ -78,13 +78,24 @@ void HintShown(AnsiString&, bool&, THintInfo& info) {
     if (auto* form = dynamic_cast<TFormWithHelp*>(GetParentForm(control))) ShowDynamicHelpFor(form, control);
 }
 
-AnsiString ExceptionClassName(const std::exception& e) {
+AnsiString ShortClassName(const std::type_info& type) {
     int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    AnsiString text = status == 0 && name ? name : typeid(e).name();
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    AnsiString text = status == 0 && name ? name : type.name();
     std::free(name);
     size_t colon = text.rfind("::");
     return colon == AnsiString::npos ? text : text.substr(colon + 2);
+}
+
+// True when the class or one of its ancestors has the name (ignoring case).
+bool ClassOrAncestorNamed(const std::type_info& type, const char* name) {
+    if (SameText(ShortClassName(type), name)) return true;
+    if (auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type))
+        return ClassOrAncestorNamed(*single->__base_type, name);
+    if (auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&type))
+        for (unsigned i = 0; i < multiple->__base_count; ++i)
+            if (ClassOrAncestorNamed(*multiple->__base_info[i].__base_type, name)) return true;
+    return false;
 }
 
 }  // namespace
@@ -123,11 +134,12 @@ void ReportExceptionToHost(uint32_t code, const std::exception* exception, void*
 }
 
 void ReportApplicationException(const std::exception& e) {
-    AnsiString cls = ExceptionClassName(e);
-    bool platformError = dynamic_cast<const EListError*>(&e) || dynamic_cast<const EStringListError*>(&e) ||
-                         dynamic_cast<const EInvalidOperation*>(&e) || dynamic_cast<const EResNotFound*>(&e) ||
-                         dynamic_cast<const EOutOfMemory*>(&e) || SameText(cls, "EOleError") ||
-                         SameText(cls, "EPTStgException");
+    const std::type_info& type = typeid(e);
+    bool platformError = dynamic_cast<const EExternal*>(&e) || dynamic_cast<const EHeapException*>(&e) ||
+                         dynamic_cast<const EOSError*>(&e) || dynamic_cast<const EResNotFound*>(&e) ||
+                         dynamic_cast<const EListError*>(&e) || dynamic_cast<const EStringListError*>(&e) ||
+                         dynamic_cast<const EInvalidOperation*>(&e) || dynamic_cast<const EThread*>(&e) ||
+                         ClassOrAncestorNamed(type, "EOleError") || ClassOrAncestorNamed(type, "EPTStgException");
     if (platformError) {
         Host_SetErrorInfo(AnsiToWide(e.what()), WideString(), nullptr);
         Host_HandleException(nullptr);

@@ -357,6 +357,115 @@ void TWinXPCustomButton::DrawCaption(TRect rect, TColor color) {
 
 // Bit button ---------------------------------------------------------------------------
 
+const char* KindGlyphName(TBitBtnKind kind) {
+    static const char* const names[] = {"",     "BBOK",    "BBCANCEL", "BBHELP",   "BBYES", "BBNO",
+                                        "BBCLOSE", "BBABORT", "BBRETRY", "BBIGNORE", "BBALL"};
+    return kind >= bkCustom && kind <= bkAll ? names[kind] : "";
+}
+
+namespace {
+
+constexpr int cKindGlyphSize = 16;
+// The background of the kinds' glyphs: the bottom-left pixel, so drawn
+// transparent.
+constexpr TColor cKindGlyphBackground = clOlive;
+
+// The normal picture of a kind in the cell at x = 0.
+void DrawKindPicture(TCanvas* c, TBitBtnKind kind) {
+    auto pen = [c](TColor colour, int width) {
+        c->Pen()->SetColor(colour);
+        c->Pen()->SetWidth(width);
+    };
+    auto brush = [c](TColor colour) { c->Brush()->SetColor(colour); };
+    switch (kind) {
+        case bkOK:
+        case bkYes:
+            pen(kind == bkOK ? clGreen : clLime, 2);
+            c->Polyline({{3, 8}, {6, 12}, {13, 3}});
+            break;
+        case bkAll:
+            pen(clGreen, 2);
+            c->Polyline({{1, 7}, {4, 11}, {9, 3}});
+            c->Polyline({{6, 9}, {9, 13}, {14, 5}});
+            break;
+        case bkCancel:
+            pen(clRed, 2);
+            c->MoveTo(3, 3), c->LineTo(13, 13);
+            c->MoveTo(13, 3), c->LineTo(3, 13);
+            break;
+        case bkNo:
+            pen(clRed, 2);
+            brush(clWhite);
+            c->Ellipse(2, 2, 14, 14);
+            c->MoveTo(4, 12), c->LineTo(12, 4);
+            break;
+        case bkHelp:
+            pen(clNavy, 1);
+            brush(clAqua);
+            c->Ellipse(2, 1, 14, 13);
+            brush(clNavy);
+            c->FillRect(TRect{7, 4, 9, 9});
+            c->FillRect(TRect{7, 10, 9, 12});
+            break;
+        case bkClose:
+            pen(clMaroon, 1);
+            brush(clYellow);
+            c->Rectangle(4, 1, 12, 15);
+            brush(clMaroon);
+            c->FillRect(TRect{9, 7, 11, 9});
+            break;
+        case bkAbort:
+            pen(clMaroon, 1);
+            brush(clRed);
+            c->Ellipse(2, 2, 14, 14);
+            brush(clWhite);
+            c->FillRect(TRect{4, 7, 12, 9});
+            break;
+        case bkRetry:
+            pen(clBlue, 2);
+            c->Polyline({{12, 4}, {5, 4}, {3, 7}, {3, 10}, {5, 13}, {12, 13}});
+            brush(clBlue);
+            c->Polygon({{10, 1}, {14, 4}, {10, 7}});
+            break;
+        case bkIgnore:
+            pen(clBlack, 2);
+            c->MoveTo(4, 13), c->LineTo(12, 3);
+            pen(clGray, 1);
+            c->MoveTo(2, 14), c->LineTo(14, 14);
+            break;
+        default: break;
+    }
+}
+
+// Two cells: the picture, then the same in greys for the disabled state.
+std::unique_ptr<TBitmap> DrawKindGlyph(TBitBtnKind kind) {
+    auto glyph = std::make_unique<TBitmap>();
+    glyph->SetSize(2 * cKindGlyphSize, cKindGlyphSize);
+    TCanvas* c = glyph->Canvas();
+    c->Brush()->SetColor(cKindGlyphBackground);
+    c->FillRect(TRect{0, 0, 2 * cKindGlyphSize, cKindGlyphSize});
+    DrawKindPicture(c, kind);
+    for (int y = 0; y < cKindGlyphSize; ++y)
+        for (int x = 0; x < cKindGlyphSize; ++x) {
+            TColor p = c->Pixel(x, y);
+            if (p == cKindGlyphBackground) continue;
+            COLORREF rgb = ColorToRGB(p);
+            int grey = (GetRValue(rgb) * 30 + GetGValue(rgb) * 59 + GetBValue(rgb) * 11) / 100;
+            grey = 64 + grey / 2;  // lighter, as disabled pictures are
+            c->SetPixel(cKindGlyphSize + x, y, static_cast<TColor>(RGB(grey, grey, grey)));
+        }
+    return glyph;
+}
+
+}  // namespace
+
+TBitmap* KindGlyph(TBitBtnKind kind) {
+    static std::unique_ptr<TBitmap> cache[bkAll + 1];
+    if (kind <= bkCustom || kind > bkAll) return nullptr;
+    if (!cache[kind]) cache[kind] = DrawKindGlyph(kind);
+    return cache[kind].get();
+}
+
 TXPCustomBitBtn::TXPCustomBitBtn(TComponent* owner) : TWinXPCustomButton(owner), glyph_(new TBitmap) {}
 
 TXPCustomBitBtn::~TXPCustomBitBtn() = default;
@@ -415,8 +524,8 @@ void TXPCustomBitBtn::SetKind(TBitBtnKind v) {
         SetCancel(v == bkCancel || v == bkNo);
         if (!IsLoading() || Caption().empty()) SetCaption(TBitBtn::KindCaption(v));
         SetModalResult(TBitBtn::KindModalResult(v));
-        // The kinds' glyph pictures are resources this library does not
-        // carry: the glyph stays as it is.
+        SetGlyph(KindGlyph(v));
+        numGlyphs_ = 2;
         glyphModified_ = false;
     }
     kind_ = v;

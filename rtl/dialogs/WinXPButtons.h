@@ -11,6 +11,12 @@
 
 enum TXPButtonStyle { xpbsOffice, xpbsWindows };
 
+// The glyph resource name of a button kind ("BBOK" ... "BBALL"; "" for custom)
+// and its glyph: two 16 x 16 cells (normal, disabled), drawn once per library
+// and kept; nullptr for custom.
+const char* KindGlyphName(TBitBtnKind kind);
+TBitmap* KindGlyph(TBitBtnKind kind);
+
 class TWinXPCustomButtonControl : public TXPDialogControl {
 public:
     explicit TWinXPCustomButtonControl(TComponent* owner);

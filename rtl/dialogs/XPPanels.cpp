@@ -113,9 +113,25 @@ void TXPCustomExtPanel::WndProc(TMessage& m) {
             TXPDialogControl::WndProc(m);
             if (kind_ == epkMSMoney) Invalidate();
             return;
+        case WM_SIZE:
+            TXPDialogControl::WndProc(m);
+            if (UsesRegion() && HandleAllocated()) {
+                // The window owns a region once given it: it is replaced, never deleted here.
+                SetWindowRgn(Handle(), nullptr, false);
+                SetWindowRgn(Handle(), MakeRegion(), true);
+            }
+            return;
+        case WM_DESTROY:
+            if (UsesRegion() && HandleAllocated()) SetWindowRgn(Handle(), nullptr, false);
+            break;
         default: break;
     }
     TXPDialogControl::WndProc(m);
+}
+
+HRGN TXPCustomExtPanel::MakeRegion() {
+    const TRect client = ClientRect();
+    return CreateRoundRectRgn(0, 0, client.Width() + 1, client.Height() + 1, 5, 5);
 }
 
 void TXPCustomExtPanel::AdjustClientRect(TRect& rect) {

@@ -74,6 +74,10 @@ protected:
     void AdjustClientRect(TRect& rect) override;
     void Paint() override;
     virtual bool BitmapHidden() { return false; }
+    // The rounded kind shapes its window: true exactly for epkMSMoney, whose
+    // region is a round rectangle over the client area (corners 5 x 5).
+    virtual bool UsesRegion() { return kind_ == epkMSMoney; }
+    virtual HRGN MakeRegion();
 
 private:
     bool GradientKinds() const { return kind_ == epkGradient || kind_ == epkGradientWithBitmap; }

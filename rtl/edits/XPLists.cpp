@@ -8,6 +8,11 @@
 #include "RT_Workspace.h"
 #include "WinGdi.h"
 #include "WinTheme.h"
+#include "WinUser.h"
+
+namespace {
+constexpr uintptr_t cDragTimerId = 0x4C42;  // the list box's drag timer
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The items
@@ -602,6 +607,25 @@ void TCustomXPListBox::MouseButtonUp(const TPoint& p) {
     }
 }
 
+void TCustomXPListBox::UpdateDragTimer(const TPoint& p) {
+    const int top = 0, bottom = ClientHeight();
+    const int d = p.Y < top ? top - p.Y : p.Y >= bottom ? p.Y - bottom + 1 : 0;
+    if (d <= 0) {
+        StopDragTimer();
+        return;
+    }
+    const UINT interval = d > 100 ? 25 : d > 50 ? 75 : 300;
+    if (interval == dragTimerInterval_ || !HandleAllocated()) return;
+    dragTimerInterval_ = interval;
+    SetTimer(Handle(), cDragTimerId, interval, nullptr);
+}
+
+void TCustomXPListBox::StopDragTimer() {
+    if (dragTimerInterval_ == 0) return;
+    dragTimerInterval_ = 0;
+    if (HandleAllocated()) KillTimer(Handle(), cDragTimerId);
+}
+
 void TCustomXPListBox::ExtendSelectionTo(int index) {
     if (index < 0) return;
     if (index != lastExtended_) {
@@ -657,14 +681,32 @@ void TCustomXPListBox::WndProc(TMessage& m) {
                 hotItem_ = hot;
                 InvalidateRow(hot);
             }
-            if (mouseDown_ && pressedCheck_ < 0 && !(vbar_->Visible() && p.X >= ItemsWidth()))
+            if (mouseDown_ && pressedCheck_ < 0 && !(vbar_->Visible() && p.X >= ItemsWidth())) {
+                UpdateDragTimer(p);
                 ExtendSelectionTo(ItemAtPos(p, false));
+            }
             return;
         }
+        case WM_TIMER:
+            if (m.WParam == cDragTimerId) {
+                if (!mouseDown_) {
+                    StopDragTimer();
+                    return;
+                }
+                TPoint cursor{};
+                GetCursorPos(&cursor);
+                ExtendSelectionTo(ItemAtPos(ScreenToClient(cursor), true));
+                return;
+            }
+            break;
         case WM_LBUTTONUP:
             MouseButtonUp(p);
+            StopDragTimer();
             TXPCustomControl::WndProc(m);
             return;
+        case WM_DESTROY:
+            StopDragTimer();
+            break;
         case WM_MOUSEWHEEL: {
             int steps = static_cast<int16_t>(HIWORD(m.WParam)) / 120;
             if (steps != 0) {

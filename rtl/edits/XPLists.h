@@ -158,6 +158,11 @@ protected:
     void InvalidateFrom(int index);
 
     bool mouseDown_ = false;
+    // The drag timer: while the mouse is held outside the rows it extends
+    // the selection, faster the farther away the mouse is.
+    void UpdateDragTimer(const TPoint& p);
+    void StopDragTimer();
+    UINT dragTimerInterval_ = 0;  // 0: not running
 
 private:
     void ExtendSelectionTo(int index);

@@ -29,8 +29,11 @@ public:
         writer = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT ReadString(const WideString& section, const WideString& name, const WideString& def,
-                       WideString& value) override {
+    // The digits are a number option: asking for a text is a fault here.
+    HRESULT ReadString(const WideString&, const WideString&, const WideString&, WideString&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT ReadInteger(const WideString& section, const WideString& name, int32_t def, int32_t& value) override {
         if (failRead) return E_UNEXPECTED;
         auto it = values.find(section + u"|" + name);
         value = it == values.end() ? def : it->second;
@@ -40,7 +43,7 @@ public:
         exists = values.count(section + u"|" + name) != 0;
         return S_OK;
     }
-    std::map<WideString, WideString> values;
+    std::map<WideString, int32_t> values;
     WideString askedServer, askedFile;
     bool failReader = false;
     bool failRead = false;
@@ -214,14 +217,14 @@ TEST_F(CoordProcs, HostOptionSetsTheMillimetreDigits) {
     ComPtr<Client> client(new Client);
     SetClient(client.get());
     struct {
-        const char16_t* value;
+        int32_t value;
         int32_t digits;
-    } cases[] = {{u"2", 3}, {u"4", 4}, {u"5", 5}, {u"3", 3}, {u"9", 5}, {u"four", 5}};
+    } cases[] = {{2, 3}, {4, 4}, {5, 5}, {3, 3}, {-1, 3}, {9, 5}};
     for (const auto& c : cases) {
         client->options->values[u"SystemOptions|FractionalDigits_mm"] = c.value;
         SetFractionalDigits(1, 4);
         LoadFractionalDigits();
-        EXPECT_EQ(FractionalDigitsMM(), c.digits) << WideToAnsiString(c.value);
+        EXPECT_EQ(FractionalDigitsMM(), c.digits) << c.value;
         EXPECT_EQ(FractionalDigitsMil(), 3);
         EXPECT_EQ(RoundingFactorMil(), 1000);
     }
@@ -237,7 +240,7 @@ TEST_F(CoordProcs, HostOptionSetsTheMillimetreDigits) {
 TEST_F(CoordProcs, AFailingOptionStoreKeepsTheDefault) {
     ComPtr<Client> client(new Client);
     SetClient(client.get());
-    client->options->values[u"SystemOptions|FractionalDigits_mm"] = u"4";
+    client->options->values[u"SystemOptions|FractionalDigits_mm"] = 4;
     for (int failure = 0; failure < 3; ++failure) {
         client->failManager = failure == 0;
         client->options->failReader = failure == 1;

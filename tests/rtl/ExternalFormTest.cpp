@@ -7,6 +7,9 @@
 #include "ErrorInfo.h"
 #include "ExternalForm.h"
 #include "FakeHost.h"
+#include "Forms.h"
+#include "WinHeadless.h"
+#include "WinUser.h"
 #include "RT_ClientAPI.h"
 #include "RT_Startup.h"
 
@@ -249,6 +252,7 @@ TEST_F(ServerModule, ItAnswersItsOwnModuleAndProcessControl) {
 TEST_F(ServerModule, IdleRunsTheLibrarysIdleProcessing) {
     static int idles = 0;
     idles = 0;
+    const TApplicationIdleProc saved = LibraryApplication().Idle;
     LibraryApplication().Idle = [] { ++idles; };
     ComPtr<IServerModule> module = Make(client.get());
     EXPECT_EQ(module->ApplicationIdle(), S_OK);
@@ -256,6 +260,59 @@ TEST_F(ServerModule, IdleRunsTheLibrarysIdleProcessing) {
     EXPECT_EQ(idles, 2);
     LibraryApplication().Idle = nullptr;
     EXPECT_EQ(module->ApplicationIdle(), S_OK);
+    LibraryApplication().Idle = saved;
+}
+
+TEST_F(ServerModule, TheHostsIdleCallReachesTheApplicationAndWakesItWhenMessagesWait) {
+    ASSERT_NE(LibraryApplication().Idle, nullptr);  // set at library load
+    // Without an application object the call is harmless.
+    ASSERT_EQ(Application, nullptr);
+    {
+        ComPtr<IServerModule> alone = Make(client.get());
+        EXPECT_EQ(alone->ApplicationIdle(), S_OK);
+    }
+    InitForms();
+    ASSERT_NE(Application, nullptr);
+    int idles = 0;
+    Application->OnIdle = [&](void*, bool& done) {
+        ++idles;
+        done = true;
+    };
+    // The library's application window is the host's; here a window of the
+    // test's own that counts the wake-up messages.
+    static std::vector<UINT> seen;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == cApplicationIdleMessage) seen.push_back(msg);
+        return DefWindowProc(w, msg, wp, lp);
+    };
+    wc.lpszClassName = "IdleWakeRecorder";
+    RegisterClass(wc);
+    HWND appWindow = CreateWindowEx(0, "IdleWakeRecorder", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(appWindow, nullptr);
+    Application->SetHandle(appWindow);
+    ComPtr<IServerModule> module = Make(client.get());
+    headless::PumpMessages();
+    idles = 0;
+    struct Case {
+        bool messageWaiting;
+        size_t wakes;
+    } cases[] = {{false, 0}, {true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        seen.clear();
+        if (c.messageWaiting) PostMessage(appWindow, WM_NULL, 0, 0);
+        const int before = idles;
+        EXPECT_EQ(module->ApplicationIdle(), S_OK);
+        EXPECT_EQ(idles, before + 1) << c.messageWaiting;
+        MSG peek{};
+        while (PeekMessage(&peek, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&peek);
+        EXPECT_EQ(seen.size(), c.wakes) << c.messageWaiting;
+    }
+    Application->SetHandle(nullptr);
+    Application->OnIdle = nullptr;
+    DestroyWindow(appWindow);
+    module = nullptr;
+    DoneForms();
 }
 
 TEST_F(ServerModule, AFactoryThatFailsHandsOutNothing) {

@@ -1,12 +1,113 @@
 // The PCB library binding with the recording stand-in of the host's library.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "PcbStubClient.h"
 #include "RT_PcbBinding.h"
 
 namespace {
+
+// The PCB library's exports in binding order, written out here by hand so that
+// a slip in the runtime's table shows; the last four are the pad-stack
+// entries the older Y-ZAN loader binds.
+const char* const kPcbExportsInOrder[] = {
+    "PcbApi_QueryFocusedPrimitive", "PcbApi_GetCurrentComponent", "PcbApi_GetCurrentBoardHandle",
+    "PcbApi_SendCommand", "PcbApi_GetCurrentEditorWindow", "PcbApi_Percent_Init", "PcbApi_Percent_Update",
+    "PcbApi_Percent_UpdateByNumber", "PcbApi_Percent_Finish", "PcbApi_ClearUndoRedo", "PcbApi_SetCurrentBoardHandle",
+    "PcbApi_GetBoardHandleFromFileName", "PcbApi_GetBoardHandleFromFullFileName", "PcbApi_GetObjectAtCursor",
+    "PcbApi_GetObjectAtXYAskUserIfAmbiguous", "PcbApi_ExecuteMacroExt", "PcbApi_ExecuteMacro", "PcbApi_CleanNet",
+    "PcbApi_RunNetAnalyser", "PcbApi_LoadComponentFromLibrary", "PcbApi_ChooseRectangleByCorners",
+    "PcbApi_ChooseLocation", "PcbApi_QueryCursorLocation", "PcbApi_ReplicateObject", "PcbApi_CreateObject",
+    "PcbApi_CreateDimensionObject", "PcbApi_DestroyObject", "PcbApi_CreateRuleObject",
+    "PcbApi_CreateRule_FromParameters", "PcbApi_CreateClassObject", "PcbApi_CreateClassObjectEx",
+    "PcbApi_FindDominantRuleForObject", "PcbApi_FindDominantRuleForObjectPair", "PcbApi_AnalyzeNet",
+    "PcbApi_ShowObject", "PcbApi_HideObject", "PcbApi_InvertObject", "PcbApi_ScreenDisplay",
+    "PcbApi_AddObjectToContainer", "PcbApi_SetOwnerBoard", "PcbApi_DeleteObjectFromContainer",
+    "PcbApi_DeleteObjectFromComponent", "PcbApi_QueryPad", "PcbApi_QueryPadCache",
+    "PcbApi_QueryPadOrViaShapeOnLayer", "PcbApi_SetPadShapeOnLayer", "PcbApi_SetPadSizeOnLayer",
+    "PcbApi_SetCRPctOnLayer", "PcbApi_QueryPadStackMode", "PcbApi_QueryViaStackMode",
+    "PcbApi_QueryViaStackSizeOnLayer", "PcbApi_QueryPadOrViaSizeOnLayer", "PcbApi_QueryPadCornerRadiusOnLayer",
+    "PcbApi_QueryPadCRPercentageOnLayer", "PcbApi_QueryPadConnectToLayer", "PcbApi_QueryPad_PwrGnd",
+    "PcbApi_QueryTrack", "PcbApi_QueryVia", "PcbApi_QueryNet", "PcbApi_QueryClass", "PcbApi_GetMemberFromClassAt",
+    "PcbApi_AddMemberToClass", "PcbApi_RemoveAllMembersFromClass", "PcbApi_QueryNetRules", "PcbApi_QueryFromTo",
+    "PcbApi_QueryManualFromTo", "PcbApi_QueryCoordinate", "PcbApi_QueryDimension", "PcbApi_QueryExtDimension",
+    "PcbApi_References_Count", "PcbApi_References_At", "PcbApi_References_Add", "PcbApi_TextLocations_Count",
+    "PcbApi_TextLocations_At", "PcbApi_TextLocations_Add", "PcbApi_QueryLinearDimension",
+    "PcbApi_QueryAngularDimension", "PcbApi_QueryRadialDimension", "PcbApi_QueryLeaderDimension",
+    "PcbApi_QueryDatumDimension", "PcbApi_QueryBaselineDimension", "PcbApi_QueryCenterDimension",
+    "PcbApi_QueryOriginalDimension", "PcbApi_QueryLinearDiameterDimension", "PcbApi_QueryRadialDiameterDimension",
+    "PcbApi_QueryPrimitive", "PcbApi_QueryFill", "PcbApi_QueryRegion", "PcbApi_QueryArc",
+    "PcbApi_QueryEmbeddedBoard", "PcbApi_QueryText", "PcbApi_QueryTrueTypeTextInfo", "PcbApi_QueryBarCodeTextInfo",
+    "PcbApi_QueryPolygon", "PcbApi_QuerySplitPlane", "PcbApi_QueryComponent", "PcbApi_QueryLibComponent",
+    "PcbApi_QueryComponentEx", "PcbApi_QueryComponent_ApplyAutopositionNameComment", "PcbApi_QueryComponentUniqueId",
+    "PcbApi_QueryComponentSourceLinks", "PcbApi_QueryDefaultPCB3DModel", "PcbApi_QueryComponentKind",
+    "PcbApi_QueryComponentChannelOffset", "PcbApi_QueryComponent_GetObjectAt", "PcbApi_QueryObjectBoundingRectangle",
+    "PcbApi_QueryObjectBoundingRectangleChildren", "PcbApi_QueryObjectImport_FromUser",
+    "PcbApi_QueryObjectSetState_Default", "PcbApi_QueryObjectGraphicallyInvalidate", "PcbApi_QuerySheet",
+    "PcbApi_QueryBoard", "PcbApi_QueryBoardGridsEx", "PcbApi_QueryBoardGrids", "PcbApi_QueryBoardSplitPlaneMode",
+    "PcbApi_QueryBoardLayerPairsCount", "PcbApi_QueryBoardLayerPairAt",
+    "PcbApi_QueryBoardEngineeringChangeOrderOptions", "PcbApi_QueryBoardOutputOptions",
+    "PcbApi_QueryBoardOutputOptionsPlotLayers", "PcbApi_QueryBoardOutputOptionsFlipLayers",
+    "PcbApi_QueryBoardGerberOptions", "PcbApi_QueryBoardPrinterOptions", "PcbApi_QueryBoardPrinterOptionsPlotterPen",
+    "PcbApi_QueryBoardPrinterOptionsCompositeLayer", "PcbApi_QueryBoardAdvancedPlacerOptions",
+    "PcbApi_QueryBoardAdvancedPlacerOptionsExt", "PcbApi_QueryBoardDesignRuleCheckerOptions",
+    "PcbApi_QuerySystemOptions", "PcbApi_QuerySystemOptionsPlaceArray", "PcbApi_QuerySystemOptionsPorts",
+    "PcbApi_QuerySystemOptionsMiscellaneousEx", "PcbApi_QuerySystemOptionsMiscellaneous",
+    "PcbApi_GetState_ComponentTypeMappingsCount", "PcbApi_SetState_DeleteAllComponentTypeMappings",
+    "PcbApi_SetState_AddComponentTypeMapping", "PcbApi_GetState_ComponentTypeMappingAt",
+    "PcbApi_QuerySystemGetGlobalPrimitive", "PcbApi_QuerySystemGetGlobalDimension", "PcbApi_QueryEmbedded",
+    "PcbApi_QueryRule", "PcbApi_QueryRuleEx", "PcbApi_QueryRuleScopeDescriptions", "PcbApi_QueryObjectParameters",
+    "PcbApi_Scope2_Includes", "PcbApi_Scope1_Includes", "PcbApi_QueryRuleExt", "PcbApi_QueryRuleExtEx",
+    "PcbApi_SetState_DeleteAllSubScopes", "PcbApi_SetState_AddSubscope", "PcbApi_GetState_SubScopesCount",
+    "PcbApi_GetState_SubscopeAt", "PcbApi_QueryLayer", "PcbApi_QueryInternalPlane", "PcbApi_QueryLayerDielectric",
+    "PcbApi_QueryBoardExternalDielectrics", "PcbApi_InsertLayerInStack", "PcbApi_RemoveLayerFromStack",
+    "PcbApi_QueryViolation", "PcbApi_QueryRuleParallelSegmentConstraint", "PcbApi_QueryRuleClearanceConstraint",
+    "PcbApi_QueryRuleMaxMinLengthConstraint", "PcbApi_QueryRuleMaxMinWidthConstraint",
+    "PcbApi_QueryRuleMaxMinWidthConstraintExt", "PcbApi_QueryRuleMaxMinWidthConstraintByLayer",
+    "PcbApi_QueryRuleDifferentialPairsGapByLayer", "PcbApi_QueryRuleDifferentialPairsMaxUncoupledLength",
+    "PcbApi_QueryRuleRoutingCornerStyleRule", "PcbApi_QueryRuleRoutingViaStyleRule",
+    "PcbApi_QueryRuleRoutingViaStyleRuleExt", "PcbApi_QueryRuleRoutingLayersRule",
+    "PcbApi_QueryRuleRoutingTopologyRule", "PcbApi_QueryRuleRoutingPriorityRule",
+    "PcbApi_QueryRulePowerPlaneConnectStyleRule", "PcbApi_QueryRulePolygonConnectStyleRule",
+    "PcbApi_QueryRulePasteMaskExpansionRule", "PcbApi_QueryRuleSolderMaskExpansionRule",
+    "PcbApi_QueryRulePowerPlaneExpansionRule", "PcbApi_QueryRuleDaisyChainStubLengthConstraint",
+    "PcbApi_QueryRuleMatchedNetLengthsConstraint", "PcbApi_QueryRuleShortCircuitConstraint",
+    "PcbApi_QueryRuleBrokenNetRule", "PcbApi_QueryRuleViasUnderSMDConstraint", "PcbApi_QueryRuleMaximumViaCountRule",
+    "PcbApi_QueryRuleMinimumAnnularRingRule", "PcbApi_QueryRuleAcuteAngleRule",
+    "PcbApi_QueryRuleConfinementConstraint", "PcbApi_QueryRuleSMDToCorner",
+    "PcbApi_QueryRuleComponentClearanceConstraint", "PcbApi_QueryRuleComponentRotationsRule",
+    "PcbApi_QueryRulePermittedLayersRule", "PcbApi_QueryRuleSignalStimulus", "PcbApi_QueryRuleMaxOvershootRise",
+    "PcbApi_QueryRuleMaxOvershootFall", "PcbApi_QueryRuleMaxUndershootRise", "PcbApi_QueryRuleMaxUndershootFall",
+    "PcbApi_QueryRuleMaxMinImpedance", "PcbApi_QueryRuleMinSignalTopValue", "PcbApi_QueryRuleMaxSignalBaseValue",
+    "PcbApi_QueryRuleFlightTime_RisingEdge", "PcbApi_QueryRuleFlightTime_FallingEdge",
+    "PcbApi_QueryRuleMaxSlope_RisingEdge", "PcbApi_QueryRuleMaxSlope_FallingEdge", "PcbApi_QueryRuleSupplyNets",
+    "PcbApi_QueryRuleTestpointUsage", "PcbApi_QueryRuleTestpointStyle", "PcbApi_QueryRuleTestpointStyleExtended",
+    "PcbApi_QueryBoardLayerInfo", "PcbApi_QueryBoardWindowRectangle", "PcbApi_QueryBoardInternalPlaneNets",
+    "PcbApi_QuerySystemOptionsLayerDrawingOrder", "PcbApi_QuerySystemOptionsPolygon",
+    "PcbApi_QuerySystemOptionsProtection", "PcbApi_CreateIterator", "PcbApi_DestroyIterator", "PcbApi_GetNextObject",
+    "PcbApi_GetFirstObject", "PcbApi_CreateSpatialIterator", "PcbApi_CreateSpatialIteratorA",
+    "PcbApi_DestroySpatialIterator", "PcbApi_GetNextSpatialObject", "PcbApi_GetFirstSpatialObject",
+    "PcbApi_TestTrack", "PCBAPI_GetUnaryRuleForPrimitive", "PCBAPI_GetBinaryRuleForPrimitive",
+    "PCBAPI_CheckPrimitivesOverlapWithClearance", "PcbApi_TestFill", "PcbApi_TestPad", "PcbApi_TestArc",
+    "PcbApi_TestText", "PcbApi_TestVia", "PcbApi_ConvertTextToStrokeArray", "PcbApi_EventRouter_SendMessage",
+    "PcbApi_EventRouter_SendMessageEx", "PcbApi_GetState_ProcessDepth", "PcbApi_SetState_ProcessDepth",
+    "PcbApi_RunEventHandler", "PcbApi_CreateEventHandler", "PcbApi_DestroyEventHandler",
+    "PcbApi_EventHandlerPerformanceIsPoor", "PcbApi_AddRobotToRobotsList", "PcbApi_RemoveRobotFromRobotsList",
+    "PcbApi_GetRobotAt", "PcbApi_GetRobotsCount", "PcbApi_CreateRobot", "PcbApi_DeleteRobot",
+    "PcbApi_GetRobotObjectHandleByName", "PcbApi_GetRobotNameAndCallback", "PcbApi_GetObjectIdFromObjectHandle",
+    "PcbApi_GetPalette", "PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", "PcbApi_ChangePanelHandle",
+    "PcbApi_ResetPanel", "PcbApi_CreateBoardOutline", "PcbApi_UpdateBoardOutline", "PcbApi_CreatePainter",
+    "PcbApi_Export_ToPainter", "PcbApi_Export_ToPainter_ByHandle", "PcbApi_CreateLibReader",
+    "PcbApi_GetLibReaderCount", "PcbApi_GetLibReaderPattern", "PcbApi_DestroyLibReader", "PcbApi_CreateLibComponent",
+    "PcbApi_DestroyLibComponent", "PcbApi_SetBoardIsFullyLoaded", "PcbApi_GrowPolyshape",
+    "PcbApi_GetDesignatorDisplayString", "PcbApi_CreateNetAnalyzer", "PcbApi_FreeNetAnalyzer",
+    "PcbApi_RunNetAnalyzer", "PcbApi_GetTraceCount", "PcbApi_GetTrace", "PcbApi_GetTraceCornerCount",
+    "PcbApi_GetTraceCornerProperties", "PcbApi_GetTraceTerminations", "PcbApi_GetLayerPolygonShapesForOutput",
+    "PcbApi_GetLayerPolygonShapesForOutputEx", "PcbApi_GetState_PadStackByName", "PcbApi_QueryPad_ExternalPadstack",
+    "PcbApi_QueryPadstack", "PcbApi_QueryShapeInPadstack",
+};
 
 class PcbBinding : public ::testing::Test {
 protected:
@@ -17,8 +118,13 @@ TEST_F(PcbBinding, EveryNameIsBoundFromTheLoadedLibraryOnce) {
     ASSERT_TRUE(stub.Loaded());
     void* module = Pcb_ModuleHandle();
     ASSERT_NE(module, nullptr);
-    for (int i = 0; i < PcbSlotCount; ++i)
-        EXPECT_EQ(Pcb_EntryAddress(PcbApiSlot(i)), GetProcAddress(module, PcbApiEntryNames[i])) << PcbApiEntryNames[i];
+    ASSERT_EQ(std::size(kPcbExportsInOrder), static_cast<size_t>(PcbSlotCount));
+    for (int i = 0; i < PcbSlotCount; ++i) {
+        EXPECT_STREQ(PcbApiEntryNames[i], kPcbExportsInOrder[i]) << "slot " << i;
+        void* exported = GetProcAddress(module, kPcbExportsInOrder[i]);
+        EXPECT_NE(exported, nullptr) << kPcbExportsInOrder[i];
+        EXPECT_EQ(Pcb_EntryAddress(PcbApiSlot(i)), exported) << kPcbExportsInOrder[i];
+    }
     EXPECT_NE(Pcb_EntryAddress(PcbSlot_GetUnaryRuleForPrimitive), nullptr);
 
     // A table bound with a found library is not refreshed by the wrappers.

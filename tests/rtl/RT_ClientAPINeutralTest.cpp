@@ -2,6 +2,8 @@
 // must load and answer neutral values everywhere.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_CommandLauncher.h"
@@ -29,14 +31,70 @@ TEST(NeutralHost, TheLibraryStartsWithAnEmptyTableAndNoClient) {
     EXPECT_EQ(FindHostEntry("ClientAPI_GetClientInterface"), nullptr);
 }
 
+// The host's exports in the order the binder resolves them, written out here
+// by hand so that a slip in the runtime's table shows.
+const char* const kHostExportsInOrder[] = {
+    "ClientAPI_GetClientInterface", "ClientAPI_GetPrefAnimatedPanels", "ClientAPI_GetPrefSaveToolsLayout",
+    "ClientAPI_GetPrefAutoTransparency", "ClientAPI_GetPrefDynamicAutoTransparency",
+    "ClientAPI_GetPrefSuppressStartupScreen", "ClientAPI_GetPrefTransparencyHighest",
+    "ClientAPI_GetPrefTransparencyLowest", "ClientAPI_GetPrefTransparencyForce", "ClientAPI_GetPrefPathInTitleBar",
+    "ClientAPI_GetPrefUseShadow", "ClientAPI_GetPrefUseLuna", "ClientAPI_GetPrefHideFloatingPanels",
+    "ClientAPI_SetPrefAnimatedPanels", "ClientAPI_SetPrefSaveToolsLayout", "ClientAPI_SetPrefAutoTransparency",
+    "ClientAPI_SetPrefDynamicAutoTransparency", "ClientAPI_SetPrefSuppressStartupScreen",
+    "ClientAPI_SetPrefTransparencyHighest", "ClientAPI_SetPrefTransparencyLowest",
+    "ClientAPI_SetPrefTransparencyForce", "ClientAPI_GetPrefPopupDelay", "ClientAPI_SetPrefPopupDelay",
+    "ClientAPI_GetPrefHideDelay", "ClientAPI_SetPrefHideDelay", "ClientAPI_SetPrefPathInTitleBar",
+    "ClientAPI_SetPrefUseShadow", "ClientAPI_SetPrefUseLuna", "ClientAPI_SetPrefHideFloatingPanels",
+    "ClientAPI_GetPrefAnimationSpeed", "ClientAPI_SetPrefAnimationSpeed", "ClientAPI_GetPrefRestoreOpenDocuments",
+    "ClientAPI_SetPrefRestoreOpenDocuments", "ClientAPI_GetPrefNoRestoreKindCount",
+    "ClientAPI_GetPrefEnableDocumentInsight", "ClientAPI_GetPrefEnableProjectInsight",
+    "ClientAPI_GetPrefEnableConnectivityInsight", "ClientAPI_GetPrefConnectivityInsightHoverDelay",
+    "ClientAPI_GetPrefConnectivityInsightHoverTree", "ClientAPI_GetPrefConnectivityInsightHoverPreview",
+    "ClientAPI_GetPrefConnectivityInsightHoverTextHint", "ClientAPI_GetPrefConnectivityInsightClickTree",
+    "ClientAPI_GetPrefConnectivityInsightClickPreview", "ClientAPI_GetPrefConnectivityInsightClickTextHint",
+    "ClientAPI_GetPrefNoRestoreKind", "ClientAPI_SetPrefNoRestoreKindClear", "ClientAPI_SetPrefNoRestoreKindAdd",
+    "ClientAPI_GetPrefOpenTasksIfNothingOpen", "ClientAPI_SetPrefOpenTasksIfNothingOpen",
+    "ClientAPI_GetPrefHideBinderViewTabs", "ClientAPI_SetPrefHideBinderViewTabs",
+    "ClientAPI_GetPrefRememberFormForDocKind", "ClientAPI_SetPrefRememberFormForDocKind",
+    "ClientAPI_SetAutoShowComponentSymbols", "ClientAPI_GetAutoShowComponentSymbols",
+    "ClientAPI_GetUseExternalWebBrowser", "ClientAPI_SetUseExternalWebBrowser",
+    "ClientAPI_SetPrefEnableDocumentInsight", "ClientAPI_SetPrefEnableProjectInsight",
+    "ClientAPI_SetPrefEnableConnectivityInsight", "ClientAPI_SetPrefConnectivityInsightHoverDelay",
+    "ClientAPI_SetPrefConnectivityInsightHoverTree", "ClientAPI_SetPrefConnectivityInsightHoverPreview",
+    "ClientAPI_SetPrefConnectivityInsightHoverTextHint", "ClientAPI_SetPrefConnectivityInsightClickTree",
+    "ClientAPI_SetPrefConnectivityInsightClickPreview", "ClientAPI_SetPrefConnectivityInsightClickTextHint",
+    "ClientAPI_GetBuiltInNavigationBar", "ClientAPI_SetBuiltInNavigationBar", "ClientAPI_GetAlwaysShowNavBarInTasks",
+    "ClientAPI_SetAlwaysShowNavBarInTasks", "ClientAPI_GetFavoritesThumbnailSize",
+    "ClientAPI_SetFavoritesThumbnailSize", "ClientAPI_ShowProductStartup", "ClientAPI_HideProductStartup",
+    "ClientAPI_AddStartupMessage", "ClientAPI_AddShutdownMessage", "ClientAPI_Synchronize",
+    "ClientAPI_CheckSynchronize", "ClientAPI_RemoveSynchronize", "ClientAPI_GetGroupingInDocumentsBar",
+    "ClientAPI_SetGroupingInDocumentsBar", "ClientAPI_GetEqualButtonsInDocumentsBar",
+    "ClientAPI_SetEqualButtonsInDocumentsBar", "ClientAPI_GetAutoHideDocumentsBar",
+    "ClientAPI_SetAutoHideDocumentsBar", "ClientAPI_GetMultilineDocumentsBar", "ClientAPI_SetMultilineDocumentsBar",
+    "ClientAPI_GetMiddleClickClosesDocumentTab", "ClientAPI_SetMiddleClickClosesDocumentTab",
+    "ClientAPI_GetIntegratedHelpSystem", "ClientAPI_SetIntegratedHelpSystem", "ClientAPI_GetUseSystemLocaleLanguage",
+    "ClientAPI_SetUseSystemLocaleLanguage", "ClientAPI_GetUseLocalizedDialogs", "ClientAPI_SetUseLocalizedDialogs",
+    "ClientAPI_GetUseLocalizedResources", "ClientAPI_SetUseLocalizedResources", "ClientAPI_GetVSStyleCtrlTab",
+    "ClientAPI_SetVSStyleCtrlTab", "ClientAPI_GetActivateLastActiveOnClose",
+    "ClientAPI_SetActivateLastActiveOnClose", "ClientAPI_GetCurrentOutputGenerator",
+    "ClientAPI_SetCurrentOutputGenerator", "ClientAPI_ConvertFileNameToWildCard", "ClientAPI_EraseFile",
+    "ClientAPI_ExistSpecific", "ClientAPI_ExtractFileDirFromPath", "ClientAPI_ExtractFileExtFromPath",
+    "ClientAPI_ExtractFileNameFromPath", "ClientAPI_ExtractWholeFileNameFromPath", "ClientAPI_FilePathInShort",
+    "ClientAPI_GetPCharFromFile", "ClientAPI_ForceFileNameExtension", "ClientAPI_GetFileSize",
+    "ClientAPI_IsFileReadOnly", "ClientAPI_MakeNewBackUp", "ClientAPI_RemoveModuleFromMemory",
+    "ClientAPI_SameFileName", "ClientAPI_SetFileFromPChar", "ClientAPI_ConvertFileNameToExeFileName",
+    "ClientAPI_SpecialFolder_QuorinLocalApplicationData", "ClientAPI_SpecialFolder_QuorinAllUserApplicationData",
+    "ClientAPI_SpecialFolder_QuorinApplicationData", "ClientAPI_GetHelpFileAndTopic",
+    "ClientAPI_GetTranslationManager", "ClientAPI_GetOptionsManager", "ClientAPI_UpdateFont",
+    "ClientAPI_SetErrorInfo", "ClientAPI_ClearErrorInfo", "ClientAPI_HandleException", "ClientAPI_QueryUpdatesInfo",
+    "ClientAPI_SetUpdatesInfo",
+};
+
 TEST(NeutralHost, TheTableHoldsTheHostNamesInOrder) {
-    EXPECT_STREQ(cClientEntryNames[0], "ClientAPI_GetClientInterface");
-    EXPECT_STREQ(cClientEntryNames[11], "ClientAPI_GetPrefUseLuna");
-    EXPECT_STREQ(cClientEntryNames[55], "ClientAPI_GetUseExternalWebBrowser");
-    EXPECT_STREQ(cClientEntryNames[cClientEntryCount - 1], "ClientAPI_SetUpdatesInfo");
+    ASSERT_EQ(std::size(kHostExportsInOrder), static_cast<size_t>(cClientEntryCount));
     for (int i = 0; i < cClientEntryCount; ++i) {
-        EXPECT_EQ(ClientEntryIndex(cClientEntryNames[i]), i);
-        EXPECT_EQ(std::string(cClientEntryNames[i]).rfind("ClientAPI_", 0), 0u);
+        EXPECT_STREQ(cClientEntryNames[i], kHostExportsInOrder[i]) << "slot " << i;
+        EXPECT_EQ(ClientEntryIndex(kHostExportsInOrder[i]), i) << kHostExportsInOrder[i];
     }
     EXPECT_EQ(ClientEntryIndex("ClientAPI_BeginCursor"), -1);
     EXPECT_EQ(ClientEntryIndex(nullptr), -1);

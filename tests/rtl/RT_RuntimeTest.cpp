@@ -14,12 +14,14 @@
 
 #include "Classes.h"
 #include "DynLib.h"
+#include "Graphics.h"
 #include "RT_Runtime.h"
 #include "RT_Startup.h"
 #include "Registry.h"
 #include "WinFiles.h"
 #include "WinMessageBox.h"
 #include "WinRegistry.h"
+#include "WinUser.h"
 
 QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
@@ -395,6 +397,90 @@ TEST(SmallHelpers, ShortenPathToWidthDropsLeadingFoldersFirst) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortenPathToWidth(c.path, characters, c.width), c.shortened) << c.path << " in " << c.width;
+}
+
+TEST(SmallHelpers, ShortenPathToWidthMeasuresWithTheCanvasFont) {
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    TCanvas* canvas = bmp.Canvas();
+    const AnsiString path = "C:\\Program Files\\Vendor\\App\\file.txt";
+    const AnsiString shorter = "C:\\...\\App\\file.txt";
+    // A wider font needs more room for the same text.
+    canvas->Font()->SetSize(8);
+    const int32_t narrow = canvas->TextWidth(shorter);
+    EXPECT_EQ(ShortenPathToWidth(path, canvas, narrow), shorter);
+    EXPECT_EQ(ShortenPathToWidth(path, canvas, canvas->TextWidth(path)), path);
+    canvas->Font()->SetSize(16);
+    ASSERT_GT(canvas->TextWidth(shorter), narrow);
+    EXPECT_NE(ShortenPathToWidth(path, canvas, narrow), shorter);
+}
+
+// The columns and rows a drawing touched (any pixel that is not white).
+struct Inked {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+Inked InkOf(TCanvas* canvas, int width, int height) {
+    Inked ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (canvas->Pixel(x, y) != clWhite) {
+                if (ink.left < 0 || x < ink.left) ink.left = x;
+                if (x > ink.right) ink.right = x;
+                if (ink.top < 0) ink.top = y;
+                ink.bottom = y;
+            }
+    return ink;
+}
+
+TEST(CanvasHelpers, FillRectColorFillsOnlyTheRectangle) {
+    TBitmap bmp;
+    bmp.SetSize(20, 12);
+    TCanvas* canvas = bmp.Canvas();
+    FillRectColor(canvas, TRect{3, 2, 9, 7}, clRed);
+    EXPECT_EQ(canvas->Brush()->Color(), clRed);
+    struct {
+        int x, y;
+        TColor colour;
+    } cases[] = {{3, 2, clRed}, {8, 6, clRed}, {9, 6, clWhite}, {8, 7, clWhite}, {2, 4, clWhite}, {15, 10, clWhite}};
+    for (const auto& c : cases) EXPECT_EQ(canvas->Pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST(CanvasHelpers, DrawTextInRectAlignsOneCentredLineInsideTwoPixelMargins) {
+    const TRect box{0, 0, 80, 24};
+    const AnsiString text = "HMH";
+    struct {
+        int32_t alignment;
+        const char* name;
+    } cases[] = {{0, "left"}, {1, "right"}, {2, "centred"}, {7, "other"}};
+    for (const auto& c : cases) {
+        TBitmap bmp;
+        bmp.SetSize(80, 24);
+        TCanvas* canvas = bmp.Canvas();
+        canvas->Brush()->SetColor(clWhite);
+        const int32_t w = canvas->TextWidth(text);
+        const int32_t h = canvas->TextHeight(text);
+        DrawTextInRect(canvas, box, clBlue, c.alignment, text);
+        const Inked ink = InkOf(canvas, 80, 24);
+        ASSERT_GE(ink.left, 0) << c.name;
+        EXPECT_EQ(canvas->Font()->Color(), clBlue) << c.name;
+        // Centred top to bottom.
+        EXPECT_GE(ink.top, (24 - h) / 2) << c.name;
+        EXPECT_LT(ink.bottom, (24 + h) / 2 + 1) << c.name;
+        int32_t start = 2;  // left of the narrowed rectangle
+        if (c.alignment == 1) start = 78 - w;
+        if (c.alignment == 2) start = 2 + (76 - w) / 2;
+        EXPECT_GE(ink.left, start) << c.name;
+        EXPECT_LE(ink.left, start + 2) << c.name;
+        EXPECT_LE(ink.right, 77) << c.name;
+    }
+}
+
+TEST(CanvasHelpers, WaitAndArrowCursors) {
+    ShowWaitCursor();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
+    ShowArrowCursor();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
+    EXPECT_NE(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)), LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
 }
 
 TEST(SmallHelpers, NumbersWithUnitSuffixes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExternalForm.h"
+#include "Graphics.h"
 #include "RT_ClientAPI.h"
 #include "RT_CodeRedirect.h"
 #include "RT_PcbBinding.h"
@@ -45,6 +46,20 @@ TEST(Startup, TheHostsClientAndTheRaiseHookAreInPlace) {
     EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
     // No host here: the binding ran and found no client.
     EXPECT_FALSE(GetClient());
+}
+
+TEST(Startup, PictureFormatsAreRegisteredBeforeAnyControlExists) {
+    // This program makes no control before here: the formats come from the
+    // library's start-up.
+    struct Case {
+        const char* extension;
+        const char* graphicClass;
+    } cases[] = {{"img", "TAlphaBitmap"}, {"bmp", "TCompressedBitmap"}, {"bmpx", "TBitmap"}};
+    for (const Case& c : cases) {
+        TGraphicClass found = TPicture::FileFormatClass(c.extension);
+        ASSERT_NE(found, nullptr) << c.extension;
+        EXPECT_EQ(found, TPicture::FindGraphicClass(c.graphicClass)) << c.extension;
+    }
 }
 
 TEST(Startup, StartingTwiceDoesNothingAndStoppingUndoesIt) {

@@ -34,6 +34,7 @@ public:
         exists = store_[server_][section].count(name) != 0;
         return S_OK;
     }
+    HRESULT ReadInteger(const WideString&, const WideString&, int32_t, int32_t&) override { return E_NOTIMPL; }
     HRESULT WriteString(const WideString& section, const WideString& name, const WideString& value) override {
         store_[server_][section][name] = value;
         return S_OK;

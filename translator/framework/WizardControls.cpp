@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "Menus.h"
+#include "RT_DocumentUtils.h"
 #include "RT_Runtime.h"
 #include "XPCombo.h"
 #include "XPEdits2.h"
@@ -189,10 +190,7 @@ TPopupMenu* ProjectMenu(TComponent* owner, const char* name, TProjectMenuActions
     return menu;
 }
 
-void PopupBelow(TPopupMenu* menu, TControl* control) {
-    const TPoint at = control->ClientToScreen(TPoint{0, control->Height()});
-    menu->Popup(at.X, at.Y);
-}
+void PopupBelow(TPopupMenu* menu, TControl* control) { PopupMenuBelowButton(control, menu); }
 
 TdxTreeList* Tree(TComponent* owner, TWinControl* parent, const char* name, std::initializer_list<const char*> columns,
                   bool multiSelect, TCustomImageList* images) {
@@ -218,19 +216,13 @@ void ShowNodeHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint, int valueI
 }
 
 void ShowCellHint(TdxTreeList* tree, int x, int y, TPoint& lastPoint) {
-    if (x == lastPoint.X && y == lastPoint.Y) return;
-    TdxTreeListNode* node = tree->GetNodeAt(x, y);
-    TdxTreeListColumn* column = node ? tree->GetColumnAt(x, y) : nullptr;
-    const AnsiString text = column ? node->Values(column) : AnsiString();
-    Hint(tree, lastPoint, x, y, column ? &text : nullptr);
+    TreeListShowCellHint(TPoint{x, y}, lastPoint, tree, tree->GetColumnAt(x, y));
 }
 
 void ShortenPathColumn(TdxTreeList* tree, TdxTreeListColumn* column) {
     tree->OnCustomDrawCell = [column](void*, TdxTreeListCustomDraw& draw) {
         if (draw.Column != column || !draw.Canvas) return;
-        TCanvas* canvas = draw.Canvas;
-        draw.Text = ShortenPathToWidth(draw.Text, [canvas](const AnsiString& t) { return canvas->TextWidth(t); },
-                                       draw.Rect.Width() - 4);
+        draw.Text = ShortenPathToWidth(draw.Text, draw.Canvas, draw.Rect.Width() - 4);
     };
 }
 

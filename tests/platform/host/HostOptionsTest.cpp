@@ -179,3 +179,27 @@ TEST_F(HostOptions, AnOptionNeedsSectionAndName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostOptions, WholeNumbersReadBackAndOtherTextsGiveTheDefault) {
+    host::Host& h = StartWith();
+    struct {
+        const char16_t* stored;
+        int32_t expected;
+    } cases[] = {{u"4", 4}, {u" 12 ", 12}, {u"-3", -3}, {u"four", 7}, {u"4.5", 7}, {u"", 7},
+                 {u"99999999999", 7}};
+    auto w = Writer(h, u"QelPCB");
+    auto r = Reader(h, u"QelPCB");
+    for (const auto& c : cases) {
+        ASSERT_EQ(w->WriteString(u"SystemOptions", u"Digits", c.stored), S_OK);
+        int32_t value = 0;
+        EXPECT_EQ(r->ReadInteger(u"SystemOptions", u"Digits", 7, value), S_OK);
+        EXPECT_EQ(value, c.expected) << WideToAnsiString(c.stored);
+    }
+    int32_t value = 0;
+    EXPECT_EQ(r->ReadInteger(u"SystemOptions", u"Absent", 5, value), S_OK);
+    EXPECT_EQ(value, 5);
+}
+
+}  // namespace

@@ -162,6 +162,60 @@ TEST_F(Controls, AButtonKindGivesCaptionDefaultAndResultUntilOneIsChanged) {
     EXPECT_EQ(b.Kind(), bkCustom);
 }
 
+TEST_F(Controls, EveryStandardKindSetsItsOwnTwoCellGlyph) {
+    struct Case {
+        TBitBtnKind kind;
+        const char* resource;
+    } cases[] = {{bkOK, "BBOK"},       {bkCancel, "BBCANCEL"}, {bkHelp, "BBHELP"},   {bkYes, "BBYES"},
+                 {bkNo, "BBNO"},       {bkClose, "BBCLOSE"},   {bkAbort, "BBABORT"}, {bkRetry, "BBRETRY"},
+                 {bkIgnore, "BBIGNORE"}, {bkAll, "BBALL"}};
+    std::vector<std::vector<TColor>> seen;
+    for (const Case& c : cases) {
+        EXPECT_STREQ(KindGlyphName(c.kind), c.resource);
+        TXPBitBtn b(nullptr);
+        b.SetKind(c.kind);
+        TBitmap* g = b.Glyph();
+        ASSERT_EQ(g->Height(), 16) << c.resource;
+        ASSERT_EQ(g->Width(), 32) << c.resource;
+        EXPECT_EQ(b.NumGlyphs(), 2) << c.resource;
+        EXPECT_EQ(b.Kind(), c.kind) << c.resource;
+        // Drawn once: the cache hands out the same picture every time.
+        EXPECT_EQ(KindGlyph(c.kind), KindGlyph(c.kind));
+        const TColor background = g->Canvas()->Pixel(0, 15);
+        std::vector<TColor> normal;
+        int inked = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                TColor p = g->Canvas()->Pixel(x, y), d = g->Canvas()->Pixel(16 + x, y);
+                normal.push_back(p);
+                EXPECT_EQ(p == background, d == background) << c.resource << " " << x << "," << y;
+                if (p == background) continue;
+                ++inked;
+                // The disabled cell is the picture in greys.
+                COLORREF rgb = ColorToRGB(d);
+                EXPECT_EQ(GetRValue(rgb), GetGValue(rgb)) << c.resource;
+                EXPECT_EQ(GetGValue(rgb), GetBValue(rgb)) << c.resource;
+            }
+        EXPECT_GT(inked, 10) << c.resource;
+        for (const auto& other : seen) EXPECT_NE(normal, other) << c.resource << " looks like an earlier kind";
+        seen.push_back(normal);
+    }
+    EXPECT_STREQ(KindGlyphName(bkCustom), "");
+    EXPECT_EQ(KindGlyph(bkCustom), nullptr);
+    // A custom kind keeps whatever glyph the button has.
+    TXPBitBtn b(nullptr);
+    b.SetKind(bkCancel);
+    b.SetKind(bkCustom);
+    EXPECT_EQ(b.Glyph()->Width(), 32);
+    EXPECT_EQ(b.Kind(), bkCustom);
+    // A glyph set by hand afterwards makes the kind read custom.
+    b.SetKind(bkOK);
+    TBitmap own;
+    own.SetSize(16, 16);
+    b.SetGlyph(&own);
+    EXPECT_EQ(b.Kind(), bkCustom);
+}
+
 TEST_F(Controls, ACheckControlGrowsWithItsFontEvenBeforeItHasAParent) {
     TXPCheckBox box(nullptr);
     box.SetHeight(4);
@@ -236,6 +290,42 @@ TEST_F(Controls, PanelsTakeTheSchemesFaceUntilGivenAColour) {
     EXPECT_FALSE(panel.UseDefaultColor());
     panel.SetUseDefaultColor(true);
     EXPECT_EQ(panel.Color(), XPDialogColorFace());
+}
+
+TEST_F(Controls, TheRoundedPanelKindShapesItsWindowAndReshapesItOnResize) {
+    TForm* form = CreateForm<TForm>(nullptr);
+    form->SetClientSize(300, 200);
+    auto* panel = new TXPExtPanel(form);
+    panel->SetParent(form);
+    form->Show();
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    // Other kinds leave the window unshaped.
+    panel->SetKind(epkWavy);
+    panel->SetBounds(0, 0, 120, 50);
+    EXPECT_EQ(GetWindowRgn(panel->Handle(), region), ERROR);
+
+    panel->SetKind(epkMSMoney);
+    struct {
+        int width, height;
+    } sizes[] = {{130, 50}, {200, 80}, {60, 30}};
+    for (const auto& size : sizes) {
+        panel->SetBounds(0, 0, size.width, size.height);
+        ASSERT_NE(GetWindowRgn(panel->Handle(), region), ERROR) << size.width;
+        TRect box{};
+        GetRgnBox(region, &box);
+        // One pixel past the client area each way, as the round rectangle's
+        // right and bottom edges are not part of it.
+        EXPECT_EQ(box, (TRect{0, 0, size.width + 1, size.height + 1})) << size.width;
+        // The corners are cut away, the edges' middles kept.
+        EXPECT_FALSE(PtInRegion(region, 0, 0)) << size.width;
+        EXPECT_FALSE(PtInRegion(region, size.width, size.height)) << size.width;
+        EXPECT_FALSE(PtInRegion(region, size.width, 0)) << size.width;
+        EXPECT_TRUE(PtInRegion(region, size.width / 2, 0)) << size.width;
+        EXPECT_TRUE(PtInRegion(region, 0, size.height / 2)) << size.width;
+        EXPECT_TRUE(PtInRegion(region, 2, 2)) << size.width;
+    }
+    DeleteObject(region);
+    form->Free();
 }
 
 TEST_F(Controls, PanelKindsLayOutTheirChildrenAndDrawTheirBackgrounds) {

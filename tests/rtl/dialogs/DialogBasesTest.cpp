@@ -313,6 +313,51 @@ TEST_F(DialogBases, ApplicationErrorsOfThePlatformGoToTheHostOthersToAnErrorMess
 }
 
 
+// Exceptions of other libraries, known to the report by their class names.
+class EPTStgException : public Exception {
+public:
+    using Exception::Exception;
+};
+class EStorageLocked : public EPTStgException {
+public:
+    using EPTStgException::EPTStgException;
+};
+class EOleFailure : public EOleException {
+public:
+    EOleFailure() : EOleException("automation failed", E_FAIL) {}
+};
+
+TEST_F(DialogBases, EveryPlatformErrorClassAndTheNamedFamiliesGoToTheHost) {
+    InitFrameworkHooks();
+    struct Case {
+        std::function<void()> report;
+        bool toHost;
+        const char* name;
+    } cases[] = {
+        {[] { ReportApplicationException(EExternal("x")); }, true, "EExternal"},
+        {[] { ReportApplicationException(EHeapException("x")); }, true, "EHeapException"},
+        {[] { ReportApplicationException(EOutOfMemory("x")); }, true, "EOutOfMemory (a heap exception)"},
+        {[] { ReportApplicationException(EOSError("x")); }, true, "EOSError"},
+        {[] { ReportApplicationException(EResNotFound("x")); }, true, "EResNotFound"},
+        {[] { ReportApplicationException(EListError("x")); }, true, "EListError"},
+        {[] { ReportApplicationException(EStringListError("x")); }, true, "EStringListError"},
+        {[] { ReportApplicationException(EInvalidOperation("x")); }, true, "EInvalidOperation"},
+        {[] { ReportApplicationException(EThread("x")); }, true, "EThread"},
+        {[] { ReportApplicationException(EOleError("x")); }, true, "EOleError"},
+        {[] { ReportApplicationException(EOleFailure()); }, true, "an EOleError descendant"},
+        {[] { ReportApplicationException(EPTStgException("x")); }, true, "EPTStgException"},
+        {[] { ReportApplicationException(EStorageLocked("x")); }, true, "an EPTStgException descendant"},
+        {[] { ReportApplicationException(EConvertError("x")); }, false, "EConvertError"},
+        {[] { ReportApplicationException(EAbstractError("x")); }, false, "EAbstractError"},
+        {[] { ReportApplicationException(Exception("x")); }, false, "Exception"},
+    };
+    for (const Case& c : cases) {
+        ClearShownMessageBoxes();
+        c.report();
+        EXPECT_EQ(ShownMessageBoxes().empty(), c.toHost) << c.name;
+    }
+}
+
 // The skinned frame of the control set's own look.
 class TToolDialog : public TServerDialogEx {
 public:

@@ -164,6 +164,68 @@ TEST_F(ListBox, TypeAheadSearchesWithinTheDelay) {
     EXPECT_EQ(l->ItemIndex(), 4);
 }
 
+TEST_F(ListBox, HoldingTheMouseOutsideTheRowsScrollsFasterTheFartherAway) {
+    struct Case {
+        int below;  // pixels below the last client row; negative: above the top
+        DWORD interval;
+    } cases[] = {{120, 25}, {101, 25}, {100, 75}, {51, 75}, {50, 300}, {30, 300}};
+    for (const Case& c : cases) {
+        TXPListBox* l = Make({});
+        for (int i = 0; i < 200; ++i) l->Items()->Add(std::to_string(i).c_str());
+        headless::PumpMessages();
+        TPoint p = Row(l, 0);
+        headless::MouseDown(l->Handle(), p.X, p.Y);
+        headless::PumpMessages();
+        ASSERT_EQ(l->ItemIndex(), 0) << c.below;
+        headless::MouseMove(l->Handle(), p.X, l->ClientHeight() - 1 + c.below);
+        headless::PumpMessages();
+        const int before = l->ItemIndex();
+        // Nothing until the interval is up; then each tick reaches further.
+        headless::AdvanceClock(c.interval - 1);
+        EXPECT_EQ(l->ItemIndex(), before) << c.below;
+        headless::AdvanceClock(1);
+        const int first = l->ItemIndex();
+        EXPECT_GT(first, before) << c.below;
+        EXPECT_GT(l->TopIndex(), 0) << c.below;
+        headless::AdvanceClock(c.interval);
+        EXPECT_GT(l->ItemIndex(), first) << c.below;
+        // Letting go stops it.
+        headless::MouseUp(l->Handle(), p.X, l->ClientHeight() - 1 + c.below);
+        headless::PumpMessages();
+        const int released = l->ItemIndex();
+        headless::AdvanceClock(1000);
+        EXPECT_EQ(l->ItemIndex(), released) << c.below;
+        delete l;
+    }
+}
+
+TEST_F(ListBox, TheMouseHeldInsideOrComingBackStopsTheScrolling) {
+    TXPListBox* l = Make({});
+    for (int i = 0; i < 200; ++i) l->Items()->Add(std::to_string(i).c_str());
+    headless::PumpMessages();
+    TPoint p = Row(l, 1);
+    headless::MouseDown(l->Handle(), p.X, p.Y);
+    headless::MouseMove(l->Handle(), p.X, p.Y + 2);
+    headless::PumpMessages();
+    headless::AdvanceClock(1000);
+    EXPECT_EQ(l->ItemIndex(), 1);
+    EXPECT_EQ(l->TopIndex(), 0);
+    // Out below and back in: the ticks stop with the return.
+    headless::MouseMove(l->Handle(), p.X, l->ClientHeight() + 20);
+    headless::PumpMessages();
+    headless::AdvanceClock(300);
+    const int scrolled = l->ItemIndex();
+    EXPECT_GT(scrolled, 1);
+    TPoint back = Row(l, l->TopIndex() + 1);
+    headless::MouseMove(l->Handle(), back.X, back.Y);
+    headless::PumpMessages();
+    const int inside = l->ItemIndex();
+    headless::AdvanceClock(1000);
+    EXPECT_EQ(l->ItemIndex(), inside);
+    headless::MouseUp(l->Handle(), back.X, back.Y);
+    headless::PumpMessages();
+}
+
 TEST_F(ListBox, KeysAndTheMouseSelect) {
     TXPListBox* l = Make({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 80);
     l->SetFocus();

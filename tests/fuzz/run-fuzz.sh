@@ -25,7 +25,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 printf '%-16s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuzz/table.txt"
 for t in $targets; do
   work=$build/fuzz/$t; mkdir -p "$work/corpus" "$work/found"
-  seeds=(); while IFS= read -r s; do [ -e "$s" ] && seeds+=("$s"); done < "$build/fuzz/$t.seeds"
+  # libFuzzer takes folders: a seed that is a file goes into the corpus.
+  seeds=(); while IFS= read -r s; do
+    if [ -d "$s" ]; then seeds+=("$s"); elif [ -f "$s" ]; then cp "$s" "$work/corpus/"; fi
+  done < "$build/fuzz/$t.seeds"
   QUORIN_HOME=$work/home LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)

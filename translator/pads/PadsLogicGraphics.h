@@ -87,11 +87,14 @@ public:
 
     int32_t TextJustification() const;
     virtual void ApplyTo(ISch_Label* label);  // 0
+    bool IsField() const { return DisplayFlag; }
 
     TPadsLogicPoint Position;
     bool RotationFlag = false;
     int32_t Height = 0;
     int32_t Width = 0;
+    // The first display flag; on a free text or a line item's text it marks
+    // a title-block field, whose text names the field (IsField).
     bool DisplayFlag = true;
     std::unique_ptr<TPadsLogicFontInfo> Font;
     uint8_t Justification = 0;

@@ -150,6 +150,10 @@ public:
     // layouts the reader knows never mark one.
     bool Hierarchical = false;
     int32_t SubSheetNumber = 0;
+    // The decal alternative each gate is drawn with, from 0; an index
+    // outside a gate's decal list draws its first decal. The file layouts
+    // the reader knows carry no such value, so it stays 0.
+    int32_t AltDecalIndex = 0;
 };
 
 class TPadsLogicBus {

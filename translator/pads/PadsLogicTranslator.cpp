@@ -100,10 +100,19 @@ private:
     void Text(const TPadsLogicText& text, const TPadsLogicPoint& origin) {
         ComPtr<ISch_Label> label = Make<ISch_Label>(server_, eSchLabel);
         if (!label) return;
+        // A field's text shows the host's special string of that field; it
+        // goes onto the sheet first and is then placed like any text.
+        const bool field = text.IsField();
+        if (field) Add(doc_, label.get());
         const_cast<TPadsLogicText&>(text).ApplyTo(label.get());
+        if (field) label->SetState_Text(AnsiToWide("=" + PadsFieldToSpecialString(text.Text)));
         const TLocation at{(text.Position.X + origin.X) * cMil, (text.Position.Y + origin.Y) * cMil};
         label->SetState_Location(at);
         label->SetState_FontId(FontOf(server_, text));
+        if (field) {
+            Log("Field text: '" + text.Text + "' added to the sheet.");
+            return;
+        }
         Add(doc_, label.get());
         Log("Text: '" + text.Text + "' added to the sheet.");
     }
@@ -349,7 +358,8 @@ private:
             for (int g = 0; g < type.GateCount(); ++g) {
                 const TPadsLogicGate* gate = type.GetGate(g);
                 if (!gate) continue;
-                const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+                // The part picks one of the gate's decal alternatives.
+                const TPadsLogicDecal* decal = sheet_.FindDecal(gate->GetDecalName(part.AltDecalIndex));
                 if (!decal || !BuildGate(component, *gate, *decal, g + 1)) return false;
             }
         }

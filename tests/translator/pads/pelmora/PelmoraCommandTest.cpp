@@ -198,8 +198,10 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     for (const Count& c : {Count{"Label", 3}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Wire", 1},
                            Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1}})
         EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
-    // 100 mil texts are 7 pt; the ground symbol is a ground-style power port.
-    EXPECT_NE(dump_.find("Text=\"Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
+    // 100 mil texts are 7 pt (the first text carries the field flag, display
+    // value 1: it shows the special string of its name); the ground symbol
+    // is a ground-style power port.
+    EXPECT_NE(dump_.find("Text=\"=Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
               std::string::npos);
     EXPECT_NE(dump_.find("Text=\"GND1\" Orientation=3"), std::string::npos);
     EXPECT_NE(dump_.find("Style=4"), std::string::npos);
@@ -346,6 +348,53 @@ TEST_F(PelmoraLogicCommand, RepeatedGatesMirroringAndLabelsFollowTheFile) {
     EXPECT_NE(dump_.find("Parameter Location=(6050mil,1950mil) Name=\"Value\" Text=\"7400\" Description=\"\" "
                          "Orientation=1 IsMirrored=True Justification=1"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts flagged as fields (display value 1) show the host's special string
+// of the field they name, in any letter case; the others stay as written.
+TEST_F(PelmoraLogicCommand, FieldTextsShowTheSpecialStringOfTheirField) {
+    const std::string folder = Import(Fixture("logic_field_texts_v2005_2.txt"), "logic_field_texts_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "TITLES.SchDoc"));
+    Dump(folder + "TITLES.SchDoc");
+    struct Case {
+        const char* at;
+        const char* text;
+    };
+    for (const Case& c : {Case{"(100mil,200mil)", "=DocumentName"}, Case{"(100mil,400mil)", "=Title"},
+                          Case{"(100mil,600mil)", "Filename"},
+                          // The line item's texts sit at its origin (5000, 100).
+                          Case{"(5100mil,150mil)", "=DrawnBy"}, Case{"(5100mil,350mil)", "Drawn By"}})
+        EXPECT_NE(dump_.find("Label Location=" + std::string(c.at) + " Text=\"" + c.text + "\" "), std::string::npos)
+            << c.text << "\n" << dump_;
+    EXPECT_EQ(CountOf("Label"), 5u);
+    // A field text is styled as any text: 125 mil is 9 pt.
+    EXPECT_NE(dump_.find("Text=\"=DrawnBy\" Orientation=0 IsMirrored=False Justification=0 FontId=3 (Arial 9)"),
+              std::string::npos);
+    // The title fields become the sheet's parameters the texts show.
+    EXPECT_NE(dump_.find("Name=\"Title\" Text=\"Field Test\""), std::string::npos);
+    EXPECT_NE(dump_.find("Name=\"Drawn By\" Text=\"Someone\""), std::string::npos);
+}
+
+// Pin placement at the body's edge: a terminal on the left edge moves in by
+// its pin decal's length and faces left; a pin decal whose outline does not
+// start at its origin gives 100 mil; a gate pin without a name keeps its
+// number; the power pins stand 10 mil apart from x = 40 mil.
+TEST_F(PelmoraLogicCommand, PinsAtTheEdgeWithoutANameAndThePowerPinsInARow) {
+    const std::string folder = Import(Fixture("logic_pin_edges_v2005_2.txt"), "logic_pin_edges_v2005_2");
+    ASSERT_TRUE(std::filesystem::exists(folder + "PINS.SchDoc"));
+    Dump(folder + "PINS.SchDoc");
+    for (const char* pin : {"Pin Location=(1150mil,1050mil) Name=\"A\" Designator=\"1\" Description=\"\" "
+                            "PinLength=150mil Orientation=2",
+                            "Pin Location=(1090mil,1050mil) Name=\"\" Designator=\"2\" Description=\"\" "
+                            "PinLength=100mil Orientation=0",
+                            "Pin Location=(1040mil,1000mil) Name=\"VCC\" Designator=\"14\"",
+                            "Pin Location=(1050mil,1000mil) Name=\"GND\" Designator=\"7\""})
+        EXPECT_NE(dump_.find(pin), std::string::npos) << pin << "\n" << dump_;
+    EXPECT_EQ(CountOf("Component"), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // schematic document the host opened for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,27 @@
 #include "road/PadsRoad.h"
 
 namespace {
+
+// A log section that keeps its lines.
+class TKeptLog : public ComRefCount, public ILogSection {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return S_OK;
+    }
+    HRESULT AddSection(const WideString&, ILogSection*& section) override {
+        section = this;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        lines.push_back(std::to_string(kind) + " " + WideToUtf8(text));
+        return S_OK;
+    }
+    HRESULT AddNote(const WideString&) override { return S_OK; }
+    std::vector<std::string> lines;
+};
 
 class PelmoraSchEditor : public ::testing::Test {
 protected:
@@ -237,6 +259,105 @@ TEST_F(PelmoraSchEditor, AHierarchicalPartBecomesASheetSymbolWithItsEntries) {
             << line;
     }
     EXPECT_EQ(dump.find("Component "), std::string::npos);
+    client->CloseDocument(raw);
+}
+
+// The translation's lines, every one an event, spaced as they stand: the
+// title field added, texts and field texts, the line item, the parts and
+// the off-page references.
+TEST_F(PelmoraSchEditor, TheTranslationLogsEachItemAsAnEvent) {
+    const std::string file = root_ + "design/logged.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_parts_gates_v2005_2.txt", file);
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    TPADSReader reader;
+    ASSERT_TRUE(reader.LoadFile(structure, file));
+    TPadsFileStructure design;
+    design.FileName = root_ + "design/design.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", design.FileName);
+    ASSERT_TRUE(TPADSReader().LoadFile(design, design.FileName));
+    ComPtr<IClient> client = GetClient();
+    ComPtr<TKeptLog> log(new TKeptLog);
+    std::vector<std::string> lines;
+    for (TPadsFileStructure* s : {&structure, &design}) {
+        const std::string path = s->FileName;
+        IServerDocument* raw = nullptr;
+        ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(path), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<ISch_Document> sheet;
+        ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(path), *sheet.put()), S_OK);
+        TPadsLogicTranslator translator(path, s);
+        translator.Target = sheet.get();
+        translator.LogSection = log.get();
+        ASSERT_TRUE(translator.TranslateSheets());
+        client->CloseDocument(raw);
+    }
+    for (const char* line : {"2 Field: 'filename' added to the design.",
+                             "2 Added part: 'U1-B' to sheet  '$$$NONE.",
+                             "2 Added part: 'U7' to sheet  '$$$NONE.",
+                             "2 Unable to add part: 'U8' to sheet  '$$$NONE.",
+                             "2 Unable to add part: 'U9' to sheet  '$$$NONE.",
+                             "2 Field: 'Title' added to the design.",
+                             "2 Field text: 'Hello schematic' added to the sheet.",
+                             "2 Text: 'Second text' added to the sheet.",
+                             "2 Line: 'BORDERLINE' added to sheet  'MAIN.",
+                             "2 Text: 'Line text' added to the sheet.",
+                             "2 Added offpage ref as pwr port: 'GND1' to sheet  'MAIN.",
+                             "2 Added offpage ref as port: 'IN1' to sheet  'MAIN."})
+        EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), line), log->lines.end())
+            << line << "\n" << ::testing::PrintToString(log->lines);
+    // The other off-page symbol makes nothing and says nothing.
+    for (const std::string& l : log->lines) EXPECT_EQ(l.find("OUT1"), std::string::npos) << l;
+}
+
+// Each gate is drawn with the decal alternative its part picks; an index
+// past the gate's list draws the first decal. (As with hierarchy, no file
+// layout the reader knows carries the index: the parts are given it here.)
+TEST_F(PelmoraSchEditor, EachGateIsDrawnWithTheDecalAlternativeItsPartPicks) {
+    const std::string file = root_ + "design/alternatives.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_decal_alternatives_v2005_2.txt", file);
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    TPADSReader reader;
+    ASSERT_TRUE(reader.LoadFile(structure, file));
+    ASSERT_EQ(structure.GetSheetCount(), 1);
+    TPadsLogicSheet& read = *structure.GetSheet(0);
+    ASSERT_EQ(read.Parts.size(), 3u);
+    ASSERT_EQ(read.Parts[1]->AltDecalIndex, 0);
+    read.Parts[1]->AltDecalIndex = 1;  // U2: the second decal
+    read.Parts[2]->AltDecalIndex = 7;  // U3: no such alternative
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    ComPtr<ISch_Document> sheet;
+    ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+    TPadsLogicTranslator translator(file, &structure);
+    translator.Target = sheet.get();
+    ASSERT_TRUE(translator.TranslateSheets());
+    const std::string dump = DumpOf(document.get());
+    struct TCase {
+        const char* part;
+        const char* pin;
+        const char* corner;
+    };
+    // The first decal: a 100 mil square, its terminal 100 mil left of it.
+    // The second: 300 by 200 mil, its terminal 200 mil right of it.
+    for (const TCase& c : {TCase{"U1", "Pin Location=(1000mil,1050mil) Name=\"A\" Designator=\"1\" Description=\"\" "
+                                       "PinLength=100mil Orientation=2",
+                                 "Corner=(1100mil,1100mil)"},
+                           TCase{"U2", "Pin Location=(3300mil,1100mil) Name=\"A\" Designator=\"1\" Description=\"\" "
+                                       "PinLength=200mil Orientation=0",
+                                 "Corner=(3300mil,1200mil)"},
+                           TCase{"U3", "Pin Location=(5000mil,1050mil) Name=\"A\" Designator=\"1\" Description=\"\" "
+                                       "PinLength=100mil Orientation=2",
+                                 "Corner=(5100mil,1100mil)"}}) {
+        SCOPED_TRACE(c.part);
+        EXPECT_NE(dump.find(c.pin), std::string::npos) << dump;
+        EXPECT_NE(dump.find(c.corner), std::string::npos);
+    }
+    EXPECT_EQ(dump.find("Corner=(1300mil,1200mil)"), std::string::npos);
+    EXPECT_EQ(dump.find("Corner=(5300mil,1200mil)"), std::string::npos);
     client->CloseDocument(raw);
 }
 

@@ -398,3 +398,29 @@ TEST_F(PelmoraLogicCommand, PinsAtTheEdgeWithoutANameAndThePowerPinsInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sheet documents take the sheet's name with the characters a file name
+// cannot hold as "_", or "Sheet" and the number for "$$$NONE"; each holds
+// its own sheet's content, in the sheet size of the file.
+TEST_F(PelmoraLogicCommand, EachSheetIsWrittenUnderItsDocumentName) {
+    const std::string folder = Import(Fixture("logic_sheet_names_v2005_2.txt"), "logic_sheet_names_v2005_2");
+    struct Case {
+        const char* document;
+        const char* text;
+    };
+    for (const Case& c : {Case{"A_B_C.SchDoc", "first"}, Case{"Sheet 5.SchDoc", "second"}}) {
+        ASSERT_TRUE(std::filesystem::exists(folder + c.document)) << c.document;
+        Dump(folder + c.document);
+        EXPECT_NE(dump_.find("Text=\"" + std::string(c.text) + "\""), std::string::npos) << dump_;
+        EXPECT_NE(dump_.find("CustomX=34000mil CustomY=22000mil"), std::string::npos);
+    }
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "logic_sheet_names_v2005_2.PrjPcb"});
+    const size_t first = project.out.find("A_B_C.SchDoc"), second = project.out.find("Sheet 5.SchDoc");
+    ASSERT_NE(first, std::string::npos) << project.out;
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+}
+
+}  // namespace

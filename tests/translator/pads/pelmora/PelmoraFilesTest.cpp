@@ -272,6 +272,7 @@ TEST(PelmoraLogicFile, TheAnalysisListsTheSheetDocumentsAndKeepsTheStructure) {
     } cases[] = {
         {std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", {"MAIN.SchDoc"}},
         {std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_parts_gates_v2005_2.txt", {"Sheet 3.SchDoc"}},
+        {std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_sheet_names_v2005_2.txt", {"A_B_C.SchDoc", "Sheet 5.SchDoc"}},
         {real, {"Page1.SchDoc", "Page2.SchDoc", "Page3.SchDoc"}},
     };
     for (const auto& c : cases) {

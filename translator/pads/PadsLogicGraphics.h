@@ -93,8 +93,8 @@ public:
     bool RotationFlag = false;
     int32_t Height = 0;
     int32_t Width = 0;
-    // The first display flag; on a free text or a line item's text it marks
-    // a title-block field, whose text names the field (IsField).
+    // The first display flag; on a free text or a line item's text that
+    // names a title field it marks that field (IsField).
     bool DisplayFlag = true;
     std::unique_ptr<TPadsLogicFontInfo> Font;
     uint8_t Justification = 0;

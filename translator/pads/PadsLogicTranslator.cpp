@@ -97,12 +97,24 @@ private:
     }
     AnsiString SheetName() const { return sheet_.SheetName; }
 
+    // Only a text that names a title field (one the host has a special
+    // string for, or one of the design's fields) is shown as that field: a
+    // plain text keeps its words even when its display flag is set.
+    bool NamesTitleField(const AnsiString& name) const {
+        if (!SameText(PadsFieldToSpecialString(name), name)) return true;
+        if (owner_.Structure)
+            for (int i = 0; i < owner_.Structure->GetLogicFieldCount(); ++i)
+                if (const TPadsLogicField* f = owner_.Structure->GetLogicField(i); f && SameText(f->Name, name))
+                    return true;
+        return false;
+    }
+
     void Text(const TPadsLogicText& text, const TPadsLogicPoint& origin) {
         ComPtr<ISch_Label> label = Make<ISch_Label>(server_, eSchLabel);
         if (!label) return;
         // A field's text shows the host's special string of that field; it
         // goes onto the sheet first and is then placed like any text.
-        const bool field = text.IsField();
+        const bool field = text.IsField() && NamesTitleField(text.Text);
         if (field) Add(doc_, label.get());
         const_cast<TPadsLogicText&>(text).ApplyTo(label.get());
         if (field) label->SetState_Text(AnsiToWide("=" + PadsFieldToSpecialString(text.Text)));

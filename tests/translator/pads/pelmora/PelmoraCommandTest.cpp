@@ -201,7 +201,7 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     // 100 mil texts are 7 pt (the first text carries the field flag, display
     // value 1: it shows the special string of its name); the ground symbol
     // is a ground-style power port.
-    EXPECT_NE(dump_.find("Text=\"=Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
+    EXPECT_NE(dump_.find("Text=\"Hello schematic\" Orientation=0 IsMirrored=False Justification=1 FontId=2 (Arial 7)"),
               std::string::npos);
     EXPECT_NE(dump_.find("Text=\"GND1\" Orientation=3"), std::string::npos);
     EXPECT_NE(dump_.find("Style=4"), std::string::npos);

@@ -298,7 +298,7 @@ TEST_F(PelmoraSchEditor, TheTranslationLogsEachItemAsAnEvent) {
                              "2 Unable to add part: 'U8' to sheet  '$$$NONE.",
                              "2 Unable to add part: 'U9' to sheet  '$$$NONE.",
                              "2 Field: 'Title' added to the design.",
-                             "2 Field text: 'Hello schematic' added to the sheet.",
+                             "2 Text: 'Hello schematic' added to the sheet.",
                              "2 Text: 'Second text' added to the sheet.",
                              "2 Line: 'BORDERLINE' added to sheet  'MAIN.",
                              "2 Text: 'Line text' added to the sheet.",

@@ -43,7 +43,13 @@ inline std::string DumpWithoutPlace(std::string out, const std::string& document
 class ParapetWizard : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = (std::filesystem::temp_directory_path() / ("parapet-wizard-" + std::to_string(::getpid()))).string() + "/";
+        // A folder per test: run in one process (PARAPET_IN_PROCESS), each
+        // test's host loads the plug-ins of its own System folder.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = (std::filesystem::temp_directory_path() /
+                 ("parapet-wizard-" + std::to_string(::getpid()) + "-" + test.substr(0, 24)))
+                    .string() +
+                "/";
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ + "install/System/Buttons");
         std::filesystem::create_directories(root_ + "work");

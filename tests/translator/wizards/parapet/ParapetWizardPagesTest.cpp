@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Graphics.h"
+#include "Menus.h"
 #include "IniFiles.h"
 #include "LayoutFaults.h"
 #include "OutputLibraryFrame.h"
@@ -68,7 +69,8 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
         TTestDriver driver;
         const std::string d1 = work_ + "decal_library_v4.d", d2 = work_ + "decal_library_v4_2.d",
                           spare = work_ + "more/spare.d", lib1 = work_ + "Lib1.OLB";
-        std::string grouped, offered, afterMenu, afterDrags, caption, description;
+        std::string grouped, afterReset, offered, afterRemoveLibrary, afterMenu, afterDrags, caption, description;
+        std::vector<bool> onFile, onProject;
         bool commandsShown = false, nextWithoutFolder = true, nextWithMissingFolder = true, nextWithFolder = false;
         std::string folderGuess = "unset";
         std::vector<std::string> layoutFaults{"not looked at"};
@@ -97,6 +99,33 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
             f.SetText("DirEdit_LibraryDir", out);
             nextWithFolder = f.Enabled("Button_Next");
 
+            auto enabled = [&frame](const char* caption) {
+                TMenuItem* items = frame.PopupMenu_Project->Items();
+                for (int i = 0; i < items->Count(); ++i)
+                    if (items->Items(i)->Caption() == caption) return items->Items(i)->Enabled();
+                ADD_FAILURE() << "no menu entry " << caption;
+                return false;
+            };
+            auto menu = [&](const char* choice) {
+                driver.QueuePopupChoice(choice);
+                f.Click("Frame_OutputLibrary.Button_ProjectMenu");
+            };
+            auto name = [&](const char* typed) {
+                driver.QueueModal("TProjectNameForm", [typed](TFormDriver& d) {
+                    d.SetText("Edit_Project", typed);
+                    d.Click("Button_Ok");
+                });
+            };
+            // Opened on a library, the menu offers no project commands.
+            f.Choose("TreeList_Library", d1);
+            menu("");
+            onFile = {enabled("Rename Project"), enabled("Add Libraries to Project")};
+            // A new package, gone again with the default structure.
+            name("Temp");
+            menu("Create Project");
+            menu("Reset Structure to Default");
+            afterReset = f.Command("nodes", "TreeList_Library");
+
             // Lib1's package takes the first decal library too.
             f.Choose("TreeList_Library", "Lib1.LibPkg");
             driver.QueueModal("TSelectFilesForm", [&](TFormDriver& chooser) {
@@ -105,19 +134,20 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
                 chooser.Choose("Grid_Files", d1);
                 chooser.Click("Button_Ok");
             });
-            driver.QueuePopupChoice("Add Libraries to Project");
-            f.Click("Frame_OutputLibrary.Button_ProjectMenu");
-            // A package of the user's own.
-            driver.QueueModal("TProjectNameForm", [&](TFormDriver& d) {
-                d.SetText("Edit_Project", "Extra");
-                d.Click("Button_Ok");
-            });
-            driver.QueuePopupChoice("Create Project");
-            f.Click("Frame_OutputLibrary.Button_ProjectMenu");
-            // The spare's own package goes.
+            menu("Add Libraries to Project");
+            onProject = {enabled("Rename Project"), enabled("Add Libraries to Project")};
+            // A package of the user's own, renamed.
+            name("Scratch");
+            menu("Create Project");
+            f.Choose("TreeList_Library", "Scratch.LibPkg");
+            name("Extra");
+            menu("Rename Project");
+            // The spare leaves its package, then the package goes.
+            f.Choose("TreeList_Library", spare);
+            menu("Remove Selected Libraries");
+            afterRemoveLibrary = f.Command("nodes", "TreeList_Library");
             f.Choose("TreeList_Library", "spare.LibPkg");
-            driver.QueuePopupChoice("Remove Selected Projects");
-            f.Click("Frame_OutputLibrary.Button_ProjectMenu");
+            menu("Remove Selected Projects");
             afterMenu = f.Command("nodes", "TreeList_Library");
 
             // A Ctrl drag copies the second decal library into Extra, a
@@ -147,6 +177,13 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
         EXPECT_FALSE(nextWithoutFolder);
         EXPECT_FALSE(nextWithMissingFolder);
         EXPECT_TRUE(nextWithFolder);
+        EXPECT_EQ(onFile, (std::vector<bool>{false, false}));
+        EXPECT_EQ(onProject, (std::vector<bool>{true, true}));
+        EXPECT_EQ(afterReset, grouped);
+        EXPECT_NE(afterRemoveLibrary.find("Extra.LibPkg\n"), std::string::npos) << afterRemoveLibrary;
+        EXPECT_EQ(afterRemoveLibrary.find("Scratch"), std::string::npos) << afterRemoveLibrary;
+        EXPECT_NE(afterRemoveLibrary.find("\nspare.LibPkg\n"), std::string::npos) << afterRemoveLibrary;
+        EXPECT_EQ(afterRemoveLibrary.find(spare), std::string::npos) << afterRemoveLibrary;
         // Lib1's package may take every library but its own.
         EXPECT_EQ(offered, d1 + "\n" + d2 + "\n" + spare + "\n");
         EXPECT_EQ(afterMenu, "decal_library_v4.LibPkg\n" + d1 + "\ndecal_library_v4.PcbLib\n" + d2 +

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "HostApi.h"
+#include "OutputLibraryFrame.h"
 #include "ParapetWizardFixture.h"
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFiles.h"
@@ -25,6 +26,7 @@
 #include "WinMessageBox.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
+#include "dxTL.h"
 
 namespace {
 
@@ -59,7 +61,16 @@ TEST_F(ParapetWizard, DesignsBoardAndLibrariesRunThroughEveryPageAndWriteWhatThe
                     EXPECT_EQ(f.Command("nodes", "TreeList_Project").find("Amp.PrjPcb\n"), 0u)
                         << f.Command("nodes", "TreeList_Project");
                 }
-                if (sheet == "Sheet_IntLib") EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                if (sheet == "Sheet_IntLib") {
+                    // Libraries from one folder preset it; as one PCB
+                    // project they all go into "Libraries", without menu.
+                    EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                    EXPECT_EQ(f.Command("nodes", "TreeList_Library"),
+                              "Libraries.PrjPcb\n" + work_ + "decal_library_v4.d\ndecal_library_v4.PcbLib\n" + work_ +
+                                  "Lib1.OLB\nLib1_Library.SchLib\n");
+                    EXPECT_FALSE(f.Visible("Frame_OutputLibrary.Panel_IntLibCommands"));
+                    EXPECT_EQ(form->Frame_OutputLibrary->TreeList_Library->PopupMenu(), nullptr);
+                }
                 if (sheet == "Sheet_PCBMapping")
                     EXPECT_EQ(f.Command("nodes", "TreeList_PCBMapping"),
                               work_ + "carrier.asc\n" + work_ + "decal_library_v4.d\n");

@@ -50,8 +50,6 @@ public:
     void DistributeLibraries(AnsiString& outputFolder, TProjectManager& manager) const;
     // "Libraries.<PCB project extension>".
     static AnsiString LibraryProjectName();
-    // The page's projects (library packages or the one PCB project).
-    const TProjectManager& Projects() const { return *projects_; }
 
     TLabel* Label_Description;
     TXPDirectoryEdit* DirEdit_LibraryDir;

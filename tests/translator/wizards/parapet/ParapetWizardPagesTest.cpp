@@ -69,6 +69,7 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
         TTestDriver driver;
         const std::string d1 = work_ + "decal_library_v4.d", d2 = work_ + "decal_library_v4_2.d",
                           spare = work_ + "more/spare.d", lib1 = work_ + "Lib1.OLB";
+        std::string afterReorder;
         std::string grouped, afterReset, offered, afterRemoveLibrary, afterMenu, afterDrags, caption, description;
         std::vector<bool> onFile, onProject;
         bool commandsShown = false, nextWithoutFolder = true, nextWithMissingFolder = true, nextWithFolder = false;
@@ -155,6 +156,10 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
             quorintest::DragNode(frame.TreeList_Library, d2, "Extra.LibPkg", true);
             quorintest::DragNode(frame.TreeList_Library, lib1, "Extra.LibPkg", false);
             afterDrags = f.Command("nodes", "TreeList_Library");
+            // Within its own package a library only changes its place: the
+            // second decal library moved up lands before the first.
+            quorintest::DragNode(frame.TreeList_Library, d2, d1, false);
+            afterReorder = f.Command("nodes", "TreeList_Library");
             // The import runs on the next page, which moves on to the last.
             f.Step();
             EXPECT_EQ(std::string(form->Pages->ActivePage()->Name()), "Sheet_Finish");
@@ -193,6 +198,10 @@ TEST_F(ParapetWizard, LibraryPackagesAreRegroupedByMenuAndDragAndCompiledIntoInt
                                   "\ndecal_library_v4_2.PcbLib\nLib1.LibPkg\n" + d1 + "\ndecal_library_v4.PcbLib\n" +
                                   "Extra.LibPkg\n" + d2 + "\ndecal_library_v4_2.PcbLib\n" + lib1 +
                                   "\nLib1_Library.SchLib\n");
+
+        EXPECT_EQ(afterReorder.substr(0, afterReorder.find("Lib1.LibPkg")),
+                  "decal_library_v4.LibPkg\n" + d2 + "\ndecal_library_v4_2.PcbLib\n" + d1 + "\ndecal_library_v4.PcbLib\n");
+        EXPECT_EQ(afterReorder.substr(afterReorder.find("Lib1.LibPkg")), afterDrags.substr(afterDrags.find("Lib1.LibPkg")));
 
         // Each package in its folder, compiled into an integrated library.
         EXPECT_EQ(FilesBelow(out + "Imported Extra.LibPkg"),

@@ -132,14 +132,15 @@ void SetFileIcon(TdxTreeListNode* node, const AnsiString& path) {
 
 }  // namespace
 
-TImporterWizardFormPADSOrcad* CreatePADSOrcadWizardForm(int32_t mode) {
-    auto* form = new TImporterWizardFormPADSOrcad(nullptr, mode);
+TImporterWizardFormPADSOrcad* CreatePADSOrcadWizardForm(int32_t mode, TPADSOrcadWizardState::TFactory factory) {
+    auto* form = new TImporterWizardFormPADSOrcad(nullptr, mode, std::move(factory));
     form->AfterConstruction();
     return form;
 }
 
-TImporterWizardFormPADSOrcad::TImporterWizardFormPADSOrcad(TComponent* owner, int32_t mode)
-    : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TPADSOrcadWizardState>()) {
+TImporterWizardFormPADSOrcad::TImporterWizardFormPADSOrcad(TComponent* owner, int32_t mode,
+                                                           TPADSOrcadWizardState::TFactory factory)
+    : TWizardDialog(owner), mode_(mode), state_(std::make_unique<TPADSOrcadWizardState>(std::move(factory))) {
     SetName("ImporterWizardFormPADSOrcad");
     SetCaption(cPADSOrcadWizardCaption);
     SizeWizardForm(this);

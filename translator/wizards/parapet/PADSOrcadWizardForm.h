@@ -42,7 +42,8 @@ constexpr UINT cPADSOrcadImportMessage = WM_USER + 5;    // 1029
 class TImporterWizardFormPADSOrcad : public TWizardDialog {
 public:
     // Mode 0 follows the import manager's start page; mode 1 opens alone.
-    TImporterWizardFormPADSOrcad(TComponent* owner, int32_t mode);
+    // The files are made by factory (CreatePADSOrcadFile when none).
+    TImporterWizardFormPADSOrcad(TComponent* owner, int32_t mode, TPADSOrcadWizardState::TFactory factory = nullptr);
     ~TImporterWizardFormPADSOrcad() override;
 
     // The Add buttons' road: a warning for a listed or unrecognised path;
@@ -162,4 +163,4 @@ private:
 };
 
 // A new wizard form without owner.
-TImporterWizardFormPADSOrcad* CreatePADSOrcadWizardForm(int32_t mode);
+TImporterWizardFormPADSOrcad* CreatePADSOrcadWizardForm(int32_t mode, TPADSOrcadWizardState::TFactory factory = nullptr);

@@ -61,7 +61,7 @@ bool TImporterWizardFormPADSOrcad::NextAllowed(int page) const {
         case pgProject:
             return state_->ProjectPageComplete(*projects_, DirEdit_ProjectDir->Text(),
                                                [](const AnsiString& f) { return Host_VFS_DirectoryExists(f); });
-        case pgIntLib: return !state_->HasLibraries() || Frame_OutputLibrary->HasOutputDirectory();
+        case pgIntLib: return !state_->HasLibraries() || Frame_OutputLibrary->IsValid();
         default: return true;
     }
 }
@@ -447,10 +447,10 @@ void TImporterWizardFormPADSOrcad::FillLibraryPage() {
     TStringList libraries;
     libraries.SetSorted(true);
     state_->LibraryFiles(libraries);
-    Frame_OutputLibrary->Setup(PADSOrcadDocIcons(), libraries);
-    // Libraries that share a folder preset the output folder there.
-    if (Frame_OutputLibrary->DirEdit_LibraryDir->Text().empty() && libraries.Count() > 0)
-        Frame_OutputLibrary->DirEdit_LibraryDir->SetText(CommonFolder(libraries, true));
+    // The page's grouping is the one chosen on the library options page.
+    TPADSOrcadImporterPreference choices;
+    ControlsToPreferences(choices);
+    Frame_OutputLibrary->Setup(choices.Option.GroupOutputLibrary, PADSOrcadDocIcons(), libraries);
     UpdateButtons();
 }
 

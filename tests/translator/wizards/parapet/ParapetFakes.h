@@ -125,8 +125,17 @@ public:
         return S_OK;
     }
 
+    // As the importer's options dialog: confirmed (validAnswer), the
+    // mapping it was given (mended, when not empty) becomes the file's.
+    HRESULT IsValid(bool& valid) override {
+        FakeFileT::IsValid(valid);
+        if (valid && !mended.empty()) layers = mended;
+        return S_OK;
+    }
+
     // One entry per table entry, entry 0 included: true when mapped.
     std::vector<bool> layers;
+    std::vector<bool> mended;
     int copyCalls = 0;
 
 private:

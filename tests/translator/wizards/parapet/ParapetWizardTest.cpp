@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <unistd.h>
 
 #include "HostApi.h"
+#include "OutputLibraryFrame.h"
+#include "ParapetWizardFixture.h"
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFiles.h"
 #include "PADSOrcadWizardForm.h"
@@ -25,81 +26,15 @@
 #include "WinMessageBox.h"
 #include "XPTabs.h"
 #include "XPWizard.h"
+#include "dxTL.h"
 
 namespace {
 
-const std::string kPictures = QUORIN_BINARY_DIR "/test-output/parapet-wizard/";
+using namespace parapetwizard;
 
-std::vector<std::string> Boxes() {
-    std::vector<std::string> boxes;
-    for (const ShownMessageBox& b : ShownMessageBoxes()) boxes.push_back(b.request.caption + ": " + b.request.text);
-    ClearShownMessageBoxes();
-    return boxes;
-}
-
-// A dump without the lines that name where the document lies.
-std::string DumpWithoutPlace(const std::string& out) {
-    std::string kept;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("PCB document ", 0) != 0) kept += line + "\n";
-    return kept;
-}
-
-class ParapetWizard : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = (std::filesystem::temp_directory_path() / ("parapet-wizard-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ + "install/System/Buttons");
-        std::filesystem::create_directories(root_ + "work");
-        std::filesystem::create_directories(kPictures);
-        work_ = root_ + "work/";
-        const std::string fixtures = QUORIN_FIXTURES_DIR;
-        std::filesystem::copy_file(fixtures + "/orcad/palisade/design.DSN", work_ + "design.DSN");
-        std::filesystem::copy_file(fixtures + "/pads/decal_library_v4.d", work_ + "decal_library_v4.d");
-        std::filesystem::copy_file(QUORIN_REALDATA_DIR "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    void StartEverything() {
-        const std::string system = root_ + "install/System/";
-        std::filesystem::copy_file(HEARTH_LIBRARY, system + "Hearth.DLL");
-        std::filesystem::copy_file(ATRIUM_LIBRARY, system + "Atrium.dll");
-        std::filesystem::copy_file(PALISADE_LIBRARY, system + "Palisade.IWZ");
-        std::filesystem::copy_file(PERGOLA_FIXTURE, system + "Pergola.dll");
-        std::filesystem::copy_file(PELMORA_LIBRARY, system + "Pelmora.IWZ");
-        for (const char* lib : {"QelPcb.dll", "Sch.dll", "Buttons/PADSPCB.bmp"})
-            std::filesystem::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/" + lib, system + lib);
-        host::HostConfig config;
-        config.installFolder = root_ + "install/";
-        config.settingsFolder = root_ + "home/";
-        host::StartHost(config);
-        InitClientServerInterfaceUnit();
-        StartPADSOrcadImporterManager();
-        StartPADSOrcadDocIcons();
-    }
-
-    // As in the registry test: the PADS plug-in stays loaded beside this
-    // program's copies of the units it shares, so the run is a child's.
-    static void InChild(const std::function<void()>& checks) {
-        if (std::getenv("PARAPET_IN_PROCESS")) return checks();
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                checks();
-                std::fflush(nullptr);
-                _exit(::testing::Test::HasFailure() ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "");
-    }
-
-    std::string root_, work_;
-};
-
-TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects) {
+TEST_F(ParapetWizard, DesignsBoardAndLibrariesRunThroughEveryPageAndWriteWhatTheImportersOwnRoadsWrite) {
     InChild([&] {
-        StartEverything();
+        StartEverything(true);
         ClearShownMessageBoxes();
         TTestDriver driver;
         std::vector<std::string> visited;
@@ -111,17 +46,31 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
                 visited.push_back(sheet);
                 f.SavePng("", kPictures + std::to_string(visited.size()) + "-" + sheet + ".png");
                 if (sheet == "Sheet_Design") {
-                    EXPECT_TRUE(form->AddDesignFile(work_ + "design.DSN"));
+                    EXPECT_TRUE(form->AddDesignFile(work_ + "Amp.DSN"));
                     EXPECT_TRUE(form->AddDesignFile(work_ + "carrier.asc"));
                     EXPECT_FALSE(form->AddLibraryFile(work_ + "carrier.asc"));
                     EXPECT_EQ(Boxes(), (std::vector<std::string>{"OrCAD and PADS Import Wizard: File '" + work_ +
                                                                  "carrier.asc' has already been added."}));
                 }
                 if (sheet == "Sheet_Library") {
+                    EXPECT_TRUE(form->AddLibraryFile(work_ + "Lib1.OLB"));
                     EXPECT_TRUE(form->AddLibraryFile(work_ + "decal_library_v4.d"));
                 }
-                if (sheet == "Sheet_Project") EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
-                if (sheet == "Sheet_IntLib") EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                if (sheet == "Sheet_Project") {
+                    EXPECT_EQ(f.Text("DirEdit_ProjectDir"), work_);
+                    EXPECT_EQ(f.Command("nodes", "TreeList_Project").find("Amp.PrjPcb\n"), 0u)
+                        << f.Command("nodes", "TreeList_Project");
+                }
+                if (sheet == "Sheet_IntLib") {
+                    // Libraries from one folder preset it; as one PCB
+                    // project they all go into "Libraries", without menu.
+                    EXPECT_EQ(f.Text("DirEdit_LibraryDir"), work_);
+                    EXPECT_EQ(f.Command("nodes", "TreeList_Library"),
+                              "Libraries.PrjPcb\n" + work_ + "decal_library_v4.d\ndecal_library_v4.PcbLib\n" + work_ +
+                                  "Lib1.OLB\nLib1_Library.SchLib\n");
+                    EXPECT_FALSE(f.Visible("Frame_OutputLibrary.Panel_IntLibCommands"));
+                    EXPECT_EQ(form->Frame_OutputLibrary->TreeList_Library->PopupMenu(), nullptr);
+                }
                 if (sheet == "Sheet_PCBMapping")
                     EXPECT_EQ(f.Command("nodes", "TreeList_PCBMapping"),
                               work_ + "carrier.asc\n" + work_ + "decal_library_v4.d\n");
@@ -145,7 +94,7 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
         logs.Assign(form->LogFiles);
         delete form;
         EXPECT_TRUE(driver.ScriptErrors().empty()) << driver.ScriptErrors().front();
-        // Only the PSpice page may be passed over (the fixture design needs no models).
+        // Only the PSpice page may be passed over.
         std::vector<std::string> expected{"Sheet_Start",      "Sheet_Design",     "Sheet_Library",
                                           "Sheet_Report",     "Sheet_SCHCommonOption", "Sheet_SCHSheetOption",
                                           "Sheet_PADSOption", "Sheet_PCBOption",  "Sheet_PCBMapping",
@@ -154,42 +103,61 @@ TEST_F(ParapetWizard, DesignsBoardAndLibraryRunThroughEveryPageIntoTheirProjects
         std::vector<std::string> seen = visited;
         seen.erase(std::remove(seen.begin(), seen.end(), "Sheet_PSpiceOption"), seen.end());
         EXPECT_EQ(seen, expected);
-        const AnsiString extension = HostDefaultExtension("PCBPROJECT");
-        for (const char* name : {"design", "carrier"}) {
+        const std::string extension(HostDefaultExtension("PCBPROJECT"));
+        for (const char* name : {"Amp", "carrier", "Libraries"}) {
             const std::string folder = work_ + "Imported " + name + "." + extension + "/";
             EXPECT_TRUE(std::filesystem::exists(folder + name + ".LOG")) << folder;
         }
-        EXPECT_TRUE(std::filesystem::exists(work_ + "Imported carrier." + extension + "/carrier.PcbDoc"));
-        // The real board's and the fixtures' own messages are errors and warnings.
+        // The real board's messages are errors and warnings.
         EXPECT_EQ(finishText,
                   "You have completed the wizard. Warnings and Errors were generated.\r\rClick Finish to close it and "
                   "review the log file(s).");
-        ASSERT_EQ(logs.Count(), 3);
-        EXPECT_EQ(logs.Strings(0), work_ + "Imported carrier." + extension + "/carrier.LOG");
-        EXPECT_EQ(logs.Strings(1), work_ + "Imported design." + extension + "/design.LOG");
-        EXPECT_EQ(logs.Strings(2), work_ + "Imported Libraries." + extension + "/Libraries.LOG");
-        // The board equals what the PADS importer's own road writes for it.
-        {
-            const std::string install = std::string(QUORIN_SYSTEM_DIR) + "/../";
-            const std::string road = root_ + "road/";
-            std::filesystem::create_directories(road);
-            const auto imported = quorintest::RunQuorinProgram(install, root_, {"import", work_ + "carrier.asc", "--out", road});
-            ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
-            const auto mine = quorintest::RunQuorinProgram(
-                install, root_, {"dump", work_ + "Imported carrier." + std::string(extension) + "/carrier.PcbDoc"});
-            const auto theirs = quorintest::RunQuorinProgram(
-                install, root_, {"dump", road + "Imported carrier." + std::string(extension) + "/carrier.PcbDoc"});
-            ASSERT_EQ(mine.exitCode, 0) << mine.err;
-            ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
-            EXPECT_GT(mine.out.size(), 1000u);
-            EXPECT_TRUE(DumpWithoutPlace(mine.out) == DumpWithoutPlace(theirs.out))
-                << "the wizard's board differs from the file road's";
+        ASSERT_GE(logs.Count(), 1);
+        EXPECT_TRUE(logs.IndexOf(work_ + "Imported carrier." + extension + "/carrier.LOG") >= 0) << logs.Text();
+        // Finish opened and showed the logs with errors or warnings, no other.
+        int shown = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(work_)) {
+            if (e.path().extension() != ".LOG") continue;
+            const std::string path = e.path().string();
+            IServerDocument* raw = nullptr;
+            ASSERT_EQ(GetClient()->GetDocumentByPath(AnsiToWide(path), raw), S_OK);
+            ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+            const bool open = document && host::CurrentHost()->IsDocumentShown(document.get());
+            EXPECT_EQ(open, logs.IndexOf(path) >= 0) << path;
+            shown += open ? 1 : 0;
         }
-        // The library project holds the PCB library of the decal file.
-        bool pcbLib = false;
-        for (const auto& e : std::filesystem::directory_iterator(work_ + "Imported Libraries." + extension))
-            pcbLib = pcbLib || e.path().extension() == ".PcbLib";
-        EXPECT_TRUE(pcbLib);
+        EXPECT_EQ(shown, logs.Count());
+
+        // Every document equals what the importer that owns the file writes
+        // for it on its own road, with the same (default) options.
+        const std::string install = std::string(QUORIN_SYSTEM_DIR) + "/../";
+        const std::string road = root_ + "road/";
+        std::filesystem::create_directories(road);
+        const auto imported = quorintest::RunQuorinProgram(
+            install, root_,
+            {"import", work_ + "Amp.DSN", work_ + "carrier.asc", work_ + "Lib1.OLB", work_ + "decal_library_v4.d",
+             "--out", road});
+        ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+        const std::string lib = "Imported Libraries." + extension + "/";
+        const struct {
+            std::string wizard, own;
+        } documents[] = {
+            {"Imported Amp." + extension + "/Main.SchDoc", "Imported Amp." + extension + "/Main.SchDoc"},
+            {"Imported Amp." + extension + "/Top.SchDoc", "Imported Amp." + extension + "/Top.SchDoc"},
+            {"Imported Amp." + extension + "/Amp_Library.SchLib", "Imported Amp." + extension + "/Amp_Library.SchLib"},
+            {"Imported carrier." + extension + "/carrier.PcbDoc", "Imported carrier." + extension + "/carrier.PcbDoc"},
+            {lib + "Lib1_Library.SchLib", "Imported Lib1." + extension + "/Lib1_Library.SchLib"},
+            {lib + "decal_library_v4.PcbLib",
+             "Imported decal_library_v4." + extension + "/decal_library_v4.PcbLib"},
+        };
+        for (const auto& d : documents) {
+            const auto mine = quorintest::RunQuorinProgram(install, root_, {"dump", work_ + d.wizard});
+            const auto theirs = quorintest::RunQuorinProgram(install, root_, {"dump", road + d.own});
+            ASSERT_EQ(mine.exitCode, 0) << d.wizard << ": " << mine.err;
+            ASSERT_EQ(theirs.exitCode, 0) << d.own << ": " << theirs.err;
+            EXPECT_GT(mine.out.size(), 200u) << d.wizard;
+            EXPECT_EQ(DumpWithoutPlace(mine.out, work_ + d.wizard), DumpWithoutPlace(theirs.out, road + d.own)) << d.wizard;
+        }
         SetClient(nullptr);
         StopPADSOrcadDocIcons();
         if (host::CurrentHost()) host::StopHost();

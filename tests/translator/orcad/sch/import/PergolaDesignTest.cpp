@@ -52,100 +52,12 @@ public:
     std::vector<std::string> Items;
 };
 
-TDboWire* AddWire(TDboDesign& d, TDboPage& page, int x1, int y1, int x2, int y2, uint8_t junction = 0) {
-    auto* wire = new TDboWire(&d);
-    wire->StartX = x1, wire->StartY = y1, wire->EndX = x2, wire->EndY = y2, wire->Junction = junction;
-    page.WiresAndBuses.Add(wire);
-    return wire;
-}
-
-template <class T>
-T* AddSymbol(TDboDesign& d, const std::string& name, int right, int bottom, int pinX, int pinY) {
-    auto* s = new T(&d);
-    s->ViewName = name;
-    s->Right = static_cast<int16_t>(right), s->Bottom = static_cast<int16_t>(bottom);
-    pgtest::AddPin(d, *s, "1", pinX, pinY, pinX, pinY);
-    d.AddSymbol(s);
-    return s;
-}
-
-template <class T>
-T* AddPortInst(TDboDesign& d, TDboSimpleObjectList<T>& list, const std::string& symbol, const std::string& name,
-               int x, int y) {
-    auto* p = new T(&d);
-    p->SymName = symbol, p->SetName(name), p->LocationX = static_cast<int16_t>(x), p->LocationY = static_cast<int16_t>(y);
-    list.Add(p);
-    return p;
-}
-
-TDboPart* AddPart(TDboDesign& d, TDboPage& page, const std::string& package, const std::string& reference, int x,
-                  int y) {
-    auto* part = new TDboPart(&d);
-    part->SrcPkg = package, part->ViewName = package + ".Normal";
-    part->SetDesignator(reference), part->SetValue(package);
-    part->LocationX = static_cast<int16_t>(x), part->LocationY = static_cast<int16_t>(y);
-    page.PartsAndBlocks.Add(part);
-    return part;
-}
-
-TDboPage* AddPage(TDboDesign& d, TDboViewDirEntry& view, const std::string& name) {
-    auto* page = new TDboPage(&d);
-    page->PageName = name;
-    view.Schematics.AddPage(page);
-    return page;
-}
-
-TDboViewDirEntry* AddView(TDboDesign& d, const std::string& name) {
-    auto* view = new TDboViewDirEntry(&d);
-    view->Name = name, view->Schematics.ViewName = name;
-    d.AddView(view);
-    return view;
-}
-
-// The amplifier: one view, two pages. "Main" holds a four-way crossing with
-// a junction, a T with a junction, three wires meeting without one, a bus
-// with an entry and a net name beyond its end, two parts (one the cache
-// lacks), a PARAM part, a port, two powers and two off-page connectors of
-// which one symbol of each is unknown; "Top.Level" one wire.
-void Amp(TDboDesign& d) {
-    pgtest::FillLib1(d);
-    pgtest::AddComponent(d, "PARAM", "P", {"PARAM"}, {"PARAM"});
-    AddSymbol<TDboPowerSymbol>(d, "GND_EARTH", 20, 20, 10, 0);
-    AddSymbol<TDboPowerSymbol>(d, "MYPOWER", 20, 20, 10, 0);
-    AddSymbol<TDboPortSymbol>(d, "PORTLEFT-R", 30, 20, 0, 10);
-    AddSymbol<TDboOffPageSymbol>(d, "OFFPAGELEFT-L", 20, 10, 0, 5);
-    AddSymbol<TDboOffPageSymbol>(d, "ODDPAGE", 20, 10, 0, 5);
-    TDboViewDirEntry* view = AddView(d, "SCHEMATIC1");
-    TDboPage& main = *AddPage(d, *view, "Main");
-    AddWire(d, main, 10, 30, 30, 30, 2);
-    AddWire(d, main, 30, 30, 50, 30);
-    AddWire(d, main, 30, 10, 30, 30);
-    AddWire(d, main, 30, 30, 30, 50);
-    AddWire(d, main, 10, 60, 50, 60);
-    AddWire(d, main, 30, 60, 30, 80, 1);
-    AddWire(d, main, 60, 10, 80, 10);
-    AddWire(d, main, 80, 10, 100, 10);
-    AddWire(d, main, 80, 10, 80, 40);
-    auto* bus = new TDboBus(&d);
-    bus->StartX = 10, bus->StartY = 100, bus->EndX = 100, bus->EndY = 100;
-    auto* alias = bus->Aliases.AddNew();
-    alias->LocationX = 150, alias->LocationY = 98, alias->Name = "D[0:7]";
-    main.WiresAndBuses.Add(bus);
-    auto* entry = new TDboBusEntry(&d);
-    entry->StartX = 40, entry->StartY = 100, entry->EndX = 50, entry->EndY = 110;
-    main.BusEntries.Add(entry);
-    AddPart(d, main, "RES", "R1", 200, 200)->SetProperty("PCB Footprint", "R0805");
-    AddPart(d, main, "GONE", "U9", 300, 300);
-    TDboPart* param = AddPart(d, main, "PARAM", "P1", 400, 100);
-    param->AddVisibleProperty("TEMP", "27", 400, 90, 400, 100, 1, 0, 48)->DisplayFormat = 2;
-    AddPortInst(d, main.Ports, "PORTLEFT-R", "IN", 10, 200)->SetRotation(3);
-    AddPortInst(d, main.Powers, "GND_EARTH", "GND", 100, 300);
-    AddPortInst(d, main.Powers, "MYPOWER", "VDD", 150, 300);
-    AddPortInst(d, main.OffPages, "OFFPAGELEFT-L", "SIG", 100, 400);
-    AddPortInst(d, main.OffPages, "ODDPAGE", "ODD", 150, 400);
-    TDboPage& top = *AddPage(d, *view, "Top.Level");
-    AddWire(d, top, 10, 10, 90, 10);
-}
+using pgtest::AddPage;
+using pgtest::AddPart;
+using pgtest::AddView;
+using pgtest::AddWire;
+// The amplifier the command tests import as well.
+void (*const Amp)(TDboDesign&) = pgtest::FillAmp;
 
 std::vector<hearth::HearthMessage> WorkspaceMessages() {
     std::vector<hearth::HearthMessage> result;

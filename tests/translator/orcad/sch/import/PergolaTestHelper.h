@@ -34,6 +34,40 @@ TDboPin* AddPin(TDboDesign& d, TDboLibBaseView& view, const std::string& name, i
 void NumberPins(TDboLibComponent& c, int part, const std::vector<std::string>& numbers);
 // One component "RES" (prefix "R"), one package, two pins numbered 1 and 2.
 void FillLib1(TDboDesign& d);
+// A wire, a part of a package (view "<package>.Normal", value the package
+// name), a page and a view of the design.
+TDboWire* AddWire(TDboDesign& d, TDboPage& page, int x1, int y1, int x2, int y2, uint8_t junction = 0);
+TDboPart* AddPart(TDboDesign& d, TDboPage& page, const std::string& package, const std::string& reference, int x,
+                  int y);
+TDboPage* AddPage(TDboDesign& d, TDboViewDirEntry& view, const std::string& name);
+TDboViewDirEntry* AddView(TDboDesign& d, const std::string& name);
+// A symbol of one pin named "1".
+template <class T>
+T* AddSymbol(TDboDesign& d, const std::string& name, int right, int bottom, int pinX, int pinY) {
+    auto* s = new T(&d);
+    s->ViewName = name;
+    s->Right = static_cast<int16_t>(right), s->Bottom = static_cast<int16_t>(bottom);
+    AddPin(d, *s, "1", pinX, pinY, pinX, pinY);
+    d.AddSymbol(s);
+    return s;
+}
+// A port, power or off-page connector of the symbol on one of a page's lists.
+template <class T>
+T* AddPortInst(TDboDesign& d, TDboSimpleObjectList<T>& list, const std::string& symbol, const std::string& name,
+               int x, int y) {
+    auto* p = new T(&d);
+    p->SymName = symbol, p->SetName(name), p->LocationX = static_cast<int16_t>(x), p->LocationY = static_cast<int16_t>(y);
+    list.Add(p);
+    return p;
+}
+
+// The amplifier: Lib1's resistor and a PARAM component; one view of two
+// pages. "Main" holds a four-way crossing with a junction, a T with a
+// junction, three wires meeting without one, a bus with an entry and a net
+// name beyond its end, two parts (one the cache lacks), a PARAM part, a
+// port, two powers and two off-page connectors of which one symbol of each
+// is unknown; "Top.Level" one wire.
+void FillAmp(TDboDesign& d);
 // A font of the header; its FontID (1-based).
 int AddFont(TDboDesign& d, const std::string& face, int size = 10);
 

@@ -19,7 +19,7 @@
 std::vector<TPCBHandle> CreatedPolygons;
 std::vector<TPCBHandle> TeardropPads;
 bool GenerateTeardrops = false;
-TPadsOptionsDialogRun PadsOptionsDialogFactory;
+TPadsOptionsDialogRun PadsOptionsDialogFactory = nullptr;
 
 void ClearPadsTranslatorUnitState() {
     CreatedPolygons.clear();

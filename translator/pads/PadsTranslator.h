@@ -59,8 +59,11 @@ bool AddTeardropsToBoard(IServerDocument* document);
 // The PCB import options dialog as the editor road shows it. The plug-in
 // sets the factory; without one (and in host test mode) no dialog is shown.
 // Answers true for OK, having written its table and options back.
-using TPadsOptionsDialogRun = std::function<bool(TPADSImporterOption& options, std::vector<TV7_Layer>& layerTable,
-                                                 const TPadsFileStructure& structure)>;
+// A plain function pointer: the plug-in's start-up sets it, and a pointer is
+// set before any start-up code runs (an object with a constructor could be
+// constructed after the start-up and lose the value).
+using TPadsOptionsDialogRun = bool (*)(TPADSImporterOption& options, std::vector<TV7_Layer>& layerTable,
+                                       const TPadsFileStructure& structure);
 extern TPadsOptionsDialogRun PadsOptionsDialogFactory;
 
 // Adds primitive to the owner given by its handle (a group, net, component,

@@ -551,12 +551,14 @@ TEST_F(PadsRoad, TheOptionsDialogDecidesTheEditorRoad) {
         ASSERT_EQ(GetClient()->CreateNewDocument(u"PCB", AnsiToWide(path), u"", 0, raw), S_OK);
         ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
         GetClient()->ShowDocument(raw);
-        int shown = 0;
-        PadsOptionsDialogFactory = [&](TPADSImporterOption& options, std::vector<TV7_Layer>& table,
-                                       const TPadsFileStructure&) {
+        static int shown;
+        static bool answer;
+        shown = 0;
+        answer = ok;
+        PadsOptionsDialogFactory = [](TPADSImporterOption&, std::vector<TV7_Layer>& table, const TPadsFileStructure&) {
             ++shown;
             table[26] = Mechanical5;
-            return ok;
+            return answer;
         };
         TPadsTranslator t(nullptr, l.Structure.get());
         EXPECT_EQ(t.Translate(), ok);

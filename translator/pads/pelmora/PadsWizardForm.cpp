@@ -25,7 +25,7 @@
 
 using namespace wizardui;
 
-TPadsMappingEditor PadsMappingEditor;
+TPadsMappingEditor PadsMappingEditor = nullptr;
 
 namespace {
 

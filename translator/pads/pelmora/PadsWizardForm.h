@@ -38,7 +38,8 @@ constexpr UINT cPadsImportMessage = WM_USER + 5;
 // What "&Edit Mapping" opens for a board or decal library: true on OK, with
 // the options and layer table stored into the file. Without one set the
 // button does nothing.
-using TPadsMappingEditor = std::function<bool(TPADSFile& file)>;
+// A plain function pointer, set by the plug-in's start-up (see PadsTranslator.h).
+using TPadsMappingEditor = bool (*)(TPADSFile& file);
 extern TPadsMappingEditor PadsMappingEditor;
 
 class TImporterWizardFormPads : public TWizardDialog {

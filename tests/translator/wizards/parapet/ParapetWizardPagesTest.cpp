@@ -256,6 +256,7 @@ TEST_F(ParapetWizard, ABoardWithUnmappedLayersIsPinkWithItsCountAndHoldsNext) {
         TDrawnRow row;
         bool next = true;
         int32_t unmapped = 0;
+        int dialogs = 0;
         driver.QueueModal("OrCAD and PADS Import Wizard", [&](TFormDriver& f) {
             auto* form = static_cast<TImporterWizardFormPADSOrcad*>(TWinControl::FindControl(f.Window()));
             ASSERT_NE(form, nullptr);
@@ -267,6 +268,13 @@ TEST_F(ParapetWizard, ABoardWithUnmappedLayersIsPinkWithItsCountAndHoldsNext) {
             row = DrawnRow(form->TreeList_PCBMapping, form->TreeList_PCBMapping->TopNode());
             next = f.Enabled("Button_Next");
             f.SavePng("", kPictures + "mapping-unmapped.png");
+            // "&Edit Mapping" shows the PADS importer's own options dialog.
+            driver.QueueModal("PADS PCB ASCII File Import Options", [&](TFormDriver& d) {
+                ++dialogs;
+                d.Click("Button_Cancel");
+            });
+            f.Choose("TreeList_PCBMapping", board);
+            f.Click("Button_PCBMappingEdit");
             f.Click("Button_Cancel");
         });
         SetMessageBoxHook([](const MessageBoxRequest& r) { return r.type == mtConfirmation ? mrYes : -1; });
@@ -279,6 +287,7 @@ TEST_F(ParapetWizard, ABoardWithUnmappedLayersIsPinkWithItsCountAndHoldsNext) {
         EXPECT_EQ(row.Text, board + " (" + std::to_string(unmapped) + " Layers Unmapped)");
         EXPECT_EQ(row.Color, kPink);
         EXPECT_FALSE(next);
+        EXPECT_EQ(dialogs, 1);
         SetClient(nullptr);
         StopPADSOrcadDocIcons();
         if (host::CurrentHost()) host::StopHost();

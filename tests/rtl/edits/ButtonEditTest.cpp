@@ -354,12 +354,18 @@ TEST_F(SelectDirectory, TheBrowserIsOwnedCentredAndAloneWhileOpen) {
     // window owns it; a missing start folder is not selected, and cancel
     // leaves it cleared.
     auto* windowless = new TXPDirectoryEdit(Form());
+    HWND application = CreateWindowEx(0, cSystemDialogClass, "Application", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      nullptr, nullptr);
+    HWND applicationBefore = Application->Handle();
+    Application->SetHandle(application);
     folder = a + "/missing";
     EXPECT_FALSE(XPSelectDirectory("Pick", WideString(), folder, windowless, 0));
+    Application->SetHandle(applicationBefore);
+    DestroyWindow(application);
     EXPECT_EQ(folder, "");
     ASSERT_EQ(gProbe.Seen.size(), 2u);
-    ASSERT_NE(Application->Handle(), nullptr);
-    EXPECT_EQ(gProbe.Seen[1].Owner, Application->Handle());
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(gProbe.Seen[1].Owner, application);
     EXPECT_EQ(gProbe.Seen[1].Selection, "");
     EXPECT_EQ(gProbe.Seen[1].Root, "");
     delete windowless;

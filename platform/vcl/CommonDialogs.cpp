@@ -37,13 +37,37 @@ void ClearAskedFolders() { AskedFolderList().clear(); }
 
 TCommonDialog::TCommonDialog(TComponent* owner) : TComponent(owner) {}
 
+void TCommonDialog::BeginDialogWindow(const AnsiString& caption, int width, int height) {
+    HWND owner = GetActiveWindow();
+    if (!owner && Application) owner = Application->Handle();
+    TRect place{0, 0, 0, 0};
+    if (owner) GetWindowRect(owner, &place);
+    handle_ = CreateWindowEx(WS_EX_DLGMODALFRAME, cSystemDialogClass, caption.c_str(),
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, place.Left, place.Top, width,
+                             height, owner, nullptr, nullptr, nullptr);
+    if (handle_) ShowWindow(handle_, SW_SHOWNOACTIVATE);
+    if (BeforeDialogHook) BeforeDialogHook(this);
+}
+
+void TCommonDialog::EndDialogWindow() {
+    if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
+    handle_ = nullptr;
+}
+
 TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(std::make_unique<TStringList>()) {}
 
 TOpenDialog::~TOpenDialog() = default;
 
 bool TOpenDialog::Execute() {
-    if (BeforeDialogHook) BeforeDialogHook(this);
+    BeginDialogWindow(!title_.empty() ? title_ : AnsiString(IsSave() ? "Save As" : "Open"), 563, 419);
+    struct Closer {
+        TOpenDialog* dialog;
+        ~Closer() { dialog->EndDialogWindow(); }
+    } closer{this};
     TFileDialogRequest request;
+    request.Window = Handle();
+    request.Owner = Handle() ? GetWindow(Handle(), GW_OWNER) : nullptr;
+    if (Handle()) GetWindowRect(Handle(), &request.Bounds);
     request.Save = IsSave();
     request.Title = title_;
     request.Filter = filter_;
@@ -65,6 +89,7 @@ bool TOpenDialog::Execute() {
         answer = exchange.Answer;
     }
     if (OnClose) OnClose(this);
+    EndDialogWindow();  // gone before the chosen names are taken
     // Nobody to choose: the dialog is cancelled.
     if (!answered || !answer.Accepted || answer.Files.empty()) return false;
     files_->Clear();
@@ -104,6 +129,30 @@ bool SelectDirectory(const AnsiString& caption, const AnsiString& root, AnsiStri
     }
     if (!accepted) return false;
     directory = chosen;
+    return true;
+}
+
+bool AnswerFolderBrowser(const FolderBrowserRequest& browser, FolderBrowserAnswer& answer) {
+    TFolderRequest request{browser.Title, browser.Root, browser.Selection};
+    request.Flags = browser.Flags;
+    request.Owner = browser.Owner;
+    request.Bounds = browser.Bounds;
+    AskedFolderList().push_back(request);
+    bool answered = false, accepted = false;
+    AnsiString chosen;
+    if (gFolderAnswerer) {
+        chosen = request.Directory;
+        accepted = answered = gFolderAnswerer(request.Caption, request.Root, chosen);
+    } else if (HWND driver = FindDriverWindow()) {
+        TFolderExchange exchange;
+        exchange.Request = request;
+        answered = SendMessage(driver, QM_FOLDER, 0, reinterpret_cast<LPARAM>(&exchange)) != 0;
+        accepted = exchange.Accepted;
+        chosen = exchange.Directory;
+    }
+    if (!answered) return false;
+    answer.What = accepted ? FolderBrowserAnswer::Kind::Choose : FolderBrowserAnswer::Kind::Cancel;
+    answer.Path = chosen;
     return true;
 }
 

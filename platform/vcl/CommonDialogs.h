@@ -14,6 +14,7 @@
 #include "Classes.h"
 #include "Components.h"
 #include "Forms.h"
+#include "WinFolderBrowser.h"
 #include "WinMessageBox.h"
 
 enum TOpenOption {
@@ -53,6 +54,11 @@ struct TFileDialogRequest {
     AnsiString InitialDir;
     AnsiString FileName;
     TOpenOptions Options;
+    // The dialog's window while it was asked (a window of the system dialog
+    // class, owned by the active window), its bounds on the screen then.
+    HWND Window = nullptr;
+    HWND Owner = nullptr;
+    TRect Bounds{0, 0, 0, 0};
 };
 struct TFileDialogAnswer {
     bool Accepted = false;
@@ -64,7 +70,8 @@ struct TFileDialogAnswer {
 using TFileDialogAnswerer = bool (*)(const TFileDialogRequest& request, TFileDialogAnswer& answer);
 void SetFileDialogAnswerer(TFileDialogAnswerer answerer);
 TFileDialogAnswerer FileDialogAnswerer();
-// Called before a dialog executes (the framework centres dialogs there).
+// Called when a dialog executes, its window made (Handle) and not yet
+// answered: the framework centres dialogs there.
 using TBeforeDialogHook = void (*)(TComponent* dialog);
 extern TBeforeDialogHook BeforeDialogHook;
 
@@ -75,11 +82,21 @@ public:
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int v) { helpContext_ = v; }
     bool Ctl3D() const { return true; }
+    // The dialog's window while it runs, else nullptr.
+    HWND Handle() const { return handle_; }
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
 
+protected:
+    // Makes the dialog's window (size given) owned by the active window, at
+    // the owner's top-left corner as the system places it, then runs
+    // BeforeDialogHook; EndDialogWindow destroys it.
+    void BeginDialogWindow(const AnsiString& caption, int width, int height);
+    void EndDialogWindow();
+
 private:
     int helpContext_ = 0;
+    HWND handle_ = nullptr;
 };
 
 class TOpenDialog : public TCommonDialog {
@@ -145,9 +162,17 @@ struct TFolderRequest {
     AnsiString Caption;
     AnsiString Root;
     AnsiString Directory;
+    // The window world's browser (XPSelectDirectory): its flags, owner and
+    // bounds when asked; zero for SelectDirectory.
+    UINT Flags = 0;
+    HWND Owner = nullptr;
+    TRect Bounds{0, 0, 0, 0};
 };
 const std::vector<TFolderRequest>& AskedFolders();
 void ClearAskedFolders();
+// Answers the window world's folder browser as SelectDirectory is answered
+// (the module's folder answerer, else the test driver); a FolderBrowserHook.
+bool AnswerFolderBrowser(const FolderBrowserRequest& request, FolderBrowserAnswer& answer);
 
 // The message dialog as a form (what MessageDlg would show): a label named
 // "Message" with the text and one button per kind, named after it ("OK",

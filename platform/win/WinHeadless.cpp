@@ -103,6 +103,7 @@ void ResetWorld() {
     w.VersionMajor = 5;
     w.VersionMinor = 1;
     w.CurrentCursor = nullptr;
+    ResetInputMethod();
     ResetSysColors();
 }
 

@@ -112,3 +112,5 @@ size_t WideStrLen(const WideChar* text) {
     while (text[n]) ++n;
     return n;
 }
+
+bool IsDBCSLeadByte(uint8_t) { return false; }

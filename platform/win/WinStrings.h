@@ -29,6 +29,9 @@ QUORIN_API std::string WideToUtf8(std::u16string_view text);
 QUORIN_API WideString Utf8ToWide(std::string_view utf8);
 // Length of a zero-terminated wide text.
 QUORIN_API size_t WideStrLen(const WideChar* text);
+// Whether a byte starts a two-byte character of the ANSI code page: never in
+// Windows-1252 (the edits ask it of each character an input method sends).
+QUORIN_API bool IsDBCSLeadByte(uint8_t byte);
 
 inline WideString W(const char* ascii) { return AnsiToWide(ascii); }
 

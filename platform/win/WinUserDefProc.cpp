@@ -413,6 +413,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_IME_COMPOSITION:
+    case WM_IME_CHAR: DefaultImeMessage(window, message, wParam, lParam); return 0;
     default: return 0;
     }
 }

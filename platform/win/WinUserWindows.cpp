@@ -6,6 +6,7 @@
 
 #include "WinGdiObjects.h"
 #include "WinUser.h"
+#include "WinFolderBrowser.h"
 #include "WinUserWorld.h"
 
 using namespace qwin_user;
@@ -27,6 +28,16 @@ World& W() {
         desktop->Text = "";
         w->Desktop = desktop;
         w->Windows[reinterpret_cast<uintptr_t>(desktop->Handle)] = desktop;
+        // The system's dialog class, which the folder browser and the
+        // class library's common dialogs make their windows of.
+        auto dialog = std::make_shared<WindowClass>();
+        dialog->Name = cSystemDialogClass;
+        dialog->Key = Upper(cSystemDialogClass);
+        dialog->Info.style = CS_DBLCLKS | CS_SAVEBITS;
+        dialog->Info.lpfnWndProc = SystemDialogProc;
+        dialog->Info.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+        dialog->Atom = w->NextAtom++;
+        w->Classes.push_back(dialog);
         return w;
     }();
     return *world;

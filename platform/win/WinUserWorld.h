@@ -222,6 +222,13 @@ void WindowGone(Window* w);  // focus, capture, caret, trackers, timers
 void ActivateAfterHide(Window* w);
 void Activate(Window* top, WPARAM how);
 
+// Input method (WinImm.cpp): the default handling of WM_IME_COMPOSITION and
+// WM_IME_CHAR, and the reset of every context.
+bool DefaultImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ResetInputMethod();
+// The window procedure of the system dialog class (WinFolderBrowser.cpp).
+LRESULT SystemDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Clock.
 void AdvanceTo(DWORD target, bool dispatch);
 int Pump(int maxMessages);

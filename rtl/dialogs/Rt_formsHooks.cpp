@@ -66,6 +66,13 @@ void InsertedControl(TWinControl* parent, TControl* inserted) {
 void BeforeCommonDialog(TComponent* dialog) {
     // The dialog opens on the monitor of the active window.
     if (Screen) gDialogMonitor = Screen->MonitorFromWindow(GetActiveWindow(), mdNearest);
+    // Common dialogs: centred on that monitor, size and order as they are.
+    if (auto* common = dynamic_cast<TCommonDialog*>(dialog); common && common->Handle() && gDialogMonitor) {
+        TRect m = gDialogMonitor->BoundsRect(), r{};
+        GetWindowRect(common->Handle(), &r);
+        SetWindowPos(common->Handle(), nullptr, (m.Left + m.Right - r.Width()) / 2, (m.Top + m.Bottom - r.Height()) / 2,
+                     0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (gPreviousDialogHook) gPreviousDialogHook(dialog);
 }
 

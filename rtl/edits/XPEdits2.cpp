@@ -7,6 +7,7 @@
 
 #include "Graphics.h"
 #include "WinGdi.h"
+#include "WinImm.h"
 #include "WinUser.h"
 
 namespace {
@@ -178,6 +179,12 @@ void TXPEditCore::UpdateCaret() {
     int x = TextWidth(firstVisible_, caret_ - firstVisible_) + frameWidth_ + marginWidth_;
     int y = frameWidth_ + marginWidth_;
     if (CoreFocused()) ::SetCaretPos(x, y);
+    // The input method composes at the caret.
+    if (HIMC imc = ImmGetContext(h)) {
+        COMPOSITIONFORM form{CFS_POINT, TPoint{x, y}, TRect{0, 0, 0, 0}};
+        ImmSetCompositionWindow(imc, &form);
+        ImmReleaseContext(h, imc);
+    }
 }
 
 void TXPEditCore::MoveCaret(int position) {
@@ -699,6 +706,34 @@ bool TXPEditCore::HandleEditMessage(TMessage& m, const std::function<void()>& in
             inherited();
             ScrollCaretIntoView();
             return true;
+        case WM_IME_COMPOSITION:
+            // The result is inserted whole; the characters the input method
+            // sends for it next are swallowed (HandleKeyPress).
+            if ((m.LParam & GCS_RESULTSTR) != 0)
+                if (HWND h = CoreHandle())
+                    if (HIMC imc = ImmGetContext(h)) {
+                        LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+                        if (bytes > 0) {
+                            WideString result(static_cast<size_t>(bytes) / 2, u'\0');
+                            ImmGetCompositionStringW(imc, GCS_RESULTSTR, result.data(), static_cast<DWORD>(bytes));
+                            imeResultLength_ = bytes;
+                            imeResultText_ = result;
+                        }
+                        ImmReleaseContext(h, imc);
+                    }
+            inherited();
+            return true;
+        case WM_IME_NOTIFY:
+            if (m.WParam == IMN_SETOPENSTATUS || m.WParam == IMN_SETCOMPOSITIONWINDOW)
+                if (HWND h = CoreHandle())
+                    if (HIMC imc = ImmGetContext(h)) {
+                        LOGFONTA font{};
+                        if (GetObject(CoreCanvas()->Font()->Handle(), sizeof font, &font) > 0)
+                            ImmSetCompositionFontA(imc, &font);
+                        ImmReleaseContext(h, imc);
+                    }
+            inherited();
+            return true;
         default: return false;
     }
 }
@@ -737,6 +772,25 @@ void TXPEditCore::HandleKeyDown(WORD& key, TShiftState shift) {
 void TXPEditCore::HandleKeyPress(char& key) {
     if (keyLock_ > 0) return;
     auto c = static_cast<unsigned char>(key);
+    if (imeResultLength_ > 0) {
+        if (imeLeadByte_) {
+            imeLeadByte_ = false;
+            imeResultLength_ -= 2;
+        } else if (IsDBCSLeadByte(c)) {
+            imeLeadByte_ = true;
+        } else {
+            imeResultLength_ -= 2;
+        }
+        if (imeResultLength_ < 0) imeResultLength_ = 0;
+        if (imeResultLength_ != 0) return;
+    }
+    if (!imeResultText_.empty()) {
+        WideString result;
+        result.swap(imeResultText_);
+        InsertText(result);
+        return;
+    }
+    if (IsDBCSLeadByte(c)) return;
     if (c >= 32) {
         InsertText(AnsiToWide(std::string_view(&key, 1)));
         return;

@@ -226,6 +226,11 @@ private:
     bool hot_ = false;
     int changeLock_ = 0;
     int keyLock_ = 0;
+    // An input method's result: its bytes still to come as characters (two
+    // per character), the text itself, and a lead byte waiting for its trail.
+    int imeResultLength_ = 0;
+    WideString imeResultText_;
+    bool imeLeadByte_ = false;
 };
 
 // ANSI text through the OEM code page and back: characters the OEM set

@@ -8,6 +8,9 @@
 #include "GridTest.h"
 #include "StdCtrls.h"
 #include "TestDriver.h"
+#include "WinComApartment.h"
+#include "WinFolderBrowser.h"
+#include "WinMessageBox.h"
 #include "WinHeadless.h"
 #include "XPExtEdits.h"
 
@@ -41,6 +44,48 @@ protected:
         std::filesystem::create_directories(d);
         return d;
     }
+};
+
+// The folder browser as the window world shows it while it is open: what
+// it was asked, the state around it, and the answers to give.
+struct BrowserProbe {
+    std::vector<FolderBrowserRequest> Seen;
+    std::vector<FolderBrowserAnswer> Answers;
+    std::vector<bool> FormEnabled;
+    std::vector<UINT> ErrorMode;
+    std::vector<int> ComCount;
+    std::vector<size_t> Boxes;  // message boxes shown so far
+    HWND Form = nullptr;
+} gProbe;
+
+bool ProbeAnswer(const FolderBrowserRequest& request, FolderBrowserAnswer& answer) {
+    gProbe.Seen.push_back(request);
+    gProbe.FormEnabled.push_back(IsWindowEnabled(gProbe.Form));
+    gProbe.ErrorMode.push_back(GetErrorMode());
+    gProbe.ComCount.push_back(CoInitializeCount());
+    gProbe.Boxes.push_back(ShownMessageBoxes().size());
+    if (gProbe.Answers.empty()) return false;
+    answer = gProbe.Answers.front();
+    gProbe.Answers.erase(gProbe.Answers.begin());
+    return true;
+}
+
+class SelectDirectory : public ButtonEdit {
+protected:
+    void SetUp() override {
+        ButtonEdit::SetUp();
+        gProbe = BrowserProbe{};
+        Form()->SetBounds(30, 40, 400, 300);
+        headless::PumpMessages();
+        gProbe.Form = Form()->Handle();
+        previous_ = SetFolderBrowserHook(ProbeAnswer);
+        ClearShownMessageBoxes();
+    }
+    void TearDown() override {
+        SetFolderBrowserHook(previous_);
+        ButtonEdit::TearDown();
+    }
+    FolderBrowserHook previous_ = nullptr;
 };
 
 TEST_F(ButtonEdit, CtrlEnterClicksTheButtonAndNotTheDefaultButton) {
@@ -237,6 +282,110 @@ TEST_F(ButtonEdit, PathEditsTakeDroppedFilesWhenTheyAcceptThem) {
     EXPECT_TRUE(headless::DropFiles(d->Handle(), 5, 5, files, 1));
     headless::PumpMessages();
     EXPECT_EQ(got, (std::vector<AnsiString>{"/d/one.pcb"}));
+}
+
+TEST_F(SelectDirectory, TheOptionsBecomeTheBrowsersFlags) {
+    constexpr UINT base = BIF_RETURNONLYFSDIRS;
+    struct Case {
+        int Options;
+        UINT Flags;
+    } cases[] = {
+        {0, base | BIF_NONEWFOLDERBUTTON},
+        {sdNewFolder, base},
+        {sdEditBox, base | BIF_NONEWFOLDERBUTTON | BIF_EDITBOX},
+        {sdShares, base | BIF_NONEWFOLDERBUTTON | BIF_SHAREABLE},
+        {sdNewStyle, base | BIF_NONEWFOLDERBUTTON | BIF_NEWDIALOGSTYLE},
+        {sdFiles, base | BIF_NONEWFOLDERBUTTON | BIF_BROWSEINCLUDEFILES},
+        {sdValidate, base | BIF_NONEWFOLDERBUTTON | BIF_VALIDATE},
+        {63, base | BIF_EDITBOX | BIF_SHAREABLE | BIF_NEWDIALOGSTYLE | BIF_BROWSEINCLUDEFILES | BIF_VALIDATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Options);
+        gProbe.Seen.clear();
+        AnsiString folder;
+        EXPECT_FALSE(XPSelectDirectory("Folders", WideString(), folder, Form(), c.Options));
+        ASSERT_EQ(gProbe.Seen.size(), 1u);
+        EXPECT_EQ(gProbe.Seen[0].Flags, c.Flags);
+        EXPECT_EQ(gProbe.Seen[0].Title, "Folders");
+    }
+    // In a thread that runs a multi-threaded apartment the newer style is
+    // dropped; otherwise it runs in a single-threaded one, closed afterwards.
+    gProbe.Seen.clear();
+    ASSERT_EQ(CoInitializeCount(), 0);
+    AnsiString folder;
+    XPSelectDirectory("Folders", WideString(), folder, Form(), sdNewStyle);
+    EXPECT_EQ(gProbe.ComCount.back(), 1);
+    EXPECT_EQ(CoInitializeCount(), 0);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    XPSelectDirectory("Folders", WideString(), folder, Form(), sdNewStyle | sdEditBox);
+    CoUninitialize();
+    ASSERT_EQ(gProbe.Seen.size(), 2u);
+    EXPECT_EQ(gProbe.Seen[1].Flags, BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON | BIF_EDITBOX);
+    EXPECT_EQ(gProbe.ComCount.back(), 1);
+    EXPECT_EQ(CoInitializeCount(), 0);
+}
+
+TEST_F(SelectDirectory, TheBrowserIsOwnedCentredAndAloneWhileOpen) {
+    std::string a = Dir("A"), b = Dir("B");
+    auto* e = Make<TXPDirectoryEdit>();
+    gProbe.Answers.push_back({FolderBrowserAnswer::Kind::Choose, b});
+    AnsiString folder = a;
+    UINT modeBefore = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    EXPECT_TRUE(XPSelectDirectory("Pick", AnsiToWide(a), folder, e, sdNewStyle));
+    EXPECT_EQ(folder, b);
+    ASSERT_EQ(gProbe.Seen.size(), 1u);
+    const FolderBrowserRequest& r = gProbe.Seen[0];
+    // The owner control's window owns it; the start folder is selected; the
+    // root is the parsed name.
+    EXPECT_EQ(r.Owner, e->Handle());
+    EXPECT_EQ(r.Selection, a);
+    EXPECT_EQ(r.Root, a);
+    // Centred on the screen, not where the system put it (the owner's corner).
+    EXPECT_EQ(r.Bounds.Left, (1024 - r.Bounds.Width()) / 2);
+    EXPECT_EQ(r.Bounds.Top, (768 - r.Bounds.Height()) / 2);
+    EXPECT_NE(r.Bounds.Left, 30);
+    // The form waits disabled and critical errors ask nobody; both return.
+    EXPECT_FALSE(gProbe.FormEnabled[0]);
+    EXPECT_EQ(gProbe.ErrorMode[0], SEM_FAILCRITICALERRORS);
+    EXPECT_TRUE(IsWindowEnabled(Form()->Handle()));
+    EXPECT_EQ(SetErrorMode(modeBefore), SEM_NOOPENFILEERRORBOX);
+    EXPECT_EQ(LiveItemLists(), 0);
+    // Without an owner window (or a control that has none) the application's
+    // window owns it; a missing start folder is not selected, and cancel
+    // leaves it cleared.
+    auto* windowless = new TXPDirectoryEdit(Form());
+    HWND application = CreateWindowEx(0, cSystemDialogClass, "Application", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      nullptr, nullptr);
+    HWND applicationBefore = Application->Handle();
+    Application->SetHandle(application);
+    folder = a + "/missing";
+    EXPECT_FALSE(XPSelectDirectory("Pick", WideString(), folder, windowless, 0));
+    Application->SetHandle(applicationBefore);
+    DestroyWindow(application);
+    EXPECT_EQ(folder, "");
+    ASSERT_EQ(gProbe.Seen.size(), 2u);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(gProbe.Seen[1].Owner, application);
+    EXPECT_EQ(gProbe.Seen[1].Selection, "");
+    EXPECT_EQ(gProbe.Seen[1].Root, "");
+    delete windowless;
+}
+
+TEST_F(SelectDirectory, ATypedNameThatIsNoFolderIsSaidAndTheBrowserStaysOpen) {
+    std::string a = Dir("A"), b = Dir("B");
+    gProbe.Answers.push_back({FolderBrowserAnswer::Kind::Type, "no such folder"});
+    gProbe.Answers.push_back({FolderBrowserAnswer::Kind::Type, b});
+    AnsiString folder = a;
+    EXPECT_TRUE(XPSelectDirectory("Pick", WideString(), folder, Form(), sdEditBox | sdValidate));
+    EXPECT_EQ(folder, b);
+    ASSERT_EQ(gProbe.Seen.size(), 2u);
+    EXPECT_EQ(gProbe.Seen[1].Round, 1);
+    std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, "\"no such folder\" is an invalid path");
+    EXPECT_EQ(boxes[0].request.type, mtError);
+    EXPECT_EQ(boxes[0].request.buttons, mbOKOnly);
+    EXPECT_EQ(gProbe.Boxes[1], 1u);  // said before the browser was asked again
 }
 
 }  // namespace

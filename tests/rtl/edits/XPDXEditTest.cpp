@@ -13,6 +13,7 @@
 #include "TestDriver.h"
 #include "WinGdi.h"
 #include "WinHeadless.h"
+#include "WinImm.h"
 #include "XPDXCombo.h"
 #include "xpdxEdit.h"
 
@@ -138,6 +139,22 @@ TEST_F(XPDXEdit, TypedTextMovesTheCaret) {
     // Backspace and Delete.
     Keys({{VK_BACK, 0}, {VK_DELETE, 0}});
     EXPECT_EQ(Text(e), "Helloorld");
+}
+
+// A cell edits as an edit box does, also with an input method: the result
+// goes in whole and the characters sent for it are swallowed.
+TEST_F(XPDXEdit, AnInputMethodResultGoesIntoTheCellWhole) {
+    headless::SetInputMethodInstalled(true);
+    TCustomXPDXEdit* e = Open();
+    headless::TypeText("R");
+    headless::PumpMessages();
+    ASSERT_TRUE(headless::ImeCompose(u"\u03A9\u03BB"));
+    headless::PumpMessages();
+    headless::TypeText("1");
+    headless::PumpMessages();
+    EXPECT_EQ(e->GetEditingText(), u"R\u03A9\u03BB1");
+    EXPECT_EQ(headless::InputMethodState(e->Handle()).Window.ptCurrentPos.X, headless::Caret().Position.X);
+    headless::SetInputMethodInstalled(false);
 }
 
 TEST_F(XPDXEdit, TheMouseSelectsAndADoubleClickTakesAWord) {

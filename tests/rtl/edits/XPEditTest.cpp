@@ -3,10 +3,12 @@
 // the modified protocol.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "GridTest.h"
 #include "WinHeadless.h"
+#include "WinImm.h"
 #include "XPEdits2.h"
 
 namespace {
@@ -16,6 +18,7 @@ protected:
     void TearDown() override {
         GridTest::TearDown();
         SetLook(0);
+        headless::SetInputMethodInstalled(false);
     }
     // 0 classic, 1 the skins, 2 the system's visual styles.
     static void SetLook(int look) {
@@ -210,6 +213,83 @@ TEST_F(XPEditTest, TheModifiedProtocolComparesWithTheSavedText) {
     EXPECT_EQ(e->Perform(XPM_MODIFIED, XPM_ASKMODIFIED, 0), 1);
     EXPECT_EQ(SendMessage(e->Handle(), WM_GETDLGCODE, 0, 0) & (DLGC_WANTARROWS | DLGC_WANTCHARS),
               DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+// The input method: its result goes in whole, in UTF-16, and the characters
+// it sends for it afterwards are swallowed, one per character of the result.
+TEST_F(XPEditTest, AnInputMethodResultGoesInWholeAndItsCharactersAreSwallowed) {
+    headless::SetInputMethodInstalled(true);
+    TXPEdit* e = MakeEdit();
+    int changes = 0;
+    e->OnChange = [&](void*) { ++changes; };
+    e->SetFocus();
+    headless::TypeText("ab");
+    headless::PumpMessages();
+    // Omega and lambda are not in the ANSI code page: taken as characters
+    // they would arrive as "?".
+    ASSERT_TRUE(headless::ImeCompose(u"\u03A9\u03BB"));
+    headless::PumpMessages();
+    EXPECT_EQ(e->WideText(), u"ab\u03A9\u03BB");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(e->CaretPos(), 4);
+    // Once swallowed, typing goes in again.
+    headless::TypeText("c");
+    headless::PumpMessages();
+    EXPECT_EQ(e->WideText(), u"ab\u03A9\u03BBc");
+    // A composition message without a result swallows nothing.
+    PostMessage(e->Handle(), WM_IME_COMPOSITION, 0, GCS_COMPSTR);
+    headless::PumpMessages();
+    headless::TypeText("d");
+    headless::PumpMessages();
+    EXPECT_EQ(e->WideText(), u"ab\u03A9\u03BBcd");
+    // A read-only edit inserts nothing and still swallows the characters.
+    e->SetReadOnly(true);
+    ASSERT_TRUE(headless::ImeCompose(u"\u03A9"));
+    headless::PumpMessages();
+    e->SetReadOnly(false);
+    headless::TypeText("e");
+    headless::PumpMessages();
+    EXPECT_EQ(e->WideText(), u"ab\u03A9\u03BBcde");
+}
+
+TEST_F(XPEditTest, TheCompositionWindowFollowsTheCaretAndTakesTheEditsFont) {
+    headless::SetInputMethodInstalled(true);
+    TXPEdit* e = MakeEdit("R1");
+    e->SetFocus();
+    headless::PressKey(VK_END);
+    headless::TypeText("0");
+    headless::PumpMessages();
+    HWND h = e->Handle();
+    headless::ImeState s = headless::InputMethodState(h);
+    EXPECT_EQ(s.Window.dwStyle, CFS_POINT);
+    EXPECT_EQ(s.Window.ptCurrentPos.X, headless::Caret().Position.X);
+    EXPECT_EQ(s.Window.ptCurrentPos.Y, headless::Caret().Position.Y);
+    int atEnd = s.Window.ptCurrentPos.X;
+    headless::PressKey(VK_HOME);
+    headless::PumpMessages();
+    EXPECT_EQ(headless::InputMethodState(h).Window.ptCurrentPos.X, e->FrameWidth() + e->MarginWidth());
+    EXPECT_LT(headless::InputMethodState(h).Window.ptCurrentPos.X, atEnd);
+    // The notices that open the method or move its window give it the
+    // edit's font; others do not.
+    e->Font()->SetName("Courier New");
+    e->Font()->SetHeight(-15);
+    headless::PumpMessages();
+    struct Case {
+        WPARAM Code;
+        bool TakesFont;
+    } cases[] = {{IMN_SETCONVERSIONMODE, false}, {IMN_SETOPENSTATUS, true}, {IMN_SETCOMPOSITIONWINDOW, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        LOGFONTA other{};
+        std::strcpy(other.lfFaceName, "Other");
+        ImmSetCompositionFontA(ImmGetContext(h), &other);
+        PostMessage(h, WM_IME_NOTIFY, c.Code, 0);
+        headless::PumpMessages();
+        s = headless::InputMethodState(h);
+        EXPECT_STREQ(s.Font.lfFaceName, c.TakesFont ? "Courier New" : "Other");
+        if (c.TakesFont) EXPECT_EQ(s.Font.lfHeight, -15);
+    }
+    EXPECT_EQ(e->Text(), "R10");
 }
 
 }  // namespace

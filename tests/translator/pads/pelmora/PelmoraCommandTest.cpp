@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "PadsModel.h"
@@ -441,6 +442,38 @@ TEST_F(PelmoraCommand, FilesNoImporterNamesAreStillRefused) {
         EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
     }
     EXPECT_TRUE(FilesUnder(root_ + "out").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The document the first sheet fills holds its name while the others are
+// written: a second sheet of the same name gets a free one and never
+// replaces the first.
+TEST_F(PelmoraLogicCommand, TwoSheetsOfOneNameKeepTheirOwnDocumentsInSheetOrder) {
+    std::filesystem::create_directories(root_ + "in");
+    const std::string file = root_ + "in/dup.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nSHEET SIZE A\r\n\r\n"
+           "*SHT* 1 SAME -1 NONE\r\n*TEXT*\r\n100 2000 0 0 100 10 0 Regular Arial\r\nONE\r\n\r\n"
+           "*SHT* 2 SAME -1 NONE\r\n*TEXT*\r\n100 2000 0 0 100 10 0 Regular Arial\r\nTWO\r\n\r\n*END*\r\n";
+    const std::string folder = Import(file, "dup");
+    const struct {
+        const char* document;
+        const char* text;
+    } sheets[] = {{"SAME.SchDoc", "Text=\"ONE\""}, {"SAME_1.SchDoc", "Text=\"TWO\""}};
+    for (const auto& sheet : sheets) {
+        Dump(folder + sheet.document);
+        EXPECT_EQ(CountOf("Label"), 1u) << sheet.document << "\n" << dump_;
+        EXPECT_NE(dump_.find(sheet.text), std::string::npos) << sheet.document << "\n" << dump_;
+    }
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "dup.PrjPcb"});
+    ASSERT_NE(project.out.find("SAME_1.SchDoc (SCH)"), std::string::npos) << project.out;
+    EXPECT_LT(project.out.find("SAME.SchDoc"), project.out.find("SAME_1.SchDoc")) << project.out;
+    const std::string log = quorintest::ReadWholeFile(folder + "dup.LOG");
+    EXPECT_NE(log.find("Warning : A document of the name exists; the import writes SAME_1.SchDoc."), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -291,6 +291,12 @@ TEST(PelmoraController, TestModeImportsBesideTheFileAndOverwritesNoProject) {
         EXPECT_EQ(quorintest::ReadWholeFile(root + "scratch/board.PrjPcb"), "kept");
         EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PrjPcb"));
         EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PcbDoc"));
+        // A Logic design is not the file road's: nothing is made of it.
+        const std::string logic = root + "scratch/design.txt";
+        std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", logic);
+        ASSERT_EQ(c->ImportFile(AnsiToWide(logic)), S_OK);
+        for (const char* made : {"design.LOG", "design.PrjPcb", "MAIN.SchDoc"})
+            EXPECT_FALSE(std::filesystem::exists(root + "scratch/" + made)) << made;
     }
     FinalizePelmoraObjectManager();
     {

@@ -126,6 +126,21 @@ struct IClientModelLocator : IUnknown {
     virtual HRESULT LocateSimulationModel(const WideString& fileName, WideString& path) = 0;
 };
 
+// The client's context of a foreign file the host opens through an editor's
+// road into a new document of a project it imports into (the command line's
+// import): the log section the editor road writes its messages into, the
+// project its documents join, and the user's file, of which the file of the
+// opened document is a copy in the project's folder (so that messages can
+// name the file the user gave). Nil and empty outside such an import.
+struct ILogSection;
+struct IProject;
+struct IClientEditorImport : IUnknown {
+    static constexpr GUID IID{0x3F8D2B64, 0x71C5, 0x4A09, {0xB2, 0x6E, 0x58, 0x1D, 0xC4, 0x97, 0x0A, 0x3E}};
+    virtual HRESULT GetImportLogSection(ILogSection*& section) = 0;
+    virtual HRESULT GetImportProject(IProject*& project) = 0;
+    virtual HRESULT GetImportSourceFile(WideString& fileName) = 0;
+};
+
 struct IExternalFormHolder : IUnknown {
     static constexpr GUID IID{0x4BAA917E, 0x1FFF, 0x4381, {0x9A, 0x43, 0x24, 0x95, 0x2D, 0x17, 0x96, 0xB1}};
     virtual HRESULT GetWindowHandle(HWND& handle) = 0;  // 3

@@ -9,6 +9,8 @@
 #include "HostDocument.h"
 #include "HostErrors.h"
 #include "HostText.h"
+#include "RT_Importer.h"
+#include "RT_Workspace.h"
 #include "WinUser.h"
 
 namespace host {
@@ -322,6 +324,27 @@ HRESULT HostClient::LocateSimulationModel(const WideString& fileName, WideString
         const std::string name = WideToUtf8(fileName);
         path = !name.empty() && std::filesystem::is_regular_file(name, error) ? fileName : WideString();
     });
+}
+
+HRESULT HostClient::GetImportLogSection(ILogSection*& section) {
+    section = nullptr;
+    return HostCall("IClientEditorImport.GetImportLogSection", [&] { ComOut(&section, editorImportLog_.get()); });
+}
+
+HRESULT HostClient::GetImportProject(IProject*& project) {
+    project = nullptr;
+    return HostCall("IClientEditorImport.GetImportProject", [&] { ComOut(&project, editorImportProject_.get()); });
+}
+
+HRESULT HostClient::GetImportSourceFile(WideString& fileName) {
+    fileName.clear();
+    return HostCall("IClientEditorImport.GetImportSourceFile", [&] { fileName = editorImportSource_; });
+}
+
+void HostClient::SetEditorImport(ILogSection* section, IProject* project, const WideString& sourceFile) {
+    editorImportLog_ = ComPtr<ILogSection>(section);
+    editorImportProject_ = ComPtr<IProject>(project);
+    editorImportSource_ = sourceFile;
 }
 
 HRESULT HostClient::PostMessage(const char* processName, char* parameters, int32_t bufferSize, IUnknown* context) {

@@ -32,11 +32,12 @@ private:
 };
 
 class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
-                   public IClientModelLocator, public ComRefCount {
+                   public IClientModelLocator, public IClientEditorImport, public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);
     ~HostClient() override;
-    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient, IClientModelLocator)
+    QUORIN_IUNKNOWN_IMPL(IClient, IProcessLauncher, IClientImportBracket, ILegacyClient, IClientModelLocator,
+                         IClientEditorImport)
 
     // IClient
     HRESULT StartServer(const WideString& serverName, bool& started) override;
@@ -70,6 +71,13 @@ public:
     // IClientModelLocator: a file that exists answers its own name; any
     // other name answers empty (the host has no model folders of its own).
     HRESULT LocateSimulationModel(const WideString& fileName, WideString& path) override;
+    // IClientEditorImport: what SetEditorImport was given, nil otherwise.
+    HRESULT GetImportLogSection(ILogSection*& section) override;
+    HRESULT GetImportProject(IProject*& project) override;
+    HRESULT GetImportSourceFile(WideString& fileName) override;
+    // The command line's import sets these around an editor-road call and
+    // clears them (nil, empty) afterwards.
+    void SetEditorImport(ILogSection* section, IProject* project, const WideString& sourceFile = WideString());
     // ILegacyClient: the older client face (HostLegacyClient.cpp), for the
     // loaders of the older host generation.
     void Legacy_ReleaseView(IUnknown* view) override;
@@ -160,6 +168,9 @@ private:
     HWND applicationWindow_ = nullptr;
     HWND mainWindow_ = nullptr;
     std::vector<std::string> messages_;
+    ComPtr<ILogSection> editorImportLog_;
+    ComPtr<IProject> editorImportProject_;
+    WideString editorImportSource_;
 };
 
 // The running host's client, or nullptr.

@@ -61,8 +61,11 @@ const Command kCommands[] = {
      "      log report beside it, and\n"
      "      prints the importer, the documents written, the log file and the counts of\n"
      "      errors, warnings and events. Dialogs answer their defaults. --progress prints\n"
-     "      the status texts and progress. Exits 1 when a file was not recognised or its\n"
-     "      import failed.",
+     "      the status texts and progress. A file an importer names as one of its kinds\n"
+     "      but does not take itself is opened as File > Open does: through the schematic\n"
+     "      (else PCB) editor entry points of that importer's own plug-in, into a new\n"
+     "      document of the project saved with the log. Exits 1 when a file was not\n"
+     "      recognised or its import failed.",
      1, SIZE_MAX, ImportCommand},
     {"export", "DOC --to FILE",
      "Opens DOC (a schematic library, or a project) and saves it as FILE through the System\n"

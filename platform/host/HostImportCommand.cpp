@@ -1,18 +1,28 @@
 #include "HostImportCommand.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <ostream>
 
+#include "DynLib.h"
+#include "HostClient.h"
 #include "HostErrors.h"
 #include "ImporterController.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
 #include "ProjectManager.h"
 #include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_DocumentUtils.h"
+#include "RT_PcbBinding.h"
 #include "RT_Workspace.h"
 #include "WinFiles.h"
 
@@ -180,6 +190,177 @@ const Importer* Recogniser(const std::vector<Importer>& importers, const WideStr
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// The foreign-file road: a file that an importer recognises as one of its
+// document kinds but does not take on its file road is opened as the host's
+// File > Open does, through the editor exports of that importer's own
+// library, into a new document of the import's project.
+
+using TRecognisedFile = bool (*)(const PcbShortString* fileName);
+using TImportFileIntoSch = bool (*)(const PcbShortString* fileName, const PcbShortString* unused, void* document);
+using TImportFileIntoPcb = bool (*)(const PcbShortString* fileName, const PcbShortString* unused, PcbHandle board);
+
+// The import manager loads the "*.IWZ" libraries of the System folder; the
+// one whose GetImporterController hands out this very controller is its
+// library. Nothing is loaded here; nullptr when no loaded library gives it.
+HMODULE LibraryOfController(const std::string& systemFolder, IImporterController* controller) {
+    DIR* dir = ::opendir(systemFolder.c_str());
+    if (!dir) return nullptr;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".IWZ") == 0) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        HMODULE module = GetModuleHandle((systemFolder + name).c_str());
+        if (!module) continue;
+        auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(module, "GetImporterController"));
+        if (!entry) continue;
+        IImporterController* handed = nullptr;
+        entry(&handed);
+        ComPtr<IImporterController> held = ComPtr<IImporterController>::attach(handed);
+        if (held.get() == controller) return module;
+    }
+    return nullptr;
+}
+
+enum class EditorKind { Schematic, Pcb };
+
+struct ForeignTaker {
+    const Importer* importer = nullptr;
+    EditorKind kind = EditorKind::Schematic;
+    TImportFileIntoSch intoSch = nullptr;
+    TImportFileIntoPcb intoPcb = nullptr;
+};
+
+// The first importer that names a document kind for the file while its file
+// road refuses it, and whose library's editor exports take the file: the
+// schematic export when its schematic test accepts the file, else the PCB
+// export. knower: the first importer that names a kind for the file and
+// refuses it, whether or not its library has an editor road for it.
+bool TakeForeignFile(const std::vector<Importer>& importers, const std::string& systemFolder, const AnsiString& path,
+                     ForeignTaker& taker, const Importer*& knower) {
+    knower = nullptr;
+    if (!FileExists(path) || DirectoryExists(path)) return false;
+    const WideString wide = AnsiToWide(path);
+    for (const Importer& importer : importers) {
+        WideString kind;
+        bool can = false;
+        if (FAILED(importer.controller->GetDocKindOfFile(wide, kind)) || kind.empty()) continue;
+        if (FAILED(importer.controller->CanImportFile(wide, can)) || can) continue;
+        if (!knower) knower = &importer;
+        HMODULE library = LibraryOfController(systemFolder, importer.controller.get());
+        if (!library) continue;
+        auto recognisedSch = reinterpret_cast<TRecognisedFile>(GetProcAddress(library, "RecognisedSchFile"));
+        auto intoSch = reinterpret_cast<TImportFileIntoSch>(GetProcAddress(library, "ImportFileIntoSch"));
+        auto recognisedPcb = reinterpret_cast<TRecognisedFile>(GetProcAddress(library, "RecognisedPCBFile"));
+        auto intoPcb = reinterpret_cast<TImportFileIntoPcb>(GetProcAddress(library, "ImportFileIntoPcb"));
+        // The exports take names of at most 255 characters.
+        if (path.size() > 255) continue;
+        const PcbShortString name = PcbShortString::From(path);
+        if (recognisedSch && intoSch && recognisedSch(&name)) {
+            taker = ForeignTaker{&importer, EditorKind::Schematic, intoSch, nullptr};
+            return true;
+        }
+        if (recognisedPcb && intoPcb && recognisedPcb(&name)) {
+            taker = ForeignTaker{&importer, EditorKind::Pcb, nullptr, intoPcb};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProjectHolds(IProject* project, const WideString& path) {
+    if (!project) return false;
+    int32_t count = 0;
+    OleCheck(project->GetDocumentCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> d = ComFetch<IDocument>([&](IDocument*& r) { return project->GetDocument(i, r); });
+        WideString held;
+        if (d && SUCCEEDED(d->GetFullPath(held)) && SameText(WideToAnsiString(held), WideToAnsiString(path)))
+            return true;
+    }
+    return false;
+}
+
+// The editor road into the project folder. The editor reads the file of the
+// document it fills and writes what else it makes beside that document, so
+// the file is copied into the (new) project folder first and the copy is
+// removed again at the end; the new document is saved under the name the
+// editor gave it, else the file's name with the kind's default extension.
+// Throws with the reason when nothing could be imported.
+void ImportThroughEditor(const ForeignTaker& taker, const AnsiString& path, ILogSection* section,
+                         const AnsiString& folder, IProject* project) {
+    HostClient* host = CurrentClient();
+    if (!host) throw Exception("no host is running");
+    const bool schematic = taker.kind == EditorKind::Schematic;
+    const AnsiString copy = IncludeTrailingPathDelimiter(folder) + ExtractFileName(path);
+    if (copy.size() > 255) throw Exception("the path " + copy + " is too long for the editor road (255 characters)");
+    std::error_code error;
+    if (std::filesystem::exists(copy.c_str(), error) ||
+        !std::filesystem::copy_file(path.c_str(), copy.c_str(), std::filesystem::copy_options::none, error))
+        throw Exception("the file could not be copied into " + folder);
+    struct RemoveCopy {
+        const AnsiString& copy;
+        ~RemoveCopy() {
+            std::error_code ignored;
+            std::filesystem::remove(copy.c_str(), ignored);
+        }
+    } removeCopy{copy};
+
+    const WideString kind = schematic ? u"SCH" : u"PCB";
+    IServerDocument* raw = nullptr;
+    OleCheck(host->CreateNewDocument(kind, AnsiToWide(copy), WideString(), 0, raw));
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    if (!document) throw Exception("the host made no document for the file");
+    struct CloseDocument {
+        HostClient* host;
+        IServerDocument* document;
+        ~CloseDocument() { host->CloseDocument(document); }
+    } closeDocument{host, document.get()};
+
+    bool imported = false;
+    {
+        host->SetEditorImport(section, project, AnsiToWide(path));
+        struct ClearContext {
+            HostClient* host;
+            ~ClearContext() { host->SetEditorImport(nullptr, nullptr); }
+        } clearContext{host};
+        const PcbShortString name = PcbShortString::From(copy), unused = PcbShortString::From("");
+        ClearThreadError();
+        if (schematic) {
+            imported = taker.intoSch(&name, &unused, document.get());
+        } else {
+            PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&name);
+            if (!board) throw Exception("the host made no board for the file");
+            imported = taker.intoPcb(&name, &unused, board);
+        }
+    }
+    if (!imported)
+        throw Exception(taker.importer->name + " did not import the file through its " +
+                        (schematic ? "schematic" : "PCB") + " editor's road");
+
+    WideString saved;
+    OleCheck(document->GetFileName(saved));
+    if (SameText(WideToAnsiString(saved), copy)) {
+        WideString extension;
+        OleCheck(host->GetDefaultExtension(kind, extension));
+        AnsiString target = ChangeFileExt(copy, "." + WideToAnsiString(extension));
+        for (int n = 1; FileExists(target); ++n)
+            target = ChangeFileExt(copy, "") + "_" + IntToStr(n) + "." + WideToAnsiString(extension);
+        saved = AnsiToWide(target);
+        OleCheck(document->SetFileName(saved));
+    }
+    // Nothing is saved outside the project folder.
+    const AnsiString savedPath = ExpandFileName(WideToAnsiString(saved));
+    if (savedPath.rfind(IncludeTrailingPathDelimiter(folder), 0) != 0)
+        throw Exception(taker.importer->name + " named the document " + savedPath + ", outside the project folder");
+    SaveDocumentAs(document.get(), true, schematic ? "SCH Binary Files" : "PCB Binary Files");
+    if (project && !ProjectHolds(project, saved)) OleCheck(project->AddSourceDocument(saved));
+}
+
 void PrintDocuments(IProject* project, std::ostream& out) {
     if (!project) return;
     WideString projectFile;
@@ -203,9 +384,49 @@ void PrintDocuments(IProject* project, std::ostream& out) {
     }
 }
 
+// The project import of one file and what it wrote: the project folder in
+// the output folder, the step, the log and the counts printed. Answers false
+// when the step failed (it is logged in the file's section).
+bool ImportIntoProject(const AnsiString& path, const std::string& argument, const ImportOptions& options,
+                       TProjectTarget target,
+                       const std::function<void(ILogSection*, const AnsiString&, IProject*)>& import,
+                       const std::function<bool(const AnsiString&)>& saveLog, ILogReport* log,
+                       TerminalStatus* status, std::ostream& out, std::ostream& err) {
+    bool failed = false;
+    TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
+                                ClearThreadError();
+                                std::string why;
+                                try {
+                                    import(section, folder, project);
+                                    return;
+                                } catch (const std::exception& e) {
+                                    why = e.what();
+                                }
+                                failed = true;
+                                err << "quorin import: " << argument << ": the import failed: " << why << '\n';
+                                if (section)
+                                    OleCheck(section->AddText(cLogError, Utf8ToWide("Import failed: " + why)));
+                            }};
+    if (saveLog) step.SaveLog = saveLog;
+    const AnsiString folder =
+        options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(Utf8ToAnsi(options.outFolder));
+    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+        throw Exception("cannot make the output folder " + folder);
+    ComPtr<IProject> project;
+    AnsiString logFile;
+    const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
+    PrintDocuments(project.get(), out);
+    out << "  Log: " << Utf8(logFile) << (logWritten ? "" : " (not written)") << '\n';
+    int32_t errors = 0, warnings = 0, events = 0;
+    OleCheck(log->GetCounts(errors, warnings, events));
+    out << "  Errors: " << errors << ", warnings: " << warnings << ", events: " << events << '\n';
+    return !failed;
+}
+
 // Imports one file; answers whether it was imported.
-bool ImportOne(const std::vector<Importer>& importers, const std::string& argument, const ImportOptions& options,
-               ILogReport* log, TerminalStatus* status, std::ostream& out, std::ostream& err) {
+bool ImportOne(const std::vector<Importer>& importers, const std::string& systemFolder, const std::string& argument,
+               const ImportOptions& options, ILogReport* log, TerminalStatus* status, std::ostream& out,
+               std::ostream& err) {
     // A folder is a file to some importers (DxDesigner): the importers'
     // CanImportFile decides, not the kind of path.
     AnsiString path = ExpandFileName(Utf8ToAnsi(argument));
@@ -215,18 +436,39 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
         err << "quorin import: " << argument << ": no such file\n";
         return false;
     }
+    const AnsiString projectName = ChangeFileExt(ExtractFileName(path), ".PrjPcb");
     const Importer* taker = nullptr;
     ComPtr<IImporterFile> file;
     if (!TakeFile(importers, AnsiToWide(path), taker, file)) {
-        if (const Importer* knows = Recogniser(importers, AnsiToWide(path)))
+        const Importer* knower = nullptr;
+        ForeignTaker foreign;
+        if (const Importer* knows = Recogniser(importers, AnsiToWide(path))) {
             err << "quorin import: " << argument << ": " << knows->name
                 << " recognises this file but cannot import it from the command line yet\n";
-        else if (DirectoryExists(path))
+        } else if (TakeForeignFile(importers, systemFolder, path, foreign, knower)) {
+            out << "  Importer: " << foreign.importer->name << " (through its "
+                << (foreign.kind == EditorKind::Schematic ? "schematic" : "PCB") << " editor's road)\n";
+            try {
+                return ImportIntoProject(
+                    path, argument, options, TProjectTarget{projectName, projectName, false},
+                    [&](ILogSection* section, const AnsiString& folder, IProject* project) {
+                        ImportThroughEditor(foreign, path, section, folder, project);
+                    },
+                    nullptr, log, status, out, err);
+            } catch (const std::exception& e) {
+                err << "quorin import: " << argument << ": " << e.what() << '\n';
+                return false;
+            }
+        } else if (knower) {
+            err << "quorin import: " << argument << ": " << knower->name
+                << " recognises this file but cannot import it from the command line yet\n";
+        } else if (DirectoryExists(path)) {
             err << "quorin import: " << argument << ": is a folder that no importer recognises\n";
-        else if (const std::string why = UnreadableReason(path); !why.empty())
+        } else if (const std::string why = UnreadableReason(path); !why.empty()) {
             err << "quorin import: " << argument << ": cannot be read (" << why << ")\n";
-        else
+        } else {
             err << "quorin import: " << argument << ": no importer recognises this file\n";
+        }
         return false;
     }
     out << "  Importer: " << taker->name << '\n';
@@ -243,29 +485,18 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
         } else {
             // A failing import is logged in the file's section; the project
             // and the log keep what it made.
-            bool failed = false;
-            TProjectFileImport step{
-                path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
-                    ClearThreadError();
-                    const HRESULT result = file->Import(status, section, AnsiToWide(folder), project);
-                    if (SUCCEEDED(result)) return;
-                    failed = true;
-                    const std::string why = FailureText(result);
-                    err << "quorin import: " << argument << ": the import failed: " << why << '\n';
-                    if (section) OleCheck(section->AddText(cLogError, Utf8ToWide("Import failed: " + why)));
-                }};
+            auto import = [&](ILogSection* section, const AnsiString& folder, IProject* project) {
+                const HRESULT result = file->Import(status, section, AnsiToWide(folder), project);
+                if (FAILED(result)) throw Exception(FailureText(result));
+            };
             // A format with a report of its own writes the ".LOG" in its format.
+            std::function<bool(const AnsiString&)> saveLog;
             if (ComPtr<IImporterFileLog> ownLog = file.as<IImporterFileLog>()) {
-                step.SaveLog = [ownLog](const AnsiString& logFile) {
+                saveLog = [ownLog](const AnsiString& logFile) {
                     bool saved = false;
                     return SUCCEEDED(ownLog->SaveLogToFile(AnsiToWide(logFile), saved)) && saved;
                 };
             }
-            const AnsiString folder = options.outFolder.empty() ? ExtractFilePath(path)
-                                                                : ExpandFileName(Utf8ToAnsi(options.outFolder));
-            if (!DirectoryExists(folder) && !ForceDirectories(folder))
-                throw Exception("cannot make the output folder " + folder);
-            const AnsiString projectName = ChangeFileExt(ExtractFileName(path), ".PrjPcb");
             TProjectTarget target{projectName, projectName, false};
             // A file that knows its own project (a library's package) goes there.
             if (ComPtr<IImporterFileProject> own = file.as<IImporterFileProject>()) {
@@ -275,15 +506,7 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& argume
                 if (!folderName.empty() && !ownProject.empty())
                     target = TProjectTarget{WideToAnsiString(folderName), WideToAnsiString(ownProject), freeDocuments};
             }
-            ComPtr<IProject> project;
-            AnsiString logFile;
-            const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
-            PrintDocuments(project.get(), out);
-            out << "  Log: " << Utf8(logFile) << (logWritten ? "" : " (not written)") << '\n';
-            int32_t errors = 0, warnings = 0, events = 0;
-            OleCheck(log->GetCounts(errors, warnings, events));
-            out << "  Errors: " << errors << ", warnings: " << warnings << ", events: " << events << '\n';
-            imported = !failed;
+            imported = ImportIntoProject(path, argument, options, target, import, saveLog, log, status, out, err);
         }
     } catch (const std::exception& e) {
         err << "quorin import: " << argument << ": " << e.what() << '\n';
@@ -333,7 +556,8 @@ int RunImportCommand(const std::vector<std::string>& args, const HostConfig& con
                 TLogReport report(ChangeFileExt(ExtractFileName(Utf8ToAnsi(file)), ".PrjPcb"));
                 ComPtr<ILogReport> log;
                 Manager().GetInterface(&report, log);
-                if (!ImportOne(importers, file, options, log.get(), status.get(), out, err)) exitCode = kExitFailed;
+                if (!ImportOne(importers, h->SystemFolder(), file, options, log.get(), status.get(), out, err))
+                    exitCode = kExitFailed;
             }
         }
     }

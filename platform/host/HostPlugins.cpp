@@ -165,6 +165,7 @@ bool HostClient::RegisterServerModule(IServerModule* module, std::string* why) {
 
 void HostClient::Shutdown() {
     currentView_ = nullptr;
+    SetEditorImport(nullptr, nullptr);
     shown_.clear();
     // Servers go in the reverse order of their arrival, then the libraries
     // that held them, so no object outlives its code.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "QuorinProgram.h"
@@ -171,6 +172,119 @@ TEST_F(ImportCommand, ArgumentsItDoesNotUnderstandAndAHostWithoutTheManager) {
     const Outcome without = Quorin({"import", work_ + "Board.toy"});
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_TRUE(Contains(without.err, "the import manager Atrium is not loaded")) << without.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A file an importer names as one of its kinds but does not take on its file
+// road opens through the editor entry points of that importer's own plug-in.
+class ForeignImportCommand : public ImportCommand {
+protected:
+    void SetUp() override {
+        ImportCommand::SetUp();
+        AddLibrary(std::string(QUORIN_SYSTEM_DIR) + "/Sch.dll", "Sch.dll");
+        AddLibrary(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", "QelPcb.dll");
+        AddEditorImporter("Alpha.IWZ", {"Name=Alpha", "Kind=ALPHA|Alpha sheets|.alp", "Refuse=1", "Editor=SCH"});
+        AddEditorImporter("Beta.IWZ", {"Name=Beta", "Kind=BETA|Beta boards|.bet", "Refuse=1", "Editor=PCB"});
+        // Its editor road would take any file of its kind: it is never asked
+        // about the others' files.
+        AddEditorImporter("Gamma.IWZ", {"Name=Gamma", "Kind=GAMMA|Gamma files|.gam", "Editor=SCH"});
+    }
+    void AddEditorImporter(const std::string& fileName, const std::vector<std::string>& config) {
+        AddLibrary(EDITOR_IMPORTER_LIBRARY, fileName);
+        std::string text;
+        for (const std::string& line : config) text += line + "\n";
+        WriteFile(system_ + fileName + ".cfg", text);
+    }
+    // The files below the work folder, outside the output folder.
+    std::vector<std::string> FilesInWork() const {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(work_))
+            if (e.is_regular_file() && e.path().string().rfind(out_, 0) != 0) files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_F(ForeignImportCommand, AFileItsImporterRefusesOpensThroughItsOwnPluginsEditorRoad) {
+    struct Case {
+        std::string file, content, importer, road, document;
+    } const cases[] = {
+        {"Design.alp", "first\nWARN odd pin\n", "Alpha", "schematic", "Design.SchDoc"},
+        {"Board.bet", "WARN odd pin\n", "Beta", "PCB", "Board.PcbDoc"},
+        // The editor names the document it filled.
+        {"Named.alp", "NAME Sheet1.SchDoc\nWARN odd pin\n", "Alpha", "schematic", "Sheet1.SchDoc"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(work_ + c.file, c.content);
+        const std::vector<std::string> inputs = FilesInWork();
+        const Outcome run = Quorin({"import", work_ + c.file, "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << c.file << run.out << run.err;
+        const std::string stem = c.file.substr(0, c.file.find('.'));
+        const std::string folder = out_ + "Imported " + stem + ".PrjPcb/";
+        EXPECT_EQ(run.out, "File " + work_ + c.file + "\n"
+                           "  Importer: " + c.importer + " (through its " + c.road + " editor's road)\n"
+                           "  Project: " + folder + stem + ".PrjPcb\n"
+                           "  Document: " + folder + c.document + "\n"
+                           "  Document: " + folder + stem + ".LOG\n"
+                           "  Log: " + folder + stem + ".LOG\n"
+                           "  Errors: 0, warnings: 1, events: 0\n");
+        EXPECT_EQ(run.err, "");
+        // The editor wrote its message into the file's section.
+        const std::string log = ReadFile(folder + stem + ".LOG");
+        EXPECT_TRUE(Contains(log, "Section : Document - " + work_ + c.file + "\r\n    Warning : odd pin\r\n")) << log;
+        const Outcome dump = Quorin({"dump", folder + c.document});
+        EXPECT_EQ(dump.exitCode, 0) << c.document << dump.err;
+        // The copy the editor read is gone; nothing is written beside the file.
+        EXPECT_FALSE(Exists(folder + c.file));
+        EXPECT_EQ(FilesInWork(), inputs) << c.file;
+        std::filesystem::remove(work_ + c.file);
+    }
+    // Only the plug-in of the importer that named the kind was asked, the
+    // schematic test first; Gamma's editor road never was.
+    EXPECT_EQ(ReadFile(system_ + "Alpha.IWZ.calls"),
+              "RecognisedSchFile " + work_ + "Design.alp\nImportFileIntoSch " + out_ +
+                  "Imported Design.PrjPcb/Design.alp\nRecognisedSchFile " + work_ +
+                  "Named.alp\nImportFileIntoSch " + out_ + "Imported Named.PrjPcb/Named.alp\n");
+    EXPECT_EQ(ReadFile(system_ + "Beta.IWZ.calls"),
+              "RecognisedSchFile " + work_ + "Board.bet\nRecognisedPCBFile " + work_ +
+                  "Board.bet\nImportFileIntoPcb " + out_ + "Imported Board.PrjPcb/Board.bet\n");
+    EXPECT_FALSE(Exists(system_ + "Gamma.IWZ.calls"));
+}
+
+TEST_F(ForeignImportCommand, AnEditorRoadThatFailsLeavesTheProjectAndLogAndNoDocument) {
+    WriteFile(work_ + "Broken.alp", "WARN before\nFAIL\n");
+    const Outcome run = Quorin({"import", work_ + "Broken.alp", "--out", out_});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.err, "quorin import: " + work_ +
+                           "Broken.alp: the import failed: Alpha did not import the file through its schematic "
+                           "editor's road\n");
+    const std::string folder = out_ + "Imported Broken.PrjPcb/";
+    const std::string log = ReadFile(folder + "Broken.LOG");
+    EXPECT_TRUE(Contains(log, "    Warning : before\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "    Error   : Import failed: Alpha did not import the file")) << log;
+    EXPECT_FALSE(Exists(folder + "Broken.SchDoc"));
+    EXPECT_FALSE(Exists(folder + "Broken.alp"));
+    const Outcome project = Quorin({"dump", folder + "Broken.PrjPcb"});
+    EXPECT_EQ(project.out, "Project Broken.PrjPcb (PCBPROJECT)\nGenerated Broken.LOG (TEXT)\n") << project.err;
+}
+
+// An importer that names the file's kind and refuses it, without an editor
+// road that takes the file: it is named, nothing is imported.
+TEST_F(ForeignImportCommand, AKindItsImporterRefusesWithoutAnEditorRoadIsRefusedByName) {
+    AddConfigImporter("Delta.IWZ", {"Name=Delta", "Kind=DELTA|Delta designs|.dlt", "Refuse=1"});
+    AddEditorImporter("Epsilon.IWZ", {"Name=Epsilon", "Kind=EPSILON|Epsilon designs|.eps", "Refuse=1"});
+    for (const char* file : {"Plan.dlt", "Plan.eps"}) {
+        WriteFile(work_ + file, "first\n");
+        const Outcome run = Quorin({"import", work_ + file, "--out", out_});
+        EXPECT_EQ(run.exitCode, 1) << file;
+        const std::string importer = std::string(file).substr(5) == "dlt" ? "Delta" : "Epsilon";
+        EXPECT_EQ(run.err, "quorin import: " + work_ + file + ": " + importer +
+                               " recognises this file but cannot import it from the command line yet\n");
+        EXPECT_FALSE(Exists(out_ + "Imported Plan.PrjPcb"));
+    }
 }
 
 }  // namespace

@@ -96,9 +96,10 @@ const char* KindName(uint8_t kind) {
     }
 }
 
-bool Importable(uint8_t kind) {
-    return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFileLogic || kind == cPadsFilePartLib;
-}
+// The kinds the file road takes. A Logic design opens through the schematic
+// editor's road (RecognisedSchFile, ImportFileIntoSch); a CAE decal library
+// only serves the part-type libraries.
+bool Importable(uint8_t kind) { return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFilePartLib; }
 
 }  // namespace
 
@@ -132,8 +133,7 @@ HRESULT TImporterController_PADS::GetDocKindOfFile(const WideString& fileName, W
     });
 }
 
-// PCB designs, decal libraries, Logic designs and part-type libraries import
-// here; a CAE decal library only serves the part-type libraries.
+// PCB designs, decal libraries and part-type libraries import here.
 HRESULT TImporterController_PADS::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {

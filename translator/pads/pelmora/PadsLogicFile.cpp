@@ -4,6 +4,7 @@
 #include "PadsReader.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
+#include "RT_DocumentUtils.h"
 #include "RT_Importer.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
@@ -19,7 +20,9 @@ void* gCurrentSchHandle = nullptr;
 
 bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<IClient> client = GetClient();
     ComPtr<ISch_Document> target;
+    ComPtr<IServerDocument> targetDocument;
     if (documentHandle)
         gCurrentSchHandle = documentHandle;
     else if (server)
@@ -28,33 +31,87 @@ bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
         gCurrentSchHandle = nullptr;
     // The open schematic document of the file's name, among the schematic
     // server's documents.
-    if (!target && gCurrentSchHandle && server)
-        if (ComPtr<IClient> client = GetClient()) {
-            ComPtr<IServerModule> module =
-                ComFetch<IServerModule>([&](IServerModule*& m) { return client->GetServerModuleByName(u"SCH", m); });
-            int32_t count = 0;
-            if (module) OleCheck(module->GetDocumentCount(count));
-            for (int32_t i = 0; i < count && !target; ++i) {
-                ComPtr<IServerDocument> d =
-                    ComFetch<IServerDocument>([&](IServerDocument*& r) { return module->GetDocument(i, r); });
-                WideString kind, path;
-                if (!d || FAILED(d->GetKind(kind)) || !SameText(WideToAnsiString(kind), "SCH")) continue;
-                OleCheck(d->GetFileName(path));
-                if (!SameText(WideToAnsiString(path), fileName)) continue;
-                OleCheck(server->GetSchDocumentByPath(path, *target.put()));
-            }
+    if (!target && gCurrentSchHandle && server && client) {
+        ComPtr<IServerModule> module =
+            ComFetch<IServerModule>([&](IServerModule*& m) { return client->GetServerModuleByName(u"SCH", m); });
+        int32_t count = 0;
+        if (module) OleCheck(module->GetDocumentCount(count));
+        for (int32_t i = 0; i < count && !target; ++i) {
+            ComPtr<IServerDocument> d =
+                ComFetch<IServerDocument>([&](IServerDocument*& r) { return module->GetDocument(i, r); });
+            WideString kind, path;
+            if (!d || FAILED(d->GetKind(kind)) || !SameText(WideToAnsiString(kind), "SCH")) continue;
+            OleCheck(d->GetFileName(path));
+            if (!SameText(WideToAnsiString(path), fileName)) continue;
+            OleCheck(server->GetSchDocumentByPath(path, *target.put()));
+            if (target) targetDocument = d;
         }
+    }
     if (!target) throw Exception("Invalid Schematic Document ! (Load)");
     if (!RecognisedSchFile(fileName)) return false;
+    // A host that opens the file into a project of an import it runs gives
+    // the log section, the project and the user's file (which the reader
+    // reads, so that its messages name that file).
+    ComPtr<ILogSection> log;
+    ComPtr<IProject> project;
+    AnsiString source = fileName;
+    if (ComPtr<IClientEditorImport> context = client ? client.as<IClientEditorImport>() : nullptr) {
+        OleCheck(context->GetImportLogSection(*log.put()));
+        OleCheck(context->GetImportProject(*project.put()));
+        WideString given;
+        OleCheck(context->GetImportSourceFile(given));
+        if (!given.empty() && RecognisedSchFile(WideToAnsiString(given))) source = WideToAnsiString(given);
+    }
     TPadsFileStructure structure;
-    structure.FileName = fileName;
-    TPADSReader reader;
-    if (!reader.LoadFile(structure, fileName)) return false;
+    structure.FileName = source;
+    {
+        TPADSReader reader;
+        reader.LogSection = SubSection(log.get(), "Load Messages");
+        if (!reader.LoadFile(structure, source)) {
+            if (log)
+                OleCheck(log->AddText(cLogError,
+                                      u"The file could not be read as a PADS Logic design: nothing was imported."));
+            return false;
+        }
+    }
     WideString targetPath;
     OleCheck(target->GetState_DocumentName(targetPath));
     TPadsLogicTranslator translator(targetPath.empty() ? fileName : WideToAnsiString(targetPath), &structure);
     translator.Target = target.get();
-    return translator.TranslateSheets();
+    ComPtr<ILogSection> importLog = SubSection(log.get(), "Import Messages");
+    translator.LogSection = importLog.get();
+    // Into a project, the opened document takes its sheet's document name
+    // (a free one beside it), held by an empty file until the host saves it
+    // so that no other sheet takes that name; it joins the project first,
+    // the other sheets after it in sheet order.
+    AnsiString reserved;
+    struct TDropReservation {
+        AnsiString& path;
+        ~TDropReservation() {
+            if (!path.empty()) DeleteFile(path);
+        }
+    } dropReservation{reserved};
+    if (project && targetDocument && structure.GetSheetCount() > 0 && structure.GetSheet(0)) {
+        AnsiString name = IncludeTrailingPathDelimiter(ExtractFilePath(translator.OutputPath)) +
+                          PadsLogicSheetDocumentName(*structure.GetSheet(0));
+        if (FileExists(name)) {
+            name = FreeFileName(ChangeFileExt(name, ""), ExtractFileExt(name));
+            if (importLog)
+                OleCheck(importLog->AddText(cLogWarning, AnsiToWide("A document of the name exists; the import writes " +
+                                                                    ExtractFileName(name) + ".")));
+        }
+        if (!CreateEmptyFile(name, false)) throw Exception("The sheet " + name + " could not be made");
+        reserved = name;
+        OleCheck(targetDocument->SetFileName(AnsiToWide(name)));
+    }
+    if (!translator.TranslateSheets()) return false;
+    if (project && !reserved.empty()) {
+        OleCheck(project->AddSourceDocument(AnsiToWide(reserved)));
+        for (int i = 0; i < translator.Written.Count(); ++i)
+            OleCheck(project->AddSourceDocument(AnsiToWide(translator.Written.Strings(i))));
+    }
+    reserved.clear();  // the host saves the document there
+    return true;
 }
 
 bool TPADSLogicFile::IsValid() {

@@ -5,6 +5,11 @@
 //   Kind=<kind>|<description>|<extension>   (one line per document kind)
 //   Size=<width>x<height>           (the wizard's minimum size)
 //   FailName=1                      (GetName answers a failure)
+//   Refuse=1                        (the file road refuses every file: no
+//                                    CanImportFile, no importer file; the
+//                                    kind is still named)
+//   Editor=SCH or Editor=PCB        (the build with the editor entry points:
+//                                    which editor's test accepts files of a kind)
 // Its files import like this: a first line "INVALID" makes a file invalid, a
 // line "FAIL" makes the import fail, "WARN <text>" logs a warning, "ASK
 // <question>" asks it in a Yes/No message box and "FORM" shows a modal form
@@ -14,6 +19,12 @@
 // "<library file>.calls". It also answers the host workspace's entry
 // "GetImporterController_OrcadCIS", so that a copy named "Hearth.dll" stands
 // in for a workspace that offers importers.
+// Built with CONFIG_IMPORTER_EDITOR_ROAD it also has the editor entry points
+// RecognisedSchFile, ImportFileIntoSch, RecognisedPCBFile and
+// ImportFileIntoPcb (each call appended to the ".calls" file): an import
+// needs an open document of the file's name, logs "WARN <text>" lines into
+// the host's import log section, answers false for a "FAIL" line, and a line
+// "NAME <file name>" names the document (in its folder).
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +35,9 @@
 #include "Forms.h"
 #include "ImporterController.h"
 #include "ImporterFile.h"
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
+#include "RT_PcbApi.h"
 #include "RT_Startup.h"
 #include "RT_Workspace.h"
 
@@ -39,6 +53,8 @@ struct TConfig {
     TMappedAdaptedObjectManager manager;
     AnsiString self;  // this library's file
     bool failName = false;
+    bool refuse = false;
+    AnsiString editor;
     int32_t width = 0, height = 0;
     std::vector<Kind> kinds;
 };
@@ -130,7 +146,7 @@ public:
     }
     HRESULT CanImportFile(const WideString& fileName, bool& result) override {
         result = false;
-        return SafeCall([&] { result = !KindOf(WideToAnsiString(fileName)).empty(); });
+        return SafeCall([&] { result = !gConfig->refuse && !KindOf(WideToAnsiString(fileName)).empty(); });
     }
     HRESULT ImportFile(const WideString& fileName) override {
         return SafeCall([&] { Record("ImportFile " + WideToAnsiString(fileName)); });
@@ -149,7 +165,7 @@ public:
     HRESULT CreateImporterFile(const WideString& fileName, IImporterFile*& file) override {
         file = nullptr;
         return SafeCall([&] {
-            if (KindOf(WideToAnsiString(fileName)).empty()) return;
+            if (gConfig->refuse || KindOf(WideToAnsiString(fileName)).empty()) return;
             auto* f = new TConfigFile(WideToAnsiString(fileName));
             if (!gConfig->manager.GetInterface(f, file)) delete f;
         });
@@ -170,6 +186,8 @@ void Start() {
         if (line.rfind("Name=", 0) == 0) name = ValueAfter(line, "Name");
         if (line.rfind("Description=", 0) == 0) description = ValueAfter(line, "Description");
         if (line.rfind("FailName=", 0) == 0) gConfig->failName = true;
+        if (line.rfind("Refuse=", 0) == 0) gConfig->refuse = true;
+        if (line.rfind("Editor=", 0) == 0) gConfig->editor = ValueAfter(line, "Editor");
         if (line.rfind("Size=", 0) == 0) {
             const AnsiString size = ValueAfter(line, "Size");
             gConfig->width = StrToIntDef(size.substr(0, size.find('x')), 0);
@@ -200,3 +218,53 @@ QUORIN_IMPORTER_ENTRY_POINT()
 QUORIN_EXPORT void GetImporterController_OrcadCIS(IImporterController** controller) {
     HandOutImporterController(controller);
 }
+
+#ifdef CONFIG_IMPORTER_EDITOR_ROAD
+namespace {
+
+bool Recognised(const PcbShortString* fileName, const char* editor, const char* entry) {
+    if (!fileName || !gConfig) return false;
+    Record(AnsiString(entry) + " " + fileName->Str());
+    return SameText(gConfig->editor, editor) && !KindOf(fileName->Str()).empty();
+}
+
+bool ImportIntoDocument(const PcbShortString* fileName, const char* entry) {
+    if (!fileName || !gConfig) return false;
+    const AnsiString name = fileName->Str();
+    Record(AnsiString(entry) + " " + name);
+    try {
+        ComPtr<IClient> client = GetClient();
+        if (!client) return false;
+        IServerDocument* raw = nullptr;
+        if (FAILED(client->GetDocumentByPath(AnsiToWide(name), raw)) || !raw) return false;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<ILogSection> log;
+        if (ComPtr<IClientEditorImport> context = client.as<IClientEditorImport>())
+            OleCheck(context->GetImportLogSection(*log.put()));
+        for (const AnsiString& line : ReadLines(name)) {
+            if (line == "FAIL") return false;
+            if (line.rfind("WARN ", 0) == 0 && log) OleCheck(log->AddText(cLogWarning, AnsiToWide(line.substr(5))));
+            if (line.rfind("NAME ", 0) == 0)
+                OleCheck(document->SetFileName(AnsiToWide(ExtractFilePath(name) + line.substr(5))));
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+QUORIN_EXPORT bool RecognisedSchFile(const PcbShortString* fileName) {
+    return Recognised(fileName, "SCH", "RecognisedSchFile");
+}
+QUORIN_EXPORT bool ImportFileIntoSch(const PcbShortString* fileName, const PcbShortString*, void*) {
+    return ImportIntoDocument(fileName, "ImportFileIntoSch");
+}
+QUORIN_EXPORT bool RecognisedPCBFile(const PcbShortString* fileName) {
+    return Recognised(fileName, "PCB", "RecognisedPCBFile");
+}
+QUORIN_EXPORT bool ImportFileIntoPcb(const PcbShortString* fileName, const PcbShortString*, PcbHandle) {
+    return ImportIntoDocument(fileName, "ImportFileIntoPcb");
+}
+#endif

@@ -2,7 +2,9 @@
 // user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "PadsModel.h"
@@ -397,6 +399,96 @@ TEST_F(PelmoraLogicCommand, PinsAtTheEdgeWithoutANameAndThePowerPinsInARow) {
     EXPECT_EQ(CountOf("Component"), 1u);
 }
 
+// A Logic design is no file of the controller's file road: `quorin import`
+// opens it through Pelmora's schematic editor entry points into a new sheet
+// of the project, which the first sheet fills; the others are written
+// beside it, every sheet joins the project in sheet order, and the reader's
+// and translator's messages go into the file's log section.
+TEST_F(PelmoraLogicCommand, TheRealLogicExportOpensThroughTheSchematicEditorsRoadIntoItsProject) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    std::filesystem::create_directories(root_ + "in");
+    const std::string file = root_ + "in/multi.txt";
+    std::filesystem::copy_file(real, file);
+    const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = root_ + "out/Imported multi.PrjPcb/";
+    EXPECT_EQ(run.out, "File " + file + "\n"
+                       "  Importer: PADS (through its schematic editor's road)\n"
+                       "  Project: " + folder + "multi.PrjPcb\n"
+                       "  Document: " + folder + "Page1.SchDoc\n"
+                       "  Document: " + folder + "Page2.SchDoc\n"
+                       "  Document: " + folder + "Page3.SchDoc\n"
+                       "  Document: " + folder + "multi.LOG\n"
+                       "  Log: " + folder + "multi.LOG\n"
+                       "  Errors: 0, warnings: 4, events: 0\n");
+    EXPECT_EQ(run.err, "");
+    const std::string log = quorintest::ReadWholeFile(folder + "multi.LOG");
+    EXPECT_NE(log.find("Section : Document - " + file + "\r\n    Section : Load Messages\r\n        Warning : PADS "
+                       "Logic version V9.0 is newer"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("    Section : Import Messages\r\n"), std::string::npos) << log;
+    // Only the project's documents and log are written: no copy of the
+    // file, no lock file, nothing beside the source.
+    std::vector<std::string> written = FilesUnder(root_ + "out");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{folder + "Page1.SchDoc", folder + "Page2.SchDoc",
+                                                 folder + "Page3.SchDoc", folder + "multi.LOG",
+                                                 folder + "multi.PrjPcb"}));
+    EXPECT_EQ(FilesUnder(root_ + "in"), std::vector<std::string>{file});
+}
+
+// Bad Logic files on that road: what could be read is imported, the rest is
+// left out, and nothing is written outside the output folder.
+TEST_F(PelmoraLogicCommand, BadLogicFilesImportWhatTheyHoldOnTheEditorsRoad) {
+    struct Case {
+        const char* fixture;
+        const char* sheet;
+        size_t components;
+        const char* logLine;  // empty: none expected
+    } const cases[] = {
+        {"logic_cut_in_a_part_v2005_2.txt", "Sheet 3.SchDoc", 1,
+         "        Error   : End of file was reached before *END* token"},
+        // U8's decal has fewer terminals than its gate has pins, U9's part
+        // type is unknown: both left out.
+        {"logic_parts_gates_v2005_2.txt", "Sheet 3.SchDoc", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const quorintest::QuorinRun run = Quorin({"import", Fixture(c.fixture), "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 0) << c.fixture << run.out << run.err;
+        EXPECT_NE(run.out.find("  Importer: PADS (through its schematic editor's road)\n"), std::string::npos)
+            << run.out;
+        const std::string stem = std::string(c.fixture).substr(0, std::string(c.fixture).size() - 4);
+        const std::string folder = root_ + "out/Imported " + stem + ".PrjPcb/";
+        Dump(folder + c.sheet);
+        EXPECT_EQ(CountOf("Component"), c.components) << c.fixture;
+        const std::string log = quorintest::ReadWholeFile(folder + stem + ".LOG");
+        if (*c.logLine) {
+            EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder + c.fixture));
+    }
+    for (const std::string& f : FilesUnder(root_))
+        EXPECT_TRUE(f.rfind(root_ + "out/", 0) == 0 || f.rfind(root_ + "home/", 0) == 0 ||
+                    f == root_ + "stdout" || f == root_ + "stderr")
+            << f;
+}
+
+// Files of other formats keep their answers with every plug-in installed:
+// the Y-ZAN editor road, which takes any file with its header, is never
+// asked about a file its importer does not name.
+TEST_F(PelmoraCommand, FilesNoImporterNamesAreStillRefused) {
+    for (const char* fixture : {"yzan/bastion/nets.net", "yzan/bastion/binary.pcb", "yzan/bastion/lower-header.pcb"}) {
+        const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/" + fixture;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        const quorintest::QuorinRun run = Quorin({"import", path, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 1) << fixture;
+        EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+    }
+    EXPECT_TRUE(FilesUnder(root_ + "out").empty());
+}
+
 }  // namespace
 
 namespace {
@@ -424,3 +516,36 @@ TEST_F(PelmoraLogicCommand, EachSheetIsWrittenUnderItsDocumentName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document the first sheet fills holds its name while the others are
+// written: a second sheet of the same name gets a free one and never
+// replaces the first.
+TEST_F(PelmoraLogicCommand, TwoSheetsOfOneNameKeepTheirOwnDocumentsInSheetOrder) {
+    std::filesystem::create_directories(root_ + "in");
+    const std::string file = root_ + "in/dup.txt";
+    std::ofstream(file, std::ios::binary)
+        << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nSHEET SIZE A\r\n\r\n"
+           "*SHT* 1 SAME -1 NONE\r\n*TEXT*\r\n100 2000 0 0 100 10 0 Regular Arial\r\nONE\r\n\r\n"
+           "*SHT* 2 SAME -1 NONE\r\n*TEXT*\r\n100 2000 0 0 100 10 0 Regular Arial\r\nTWO\r\n\r\n*END*\r\n";
+    const std::string folder = Import(file, "dup");
+    const struct {
+        const char* document;
+        const char* text;
+    } sheets[] = {{"SAME.SchDoc", "Text=\"ONE\""}, {"SAME_1.SchDoc", "Text=\"TWO\""}};
+    for (const auto& sheet : sheets) {
+        Dump(folder + sheet.document);
+        EXPECT_EQ(CountOf("Label"), 1u) << sheet.document << "\n" << dump_;
+        EXPECT_NE(dump_.find(sheet.text), std::string::npos) << sheet.document << "\n" << dump_;
+    }
+    const quorintest::QuorinRun project = Quorin({"dump", folder + "dup.PrjPcb"});
+    ASSERT_NE(project.out.find("SAME_1.SchDoc (SCH)"), std::string::npos) << project.out;
+    EXPECT_LT(project.out.find("SAME.SchDoc"), project.out.find("SAME_1.SchDoc")) << project.out;
+    const std::string log = quorintest::ReadWholeFile(folder + "dup.LOG");
+    EXPECT_NE(log.find("Warning : A document of the name exists; the import writes SAME_1.SchDoc."), std::string::npos)
+        << log;
+}
+
+}  // namespace
+

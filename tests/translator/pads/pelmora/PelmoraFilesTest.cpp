@@ -104,6 +104,48 @@ TEST(PelmoraController, NameKindsAndFilesItDoesNotTake) {
     FinalizePelmoraObjectManager();
 }
 
+// What the controller answers per file kind: a Logic design is a kind of
+// its own that the file road refuses (it opens through the schematic
+// editor's entry points); a part-type library is taken though it names no
+// kind; a CAE decal library is neither.
+TEST(PelmoraController, EachFileKindIsNamedAndTakenOrRefused) {
+    InitPelmoraObjectManager();
+    {
+        ComPtr<TImporterController_PADS> c(new TImporterController_PADS);
+        const struct {
+            const char* name;
+            const char* firstLine;
+            const char16_t* kind;
+            bool taken;
+        } cases[] = {
+            {"pelmora_kind_board.asc", "!PADS-POWERPCB-V2005.2-MILS!", u"PADS_PCB", true},
+            {"pelmora_kind_decals.d", "*PADS-LIBRARY-PCB-DECALS-V4*", u"PADS_PCBLib", true},
+            {"pelmora_kind_logic.txt", "*PADS-LOGIC-V2005.2*", u"PADS_Logic", false},
+            {"pelmora_kind_logic_lower.TXT", "*PADS-POWERLOGIC-V5.0*", u"PADS_Logic", false},
+            {"pelmora_kind_cae.c", "*PADS-LIBRARY-SCH-DECALS-V4*", u"", false},
+            {"pelmora_kind_parts.p", "*PADS-LIBRARY-PART-TYPES-V4*", u"", true},
+            // A Logic header under another extension is no Logic design.
+            {"pelmora_kind_logic.asc", "*PADS-LOGIC-V2005.2*", u"", false},
+        };
+        for (const auto& k : cases) {
+            const WideString file = AnsiToWide(WriteFile(k.name, k.firstLine));
+            WideString kind = u"stale";
+            EXPECT_EQ(c->GetDocKindOfFile(file, kind), S_OK);
+            EXPECT_EQ(kind, WideString(k.kind)) << k.name;
+            bool can = !k.taken;
+            EXPECT_EQ(c->CanImportFile(file, can), S_OK);
+            EXPECT_EQ(can, k.taken) << k.name;
+            IImporterFile* made = reinterpret_cast<IImporterFile*>(1);
+            EXPECT_EQ(c->CreateImporterFile(file, made), S_OK);
+            EXPECT_EQ(made != nullptr, k.taken) << k.name;
+            if (made) {
+                EXPECT_EQ(c->FreeImporterFile(made), S_OK);
+            }
+        }
+    }
+    FinalizePelmoraObjectManager();
+}
+
 // Counts the mappings added to it; each is a recording mapping.
 class TCountingLayerMap : public ComRefCount, public ILayerMap {
 public:
@@ -249,6 +291,12 @@ TEST(PelmoraController, TestModeImportsBesideTheFileAndOverwritesNoProject) {
         EXPECT_EQ(quorintest::ReadWholeFile(root + "scratch/board.PrjPcb"), "kept");
         EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PrjPcb"));
         EXPECT_TRUE(std::filesystem::exists(root + "scratch/board_1.PcbDoc"));
+        // A Logic design is not the file road's: nothing is made of it.
+        const std::string logic = root + "scratch/design.txt";
+        std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", logic);
+        ASSERT_EQ(c->ImportFile(AnsiToWide(logic)), S_OK);
+        for (const char* made : {"design.LOG", "design.PrjPcb", "MAIN.SchDoc"})
+            EXPECT_FALSE(std::filesystem::exists(root + "scratch/" + made)) << made;
     }
     FinalizePelmoraObjectManager();
     {

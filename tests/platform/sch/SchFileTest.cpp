@@ -492,3 +492,33 @@ TEST_F(SchFile, SheetSettingsRefreshesAndSymbolUpdatesAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files as the host writes them, with the values that are hardest to write:
+// quotes, backslashes, every control character, texts beyond Latin-1 and
+// beyond the 16-bit plane, coordinates at both 32-bit limits, and angles
+// whose shortest form is long, tiny or huge. Opened and saved again, each
+// gives its own bytes: the layout, the key order, the escapes and the
+// numbers' forms are exactly those of the file.
+TEST_F(SchFile, StoredFilesComeBackByteForByte) {
+    for (const char* name : {"awkward_values.SchDoc", "awkward_values.SchLib"}) {
+        const std::string path = CopyFixture(name);
+        const std::string stored = ReadFile(path);
+        ASSERT_FALSE(stored.empty()) << name;
+        const size_t before = Host().Messages().size();
+        ASSERT_TRUE(OpenServerDocument(path)) << name;
+        for (size_t i = before; i < Host().Messages().size(); ++i) ADD_FAILURE() << name << ": " << Host().Messages()[i];
+        const std::string dump = Dump(path);
+        Save(path);
+        const std::string saved = ReadFile(path);
+        EXPECT_EQ(saved, stored) << name;
+
+        // A fresh host reads the same document from it.
+        Start();
+        ASSERT_TRUE(OpenServerDocument(path)) << name;
+        EXPECT_EQ(Dump(path), dump) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The whole import through `quorin import` of one generated file per format
+// (the importers other than the Y-ZAN PCB road, which import_bench measures
+// at growing sizes), next to a trivial tokeniser over the same bytes (read the
+// file, split on blanks and parentheses, keep quoted strings whole). For each
+// format it prints the import's CPU and wall time, the tokeniser's CPU time
+// and their ratio, the import's peak memory and its bytes per input byte, and
+// the bytes of every document written per input byte.
+//
+//   import_formats_bench [--mb N] [format ...]     N megabytes a file, default 2
+//
+// Formats: pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FormatGenerators.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The baseline: what any reader of the file must at least do.
+size_t Tokenise(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t tokens = 0, i = 0;
+    const size_t n = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < n) {
+        const char c = text[i];
+        if (blank(c)) {
+            ++i;
+        } else if (c == '(' || c == ')') {
+            ++tokens;
+            ++i;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            ++tokens;
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < n && !blank(text[j]) && text[j] != '(' && text[j] != ')') ++j;
+            ++tokens;
+            i = j;
+        }
+    }
+    return tokens;
+}
+
+struct TRun {
+    double cpu = 0, wall = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+TRun Import(const std::string& file, const std::string& out, const std::string& home) {
+    TRun run;
+    std::fflush(stdout);  // else the child would print what is buffered again
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("QUORIN_HOME", home.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(QUORIN_EXECUTABLE, QUORIN_EXECUTABLE, "import", file.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.peakKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Every document the import wrote (the log report included).
+uintmax_t WrittenBytes(const fs::path& folder, size_t& files) {
+    uintmax_t bytes = 0;
+    files = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+            ++files;
+        }
+    return bytes;
+}
+
+struct TFormat {
+    const char* name;
+    const char* extension;
+    // Writes a file of about the given size; false when this build cannot.
+    std::function<bool(const std::string& path, size_t bytes)> write;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double mb = 2;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) mb = std::atof(argv[++i]);
+        else wanted.push_back(argv[i]);
+    }
+    const std::vector<TFormat> formats = {
+        {"pads-pcb", ".asc", importbench::WritePadsPcb},
+        {"pads-logic", ".txt", importbench::WritePadsLogic},
+        {"cadstar-pcb", ".cpa", importbench::WriteCadstarLayout},
+        {"cadstar-sch", ".csa", importbench::WriteCadstarDesign},
+        {"yzan-sch", ".sch", importbench::WriteYzanSchematic},
+        {"allegro", ".alg", importbench::WriteAllegroExtract},
+        {"capture", ".dsn", importbench::WriteCaptureDesign},
+    };
+    const fs::path work = fs::temp_directory_path() / ("quorin-formats-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+
+    std::printf("%-12s %7s %9s %8s %11s %8s %9s %9s %9s %6s\n", "format", "MB", "import s", "wall s", "tokenise s",
+                "ratio", "peak MB", "RSS/byte", "out/byte", "files");
+    int failures = 0;
+    for (const TFormat& f : formats) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), f.name) == wanted.end()) continue;
+        const fs::path folder = work / f.name;
+        fs::create_directories(folder / "in");
+        const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
+        if (!f.write(file, static_cast<size_t>(mb * 1e6))) {
+            std::printf("%-12s (no generator in this build)\n", f.name);
+            continue;
+        }
+        const double bytes = static_cast<double>(fs::file_size(file));
+        const double before = ProcessCpu();
+        const size_t tokens = Tokenise(file);
+        const double tokenise = std::max(ProcessCpu() - before, 1e-6);
+        const fs::path out = folder / "out";
+        fs::create_directories(out);
+        const TRun run = Import(file, out.string(), (folder / "home").string());
+        size_t files = 0;
+        const double written = static_cast<double>(WrittenBytes(out, files));
+        if (run.status != 0 || files == 0) {
+            std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
+            ++failures;
+        }
+        std::printf("%-12s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
+                    bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
+                    run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
+        std::fflush(stdout);
+        fs::remove_all(folder);
+    }
+    fs::remove_all(work);
+    return failures ? 1 : 0;
+}

@@ -5,8 +5,6 @@
 // saved again, gives its own bytes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "HearthTestHelper.h"
 #include "HostDocument.h"
 
@@ -14,8 +12,7 @@ using namespace hearthtest;
 
 namespace {
 
-const std::string kFixtures =
-    (std::filesystem::path(__FILE__).parent_path() / "../../fixtures/hearth/").lexically_normal().string();
+const std::string kFixtures = HEARTH_TEST_FIXTURES;
 
 class HearthSavedBytes : public HearthTest {};
 

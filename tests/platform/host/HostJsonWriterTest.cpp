@@ -217,6 +217,24 @@ TEST(HostJsonWriter, ALargeDocumentGoesOutInChunks) {
     for (size_t piece : sink.pieces) EXPECT_LT(piece, 70000u) << "the writer holds one chunk at most";
 }
 
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Files the workspace's savers wrote, read as a tree and written again here,
+// give their own bytes.
+TEST(HostJsonWriter, SavedDocumentsAreWrittenAgainByteForByte) {
+    for (const char* name : {"hearth/awkward.PrjPcb", "hearth/awkward.LibPkg", "hearth/awkward.IntLib",
+                             "hearth/awkward.OutJob", "hearth/awkward.DbLib"}) {
+        const std::string stored = ReadWhole(std::string(HOST_TEST_FIXTURES) + name);
+        ASSERT_FALSE(stored.empty()) << name;
+        EXPECT_EQ(Written(Json::parse(stored)), stored) << name;
+    }
+}
+
 class ReplacingFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,6 +192,66 @@ std::string YzanSchematic(int n) {
     return f;
 }
 
+// A DxDesigner project folder: a two-pin symbol, and sheets of 40 placed
+// symbols and 40 labelled nets (the first named as on the next sheet).
+std::string DxSheet(int number, int sheets) {
+    std::string f = "V 53\nK 1 bench\nY 0\nD 0 0 1700 1100\nZ 1\n";
+    for (int c = 1; c <= 40; ++c) {
+        const std::string n = std::to_string(c);
+        f += "I " + n + " res 1 " + std::to_string(40 * c) + " 100 0 1\nA 0 0 10 0 3 3 REFDES=R" + n + "\n";
+        f += "C " + n + " 1 1\nC " + n + " 2 2\n";
+    }
+    for (int n = 1; n <= 40; ++n) {
+        const std::string y = std::to_string(200 + 20 * n);
+        const std::string name = n == 1 ? "LINK" + std::to_string(std::min(number, sheets - 1)) : "N" + std::to_string(n);
+        f += "N " + std::to_string(n) + "\nJ 100 " + y + " 1\nJ 200 " + y + " 2\nJ 300 " + y + " 3\n";
+        f += "S 1 2\nL 150 " + y + " 10 0 3 0 1 0 " + name + "\nS 2 3\n";
+    }
+    for (int t = 0; t < 10; ++t) f += "T 10 " + std::to_string(1000 + t * 10) + " 8 0 1 note " + std::to_string(t) + "\n";
+    return f + "E\n";
+}
+
+// An OrCAD Layout board file of layers and nets (its records as the file
+// holds them: kind, length, body).
+std::string LayoutBoard(int n) {
+    std::string bytes;
+    auto record = [&](int16_t kind, uint16_t length) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 4 + length, '\0');
+        std::memcpy(&bytes[at], &kind, 2);
+        std::memcpy(&bytes[at + 2], &length, 2);
+        return at + 4;
+    };
+    auto put = [&](size_t at, auto value) { std::memcpy(&bytes[at], &value, sizeof value); };
+    auto name = [&](const std::string& text) {
+        const size_t at = record(5, static_cast<uint16_t>(text.size() + 1));
+        std::memcpy(&bytes[at], text.data(), text.size());
+    };
+    size_t header = record(1, 44);
+    std::memcpy(&bytes[header], "OrCAD Layout", 12);
+    put(header + 40, int16_t{7});
+    const size_t global = record(2, 1054);
+    put(global + 64, 0.001);
+    put(global + 128, static_cast<int16_t>(std::min(n, 32000)));
+    for (int i = 0; i < n; ++i) {
+        const std::string layer = i == 0 ? "TOP" : i == 1 ? "BOTTOM" : i == 2 ? "GND" : "DOC" + std::to_string(i);
+        for (int k = 0; k < 3; ++k) name(layer);
+        const size_t at = record(6, 52);
+        for (size_t o = 16; o <= 36; o += 4) put(at + o, int32_t{8 + (i % 3)});
+        put(at + 48, static_cast<int16_t>(i == 2 ? 2 : i < 2 ? 1 : 4));
+    }
+    for (int i = 0; i < n; ++i) {
+        name("NET" + std::to_string(i));
+        const size_t at = record(11, 44);
+        put(at + 12, int32_t{i % 10 == 0 ? 1 + (i / 10) % 3 : -1});
+        put(at + 16, int32_t{8 + (i % 4)});
+        put(at + 24, int32_t{20 + (i % 4)});
+        put(at + 31, uint8_t{static_cast<uint8_t>(i % 7 == 0 ? 0x02 : 0)});
+    }
+    record(20, 4);
+    return bytes;
+}
+
 }  // namespace
 
 bool WritePadsPcb(const std::string& path, size_t bytes) { return WriteText(path, GeneratePadsDesign(bytes)); }
@@ -216,6 +277,23 @@ bool WriteAllegroExtract(const std::string& path, size_t bytes) {
     const double perComponent = static_cast<double>(std::filesystem::file_size(path)) / 100;
     rampartest::WriteGeneratedBoard(path, std::max(1, static_cast<int>(static_cast<double>(bytes) / perComponent)));
     return std::filesystem::exists(path);
+}
+
+bool WriteDxDesignerProject(const std::string& folder, size_t bytes) {
+    namespace fs = std::filesystem;
+    const int sheets = std::max(2, static_cast<int>(static_cast<double>(bytes) / DxSheet(1, 2).size()));
+    fs::create_directories(fs::path(folder) / "sym");
+    fs::create_directories(fs::path(folder) / "sch");
+    bool ok = WriteText(folder + "/sym/res.1",
+                        "V 53\nY 1\nD 0 0 40 20\nU 20 30 10 0 1 3 REFDES=R?\nb 10 5 30 15\n"
+                        "P 1 0 10 10 10 0 2 0\nL 12 10 8 0 1 0 1 0 A\nA 5 12 8 0 1 3 #=1\n"
+                        "P 2 40 10 30 10 0 3 0\nL 28 10 8 0 7 0 1 0 B\nA 35 12 8 0 1 3 #=2\nE\n");
+    for (int s = 1; s <= sheets; ++s) ok = ok && WriteText(folder + "/sch/bench." + std::to_string(s), DxSheet(s, sheets));
+    return ok;
+}
+
+bool WriteOrcadLayoutBoard(const std::string& path, size_t bytes) {
+    return WriteText(path, LayoutBoard(UnitsFor(bytes, 1000, LayoutBoard)));
 }
 
 }  // namespace importbench

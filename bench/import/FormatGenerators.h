@@ -14,5 +14,8 @@ bool WriteCadstarDesign(const std::string& path, size_t bytes);
 bool WriteYzanSchematic(const std::string& path, size_t bytes);
 bool WriteAllegroExtract(const std::string& path, size_t bytes);
 bool WriteCaptureDesign(const std::string& path, size_t bytes);
+bool WriteOrcadLayoutBoard(const std::string& path, size_t bytes);
+// A project folder (symbols and sheets) rather than a file.
+bool WriteDxDesignerProject(const std::string& folder, size_t bytes);
 
 }  // namespace importbench

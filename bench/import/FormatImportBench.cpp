@@ -9,6 +9,7 @@
 //   import_formats_bench [--mb N] [format ...]     N megabytes a file, default 2
 //
 // Formats: pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
+// orcad-layout dxdesigner (a project folder: its files are the input)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -132,11 +133,13 @@ int main(int argc, char** argv) {
         {"yzan-sch", ".sch", importbench::WriteYzanSchematic},
         {"allegro", ".alg", importbench::WriteAllegroExtract},
         {"capture", ".dsn", importbench::WriteCaptureDesign},
+        {"orcad-layout", ".max", importbench::WriteOrcadLayoutBoard},
+        {"dxdesigner", "", importbench::WriteDxDesignerProject},
     };
     const fs::path work = fs::temp_directory_path() / ("quorin-formats-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
 
-    std::printf("%-12s %7s %9s %8s %11s %8s %9s %9s %9s %6s\n", "format", "MB", "import s", "wall s", "tokenise s",
+    std::printf("%-13s %7s %9s %8s %11s %8s %9s %9s %9s %6s\n", "format", "MB", "import s", "wall s", "tokenise s",
                 "ratio", "peak MB", "RSS/byte", "out/byte", "files");
     int failures = 0;
     for (const TFormat& f : formats) {
@@ -145,12 +148,21 @@ int main(int argc, char** argv) {
         fs::create_directories(folder / "in");
         const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
         if (!f.write(file, static_cast<size_t>(mb * 1e6))) {
-            std::printf("%-12s (no generator in this build)\n", f.name);
+            std::printf("%-13s (no generator in this build)\n", f.name);
             continue;
         }
-        const double bytes = static_cast<double>(fs::file_size(file));
+        std::vector<std::string> inputs;
+        if (fs::is_directory(file)) {
+            for (const auto& e : fs::recursive_directory_iterator(file))
+                if (e.is_regular_file()) inputs.push_back(e.path().string());
+        } else {
+            inputs.push_back(file);
+        }
+        double bytes = 0;
+        for (const std::string& i : inputs) bytes += static_cast<double>(fs::file_size(i));
         const double before = ProcessCpu();
-        const size_t tokens = Tokenise(file);
+        size_t tokens = 0;
+        for (const std::string& i : inputs) tokens += Tokenise(i);
         const double tokenise = std::max(ProcessCpu() - before, 1e-6);
         const fs::path out = folder / "out";
         fs::create_directories(out);
@@ -161,7 +173,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
             ++failures;
         }
-        std::printf("%-12s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
+        std::printf("%-13s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
                     bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
                     run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
         std::fflush(stdout);

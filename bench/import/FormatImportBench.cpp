@@ -6,7 +6,11 @@
 // and their ratio, the import's peak memory and its bytes per input byte, and
 // the bytes of every document written per input byte.
 //
-//   import_formats_bench [--mb N] [format ...]     N megabytes a file, default 2
+//   import_formats_bench [--mb N[,N...]] [format ...]    megabytes a file, default 2
+//
+// With more than one size, each format's rows end with how its CPU time and
+// peak memory grow with the input (the exponent of a log-log fit: 1 is
+// linear).
 //
 // Formats: pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
 // orcad-layout dxdesigner (a project folder: its files are the input)
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +114,18 @@ uintmax_t WrittenBytes(const fs::path& folder, size_t& files) {
     return bytes;
 }
 
+// The slope of log(y) over log(x).
+double Exponent(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = x.size();
+    if (n < 2) return NAN;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double a = std::log(x[i]), b = std::log(y[i]);
+        sx += a, sy += b, sxx += a * a, sxy += a * b;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
 struct TFormat {
     const char* name;
     const char* extension;
@@ -119,12 +136,22 @@ struct TFormat {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double mb = 2;
+    std::vector<double> sizes;
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) mb = std::atof(argv[++i]);
-        else wanted.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const double mb = std::strtod(p, &end);
+                if (end == p) break;
+                if (mb > 0) sizes.push_back(mb);
+                p = *end == ',' ? end + 1 : end;
+            }
+        } else {
+            wanted.push_back(argv[i]);
+        }
     }
+    if (sizes.empty()) sizes = {2};
     const std::vector<TFormat> formats = {
         {"pads-pcb", ".asc", importbench::WritePadsPcb},
         {"pads-logic", ".txt", importbench::WritePadsLogic},
@@ -144,40 +171,49 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const TFormat& f : formats) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), f.name) == wanted.end()) continue;
-        const fs::path folder = work / f.name;
-        fs::create_directories(folder / "in");
-        const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
-        if (!f.write(file, static_cast<size_t>(mb * 1e6))) {
-            std::printf("%-13s (no generator in this build)\n", f.name);
-            continue;
+        std::vector<double> inputs, cpus, peaks;
+        for (double mb : sizes) {
+            const fs::path folder = work / f.name;
+            fs::create_directories(folder / "in");
+            const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
+            if (!f.write(file, static_cast<size_t>(mb * 1e6))) {
+                std::printf("%-13s (no generator in this build)\n", f.name);
+                break;
+            }
+            std::vector<std::string> parts;  // the file, or the files of the folder
+            if (fs::is_directory(file)) {
+                for (const auto& e : fs::recursive_directory_iterator(file))
+                    if (e.is_regular_file()) parts.push_back(e.path().string());
+            } else {
+                parts.push_back(file);
+            }
+            double bytes = 0;
+            for (const std::string& p : parts) bytes += static_cast<double>(fs::file_size(p));
+            const double before = ProcessCpu();
+            size_t tokens = 0;
+            for (const std::string& p : parts) tokens += Tokenise(p);
+            const double tokenise = std::max(ProcessCpu() - before, 1e-6);
+            const fs::path out = folder / "out";
+            fs::create_directories(out);
+            const TRun run = Import(file, out.string(), (folder / "home").string());
+            size_t files = 0;
+            const double written = static_cast<double>(WrittenBytes(out, files));
+            if (run.status != 0 || files == 0) {
+                std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
+                ++failures;
+            }
+            std::printf("%-13s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
+                        bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
+                        run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
+            std::fflush(stdout);
+            fs::remove_all(folder);
+            inputs.push_back(bytes);
+            cpus.push_back(std::max(run.cpu, 1e-6));
+            peaks.push_back(static_cast<double>(std::max(run.peakKb, 1L)));
         }
-        std::vector<std::string> inputs;
-        if (fs::is_directory(file)) {
-            for (const auto& e : fs::recursive_directory_iterator(file))
-                if (e.is_regular_file()) inputs.push_back(e.path().string());
-        } else {
-            inputs.push_back(file);
-        }
-        double bytes = 0;
-        for (const std::string& i : inputs) bytes += static_cast<double>(fs::file_size(i));
-        const double before = ProcessCpu();
-        size_t tokens = 0;
-        for (const std::string& i : inputs) tokens += Tokenise(i);
-        const double tokenise = std::max(ProcessCpu() - before, 1e-6);
-        const fs::path out = folder / "out";
-        fs::create_directories(out);
-        const TRun run = Import(file, out.string(), (folder / "home").string());
-        size_t files = 0;
-        const double written = static_cast<double>(WrittenBytes(out, files));
-        if (run.status != 0 || files == 0) {
-            std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
-            ++failures;
-        }
-        std::printf("%-13s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
-                    bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
-                    run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
-        std::fflush(stdout);
-        fs::remove_all(folder);
+        if (inputs.size() > 1)
+            std::printf("%-13s growth with input size: CPU exponent %.2f, peak memory exponent %.2f\n", f.name,
+                        Exponent(inputs, cpus), Exponent(inputs, peaks));
     }
     fs::remove_all(work);
     return failures ? 1 : 0;

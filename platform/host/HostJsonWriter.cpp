@@ -233,6 +233,18 @@ void JsonWriter::String(std::string_view s) {
     const size_t n = s.size();
     size_t i = 0;
     while (i < n) {
+        // A run of bytes that go out as they are, in one piece.
+        size_t plain = i;
+        while (plain < n) {
+            const auto b = static_cast<unsigned char>(s[plain]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+            ++plain;
+        }
+        if (plain > i) {
+            buffer_.append(s.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {

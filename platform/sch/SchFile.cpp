@@ -139,10 +139,23 @@ void PutValue(host::JsonWriter& w, const SchValue& v, SchCat cat) {
     }
 }
 
+// The properties that name a font (few of the many an object holds).
+const std::vector<SchProp>& FontProps() {
+    static const std::vector<SchProp> props = [] {
+        std::vector<SchProp> v;
+        for (uint16_t p = 0; p < static_cast<uint16_t>(SchProp::Count); ++p)
+            if (PropInfo(static_cast<SchProp>(p)).cat == SchCat::FontRef) v.push_back(static_cast<SchProp>(p));
+        return v;
+    }();
+    return props;
+}
+
 void CollectFonts(const TSchObject* o, std::set<int32_t>& ids) {
-    for (const auto& [prop, value] : o->Props())
-        if (PropInfo(prop).cat == SchCat::FontRef)
-            if (const int32_t* id = std::get_if<int32_t>(&value)) ids.insert(*id);
+    for (SchProp prop : FontProps()) {
+        const auto it = o->Props().find(prop);
+        if (it != o->Props().end())
+            if (const int32_t* id = std::get_if<int32_t>(&it->second)) ids.insert(*id);
+    }
     for (const auto& c : o->Children()) CollectFonts(c.get(), ids);
 }
 

@@ -1,5 +1,6 @@
 // Sheets and libraries saved, opened again in a fresh host, printed by
 // `quorin dump`, and the files that are not what they should be.
+#include <filesystem>
 #include <sstream>
 
 #include "HostCommandLine.h"
@@ -519,6 +520,35 @@ TEST_F(SchFile, StoredFilesComeBackByteForByte) {
         ASSERT_TRUE(OpenServerDocument(path)) << name;
         EXPECT_EQ(Dump(path), dump) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that cannot be made says why, leaves what was there and leaves no
+// temporary file behind.
+TEST_F(SchFile, ASaveThatCannotBeMadeSaysWhyAndLeavesNothing) {
+    const std::string sheet = Path("top.SchDoc");
+    ComPtr<IServerDocument> document = NewServerDocument("SCH", sheet);
+    ASSERT_TRUE(document);
+    ComPtr<host::IHostDocumentFile> file = document.as<host::IHostDocumentFile>();
+    ASSERT_TRUE(file);
+    const std::string folder = Path("a folder.SchDoc");
+    std::filesystem::create_directories(folder + "/inside");
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {Path("missing/top.SchDoc"), "Cannot write " + Path("missing/top.SchDoc.tmp")},
+        {folder, "Cannot replace " + folder},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file->SaveToFile(Utf8ToWide(c.path)), E_UNEXPECTED) << c.path;
+        const std::string why = TakeError();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_FALSE(FileExists(c.path + ".tmp")) << c.path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside")) << "the folder is left as it was";
 }
 
 }  // namespace

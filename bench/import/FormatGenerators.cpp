@@ -9,6 +9,7 @@
 
 #include "PadsDesignGenerator.h"
 #include "RampartBoardHelper.h"
+#include "YZANDesignGenerator.h"
 
 namespace importbench {
 namespace {
@@ -290,6 +291,10 @@ bool WriteDxDesignerProject(const std::string& folder, size_t bytes) {
                         "P 2 40 10 30 10 0 3 0\nL 28 10 8 0 7 0 1 0 B\nA 35 12 8 0 1 3 #=2\nE\n");
     for (int s = 1; s <= sheets; ++s) ok = ok && WriteText(folder + "/sch/bench." + std::to_string(s), DxSheet(s, sheets));
     return ok;
+}
+
+bool WriteYzanThreeComponents(const std::string& path, size_t) {
+    return WriteText(path, yzanbench::GenerateDesign(3));
 }
 
 bool WriteOrcadLayoutBoard(const std::string& path, size_t bytes) {

@@ -12,7 +12,8 @@
 // peak memory grow with the input (the exponent of a log-log fit: 1 is
 // linear).
 //
-// Formats: pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
+// Formats: startup-3 (a Y-ZAN board of three components: what an import costs
+// besides its file) pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
 // orcad-layout dxdesigner (a project folder: its files are the input)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -131,6 +132,7 @@ struct TFormat {
     const char* extension;
     // Writes a file of about the given size; false when this build cannot.
     std::function<bool(const std::string& path, size_t bytes)> write;
+    bool oneSize = false;  // the same file at every size: run once
 };
 
 }  // namespace
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {2};
     const std::vector<TFormat> formats = {
+        {"startup-3", ".pcb", importbench::WriteYzanThreeComponents, true},
         {"pads-pcb", ".asc", importbench::WritePadsPcb},
         {"pads-logic", ".txt", importbench::WritePadsLogic},
         {"cadstar-pcb", ".cpa", importbench::WriteCadstarLayout},
@@ -173,6 +176,7 @@ int main(int argc, char** argv) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), f.name) == wanted.end()) continue;
         std::vector<double> inputs, cpus, peaks;
         for (double mb : sizes) {
+            if (f.oneSize && !inputs.empty()) break;
             const fs::path folder = work / f.name;
             fs::create_directories(folder / "in");
             const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
                 ++failures;
             }
-            std::printf("%-13s %7.2f %9.2f %8.2f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
+            std::printf("%-13s %7.2f %9.3f %8.3f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
                         bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
                         run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
             std::fflush(stdout);

@@ -3,7 +3,7 @@
 // at growing sizes), next to a trivial tokeniser over the same bytes (read the
 // file, split on blanks and parentheses, keep quoted strings whole). For each
 // format it prints the import's CPU and wall time, the tokeniser's CPU time
-// and their ratio, the import's peak memory and its bytes per input byte, and
+// (the least of five runs) and their ratio, the import's peak memory and its bytes per input byte, and
 // the bytes of every document written per input byte.
 //
 //   import_formats_bench [--mb N[,N...]] [format ...]    megabytes a file, default 2
@@ -193,10 +193,16 @@ int main(int argc, char** argv) {
             }
             double bytes = 0;
             for (const std::string& p : parts) bytes += static_cast<double>(fs::file_size(p));
-            const double before = ProcessCpu();
+            // The tokeniser takes milliseconds: the least of a few runs, so that
+            // the load of a shared machine does not make the baseline.
             size_t tokens = 0;
-            for (const std::string& p : parts) tokens += Tokenise(p);
-            const double tokenise = std::max(ProcessCpu() - before, 1e-6);
+            double tokenise = 1e9;
+            for (int run = 0; run < 5; ++run) {
+                const double before = ProcessCpu();
+                tokens = 0;
+                for (const std::string& p : parts) tokens += Tokenise(p);
+                tokenise = std::min(tokenise, std::max(ProcessCpu() - before, 1e-6));
+            }
             const fs::path out = folder / "out";
             fs::create_directories(out);
             const TRun run = Import(file, out.string(), (folder / "home").string());

@@ -49,8 +49,73 @@ bool ReadDocumentJson(const std::string& path, const char* format, int version, 
     return true;
 }
 
+void WriteDocument(const std::string& path, const char* format, int version,
+                   const std::function<void(host::JsonWriter&)>& fields) {
+    host::ReplacingFile file(path, host::ReplacingFile::Temp::Unique);
+    {
+        host::JsonWriter w(file);
+        w.BeginObject();
+        w.Key("format");
+        w.Text(format);
+        w.Key("version");
+        w.Int(version);
+        fields(w);
+        w.EndObject();
+        w.EndDocument();
+    }
+    std::string why;
+    if (!file.Commit(why)) throw host::HostFailure("Cannot write " + AnsiToUtf8(path));
+}
+
+namespace {
+
+void PutJson(host::JsonWriter& w, const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::object:
+            w.BeginObject();
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                w.Key(it.key());
+                PutJson(w, it.value());
+            }
+            w.EndObject();
+            return;
+        case Json::value_t::array:
+            w.BeginArray();
+            for (const auto& e : j) PutJson(w, e);
+            w.EndArray();
+            return;
+        case Json::value_t::string:
+            w.Text(j.get_ref<const std::string&>());
+            return;
+        case Json::value_t::boolean:
+            w.Bool(j.get<bool>());
+            return;
+        case Json::value_t::number_integer:
+            w.Int(j.get<int64_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            w.Unsigned(j.get<uint64_t>());
+            return;
+        case Json::value_t::number_float:
+            w.Real(j.get<double>());
+            return;
+        default:
+            w.Null();
+            return;
+    }
+}
+
+}  // namespace
+
 void WriteDocumentJson(const std::string& path, const Json& json) {
-    if (!WriteFileAtomically(path, json.dump(2) + "\n")) throw host::HostFailure("Cannot write " + AnsiToUtf8(path));
+    host::ReplacingFile file(path, host::ReplacingFile::Temp::Unique);
+    {
+        host::JsonWriter w(file);
+        PutJson(w, json);
+        w.EndDocument();
+    }
+    std::string why;
+    if (!file.Commit(why)) throw host::HostFailure("Cannot write " + AnsiToUtf8(path));
 }
 
 void NoteToHost(const std::string& message) {

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
+#include "HostJsonWriter.h"
 #include "WinStrings.h"
 
 namespace hearth {
@@ -29,7 +31,12 @@ std::string ResolvePath(const std::string& folder, const std::string& path);
 // one before they open a document on it) gives false with json untouched; a
 // file of another format or a newer version raises host::HostFailure.
 bool ReadDocumentJson(const std::string& path, const char* format, int version, Json& json);
-// Writes json (its format and version first) beside the file and renames it over.
+// Writes a document straight into a file beside path as it is walked, and
+// renames it over path: the envelope's format and version, then what fields
+// writes into the top object. Raises host::HostFailure when it cannot.
+void WriteDocument(const std::string& path, const char* format, int version,
+                   const std::function<void(host::JsonWriter&)>& fields);
+// Writes json (its format and version first) the same way.
 void WriteDocumentJson(const std::string& path, const Json& json);
 
 // Adds a line to the host's own messages (nothing without a host).

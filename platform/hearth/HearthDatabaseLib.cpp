@@ -61,11 +61,10 @@ HRESULT DatabaseLibDocument::LoadFromFile(const WideString& path) {
 
 HRESULT DatabaseLibDocument::SaveToFile(const WideString& path) {
     return host::HostCall("IHostDocumentFile.SaveToFile", [&] {
-        Json json;
-        json["format"] = kFormat;
-        json["version"] = kVersion;
-        json["connectionString"] = ToUtf8(connection_);
-        WriteDocumentJson(ToPath(path), json);
+        WriteDocument(ToPath(path), kFormat, kVersion, [&](host::JsonWriter& w) {
+            w.Key("connectionString");
+            w.Text(ToUtf8(connection_));
+        });
     });
 }
 

@@ -80,6 +80,19 @@ Json PrintoutLayer::ToJson() const {
     return j;
 }
 
+void PrintoutLayer::Write(host::JsonWriter& w) const {
+    w.BeginObject();
+    w.Key("layer");
+    w.Unsigned(layer_);
+    w.Key("modes");
+    w.BeginArray();
+    for (int32_t m : modes_) w.Int(m);
+    w.EndArray();
+    w.Key("drillSymbolSize");
+    w.Int(drillSymbolSize_);
+    w.EndObject();
+}
+
 void PrintoutLayer::FromJson(const Json& json) {
     drillSymbolSize_ = Field<int32_t>(json, "drillSymbolSize", 0);
     const auto modes = json.find("modes");
@@ -153,6 +166,21 @@ Json Printout::ToJson() const {
     for (const auto& l : layers_) layers.push_back(l->ToJson());
     j["layers"] = std::move(layers);
     return j;
+}
+
+void Printout::Write(host::JsonWriter& w) const {
+    w.BeginObject();
+    w.Key("name");
+    w.Text(ToUtf8(name_));
+    w.Key("mirror");
+    w.Bool(mirror_);
+    w.Key("showHoles");
+    w.Bool(showHoles_);
+    w.Key("layers");
+    w.BeginArray();
+    for (const auto& l : layers_) l->Write(w);
+    w.EndArray();
+    w.EndObject();
 }
 
 void Printout::FromJson(const Json& json) {
@@ -330,6 +358,43 @@ Json Output::ToJson() const {
     return j;
 }
 
+void Output::Write(host::JsonWriter& w) const {
+    w.BeginObject();
+    w.Key("category");
+    w.Text(ToUtf8(category_));
+    w.Key("kind");
+    w.Text(ToUtf8(kind_));
+    w.Key("name");
+    w.Text(ToUtf8(name_));
+    w.Key("document");
+    w.Text(ToUtf8(documentName_));
+    if (Prints()) {
+        w.Key("print");
+        w.BeginObject();
+        w.Key("scale");
+        w.Real(scale_);
+        w.Key("fitToPage");
+        w.Bool(fitToPage_);
+        w.Key("area");
+        w.Int(areaKind_);
+        auto corner = [&](const char* key, int32_t x, int32_t y) {
+            w.Key(key);
+            w.BeginArray();
+            w.Int(x);
+            w.Int(y);
+            w.EndArray();
+        };
+        corner("firstCorner", x1_, y1_);
+        corner("secondCorner", x2_, y2_);
+        w.Key("printouts");
+        w.BeginArray();
+        for (const auto& po : printouts_) po->Write(w);
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndObject();
+}
+
 void Output::FromJson(const Json& json) {
     documentName_ = TextField(json, "document");
     const auto p = json.find("print");
@@ -462,13 +527,12 @@ HRESULT OutputJobDocument::LoadFromFile(const WideString& path) {
 
 HRESULT OutputJobDocument::SaveToFile(const WideString& path) {
     return Call("IHostDocumentFile.SaveToFile", [&] {
-        Json json;
-        json["format"] = kFormat;
-        json["version"] = kVersion;
-        Json outputs = Json::array();
-        for (const auto& o : outputs_) outputs.push_back(o->ToJson());
-        json["outputs"] = std::move(outputs);
-        WriteDocumentJson(ToPath(path), json);
+        WriteDocument(ToPath(path), kFormat, kVersion, [&](host::JsonWriter& w) {
+            w.Key("outputs");
+            w.BeginArray();
+            for (const auto& o : outputs_) o->Write(w);
+            w.EndArray();
+        });
     });
 }
 

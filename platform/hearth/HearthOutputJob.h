@@ -25,6 +25,7 @@ public:
     HRESULT GetDrillSymbolSize(int32_t& size) override;
 
     Json ToJson() const;
+    void Write(host::JsonWriter& w) const;  // what ToJson gives, into the file
     void FromJson(const Json& json);
     void Detach() { job_ = nullptr; }
 
@@ -50,6 +51,7 @@ public:
     HRESULT GetPrintoutLayer(int32_t index, IPrintoutLayer*& printoutLayer) override;
 
     Json ToJson() const;
+    void Write(host::JsonWriter& w) const;  // what ToJson gives, into the file
     void FromJson(const Json& json);
     void Detach();
 
@@ -93,6 +95,7 @@ public:
     // Outputs that print answer IPrintSettings.
     bool Prints() const;
     Json ToJson() const;
+    void Write(host::JsonWriter& w) const;  // what ToJson gives, into the file
     void FromJson(const Json& json);
     void Detach();
 

@@ -378,19 +378,21 @@ void ProjectDocument::WriteIntegratedLibrary() {
     if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
     const std::string output = folder + base + ".IntLib";
 
-    Json libraries = Json::array();
-    for (const auto& item : sources_) {
-        Json entry;
-        entry["path"] = AnsiToUtf8(RelativePath(folder, ToPath(item->Path())));
-        entry["kind"] = ToUtf8(item->Kind());
-        libraries.push_back(std::move(entry));
-    }
-    Json json;
-    json["format"] = kLibraryFormat;
-    json["version"] = kVersion;
-    json["package"] = AnsiToUtf8(host::FileNamePart(package));
-    json["libraries"] = std::move(libraries);
-    WriteDocumentJson(output, json);
+    WriteDocument(output, kLibraryFormat, kVersion, [&](host::JsonWriter& w) {
+        w.Key("package");
+        w.Text(AnsiToUtf8(host::FileNamePart(package)));
+        w.Key("libraries");
+        w.BeginArray();
+        for (const auto& item : sources_) {
+            w.BeginObject();
+            w.Key("path");
+            w.Text(AnsiToUtf8(RelativePath(folder, ToPath(item->Path()))));
+            w.Key("kind");
+            w.Text(ToUtf8(item->Kind()));
+            w.EndObject();
+        }
+        w.EndArray();
+    });
     integratedLibrary_ = AnsiToWide(output);
     Add(generated_, integratedLibrary_, KindOfFile(integratedLibrary_));
 }
@@ -500,67 +502,89 @@ HRESULT ProjectDocument::SaveToFile(const WideString& path) {
     return Call("IHostDocumentFile.SaveToFile", [&] {
         const std::string file = ToPath(path);
         const std::string folder = FolderOf(file);
-        auto write = [&](const std::vector<ComPtr<ProjectItem>>& list) {
-            Json entries = Json::array();
-            for (const auto& i : list) {
-                Json e;
-                e["path"] = AnsiToUtf8(RelativePath(folder, ToPath(i->Path())));
-                e["kind"] = ToUtf8(i->Kind());
-                entries.push_back(std::move(e));
+        WriteDocument(file, kProjectFormat, kVersion, [&](host::JsonWriter& w) {
+            auto write = [&](const char* key, const std::vector<ComPtr<ProjectItem>>& list) {
+                w.Key(key);
+                w.BeginArray();
+                for (const auto& i : list) {
+                    w.BeginObject();
+                    w.Key("path");
+                    w.Text(AnsiToUtf8(RelativePath(folder, ToPath(i->Path()))));
+                    w.Key("kind");
+                    w.Text(ToUtf8(i->Kind()));
+                    w.EndObject();
+                }
+                w.EndArray();
+            };
+            w.Key("kind");
+            w.Text(ToUtf8(Kind()));
+            write("documents", sources_);
+            write("generated", generated_);
+            if (!settings_.empty()) {
+                w.Key("settings");
+                w.BeginArray();
+                for (const auto& [name, value] : settings_) {
+                    w.BeginObject();
+                    w.Key("name");
+                    w.Text(name);
+                    w.Key("value");
+                    w.Int(value);
+                    w.EndObject();
+                }
+                w.EndArray();
             }
-            return entries;
-        };
-        Json json;
-        json["format"] = kProjectFormat;
-        json["version"] = kVersion;
-        json["kind"] = ToUtf8(Kind());
-        json["documents"] = write(sources_);
-        json["generated"] = write(generated_);
-        if (!settings_.empty()) {
-            Json settings = Json::array();
-            for (const auto& [name, value] : settings_) {
-                Json e;
-                e["name"] = name;
-                e["value"] = value;
-                settings.push_back(std::move(e));
+            if (!searchPaths_.empty()) {
+                w.Key("searchPaths");
+                w.BeginArray();
+                for (const SearchPath& p : searchPaths_) {
+                    w.BeginObject();
+                    w.Key("path");
+                    w.Text(ToUtf8(p.path));
+                    w.Key("includeSubFolders");
+                    w.Bool(p.includeSubFolders);
+                    w.EndObject();
+                }
+                w.EndArray();
             }
-            json["settings"] = std::move(settings);
-        }
-        if (!searchPaths_.empty()) {
-            Json paths = Json::array();
-            for (const SearchPath& p : searchPaths_) {
-                Json e;
-                e["path"] = ToUtf8(p.path);
-                e["includeSubFolders"] = p.includeSubFolders;
-                paths.push_back(std::move(e));
+            bool anySet = false;
+            for (const auto& set : optionSets_) {
+                if (set->Items().empty()) continue;
+                if (!anySet) {
+                    w.Key("optionSets");
+                    w.BeginArray();
+                    anySet = true;
+                }
+                w.BeginObject();
+                w.Key("name");
+                w.Text(ToUtf8(set->Name()));
+                w.Key("items");
+                w.BeginArray();
+                for (const auto& i : set->Items()) {
+                    w.BeginObject();
+                    w.Key("name");
+                    w.Text(ToUtf8(i->Name()));
+                    w.Key("value");
+                    w.Text(ToUtf8(i->Value()));
+                    w.EndObject();
+                }
+                w.EndArray();
+                w.EndObject();
             }
-            json["searchPaths"] = std::move(paths);
-        }
-        Json sets = Json::array();
-        for (const auto& set : optionSets_) {
-            if (set->Items().empty()) continue;
-            Json items = Json::array();
-            for (const auto& i : set->Items()) {
-                Json e;
-                e["name"] = ToUtf8(i->Name());
-                e["value"] = ToUtf8(i->Value());
-                items.push_back(std::move(e));
+            if (anySet) w.EndArray();
+            if (connectivitySet_) {
+                w.Key("connectivity");
+                w.BeginObject();
+                w.Key("switchA");
+                w.Bool(connectivity_.switchA);
+                w.Key("switchB");
+                w.Bool(connectivity_.switchB);
+                w.Key("level");
+                w.Int(connectivity_.level);
+                w.Key("portsAreLabels");
+                w.Bool(connectivity_.portsAreLabels);
+                w.EndObject();
             }
-            Json e;
-            e["name"] = ToUtf8(set->Name());
-            e["items"] = std::move(items);
-            sets.push_back(std::move(e));
-        }
-        if (!sets.empty()) json["optionSets"] = std::move(sets);
-        if (connectivitySet_) {
-            Json c;
-            c["switchA"] = connectivity_.switchA;
-            c["switchB"] = connectivity_.switchB;
-            c["level"] = connectivity_.level;
-            c["portsAreLabels"] = connectivity_.portsAreLabels;
-            json["connectivity"] = std::move(c);
-        }
-        WriteDocumentJson(file, json);
+        });
     });
 }
 

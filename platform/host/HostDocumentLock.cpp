@@ -45,13 +45,20 @@ std::string LockFileNameOf(const std::string& documentPath) {
 }
 
 LockHolder ThisProcessHolder() {
-    LockHolder h;
-    char name[257] = {};
-    if (::gethostname(name, sizeof name - 1) == 0) h.computer = name;
-    if (passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        h.user = entry->pw_name;
-    else if (const char* user = std::getenv("USER"))
-        h.user = user;
+    // The computer and user are looked up once (the user's name reads the
+    // password database, and every save and open asks); the process is this
+    // one, also in a child forked since.
+    static const LockHolder names = [] {
+        LockHolder n;
+        char name[257] = {};
+        if (::gethostname(name, sizeof name - 1) == 0) n.computer = name;
+        if (passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+            n.user = entry->pw_name;
+        else if (const char* user = std::getenv("USER"))
+            n.user = user;
+        return n;
+    }();
+    LockHolder h = names;
     h.processId = std::to_string(::getpid());
     return h;
 }

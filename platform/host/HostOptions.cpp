@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "HostErrors.h"
+#include "HostJsonWriter.h"
 #include "WinFiles.h"
 
 namespace host {
@@ -103,26 +104,39 @@ void OptionsStore::Load() {
 
 void OptionsStore::Save() const {
     // Keys are written in the store's order (names without case), so the
-    // file stays the same for the same options.
-    nlohmann::ordered_json doc;
-    doc["format"] = kOptionsFormat;
-    doc["version"] = kOptionsVersion;
-    nlohmann::ordered_json servers = nlohmann::ordered_json::object();
-    for (const auto& [server, sections] : servers_) {
-        nlohmann::ordered_json s = nlohmann::ordered_json::object();
-        for (const auto& [section, values] : sections) {
-            nlohmann::ordered_json v = nlohmann::ordered_json::object();
-            for (const auto& [name, value] : values) v[WideToUtf8(name)] = WideToUtf8(value);
-            s[WideToUtf8(section)] = std::move(v);
+    // file stays the same for the same options. Written beside the file
+    // under a name of its own and renamed over it, so it is never
+    // half-written, also when two hosts save at once.
+    ReplacingFile file(fileName_, ReplacingFile::Temp::Unique);
+    {
+        JsonWriter w(file);
+        w.BeginObject();
+        w.Key("format");
+        w.Text(kOptionsFormat);
+        w.Key("version");
+        w.Int(kOptionsVersion);
+        w.Key("servers");
+        w.BeginObject();
+        for (const auto& [server, sections] : servers_) {
+            w.Key(WideToUtf8(server));
+            w.BeginObject();
+            for (const auto& [section, values] : sections) {
+                w.Key(WideToUtf8(section));
+                w.BeginObject();
+                for (const auto& [name, value] : values) {
+                    w.Key(WideToUtf8(name));
+                    w.Text(WideToUtf8(value));
+                }
+                w.EndObject();
+            }
+            w.EndObject();
         }
-        servers[WideToUtf8(server)] = std::move(s);
+        w.EndObject();
+        w.EndObject();
+        w.EndDocument();
     }
-    doc["servers"] = std::move(servers);
-
-    // Written beside the file under a name of its own and renamed over it,
-    // so it is never half-written, also when two hosts save at once.
-    if (!WriteFileAtomically(fileName_, doc.dump(2) + "\n"))
-        throw HostFailure("Cannot write the options file " + fileName_);
+    std::string why;
+    if (!file.Commit(why)) throw HostFailure("Cannot write the options file " + fileName_);
 }
 
 void OptionsStore::Change(const std::function<bool()>& change) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "HostJsonWriter.h"
+
 namespace sch {
 namespace {
 
@@ -21,33 +23,6 @@ constexpr size_t kMaxNotes = 50;  // then one line for the rest
 
 // ---------------------------------------------------------------------------
 // Values
-
-Json Encode(const SchValue& v, SchCat cat) {
-    switch (cat) {
-        case SchCat::Bool:
-            return std::get<bool>(v);
-        case SchCat::Angle:
-            return std::get<double>(v);
-        case SchCat::Text:
-            return WideToUtf8(std::get<WideString>(v));
-        case SchCat::Point: {
-            const TLocation& p = std::get<TLocation>(v);
-            return Json::array({p.X, p.Y});
-        }
-        case SchCat::Points: {
-            Json a = Json::array();
-            for (const TLocation& p : std::get<std::vector<TLocation>>(v)) a.push_back(Json::array({p.X, p.Y}));
-            return a;
-        }
-        case SchCat::Texts: {
-            Json a = Json::array();
-            for (const WideString& s : std::get<std::vector<WideString>>(v)) a.push_back(WideToUtf8(s));
-            return a;
-        }
-        default:
-            return std::get<int32_t>(v);
-    }
-}
 
 bool Int32Of(const Json& j, int32_t& out) {
     if (!j.is_number_integer()) return false;
@@ -119,78 +94,152 @@ bool Decode(const Json& j, SchCat cat, SchValue& out) {
 
 // ---------------------------------------------------------------------------
 // Saving
+//
+// The document goes into the file as it is walked: two blanks of indent per
+// level, as every host file; a value that is a list of numbers or of such
+// lists (a point, vertices) or of texts stays on one line.
+
+void PutValue(host::JsonWriter& w, const SchValue& v, SchCat cat) {
+    switch (cat) {
+        case SchCat::Bool:
+            w.Bool(std::get<bool>(v));
+            return;
+        case SchCat::Angle:
+            w.Real(std::get<double>(v));
+            return;
+        case SchCat::Text:
+            w.Text(WideToUtf8(std::get<WideString>(v)));
+            return;
+        case SchCat::Point: {
+            const TLocation& p = std::get<TLocation>(v);
+            w.BeginArray(true);
+            w.Int(p.X);
+            w.Int(p.Y);
+            w.EndArray();
+            return;
+        }
+        case SchCat::Points:
+            w.BeginArray(true);
+            for (const TLocation& p : std::get<std::vector<TLocation>>(v)) {
+                w.BeginArray(true);
+                w.Int(p.X);
+                w.Int(p.Y);
+                w.EndArray();
+            }
+            w.EndArray();
+            return;
+        case SchCat::Texts:
+            w.BeginArray(true);
+            for (const WideString& s : std::get<std::vector<WideString>>(v)) w.Text(WideToUtf8(s));
+            w.EndArray();
+            return;
+        default:
+            w.Int(std::get<int32_t>(v));
+            return;
+    }
+}
+
+// The properties that name a font (few of the many an object holds).
+const std::vector<SchProp>& FontProps() {
+    static const std::vector<SchProp> props = [] {
+        std::vector<SchProp> v;
+        for (uint16_t p = 0; p < static_cast<uint16_t>(SchProp::Count); ++p)
+            if (PropInfo(static_cast<SchProp>(p)).cat == SchCat::FontRef) v.push_back(static_cast<SchProp>(p));
+        return v;
+    }();
+    return props;
+}
 
 void CollectFonts(const TSchObject* o, std::set<int32_t>& ids) {
-    for (const auto& [prop, value] : o->Props())
-        if (PropInfo(prop).cat == SchCat::FontRef)
-            if (const int32_t* id = std::get_if<int32_t>(&value)) ids.insert(*id);
+    for (SchProp prop : FontProps()) {
+        const auto it = o->Props().find(prop);
+        if (it != o->Props().end())
+            if (const int32_t* id = std::get_if<int32_t>(&it->second)) ids.insert(*id);
+    }
     for (const auto& c : o->Children()) CollectFonts(c.get(), ids);
 }
 
-void PutProps(Json& j, const TSchObject* o) {
+void PutProps(host::JsonWriter& w, const TSchObject* o) {
     for (const auto& [prop, value] : o->Props()) {
         const SchPropInfo& info = PropInfo(prop);
-        if (FitsCategory(value, info.cat)) j[info.name] = Encode(value, info.cat);
+        if (!FitsCategory(value, info.cat)) continue;
+        w.Key(info.name);
+        PutValue(w, value, info.cat);
     }
 }
 
-Json ObjectJson(const TSchObject* o) {
-    Json j = Json::object();
-    j["kind"] = o->Info().name;
-    PutProps(j, o);
+void PutObject(host::JsonWriter& w, const TSchObject* o) {
+    w.BeginObject();
+    w.Key("kind");
+    w.Text(o->Info().name);
+    PutProps(w, o);
     if (!o->Children().empty()) {
-        Json kids = Json::array();
-        for (const auto& c : o->Children()) kids.push_back(ObjectJson(c.get()));
-        j["children"] = std::move(kids);
+        w.Key("children");
+        w.BeginArray();
+        for (const auto& c : o->Children()) PutObject(w, c.get());
+        w.EndArray();
     }
-    return j;
+    w.EndObject();
 }
 
-// The file's text: two blanks of indent per level, as every host file; a
-// list of numbers or of such lists (a point, vertices) stays on one line.
-bool Inline(const Json& j) {
-    if (!j.is_array()) return !j.is_object();
-    for (const auto& e : j)
-        if (e.is_object() || (e.is_array() && !Inline(e))) return false;
-    return true;
-}
+void PutDocument(host::JsonWriter& w, TSchObject* document) {
+    const bool library = document->Kind() == eSchLibrary;
+    w.BeginObject();
+    w.Key("format");
+    w.Text(library ? kLibraryFormat : kSheetFormat);
+    w.Key("version");
+    w.Int(kFormatVersion);
 
-void Write(const Json& j, int depth, std::string& out) {
-    const std::string pad(static_cast<size_t>(2 * depth), ' ');
-    if (j.is_array() && Inline(j)) {
-        out += '[';
-        bool first = true;
-        for (const auto& e : j) {
-            if (!first) out += ", ";
-            first = false;
-            Write(e, depth, out);
-        }
-        out += ']';
-    } else if (j.is_array()) {
-        out += "[\n";
-        size_t i = 0;
-        for (const auto& e : j) {
-            out += pad + "  ";
-            Write(e, depth + 1, out);
-            out += ++i < j.size() ? ",\n" : "\n";
-        }
-        out += pad + "]";
-    } else if (j.is_object()) {
-        if (j.empty()) {
-            out += "{}";
-            return;
-        }
-        out += "{\n";
-        size_t i = 0;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            out += pad + "  " + Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ": ";
-            Write(it.value(), depth + 1, out);
-            out += ++i < j.size() ? ",\n" : "\n";
-        }
-        out += pad + "}";
-    } else {
-        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::set<int32_t> ids;
+    CollectFonts(document, ids);
+    w.Key("fonts");
+    w.BeginArray();
+    for (int32_t id : ids) {
+        const SchFont* f = document->Context()->fonts.Find(id);
+        if (!f) continue;
+        w.BeginObject();
+        w.Key("id");
+        w.Int(id);
+        w.Key("name");
+        w.Text(WideToUtf8(f->name));
+        w.Key("size");
+        w.Int(f->size);
+        w.Key("rotation");
+        w.Int(f->rotation);
+        w.Key("underline");
+        w.Bool(f->underline);
+        w.Key("italic");
+        w.Bool(f->italic);
+        w.Key("bold");
+        w.Bool(f->bold);
+        w.Key("strikeout");
+        w.Bool(f->strikeout);
+        w.EndObject();
     }
+    w.EndArray();
+
+    w.Key("document");
+    w.BeginObject();
+    w.Key("kind");
+    w.Text(document->Info().name);
+    PutProps(w, document);
+    if (library) {
+        w.Key("currentComponent");
+        const auto& kids = document->Children();
+        int64_t current = -1;
+        for (size_t i = 0; i < kids.size(); ++i)
+            if (kids[i].get() == document->CurrentComponent()) current = static_cast<int64_t>(i);
+        if (current >= 0) w.Int(current);
+        else w.Null();
+    }
+    w.EndObject();
+
+    w.Key("objects");
+    w.BeginArray();
+    for (const auto& c : document->Children()) PutObject(w, c.get());
+    w.EndArray();
+    w.EndObject();
+    w.EndDocument();
 }
 
 // ---------------------------------------------------------------------------
@@ -341,48 +390,21 @@ private:
 }  // namespace
 
 std::string SaveDocumentText(TSchObject* document) {
-    Json root = Json::object();
-    const bool library = document->Kind() == eSchLibrary;
-    root["format"] = library ? kLibraryFormat : kSheetFormat;
-    root["version"] = kFormatVersion;
-
-    std::set<int32_t> ids;
-    CollectFonts(document, ids);
-    Json fonts = Json::array();
-    for (int32_t id : ids) {
-        const SchFont* f = document->Context()->fonts.Find(id);
-        if (!f) continue;
-        Json font = Json::object();
-        font["id"] = id;
-        font["name"] = WideToUtf8(f->name);
-        font["size"] = f->size;
-        font["rotation"] = f->rotation;
-        font["underline"] = f->underline;
-        font["italic"] = f->italic;
-        font["bold"] = f->bold;
-        font["strikeout"] = f->strikeout;
-        fonts.push_back(std::move(font));
-    }
-    root["fonts"] = std::move(fonts);
-
-    Json doc = Json::object();
-    doc["kind"] = document->Info().name;
-    PutProps(doc, document);
-    if (library) {
-        Json current = nullptr;
-        const auto& kids = document->Children();
-        for (size_t i = 0; i < kids.size(); ++i)
-            if (kids[i].get() == document->CurrentComponent()) current = static_cast<int64_t>(i);
-        doc["currentComponent"] = current;
-    }
-    root["document"] = std::move(doc);
-
-    Json objects = Json::array();
-    for (const auto& c : document->Children()) objects.push_back(ObjectJson(c.get()));
-    root["objects"] = std::move(objects);
     std::string text;
-    Write(root, 0, text);
-    return text + "\n";
+    host::JsonStringSink sink(text);
+    host::JsonWriter w(sink);
+    PutDocument(w, document);
+    return text;
+}
+
+void SaveDocumentFile(TSchObject* document, const std::string& path) {
+    host::ReplacingFile file(path, host::ReplacingFile::Temp::Beside);
+    {
+        host::JsonWriter w(file);
+        PutDocument(w, document);
+    }
+    std::string why;
+    if (!file.Commit(why)) throw host::HostFailure(why);
 }
 
 void LoadDocumentText(TSchObject* document, const std::string& text, std::vector<std::string>& notes) {
@@ -459,31 +481,10 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& why)
 }
 
 void WriteFileReplacing(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw host::HostFailure("Cannot write " + temp + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw host::HostFailure("Cannot write " + temp + ": " + why);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        throw host::HostFailure("Cannot write " + temp + ": " + why);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        throw host::HostFailure("Cannot replace " + path + ": " + why);
-    }
+    host::ReplacingFile file(path, host::ReplacingFile::Temp::Beside);
+    file.Put(text.data(), text.size());
+    std::string why;
+    if (!file.Commit(why)) throw host::HostFailure(why);
 }
 
 }  // namespace sch

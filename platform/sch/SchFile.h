@@ -15,6 +15,9 @@ constexpr int kFormatVersion = 1;
 
 // The document's file text (UTF-8, keys in a fixed order, a line feed at the end).
 std::string SaveDocumentText(TSchObject* document);
+// The same text written straight into the file as the document is walked
+// (beside it, then renamed over it); throws host::HostFailure.
+void SaveDocumentFile(TSchObject* document, const std::string& path);
 
 // Replaces the document's content with the file's. A file that cannot be
 // read at all throws host::HostFailure (the document is then left empty);

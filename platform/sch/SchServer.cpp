@@ -173,7 +173,7 @@ HRESULT SchServerDocument::LoadFromFile(const WideString& path) {
 
 HRESULT SchServerDocument::SaveToFile(const WideString& path) {
     return host::HostCall("IHostDocumentFile.SaveToFile",
-                          [&] { WriteFileReplacing(FilePath(path), SaveDocumentText(doc_.get())); });
+                          [&] { SaveDocumentFile(doc_.get(), FilePath(path)); });
 }
 
 HRESULT SchServerDocument::DumpToText(std::string& text) {

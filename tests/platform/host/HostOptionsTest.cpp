@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "HostClient.h"
 #include "HostOptions.h"
@@ -200,6 +201,28 @@ TEST_F(HostOptions, WholeNumbersReadBackAndOtherTextsGiveTheDefault) {
     int32_t value = 0;
     EXPECT_EQ(r->ReadInteger(u"SystemOptions", u"Absent", 5, value), S_OK);
     EXPECT_EQ(value, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The file holds exactly what the JSON library's indented dump of the same
+// options gives, awkward texts included (quotes, backslashes, control
+// characters, texts beyond Latin-1 and beyond the 16-bit plane).
+TEST_F(HostOptions, TheFileIsTheIndentedDumpOfItsOptions) {
+    host::Host& h = StartWith();
+    const std::u16string awkward = u"say \"hi\" \\ back\r\n\t\u0001\u001f\u007f \u00e4 \u20ac \U0001F600";
+    Writer(h, u"Alpha")->WriteString(u"Section \"1\"", u"Name\t1", awkward);
+    Writer(h, u"Alpha")->WriteString(u"Section \"1\"", u"b", u"");
+    Writer(h, u"\u00c9t\u00e9")->WriteString(u"\u6f22\u5b57", u"\U0001F600", u"2147483647");
+    nlohmann::ordered_json expected;
+    expected["format"] = "QuorinHostOptions";
+    expected["version"] = 1;
+    expected["servers"]["Alpha"]["Section \"1\""]["b"] = "";
+    expected["servers"]["Alpha"]["Section \"1\""]["Name\t1"] = WideToUtf8(awkward);
+    expected["servers"]["\xc3\x89t\xc3\xa9"]["\xe6\xbc\xa2\xe5\xad\x97"]["\xf0\x9f\x98\x80"] = "2147483647";
+    EXPECT_EQ(ReadFile(SettingsFolder() + "options.json"), expected.dump(2) + "\n");
 }
 
 }  // namespace

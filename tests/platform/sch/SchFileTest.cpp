@@ -1,5 +1,6 @@
 // Sheets and libraries saved, opened again in a fresh host, printed by
 // `quorin dump`, and the files that are not what they should be.
+#include <filesystem>
 #include <sstream>
 
 #include "HostCommandLine.h"
@@ -489,6 +490,65 @@ TEST_F(SchFile, SheetSettingsRefreshesAndSymbolUpdatesAreKept) {
     const std::string dump = Dump(path);
     for (const char* part : {"FixedSetting1=1", "FixedSetting4=1", "FillRefreshCount=2", "SymbolUpdateCount=1"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace
+
+namespace {
+
+// Files as the host writes them, with the values that are hardest to write:
+// quotes, backslashes, every control character, texts beyond Latin-1 and
+// beyond the 16-bit plane, coordinates at both 32-bit limits, and angles
+// whose shortest form is long, tiny or huge. Opened and saved again, each
+// gives its own bytes: the layout, the key order, the escapes and the
+// numbers' forms are exactly those of the file.
+TEST_F(SchFile, StoredFilesComeBackByteForByte) {
+    for (const char* name : {"awkward_values.SchDoc", "awkward_values.SchLib"}) {
+        const std::string path = CopyFixture(name);
+        const std::string stored = ReadFile(path);
+        ASSERT_FALSE(stored.empty()) << name;
+        const size_t before = Host().Messages().size();
+        ASSERT_TRUE(OpenServerDocument(path)) << name;
+        for (size_t i = before; i < Host().Messages().size(); ++i) ADD_FAILURE() << name << ": " << Host().Messages()[i];
+        const std::string dump = Dump(path);
+        Save(path);
+        const std::string saved = ReadFile(path);
+        EXPECT_EQ(saved, stored) << name;
+
+        // A fresh host reads the same document from it.
+        Start();
+        ASSERT_TRUE(OpenServerDocument(path)) << name;
+        EXPECT_EQ(Dump(path), dump) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that cannot be made says why, leaves what was there and leaves no
+// temporary file behind.
+TEST_F(SchFile, ASaveThatCannotBeMadeSaysWhyAndLeavesNothing) {
+    const std::string sheet = Path("top.SchDoc");
+    ComPtr<IServerDocument> document = NewServerDocument("SCH", sheet);
+    ASSERT_TRUE(document);
+    ComPtr<host::IHostDocumentFile> file = document.as<host::IHostDocumentFile>();
+    ASSERT_TRUE(file);
+    const std::string folder = Path("a folder.SchDoc");
+    std::filesystem::create_directories(folder + "/inside");
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {Path("missing/top.SchDoc"), "Cannot write " + Path("missing/top.SchDoc.tmp")},
+        {folder, "Cannot replace " + folder},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file->SaveToFile(Utf8ToWide(c.path)), E_UNEXPECTED) << c.path;
+        const std::string why = TakeError();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_FALSE(FileExists(c.path + ".tmp")) << c.path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside")) << "the folder is left as it was";
 }
 
 }  // namespace

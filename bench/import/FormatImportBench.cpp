@@ -1,0 +1,230 @@
+// The whole import through `quorin import` of one generated file per format
+// (the importers other than the Y-ZAN PCB road, which import_bench measures
+// at growing sizes), next to a trivial tokeniser over the same bytes (read the
+// file, split on blanks and parentheses, keep quoted strings whole). For each
+// format it prints the import's CPU and wall time, the tokeniser's CPU time
+// (the least of five runs) and their ratio, the import's peak memory and its bytes per input byte, and
+// the bytes of every document written per input byte.
+//
+//   import_formats_bench [--mb N[,N...]] [format ...]    megabytes a file, default 2
+//
+// With more than one size, each format's rows end with how its CPU time and
+// peak memory grow with the input (the exponent of a log-log fit: 1 is
+// linear).
+//
+// Formats: startup-3 (a Y-ZAN board of three components: what an import costs
+// besides its file) pads-pcb pads-logic cadstar-pcb cadstar-sch yzan-sch allegro capture
+// orcad-layout dxdesigner (a project folder: its files are the input)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FormatGenerators.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The baseline: what any reader of the file must at least do.
+size_t Tokenise(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t tokens = 0, i = 0;
+    const size_t n = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < n) {
+        const char c = text[i];
+        if (blank(c)) {
+            ++i;
+        } else if (c == '(' || c == ')') {
+            ++tokens;
+            ++i;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            ++tokens;
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < n && !blank(text[j]) && text[j] != '(' && text[j] != ')') ++j;
+            ++tokens;
+            i = j;
+        }
+    }
+    return tokens;
+}
+
+struct TRun {
+    double cpu = 0, wall = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+TRun Import(const std::string& file, const std::string& out, const std::string& home) {
+    TRun run;
+    std::fflush(stdout);  // else the child would print what is buffered again
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("QUORIN_HOME", home.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(QUORIN_EXECUTABLE, QUORIN_EXECUTABLE, "import", file.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.peakKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Every document the import wrote (the log report included).
+uintmax_t WrittenBytes(const fs::path& folder, size_t& files) {
+    uintmax_t bytes = 0;
+    files = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+            ++files;
+        }
+    return bytes;
+}
+
+// The slope of log(y) over log(x).
+double Exponent(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = x.size();
+    if (n < 2) return NAN;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double a = std::log(x[i]), b = std::log(y[i]);
+        sx += a, sy += b, sxx += a * a, sxy += a * b;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+struct TFormat {
+    const char* name;
+    const char* extension;
+    // Writes a file of about the given size; false when this build cannot.
+    std::function<bool(const std::string& path, size_t bytes)> write;
+    bool oneSize = false;  // the same file at every size: run once
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> sizes;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const double mb = std::strtod(p, &end);
+                if (end == p) break;
+                if (mb > 0) sizes.push_back(mb);
+                p = *end == ',' ? end + 1 : end;
+            }
+        } else {
+            wanted.push_back(argv[i]);
+        }
+    }
+    if (sizes.empty()) sizes = {2};
+    const std::vector<TFormat> formats = {
+        {"startup-3", ".pcb", importbench::WriteYzanThreeComponents, true},
+        {"pads-pcb", ".asc", importbench::WritePadsPcb},
+        {"pads-logic", ".txt", importbench::WritePadsLogic},
+        {"cadstar-pcb", ".cpa", importbench::WriteCadstarLayout},
+        {"cadstar-sch", ".csa", importbench::WriteCadstarDesign},
+        {"yzan-sch", ".sch", importbench::WriteYzanSchematic},
+        {"allegro", ".alg", importbench::WriteAllegroExtract},
+        {"capture", ".dsn", importbench::WriteCaptureDesign},
+        {"orcad-layout", ".max", importbench::WriteOrcadLayoutBoard},
+        {"dxdesigner", "", importbench::WriteDxDesignerProject},
+    };
+    const fs::path work = fs::temp_directory_path() / ("quorin-formats-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+
+    std::printf("%-13s %7s %9s %8s %11s %8s %9s %9s %9s %6s\n", "format", "MB", "import s", "wall s", "tokenise s",
+                "ratio", "peak MB", "RSS/byte", "out/byte", "files");
+    int failures = 0;
+    for (const TFormat& f : formats) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), f.name) == wanted.end()) continue;
+        std::vector<double> inputs, cpus, peaks;
+        for (double mb : sizes) {
+            if (f.oneSize && !inputs.empty()) break;
+            const fs::path folder = work / f.name;
+            fs::create_directories(folder / "in");
+            const std::string file = (folder / "in" / (std::string("bench") + f.extension)).string();
+            if (!f.write(file, static_cast<size_t>(mb * 1e6))) {
+                std::printf("%-13s (no generator in this build)\n", f.name);
+                break;
+            }
+            std::vector<std::string> parts;  // the file, or the files of the folder
+            if (fs::is_directory(file)) {
+                for (const auto& e : fs::recursive_directory_iterator(file))
+                    if (e.is_regular_file()) parts.push_back(e.path().string());
+            } else {
+                parts.push_back(file);
+            }
+            double bytes = 0;
+            for (const std::string& p : parts) bytes += static_cast<double>(fs::file_size(p));
+            // The tokeniser takes milliseconds: the least of a few runs, so that
+            // the load of a shared machine does not make the baseline.
+            size_t tokens = 0;
+            double tokenise = 1e9;
+            for (int run = 0; run < 5; ++run) {
+                const double before = ProcessCpu();
+                tokens = 0;
+                for (const std::string& p : parts) tokens += Tokenise(p);
+                tokenise = std::min(tokenise, std::max(ProcessCpu() - before, 1e-6));
+            }
+            const fs::path out = folder / "out";
+            fs::create_directories(out);
+            const TRun run = Import(file, out.string(), (folder / "home").string());
+            size_t files = 0;
+            const double written = static_cast<double>(WrittenBytes(out, files));
+            if (run.status != 0 || files == 0) {
+                std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status, files);
+                ++failures;
+            }
+            std::printf("%-13s %7.2f %9.3f %8.3f %11.4f %8.1f %9.1f %9.1f %9.2f %6zu   (%zu tokens)\n", f.name,
+                        bytes / 1e6, run.cpu, run.wall, tokenise, run.cpu / tokenise, run.peakKb / 1024.0,
+                        run.peakKb * 1024.0 / bytes, written / bytes, files, tokens);
+            std::fflush(stdout);
+            fs::remove_all(folder);
+            inputs.push_back(bytes);
+            cpus.push_back(std::max(run.cpu, 1e-6));
+            peaks.push_back(static_cast<double>(std::max(run.peakKb, 1L)));
+        }
+        if (inputs.size() > 1)
+            std::printf("%-13s growth with input size: CPU exponent %.2f, peak memory exponent %.2f\n", f.name,
+                        Exponent(inputs, cpus), Exponent(inputs, peaks));
+    }
+    fs::remove_all(work);
+    return failures ? 1 : 0;
+}

@@ -90,6 +90,12 @@ private:
     void Log(const AnsiString& line) {
         if (owner_.LogSection) owner_.LogSection->AddText(cLogEvent, AnsiToWide(line));
     }
+    // An item left out is a warning, so that the saved log says it even when
+    // it keeps no events.
+    void Log(bool added, const AnsiString& line) {
+        if (added) return Log(line);
+        if (owner_.LogSection) owner_.LogSection->AddText(cLogWarning, AnsiToWide(line));
+    }
     bool Add(ISch_BasicContainer* container, IUnknown* object) {
         ComPtr<ISch_BasicContainer> o;
         if (!object || FAILED(object->QueryInterface(ISch_BasicContainer::IID, o.put_void())) || !o) return false;
@@ -193,7 +199,7 @@ private:
                 if (Piece(doc_, *piece, item->Position, 0) == 0)
                     Log("Line: '" + item->Name + "' added to sheet  '" + SheetName() + ".");
                 else
-                    Log("Unable to add line: '" + item->Name + "' to sheet  '" + SheetName() + ".");
+                    Log(false, "Unable to add line: '" + item->Name + "' to sheet  '" + SheetName() + ".");
             }
             for (TPadsLogicText* t : item->Texts)
                 if (t) Text(*t, item->Position);
@@ -521,7 +527,7 @@ private:
                 }
                 if (component && !added) server_->DestroySchObject(component.as<ISch_BasicContainer>().get());
             }
-            Log(AnsiString(added ? "Added part: '" : "Unable to add part: '") + part->ReferenceName +
+            Log(added, AnsiString(added ? "Added part: '" : "Unable to add part: '") + part->ReferenceName +
                 "' to sheet  '" + SheetName() + ".");
         }
     }
@@ -645,7 +651,7 @@ private:
                     RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
-                Log(AnsiString(added ? "Added offpage ref as pwr port: '" : "Unable to add offpage ref as pwr port: '") +
+                Log(added, AnsiString(added ? "Added offpage ref as pwr port: '" : "Unable to add offpage ref as pwr port: '") +
                     r->Name + "' to sheet  '" + SheetName() + ".");
             } else if (symbol == "$OSR_SYMS" || symbol == "@TERM") {
                 ComPtr<ISch_Port> port = Make<ISch_Port>(server_, eSchPort);
@@ -659,7 +665,7 @@ private:
                     RotateAndMirror(port.get(), at, r->Flag ? 1 : 0, r->Orientation);
                     added = Add(doc_, port.get());
                 }
-                Log(AnsiString(added ? "Added offpage ref as port: '" : "Unable to add offpage ref: '") + r->Name +
+                Log(added, AnsiString(added ? "Added offpage ref as port: '" : "Unable to add offpage ref: '") + r->Name +
                     "' to sheet  '" + SheetName() + ".");
             }
         }

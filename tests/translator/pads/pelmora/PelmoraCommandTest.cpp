@@ -446,13 +446,14 @@ TEST_F(PelmoraLogicCommand, BadLogicFilesImportWhatTheyHoldOnTheEditorsRoad) {
         const char* fixture;
         const char* sheet;
         size_t components;
-        const char* logLine;  // empty: none expected
+        std::vector<std::string> logLines;
     } const cases[] = {
         {"logic_cut_in_a_part_v2005_2.txt", "Sheet 3.SchDoc", 1,
-         "        Error   : End of file was reached before *END* token"},
+         {"        Error   : End of file was reached before *END* token"}},
         // U8's decal has fewer terminals than its gate has pins, U9's part
-        // type is unknown: both left out.
-        {"logic_parts_gates_v2005_2.txt", "Sheet 3.SchDoc", 2, ""},
+        // type is unknown: both left out, and the saved log says so.
+        {"logic_parts_gates_v2005_2.txt", "Sheet 3.SchDoc", 2,
+         {"Warning : Unable to add part: 'U8' to sheet  '$$$NONE.", "Warning : Unable to add part: 'U9' to sheet  '$$$NONE."}},
     };
     for (const Case& c : cases) {
         const quorintest::QuorinRun run = Quorin({"import", Fixture(c.fixture), "--out", root_ + "out"});
@@ -464,9 +465,7 @@ TEST_F(PelmoraLogicCommand, BadLogicFilesImportWhatTheyHoldOnTheEditorsRoad) {
         Dump(folder + c.sheet);
         EXPECT_EQ(CountOf("Component"), c.components) << c.fixture;
         const std::string log = quorintest::ReadWholeFile(folder + stem + ".LOG");
-        if (*c.logLine) {
-            EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
-        }
+        for (const std::string& line : c.logLines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
         EXPECT_FALSE(std::filesystem::exists(folder + c.fixture));
     }
     for (const std::string& f : FilesUnder(root_))

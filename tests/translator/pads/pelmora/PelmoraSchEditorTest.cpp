@@ -265,7 +265,7 @@ TEST_F(PelmoraSchEditor, AHierarchicalPartBecomesASheetSymbolWithItsEntries) {
 // The translation's lines, every one an event, spaced as they stand: the
 // title field added, texts and field texts, the line item, the parts and
 // the off-page references.
-TEST_F(PelmoraSchEditor, TheTranslationLogsEachItemAsAnEvent) {
+TEST_F(PelmoraSchEditor, TheTranslationLogsEachItemAndWarnsOfWhatItLeavesOut) {
     const std::string file = root_ + "design/logged.txt";
     std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_parts_gates_v2005_2.txt", file);
     TPadsFileStructure structure;
@@ -295,8 +295,8 @@ TEST_F(PelmoraSchEditor, TheTranslationLogsEachItemAsAnEvent) {
     for (const char* line : {"2 Field: 'filename' added to the design.",
                              "2 Added part: 'U1-B' to sheet  '$$$NONE.",
                              "2 Added part: 'U7' to sheet  '$$$NONE.",
-                             "2 Unable to add part: 'U8' to sheet  '$$$NONE.",
-                             "2 Unable to add part: 'U9' to sheet  '$$$NONE.",
+                             "1 Unable to add part: 'U8' to sheet  '$$$NONE.",
+                             "1 Unable to add part: 'U9' to sheet  '$$$NONE.",
                              "2 Field: 'Title' added to the design.",
                              "2 Text: 'Hello schematic' added to the sheet.",
                              "2 Text: 'Second text' added to the sheet.",

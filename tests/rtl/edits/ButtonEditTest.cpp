@@ -19,6 +19,8 @@ namespace {
 class ButtonEdit : public GridTest {
 protected:
     void TearDown() override {
+        std::filesystem::remove_all(std::filesystem::temp_directory_path().string() + "/quorin-edits-" +
+                                    std::to_string(getpid()));
         GridTest::TearDown();
         SetLook(0);
     }

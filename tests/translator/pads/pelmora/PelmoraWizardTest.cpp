@@ -782,7 +782,11 @@ TEST_F(PelmoraWizard, TheImportManagersRegistryHandsOutTheControllerAndItsFiles)
         {
             RegistryChecks();
             std::fflush(nullptr);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
+            // The child's folder goes with it (it ends without TearDown).
+            const bool failed = ::testing::Test::HasFailure();
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+            _exit(failed ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

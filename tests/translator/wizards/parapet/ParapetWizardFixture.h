@@ -91,14 +91,18 @@ protected:
 
     // As in the registry test: the PADS plug-in stays loaded beside this
     // program's copies of the units it shares, so the run is a child's.
-    static void InChild(const std::function<void()>& checks) {
+    // The child's folder goes with it (it ends without TearDown).
+    void InChild(const std::function<void()>& checks) {
         if (std::getenv("PARAPET_IN_PROCESS")) return checks();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
                 checks();
                 std::fflush(nullptr);
-                _exit(::testing::Test::HasFailure() ? 1 : 0);
+                const bool failed = ::testing::Test::HasFailure();
+                std::error_code ignored;
+                std::filesystem::remove_all(root_, ignored);
+                _exit(failed ? 1 : 0);
             },
             ::testing::ExitedWithCode(0), "");
     }

@@ -247,6 +247,19 @@ struct IServerModuleOptions : IUnknown {
     virtual HRESULT OptionsNotificationSecond(IUnknown* notification) = 0;           // 5
 };
 
+// The host's translation manager (ClientAPI_GetTranslationManager): the texts
+// of the plug-ins' forms in the host's language, by section and key. A
+// section is opened for each form or frame as it is built and closed with
+// an empty name.
+struct ITranslationManager : IUnknown {
+    static constexpr GUID IID{0x5D0B7E21, 0x43A8, 0x4C9E, {0x9B, 0x6F, 0x21, 0xC4, 0x7A, 0x30, 0xE8, 0x5D}};
+    virtual HRESULT GetActive(bool& active) = 0;                                        // 3
+    virtual HRESULT SetSection(const WideString& name) = 0;                             // 4
+    // found is false (text untouched) when the section holds no such key.
+    virtual HRESULT Translate(const WideString& section, const WideString& key, WideString& text,
+                              bool& found) = 0;                                         // 5
+};
+
 // An object registered with the host for synchronisation; removed at unload.
 struct ISynchronizeObject : IUnknown {
     static constexpr GUID IID{0xAB8ABE6D, 0x3AFB, 0x43AA, {0x80, 0x3D, 0x1A, 0x9B, 0x18, 0x38, 0xD7, 0x8D}};

@@ -234,10 +234,20 @@ struct IOptionsPage : IUnknown {
     virtual HRESULT SetDefaultState() = 0;                     // 9
 };
 
-// An options form shown as a document view; its own slots (14 on) are called
-// by nobody in the system and are left out.
+// An options form shown as a document view: the form slots, then nine of
+// its own that the host calls (what each means is the host's; the view
+// passes each to one operation of its form).
 struct IDocumentOptionsView : IExternalForm {
     static constexpr GUID IID{0x7786EE64, 0xCE9F, 0x4D1B, {0x8C, 0xFB, 0x69, 0xD0, 0x4D, 0x52, 0x98, 0x48}};
+    virtual HRESULT SetViewTarget(const WideString& text) = 0;                          // 14
+    virtual HRESULT GetViewModified(bool& modified) = 0;                                // 15
+    virtual HRESULT LoadViewState() = 0;                                                // 16
+    virtual HRESULT SaveViewState() = 0;                                                // 17
+    virtual HRESULT GetViewCanApply(bool& canApply) = 0;                                // 18
+    virtual HRESULT SetViewDefaults() = 0;                                              // 19
+    virtual HRESULT RefreshView() = 0;                                                  // 20
+    virtual HRESULT SetViewValue(const WideString& name, const WideString& value) = 0;  // 21
+    virtual HRESULT GetViewValue(const WideString& name, WideString& value) = 0;        // 22
 };
 
 struct IServerModuleOptions : IUnknown {

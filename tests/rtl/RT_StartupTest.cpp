@@ -11,7 +11,9 @@
 #include "RT_Startup.h"
 #include "Rt_formsHooks.h"
 #include "SysUtils.h"
+#include "WinDCRedirections.h"
 #include "WinGhosting.h"
+#include "XPControls.h"
 
 namespace {
 
@@ -64,6 +66,15 @@ TEST(Startup, PictureFormatsAreRegisteredBeforeAnyControlExists) {
         ASSERT_NE(found, nullptr) << c.extension;
         EXPECT_EQ(found, TPicture::FindGraphicClass(c.graphicClass)) << c.extension;
     }
+}
+
+TEST(Startup, TheControlSetsWindowDCRedirectionIsInPlaceBeforeAnyControl) {
+    // This program makes no control before here.
+    EXPECT_TRUE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
+    RtlFinalize();
+    EXPECT_FALSE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
+    RtlInitialize();
+    EXPECT_TRUE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
 }
 
 TEST(Startup, TheDialogFrameworksHooksAreInPlaceBeforeAnyForm) {

@@ -40,12 +40,11 @@ TFormCreatedHook gPreviousFormCreatedHook = nullptr;
 TFrameCreatedHook gPreviousFrameCreatedHook = nullptr;
 TSafeCallExceptionHook gPreviousSafeCallHook = nullptr;
 
-// The section of the component being translated, the nesting of forms and
-// frames being built, and the object whose properties are being read. Plain
-// state: the library's start-up may run before static construction.
+// The section of the component being translated and the nesting of the
+// components being built. Plain state: the library's start-up may run
+// before static construction.
 constinit AnsiString* gCurrentSection = nullptr;
 int32_t gLoadDepth = 0;
-TPersistent* gInstanceBeingRead = nullptr;
 
 AnsiString& Section() {
     if (!gCurrentSection) gCurrentSection = new AnsiString;
@@ -85,46 +84,48 @@ TPublishedProperty* FindProperty(TPublishedProperties& properties, const char* n
     return nullptr;
 }
 
-void ReadComponent(TComponent* root, TComponent* component, ITranslationManager* manager);
-
 // Forms and frames open a section of their own.
 bool IsContainer(TComponent* c) { return dynamic_cast<TCustomForm*>(c) || dynamic_cast<TCustomFrame*>(c); }
+
+void ReadOwnTexts(TComponent* root, TComponent* component) {
+    TPublishedProperties properties;
+    component->GetProperties(properties);
+    for (TPublishedProperty& p : properties) {
+        // A stored design holds only the texts that are set.
+        if (!p.GetText || !p.SetText) continue;
+        AnsiString value = p.GetText();
+        if (value.empty()) continue;
+        AnsiString translated = TranslateStoredString(root, component, p.Name, value);
+        if (translated != value) p.SetText(translated);
+    }
+}
 
 void ReadComponent(TComponent* root, TComponent* component, ITranslationManager* manager) {
     ++gLoadDepth;
     const bool container = IsContainer(component);
-    if (container) {
-        AnsiString name = component->ClassName().substr(1);
-        if (manager) manager->SetSection(AnsiToWide(name));
-        Section() = name;
-    } else if (!component->Name().empty()) {
-        Section() = component->Name();
-    }
-    if (auto* panel = dynamic_cast<TPanel*>(component)) panel->SetParentBackground(false);
-    if (manager) {
-        TPublishedProperties properties;
-        component->GetProperties(properties);
-        for (TPublishedProperty& p : properties) {
-            // A stored design holds only the texts that are set.
-            if (!p.GetText || !p.SetText) continue;
-            AnsiString value = p.GetText();
-            if (value.empty()) continue;
-            gInstanceBeingRead = component;
-            AnsiString translated = TranslateStoredString(root, component, p.Name, value);
-            if (translated != value) p.SetText(translated);
+    try {
+        if (container) {
+            AnsiString name = component->ClassName().substr(1);
+            if (manager) manager->SetSection(AnsiToWide(name));
+            Section() = name;
+        } else if (!component->Name().empty()) {
+            Section() = component->Name();
         }
-        gInstanceBeingRead = nullptr;
-    }
-    // What it owns is read inside it (a copy: translating may add nothing,
-    // but a control's text setter may rebuild what it owns).
-    std::vector<TComponent*> owned;
-    for (int i = 0; i < component->ComponentCount(); ++i) owned.push_back(component->Components(i));
-    for (TComponent* c : owned) ReadComponent(root, c, manager);
-    if (!component->Name().empty()) {
-        if (manager) TranslateHint(component, "Hint", AnsiString());
+        if (auto* panel = dynamic_cast<TPanel*>(component)) panel->SetParentBackground(false);
+        if (manager) ReadOwnTexts(root, component);
+        // What it owns is read inside it (by index: a text setter may make
+        // or free what the component owns).
+        for (int i = 0; i < component->ComponentCount(); ++i) ReadComponent(root, component->Components(i), manager);
+        if (!component->Name().empty()) {
+            if (manager) TranslateHint(component, "Hint", AnsiString());
+            Section().clear();
+        }
+        if (container && manager) manager->SetSection(WideString());
+    } catch (...) {
+        --gLoadDepth;
         Section().clear();
+        throw;
     }
-    if (container && manager) manager->SetSection(WideString());
     if (--gLoadDepth == 0) ApplyLocaleFontsOnLoad(component);
 }
 

@@ -237,6 +237,12 @@ TEST_F(FrameworkHooks, FontsFollowTheHostsLocaleOnlyWhenItAsks) {
         late->SetParentFont(false);
         late->SetParent(form);
         EXPECT_EQ(late->Font()->Name() == "Locale Gothic", c.follows) << late->Font()->Name();
+        // So does one it does not own, once it is put on it.
+        auto* adopted = new TXPBitBtn(nullptr);
+        adopted->SetParentFont(false);
+        adopted->SetParent(form);
+        EXPECT_EQ(adopted->Font()->Name() == "Locale Gothic", c.follows) << adopted->Font()->Name();
+        delete adopted;
         form->Free();
     }
 }

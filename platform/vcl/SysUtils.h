@@ -130,7 +130,7 @@ inline constinit TExceptObjProc ExceptObjProc = nullptr;
 
 // Called by SafeCall, inside its handler, with the exception it caught (the
 // dialog framework reports it to the host). One per module, nullptr for none.
-// (Header-only, like SafeCall: libraries that use no other part of this
+// (Header-only, like SafeCall: libraries that use nothing else of this
 // runtime have it too.)
 using TSafeCallExceptionHook = void (*)(const TExceptionRecord& record);
 inline constinit TSafeCallExceptionHook SafeCallExceptionHook = nullptr;

@@ -179,12 +179,15 @@ HRESULT SafeCallReporting(F&& f) noexcept {
         f();
         return S_OK;
     } catch (const Exception&) {
+        HandleSafeCallException();
         return E_UNEXPECTED;
     } catch (const std::exception& e) {
         SetErrorInfoMessage(e.what());
+        HandleSafeCallException();
         return E_UNEXPECTED;
     } catch (...) {
         SetErrorInfoMessage("Unknown exception");
+        HandleSafeCallException();
         return E_UNEXPECTED;
     }
 }

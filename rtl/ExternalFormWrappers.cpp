@@ -212,3 +212,67 @@ HRESULT TDocumentOptionsView::QueryInterface(REFIID iid, void** out) {
     AddRef();
     return S_OK;
 }
+
+// ---------------------------------------------------------------------------
+
+void TDocumentOptionsForm::SetViewTarget(const WideString&) {}
+bool TDocumentOptionsForm::GetViewModified() { return false; }
+void TDocumentOptionsForm::LoadViewState() {}
+void TDocumentOptionsForm::SaveViewState() {}
+bool TDocumentOptionsForm::GetViewCanApply() { return false; }
+void TDocumentOptionsForm::SetViewDefaults() {}
+void TDocumentOptionsForm::RefreshView() {}
+void TDocumentOptionsForm::SetViewValue(const WideString&, const WideString&) {}
+void TDocumentOptionsForm::GetViewValue(const WideString&, WideString&) {}
+
+TDocumentOptionsView::TDocumentOptionsView(TForm* form) : TExternalForm(form, false) {
+    if (auto* options = dynamic_cast<TDocumentOptionsForm*>(form)) options->OptionsView = this;
+}
+
+TDocumentOptionsView::~TDocumentOptionsView() {
+    auto* form = dynamic_cast<TDocumentOptionsForm*>(Form());
+    if (form && form->OptionsView == this) form->OptionsView = nullptr;
+}
+
+TDocumentOptionsForm* TDocumentOptionsView::OptionsForm() {
+    auto* form = dynamic_cast<TDocumentOptionsForm*>(Form());
+    if (!form) throw EInvalidCast("Invalid class typecast");
+    return form;
+}
+
+template <class F>
+HRESULT TDocumentOptionsView::Pass(F&& call) {
+    if (!Form()) return S_OK;
+    return SafeCallReporting([&] { call(*OptionsForm()); });
+}
+
+HRESULT TDocumentOptionsView::SetViewTarget(const WideString& text) {
+    return Pass([&](TDocumentOptionsForm& f) { f.SetViewTarget(text); });
+}
+HRESULT TDocumentOptionsView::GetViewModified(bool& modified) {
+    modified = false;
+    return Pass([&](TDocumentOptionsForm& f) { modified = f.GetViewModified(); });
+}
+HRESULT TDocumentOptionsView::LoadViewState() {
+    return Pass([](TDocumentOptionsForm& f) { f.LoadViewState(); });
+}
+HRESULT TDocumentOptionsView::SaveViewState() {
+    return Pass([](TDocumentOptionsForm& f) { f.SaveViewState(); });
+}
+HRESULT TDocumentOptionsView::GetViewCanApply(bool& canApply) {
+    canApply = false;
+    return Pass([&](TDocumentOptionsForm& f) { canApply = f.GetViewCanApply(); });
+}
+HRESULT TDocumentOptionsView::SetViewDefaults() {
+    return Pass([](TDocumentOptionsForm& f) { f.SetViewDefaults(); });
+}
+HRESULT TDocumentOptionsView::RefreshView() {
+    return Pass([](TDocumentOptionsForm& f) { f.RefreshView(); });
+}
+HRESULT TDocumentOptionsView::SetViewValue(const WideString& name, const WideString& value) {
+    return Pass([&](TDocumentOptionsForm& f) { f.SetViewValue(name, value); });
+}
+HRESULT TDocumentOptionsView::GetViewValue(const WideString& name, WideString& value) {
+    value.clear();
+    return Pass([&](TDocumentOptionsForm& f) { f.GetViewValue(name, value); });
+}

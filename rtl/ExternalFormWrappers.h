@@ -5,8 +5,10 @@
 #pragma once
 
 #include "RT_ClientServerInterface.h"
+#include "Rt_formsDialogs.h"
 
 class TForm;
+class TDocumentOptionsView;
 
 class TExternalForm : public IExternalForm, public ComRefCount {
 public:
@@ -76,11 +78,33 @@ private:
     IOptionsPage* Page();
 };
 
+// The form of a document options view: a dialog that knows its view and
+// answers the view's own nine calls (each does nothing by default).
+class TDocumentOptionsForm : public TServerDialog {
+public:
+    explicit TDocumentOptionsForm(TComponent* owner) : TServerDialog(owner) {}
+    // The view that shows this form (set by the view; not counted).
+    TDocumentOptionsView* OptionsView = nullptr;
+
+    virtual void SetViewTarget(const WideString& text);                          // 1
+    virtual bool GetViewModified();                                              // 2
+    virtual void LoadViewState();                                                // 3
+    virtual void SaveViewState();                                                // 4
+    virtual bool GetViewCanApply();                                              // 5
+    virtual void SetViewDefaults();                                              // 6
+    virtual void RefreshView();                                                  // 7
+    virtual void SetViewValue(const WideString& name, const WideString& value);  // 8
+    virtual void GetViewValue(const WideString& name, WideString& value);        // 9
+};
+
 // An options form shown as a document view; its form is freed through the
-// host's rule (not at once).
+// host's rule (not at once). Its own calls go to the form's operations; a
+// form that is not a TDocumentOptionsForm fails them, no form answers 0.
 class TDocumentOptionsView final : public TExternalForm, public IDocumentOptionsView {
 public:
-    explicit TDocumentOptionsView(TForm* form) : TExternalForm(form, false) {}
+    explicit TDocumentOptionsView(TForm* form);
+    // The form, which may outlive the view, forgets it.
+    ~TDocumentOptionsView() override;
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return DoAddRef(); }
     ULONG Release() override { return DoRelease(); }
@@ -99,4 +123,19 @@ public:
     HRESULT SetFocus() override { return TExternalForm::SetFocus(); }
     HRESULT Show() override { return TExternalForm::Show(); }
     HRESULT FocusFirstTabStop() override { return TExternalForm::FocusFirstTabStop(); }
+
+    HRESULT SetViewTarget(const WideString& text) override;
+    HRESULT GetViewModified(bool& modified) override;
+    HRESULT LoadViewState() override;
+    HRESULT SaveViewState() override;
+    HRESULT GetViewCanApply(bool& canApply) override;
+    HRESULT SetViewDefaults() override;
+    HRESULT RefreshView() override;
+    HRESULT SetViewValue(const WideString& name, const WideString& value) override;
+    HRESULT GetViewValue(const WideString& name, WideString& value) override;
+
+private:
+    TDocumentOptionsForm* OptionsForm();
+    template <class F>
+    HRESULT Pass(F&& call);
 };

@@ -233,9 +233,9 @@ void Host_GetTranslationManager(ComPtr<IUnknown>& manager) {
     }
 }
 
-int32_t Host_UpdateFont(void* control) {
+int32_t Host_UpdateFont(void* font) {
     auto f = Entry<TClientAPI_UpdateFont>(ceUpdateFont);
-    return f ? f(control) : 0;
+    return f ? f(font) : 0;
 }
 
 void Host_SetErrorInfo(const WideString& source, const WideString& description, void* object) {

@@ -34,7 +34,8 @@ using TClientAPI_ExistSpecific = bool (*)(const char* path);
 using TClientAPI_PathToText = void (*)(const char* path, char* result);
 using TClientAPI_PathExtToText = void (*)(const char* path, const char* extension, char* result);
 using TClientAPI_GetTranslationManager = void (*)(IUnknown** manager);
-using TClientAPI_UpdateFont = int32_t (*)(void* control);
+// font: a LOGFONT the host may rewrite; nonzero when it did.
+using TClientAPI_UpdateFont = int32_t (*)(void* font);
 using TClientAPI_SetErrorInfo = void (*)(const WideChar* source, const WideChar* description, void* object);
 using TClientAPI_ClearErrorInfo = void (*)();
 using TClientAPI_HandleException = void (*)(void* exceptionObject);
@@ -102,7 +103,7 @@ AnsiString Host_ExtractWholeFileNameFromPath(const AnsiString& path);
 AnsiString Host_ForceFileNameExtension(const AnsiString& path, const AnsiString& extension);
 AnsiString Host_ConvertFileNameToExeFileName(const AnsiString& path);
 void Host_GetTranslationManager(ComPtr<IUnknown>& manager);
-int32_t Host_UpdateFont(void* control);
+int32_t Host_UpdateFont(void* font);  // a LOGFONT: nonzero when the host rewrote it
 void Host_SetErrorInfo(const WideString& source, const WideString& description, void* object);
 void Host_ClearErrorInfo();
 void Host_HandleException(void* exceptionObject);

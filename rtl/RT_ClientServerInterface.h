@@ -249,10 +249,20 @@ struct IOptionsPage : IUnknown {
     virtual HRESULT SetDefaultState() = 0;                     // 9
 };
 
-// An options form shown as a document view; its own slots (14 on) are called
-// by nobody in the system and are left out.
+// An options form shown as a document view: the form slots, then nine of
+// its own that the host calls (what each means is the host's; the view
+// passes each to one operation of its form).
 struct IDocumentOptionsView : IExternalForm {
     static constexpr GUID IID{0x7786EE64, 0xCE9F, 0x4D1B, {0x8C, 0xFB, 0x69, 0xD0, 0x4D, 0x52, 0x98, 0x48}};
+    virtual HRESULT SetViewTarget(const WideString& text) = 0;                          // 14
+    virtual HRESULT GetViewModified(bool& modified) = 0;                                // 15
+    virtual HRESULT LoadViewState() = 0;                                                // 16
+    virtual HRESULT SaveViewState() = 0;                                                // 17
+    virtual HRESULT GetViewCanApply(bool& canApply) = 0;                                // 18
+    virtual HRESULT SetViewDefaults() = 0;                                              // 19
+    virtual HRESULT RefreshView() = 0;                                                  // 20
+    virtual HRESULT SetViewValue(const WideString& name, const WideString& value) = 0;  // 21
+    virtual HRESULT GetViewValue(const WideString& name, WideString& value) = 0;        // 22
 };
 
 struct IServerModuleOptions : IUnknown {
@@ -260,6 +270,19 @@ struct IServerModuleOptions : IUnknown {
     virtual HRESULT GetOptionsPage(const WideString& name, IOptionsPage*& page) = 0;  // 3
     virtual HRESULT OptionsNotification(IUnknown* notification) = 0;                 // 4
     virtual HRESULT OptionsNotificationSecond(IUnknown* notification) = 0;           // 5
+};
+
+// The host's translation manager (ClientAPI_GetTranslationManager): the texts
+// of the plug-ins' forms in the host's language, by section and key. A
+// section is opened for each form or frame as it is built and closed with
+// an empty name.
+struct ITranslationManager : IUnknown {
+    static constexpr GUID IID{0x5D0B7E21, 0x43A8, 0x4C9E, {0x9B, 0x6F, 0x21, 0xC4, 0x7A, 0x30, 0xE8, 0x5D}};
+    virtual HRESULT GetActive(bool& active) = 0;                                        // 3
+    virtual HRESULT SetSection(const WideString& name) = 0;                             // 4
+    // found is false (text untouched) when the section holds no such key.
+    virtual HRESULT Translate(const WideString& section, const WideString& key, WideString& text,
+                              bool& found) = 0;                                         // 5
 };
 
 // An object registered with the host for synchronisation; removed at unload.

@@ -46,6 +46,8 @@ void RtlInitialize() {
     // in place before any control exists, so a picture loaded first finds
     // its format.
     InitXPControls();
+    // The dialog framework's hooks, before any form of the library exists.
+    InitFrameworkHooks();
 }
 
 void RtlFinalize() {

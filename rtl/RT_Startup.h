@@ -25,7 +25,8 @@
 // Starts the runtime's units: the host function table and the client, the
 // parameter strings, the runtime environment (cursor entries), the PCB
 // units (millimetre precision, the host's PCB library), the
-// code-redirection keys, and the hook that reports exceptions to the host.
+// code-redirection keys, the hook that reports exceptions to the host, the
+// control set, and the dialog framework's hooks.
 // Calling it again while started does nothing.
 void RtlInitialize();
 // Stops them in reverse; the host's synchronisation objects are removed last.

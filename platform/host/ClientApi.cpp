@@ -4,12 +4,14 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "HostClient.h"
 #include "HostErrors.h"
 #include "HostText.h"
+#include "WinGdi.h"
 
 namespace {
 
@@ -188,13 +190,30 @@ QUORIN_EXPORT void ClientAPI_ConvertFileNameToExeFileName(const char* name, char
     Guard([&] { ReturnText(result, InstallFolder() + host::FileNamePart(Arg(name))); });
 }
 
-// The host translates nothing, so it has no translation manager.
+// No manager until the host was given a translation.
 QUORIN_EXPORT void ClientAPI_GetTranslationManager(IUnknown** manager) {
-    if (manager) *manager = nullptr;
+    if (!manager) return;
+    *manager = nullptr;
+    if (auto* c = CurrentClient(); c && c->translations) ComOut<IUnknown>(manager, c->translations.get());
 }
 
-// The host has no font of its own to impose: fonts stay as they are.
-QUORIN_EXPORT int32_t ClientAPI_UpdateFont(void*) { return 0; }
+// font: the logical description of a plug-in's font. With a locale font set
+// it takes that face and character set and the answer is 1; else 0 and the
+// font stays as it is.
+QUORIN_EXPORT int32_t ClientAPI_UpdateFont(void* font) {
+    int32_t r = 0;
+    Guard([&] {
+        auto* c = CurrentClient();
+        if (!c || !font || !c->localeFont.set) return;
+        auto* log = static_cast<LOGFONT*>(font);
+        std::memset(log->lfFaceName, 0, sizeof log->lfFaceName);
+        std::memcpy(log->lfFaceName, c->localeFont.face.data(),
+                    std::min(c->localeFont.face.size(), sizeof log->lfFaceName - 1));
+        log->lfCharSet = c->localeFont.charset;
+        r = 1;
+    });
+    return r;
+}
 
 QUORIN_EXPORT void ClientAPI_SetErrorInfo(const WideChar* source, const WideChar* description, void*) {
     Guard([&] {

@@ -130,10 +130,25 @@ public:
     bool Preference(const std::string& name) const;
     void SetPreference(const std::string& name, bool value);
 
+    // The host's language: a translation of the text under key in a form's
+    // section (the host gets a translation manager with the first one), the
+    // sections plug-ins opened and closed (empty), in order, and the locale
+    // font whose face and character set every font passed to
+    // ClientAPI_UpdateFont takes.
+    void AddTranslation(const WideString& section, const WideString& key, const WideString& text);
+    std::vector<WideString> TranslationSections() const;
+    void SetLocaleFont(const std::string& face, uint8_t charset);
+
+    // An options view of a server module by name (nullptr when the module
+    // or the view is not there), as the host's options dialog asks for one.
+    ComPtr<IExternalForm> CreateOptionsView(const WideString& server, const WideString& name);
+
     // What plug-ins asked of the host.
     const std::vector<WideString>& NavigatedAddresses() const;
     const std::vector<int16_t>& CursorStack() const;
     const std::vector<ReportedError>& ReportedErrors() const;
+    // An error was reported and neither cleared nor handled since.
+    bool ErrorPending() const;
     int32_t RemovedSynchronizeObjects() const;
 
     // What boards were told or asked to bring up to date, in order: the

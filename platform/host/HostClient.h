@@ -10,6 +10,7 @@
 #include "HostDocumentKinds.h"
 #include "HostOptions.h"
 #include "HostStatusBar.h"
+#include "HostTranslation.h"
 #include "RT_LegacyClient.h"
 
 namespace host {
@@ -119,6 +120,10 @@ public:
     std::vector<int16_t> cursors;
     std::vector<ReportedError> reportedErrors;
     bool errorPending = false;  // the last reported error is neither cleared nor handled
+    // The translation manager (none until a translation is added) and the
+    // locale font (HostTranslation.h).
+    ComPtr<HostTranslationManager> translations;
+    LocaleFont localeFont;
     int32_t removedSynchronizeObjects = 0;
 
     void Note(std::string message);

@@ -4,7 +4,8 @@
 
 TRaiseExceptionProc RaiseExceptionProc = nullptr;
 
-Exception::Exception(AnsiString message) : message_(std::move(message)) {
+Exception::Exception(AnsiString message)
+    : message_(std::move(message)), raiseAddress_(__builtin_extract_return_addr(__builtin_return_address(0))) {
     if (RaiseExceptionProc) {
         const void* args[1] = {this};
         RaiseExceptionProc(cLanguageException, 1, 1, args);

@@ -43,9 +43,12 @@ public:
     const char* what() const noexcept override { return message_.c_str(); }
     // The class name as the original reports it ("Exception", "EOleException").
     virtual const char* ClassName() const { return "Exception"; }
+    // Where the exception was made (the code that raised it).
+    void* RaiseAddress() const { return raiseAddress_; }
 
 private:
     AnsiString message_;
+    void* raiseAddress_ = nullptr;
 };
 
 #define QUORIN_EXCEPTION_CLASS(Name, Parent)                                  \
@@ -66,6 +69,7 @@ QUORIN_EXCEPTION_CLASS(EFOpenError, EStreamError);
 QUORIN_EXCEPTION_CLASS(EReadError, EStreamError);
 QUORIN_EXCEPTION_CLASS(EWriteError, EStreamError);
 QUORIN_EXCEPTION_CLASS(EIntfCastError, Exception);
+QUORIN_EXCEPTION_CLASS(EInvalidCast, Exception);
 QUORIN_EXCEPTION_CLASS(EAbstractError, Exception);
 QUORIN_EXCEPTION_CLASS(EAssertionFailed, Exception);
 QUORIN_EXCEPTION_CLASS(EHeapException, Exception);
@@ -96,12 +100,70 @@ private:
 // Runs f; an exception becomes E_UNEXPECTED (0x8000FFFF), success 0. Every
 // interface method and exported function of the system goes through this, so
 // that nothing is thrown across a library boundary.
+//
+// Before it answers the failure, SafeCall hands what it caught to the
+// handler of failing automation-style methods (HandleSafeCallException).
+
+// A fault of the processor or the system (access violation, division by
+// zero, ...) as it reaches an exception handler: its code and the address of
+// the faulting instruction, without an exception object of the language.
+struct TSystemException {
+    uint32_t Code = 0;
+    void* Address = nullptr;
+};
+
+// What the handler of failing automation-style methods is given: the
+// system's own exceptions (and those of the standard library) come with
+// code cLanguageException, their object and the raise address; a system
+// fault with its code and address and no object.
+struct TExceptionRecord {
+    uint32_t Code = 0;
+    const std::exception* Object = nullptr;
+    void* Address = nullptr;
+};
+
+// The platform's mapping of a system fault to an exception object of the
+// language (the caller frees it); nullptr, or a mapping that answers
+// nullptr: the fault has no object. None by default.
+using TExceptObjProc = Exception* (*)(uint32_t code, void* address);
+inline constinit TExceptObjProc ExceptObjProc = nullptr;
+
+// Called by SafeCall, inside its handler, with the exception it caught (the
+// dialog framework reports it to the host). One per module, nullptr for none.
+// (Header-only, like SafeCall: libraries that use nothing else of this
+// runtime have it too.)
+using TSafeCallExceptionHook = void (*)(const TExceptionRecord& record);
+inline constinit TSafeCallExceptionHook SafeCallExceptionHook = nullptr;
+// Inside a catch block: describes the exception being handled and gives it
+// to SafeCallExceptionHook. Never throws.
+inline void HandleSafeCallException() noexcept {
+    if (!SafeCallExceptionHook || !std::current_exception()) return;
+    TExceptionRecord record;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        record = {cLanguageException, &e, e.RaiseAddress()};
+    } catch (const std::exception& e) {
+        record = {cLanguageException, &e, nullptr};
+    } catch (const TSystemException& fault) {
+        record = {fault.Code, nullptr, fault.Address};
+    } catch (...) {
+    }
+    try {
+        // The caller's handler still holds the exception: its object lives.
+        SafeCallExceptionHook(record);
+    } catch (...) {
+        // Reporting never turns one failure into another.
+    }
+}
+
 template <class F>
 HRESULT SafeCall(F&& f) noexcept {
     try {
         f();
         return S_OK;
     } catch (...) {
+        HandleSafeCallException();
         return E_UNEXPECTED;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "CommonGraphics.h"
 #include "DynLib.h"
+#include "Metafile.h"
 #include "SysUtils.h"
 #include "WinResources.h"
 #include "WinUser.h"
@@ -232,6 +233,24 @@ void TAlphaBitmap::Assign(const TPersistent* source) {
             SetImage(section, w, h, bits, false);
             Canvas()->SetCopyMode(SRCCOPY);
             Canvas()->CopyRect(TRect{0, 0, w, h}, plain->Canvas(), TRect{0, 0, w, h});
+        } else {
+            SetImage(nullptr, 0, 0, nullptr, false);
+        }
+        SetTransparent(true);
+        Changed();
+        return;
+    }
+    if (auto* metafile = dynamic_cast<const TMetafile*>(source)) {
+        // Drawn over fuchsia, which then keys out wherever it drew nothing.
+        auto* picture = const_cast<TMetafile*>(metafile);
+        const int w = picture->Width(), h = picture->Height();
+        if (w > 0 && h > 0) {
+            uint8_t* bits = nullptr;
+            HBITMAP section = CreateBlankSection(w, h, bits);
+            SetImage(section, w, h, bits, false);
+            Canvas()->Brush()->SetColor(clFuchsia);
+            Canvas()->FillRect(TRect{0, 0, w, h});
+            Canvas()->Draw(0, 0, picture);
         } else {
             SetImage(nullptr, 0, 0, nullptr, false);
         }

@@ -118,7 +118,7 @@ void ComputeCheckSize() {
 struct UnloadGuard {
     ~UnloadGuard() {
         if (!S().Initialised) return;
-        RemoveGetWindowDCRedirection(PrintRedirection);
+        RemoveGetWindowDCRedirection(XPWindowDCRedirection);
         S().Window.reset();  // its message handler is this library's code
     }
 };
@@ -143,13 +143,13 @@ void InitXPControls() {
             handled = true;
         }
     };
-    AddGetWindowDCRedirection(PrintRedirection);
+    AddGetWindowDCRedirection(XPWindowDCRedirection);
 }
 
 void DoneXPControls() {
     XPState& s = S();
     if (!s.Initialised) return;
-    RemoveGetWindowDCRedirection(PrintRedirection);
+    RemoveGetWindowDCRedirection(XPWindowDCRedirection);
     s.Window.reset();
     s.Recolored.clear();
     s.RecoloredOwned.clear();
@@ -163,6 +163,8 @@ void DoneXPControls() {
 }
 
 bool XPPrintRedirectionActive() { return S().Printing; }
+
+HDC XPWindowDCRedirection(HWND window) { return PrintRedirection(window); }
 
 TAlphaImage* XPSkin(const char* name) {
     InitXPControls();

@@ -142,3 +142,5 @@ void InitXPControls();
 void DoneXPControls();
 // Whether the print redirection is on (while a control handles WM_PRINT).
 bool XPPrintRedirectionActive();
+// The control set's GetWindowDC redirection (registered by the start-up).
+HDC XPWindowDCRedirection(HWND window);

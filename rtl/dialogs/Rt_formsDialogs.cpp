@@ -23,7 +23,6 @@ bool IsKeyHeld(int key) { return GetKeyState(key) < 0; }
 // Form with help ------------------------------------------------------------------------
 
 TFormWithHelp::TFormWithHelp(TComponent* owner) : TForm(owner), hostFont_(new TFont) {
-    InitFrameworkHooks();
     useHostFont_ = HostFontAvailable();
     useLocaleFonts_ = UsesSystemLocaleLanguage();
     if (useHostFont_) GetHostFont(hostFont_.get());
@@ -81,9 +80,11 @@ void TFormWithHelp::ApplyHostFontTree(TControl* control) {
         if (auto* c = dynamic_cast<TControl*>(control->Components(i))) ApplyHostFontTree(c);
 }
 
-void TFormWithHelp::ApplyLocaleFontTree(TComponent*) {
-    // Fonts follow the host's locale only through its translation manager,
-    // which this host does not offer: the designed fonts stay.
+void TFormWithHelp::ApplyLocaleFontTree(TComponent* component) {
+    // Not while the form is built: its fonts follow the locale once it is.
+    if (!TranslationManagerActive() || !useLocaleFonts_ || useHostFont_) return;
+    if (IsLoading() || FrameworkLoadDepth() > 0) return;
+    UpdateFontsTree(component);
 }
 
 AnsiString TFormWithHelp::GetHelpTopicName(TControl* control) { return control ? control->Name() : AnsiString(); }

@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <iostream>
 #include <typeinfo>
 
@@ -11,10 +13,15 @@
 #include "Dialogs.h"
 #include "DynLib.h"
 #include "Forms.h"
+#include "ExtCtrls.h"
 #include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
 #include "Rt_formsDialogs.h"
+#include "Rt_formsHost.h"
 #include "SysUtils.h"
+#include "WinGdi.h"
+#include "WinGhosting.h"
 #include "XPControls.h"
 #include "XPThemeForm.h"
 
@@ -26,8 +33,123 @@ bool gTranslationActive = false;
 TMonitor* gDialogMonitor = nullptr;
 TColorToStringHook gPreviousColorHook = nullptr;
 TInsertControlHook gPreviousInsertHook = nullptr;
+TInsertComponentHook gPreviousInsertComponentHook = nullptr;
 TBeforeDialogHook gPreviousDialogHook = nullptr;
 TBeforeMessageDialogHook gPreviousMessageDialogHook = nullptr;
+TFormCreatedHook gPreviousFormCreatedHook = nullptr;
+TFrameCreatedHook gPreviousFrameCreatedHook = nullptr;
+TSafeCallExceptionHook gPreviousSafeCallHook = nullptr;
+
+// The section of the component being translated and the nesting of the
+// components being built. Plain state: the library's start-up may run
+// before static construction.
+constinit AnsiString* gCurrentSection = nullptr;
+int32_t gLoadDepth = 0;
+
+AnsiString& Section() {
+    if (!gCurrentSection) gCurrentSection = new AnsiString;
+    return *gCurrentSection;
+}
+
+ComPtr<ITranslationManager> TranslationManager() {
+    ComPtr<IUnknown> unknown;
+    Host_GetTranslationManager(unknown);
+    ComPtr<ITranslationManager> manager;
+    if (unknown) Supports<ITranslationManager>(unknown.get(), manager);
+    return manager;
+}
+
+// 'text' with embedded quotes doubled.
+AnsiString Quoted(const AnsiString& text) {
+    AnsiString quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+// The manager's translation of key in the current section.
+bool Lookup(ITranslationManager* manager, const AnsiString& key, AnsiString& translation) {
+    WideString text;
+    bool found = false;
+    if (FAILED(manager->Translate(AnsiToWide(Section()), AnsiToWide(key), text, found)) || !found) return false;
+    translation = WideToAnsiString(text);
+    return true;
+}
+
+TPublishedProperty* FindProperty(TPublishedProperties& properties, const char* name) {
+    for (TPublishedProperty& p : properties)
+        if (SameText(p.Name, name)) return &p;
+    return nullptr;
+}
+
+// Forms and frames open a section of their own.
+bool IsContainer(TComponent* c) { return dynamic_cast<TCustomForm*>(c) || dynamic_cast<TCustomFrame*>(c); }
+
+void ReadOwnTexts(TComponent* root, TComponent* component) {
+    TPublishedProperties properties;
+    component->GetProperties(properties);
+    for (TPublishedProperty& p : properties) {
+        // A stored design holds only the texts that are set.
+        if (!p.GetText || !p.SetText) continue;
+        AnsiString value = p.GetText();
+        if (value.empty()) continue;
+        AnsiString translated = TranslateStoredString(root, component, p.Name, value);
+        if (translated != value) p.SetText(translated);
+    }
+}
+
+void ReadComponent(TComponent* root, TComponent* component, ITranslationManager* manager) {
+    ++gLoadDepth;
+    const bool container = IsContainer(component);
+    try {
+        if (container) {
+            AnsiString name = component->ClassName().substr(1);
+            if (manager) manager->SetSection(AnsiToWide(name));
+            Section() = name;
+        } else if (!component->Name().empty()) {
+            Section() = component->Name();
+        }
+        if (auto* panel = dynamic_cast<TPanel*>(component)) panel->SetParentBackground(false);
+        if (manager) ReadOwnTexts(root, component);
+        // What it owns is read inside it (by index: a text setter may make
+        // or free what the component owns).
+        for (int i = 0; i < component->ComponentCount(); ++i) ReadComponent(root, component->Components(i), manager);
+        if (!component->Name().empty()) {
+            if (manager) TranslateHint(component, "Hint", AnsiString());
+            Section().clear();
+        }
+        if (container && manager) manager->SetSection(WideString());
+    } catch (...) {
+        --gLoadDepth;
+        Section().clear();
+        throw;
+    }
+    if (--gLoadDepth == 0) ApplyLocaleFontsOnLoad(component);
+}
+
+void FormCreated(TCustomForm* form) {
+    if (gPreviousFormCreatedHook) gPreviousFormCreatedHook(form);
+    TranslateComponentTree(form);
+}
+
+void FrameCreated(TCustomFrame* frame) {
+    if (gPreviousFrameCreatedHook) gPreviousFrameCreatedHook(frame);
+    TranslateComponentTree(frame);
+}
+
+void InsertedComponent(TComponent* owner, TComponent* inserted) {
+    if (gPreviousInsertComponentHook) gPreviousInsertComponentHook(owner, inserted);
+    ApplyLocaleFontsOnLoad(inserted);
+}
+
+void ExceptionHandled() noexcept { Host_ClearErrorInfo(); }
+
+void SafeCallFailed(const TExceptionRecord& record) {
+    ReportExceptionToHost(record);
+    if (gPreviousSafeCallHook) gPreviousSafeCallHook(record);
+}
 
 // The process of the development environment's form designer; the host is
 // never called so.
@@ -135,10 +257,84 @@ AnsiString HardwareExceptionName(uint32_t code) {
     return "Error (" + IntToHex(static_cast<unsigned>(code), 8) + ")";
 }
 
-void ReportExceptionToHost(uint32_t code, const std::exception* exception, void* address) {
-    AnsiString text = exception ? AnsiString(exception->what()) : HardwareExceptionName(code);
+void ReportExceptionToHost(const TExceptionRecord& record) {
+    AnsiString text;
+    void* address = record.Address;
+    if (record.Code == cLanguageException && record.Object) {
+        text = record.Object->what();
+    } else {
+        std::unique_ptr<Exception> mapped;
+        try {
+            if (ExceptObjProc) mapped.reset(ExceptObjProc(record.Code, record.Address));
+        } catch (...) {
+            mapped.reset();
+        }
+        text = mapped ? mapped->Message() : HardwareExceptionName(record.Code);
+    }
+    // This platform has no crash reporter: the details stay empty.
     Host_SetErrorInfo(AnsiToWide(text), WideString(), address);
 }
+
+// Translation and locale fonts ------------------------------------------------------------
+
+bool TranslationManagerActive() { return gTranslationActive; }
+int32_t FrameworkLoadDepth() { return gLoadDepth; }
+const AnsiString& CurrentTranslationSection() { return Section(); }
+
+void TranslateComponentTree(TComponent* component) {
+    if (!component) return;
+    ComPtr<ITranslationManager> manager = TranslationManager();
+    ReadComponent(component, component, manager.get());
+}
+
+AnsiString TranslateStoredString(TComponent* root, TPersistent* instance, const AnsiString& property,
+                                 const AnsiString& value) {
+    if (!root) return value;
+    if (Host_GetUseLocalizedDialogs()) {
+        ComPtr<ITranslationManager> manager = TranslationManager();
+        AnsiString translation;
+        if (manager && Lookup(manager.get(), property + "." + Quoted(value), translation)) return translation;
+        return value;
+    }
+    if (SameText(property, "Caption")) TranslateHint(instance, "Caption", value);
+    return value;
+}
+
+void TranslateHint(TPersistent* instance, const AnsiString& name, const AnsiString& value) {
+    auto* component = dynamic_cast<TComponent*>(instance);
+    if (!component) return;
+    ComPtr<ITranslationManager> manager = TranslationManager();
+    if (!manager) return;
+    TPublishedProperties properties;
+    component->GetProperties(properties);
+    TPublishedProperty* hint = FindProperty(properties, "Hint");
+    if (!hint || !hint->SetText) return;
+    AnsiString translation;
+    if (!Lookup(manager.get(), name + "." + Quoted(value), translation)) return;
+    hint->SetText(translation);
+    if (auto* control = dynamic_cast<TControl*>(component)) control->SetShowHint(true);
+}
+
+void ApplyLocaleFontsOnLoad(TComponent* component) {
+    if (!component || !gTranslationActive || !Host_GetUseSystemLocaleLanguage()) return;
+    if (GetHostDialogFont().Valid) return;
+    UpdateFontsTree(component);
+}
+
+void UpdateFontsTree(TComponent* component) {
+    if (!component) return;
+    TPublishedProperties properties;
+    component->GetProperties(properties);
+    for (const TPublishedProperty& p : properties) {
+        if (!p.Font) continue;
+        LOGFONTA log = p.Font->LogFont();
+        if (Host_UpdateFont(&log) == 0) continue;
+        if (HFONT handle = CreateFontIndirect(log)) p.Font->SetHandle(handle);
+    }
+    for (int i = 0; i < component->ComponentCount(); ++i) UpdateFontsTree(component->Components(i));
+}
+
+
 
 void ReportApplicationException(const std::exception& e) {
     const std::type_info& type = typeid(e);
@@ -158,16 +354,28 @@ void ReportApplicationException(const std::exception& e) {
 void InitFrameworkHooks() {
     if (gInitialised) return;
     gInitialised = true;
+    // The library's dialogs run in the host's message loop: the window
+    // system must never put a frame of its own in their place.
+    DisableProcessWindowsGhosting();
     InitForms();
     if (!InsideDesigner()) {
         gPreviousColorHook = ColorToStringHook;
         ColorToStringHook = OldColorToCurrent;
         gPreviousInsertHook = InsertControlHook;
         InsertControlHook = InsertedControl;
+        gPreviousInsertComponentHook = InsertComponentHook;
+        InsertComponentHook = InsertedComponent;
         gPreviousDialogHook = BeforeDialogHook;
         BeforeDialogHook = BeforeCommonDialog;
         gPreviousMessageDialogHook = BeforeMessageDialogHook;
         BeforeMessageDialogHook = BeforeMessageDialog;
+        gPreviousFormCreatedHook = FormCreatedHook;
+        FormCreatedHook = FormCreated;
+        gPreviousFrameCreatedHook = FrameCreatedHook;
+        FrameCreatedHook = FrameCreated;
+        gPreviousSafeCallHook = SafeCallExceptionHook;
+        SafeCallExceptionHook = SafeCallFailed;
+        ExceptionHandledHook = ExceptionHandled;
         Application->OnShowHint = HintShown;
         gInstalled = true;
         if (GetCurrentModuleHandle() != GetModuleHandle(nullptr)) UseLuna = Host_GetPrefUseLuna();
@@ -175,9 +383,10 @@ void InitFrameworkHooks() {
     Application->SetHintWindowClass(NewNoShadowHint);
     InitFormsKey();
     Application->OnException = [](void*, const std::exception& e) { ReportApplicationException(e); };
-    ComPtr<IUnknown> manager;
-    Host_GetTranslationManager(manager);
-    gTranslationActive = manager != nullptr;
+    bool active = false;
+    if (ComPtr<ITranslationManager> manager = TranslationManager())
+        if (FAILED(manager->GetActive(active))) active = false;
+    gTranslationActive = active;
 }
 
 void DoneFrameworkHooks() {
@@ -185,14 +394,22 @@ void DoneFrameworkHooks() {
     if (gInstalled) {
         ColorToStringHook = gPreviousColorHook;
         InsertControlHook = gPreviousInsertHook;
+        InsertComponentHook = gPreviousInsertComponentHook;
         BeforeDialogHook = gPreviousDialogHook;
         BeforeMessageDialogHook = gPreviousMessageDialogHook;
+        FormCreatedHook = gPreviousFormCreatedHook;
+        FrameCreatedHook = gPreviousFrameCreatedHook;
+        SafeCallExceptionHook = gPreviousSafeCallHook;
+        ExceptionHandledHook = nullptr;
         if (Application) Application->OnShowHint = nullptr;
         gInstalled = false;
     }
     if (Application) Application->OnException = nullptr;
     ReleaseHtmlHelpViewer();
     DoneFormThemeData();
+    delete gCurrentSection;
+    gCurrentSection = nullptr;
+    gTranslationActive = false;
     gInitialised = false;
 }
 

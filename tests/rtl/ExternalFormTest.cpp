@@ -265,7 +265,9 @@ TEST_F(ServerModule, IdleRunsTheLibrarysIdleProcessing) {
 
 TEST_F(ServerModule, TheHostsIdleCallReachesTheApplicationAndWakesItWhenMessagesWait) {
     ASSERT_NE(LibraryApplication().Idle, nullptr);  // set at library load
-    // Without an application object the call is harmless.
+    // Without an application object the call is harmless (the library's
+    // start-up made one for its dialog framework: it goes first).
+    DoneForms();
     ASSERT_EQ(Application, nullptr);
     {
         ComPtr<IServerModule> alone = Make(client.get());

@@ -16,6 +16,7 @@
 #include "DynLib.h"
 #include "Graphics.h"
 #include "RT_Runtime.h"
+#include "Rt_formsHooks.h"
 #include "RT_Startup.h"
 #include "Registry.h"
 #include "WinFiles.h"
@@ -284,8 +285,13 @@ TEST(TestModeDeathTest, ADialogPrintsItsCaptionAndTextAndEndsTheProcess) {
             ::testing::ExitedWithCode(1), "");
         EXPECT_EQ(ReadFile(output), c.line);
     }
-    // A confirmation does not look at the test mode.
+    // A confirmation does not look at the test mode itself (the dialog
+    // framework's hooks, in place since the library loaded, end the process
+    // on any message dialog in test mode: they are lifted for this one).
+    DoneFrameworkHooks();
     EXPECT_TRUE(ConfirmYesNo("Still asks"));
+    InitFrameworkHooks();
+    EXPECT_TRUE(FrameworkHooksInstalled());
 
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, "\\Software\\Quorin\\TestMode");
     EXPECT_FALSE(IsTestModeOn());

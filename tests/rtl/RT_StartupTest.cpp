@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "ExternalForm.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "RT_ClientAPI.h"
 #include "RT_CodeRedirect.h"
 #include "RT_PcbBinding.h"
 #include "RT_Startup.h"
+#include "Rt_formsHooks.h"
+#include "SysUtils.h"
+#include "WinDCRedirections.h"
+#include "WinGhosting.h"
+#include "XPControls.h"
 
 namespace {
 
@@ -62,14 +68,38 @@ TEST(Startup, PictureFormatsAreRegisteredBeforeAnyControlExists) {
     }
 }
 
+TEST(Startup, TheControlSetsWindowDCRedirectionIsInPlaceBeforeAnyControl) {
+    // This program makes no control before here.
+    EXPECT_TRUE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
+    RtlFinalize();
+    EXPECT_FALSE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
+    RtlInitialize();
+    EXPECT_TRUE(IsGetWindowDCRedirectionRegistered(XPWindowDCRedirection));
+}
+
+TEST(Startup, TheDialogFrameworksHooksAreInPlaceBeforeAnyForm) {
+    // This program makes no form before here.
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_EQ(Screen->FormCount(), 0);
+    EXPECT_TRUE(FrameworkHooksInstalled());
+    EXPECT_NE(FormCreatedHook, nullptr);
+    EXPECT_NE(InsertComponentHook, nullptr);
+    EXPECT_NE(SafeCallExceptionHook, nullptr);
+    EXPECT_NE(ExceptionHandledHook, nullptr);
+    EXPECT_TRUE(ProcessWindowsGhostingDisabled());
+}
+
 TEST(Startup, StartingTwiceDoesNothingAndStoppingUndoesIt) {
     RtlInitialize();
     EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
     RtlFinalize();
     EXPECT_FALSE(RtlStarted());
     EXPECT_NE(RaiseExceptionProc, &ExceptionToErrorInfo);
+    EXPECT_FALSE(FrameworkHooksInstalled());
+    EXPECT_EQ(SafeCallExceptionHook, nullptr);
     RtlFinalize();
     RtlInitialize();
     EXPECT_TRUE(RtlStarted());
     EXPECT_EQ(RaiseExceptionProc, &ExceptionToErrorInfo);
+    EXPECT_TRUE(FrameworkHooksInstalled());
 }

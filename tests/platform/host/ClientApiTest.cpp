@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HostTestHelper.h"
+#include "WinGdi.h"
 
 using namespace hosttest;
 
@@ -257,6 +258,57 @@ TEST_F(ClientApiWithHost, ErrorsReportedToTheHostAreKept) {
     EXPECT_FALSE(h.ReportedErrors()[0].handled);
     EXPECT_EQ(h.ReportedErrors()[1].text, u"Disk full");
     EXPECT_TRUE(h.ReportedErrors()[1].handled);
+    // Pending from a report until it is cleared or handled.
+    EXPECT_FALSE(h.ErrorPending());
+    setError(u"Locked", u"", nullptr);
+    EXPECT_TRUE(h.ErrorPending());
+    clear();
+    EXPECT_FALSE(h.ErrorPending());
+}
+
+TEST_F(ClientApiWithHost, TheHostsLanguageTranslatesFormTextsAndFonts) {
+    host::Host& h = StartWith();
+    auto getManager = Export<void (*)(IUnknown**)>("ClientAPI_GetTranslationManager");
+    auto updateFont = Export<int32_t (*)(void*)>("ClientAPI_UpdateFont");
+    h.AddTranslation(u"ImportDialog", u"Caption.'Import'", u"Einlesen");
+    IUnknown* raw = nullptr;
+    getManager(&raw);
+    ASSERT_NE(raw, nullptr);
+    ComPtr<IUnknown> unknown = ComPtr<IUnknown>::attach(raw);
+    ComPtr<ITranslationManager> manager = unknown.as<ITranslationManager>();
+    ASSERT_TRUE(manager);
+    bool active = false;
+    EXPECT_EQ(manager->GetActive(active), S_OK);
+    EXPECT_TRUE(active);
+    struct Case {
+        std::u16string section, key;
+        bool found;
+        std::u16string text;
+    } cases[] = {{u"ImportDialog", u"Caption.'Import'", true, u"Einlesen"},
+                 {u"ImportDialog", u"Caption.'Export'", false, u"as before"},
+                 {u"OtherDialog", u"Caption.'Import'", false, u"as before"}};
+    for (const Case& c : cases) {
+        WideString text = u"as before";
+        bool found = !c.found;
+        EXPECT_EQ(manager->Translate(c.section, c.key, text, found), S_OK);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(text, c.text);
+    }
+    manager->SetSection(u"ImportDialog");
+    manager->SetSection(u"");
+    EXPECT_EQ(h.TranslationSections(), (std::vector<WideString>{u"ImportDialog", u""}));
+
+    // Fonts keep theirs until the host has a locale font.
+    LOGFONT font{};
+    std::strcpy(font.lfFaceName, "Designed Sans");
+    font.lfHeight = -11;
+    EXPECT_EQ(updateFont(&font), 0);
+    EXPECT_STREQ(font.lfFaceName, "Designed Sans");
+    h.SetLocaleFont("Locale Gothic", 128);
+    EXPECT_EQ(updateFont(&font), 1);
+    EXPECT_STREQ(font.lfFaceName, "Locale Gothic");
+    EXPECT_EQ(font.lfCharSet, 128);
+    EXPECT_EQ(font.lfHeight, -11);
 }
 
 TEST_F(ClientApiWithHost, NeutralServices) {

@@ -11,6 +11,7 @@
 #include "AlphaImage.h"
 #include "ControlsTest.h"
 #include "Images.h"
+#include "Metafile.h"
 #include "RT_Runtime.h"
 #include "XPImages.h"
 #include "XPSkinResources.h"
@@ -171,6 +172,41 @@ TEST_F(AlphaImage, PlainBitmapsLoadWithAKeyColour) {
         EXPECT_EQ(dest.At(0, 1), RGB(0, 128, 0));  // keyed out
         EXPECT_EQ(dest.At(1, 1), RGB(0, 0, 0));
     }
+}
+
+TEST_F(AlphaImage, AMetafileIsKeyedOutWhereItDrawsNothing) {
+    TMetafile picture;
+    picture.SetSize(4, 3);
+    // A red block over the two left columns of the top two rows, a blue dot
+    // at the bottom right.
+    picture.AddStep([](TCanvas* c, const TPoint& o) {
+        c->Brush()->SetColor(clRed);
+        c->FillRect(TRect{o.X, o.Y, o.X + 2, o.Y + 2});
+        c->SetPixel(o.X + 3, o.Y + 2, clBlue);
+    });
+    TAlphaBitmap b;
+    b.Assign(&picture);
+    ASSERT_EQ(b.Width(), 4);
+    ASSERT_EQ(b.Height(), 3);
+    EXPECT_FALSE(b.HasAlpha());
+    EXPECT_TRUE(b.Transparent());
+    struct Case {
+        int x, y;
+        Pixel expected;
+    } cases[] = {{0, 0, {0, 0, 255, 255}},    {1, 1, {0, 0, 255, 255}},   {3, 2, {255, 0, 0, 255}},
+                 {2, 0, {255, 0, 255, 0}},    {0, 2, {255, 0, 255, 0}},   {3, 0, {255, 0, 255, 0}}};
+    for (const Case& c : cases) EXPECT_TRUE(At(b, c.x, c.y) == c.expected) << c.x << "," << c.y;
+    // Drawn, only what the metafile drew covers the background.
+    Surface dest(4, 3, RGB(0, 128, 0));
+    SurfaceCanvas dc(dest);
+    b.Draw(&dc.canvas, TRect{0, 0, 4, 3});
+    EXPECT_EQ(dest.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dest.At(3, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dest.At(2, 1), RGB(0, 128, 0));
+    // An empty metafile leaves an empty bitmap.
+    TMetafile none;
+    b.Assign(&none);
+    EXPECT_TRUE(b.Empty());
 }
 
 TEST_F(AlphaImage, AlphaPixelsBlendWhenDrawn) {

@@ -3,7 +3,12 @@
 #include <fstream>
 
 #include "DialogsTest.h"
+#include "RT_Startup.h"
 #include "WinHeadless.h"
+
+// Each of these programs starts as a library does: the runtime and the
+// dialog framework's hooks are in place before the first test.
+QUORIN_LIBRARY_STARTUP(nullptr, nullptr)
 
 TTestField::TTestField(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 121, 21);

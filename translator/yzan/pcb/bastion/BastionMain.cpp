@@ -3,6 +3,7 @@
 #include "ImporterController.h"
 #include "RT_PcbApi.h"
 #include "RT_Startup.h"
+#include "RT_StartupCom.h"
 #include "YZANController.h"
 #include "YZANDocIcons.h"
 #include "YZANFileAdapters.h"
@@ -15,6 +16,7 @@
 namespace {
 
 void Start() {
+    InitComStartupUnit();
     CreateYZANDocIcons();
     InitYZANImptPreferenceUnit();
     InitBastionObjectManager();
@@ -28,6 +30,7 @@ void Stop() {
     FinalizeBastionObjectManager();
     FinalizeYZANImptPreferenceUnit();
     FreeYZANDocIcons();
+    FinalizeComStartupUnit();
 }
 
 // Nothing is thrown across the entry points: a failure answers false.

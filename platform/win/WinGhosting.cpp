@@ -1,0 +1,13 @@
+#include "WinGhosting.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> gDisabled{false};
+
+}  // namespace
+
+void DisableProcessWindowsGhosting() { gDisabled = true; }
+
+bool ProcessWindowsGhostingDisabled() { return gDisabled; }

@@ -1,4 +1,5 @@
 #include "WinComApartment.h"
+#include "WinComInit.h"
 
 #include <atomic>
 
@@ -30,3 +31,5 @@ DWORD CoApartmentKind() { return tApartment.Kind; }
 
 UINT SetErrorMode(UINT mode) { return gErrorMode.exchange(mode); }
 UINT GetErrorMode() { return gErrorMode.load(); }
+
+HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }

@@ -1,18 +1,11 @@
 // The COM library's initialisation for a thread (the Y-ZAN PCB plug-in's
-// start-up unit initialises it when the library is loaded).
-//
-// Each thread keeps a count: the first CoInitialize of a thread answers
-// S_OK, every later one S_FALSE; each call, whichever it answered, is
-// matched by one CoUninitialize. An uninitialisation without a matching
-// initialisation does nothing.
+// start-up unit initialises it when the library is loaded): CoInitialize is
+// CoInitializeEx for a single-threaded apartment (WinComApartment.h). The
+// first initialisation of a thread answers S_OK, every later one S_FALSE,
+// and each of those is matched by one CoUninitialize; an uninitialisation
+// without a matching initialisation does nothing.
 #pragma once
 
-#include <cstdint>
-
-#include "ComBase.h"
+#include "WinComApartment.h"
 
 QUORIN_API HRESULT CoInitialize(void* reserved);
-QUORIN_API void CoUninitialize();
-// How many initialisations of this thread are not yet matched (0: COM is
-// not initialised here).
-QUORIN_API int32_t CoInitializeCount();

@@ -272,6 +272,10 @@ void RegisterFields() {
     // The active layer of a named layer set is a layer before any document
     // is read, so a saved set reads back with it.
     InternField("ActiveLayer", FieldForm::Layer);
+    // So are a via's span layers, which its interface sets: a board read
+    // before any interface is asked for keeps them as layers.
+    InternField("LowLayer", FieldForm::Layer);
+    InternField("HighLayer", FieldForm::Layer);
     ids->XPadOffsetOnLayer = InternField("XPadOffsetOnLayer", FieldForm::LayerIndex);
     g_ids = ids;
 }

@@ -66,6 +66,7 @@ void PcbStore::UnregisterRecursive(PcbObject* object) {
         for (auto& c : object->Children(k)) UnregisterRecursive(c.get());
     live_.erase(object);
     byId_.erase(object->Id());
+    if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 
 PcbObject* PcbStore::CreateObject(int kind) {
@@ -145,8 +146,13 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
 
 PcbObject* PcbStore::Resolve(const void* handle) const {
     if (!handle) return nullptr;
+    // An exchange asks for one object many times in a row.
+    if (handle == lastHandle_) return lastObject_;
     auto it = live_.find(handle);
-    return it == live_.end() ? nullptr : it->second;
+    if (it == live_.end()) return nullptr;
+    lastHandle_ = handle;
+    lastObject_ = it->second;
+    return it->second;
 }
 
 PcbObject* PcbStore::FindById(ObjectId id) const {

@@ -112,6 +112,8 @@ private:
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;
     std::vector<PcbBoard*> boards_;
     std::string lastFailure_;
+    mutable const void* lastHandle_ = nullptr;  // the last handle resolved, while it lives
+    mutable PcbObject* lastObject_ = nullptr;
 };
 
 }  // namespace qelpcb

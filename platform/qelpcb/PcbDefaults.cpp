@@ -99,6 +99,8 @@ struct KindDefaults {
 KindDefaults* MakeDefaults() {
     auto* d = new KindDefaults;
     std::array<std::vector<std::pair<FieldId, Value>>, kKindSlots> lists;
+    // Every name is one the editor registers at start-up, so that the order
+    // of fields stays that of their first use.
     auto add = [&](int kind, const char* name, Value v) {
         lists[static_cast<size_t>(kind)].emplace_back(InternField(name), std::move(v));
         d->any[static_cast<size_t>(kind)] = true;
@@ -151,15 +153,12 @@ KindDefaults* MakeDefaults() {
                  "PasteMaskExpansion", "SolderMaskExpansion", "CacheValue5", "CacheValue6", "CacheByte3",
                  "CacheByte4", "PasteMaskExpansionMode", "SolderMaskExpansionMode", "CacheByte5", "CacheByte6"});
     bits(kPad);
-    add(kPad, "Plated", Value::Int(1));
 
     place(kVia);
     add(kVia, "Layer", Value::Int(74));
     add(kVia, "Size", Value::Int(Mil(50)));
     add(kVia, "HoleSize", Value::Int(Mil(28)));
     zeros(kVia, {"StackMode"});
-    add(kVia, "LowLayer", Value::Int(1));
-    add(kVia, "HighLayer", Value::Int(32));
     noNet(kVia);
 
     place(kText);
@@ -212,6 +211,7 @@ KindDefaults* MakeDefaults() {
             entries.push_back(std::move(v));
             entries.back().SetKey(id);
         }
+        d->fields[static_cast<size_t>(kind)].Index();
     }
 
     d->planeConnection = fld::Get().PlaneConnection;
@@ -221,6 +221,7 @@ KindDefaults* MakeDefaults() {
         none.SetKey(plane);
         d->planes.entries.push_back(std::move(none));
     }
+    d->planes.Index();
     return d;
 }
 

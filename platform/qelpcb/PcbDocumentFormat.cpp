@@ -1,5 +1,6 @@
 #include "PcbDocumentFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -298,7 +299,10 @@ private:
 
 class Writer {
 public:
-    Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out) {
+    Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
+        rank_.assign(FieldCount(), 0);
+        for (FieldId id : board.DocumentFieldOrder())
+            if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
         PcbStore::ForEach(board, [&](PcbObject& o) { o.SetWalkNumber(++n); });
@@ -399,6 +403,21 @@ private:
 
     // The entries of a record, in key order; the defaults it holds are left
     // out, and a default it does not hold is written as null.
+    // The later fields in the order of the document: those it has met
+    // before in theirs, then new ones in this process's order.
+    bool IsLater(int32_t id) const { return id >= firstLater_; }
+    uint32_t Rank(FieldId id) {
+        if (id >= rank_.size()) rank_.resize(FieldCount(), 0);
+        if (!rank_[id]) rank_[id] = ++lastRank_;
+        return rank_[id];
+    }
+    template <class T, class IdOf>
+    void InDocumentOrder(std::vector<T>& items, IdOf&& idOf) {
+        for (const T& t : items) Rank(idOf(t));  // new ones ranked in this process's order
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; });
+    }
+
     template <class KeyOut>
     void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
         const DefaultTable* defaults = record.Defaults();
@@ -411,7 +430,13 @@ private:
                 e_.Null();
             }
         };
+        const bool fields = valueField == kNoField;
+        later_.clear();
         for (const Value& v : record.Own()) {
+            if (fields && IsLater(v.Key())) {
+                later_.push_back(&v);
+                continue;
+            }
             defaultsBefore(v.Key(), false);
             if (d < n && defaults->entries[d].Key() == v.Key()) {
                 const bool same = v == defaults->entries[d];
@@ -422,6 +447,14 @@ private:
             ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
         }
         defaultsBefore(0, true);
+        if (later_.empty()) return;
+        std::vector<const Value*> later;
+        later.swap(later_);
+        InDocumentOrder(later, [](const Value* v) { return static_cast<FieldId>(v->Key()); });
+        for (const Value* v : later) {
+            key(v->Key());
+            ValueOut(static_cast<FieldId>(v->Key()), *v);
+        }
     }
 
     void Fields(const FieldMap& map) {
@@ -489,7 +522,19 @@ private:
         missingDefaults(0, true);
         if (anyIndexed) e_.EndObject();
         bool anyList = false;
-        for (const auto& l : o.Lists()) {
+        std::vector<const PcbObject::NamedList*> lists;
+        for (const auto& l : o.Lists()) lists.push_back(&l);
+        if (lists.size() > 1 || (!lists.empty() && IsLater(lists[0]->field))) {
+            std::vector<const PcbObject::NamedList*> later;
+            auto split = std::stable_partition(lists.begin(), lists.end(),
+                                               [&](const PcbObject::NamedList* l) { return !IsLater(l->field); });
+            later.assign(split, lists.end());
+            lists.erase(split, lists.end());
+            InDocumentOrder(later, [](const PcbObject::NamedList* l) { return l->field; });
+            lists.insert(lists.end(), later.begin(), later.end());
+        }
+        for (const PcbObject::NamedList* lp : lists) {
+            const auto& l = *lp;
             if (l.records.empty()) continue;
             if (!anyList) {
                 e_.Key("lists");
@@ -556,6 +601,10 @@ private:
 
     const PcbBoard& board_;
     Emitter e_;
+    const FieldId firstLater_;
+    std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
+    uint32_t lastRank_ = 0;
+    std::vector<const Value*> later_;
     std::string text_;
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;
@@ -689,7 +738,7 @@ private:
             return;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const FieldId id = InternField(it.key());
+            const FieldId id = Named(it.key());
             if (id == kNoField) continue;
             if (version_ >= 2 && it.value().is_null()) {
                 map.Erase(id);  // a default the record does not hold
@@ -704,7 +753,7 @@ private:
         if (const Json* f = Find(j, "fields")) ReadFields(*f, o.Fields(), where);
         if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
             for (auto it = per->begin(); it != per->end(); ++it) {
-                const FieldId id = InternField(it.key());
+                const FieldId id = Named(it.key());
                 if (id == kNoField) continue;
                 if (version_ >= 2 && it.value().is_null()) {
                     EraseIndexed(o, id, nullptr);
@@ -729,7 +778,7 @@ private:
         }
         if (const Json* lists = Find(j, "lists"); lists && lists->is_object()) {
             for (auto it = lists->begin(); it != lists->end(); ++it) {
-                const FieldId id = InternField(it.key());
+                const FieldId id = Named(it.key());
                 if (id == kNoField || !it.value().is_array()) continue;
                 std::vector<FieldMap>& records = o.List(id);
                 for (const Json& r : it.value()) {
@@ -767,6 +816,19 @@ private:
                 segments.push_back(s);
             }
         }
+    }
+
+    // The field of a name, noted in the board's order of later fields.
+    FieldId Named(const std::string& name) {
+        const FieldId id = InternField(name);
+        if (id != kNoField && id >= FirstLaterField()) {
+            if (seen_.size() <= id) seen_.resize(static_cast<size_t>(id) + 1, false);
+            if (!seen_[id]) {
+                seen_[id] = true;
+                board_->DocumentFieldOrder().push_back(id);
+            }
+        }
+        return id;
     }
 
     // Forgets an index of an indexed field, or the whole field.
@@ -882,6 +944,7 @@ private:
     PcbBoard* board_ = nullptr;
     bool outlineTaken_ = false;
     int version_ = 1;
+    std::vector<bool> seen_;
     std::unordered_map<int64_t, PcbObject*> byFileId_;
 };
 

@@ -187,6 +187,12 @@ public:
     // The first footprint of the name (case ignored), through an index that
     // follows footprints coming, going and being renamed.
     PcbObject* FindFootprint(const std::string& name) const;
+
+    // The fields registered after start-up, in the order the board's file
+    // named them first: a save writes them so again, whatever order this
+    // process met them in.
+    std::vector<FieldId>& DocumentFieldOrder() { return documentFieldOrder_; }
+    const std::vector<FieldId>& DocumentFieldOrder() const { return documentFieldOrder_; }
     // The index is made again at the next lookup.
     void FootprintsChanged() const;
 
@@ -200,6 +206,7 @@ private:
     std::array<FieldMap, 83> layers_;
     PcbObject* outline_ = nullptr;  // one of the children
     PcbObject* currentFootprint_ = nullptr;
+    std::vector<FieldId> documentFieldOrder_;
 
     friend class PcbObject;
     struct FootprintIndex;

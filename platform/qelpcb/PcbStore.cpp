@@ -58,14 +58,16 @@ bool PcbStore::Running() { return g_store != nullptr; }
 
 void PcbStore::Register(PcbObject* object) {
     live_[object] = object;
-    byId_[object->Id()] = object;
+    const ObjectId id = object->Id();
+    if (byId_.size() <= id) byId_.resize(std::max<size_t>(id + 1, byId_.size() * 2), nullptr);
+    byId_[id] = object;
 }
 
 void PcbStore::UnregisterRecursive(PcbObject* object) {
     for (int k = 0; k < kKindSlots; ++k)
         for (auto& c : object->Children(k)) UnregisterRecursive(c.get());
     live_.erase(object);
-    byId_.erase(object->Id());
+    if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
     if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 
@@ -156,9 +158,7 @@ PcbObject* PcbStore::Resolve(const void* handle) const {
 }
 
 PcbObject* PcbStore::FindById(ObjectId id) const {
-    if (!id) return nullptr;
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return id && id < byId_.size() ? byId_[id] : nullptr;
 }
 
 PcbBoard* PcbStore::ResolveBoard(const void* handle) const {

@@ -107,7 +107,7 @@ private:
 
     ObjectId lastId_ = 0;
     std::unordered_map<const void*, PcbObject*> live_;
-    std::unordered_map<ObjectId, PcbObject*> byId_;
+    std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
     std::unordered_map<ObjectId, std::unique_ptr<PcbObject>> free_;
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;
     std::vector<PcbBoard*> boards_;

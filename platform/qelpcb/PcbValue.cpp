@@ -82,6 +82,9 @@ FieldId InternField(std::string_view name, FieldForm form) {
     }
     if (r.names.size() >= kNoField) return kNoField;  // cannot happen with the editor's own names
     const FieldId id = static_cast<FieldId>(r.names.size());
+    // A via's span layers are layers wherever they are first met: a board
+    // read before any via interface is asked for keeps them as layers.
+    if (form == FieldForm::Auto && (name == "LowLayer" || name == "HighLayer")) form = FieldForm::Layer;
     r.names.emplace_back(name);
     r.forms.push_back(form);
     r.ids.emplace(std::string(name), id);
@@ -98,6 +101,8 @@ const std::string& FieldName(FieldId id) {
     FieldRegistry& r = Registry();
     return id < r.names.size() ? r.names[id] : EmptyText();
 }
+
+size_t FieldCount() { return Registry().names.size(); }
 
 FieldForm FieldFormOf(FieldId id) {
     FieldRegistry& r = Registry();
@@ -140,9 +145,14 @@ void SparseValues::EraseAt(size_t at) {
     own_.pop_back();
 }
 
-int DefaultTable::Position(int32_t key) const {
-    auto it = LowerBound(entries, key);
-    return it != entries.end() && it->Key() == key ? static_cast<int>(it - entries.begin()) : -1;
+void DefaultTable::Index() {
+    positions.clear();
+    for (size_t i = 0; i < entries.size() && i < 64; ++i) {
+        const int32_t key = entries[i].Key();
+        if (key < 0) continue;
+        if (positions.size() <= static_cast<size_t>(key)) positions.resize(static_cast<size_t>(key) + 1, -1);
+        positions[static_cast<size_t>(key)] = static_cast<int8_t>(i);
+    }
 }
 
 namespace {
@@ -164,13 +174,13 @@ void SparseValues::Clear() {
 }
 
 const Value* SparseValues::Find(int32_t key) const {
-    auto it = LowerBound(own_, key);
-    if (it != own_.end() && it->Key() == key) return &*it;
-    if (present_ && defaults_) {
+    // A default held is never among the record's own values.
+    if (present_) {
         const int d = defaults_->Position(key);
         if (d >= 0 && (present_ >> d & 1)) return &defaults_->entries[static_cast<size_t>(d)];
     }
-    return nullptr;
+    auto it = LowerBound(own_, key);
+    return it != own_.end() && it->Key() == key ? &*it : nullptr;
 }
 
 Value* SparseValues::Find(int32_t key) {

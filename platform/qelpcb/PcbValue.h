@@ -143,6 +143,8 @@ FieldId InternField(std::string_view name, FieldForm form = FieldForm::Auto);
 FieldId FindField(std::string_view name);
 const std::string& FieldName(FieldId id);
 FieldForm FieldFormOf(FieldId id);
+// How many fields are registered.
+size_t FieldCount();
 constexpr FieldId kNoField = 0xFFFF;
 
 // What the objects of one kind hold before anyone sets them: entries sorted
@@ -151,7 +153,12 @@ constexpr FieldId kNoField = 0xFFFF;
 struct DefaultTable {
     std::vector<Value> entries;  // sorted by key
     // The position of key in entries, or -1.
-    int Position(int32_t key) const;
+    int Position(int32_t key) const {
+        return key >= 0 && static_cast<size_t>(key) < positions.size() ? positions[static_cast<size_t>(key)] : -1;
+    }
+    // Made once the entries are in place: the position of every key.
+    void Index();
+    std::vector<int8_t> positions;  // by key; -1 for a key that has no default
 };
 
 // A record of values sorted by key (a field id, or an index of an indexed

@@ -252,6 +252,27 @@ std::vector<FieldId> IndexedFieldsWithDefaults(int kind) {
     return out;
 }
 
+std::vector<FieldId> SideDefaultFields(int kind) {
+    if (kind != kPad) return {};
+    const fld::Ids& f = fld::Get();
+    std::vector<FieldId> out{f.XSizeOnLayer, f.YSizeOnLayer, f.ShapeOnLayer};
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void SideDefaults(const PcbObject& o, FieldId field, std::vector<std::pair<int32_t, const Value*>>& out) {
+    out.clear();
+    if (o.Kind() != kPad) return;
+    const fld::Ids& f = fld::Get();
+    FieldId top = kNoField, bottom = kNoField;
+    if (field == f.XSizeOnLayer) top = f.TopXSize, bottom = f.BotXSize;
+    else if (field == f.YSizeOnLayer) top = f.TopYSize, bottom = f.BotYSize;
+    else if (field == f.ShapeOnLayer) top = f.TopShape, bottom = f.BotShape;
+    else return;
+    if (const Value* v = o.Fields().Find(top)) out.emplace_back(1, v);
+    if (const Value* v = o.Fields().Find(bottom)) out.emplace_back(32, v);
+}
+
 PcbObject* CreateWithDefaults(int kind) {
     PcbStore& store = PcbStore::Instance();
     PcbObject* o = store.CreateObject(kind);

@@ -17,6 +17,11 @@ const DefaultTable* FieldDefaults(int kind);
 const DefaultTable* IndexDefaults(int kind, FieldId field);
 // The indexed fields of a kind that have defaults, in field order.
 std::vector<FieldId> IndexedFieldsWithDefaults(int kind);
+// A pad's per-layer sizes and shapes: on the top and bottom layer their
+// defaults are the pad's side values (TopXSize, BotXSize ...), where it has
+// them. SideDefaults gives the (layer, value) pairs of one such field.
+std::vector<FieldId> SideDefaultFields(int kind);
+void SideDefaults(const PcbObject& object, FieldId field, std::vector<std::pair<int32_t, const Value*>>& out);
 
 // A new free object of the kind with the editor's default values; a new
 // component also gets its designator and comment texts. nullptr for a kind

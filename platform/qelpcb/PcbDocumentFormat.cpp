@@ -475,51 +475,80 @@ private:
             }
             e_.Key(FieldName(field));
         };
-        const auto& indexed = o.IndexedFields();
-        // An indexed field with defaults that the object does not have at all
-        // is written as null.
-        auto missingDefaults = [&](FieldId below, bool all) {
-            for (; nextIndexDefault_ < indexDefaults_.size() && (all || indexDefaults_[nextIndexDefault_] < below);
-                 ++nextIndexDefault_) {
-                const FieldId f = indexDefaults_[nextIndexDefault_];
-                const PcbObject::IndexedField* have = nullptr;
-                for (const auto& x : indexed)
-                    if (x.field == f) have = &x;
-                if (have && !have->values.empty()) continue;
-                indexedKey(f);
-                e_.Null();
+        auto indexKey = [&](FieldId field, int32_t index) {
+            if (FieldFormOf(field) == FieldForm::LayerIndex) {
+                e_.Key(LegacyKeyCached(index));
+            } else {
+                char digits[16];
+                const auto r = std::to_chars(digits, digits + sizeof digits, index);
+                e_.Key(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
             }
         };
+        const auto& indexed = o.IndexedFields();
+        // Every indexed field the object has, or has defaults for, in field order.
         IndexDefaultsOf(o.Kind());
-        for (const auto& f : indexed) {
-            missingDefaults(f.field, false);
-            if (nextIndexDefault_ < indexDefaults_.size() && indexDefaults_[nextIndexDefault_] == f.field)
-                ++nextIndexDefault_;
-            if (f.values.empty()) {
-                if (f.values.Defaults()) {
-                    indexedKey(f.field);
+        std::vector<FieldId> fields = indexDefaults_;
+        for (const auto& f : indexed) fields.push_back(f.field);
+        std::sort(fields.begin(), fields.end());
+        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+        for (const FieldId field : fields) {
+            const PcbObject::IndexedField* have = nullptr;
+            for (const auto& x : indexed)
+                if (x.field == field) have = &x;
+            const bool none = !have || have->values.empty();
+            if (IndexDefaults(o.Kind(), field)) {
+                // A field with defaults the object does not have at all is null.
+                if (none) {
+                    indexedKey(field);
                     e_.Null();
+                    continue;
                 }
+                // Nothing to say when every default is held and nothing else is.
+                const SparseValues& v = have->values;
+                if (v.Own().empty() && v.size() == v.Defaults()->entries.size()) continue;
+                indexedKey(field);
+                e_.BeginObject();
+                Entries(v, field, [&](int32_t index) { indexKey(field, index); });
+                e_.EndObject();
                 continue;
             }
-            // Nothing to say when every default is held and nothing else is.
-            if (f.values.Defaults() && f.values.Own().empty() && f.values.size() == f.values.Defaults()->entries.size())
-                continue;
-            indexedKey(f.field);
-            const bool byLayer = FieldFormOf(f.field) == FieldForm::LayerIndex;
-            e_.BeginObject();
-            Entries(f.values, f.field, [&](int32_t index) {
-                if (byLayer) {
-                    e_.Key(LegacyKeyCached(index));
-                } else {
-                    char digits[16];
-                    const auto r = std::to_chars(digits, digits + sizeof digits, index);
-                    e_.Key(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+            SideDefaults(o, field, sides_);
+            if (!sides_.empty()) {
+                // The top and bottom layer values that are the pad's side values
+                // are left out; one the pad lacks is null.
+                std::vector<std::pair<int32_t, const Value*>> out;
+                size_t s = 0;
+                auto sidesBefore = [&](int32_t limit, bool all) {
+                    for (; s < sides_.size() && (all || sides_[s].first < limit); ++s) out.emplace_back(sides_[s].first, nullptr);
+                };
+                if (!none)
+                    have->values.ForEach([&](int32_t index, const Value& v) {
+                        sidesBefore(index, false);
+                        if (s < sides_.size() && sides_[s].first == index) {
+                            const bool same = v == *sides_[s].second;
+                            ++s;
+                            if (same) return;
+                        }
+                        out.emplace_back(index, &v);
+                    });
+                sidesBefore(0, true);
+                if (out.empty()) continue;
+                indexedKey(field);
+                e_.BeginObject();
+                for (const auto& [index, v] : out) {
+                    indexKey(field, index);
+                    if (v) ValueOut(field, *v);
+                    else e_.Null();
                 }
-            });
+                e_.EndObject();
+                continue;
+            }
+            if (none) continue;
+            indexedKey(field);
+            e_.BeginObject();
+            Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
             e_.EndObject();
         }
-        missingDefaults(0, true);
         if (anyIndexed) e_.EndObject();
         bool anyList = false;
         std::vector<const PcbObject::NamedList*> lists;
@@ -566,12 +595,15 @@ private:
         }
     }
 
-    // The indexed fields with defaults of a kind, in field order.
+    // The indexed fields with defaults of a kind, in field order: those of
+    // its tables and, for pads, the per-layer sizes and shapes.
     void IndexDefaultsOf(int kind) {
         nextIndexDefault_ = 0;
         if (kind == indexDefaultsKind_) return;
         indexDefaultsKind_ = kind;
         indexDefaults_ = IndexedFieldsWithDefaults(kind);
+        for (FieldId f : SideDefaultFields(kind)) indexDefaults_.push_back(f);
+        std::sort(indexDefaults_.begin(), indexDefaults_.end());
     }
 
     void Object(const PcbObject& o) {
@@ -605,6 +637,7 @@ private:
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
     std::vector<const Value*> later_;
+    std::vector<std::pair<int32_t, const Value*>> sides_;
     std::string text_;
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;
@@ -751,6 +784,14 @@ private:
 
     void ReadSections(const Json& j, PcbObject& o, const std::string& where) {
         if (const Json* f = Find(j, "fields")) ReadFields(*f, o.Fields(), where);
+        if (version_ >= 2) {
+            // A pad's top and bottom layer sizes and shapes default to its sides'.
+            std::vector<std::pair<int32_t, const Value*>> sides;
+            for (FieldId field : SideDefaultFields(o.Kind())) {
+                SideDefaults(o, field, sides);
+                for (const auto& [index, v] : sides) o.SetIndexed(field, index, *v);
+            }
+        }
         if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
             for (auto it = per->begin(); it != per->end(); ++it) {
                 const FieldId id = Named(it.key());

@@ -168,8 +168,15 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     auto& fields = MutableExtras().indexed;
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });
-    if (f == fields.end() || f->field != id)
+    if (f == fields.end() || f->field != id) {
+        // A pad has half a dozen of these: grown one at a time, not doubled.
+        if (fields.size() == fields.capacity()) {
+            const size_t at = static_cast<size_t>(f - fields.begin());
+            fields.reserve(fields.size() + 1);
+            f = fields.begin() + static_cast<std::ptrdiff_t>(at);
+        }
         f = fields.insert(f, IndexedField{id, SparseValues(IndexDefaults(kind_, id))});
+    }
     f->values.Set(index, std::move(v));
 }
 
@@ -261,10 +268,10 @@ void PcbObject::SetBoardRecursive(PcbBoard* board) {
 void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     const fld::Ids& f = fld::Get();
     for (FieldId x : {f.X, f.X2}) {
-        if (Value* v = fields_.Find(x)) *v = Value::Int(v->AsInt() + dx);
+        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(v->AsInt() + dx));
     }
     for (FieldId y : {f.Y, f.Y2}) {
-        if (Value* v = fields_.Find(y)) *v = Value::Int(v->AsInt() + dy);
+        if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(v->AsInt() + dy));
     }
     for (SegmentRecord& s : Segments()) {
         int32_t x, y;
@@ -284,8 +291,8 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
     if (angle == 0) return;
     const fld::Ids& f = fld::Get();
     auto turn = [&](FieldId fx, FieldId fy) {
-        Value* vx = fields_.Find(fx);
-        Value* vy = fields_.Find(fy);
+        const Value* vx = fields_.Find(fx);
+        const Value* vy = fields_.Find(fy);
         if (!vx && !vy) return;
         int64_t x = vx ? vx->AsInt() : 0, y = vy ? vy->AsInt() : 0;
         RotatePoint(x, y, cx, cy, angle);
@@ -294,10 +301,10 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
     };
     turn(f.X, f.Y);
     if (kind_ != kArc) turn(f.X2, f.Y2);
-    if (Value* r = fields_.Find(f.Rotation)) *r = Value::Real(NormalisedAngle(r->AsReal() + angle));
+    if (const Value* r = fields_.Find(f.Rotation)) fields_.Set(f.Rotation, Value::Real(NormalisedAngle(r->AsReal() + angle)));
     if (kind_ == kArc) {
         for (FieldId a : {f.StartAngle, f.EndAngle})
-            if (Value* v = fields_.Find(a)) *v = Value::Real(NormalisedAngle(v->AsReal() + angle));
+            if (const Value* v = fields_.Find(a)) fields_.Set(a, Value::Real(NormalisedAngle(v->AsReal() + angle)));
     }
     if (children_)
         for (auto& list : *children_)
@@ -306,14 +313,14 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
 
 void PcbObject::FlipAbout(int32_t cx) {
     const fld::Ids& f = fld::Get();
-    if (Value* l = fields_.Find(f.Layer)) {
+    if (const Value* l = fields_.Find(f.Layer)) {
         const int64_t v = l->AsInt();
-        if (v >= 1 && v <= 82) *l = Value::Int(FlippedLegacy(static_cast<int>(v)));
+        if (v >= 1 && v <= 82) fields_.Set(f.Layer, Value::Int(FlippedLegacy(static_cast<int>(v))));
     }
     for (FieldId x : {f.X, f.X2})
-        if (Value* v = fields_.Find(x)) *v = Value::Int(2 * int64_t(cx) - v->AsInt());
+        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(2 * int64_t(cx) - v->AsInt()));
     if (kind_ == kText) {
-        if (Value* m = fields_.Find(f.Mirrored)) *m = Value::Int(m->AsInt() ? 0 : 1);
+        if (const Value* m = fields_.Find(f.Mirrored)) fields_.Set(f.Mirrored, Value::Int(m->AsInt() ? 0 : 1));
     }
     if (children_)
         for (auto& list : *children_)

@@ -134,7 +134,9 @@ auto LowerBound(V& values, int32_t key) {
 }  // namespace
 
 Value& SparseValues::InsertAt(size_t at, Value v) {
-    if (own_.size() == own_.capacity()) own_.reserve(own_.empty() ? 4 : own_.size() * 2);
+    // Records grow by a little: most stop at a dozen values, and the slack
+    // of doubling would be a third of a board's memory.
+    if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 2 + own_.size() / 4);
     own_.push_back(std::move(v));  // made by moving: the key comes along
     for (size_t i = own_.size() - 1; i > at; --i) SwapWhole(own_[i], own_[i - 1]);
     return own_[at];
@@ -183,7 +185,7 @@ const Value* SparseValues::Find(int32_t key) const {
     return it != own_.end() && it->Key() == key ? &*it : nullptr;
 }
 
-Value* SparseValues::Find(int32_t key) {
+Value* SparseValues::FindForChange(int32_t key) {
     if (key == watchedKey && watchedChanged) watchedChanged(this);
     auto it = LowerBound(own_, key);
     if (it != own_.end() && it->Key() == key) return &*it;

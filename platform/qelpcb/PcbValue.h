@@ -179,7 +179,7 @@ public:
 
     const Value* Find(int32_t key) const;
     // The value to change in place: a default is made the record's own first.
-    Value* Find(int32_t key);
+    Value* FindForChange(int32_t key);
     bool Has(int32_t key) const { return Find(key) != nullptr; }
     void Set(int32_t key, Value v);
     void Erase(int32_t key);
@@ -233,7 +233,7 @@ class FieldMap : public SparseValues {
 public:
     using SparseValues::SparseValues;
     const Value* Find(FieldId id) const { return id == kNoField ? nullptr : SparseValues::Find(id); }
-    Value* Find(FieldId id) { return id == kNoField ? nullptr : SparseValues::Find(id); }
+    Value* FindForChange(FieldId id) { return id == kNoField ? nullptr : SparseValues::FindForChange(id); }
     bool Has(FieldId id) const { return Find(id) != nullptr; }
     void Set(FieldId id, Value v) {
         if (id != kNoField) SparseValues::Set(id, std::move(v));

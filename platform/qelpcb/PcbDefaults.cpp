@@ -213,6 +213,9 @@ KindDefaults* MakeDefaults() {
         }
         d->fields[static_cast<size_t>(kind)].Index();
     }
+    // Tracks are saved with every value they hold: readers of saved boards
+    // look for each of a track's values in its record.
+    d->fields[kTrack].savedWhole = true;
 
     d->planeConnection = fld::Get().PlaneConnection;
     d->planeConnectMode = InternField("PlaneConnectMode");

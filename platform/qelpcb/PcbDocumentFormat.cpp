@@ -421,13 +421,17 @@ private:
     template <class KeyOut>
     void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
         const DefaultTable* defaults = record.Defaults();
+        // A kind saved whole writes the defaults it holds like any value.
+        const bool whole = defaults && defaults->savedWhole;
         const size_t n = defaults ? defaults->entries.size() : 0;
         size_t d = 0;
         auto defaultsBefore = [&](int32_t limit, bool all) {
             for (; d < n && (all || defaults->entries[d].Key() < limit); ++d) {
-                if (record.HoldsDefault(d)) continue;
+                const bool held = record.HoldsDefault(d);
+                if (held != whole) continue;
                 key(defaults->entries[d].Key());
-                e_.Null();
+                if (whole) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
+                else e_.Null();
             }
         };
         const bool fields = valueField == kNoField;
@@ -441,7 +445,7 @@ private:
             if (d < n && defaults->entries[d].Key() == v.Key()) {
                 const bool same = v == defaults->entries[d];
                 ++d;
-                if (same) continue;  // a default changed in place back to itself
+                if (same && !whole) continue;  // a default changed in place back to itself
             }
             key(v.Key());
             ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
@@ -889,6 +893,7 @@ private:
     // its kind's default.
     void HoldDefaults(PcbObject& o) {
         if (version_ < 2) return;
+        if (const DefaultTable* t = o.Fields().Defaults(); t && t->savedWhole) return;
         o.Fields().HoldAllDefaults();
         for (FieldId f : IndexedFieldsWithDefaults(o.Kind()))
             if (const DefaultTable* t = IndexDefaults(o.Kind(), f))

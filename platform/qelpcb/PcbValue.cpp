@@ -82,9 +82,6 @@ FieldId InternField(std::string_view name, FieldForm form) {
     }
     if (r.names.size() >= kNoField) return kNoField;  // cannot happen with the editor's own names
     const FieldId id = static_cast<FieldId>(r.names.size());
-    // A via's span layers are layers wherever they are first met: a board
-    // read before any via interface is asked for keeps them as layers.
-    if (form == FieldForm::Auto && (name == "LowLayer" || name == "HighLayer")) form = FieldForm::Layer;
     r.names.emplace_back(name);
     r.forms.push_back(form);
     r.ids.emplace(std::string(name), id);

@@ -159,6 +159,8 @@ struct DefaultTable {
     // Made once the entries are in place: the position of every key.
     void Index();
     std::vector<int8_t> positions;  // by key; -1 for a key that has no default
+    // Kept once in memory but written out whole in a saved board.
+    bool savedWhole = false;
 };
 
 // A record of values sorted by key (a field id, or an index of an indexed

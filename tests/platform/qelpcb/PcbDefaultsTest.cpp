@@ -1,7 +1,8 @@
 // What a saved board leaves out: the fields that hold their kind's default
 // are not written and come back when read; a default the object lacks is
 // written as null and stays missing; a value that only looks like the
-// default (a real 0.0 for an integer 0) is kept as it is.
+// default (a real 0.0 for an integer 0) is kept as it is. Tracks are saved
+// whole.
 #include <sstream>
 
 #include "QelPcbTestHelper.h"
@@ -20,10 +21,10 @@ const char* const kBoard = R"({
     "layers": []
   },
   "objects": [
-    {"id":2,"kind":"Pad","fields":{"Name":"plain"}},
-    {"id":3,"kind":"Pad","fields":{"Name":"lacking","TopXSize":null,"TopYSize":123},"perIndex":{"PlaneConnection":{"InternalPlane3":2,"InternalPlane4":null},"PlaneConnectMode":null}},
-    {"id":4,"kind":"Track","fields":{"Width":0.0,"ObjectLink":7}},
-    {"id":5,"kind":"Track","fields":{"Width":null}}
+    {"id":2,"kind":"Arc","fields":{"ObjectLink":7,"Radius":0.0}},
+    {"id":3,"kind":"Arc","fields":{"Radius":null}},
+    {"id":4,"kind":"Pad","fields":{"Name":"plain"}},
+    {"id":5,"kind":"Pad","fields":{"Name":"lacking","TopXSize":null,"TopYSize":123},"perIndex":{"PlaneConnection":{"InternalPlane3":2,"InternalPlane4":null},"PlaneConnectMode":null}}
   ]
 }
 )";
@@ -47,14 +48,16 @@ protected:
         PCB(QueryPadConnectToLayer)(1, pad, layer, &connection, &mode);
         return {connection == 0xEE ? -1 : connection, mode == 0xEE ? -1 : mode};
     }
-    int32_t Width(PcbHandle track) {
+    // The arc's radius; -1 when the arc has none.
+    int32_t Radius(PcbHandle arc) {
         uint16_t sf = 0, ow = 0;
         uint32_t layer = 0;
         PcbHandle net = nullptr;
         uint8_t mv = 0;
-        int32_t link = 0, x = 0, y = 0, x2 = 0, y2 = 0, width = -1, v1 = 0, v2 = 0, v3 = 0;
-        PCB(QueryTrack)(1, track, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &x2, &y2, &width, &v1, &v2, &v3);
-        return width;
+        int32_t link = 0, x = 0, y = 0, radius = -1, width = 0, value = 0;
+        double start = 0, end = 0;
+        PCB(QueryArc)(1, arc, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &radius, &start, &end, &width, &value);
+        return radius;
     }
 
     std::string path_;
@@ -65,9 +68,9 @@ TEST_F(PcbDefaults, WhatAFileLeavesOutIsTheDefaultANullIsMissingAndTheBytesComeB
     WriteFile(path_, kBoard);
     IServerDocument* doc = Open(path_);
     ASSERT_NE(doc, nullptr);
-    const std::vector<PcbHandle> pads = Of(2), tracks = Of(4);
+    const std::vector<PcbHandle> pads = Of(2), arcs = Of(1);
     ASSERT_EQ(pads.size(), 2u);
-    ASSERT_EQ(tracks.size(), 2u);
+    ASSERT_EQ(arcs.size(), 2u);
 
     struct PadCase {
         const char* what;
@@ -88,12 +91,12 @@ TEST_F(PcbDefaults, WhatAFileLeavesOutIsTheDefaultANullIsMissingAndTheBytesComeB
         EXPECT_EQ(Plane(c.pad, 41), c.plane3);
         EXPECT_EQ(Plane(c.pad, 42), c.plane4);
     }
-    // A real zero is no integer default; a missing width leaves the caller's value.
-    EXPECT_EQ(Width(tracks[0]), 0);
-    EXPECT_EQ(Width(tracks[1]), -1);
+    // A real zero is no integer default; a missing radius leaves the caller's value.
+    EXPECT_EQ(Radius(arcs[0]), 0);
+    EXPECT_EQ(Radius(arcs[1]), -1);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("Width=0.0"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Pad #2 Name=\"plain\" Layer=MultiLayer"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Radius=0.0"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Pad #4 Name=\"plain\" Layer=MultiLayer"), std::string::npos) << dump;
 
     // Saved again: each object as the file gave it (the board record and
     // layers a file leaves out are a new board's, and are written).
@@ -115,26 +118,35 @@ TEST_F(PcbDefaults, WhatAFileLeavesOutIsTheDefaultANullIsMissingAndTheBytesComeB
     EXPECT_EQ(ReadFile(path_), saved);
 }
 
-TEST_F(PcbDefaults, AValueSetBackToItsDefaultIsLeftOutOfTheSave) {
+TEST_F(PcbDefaults, AValueSetBackToItsDefaultIsLeftOutOfTheSaveButATrackIsSavedWhole) {
     path_ = Folder() + "reset.PcbDoc";
     WriteFile(path_, kBoard);
     IServerDocument* doc = Open(path_);
     ASSERT_NE(doc, nullptr);
-    const PcbHandle track = Of(4)[0];
     uint16_t sf = 0, ow = 0;
     uint32_t layer = 1;
     PcbHandle net = nullptr;
     uint8_t mv = 0;
-    int32_t link = 0, x = 0, y = 0, x2 = 0, y2 = 0, width = 100000, v1 = 0, v2 = 0, v3 = 0;
-    ASSERT_EQ(PCB(QueryTrack)(0, track, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &x2, &y2, &width, &v1, &v2, &v3), 0);
-    EXPECT_EQ(Width(track), 100000);
+    int32_t link = 0, x = 0, y = 0, radius = 0, width = 100000, value = 0;
+    double start = 0, end = 360;
+    const PcbHandle arc = Of(1)[0];
+    ASSERT_EQ(PCB(QueryArc)(0, arc, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &radius, &start, &end, &width, &value), 0);
+    // A new track holds the editor's defaults, and is written with them.
+    const PcbHandle track = PCB(CreateObject)(4);
+    ASSERT_EQ(PCB(AddObjectToContainer)(BoardOf(path_), track), 0);
     ASSERT_EQ(Save(doc, path_), S_OK);
     const std::string saved = ReadFile(path_);
-    EXPECT_NE(saved.find(R"({"id":4,"kind":"Track","fields":{}})"), std::string::npos) << saved;
+    const std::pair<const char*, const char*> lines[] = {
+        {"arc", R"({"id":2,"kind":"Arc","fields":{}})"},
+        {"track", R"("kind":"Track","fields":{"Layer":"TopLayer","X":0,"Y":0,"X2":0,"Y2":0,"Width":100000}})"},
+    };
+    for (const auto& [what, line] : lines) EXPECT_NE(saved.find(line), std::string::npos) << what << "\n" << saved;
     Start();
     IServerDocument* again = Open(path_);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Width(Of(4)[0]), 100000);
+    EXPECT_EQ(Radius(Of(1)[0]), 0);
+    EXPECT_EQ(Dump(again).find("Track #6 Layer=TopLayer X=0 Y=0 X2=0 Y2=0 Width=100000\n") != std::string::npos, true)
+        << Dump(again);
 }
 
 }  // namespace

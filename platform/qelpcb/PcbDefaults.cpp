@@ -213,9 +213,13 @@ KindDefaults* MakeDefaults() {
         }
         d->fields[static_cast<size_t>(kind)].Index();
     }
-    // Tracks are saved with every value they hold: readers of saved boards
-    // look for each of a track's values in its record.
-    d->fields[kTrack].savedWhole = true;
+    // A track's place, layer, width, net and state are always written:
+    // readers of saved boards look for them in every track's record.
+    DefaultTable& track = d->fields[kTrack];
+    for (const char* name : {"Layer", "Net", "X", "Y", "X2", "Y2", "Width", "StateFlags"}) {
+        const int at = track.Position(FindField(name));
+        if (at >= 0) track.alwaysWritten |= uint64_t{1} << at;
+    }
 
     d->planeConnection = fld::Get().PlaneConnection;
     d->planeConnectMode = InternField("PlaneConnectMode");

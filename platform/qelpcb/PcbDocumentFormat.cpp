@@ -421,16 +421,16 @@ private:
     template <class KeyOut>
     void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
         const DefaultTable* defaults = record.Defaults();
-        // A kind saved whole writes the defaults it holds like any value.
-        const bool whole = defaults && defaults->savedWhole;
         const size_t n = defaults ? defaults->entries.size() : 0;
         size_t d = 0;
+        // A default always written is written when held, like any value.
         auto defaultsBefore = [&](int32_t limit, bool all) {
             for (; d < n && (all || defaults->entries[d].Key() < limit); ++d) {
                 const bool held = record.HoldsDefault(d);
-                if (held != whole) continue;
+                const bool always = defaults->AlwaysWritten(d);
+                if (held != always) continue;
                 key(defaults->entries[d].Key());
-                if (whole) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
+                if (always) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
                 else e_.Null();
             }
         };
@@ -443,9 +443,9 @@ private:
             }
             defaultsBefore(v.Key(), false);
             if (d < n && defaults->entries[d].Key() == v.Key()) {
-                const bool same = v == defaults->entries[d];
+                const bool same = v == defaults->entries[d] && !defaults->AlwaysWritten(d);
                 ++d;
-                if (same && !whole) continue;  // a default changed in place back to itself
+                if (same) continue;  // a default changed in place back to itself
             }
             key(v.Key());
             ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
@@ -893,7 +893,6 @@ private:
     // its kind's default.
     void HoldDefaults(PcbObject& o) {
         if (version_ < 2) return;
-        if (const DefaultTable* t = o.Fields().Defaults(); t && t->savedWhole) return;
         o.Fields().HoldAllDefaults();
         for (FieldId f : IndexedFieldsWithDefaults(o.Kind()))
             if (const DefaultTable* t = IndexDefaults(o.Kind(), f))

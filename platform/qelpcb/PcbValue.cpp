@@ -237,6 +237,7 @@ void SparseValues::HoldAllDefaults() {
     if (!defaults_) return;
     const size_t n = defaults_->entries.size();
     for (size_t d = 0; d < n; ++d) {
+        if (defaults_->AlwaysWritten(d)) continue;
         const int32_t key = defaults_->entries[d].Key();
         auto it = LowerBound(own_, key);
         if (it == own_.end() || it->Key() != key) present_ |= uint64_t{1} << d;

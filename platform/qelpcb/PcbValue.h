@@ -159,8 +159,10 @@ struct DefaultTable {
     // Made once the entries are in place: the position of every key.
     void Index();
     std::vector<int8_t> positions;  // by key; -1 for a key that has no default
-    // Kept once in memory but written out whole in a saved board.
-    bool savedWhole = false;
+    // Entries kept once in memory but always written out in a saved board
+    // (bit i for entry i): a reader of the file finds them on every record.
+    uint64_t alwaysWritten = 0;
+    bool AlwaysWritten(size_t i) const { return alwaysWritten >> i & 1; }
 };
 
 // A record of values sorted by key (a field id, or an index of an indexed
@@ -210,7 +212,8 @@ public:
     const DefaultTable* Defaults() const { return defaults_; }
     // Whether the record holds entry i of its defaults with its default value.
     bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
-    // Every default of the table, held with its default value.
+    // Every default of the table that a saved record leaves out, held with
+    // its default value.
     void HoldAllDefaults();
 
     bool operator==(const SparseValues& o) const;

@@ -1,8 +1,8 @@
 // What a saved board leaves out: the fields that hold their kind's default
 // are not written and come back when read; a default the object lacks is
 // written as null and stays missing; a value that only looks like the
-// default (a real 0.0 for an integer 0) is kept as it is. Tracks are saved
-// whole.
+// default (a real 0.0 for an integer 0) is kept as it is. A track's place,
+// layer, width, net and state are written whenever it has them.
 #include <sstream>
 
 #include "QelPcbTestHelper.h"
@@ -118,7 +118,7 @@ TEST_F(PcbDefaults, WhatAFileLeavesOutIsTheDefaultANullIsMissingAndTheBytesComeB
     EXPECT_EQ(ReadFile(path_), saved);
 }
 
-TEST_F(PcbDefaults, AValueSetBackToItsDefaultIsLeftOutOfTheSaveButATrackIsSavedWhole) {
+TEST_F(PcbDefaults, AValueSetBackToItsDefaultIsLeftOutButATracksPlaceIsAlwaysWritten) {
     path_ = Folder() + "reset.PcbDoc";
     WriteFile(path_, kBoard);
     IServerDocument* doc = Open(path_);
@@ -131,14 +131,17 @@ TEST_F(PcbDefaults, AValueSetBackToItsDefaultIsLeftOutOfTheSaveButATrackIsSavedW
     double start = 0, end = 360;
     const PcbHandle arc = Of(1)[0];
     ASSERT_EQ(PCB(QueryArc)(0, arc, &sf, &ow, &layer, &net, &mv, &link, &x, &y, &radius, &start, &end, &width, &value), 0);
-    // A new track holds the editor's defaults, and is written with them.
+    // A new track holds the editor's defaults; its place, layer and width are written.
     const PcbHandle track = PCB(CreateObject)(4);
     ASSERT_EQ(PCB(AddObjectToContainer)(BoardOf(path_), track), 0);
     ASSERT_EQ(Save(doc, path_), S_OK);
     const std::string saved = ReadFile(path_);
     const std::pair<const char*, const char*> lines[] = {
         {"arc", R"({"id":2,"kind":"Arc","fields":{}})"},
-        {"track", R"("kind":"Track","fields":{"Layer":"TopLayer","X":0,"Y":0,"X2":0,"Y2":0,"Width":100000}})"},
+        // its other defaults it has not: null
+        {"track", R"("kind":"Track","fields":{"Layer":"TopLayer","X":0,"Y":0,"X2":0,"Y2":0,"Width":100000,)"
+                  R"("ObjectWord":null,"Moveable":null,"ObjectLink":null,"TrackValue1":null,"TrackValue2":null,)"
+                  R"("TrackValue3":null,"BitField2":null,"BitField3":null}})"},
     };
     for (const auto& [what, line] : lines) EXPECT_NE(saved.find(line), std::string::npos) << what << "\n" << saved;
     Start();

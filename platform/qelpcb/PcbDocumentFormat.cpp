@@ -1,5 +1,6 @@
 #include "PcbDocumentFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PcbDefaults.h"
 #include "PcbSchema.h"
 #include "PcbStore.h"
 #include "RT_PCB.h"
@@ -113,8 +115,42 @@ bool FromHex(const std::string& hex, std::string& bytes) {
 //
 // The document is written as it is walked, straight into the stream: no
 // tree of the whole board and no string of the whole file is ever made.
-// The layout is fixed (two blanks an indent, "key": value, empty objects
-// and arrays as {} and []), so the same board always gives the same bytes.
+// The layout is fixed, so the same board always gives the same bytes: the
+// document, the board record, its layers and every "objects" list are laid
+// out over lines (two blanks an indent, "key": value); each layer and each
+// object is one line of compact JSON (no blanks), up to the "objects" of a
+// container, which follow on lines of their own.
+
+// The identifier names of the legacy layers (0 is NoLayer), and of layer
+// values as they are met: a board asks for the same few again and again.
+// Windows-1252 text as UTF-8, added to out (ASCII as it stands).
+void AppendAnsiAsUtf8(const std::string& ansi, std::string& out) {
+    for (const char c : ansi)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += AnsiToUtf8(ansi);
+            return;
+        }
+    out += ansi;
+}
+
+const std::string& LegacyKeyCached(int32_t index) {
+    static const std::vector<std::string>* keys = [] {
+        auto* k = new std::vector<std::string>;
+        for (int32_t i = 0; i <= 82; ++i) k->push_back(LegacyKey(i));
+        return k;
+    }();
+    static std::string* other = new std::string;
+    if (index >= 0 && index <= 82) return (*keys)[static_cast<size_t>(index)];
+    *other = LegacyKey(index);
+    return *other;
+}
+
+const std::string& LayerIdNameCached(int64_t value) {
+    static auto* names = new std::unordered_map<int64_t, std::string>;
+    auto it = names->find(value);
+    if (it == names->end()) it = names->emplace(value, LayerIdName(value)).first;
+    return it->second;
+}
 
 class Emitter {
 public:
@@ -127,17 +163,18 @@ public:
     }
 
     // Containers. A container opened is not written until its first entry
-    // or its close, so that an empty one comes out as {} or [].
-    void BeginObject() { Open('{'); }
+    // or its close, so that an empty one comes out as {} or []. A compact
+    // container and everything in it stays on its line.
+    void BeginObject(bool compact = true) { Open('{', compact); }
     void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
+    void BeginArray(bool compact = true) { Open('[', compact); }
     void EndArray() { Close(']'); }
 
     // The key of the next value in the current object.
     void Key(std::string_view key) {
         Entry();
         String(key);
-        buffer_ += ": ";
+        buffer_ += Compact() ? ":" : ": ";
         keyed_ = true;
     }
 
@@ -174,9 +211,12 @@ private:
 
     struct Level {
         char open;
+        bool compact;
         bool empty = true;
+        size_t depth;  // lines' indent, in steps
     };
 
+    bool Compact() const { return !levels_.empty() && levels_.back().compact; }
     void Indent(size_t depth) { buffer_.append(depth * 2, ' '); }
 
     // Before a value or a key: the separator and indent of a new entry in
@@ -190,17 +230,21 @@ private:
         Level& level = levels_.back();
         if (level.empty) {
             buffer_ += level.open;
-            buffer_ += '\n';
             level.empty = false;
         } else {
-            buffer_ += ",\n";
+            buffer_ += ',';
         }
-        Indent(levels_.size());
+        if (!level.compact) {
+            buffer_ += '\n';
+            Indent(level.depth + 1);
+        }
     }
 
-    void Open(char c) {
+    void Open(char c, bool compact) {
         Entry();
-        levels_.push_back({c});
+        size_t depth = 0;
+        if (!levels_.empty()) depth = levels_.back().compact ? levels_.back().depth : levels_.back().depth + 1;
+        levels_.push_back({c, compact, true, depth});
     }
 
     void Close(char c) {
@@ -208,9 +252,9 @@ private:
         levels_.pop_back();
         if (level.empty) {
             buffer_ += level.open;
-        } else {
+        } else if (!level.compact) {
             buffer_ += '\n';
-            Indent(levels_.size());
+            Indent(level.depth);
         }
         buffer_ += c;
         Check();
@@ -219,8 +263,12 @@ private:
     void String(std::string_view s) {
         static const char* hex = "0123456789abcdef";
         buffer_ += '"';
-        for (const char ch : s) {
-            const auto c = static_cast<unsigned char>(ch);
+        size_t plain = 0;  // the start of the run of characters that need no escape
+        for (size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            buffer_.append(s.data() + plain, i - plain);
+            plain = i + 1;
             switch (c) {
                 case '"': buffer_ += "\\\""; break;
                 case '\\': buffer_ += "\\\\"; break;
@@ -230,15 +278,12 @@ private:
                 case '\f': buffer_ += "\\f"; break;
                 case '\r': buffer_ += "\\r"; break;
                 default:
-                    if (c < 0x20) {
-                        buffer_ += "\\u00";
-                        buffer_ += hex[c >> 4];
-                        buffer_ += hex[c & 15];
-                    } else {
-                        buffer_ += ch;
-                    }
+                    buffer_ += "\\u00";
+                    buffer_ += hex[c >> 4];
+                    buffer_ += hex[c & 15];
             }
         }
+        buffer_.append(s.data() + plain, s.size() - plain);
         buffer_ += '"';
     }
 
@@ -254,28 +299,32 @@ private:
 
 class Writer {
 public:
-    Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out) {
-        Number(board);
-        PcbStore::ForEach(board, [&](PcbObject& o) { Number(o); });
+    Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
+        rank_.assign(FieldCount(), 0);
+        for (FieldId id : board.DocumentFieldOrder())
+            if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
+        uint32_t n = 0;
+        board.SetWalkNumber(++n);
+        PcbStore::ForEach(board, [&](PcbObject& o) { o.SetWalkNumber(++n); });
     }
 
     void Document() {
-        e_.BeginObject();
+        e_.BeginObject(false);
         e_.Key("format");
         e_.Text(board_.IsLibrary() ? kLibraryFormat : kBoardFormat);
         e_.Key("version");
         e_.Int(kDocumentVersion);
         e_.Key("board");
-        e_.BeginObject();
+        e_.BeginObject(false);
         e_.Key("id");
         e_.Int(Id(&board_));
         Sections(board_);
         e_.Key("layers");
-        e_.BeginArray();
+        e_.BeginArray(false);
         for (int n = 1; n <= 82; ++n) {
             e_.BeginObject();
             e_.Key("layer");
-            e_.Text(LegacyKey(n));
+            e_.Text(LegacyKeyCached(n));
             e_.Key("fields");
             Fields(*board_.Layer(n));
             e_.EndObject();
@@ -294,10 +343,10 @@ public:
     }
 
 private:
-    void Number(const PcbObject& o) { ids_[&o] = static_cast<int64_t>(ids_.size()) + 1; }
+    // The object's number in this file; 0 for an object outside the document.
     int64_t Id(const PcbObject* o) const {
-        auto it = ids_.find(o);
-        return it == ids_.end() ? 0 : it->second;
+        if (!o || (o != &board_ && o->Board() != &board_)) return 0;
+        return o->WalkNumber();
     }
 
     void OneKeyObject(const char* key, std::string_view text) {
@@ -311,7 +360,7 @@ private:
         switch (v.type()) {
             case Value::Type::Int:
                 if (FieldFormOf(id) == FieldForm::Layer) {
-                    const std::string name = LayerIdName(v.AsInt());
+                    const std::string& name = LayerIdNameCached(v.AsInt());
                     if (!name.empty()) {
                         e_.Text(name);
                         return;
@@ -326,11 +375,17 @@ private:
                 return;
             }
             case Value::Type::Text:
-                e_.Text(AnsiToUtf8(v.Bytes()));
+                if (v.Bytes().empty()) {
+                    e_.Text("");
+                } else {
+                    text_.clear();
+                    AppendAnsiAsUtf8(v.Bytes(), text_);
+                    e_.Text(text_);
+                }
                 return;
             case Value::Type::Ref: {
                 // A reference to an object outside the document is kept as none.
-                const PcbObject* target = PcbStore::Instance().FindById(v.AsRef());
+                const PcbObject* target = v.AsRef() ? PcbStore::Instance().FindById(v.AsRef()) : nullptr;
                 e_.BeginObject();
                 e_.Key("ref");
                 e_.Int(target ? Id(target) : 0);
@@ -346,12 +401,69 @@ private:
         e_.Null();
     }
 
+    // The entries of a record, in key order; the defaults it holds are left
+    // out, and a default it does not hold is written as null.
+    // The later fields in the order of the document: those it has met
+    // before in theirs, then new ones in this process's order.
+    bool IsLater(int32_t id) const { return id >= firstLater_; }
+    uint32_t Rank(FieldId id) {
+        if (id >= rank_.size()) rank_.resize(FieldCount(), 0);
+        if (!rank_[id]) rank_[id] = ++lastRank_;
+        return rank_[id];
+    }
+    template <class T, class IdOf>
+    void InDocumentOrder(std::vector<T>& items, IdOf&& idOf) {
+        for (const T& t : items) Rank(idOf(t));  // new ones ranked in this process's order
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; });
+    }
+
+    template <class KeyOut>
+    void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
+        const DefaultTable* defaults = record.Defaults();
+        const size_t n = defaults ? defaults->entries.size() : 0;
+        size_t d = 0;
+        // A default always written is written when held, like any value.
+        auto defaultsBefore = [&](int32_t limit, bool all) {
+            for (; d < n && (all || defaults->entries[d].Key() < limit); ++d) {
+                const bool held = record.HoldsDefault(d);
+                const bool always = defaults->AlwaysWritten(d);
+                if (held != always) continue;
+                key(defaults->entries[d].Key());
+                if (always) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
+                else e_.Null();
+            }
+        };
+        const bool fields = valueField == kNoField;
+        later_.clear();
+        for (const Value& v : record.Own()) {
+            if (fields && IsLater(v.Key())) {
+                later_.push_back(&v);
+                continue;
+            }
+            defaultsBefore(v.Key(), false);
+            if (d < n && defaults->entries[d].Key() == v.Key()) {
+                const bool same = v == defaults->entries[d] && !defaults->AlwaysWritten(d);
+                ++d;
+                if (same) continue;  // a default changed in place back to itself
+            }
+            key(v.Key());
+            ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
+        }
+        defaultsBefore(0, true);
+        if (later_.empty()) return;
+        std::vector<const Value*> later;
+        later.swap(later_);
+        InDocumentOrder(later, [](const Value* v) { return static_cast<FieldId>(v->Key()); });
+        for (const Value* v : later) {
+            key(v->Key());
+            ValueOut(static_cast<FieldId>(v->Key()), *v);
+        }
+    }
+
     void Fields(const FieldMap& map) {
         e_.BeginObject();
-        for (const auto& [id, v] : map.Items()) {
-            e_.Key(FieldName(id));
-            ValueOut(id, v);
-        }
+        Entries(map, kNoField, [&](int32_t id) { e_.Key(FieldName(static_cast<FieldId>(id))); });
         e_.EndObject();
     }
 
@@ -359,25 +471,103 @@ private:
         e_.Key("fields");
         Fields(o.Fields());
         bool anyIndexed = false;
-        for (const auto& f : o.IndexedFields()) {
-            if (f.values.empty()) continue;
+        auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
                 e_.Key("perIndex");
                 e_.BeginObject();
                 anyIndexed = true;
             }
-            const bool byLayer = FieldFormOf(f.field) == FieldForm::LayerIndex;
-            e_.Key(FieldName(f.field));
-            e_.BeginObject();
-            for (const auto& [index, v] : f.values) {
-                e_.Key(byLayer ? LegacyKey(index) : std::to_string(index));
-                ValueOut(f.field, v);
+            e_.Key(FieldName(field));
+        };
+        auto indexKey = [&](FieldId field, int32_t index) {
+            if (FieldFormOf(field) == FieldForm::LayerIndex) {
+                e_.Key(LegacyKeyCached(index));
+            } else {
+                char digits[16];
+                const auto r = std::to_chars(digits, digits + sizeof digits, index);
+                e_.Key(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
             }
+        };
+        const auto& indexed = o.IndexedFields();
+        // Every indexed field the object has, or has defaults for, in field order.
+        IndexDefaultsOf(o.Kind());
+        std::vector<FieldId> fields = indexDefaults_;
+        for (const auto& f : indexed) fields.push_back(f.field);
+        std::sort(fields.begin(), fields.end());
+        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+        for (const FieldId field : fields) {
+            const PcbObject::IndexedField* have = nullptr;
+            for (const auto& x : indexed)
+                if (x.field == field) have = &x;
+            const bool none = !have || have->values.empty();
+            if (IndexDefaults(o.Kind(), field)) {
+                // A field with defaults the object does not have at all is null.
+                if (none) {
+                    indexedKey(field);
+                    e_.Null();
+                    continue;
+                }
+                // Nothing to say when every default is held and nothing else is.
+                const SparseValues& v = have->values;
+                if (v.Own().empty() && v.size() == v.Defaults()->entries.size()) continue;
+                indexedKey(field);
+                e_.BeginObject();
+                Entries(v, field, [&](int32_t index) { indexKey(field, index); });
+                e_.EndObject();
+                continue;
+            }
+            SideDefaults(o, field, sides_);
+            if (!sides_.empty()) {
+                // The top and bottom layer values that are the pad's side values
+                // are left out; one the pad lacks is null.
+                std::vector<std::pair<int32_t, const Value*>> out;
+                size_t s = 0;
+                auto sidesBefore = [&](int32_t limit, bool all) {
+                    for (; s < sides_.size() && (all || sides_[s].first < limit); ++s) out.emplace_back(sides_[s].first, nullptr);
+                };
+                if (!none)
+                    have->values.ForEach([&](int32_t index, const Value& v) {
+                        sidesBefore(index, false);
+                        if (s < sides_.size() && sides_[s].first == index) {
+                            const bool same = v == *sides_[s].second;
+                            ++s;
+                            if (same) return;
+                        }
+                        out.emplace_back(index, &v);
+                    });
+                sidesBefore(0, true);
+                if (out.empty()) continue;
+                indexedKey(field);
+                e_.BeginObject();
+                for (const auto& [index, v] : out) {
+                    indexKey(field, index);
+                    if (v) ValueOut(field, *v);
+                    else e_.Null();
+                }
+                e_.EndObject();
+                continue;
+            }
+            if (none) continue;
+            indexedKey(field);
+            e_.BeginObject();
+            Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
             e_.EndObject();
         }
         if (anyIndexed) e_.EndObject();
         bool anyList = false;
-        for (const auto& l : o.Lists()) {
+        std::vector<const PcbObject::NamedList*> lists;
+        for (const auto& l : o.Lists()) lists.push_back(&l);
+        if (lists.size() > 1 || (!lists.empty() && IsLater(lists[0]->field))) {
+            std::vector<const PcbObject::NamedList*> later;
+            auto split = std::stable_partition(lists.begin(), lists.end(),
+                                               [&](const PcbObject::NamedList* l) { return !IsLater(l->field); });
+            later.assign(split, lists.end());
+            lists.erase(split, lists.end());
+            InDocumentOrder(later, [](const PcbObject::NamedList* l) { return l->field; });
+            lists.insert(lists.end(), later.begin(), later.end());
+        }
+        for (const PcbObject::NamedList* lp : lists) {
+            const auto& l = *lp;
             if (l.records.empty()) continue;
             if (!anyList) {
                 e_.Key("lists");
@@ -409,6 +599,17 @@ private:
         }
     }
 
+    // The indexed fields with defaults of a kind, in field order: those of
+    // its tables and, for pads, the per-layer sizes and shapes.
+    void IndexDefaultsOf(int kind) {
+        nextIndexDefault_ = 0;
+        if (kind == indexDefaultsKind_) return;
+        indexDefaultsKind_ = kind;
+        indexDefaults_ = IndexedFieldsWithDefaults(kind);
+        for (FieldId f : SideDefaultFields(kind)) indexDefaults_.push_back(f);
+        std::sort(indexDefaults_.begin(), indexDefaults_.end());
+    }
+
     void Object(const PcbObject& o) {
         e_.BeginObject();
         e_.Key("id");
@@ -428,7 +629,7 @@ private:
     }
 
     void Children(const PcbObject& container) {
-        e_.BeginArray();
+        e_.BeginArray(false);
         for (int k = 0; k < kKindSlots; ++k)
             for (const auto& c : container.Children(k)) Object(*c);
         e_.EndArray();
@@ -436,7 +637,15 @@ private:
 
     const PcbBoard& board_;
     Emitter e_;
-    std::unordered_map<const PcbObject*, int64_t> ids_;
+    const FieldId firstLater_;
+    std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
+    uint32_t lastRank_ = 0;
+    std::vector<const Value*> later_;
+    std::vector<std::pair<int32_t, const Value*>> sides_;
+    std::string text_;
+    int indexDefaultsKind_ = -1;
+    std::vector<FieldId> indexDefaults_;
+    size_t nextIndexDefault_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -465,6 +674,7 @@ public:
                                      " is not one this editor reads (at most " + std::to_string(kDocumentVersion) +
                                      ")");
 
+        version_ = static_cast<int>(version->get<int64_t>());
         std::unique_ptr<PcbBoard> board = PcbStore::Instance().CreateBoard(library);
         board_ = board.get();
         if (const Json* b = Find(doc, "board"); b && b->is_object()) {
@@ -565,8 +775,12 @@ private:
             return;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const FieldId id = InternField(it.key());
+            const FieldId id = Named(it.key());
             if (id == kNoField) continue;
+            if (version_ >= 2 && it.value().is_null()) {
+                map.Erase(id);  // a default the record does not hold
+                continue;
+            }
             Value v;
             if (ReadValue(id, it.value(), v, where + "." + it.key())) map.Set(id, std::move(v));
         }
@@ -574,15 +788,32 @@ private:
 
     void ReadSections(const Json& j, PcbObject& o, const std::string& where) {
         if (const Json* f = Find(j, "fields")) ReadFields(*f, o.Fields(), where);
+        if (version_ >= 2) {
+            // A pad's top and bottom layer sizes and shapes default to its sides'.
+            std::vector<std::pair<int32_t, const Value*>> sides;
+            for (FieldId field : SideDefaultFields(o.Kind())) {
+                SideDefaults(o, field, sides);
+                for (const auto& [index, v] : sides) o.SetIndexed(field, index, *v);
+            }
+        }
         if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
             for (auto it = per->begin(); it != per->end(); ++it) {
-                const FieldId id = InternField(it.key());
-                if (id == kNoField || !it.value().is_object()) continue;
+                const FieldId id = Named(it.key());
+                if (id == kNoField) continue;
+                if (version_ >= 2 && it.value().is_null()) {
+                    EraseIndexed(o, id, nullptr);
+                    continue;
+                }
+                if (!it.value().is_object()) continue;
                 const bool byLayer = FieldFormOf(id) == FieldForm::LayerIndex;
                 for (auto e = it.value().begin(); e != it.value().end(); ++e) {
                     int32_t index = 0;
                     if (!IndexFromKey(e.key(), byLayer, index)) {
                         Note(where + "." + it.key() + ": \"" + e.key() + "\" is no index; left out.");
+                        continue;
+                    }
+                    if (version_ >= 2 && e.value().is_null()) {
+                        EraseIndexed(o, id, &index);
                         continue;
                     }
                     Value v;
@@ -592,7 +823,7 @@ private:
         }
         if (const Json* lists = Find(j, "lists"); lists && lists->is_object()) {
             for (auto it = lists->begin(); it != lists->end(); ++it) {
-                const FieldId id = InternField(it.key());
+                const FieldId id = Named(it.key());
                 if (id == kNoField || !it.value().is_array()) continue;
                 std::vector<FieldMap>& records = o.List(id);
                 for (const Json& r : it.value()) {
@@ -630,6 +861,42 @@ private:
                 segments.push_back(s);
             }
         }
+    }
+
+    // The field of a name, noted in the board's order of later fields.
+    FieldId Named(const std::string& name) {
+        const FieldId id = InternField(name);
+        if (id != kNoField && id >= FirstLaterField()) {
+            if (seen_.size() <= id) seen_.resize(static_cast<size_t>(id) + 1, false);
+            if (!seen_[id]) {
+                seen_[id] = true;
+                board_->DocumentFieldOrder().push_back(id);
+            }
+        }
+        return id;
+    }
+
+    // Forgets an index of an indexed field, or the whole field.
+    static void EraseIndexed(PcbObject& o, FieldId id, const int32_t* index) {
+        auto& fields = o.MutableIndexedFields();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (it->field != id) continue;
+            if (index)
+                it->values.Erase(*index);
+            else
+                fields.erase(it);
+            return;
+        }
+    }
+
+    // From version 2 on, what a file leaves out of an object's record is
+    // its kind's default.
+    void HoldDefaults(PcbObject& o) {
+        if (version_ < 2) return;
+        o.Fields().HoldAllDefaults();
+        for (FieldId f : IndexedFieldsWithDefaults(o.Kind()))
+            if (const DefaultTable* t = IndexDefaults(o.Kind(), f))
+                for (const Value& v : t->entries) o.SetIndexed(f, v.Key(), v);
     }
 
     void ReadLayer(const Json& l) {
@@ -682,6 +949,7 @@ private:
         }
         Remember(j, o);
         const std::string here = where + "." + kindName;
+        HoldDefaults(*o);
         ReadSections(j, *o, here);
         if (const Json* children = Find(j, "objects"); children && children->is_array()) {
             for (const Json& c : *children) ReadObject(c, *o, here);
@@ -701,14 +969,13 @@ private:
             v = Value::Ref(it->second->Id());
         }
     }
-    void Resolve(FieldMap& map) {
-        for (const auto& item : map.Items())
-            if (item.second.type() == Value::Type::Ref) Resolve(*map.Find(item.first));
+    // Defaults hold no reference but none, so a record's own values are all.
+    void Resolve(SparseValues& map) {
+        for (Value& v : map.MutableOwn()) Resolve(v);
     }
     void ResolveIn(PcbObject& o) {
         Resolve(o.Fields());
-        for (auto& f : o.MutableIndexedFields())
-            for (auto& e : f.values) Resolve(e.second);
+        for (auto& f : o.MutableIndexedFields()) Resolve(f.values);
         for (auto& l : o.MutableLists())
             for (FieldMap& r : l.records) Resolve(r);
     }
@@ -721,6 +988,8 @@ private:
     std::vector<std::string>& notes_;
     PcbBoard* board_ = nullptr;
     bool outlineTaken_ = false;
+    int version_ = 1;
+    std::vector<bool> seen_;
     std::unordered_map<int64_t, PcbObject*> byFileId_;
 };
 

@@ -106,10 +106,10 @@ std::string ValueText(FieldId id, const Value& v) {
 
 std::string FieldsText(const FieldMap& map) {
     std::string out;
-    for (const auto& [id, v] : map.Items()) {
+    map.ForEachField([&](FieldId id, const Value& v) {
         if (!out.empty()) out += ' ';
         out += FieldName(id) + "=" + ValueText(id, v);
-    }
+    });
     return out;
 }
 
@@ -124,8 +124,9 @@ void DumpSections(const PcbObject& o, const std::string& indent, std::ostringstr
         if (f.values.empty()) continue;
         const bool byLayer = FieldFormOf(f.field) == FieldForm::LayerIndex;
         out << indent << "  " << FieldName(f.field) << ":";
-        for (const auto& [index, v] : f.values)
+        f.values.ForEach([&](int32_t index, const Value& v) {
             out << ' ' << (byLayer ? LegacyName(index) : std::to_string(index)) << '=' << ValueText(f.field, v);
+        });
         out << '\n';
     }
     for (const auto& l : o.Lists()) {

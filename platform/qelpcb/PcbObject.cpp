@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
+#include "PcbDefaults.h"
 #include "PcbSchema.h"
 
 namespace qelpcb {
@@ -78,6 +81,27 @@ int FlippedLegacy(int n) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+// The name records of indexed footprints, and the boards whose index they
+// are in: a change of such a name makes the board index its footprints again.
+std::unordered_map<const SparseValues*, const PcbBoard*>& IndexedNames() {
+    static auto* names = new std::unordered_map<const SparseValues*, const PcbBoard*>;
+    return *names;
+}
+
+void NameChanged(const SparseValues* record) {
+    auto& names = IndexedNames();
+    if (names.empty()) return;
+    auto it = names.find(record);
+    if (it != names.end()) it->second->FootprintsChanged();
+}
+
 void RotatePoint(int64_t& x, int64_t& y, int32_t cx, int32_t cy, double angle) {
     const double a = angle * kPi / 180.0;
     const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
@@ -114,10 +138,18 @@ ObjectKind KindFromName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // PcbObject
 
-PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), kind_(kind) {}
+PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), kind_(kind), fields_(FieldDefaults(kind)) {}
 
 PcbObject::~PcbObject() {
     if (interface_) interface_->DetachObject();
+    if (footprint_) IndexedNames().erase(&fields_);
+}
+
+void PcbObject::SetFootprint(bool f) {
+    if (f == footprint_) return;
+    footprint_ = f;
+    if (!f) IndexedNames().erase(&fields_);
+    if (parent_ && parent_->IsBoard()) static_cast<PcbBoard*>(parent_)->FootprintsChanged();
 }
 
 PcbObject::Extras& PcbObject::MutableExtras() {
@@ -127,12 +159,8 @@ PcbObject::Extras& PcbObject::MutableExtras() {
 
 const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
     if (!extras_) return nullptr;
-    for (const IndexedField& f : extras_->indexed) {
-        if (f.field != id) continue;
-        auto it = std::lower_bound(f.values.begin(), f.values.end(), index,
-                                   [](const std::pair<int32_t, Value>& p, int32_t i) { return p.first < i; });
-        return it != f.values.end() && it->first == index ? &it->second : nullptr;
-    }
+    for (const IndexedField& f : extras_->indexed)
+        if (f.field == id) return f.values.Find(index);
     return nullptr;
 }
 
@@ -140,14 +168,16 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     auto& fields = MutableExtras().indexed;
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });
-    if (f == fields.end() || f->field != id) f = fields.insert(f, IndexedField{id, {}});
-    auto& values = f->values;
-    auto it = std::lower_bound(values.begin(), values.end(), index,
-                               [](const std::pair<int32_t, Value>& p, int32_t i) { return p.first < i; });
-    if (it != values.end() && it->first == index)
-        it->second = std::move(v);
-    else
-        values.insert(it, {index, std::move(v)});
+    if (f == fields.end() || f->field != id) {
+        // A pad has half a dozen of these: grown one at a time, not doubled.
+        if (fields.size() == fields.capacity()) {
+            const size_t at = static_cast<size_t>(f - fields.begin());
+            fields.reserve(fields.size() + 1);
+            f = fields.begin() + static_cast<std::ptrdiff_t>(at);
+        }
+        f = fields.insert(f, IndexedField{id, SparseValues(IndexDefaults(kind_, id))});
+    }
+    f->values.Set(index, std::move(v));
 }
 
 const std::vector<PcbObject::IndexedField>& PcbObject::IndexedFields() const {
@@ -186,8 +216,14 @@ const std::vector<SegmentRecord>& PcbObject::Segments() const {
     return extras_ ? extras_->segments : *none;
 }
 
+const std::vector<std::unique_ptr<PcbObject>>& PcbObject::Children(int kind) const {
+    static const std::vector<std::unique_ptr<PcbObject>>* none = new std::vector<std::unique_ptr<PcbObject>>;
+    return children_ && kind >= 0 && kind < kKindSlots ? (*children_)[static_cast<size_t>(kind)] : *none;
+}
+
 bool PcbObject::HasChildren() const {
-    for (const auto& c : children_)
+    if (!children_) return false;
+    for (const auto& c : *children_)
         if (!c.empty()) return true;
     return false;
 }
@@ -197,17 +233,24 @@ void PcbObject::AdoptChild(std::unique_ptr<PcbObject> child) {
     child->parent_ = this;
     child->SetBoardRecursive(board_);
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
-    children_[k].push_back(std::move(child));
+    if (!children_) children_ = std::make_unique<ChildLists>();
+    PcbObject* raw = child.get();
+    (*children_)[static_cast<size_t>(k)].push_back(std::move(child));
+    if (IsBoard() && raw->footprint_) static_cast<PcbBoard*>(this)->FootprintAdded(raw);
 }
 
 std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
-    if (!child) return nullptr;
+    if (!child || !children_) return nullptr;
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
-    auto& list = children_[k];
+    auto& list = (*children_)[static_cast<size_t>(k)];
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() != child) continue;
         std::unique_ptr<PcbObject> out = std::move(*it);
         list.erase(it);
+        if (IsBoard() && out->footprint_) {
+            IndexedNames().erase(&out->fields_);
+            static_cast<PcbBoard*>(this)->FootprintsChanged();
+        }
         out->parent_ = nullptr;
         out->SetBoardRecursive(nullptr);
         return out;
@@ -217,17 +260,18 @@ std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
 
 void PcbObject::SetBoardRecursive(PcbBoard* board) {
     if (!IsBoard()) board_ = board;
-    for (auto& list : children_)
+    if (!children_) return;
+    for (auto& list : *children_)
         for (auto& c : list) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
 }
 
 void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     const fld::Ids& f = fld::Get();
     for (FieldId x : {f.X, f.X2}) {
-        if (Value* v = fields_.Find(x)) *v = Value::Int(v->AsInt() + dx);
+        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(v->AsInt() + dx));
     }
     for (FieldId y : {f.Y, f.Y2}) {
-        if (Value* v = fields_.Find(y)) *v = Value::Int(v->AsInt() + dy);
+        if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(v->AsInt() + dy));
     }
     for (SegmentRecord& s : Segments()) {
         int32_t x, y;
@@ -238,16 +282,17 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
         std::memcpy(&s[1], &x, 4);
         std::memcpy(&s[5], &y, 4);
     }
-    for (auto& list : children_)
-        for (auto& c : list) c->MoveBy(dx, dy);
+    if (children_)
+        for (auto& list : *children_)
+            for (auto& c : list) c->MoveBy(dx, dy);
 }
 
 void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
     if (angle == 0) return;
     const fld::Ids& f = fld::Get();
     auto turn = [&](FieldId fx, FieldId fy) {
-        Value* vx = fields_.Find(fx);
-        Value* vy = fields_.Find(fy);
+        const Value* vx = fields_.Find(fx);
+        const Value* vy = fields_.Find(fy);
         if (!vx && !vy) return;
         int64_t x = vx ? vx->AsInt() : 0, y = vy ? vy->AsInt() : 0;
         RotatePoint(x, y, cx, cy, angle);
@@ -256,38 +301,47 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
     };
     turn(f.X, f.Y);
     if (kind_ != kArc) turn(f.X2, f.Y2);
-    if (Value* r = fields_.Find(f.Rotation)) *r = Value::Real(NormalisedAngle(r->AsReal() + angle));
+    if (const Value* r = fields_.Find(f.Rotation)) fields_.Set(f.Rotation, Value::Real(NormalisedAngle(r->AsReal() + angle)));
     if (kind_ == kArc) {
         for (FieldId a : {f.StartAngle, f.EndAngle})
-            if (Value* v = fields_.Find(a)) *v = Value::Real(NormalisedAngle(v->AsReal() + angle));
+            if (const Value* v = fields_.Find(a)) fields_.Set(a, Value::Real(NormalisedAngle(v->AsReal() + angle)));
     }
-    for (auto& list : children_)
-        for (auto& c : list) c->RotateAbout(cx, cy, angle);
+    if (children_)
+        for (auto& list : *children_)
+            for (auto& c : list) c->RotateAbout(cx, cy, angle);
 }
 
 void PcbObject::FlipAbout(int32_t cx) {
     const fld::Ids& f = fld::Get();
-    if (Value* l = fields_.Find(f.Layer)) {
+    if (const Value* l = fields_.Find(f.Layer)) {
         const int64_t v = l->AsInt();
-        if (v >= 1 && v <= 82) *l = Value::Int(FlippedLegacy(static_cast<int>(v)));
+        if (v >= 1 && v <= 82) fields_.Set(f.Layer, Value::Int(FlippedLegacy(static_cast<int>(v))));
     }
     for (FieldId x : {f.X, f.X2})
-        if (Value* v = fields_.Find(x)) *v = Value::Int(2 * int64_t(cx) - v->AsInt());
+        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(2 * int64_t(cx) - v->AsInt()));
     if (kind_ == kText) {
-        if (Value* m = fields_.Find(f.Mirrored)) *m = Value::Int(m->AsInt() ? 0 : 1);
+        if (const Value* m = fields_.Find(f.Mirrored)) fields_.Set(f.Mirrored, Value::Int(m->AsInt() ? 0 : 1));
     }
-    for (auto& list : children_)
-        for (auto& c : list) c->FlipAbout(cx);
+    if (children_)
+        for (auto& list : *children_)
+            for (auto& c : list) c->FlipAbout(cx);
 }
 
 // ---------------------------------------------------------------------------
 // PcbBoard
 
+struct PcbBoard::FootprintIndex {
+    bool valid = false;
+    std::unordered_map<std::string, PcbObject*> byName;  // upper-case name: the first footprint of it
+};
+
+
 PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) { board_ = this; }
 
 PcbBoard::~PcbBoard() {
     // Children go first: their destructors may still look at the board.
-    for (auto& list : children_) list.clear();
+    if (children_)
+        for (auto& list : *children_) list.clear();
 }
 
 FieldMap* PcbBoard::Layer(int number) { return number >= 1 && number <= 82 ? &layers_[number] : nullptr; }
@@ -295,26 +349,39 @@ const FieldMap* PcbBoard::Layer(int number) const {
     return number >= 1 && number <= 82 ? &layers_[number] : nullptr;
 }
 
+void PcbBoard::FootprintsChanged() const {
+    if (footprintIndex_) footprintIndex_->valid = false;
+}
+
+void PcbBoard::FootprintAdded(PcbObject* footprint) const {
+    // Added last, so it is the first of its name only when no other has it.
+    if (!footprintIndex_ || !footprintIndex_->valid) return;
+    const Value* v = footprint->Fields().Find(fld::Get().Pattern);
+    footprintIndex_->byName.emplace(UpperAscii(v ? v->Bytes() : std::string()), footprint);
+    IndexedNames()[&footprint->Fields()] = this;
+}
+
 PcbObject* PcbBoard::FindFootprint(const std::string& name) const {
-    const fld::Ids& f = fld::Get();
-    for (const auto& c : children_[kComponent]) {
-        if (!c->IsFootprint()) continue;
-        // Read in place: a library of many footprints is searched for every
-        // new one (the CADSTAR import names each on creation).
-        static const std::string none;
-        const Value* v = c->Fields().Find(f.Pattern);
-        const std::string& n = v ? v->Bytes() : none;
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < n.size() && same; ++i) {
-            char a = n[i], b = name[i];
-            if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-            if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-            same = a == b;
-        }
-        if (same) return c.get();
+    static bool watching = false;
+    if (!watching) {
+        WatchField(fld::Get().Pattern, NameChanged);
+        watching = true;
     }
-    return nullptr;
+    if (!footprintIndex_) footprintIndex_ = std::make_unique<FootprintIndex>();
+    FootprintIndex& index = *footprintIndex_;
+    if (!index.valid) {
+        index.byName.clear();
+        const FieldId pattern = fld::Get().Pattern;
+        for (const auto& c : Children(kComponent)) {
+            if (!c->IsFootprint()) continue;
+            const Value* v = c->Fields().Find(pattern);
+            index.byName.emplace(UpperAscii(v ? v->Bytes() : std::string()), c.get());
+            IndexedNames()[&c->Fields()] = this;
+        }
+        index.valid = true;
+    }
+    auto it = index.byName.find(UpperAscii(name));
+    return it == index.byName.end() ? nullptr : it->second;
 }
 
 }  // namespace qelpcb

@@ -82,7 +82,7 @@ public:
     PcbObject* Parent() const { return parent_; }
     // Library footprints are components held by a library board.
     bool IsFootprint() const { return footprint_; }
-    void SetFootprint(bool f) { footprint_ = f; }
+    void SetFootprint(bool f);
 
     FieldMap& Fields() { return fields_; }
     const FieldMap& Fields() const { return fields_; }
@@ -93,7 +93,7 @@ public:
     // Every index of every indexed field, in field order then index order.
     struct IndexedField {
         FieldId field;
-        std::vector<std::pair<int32_t, Value>> values;  // sorted by index
+        SparseValues values;  // by index
     };
     const std::vector<IndexedField>& IndexedFields() const;
     std::vector<IndexedField>& MutableIndexedFields();
@@ -113,7 +113,7 @@ public:
     const std::vector<SegmentRecord>& Segments() const;
 
     // Objects held by this container, by kind, each kind in the order added.
-    const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const { return children_[kind]; }
+    const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;
     bool HasChildren() const;
     void AdoptChild(std::unique_ptr<PcbObject> child);
     std::unique_ptr<PcbObject> ReleaseChild(PcbObject* child);
@@ -147,8 +147,18 @@ protected:
     };
     Extras& MutableExtras();
     std::unique_ptr<Extras> extras_;
-    std::array<std::vector<std::unique_ptr<PcbObject>>, kKindSlots> children_;
+    // What a container holds, by kind; made with its first child.
+    using ChildLists = std::array<std::vector<std::unique_ptr<PcbObject>>, kKindSlots>;
+    std::unique_ptr<ChildLists> children_;
     ObjectInterface* interface_ = nullptr;
+
+public:
+    // The number the object has in the walk of the last save or dump.
+    uint32_t WalkNumber() const { return walkNumber_; }
+    void SetWalkNumber(uint32_t n) const { walkNumber_ = n; }
+
+private:
+    mutable uint32_t walkNumber_ = 0;
 };
 
 // The board of a PCB document or of a PCB library: its own record (kept in
@@ -174,7 +184,17 @@ public:
     // Library boards: the current footprint (nullptr when there is none).
     PcbObject* CurrentFootprint() const { return currentFootprint_; }
     void SetCurrentFootprint(PcbObject* f) { currentFootprint_ = f; }
+    // The first footprint of the name (case ignored), through an index that
+    // follows footprints coming, going and being renamed.
     PcbObject* FindFootprint(const std::string& name) const;
+
+    // The fields registered after start-up, in the order the board's file
+    // named them first: a save writes them so again, whatever order this
+    // process met them in.
+    std::vector<FieldId>& DocumentFieldOrder() { return documentFieldOrder_; }
+    const std::vector<FieldId>& DocumentFieldOrder() const { return documentFieldOrder_; }
+    // The index is made again at the next lookup.
+    void FootprintsChanged() const;
 
     // The default record of a new board: layer names, copper and dielectric
     // values, a stack from the top to the bottom layer.
@@ -186,6 +206,12 @@ private:
     std::array<FieldMap, 83> layers_;
     PcbObject* outline_ = nullptr;  // one of the children
     PcbObject* currentFootprint_ = nullptr;
+    std::vector<FieldId> documentFieldOrder_;
+
+    friend class PcbObject;
+    struct FootprintIndex;
+    mutable std::unique_ptr<FootprintIndex> footprintIndex_;
+    void FootprintAdded(PcbObject* footprint) const;
 };
 
 // The interface side of an object: told when the object goes away, so that

@@ -86,10 +86,13 @@ int64_t CornerPercent(const PcbObject& o, int layer) {
 }
 
 int64_t CornerRadius(const PcbObject& o, int layer) {
+    // The corner radius follows from the percentage of half the shorter side;
+    // most corners are square, and then the size is not needed.
+    const int64_t percent = CornerPercent(o, layer);
+    if (percent == 0) return 0;
     int64_t x = 0, y = 0;
     Size(o, layer, x, y);
-    // The corner radius follows from the percentage of half the shorter side.
-    return std::min(x, y) / 2 * CornerPercent(o, layer) / 100;
+    return std::min(x, y) / 2 * percent / 100;
 }
 
 void SetShape(PcbObject& o, int layer, int64_t shape) {

@@ -120,6 +120,7 @@ std::array<std::vector<ParamField>, PcbSlotCount>& Table() {
 }
 
 bool g_registered = false;
+FieldId g_firstLater = 0;
 
 std::vector<ParamField> FieldsOf(int slot) {
     const std::string entry = kEntryNames[slot];
@@ -162,9 +163,11 @@ std::vector<ParamField> FieldsOf(int slot) {
     return out;
 }
 
-fld::Ids* g_ids = nullptr;
-
 }  // namespace
+
+namespace fld {
+const Ids* g_ids = nullptr;
+}  // namespace fld
 
 void RegisterFields() {
     if (g_registered) return;
@@ -273,7 +276,13 @@ void RegisterFields() {
     // is read, so a saved set reads back with it.
     InternField("ActiveLayer", FieldForm::Layer);
     ids->XPadOffsetOnLayer = InternField("XPadOffsetOnLayer", FieldForm::LayerIndex);
-    g_ids = ids;
+    fld::g_ids = ids;
+    g_firstLater = static_cast<FieldId>(FieldCount());
+}
+
+FieldId FirstLaterField() {
+    if (!g_registered) RegisterFields();
+    return g_firstLater;
 }
 
 const std::vector<ParamField>& EntryFields(int slot) {
@@ -283,7 +292,7 @@ const std::vector<ParamField>& EntryFields(int slot) {
 }
 
 namespace fld {
-const Ids& Get() {
+const Ids& Registered() {
     if (!g_ids) RegisterFields();
     return *g_ids;
 }

@@ -35,6 +35,10 @@ const std::vector<ParamField>& EntryFields(int slot);
 // start-up calls it so that ids, and with them the order of fields in a
 // saved file, are the same on every run.
 void RegisterFields();
+// The first id of a field registered after start-up (met later in a file,
+// or named by an interface when first used): the order of such fields
+// differs from process to process, so a document keeps its own.
+FieldId FirstLaterField();
 
 namespace fld {
 
@@ -59,7 +63,9 @@ struct Ids {
     // The copper's offset from the hole per layer (the CADSTAR import's pads).
     FieldId XPadOffsetOnLayer;
 };
-const Ids& Get();
+extern const Ids* g_ids;  // set once the fields are registered
+const Ids& Registered();
+inline const Ids& Get() { return g_ids ? *g_ids : Registered(); }
 
 }  // namespace fld
 

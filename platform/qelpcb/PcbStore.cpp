@@ -34,6 +34,64 @@ std::string DefaultLayerName(int n) {
 
 }  // namespace
 
+size_t PcbStore::HandleSet::Slot(const void* p) const {
+    const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+}
+
+bool PcbStore::HandleSet::Contains(const void* p) const {
+    if (slots_.empty()) return false;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == key) return true;
+        if (slots_[i] == kEmpty) return false;
+    }
+}
+
+void PcbStore::HandleSet::Insert(const void* p) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    size_t gone = SIZE_MAX;
+    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == key) return;
+        if (slots_[i] == kGone && gone == SIZE_MAX) gone = i;
+        if (slots_[i] == kEmpty) {
+            if (gone != SIZE_MAX) {
+                slots_[gone] = key;
+            } else {
+                slots_[i] = key;
+                ++used_;
+            }
+            return;
+        }
+    }
+}
+
+void PcbStore::HandleSet::Erase(const void* p) {
+    if (slots_.empty()) return;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == key) {
+            slots_[i] = kGone;
+            return;
+        }
+        if (slots_[i] == kEmpty) return;
+    }
+}
+
+void PcbStore::HandleSet::Grow() {
+    std::vector<uintptr_t> old;
+    old.swap(slots_);
+    size_t live = 0;
+    for (uintptr_t k : old) live += k > kGone;
+    size_t size = 64;
+    while (size < (live + 1) * 4) size *= 2;
+    slots_.assign(size, kEmpty);
+    used_ = 0;
+    for (uintptr_t k : old)
+        if (k > kGone) Insert(reinterpret_cast<const void*>(k));
+}
+
 PcbStore::~PcbStore() {
     iterators_.clear();
     free_.clear();
@@ -57,15 +115,18 @@ void PcbStore::Stop() {
 bool PcbStore::Running() { return g_store != nullptr; }
 
 void PcbStore::Register(PcbObject* object) {
-    live_[object] = object;
-    byId_[object->Id()] = object;
+    live_.Insert(object);
+    const ObjectId id = object->Id();
+    if (byId_.size() <= id) byId_.resize(std::max<size_t>(id + 1, byId_.size() * 2), nullptr);
+    byId_[id] = object;
 }
 
 void PcbStore::UnregisterRecursive(PcbObject* object) {
     for (int k = 0; k < kKindSlots; ++k)
         for (auto& c : object->Children(k)) UnregisterRecursive(c.get());
-    live_.erase(object);
-    byId_.erase(object->Id());
+    live_.Erase(object);
+    if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
+    if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 
 PcbObject* PcbStore::CreateObject(int kind) {
@@ -145,14 +206,16 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
 
 PcbObject* PcbStore::Resolve(const void* handle) const {
     if (!handle) return nullptr;
-    auto it = live_.find(handle);
-    return it == live_.end() ? nullptr : it->second;
+    // An exchange asks for one object many times in a row.
+    if (handle == lastHandle_) return lastObject_;
+    if (!live_.Contains(handle)) return nullptr;
+    lastHandle_ = handle;
+    lastObject_ = static_cast<PcbObject*>(const_cast<void*>(handle));
+    return lastObject_;
 }
 
 PcbObject* PcbStore::FindById(ObjectId id) const {
-    if (!id) return nullptr;
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return id && id < byId_.size() ? byId_[id] : nullptr;
 }
 
 PcbBoard* PcbStore::ResolveBoard(const void* handle) const {

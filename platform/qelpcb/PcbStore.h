@@ -106,12 +106,28 @@ private:
     void Collect(const PcbObject& container, int kind, int method, uint32_t layer, std::vector<ObjectId>& out) const;
 
     ObjectId lastId_ = 0;
-    std::unordered_map<const void*, PcbObject*> live_;
-    std::unordered_map<ObjectId, PcbObject*> byId_;
+    // The live objects' addresses: an open table, one word a slot.
+    class HandleSet {
+    public:
+        bool Contains(const void* p) const;
+        void Insert(const void* p);
+        void Erase(const void* p);
+
+    private:
+        static constexpr uintptr_t kEmpty = 0, kGone = 1;
+        size_t Slot(const void* p) const;
+        void Grow();
+        std::vector<uintptr_t> slots_;
+        size_t used_ = 0;  // live and gone slots
+    };
+    HandleSet live_;
+    std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
     std::unordered_map<ObjectId, std::unique_ptr<PcbObject>> free_;
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;
     std::vector<PcbBoard*> boards_;
     std::string lastFailure_;
+    mutable const void* lastHandle_ = nullptr;  // the last handle resolved, while it lives
+    mutable PcbObject* lastObject_ = nullptr;
 };
 
 }  // namespace qelpcb

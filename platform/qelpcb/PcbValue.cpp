@@ -51,13 +51,9 @@ double Value::AsReal() const {
     }
 }
 
-std::string Value::AsText() const {
-    return (type_ == Type::Text || type_ == Type::Blob) && s_ ? *s_ : std::string();
-}
+std::string Value::AsText() const { return HoldsString() && n_.s ? *n_.s : std::string(); }
 
-const std::string& Value::Bytes() const {
-    return (type_ == Type::Text || type_ == Type::Blob) && s_ ? *s_ : EmptyText();
-}
+const std::string& Value::Bytes() const { return HoldsString() && n_.s ? *n_.s : EmptyText(); }
 
 bool Value::operator==(const Value& o) const {
     if (type_ != o.type_) return false;
@@ -103,41 +99,165 @@ const std::string& FieldName(FieldId id) {
     return id < r.names.size() ? r.names[id] : EmptyText();
 }
 
+size_t FieldCount() { return Registry().names.size(); }
+
 FieldForm FieldFormOf(FieldId id) {
     FieldRegistry& r = Registry();
     return id < r.forms.size() ? r.forms[id] : FieldForm::Auto;
 }
 
 // ---------------------------------------------------------------------------
-// FieldMap
+// Records
 
 namespace {
-auto LowerBound(const std::vector<FieldMap::Item>& items, FieldId id) {
-    return std::lower_bound(items.begin(), items.end(), id,
-                            [](const FieldMap::Item& item, FieldId key) { return item.first < key; });
+template <class V>
+auto LowerBound(V& values, int32_t key) {
+    // Records are short: a straight walk beats halving below a few entries.
+    auto it = values.begin();
+    const auto end = values.end();
+    size_t n = static_cast<size_t>(end - it);
+    while (n > 8) {
+        const size_t half = n / 2;
+        if (it[half].Key() < key) {
+            it += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    while (it != end && it->Key() < key) ++it;
+    return it;
 }
 }  // namespace
 
-const Value* FieldMap::Find(FieldId id) const {
-    auto it = LowerBound(items_, id);
-    return it != items_.end() && it->first == id ? &it->second : nullptr;
+Value& SparseValues::InsertAt(size_t at, Value v) {
+    // Records grow by a little: most stop at a dozen values, and the slack
+    // of doubling would be a third of a board's memory.
+    if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 2 + own_.size() / 4);
+    own_.push_back(std::move(v));  // made by moving: the key comes along
+    for (size_t i = own_.size() - 1; i > at; --i) SwapWhole(own_[i], own_[i - 1]);
+    return own_[at];
 }
 
-Value* FieldMap::Find(FieldId id) { return const_cast<Value*>(static_cast<const FieldMap*>(this)->Find(id)); }
+void SparseValues::EraseAt(size_t at) {
+    for (size_t i = at; i + 1 < own_.size(); ++i) SwapWhole(own_[i], own_[i + 1]);
+    own_.pop_back();
+}
 
-void FieldMap::Set(FieldId id, Value v) {
-    if (id == kNoField) return;
-    auto it = LowerBound(items_, id);
-    if (it != items_.end() && it->first == id) {
-        items_[static_cast<size_t>(it - items_.begin())].second = std::move(v);
+void DefaultTable::Index() {
+    positions.clear();
+    for (size_t i = 0; i < entries.size() && i < 64; ++i) {
+        const int32_t key = entries[i].Key();
+        if (key < 0) continue;
+        if (positions.size() <= static_cast<size_t>(key)) positions.resize(static_cast<size_t>(key) + 1, -1);
+        positions[static_cast<size_t>(key)] = static_cast<int8_t>(i);
+    }
+}
+
+namespace {
+// Plain values, no inline or thread-local ones: those would keep the library
+// loaded after its host lets it go.
+int32_t watchedKey = -1;
+void (*watchedChanged)(const SparseValues*) = nullptr;
+}  // namespace
+
+void WatchField(FieldId id, void (*changed)(const SparseValues* record)) {
+    watchedKey = id;
+    watchedChanged = changed;
+}
+
+void SparseValues::Clear() {
+    if (watchedChanged) watchedChanged(this);
+    own_.clear();
+    present_ = 0;
+}
+
+const Value* SparseValues::Find(int32_t key) const {
+    // A default held is never among the record's own values.
+    if (present_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0 && (present_ >> d & 1)) return &defaults_->entries[static_cast<size_t>(d)];
+    }
+    auto it = LowerBound(own_, key);
+    return it != own_.end() && it->Key() == key ? &*it : nullptr;
+}
+
+Value* SparseValues::FindForChange(int32_t key) {
+    if (key == watchedKey && watchedChanged) watchedChanged(this);
+    auto it = LowerBound(own_, key);
+    if (it != own_.end() && it->Key() == key) return &*it;
+    if (present_ && defaults_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0 && (present_ >> d & 1)) {
+            present_ &= ~(uint64_t{1} << d);
+            return &InsertAt(static_cast<size_t>(it - own_.begin()), defaults_->entries[static_cast<size_t>(d)]);
+        }
+    }
+    return nullptr;
+}
+
+void SparseValues::Set(int32_t key, Value v) {
+    if (key == watchedKey && watchedChanged) watchedChanged(this);
+    v.SetKey(key);
+    auto it = LowerBound(own_, key);
+    const bool owned = it != own_.end() && it->Key() == key;
+    if (defaults_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0 && v == defaults_->entries[static_cast<size_t>(d)]) {
+            if (owned) EraseAt(static_cast<size_t>(it - own_.begin()));
+            present_ |= uint64_t{1} << d;
+            return;
+        }
+        if (d >= 0) present_ &= ~(uint64_t{1} << d);
+    }
+    if (owned) {
+        *it = std::move(v);
         return;
     }
-    items_.insert(items_.begin() + (it - items_.begin()), Item(id, std::move(v)));
+    InsertAt(static_cast<size_t>(it - own_.begin()), std::move(v));
 }
 
-void FieldMap::Erase(FieldId id) {
-    auto it = LowerBound(items_, id);
-    if (it != items_.end() && it->first == id) items_.erase(items_.begin() + (it - items_.begin()));
+void SparseValues::Erase(int32_t key) {
+    if (key == watchedKey && watchedChanged) watchedChanged(this);
+    auto it = LowerBound(own_, key);
+    if (it != own_.end() && it->Key() == key) EraseAt(static_cast<size_t>(it - own_.begin()));
+    if (present_ && defaults_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0) present_ &= ~(uint64_t{1} << d);
+    }
+}
+
+size_t SparseValues::size() const {
+    size_t n = own_.size();
+    for (uint64_t p = present_; p; p &= p - 1) ++n;
+    return n;
+}
+
+void SparseValues::HoldAllDefaults() {
+    if (!defaults_) return;
+    const size_t n = defaults_->entries.size();
+    for (size_t d = 0; d < n; ++d) {
+        if (defaults_->AlwaysWritten(d)) continue;
+        const int32_t key = defaults_->entries[d].Key();
+        auto it = LowerBound(own_, key);
+        if (it == own_.end() || it->Key() != key) present_ |= uint64_t{1} << d;
+    }
+}
+
+bool SparseValues::operator==(const SparseValues& o) const {
+    if (!defaults_ && !o.defaults_) {
+        if (own_.size() != o.own_.size()) return false;
+        for (size_t i = 0; i < own_.size(); ++i)
+            if (own_[i].Key() != o.own_[i].Key() || own_[i] != o.own_[i]) return false;
+        return true;
+    }
+    std::vector<std::pair<int32_t, const Value*>> a, b;
+    ForEach([&](int32_t k, const Value& v) { a.emplace_back(k, &v); });
+    o.ForEach([&](int32_t k, const Value& v) { b.emplace_back(k, &v); });
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || *a[i].second != *b[i].second) return false;
+    return true;
 }
 
 int64_t FieldMap::GetInt(FieldId id, int64_t fallback) const {

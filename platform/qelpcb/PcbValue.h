@@ -28,18 +28,45 @@ enum class FieldForm : uint8_t {
     LayerIndex,  // kept per legacy layer, written keyed by the layer's identifier name
 };
 
+// Sixteen bytes: the value itself, its type, and a key that the maps below
+// keep their entries sorted by (a field id or an index). The key belongs to
+// the place a value is kept in: a value made as a copy takes it along, a
+// value assigned to keeps its own.
 class Value {
 public:
     enum class Type : uint8_t { None, Int, Real, Text, Ref, Blob };
 
-    Value() = default;
-    Value(const Value& o) : type_(o.type_), n_(o.n_), s_(o.s_ ? std::make_unique<std::string>(*o.s_) : nullptr) {}
-    Value(Value&&) noexcept = default;
+    Value() { n_.i = 0; }
+    Value(const Value& o) : key_(o.key_), type_(o.type_) {
+        n_ = o.n_;
+        if (HoldsString() && o.n_.s) n_.s = new std::string(*o.n_.s);
+    }
+    Value(Value&& o) noexcept : key_(o.key_), type_(o.type_) {
+        n_ = o.n_;
+        o.n_.i = 0;
+        o.type_ = Type::None;
+    }
     Value& operator=(const Value& o) {
         if (this != &o) *this = Value(o);
         return *this;
     }
-    Value& operator=(Value&&) noexcept = default;
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            Free();
+            n_ = o.n_;
+            type_ = o.type_;
+            o.n_.i = 0;
+            o.type_ = Type::None;
+        }
+        return *this;
+    }
+    // Exchanges everything, keys too.
+    friend void SwapWhole(Value& a, Value& b) noexcept {
+        std::swap(a.n_, b.n_);
+        std::swap(a.type_, b.type_);
+        std::swap(a.key_, b.key_);
+    }
+    ~Value() { Free(); }
 
     static Value Int(int64_t v) {
         Value r;
@@ -57,7 +84,7 @@ public:
         Value r;
         r.type_ = Type::Text;
         // An empty text holds no string: boards carry many of them.
-        if (!v.empty()) r.s_ = std::make_unique<std::string>(v);
+        if (!v.empty()) r.n_.s = new std::string(v);
         return r;
     }
     static Value Ref(ObjectId id) {
@@ -69,7 +96,7 @@ public:
     static Value Blob(std::string_view bytes) {
         Value r;
         r.type_ = Type::Blob;
-        if (!bytes.empty()) r.s_ = std::make_unique<std::string>(bytes);
+        if (!bytes.empty()) r.n_.s = new std::string(bytes);
         return r;
     }
 
@@ -87,14 +114,25 @@ public:
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
 
+    // The key a map keeps the value under.
+    int32_t Key() const { return key_; }
+    void SetKey(int32_t k) { key_ = k; }
+
 private:
-    Type type_ = Type::None;
+    bool HoldsString() const { return type_ == Type::Text || type_ == Type::Blob; }
+    void Free() {
+        if (HoldsString()) delete n_.s;
+    }
+
     union {
         int64_t i;
         double r;
-    } n_{0};
-    std::unique_ptr<std::string> s_;
+        std::string* s;
+    } n_;
+    int32_t key_ = 0;
+    Type type_ = Type::None;
 };
+static_assert(sizeof(Value) == 16, "a value is kept in sixteen bytes");
 
 // Field names, interned. Ids are handed out in registration order, which is
 // also the order in which fields are written: the editor registers its named
@@ -105,31 +143,119 @@ FieldId InternField(std::string_view name, FieldForm form = FieldForm::Auto);
 FieldId FindField(std::string_view name);
 const std::string& FieldName(FieldId id);
 FieldForm FieldFormOf(FieldId id);
+// How many fields are registered.
+size_t FieldCount();
 constexpr FieldId kNoField = 0xFFFF;
 
-// The fields of one record, sorted by id.
-class FieldMap {
+// What the objects of one kind hold before anyone sets them: entries sorted
+// by key, at most 64. A map that refers to such a table keeps, per entry, only
+// whether it holds the default; the value itself is kept once, here.
+struct DefaultTable {
+    std::vector<Value> entries;  // sorted by key
+    // The position of key in entries, or -1.
+    int Position(int32_t key) const {
+        return key >= 0 && static_cast<size_t>(key) < positions.size() ? positions[static_cast<size_t>(key)] : -1;
+    }
+    // Made once the entries are in place: the position of every key.
+    void Index();
+    std::vector<int8_t> positions;  // by key; -1 for a key that has no default
+    // Entries kept once in memory but always written out in a saved board
+    // (bit i for entry i): a reader of the file finds them on every record.
+    uint64_t alwaysWritten = 0;
+    bool AlwaysWritten(size_t i) const { return alwaysWritten >> i & 1; }
+};
+
+// A record of values sorted by key (a field id, or an index of an indexed
+// field), that may refer to a table of defaults: a default entry the record
+// holds with its default value costs a bit, not a value.
+class SparseValues {
 public:
-    const Value* Find(FieldId id) const;
-    Value* Find(FieldId id);
+
+    SparseValues() = default;
+    explicit SparseValues(const DefaultTable* defaults) : defaults_(defaults) {}
+    SparseValues(const SparseValues&) = default;
+    SparseValues(SparseValues&&) noexcept = default;
+    SparseValues& operator=(SparseValues&& o) noexcept = default;  // takes the other's storage whole
+    SparseValues& operator=(const SparseValues& o) {
+        if (this != &o) *this = SparseValues(o);
+        return *this;
+    }
+
+    const Value* Find(int32_t key) const;
+    // The value to change in place: a default is made the record's own first.
+    Value* FindForChange(int32_t key);
+    bool Has(int32_t key) const { return Find(key) != nullptr; }
+    void Set(int32_t key, Value v);
+    void Erase(int32_t key);
+    void Clear();
+    bool empty() const { return own_.empty() && present_ == 0; }
+    size_t size() const;
+
+    // Every value in key order: f(key, value).
+    template <class F>
+    void ForEach(F&& f) const {
+        const size_t n = defaults_ ? defaults_->entries.size() : 0;
+        size_t d = 0;
+        for (const Value& v : own_) {
+            for (; d < n && defaults_->entries[d].Key() < v.Key(); ++d)
+                if (present_ >> d & 1) f(defaults_->entries[d].Key(), defaults_->entries[d]);
+            if (d < n && defaults_->entries[d].Key() == v.Key()) ++d;
+            f(v.Key(), v);
+        }
+        for (; d < n; ++d)
+            if (present_ >> d & 1) f(defaults_->entries[d].Key(), defaults_->entries[d]);
+    }
+
+    // The record's own values (those that are not a default it holds).
+    const std::vector<Value>& Own() const { return own_; }
+    std::vector<Value>& MutableOwn() { return own_; }
+    const DefaultTable* Defaults() const { return defaults_; }
+    // Whether the record holds entry i of its defaults with its default value.
+    bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
+    // Every default of the table that a saved record leaves out, held with
+    // its default value.
+    void HoldAllDefaults();
+
+    bool operator==(const SparseValues& o) const;
+
+private:
+    // Values keep their place's key when assigned, so entries move by whole
+    // exchanges.
+    Value& InsertAt(size_t at, Value v);
+    void EraseAt(size_t at);
+
+    const DefaultTable* defaults_ = nullptr;
+    uint64_t present_ = 0;
+    std::vector<Value> own_;  // sorted by key; never a default entry holding its default value
+};
+
+// One field whose changes in any record are told (the footprint index of a
+// library board follows the footprints' names so).
+void WatchField(FieldId id, void (*changed)(const SparseValues* record));
+
+// The fields of one record, by field id.
+class FieldMap : public SparseValues {
+public:
+    using SparseValues::SparseValues;
+    const Value* Find(FieldId id) const { return id == kNoField ? nullptr : SparseValues::Find(id); }
+    Value* FindForChange(FieldId id) { return id == kNoField ? nullptr : SparseValues::FindForChange(id); }
     bool Has(FieldId id) const { return Find(id) != nullptr; }
-    void Set(FieldId id, Value v);
-    void Erase(FieldId id);
-    void Clear() { items_.clear(); }
-    bool empty() const { return items_.empty(); }
-    size_t size() const { return items_.size(); }
+    void Set(FieldId id, Value v) {
+        if (id != kNoField) SparseValues::Set(id, std::move(v));
+    }
+    void Erase(FieldId id) { SparseValues::Erase(id); }
 
     int64_t GetInt(FieldId id, int64_t fallback = 0) const;
     double GetReal(FieldId id, double fallback = 0) const;
     std::string GetText(FieldId id, const std::string& fallback = {}) const;
     ObjectId GetRef(FieldId id) const;
 
-    using Item = std::pair<FieldId, Value>;
-    const std::vector<Item>& Items() const { return items_; }
-    bool operator==(const FieldMap& o) const { return items_ == o.items_; }
-
-private:
-    std::vector<Item> items_;
+    // Every field in id order: f(id, value).
+    template <class F>
+    void ForEachField(F&& f) const {
+        ForEach([&](int32_t key, const Value& v) { f(static_cast<FieldId>(key), v); });
+    }
+    bool operator==(const FieldMap& o) const { return SparseValues::operator==(o); }
 };
 
 }  // namespace qelpcb

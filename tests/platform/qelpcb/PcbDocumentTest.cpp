@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"array.PcbDoc", "[1, 2]", "no JSON object"},
                       BadFile{"other_format.PcbDoc", "{\"format\": \"QuorinProject\", \"version\": 1}",
                               "is not a PCB document"},
-                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 2}", "Version 2"},
+                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 3}", "Version 3"},
                       BadFile{"library_as_board.PcbDoc", "{\"format\": \"QuorinPcbLibrary\", \"version\": 1}",
                               "not a board"},
                       BadFile{"truncated.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 1, \"objects\": [",
@@ -198,10 +198,36 @@ TEST_F(PcbDocuments, DamagedItemsAreLeftOutAndReportedTheRestIsRead) {
     EXPECT_NE(Dump(doc).find("Note: "), std::string::npos);
 }
 
-// The save is written as the board is walked; its layout is the canonical
-// two-blank layout of its own content, whatever the values hold: quotes,
-// backslashes, control characters, text beyond ASCII, 32- and 64-bit limits,
-// doubles that must come back bit for bit, and values that are no number.
+// The saved layout of a document's content: the document, the board record,
+// its layers and every "objects" list over lines (two blanks an indent,
+// "key": value), everything else compact JSON; an object's own "objects"
+// follow its line on lines of their own.
+std::string Layout(const nlohmann::ordered_json& j, size_t depth, bool overLines) {
+    const bool object = j.is_object();
+    if (!object && !j.is_array()) return j.dump();
+    if (j.empty()) return object ? "{}" : "[]";
+    // A container over lines holds the board, the layers and objects over lines.
+    auto linesFor = [&](const std::string& key) {
+        return overLines ? (key == "board" || key == "layers" || key == "objects") : key == "objects";
+    };
+    std::string out(1, object ? '{' : '[');
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (overLines) out += "\n" + std::string((depth + 1) * 2, ' ');
+        const size_t inner = overLines ? depth + 1 : depth;
+        if (object) out += nlohmann::ordered_json(it.key()).dump() + (overLines ? ": " : ":");
+        out += Layout(it.value(), inner, object && linesFor(it.key()) && it.value().is_structured());
+    }
+    if (overLines) out += "\n" + std::string(depth * 2, ' ');
+    return out + (object ? '}' : ']');
+}
+
+// The save is written as the board is walked; its layout is that of its own
+// content, whatever the values hold: quotes, backslashes, control
+// characters, text beyond ASCII, 32- and 64-bit limits, doubles that must
+// come back bit for bit, and values that are no number.
 TEST_F(PcbDocuments, TheSaveIsCanonicalJsonAndEveryAwkwardValueComesBack) {
     const std::string path = Folder() + "awkward.PcbDoc";
     WriteFile(path, R"({"format": "QuorinPcbDocument", "version": 1, "objects": [
@@ -220,7 +246,7 @@ TEST_F(PcbDocuments, TheSaveIsCanonicalJsonAndEveryAwkwardValueComesBack) {
     ASSERT_EQ(Save(doc, saved), S_OK);
     const std::string text = ReadFile(saved);
     const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text);
-    EXPECT_EQ(text, parsed.dump(2) + "\n");
+    EXPECT_EQ(text, Layout(parsed, 0, true) + "\n");
     // Objects are saved grouped by kind.
     auto ofKind = [&](const char* kind) -> const nlohmann::ordered_json& {
         for (const auto& o : parsed.at("objects"))

@@ -5,6 +5,7 @@
 
 #include "WinGdi.h"
 #include "WinGdiObjects.h"
+#include "WinHeadless.h"
 #include "WinUser.h"
 
 namespace qwin_gdi {
@@ -1137,3 +1138,7 @@ COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
 COLORREF SetDCPenColor(HDC dc, COLORREF color) { return Swap(dc, &DCState::DcPenColor, Resolve(color), CLR_INVALID); }
 COLORREF GetNearestColor(HDC dc, COLORREF color) { return LookupDC(dc) ? Resolve(color) : CLR_INVALID; }
 bool GdiFlush() { return true; }
+
+void headless::SetDefaultFontCharset(BYTE charset) {
+    if (qwin_gdi::GdiFont* f = qwin_gdi::LookupFont(qwin_gdi::StockObject(DEFAULT_GUI_FONT))) f->Log.lfCharSet = charset;
+}

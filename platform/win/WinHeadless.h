@@ -80,6 +80,9 @@ QUORIN_API void SetThemesEnabled(bool enabled);
 QUORIN_API bool ThemesEnabled();
 // The system version GetVersionEx answers (default 5.1).
 QUORIN_API void SetSystemVersion(DWORD major, DWORD minor);
+// The character set of the system's default font (DEFAULT_GUI_FONT;
+// DEFAULT_CHARSET unless set): the dialog framework's load reads it.
+QUORIN_API void SetDefaultFontCharset(BYTE charset);
 // Restores the default system colours (and sends WM_SYSCOLORCHANGE).
 QUORIN_API void ResetSysColors();
 

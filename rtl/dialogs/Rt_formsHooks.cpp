@@ -21,6 +21,7 @@
 #include "Rt_formsHost.h"
 #include "SysUtils.h"
 #include "WinGdi.h"
+#include "WinUser.h"
 #include "WinGhosting.h"
 #include "XPControls.h"
 #include "XPThemeForm.h"
@@ -387,6 +388,15 @@ void InitFrameworkHooks() {
     if (ComPtr<ITranslationManager> manager = TranslationManager())
         if (FAILED(manager->GetActive(active))) active = false;
     gTranslationActive = active;
+    // On system version 5.0 a Shift-JIS default font is not what new fonts
+    // get by themselves: they take its character set here.
+    OSVERSIONINFO version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    LOGFONT systemFont{};
+    if (GetVersionEx(&version) && version.dwMajorVersion == 5 && version.dwMinorVersion == 0 &&
+        GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof systemFont, &systemFont) != 0 &&
+        systemFont.lfCharSet == SHIFTJIS_CHARSET)
+        DefaultFontDesc.Charset = SHIFTJIS_CHARSET;
 }
 
 void DoneFrameworkHooks() {

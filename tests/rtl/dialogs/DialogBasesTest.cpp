@@ -187,6 +187,35 @@ TEST_F(DialogBases, UnloadingTheLibraryTakesTheHooksOut) {
     if (started) RtlInitialize();
 }
 
+// Only on system version 5.0 with a Shift-JIS default font do new fonts
+// take that character set at load.
+TEST_F(DialogBases, OnVersionFiveZeroAShiftJisSystemFontGivesNewFontsItsCharacterSet) {
+    struct Case {
+        DWORD major, minor;
+        BYTE systemCharset;
+        TFontCharset expected;
+    } const cases[] = {{5, 0, SHIFTJIS_CHARSET, SHIFTJIS_CHARSET},
+                       {5, 1, SHIFTJIS_CHARSET, DEFAULT_CHARSET},
+                       {5, 0, DEFAULT_CHARSET, DEFAULT_CHARSET},
+                       {6, 0, SHIFTJIS_CHARSET, DEFAULT_CHARSET}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + " charset " +
+                     std::to_string(c.systemCharset));
+        DoneFrameworkHooks();
+        DefaultFontDesc.Charset = DEFAULT_CHARSET;
+        headless::SetSystemVersion(c.major, c.minor);
+        headless::SetDefaultFontCharset(c.systemCharset);
+        InitFrameworkHooks();
+        EXPECT_EQ(DefaultFontDesc.Charset, c.expected);
+        EXPECT_EQ(TFont().Charset(), c.expected);
+    }
+    DoneFrameworkHooks();
+    DefaultFontDesc.Charset = DEFAULT_CHARSET;
+    headless::SetSystemVersion(5, 1);
+    headless::SetDefaultFontCharset(DEFAULT_CHARSET);
+    InitFrameworkHooks();
+}
+
 TEST_F(DialogBases, ASizeableDialogRemembersItsBoundsUnderItsClassName) {
     TSizeDialog* first = CreateForm<TSizeDialog>(nullptr);
     EXPECT_TRUE(first->Sizeable());

@@ -320,11 +320,17 @@ public:
     };
     std::vector<TThermalData> ThermalRules;
     std::unordered_set<AnsiString> ViaThermalNames;
-    struct TSharedRule {
-        TPCBHandle Rule = nullptr;
-        int32_t Value = 0;
+    // Shared rules in the order made. A rule gone from the board or with a
+    // scope past the sharing limit takes no more stacks, and as scopes only
+    // grow it never will again: Open is the first one that may still take one,
+    // so a stack checks one rule instead of every full one before it.
+    struct TSharedRules {
+        std::vector<TPCBHandle> Rules;
+        size_t Open = 0;
     };
-    std::vector<TSharedRule> NoThermalPadRules, NoThermalViaRules, PadPlaneClearanceRules;
+    TSharedRules NoThermalPadRules, NoThermalViaRules;
+    std::unordered_map<int32_t, TSharedRules> PadPlaneClearanceRules;  // by clearance
+    ComPtr<IPCB_Rule> OpenSharedRule(TSharedRules& shared);
     // The translated clearance rules of the default, class and net scopes by
     // their position in the sorted list, and the classes of each net: the
     // parent of a class or net rule without a walk of the list.

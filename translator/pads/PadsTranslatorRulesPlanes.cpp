@@ -167,12 +167,18 @@ void TPadsTranslator::CreateThermalRule(const TPadStack& stack, const AnsiString
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(6) + " for: " + text + ".", cPadsEvent);
 }
 
+ComPtr<IPCB_Rule> TPadsTranslator::OpenSharedRule(TSharedRules& shared) {
+    for (; shared.Open < shared.Rules.size(); ++shared.Open) {
+        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(shared.Rules[shared.Open]);
+        if (rule && ScopesWithin(*rule, cSharedScopeLimit)) return rule;
+    }
+    return nullptr;
+}
+
 void TPadsTranslator::AddToNoThermalRule(const TPadStack& stack, const AnsiString& name, bool isVia) {
     const AnsiString text = NameText(name);
-    std::vector<TSharedRule>& shared = isVia ? NoThermalViaRules : NoThermalPadRules;
-    for (const TSharedRule& s : shared) {
-        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(s.Rule);
-        if (!rule || !ScopesWithin(*rule, cSharedScopeLimit)) continue;
+    TSharedRules& shared = isVia ? NoThermalViaRules : NoThermalPadRules;
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared)) {
         ExtendScope(*rule, isVia ? PadStackScope(stack, text, true) : "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
@@ -187,9 +193,9 @@ void TPadsTranslator::AddToNoThermalRule(const TPadStack& stack, const AnsiStrin
     host->SetComment(AnsiToWide(isVia ? cViaNoThermal : cPadNoThermal));
     p->SetConnectStyle(2);
     if (!AddRuleToBoard(*host)) return DestroyRule(*host);
-    TSharedRule s;
-    host->GetHandle(s.Rule);
-    shared.push_back(s);
+    TPCBHandle handle = nullptr;
+    host->GetHandle(handle);
+    shared.Rules.push_back(handle);
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(6) + " for: " + text + ".", cPadsEvent);
 }
 
@@ -198,10 +204,9 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
     if (!stack.GetAntiPadClearance(clearance)) return;
     const int32_t c = ToBoardLength(clearance);
     const AnsiString text = NameText(name);
-    for (const TSharedRule& s : PadPlaneClearanceRules) {
-        if (s.Value != c) continue;
-        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(s.Rule);
-        if (!rule || !ScopesWithin(*rule, cSharedScopeLimit)) continue;
+    // Only the rules of the same clearance are candidates: one list each.
+    TSharedRules& shared = PadPlaneClearanceRules[c];
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared)) {
         ExtendScope(*rule, "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
@@ -216,10 +221,9 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
     host->SetName(AnsiToWide(ruleName));
     host->SetComment(AnsiToWide(cPadPlaneClearance));
     if (!AddRuleToBoard(*host)) return DestroyRule(*host);
-    TSharedRule s;
-    host->GetHandle(s.Rule);
-    s.Value = c;
-    PadPlaneClearanceRules.push_back(s);
+    TPCBHandle handle = nullptr;
+    host->GetHandle(handle);
+    shared.Rules.push_back(handle);
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(12) + " for: " + text + ".", cPadsEvent);
 }
 

@@ -330,7 +330,7 @@ public:
     };
     TSharedRules NoThermalPadRules, NoThermalViaRules;
     std::unordered_map<int32_t, TSharedRules> PadPlaneClearanceRules;  // by clearance
-    ComPtr<IPCB_Rule> OpenSharedRule(TSharedRules& shared);
+    ComPtr<IPCB_Rule> OpenSharedRule(TSharedRules& shared, WideString& scope1);
     // The translated clearance rules of the default, class and net scopes by
     // their position in the sorted list, and the classes of each net: the
     // parent of a class or net rule without a walk of the list.

@@ -34,18 +34,25 @@ AnsiString MilText(int32_t hostValue) {
     return buffer;
 }
 
-// Appends " Or <condition>" to the first scope of a shared rule.
+// Appends " Or <condition>" to the first scope of a shared rule, given as
+// the rule has it.
+void ExtendScope(IPCB_Rule& rule, const WideString& scope, const AnsiString& condition) {
+    rule.SetScope1Expression(AnsiToWide(WideToAnsiString(scope) + " Or " + condition));
+}
+
 void ExtendScope(IPCB_Rule& rule, const AnsiString& condition) {
     WideString w;
     rule.GetScope1Expression(w);
-    rule.SetScope1Expression(AnsiToWide(WideToAnsiString(w) + " Or " + condition));
+    ExtendScope(rule, w, condition);
 }
 
-bool ScopesWithin(IPCB_Rule& rule, size_t limit) {
-    WideString a, b;
-    rule.GetScope1Expression(a);
+// Both scopes within the limit (a character of the wide text is one of the
+// narrow); the first as read.
+bool ScopesWithin(IPCB_Rule& rule, size_t limit, WideString& scope1) {
+    WideString b;
+    rule.GetScope1Expression(scope1);
     rule.GetScope2Expression(b);
-    return WideToAnsiString(a).size() <= limit && WideToAnsiString(b).size() <= limit;
+    return scope1.size() <= limit && b.size() <= limit;
 }
 
 }  // namespace
@@ -167,10 +174,10 @@ void TPadsTranslator::CreateThermalRule(const TPadStack& stack, const AnsiString
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(6) + " for: " + text + ".", cPadsEvent);
 }
 
-ComPtr<IPCB_Rule> TPadsTranslator::OpenSharedRule(TSharedRules& shared) {
+ComPtr<IPCB_Rule> TPadsTranslator::OpenSharedRule(TSharedRules& shared, WideString& scope1) {
     for (; shared.Open < shared.Rules.size(); ++shared.Open) {
         ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(shared.Rules[shared.Open]);
-        if (rule && ScopesWithin(*rule, cSharedScopeLimit)) return rule;
+        if (rule && ScopesWithin(*rule, cSharedScopeLimit, scope1)) return rule;
     }
     return nullptr;
 }
@@ -178,8 +185,9 @@ ComPtr<IPCB_Rule> TPadsTranslator::OpenSharedRule(TSharedRules& shared) {
 void TPadsTranslator::AddToNoThermalRule(const TPadStack& stack, const AnsiString& name, bool isVia) {
     const AnsiString text = NameText(name);
     TSharedRules& shared = isVia ? NoThermalViaRules : NoThermalPadRules;
-    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared)) {
-        ExtendScope(*rule, isVia ? PadStackScope(stack, text, true) : "(Name=" + QuoteScopeName(text) + ")");
+    WideString scope;
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared, scope)) {
+        ExtendScope(*rule, scope, isVia ? PadStackScope(stack, text, true) : "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
     ComPtr<IPCB_Rule> host = NewRule(6);
@@ -206,8 +214,9 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
     const AnsiString text = NameText(name);
     // Only the rules of the same clearance are candidates: one list each.
     TSharedRules& shared = PadPlaneClearanceRules[c];
-    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared)) {
-        ExtendScope(*rule, "(Name=" + QuoteScopeName(text) + ")");
+    WideString scope;
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared, scope)) {
+        ExtendScope(*rule, scope, "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
     ComPtr<IPCB_Rule> host = NewRule(12);

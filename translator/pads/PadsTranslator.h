@@ -320,11 +320,17 @@ public:
     };
     std::vector<TThermalData> ThermalRules;
     std::unordered_set<AnsiString> ViaThermalNames;
-    struct TSharedRule {
-        TPCBHandle Rule = nullptr;
-        int32_t Value = 0;
+    // Shared rules in the order made. A rule gone from the board or with a
+    // scope past the sharing limit takes no more stacks, and as scopes only
+    // grow it never will again: Open is the first one that may still take one,
+    // so a stack checks one rule instead of every full one before it.
+    struct TSharedRules {
+        std::vector<TPCBHandle> Rules;
+        size_t Open = 0;
     };
-    std::vector<TSharedRule> NoThermalPadRules, NoThermalViaRules, PadPlaneClearanceRules;
+    TSharedRules NoThermalPadRules, NoThermalViaRules;
+    std::unordered_map<int32_t, TSharedRules> PadPlaneClearanceRules;  // by clearance
+    ComPtr<IPCB_Rule> OpenSharedRule(TSharedRules& shared, WideString& scope1);
     // The translated clearance rules of the default, class and net scopes by
     // their position in the sorted list, and the classes of each net: the
     // parent of a class or net rule without a walk of the list.
@@ -364,8 +370,10 @@ private:
     bool pinIndexBuilt_ = false;
     std::unordered_map<AnsiString, TPadsPinPairConnection*> connectionIndex_;  // "PinA\nPinB", both orders
     bool connectionIndexBuilt_ = false;
-    // Tracks and vias this translation placed, by a grid cell of their first
-    // point: the duplicate tests look at the cells around a new object.
+    // Tracks and vias this translation placed on the board, for the
+    // duplicate tests: a track equals another of the same layer and width
+    // with the same ends either way round (it keeps the ends as placed, for
+    // the log), a via one with every field equal.
     struct TTrackKey {
         int32_t X1, Y1, X2, Y2, Width;
         uint32_t Layer;
@@ -374,8 +382,20 @@ private:
         int32_t X, Y, Size, Hole;
         uint32_t Low, High;
     };
-    std::unordered_map<uint64_t, std::vector<TTrackKey>> trackCells_;
-    std::unordered_map<uint64_t, std::vector<TViaKey>> viaCells_;
+    struct TTrackKeyHash {
+        size_t operator()(const TTrackKey& k) const;
+    };
+    struct TTrackKeyEqual {
+        bool operator()(const TTrackKey& a, const TTrackKey& b) const;
+    };
+    struct TViaKeyHash {
+        size_t operator()(const TViaKey& k) const;
+    };
+    struct TViaKeyEqual {
+        bool operator()(const TViaKey& a, const TViaKey& b) const;
+    };
+    std::unordered_set<TTrackKey, TTrackKeyHash, TTrackKeyEqual> placedTracks_;
+    std::unordered_set<TViaKey, TViaKeyHash, TViaKeyEqual> placedVias_;
     void BuildPinIndex();
     void Run(bool withDialog, bool& result);
     template <class T>

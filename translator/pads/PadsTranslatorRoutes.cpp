@@ -1,5 +1,6 @@
 // Routes: the routed corners of every connection as host tracks, arcs and
 // vias, with the duplicate tests for tracks and vias.
+#include <algorithm>
 #include <cmath>
 
 #include "PadsPadStacks.h"
@@ -10,14 +11,41 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kCell = 500000;  // 50 mil, the area the duplicate tests search
 
-uint64_t CellKey(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    return h * 0xbf58476d1ce4e5b9ULL;
 }
-int64_t CellOf(int32_t v) { return v >= 0 ? v / kCell : -((-static_cast<int64_t>(v) + kCell - 1) / kCell); }
+uint64_t PointKey(int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
 
 }  // namespace
+
+// Either way round: the ends in a fixed order.
+size_t TPadsTranslator::TTrackKeyHash::operator()(const TTrackKey& k) const {
+    const uint64_t a = PointKey(k.X1, k.Y1), b = PointKey(k.X2, k.Y2);
+    uint64_t h = Mix(static_cast<uint32_t>(k.Width), k.Layer);
+    h = Mix(h, std::min(a, b));
+    return static_cast<size_t>(Mix(h, std::max(a, b)));
+}
+
+bool TPadsTranslator::TTrackKeyEqual::operator()(const TTrackKey& a, const TTrackKey& b) const {
+    if (a.Layer != b.Layer || a.Width != b.Width) return false;
+    const bool same = a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2;
+    const bool reversed = a.X1 == b.X2 && a.Y1 == b.Y2 && a.X2 == b.X1 && a.Y2 == b.Y1;
+    return same || reversed;
+}
+
+size_t TPadsTranslator::TViaKeyHash::operator()(const TViaKey& k) const {
+    uint64_t h = Mix(PointKey(k.X, k.Y), PointKey(k.Size, k.Hole));
+    return static_cast<size_t>(Mix(h, (static_cast<uint64_t>(k.Low) << 32) | k.High));
+}
+
+bool TPadsTranslator::TViaKeyEqual::operator()(const TViaKey& a, const TViaKey& b) const {
+    return a.X == b.X && a.Y == b.Y && a.Size == b.Size && a.Hole == b.Hole && a.Low == b.Low && a.High == b.High;
+}
 
 void TPadsTranslator::CreateRoutes() {
     if (!Structure) return;
@@ -196,17 +224,7 @@ bool TPadsTranslator::ViaAlreadyPlaced(IPCB_Via& via) {
     via.GetHighLayer(high);
     key.Low = low.Value;
     key.High = high.Value;
-    const int64_t cx = CellOf(key.X), cy = CellOf(key.Y);
-    auto same = [&](const TViaKey& o) {
-        return o.X == key.X && o.Y == key.Y && o.Size == key.Size && o.Hole == key.Hole && o.Low == key.Low &&
-               o.High == key.High;
-    };
-    auto it = viaCells_.find(CellKey(cx, cy));
-    if (it != viaCells_.end())
-        for (const TViaKey& o : it->second)
-            if (same(o)) return true;
-    viaCells_[CellKey(cx, cy)].push_back(key);
-    return false;
+    return !placedVias_.insert(key).second;
 }
 
 void TPadsTranslator::AddTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TPCBHandle owner, TPCBHandle net,
@@ -242,25 +260,15 @@ bool TPadsTranslator::IsDuplicateTrack(IPCB_Track& track) {
     track.GetWidth(key.Width);
     track.GetLayer(layer);
     key.Layer = layer.Value;
-    // Every track is kept under the cells of both its ends: a copy, the same
-    // way round or reversed, has an end in the cell of the new first end.
-    const int64_t cx = CellOf(key.X1), cy = CellOf(key.Y1);
-    auto it = trackCells_.find(CellKey(cx, cy));
-    if (it != trackCells_.end())
-        for (const TTrackKey& o : it->second) {
-            if (o.Layer != key.Layer || o.Width != key.Width) continue;
-            const bool same = o.X1 == key.X1 && o.Y1 == key.Y1 && o.X2 == key.X2 && o.Y2 == key.Y2;
-            const bool reversed = o.X1 == key.X2 && o.Y1 == key.Y2 && o.X2 == key.X1 && o.Y2 == key.Y1;
-            if (!same && !reversed) continue;
-            if (LogsEvents())
-                LogMessage("Duplicate track object found, second instance will be removed. Track position: (" +
-                           CoordXToText(o.X1) + "; " + CoordYToText(o.Y1) + ") to " + CoordXToText(o.X2) + "; " +
-                           CoordYToText(o.Y2) + ") .",
-                       cPadsEvent);
-            return true;
-        }
-    trackCells_[CellKey(cx, cy)].push_back(key);
-    const int64_t ex = CellOf(key.X2), ey = CellOf(key.Y2);
-    if (ex != cx || ey != cy) trackCells_[CellKey(ex, ey)].push_back(key);
-    return false;
+    // No two placed tracks are equal, so a copy matches one track at most:
+    // the log names its ends as that track has them.
+    const auto [it, added] = placedTracks_.insert(key);
+    if (added) return false;
+    const TTrackKey& o = *it;
+    if (LogsEvents())
+        LogMessage("Duplicate track object found, second instance will be removed. Track position: (" +
+                       CoordXToText(o.X1) + "; " + CoordYToText(o.Y1) + ") to " + CoordXToText(o.X2) + "; " +
+                       CoordYToText(o.Y2) + ") .",
+                   cPadsEvent);
+    return true;
 }

@@ -34,18 +34,25 @@ AnsiString MilText(int32_t hostValue) {
     return buffer;
 }
 
-// Appends " Or <condition>" to the first scope of a shared rule.
+// Appends " Or <condition>" to the first scope of a shared rule, given as
+// the rule has it.
+void ExtendScope(IPCB_Rule& rule, const WideString& scope, const AnsiString& condition) {
+    rule.SetScope1Expression(AnsiToWide(WideToAnsiString(scope) + " Or " + condition));
+}
+
 void ExtendScope(IPCB_Rule& rule, const AnsiString& condition) {
     WideString w;
     rule.GetScope1Expression(w);
-    rule.SetScope1Expression(AnsiToWide(WideToAnsiString(w) + " Or " + condition));
+    ExtendScope(rule, w, condition);
 }
 
-bool ScopesWithin(IPCB_Rule& rule, size_t limit) {
-    WideString a, b;
-    rule.GetScope1Expression(a);
+// Both scopes within the limit (a character of the wide text is one of the
+// narrow); the first as read.
+bool ScopesWithin(IPCB_Rule& rule, size_t limit, WideString& scope1) {
+    WideString b;
+    rule.GetScope1Expression(scope1);
     rule.GetScope2Expression(b);
-    return WideToAnsiString(a).size() <= limit && WideToAnsiString(b).size() <= limit;
+    return scope1.size() <= limit && b.size() <= limit;
 }
 
 }  // namespace
@@ -167,13 +174,20 @@ void TPadsTranslator::CreateThermalRule(const TPadStack& stack, const AnsiString
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(6) + " for: " + text + ".", cPadsEvent);
 }
 
+ComPtr<IPCB_Rule> TPadsTranslator::OpenSharedRule(TSharedRules& shared, WideString& scope1) {
+    for (; shared.Open < shared.Rules.size(); ++shared.Open) {
+        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(shared.Rules[shared.Open]);
+        if (rule && ScopesWithin(*rule, cSharedScopeLimit, scope1)) return rule;
+    }
+    return nullptr;
+}
+
 void TPadsTranslator::AddToNoThermalRule(const TPadStack& stack, const AnsiString& name, bool isVia) {
     const AnsiString text = NameText(name);
-    std::vector<TSharedRule>& shared = isVia ? NoThermalViaRules : NoThermalPadRules;
-    for (const TSharedRule& s : shared) {
-        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(s.Rule);
-        if (!rule || !ScopesWithin(*rule, cSharedScopeLimit)) continue;
-        ExtendScope(*rule, isVia ? PadStackScope(stack, text, true) : "(Name=" + QuoteScopeName(text) + ")");
+    TSharedRules& shared = isVia ? NoThermalViaRules : NoThermalPadRules;
+    WideString scope;
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared, scope)) {
+        ExtendScope(*rule, scope, isVia ? PadStackScope(stack, text, true) : "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
     ComPtr<IPCB_Rule> host = NewRule(6);
@@ -187,9 +201,9 @@ void TPadsTranslator::AddToNoThermalRule(const TPadStack& stack, const AnsiStrin
     host->SetComment(AnsiToWide(isVia ? cViaNoThermal : cPadNoThermal));
     p->SetConnectStyle(2);
     if (!AddRuleToBoard(*host)) return DestroyRule(*host);
-    TSharedRule s;
-    host->GetHandle(s.Rule);
-    shared.push_back(s);
+    TPCBHandle handle = nullptr;
+    host->GetHandle(handle);
+    shared.Rules.push_back(handle);
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(6) + " for: " + text + ".", cPadsEvent);
 }
 
@@ -198,11 +212,11 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
     if (!stack.GetAntiPadClearance(clearance)) return;
     const int32_t c = ToBoardLength(clearance);
     const AnsiString text = NameText(name);
-    for (const TSharedRule& s : PadPlaneClearanceRules) {
-        if (s.Value != c) continue;
-        ComPtr<IPCB_Rule> rule = InterfaceOfHandle<IPCB_Rule>(s.Rule);
-        if (!rule || !ScopesWithin(*rule, cSharedScopeLimit)) continue;
-        ExtendScope(*rule, "(Name=" + QuoteScopeName(text) + ")");
+    // Only the rules of the same clearance are candidates: one list each.
+    TSharedRules& shared = PadPlaneClearanceRules[c];
+    WideString scope;
+    if (ComPtr<IPCB_Rule> rule = OpenSharedRule(shared, scope)) {
+        ExtendScope(*rule, scope, "(Name=" + QuoteScopeName(text) + ")");
         return;
     }
     ComPtr<IPCB_Rule> host = NewRule(12);
@@ -216,10 +230,9 @@ void TPadsTranslator::CreatePadPlaneClearanceRule(const TPadStack& stack, const 
     host->SetName(AnsiToWide(ruleName));
     host->SetComment(AnsiToWide(cPadPlaneClearance));
     if (!AddRuleToBoard(*host)) return DestroyRule(*host);
-    TSharedRule s;
-    host->GetHandle(s.Rule);
-    s.Value = c;
-    PadPlaneClearanceRules.push_back(s);
+    TPCBHandle handle = nullptr;
+    host->GetHandle(handle);
+    shared.Rules.push_back(handle);
     if (LogsEvents()) LogMessage("Created " + RuleKindDescription(12) + " for: " + text + ".", cPadsEvent);
 }
 

@@ -570,6 +570,55 @@ TEST_F(PadsRules, PadStacksShareThermalAndNoThermalRules) {
     EXPECT_EQ(vias[0].Int("SolderMaskExpansionMode"), 2);
 }
 
+// Plane clearances: stacks of equal anti-pad clearance share a rule until
+// its scope passes 950 characters; stacks of another clearance, met in
+// between, share their own rule and do not take the place of the next one.
+TEST_F(PadsRules, PlaneClearancesShareARulePerClearance) {
+    std::string f = "!PADS-POWERPCB-V2005.2-MILS! DESIGN DATABASE ASCII FILE 1.0\n\n*PCB*\n\nUNITS        0\n"
+                    "MAXIMUMLAYER 2\n\n*PARTDECAL*  ITEMS\n\n";
+    // AP90: two pins, a 90 mil anti-pad; AP100: one pin, a 100 mil anti-pad.
+    f += "AP90 I 0 0 0 2 1 0 0\nT0 0 0 0 1\nT100 0 100 0 2\nPAD 0 4\n-2 60 R 35\n-1 90 RA\n-1 60 R\n0 60 R\n";
+    f += "AP100 I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 4\n-2 60 R 35\n-1 100 RA\n-1 60 R\n0 60 R\n";
+    f += "\n*PARTTYPE*   ITEMS\n\nT90 AP90 I UND 0 0 0 2 0\n1 2\nT100 AP100 I UND 0 0 0 1 0\n1\n";
+    f += "\n*PART*       ITEMS\n\n";
+    // Every seventh part is of the other clearance: P14 comes sixth in name order.
+    for (int i = 1; i <= 35; ++i)
+        f += "P" + std::to_string(i) + (i % 7 ? " T90 " : " T100 ") + std::to_string(i * 200) +
+             " 0 0.000 U N 0 -1 0 -1 0\n";
+    f += "\n*END*     OF ASCII OUTPUT FILE\n";
+    const std::string file = root_ + "pcb_plane_clearances.asc";
+    std::ofstream(file, std::ios::binary) << f;
+    const padsroad::TRoadResult r = Run(file);
+    ASSERT_TRUE(r.Translated) << r.Error;
+    ExpectScopesValid();
+    std::vector<TDumpRecord> planes;
+    for (const TDumpRecord& rule : RulesOfKind(12))
+        if (rule.Get("Comment") == "PAD - Power Plane Clearance") planes.push_back(rule);
+    ASSERT_EQ(planes.size(), 3u) << dump_;
+    // (90 - 35) / 2 and (100 - 35) / 2 mil, in the order the rules were made.
+    const int64_t narrow = 275000, wide = 325000;
+    EXPECT_EQ(planes[0].Int("PlaneClearance"), narrow);
+    EXPECT_EQ(planes[0].Get("Name"), "Power Plane Clearance for P1-1");
+    EXPECT_EQ(planes[1].Int("PlaneClearance"), wide);
+    EXPECT_EQ(planes[1].Get("Name"), "Power Plane Clearance for P14-1");
+    EXPECT_EQ(planes[2].Int("PlaneClearance"), narrow);
+    const std::string first = planes[0].Get("Scope1Expression");
+    EXPECT_GT(first.size(), 950u);
+    EXPECT_LT(first.size(), 950u + 20u);
+    EXPECT_EQ(first.rfind("(Name='P1-1') Or (Name='P1-2') Or (Name='P10-1')", 0), 0u) << first;
+    EXPECT_EQ(planes[1].Get("Scope1Expression"),
+              "(Name='P14-1') Or (Name='P21-1') Or (Name='P28-1') Or (Name='P35-1') Or (Name='P7-1')");
+    // The second narrow rule goes on where the first stopped: every narrow
+    // pad is named once, none of the wide ones.
+    const std::string second = planes[2].Get("Scope1Expression");
+    EXPECT_EQ(second.find("(Name='P14-1')"), std::string::npos) << second;
+    EXPECT_EQ(planes[2].Get("Name"), "Power Plane Clearance for " + second.substr(7, second.find('\'', 7) - 7));
+    size_t names = 0;
+    for (const std::string& scope : {first, second})
+        for (size_t at = 0; (at = scope.find("(Name='", at)) != std::string::npos; ++at) ++names;
+    EXPECT_EQ(names, 60u);
+}
+
 // The real board: every expression its rules write parses and names objects
 // of the board; pads of equal thermals share one rule.
 TEST_F(PadsRules, TheRealBoardsScopesAreValid) {

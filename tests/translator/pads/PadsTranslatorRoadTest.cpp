@@ -235,6 +235,10 @@ TEST_F(PadsRoad, RoutesArcsViasAndDuplicates) {
     EXPECT_EQ(dupTracks, 2);
     EXPECT_EQ(Count(cLogEvent, "Duplicate track object found, second instance will be removed. Track position: ("),
               1);
+    // The reversed copy is reported with the ends of the track kept, as placed.
+    EXPECT_EQ(Count(cLogEvent, "Duplicate track object found, second instance will be removed. Track position: "
+                               "(0mil; 1000mil) to 100mil; 1000mil) ."),
+              1);
 }
 
 TEST_F(PadsRoad, WithoutAddMissingViaOnlyNamedViasArePlaced) {

@@ -191,9 +191,9 @@ public:
     // Saves the tree; on failure memory goes back to the file's content, so
     // the caller's change is not kept half-done.
     bool SaveNow() {
-        std::string file = FileName();
-        std::string folder = file.substr(0, file.find_last_of('/'));
-        bool ok = ForceDirectories(folder) && WriteStore(file);
+        // The folder is there: the change's lock file was made in it.
+        const std::string file = FileName();
+        const bool ok = WriteStore(file);
         if (!ok) {
             fprintf(stderr, "registry: cannot write %s; the change is not kept\n", file.c_str());
             loaded_ = false;

@@ -38,8 +38,10 @@ std::vector<AnsiString> ImporterFilesIn(const AnsiString& folder) {
     while (const dirent* e = ::readdir(dir)) {
         const AnsiString name = e->d_name;
         if (name == "." || name == ".." || !MatchesFileMask(name, "*.IWZ")) continue;
+        if (e->d_type == DT_DIR) continue;
         FolderEntry info;
-        if (GetFileInfo(folder + name, info) && info.isDirectory) continue;
+        if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && GetFileInfo(folder + name, info) && info.isDirectory)
+            continue;
         names.push_back(name);
     }
     ::closedir(dir);

@@ -85,8 +85,11 @@ bool ReadDocumentLock(const std::string& documentPath, LockHolder& holder) {
     return !holder.computer.empty() && !holder.user.empty() && !holder.processId.empty();
 }
 
-bool IsLockedByAnother(const std::string& documentPath, LockHolder& holder) {
-    if (!ReadDocumentLock(documentPath, holder)) return false;
+namespace {
+
+// A lock read from its file belongs to another when it names another process
+// that runs, or a process of another user or computer.
+bool HeldByAnother(const LockHolder& holder) {
     const LockHolder me = ThisProcessHolder();
     if (SameHolder(holder, me)) return false;
     if (SameNoCase(holder.computer, me.computer) && SameNoCase(holder.user, me.user) && !ProcessRuns(holder.processId))
@@ -94,15 +97,22 @@ bool IsLockedByAnother(const std::string& documentPath, LockHolder& holder) {
     return true;
 }
 
+}  // namespace
+
+bool IsLockedByAnother(const std::string& documentPath, LockHolder& holder) {
+    return ReadDocumentLock(documentPath, holder) && HeldByAnother(holder);
+}
+
 bool TakeDocumentLock(const std::string& documentPath) {
     if (documentPath.empty() || documentPath[0] != '/' || FileNamePart(documentPath).empty()) return false;
     const std::string folder = FolderOf(documentPath);
     if (!IsFolder(folder)) return false;
-    LockHolder other;
-    if (IsLockedByAnother(documentPath, other)) return false;
-    const LockHolder me = ThisProcessHolder();
+    // The lock file is read once: another's lock refuses, our own stands.
     LockHolder current;
-    if (ReadDocumentLock(documentPath, current) && SameHolder(current, me)) return true;
+    const bool held = ReadDocumentLock(documentPath, current);
+    if (held && HeldByAnother(current)) return false;
+    const LockHolder me = ThisProcessHolder();
+    if (held && SameHolder(current, me)) return true;
     std::ostringstream text;
     text << "ComputerName=" << me.computer << "\r\nUserName=" << me.user << "\r\nProcessID=" << me.processId << "\r\n";
     return WriteFileAtomically(LockFileNameOf(documentPath), text.str());

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -410,7 +411,7 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
     if (saveLog) step.SaveLog = saveLog;
     const AnsiString folder =
         options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(Utf8ToAnsi(options.outFolder));
-    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+    if (!ForceDirectories(folder))  // true at once for a folder that exists
         throw Exception("cannot make the output folder " + folder);
     ComPtr<IProject> project;
     AnsiString logFile;
@@ -432,7 +433,8 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
     AnsiString path = ExpandFileName(Utf8ToAnsi(argument));
     if (path.size() > 1) path = ExcludeTrailingPathDelimiter(path);
     out << "File " << Utf8(path) << '\n';
-    if (!FileExists(path) && !DirectoryExists(path)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {  // neither a file nor a folder
         err << "quorin import: " << argument << ": no such file\n";
         return false;
     }

@@ -28,6 +28,13 @@ std::vector<std::string> RegularFilesIn(const std::string& folder) {
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        // The listing tells most entries' kind; a link (to a file or not) and
+        // an entry of a file system that does not tell are asked.
+        if (e->d_type == DT_REG) {
+            names.push_back(name);
+            continue;
+        }
+        if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         struct stat st {};
         if (::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
     }

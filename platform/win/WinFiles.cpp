@@ -184,10 +184,43 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     return true;
 }
 
+namespace {
+
+// The entry of the folder whose name matches part without case, the first in
+// the order of ListFolder; empty when none does. Only names are read.
+std::string MatchNoCase(const std::string& folder, const std::string& part) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return std::string();
+    std::string best;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || !SameNameNoCase(name, part)) continue;
+        if (!found || LessNoCase(name, best)) best = name;
+        found = true;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
 std::string FindFileNoCase(const std::string& path) {
     if (path.empty()) return std::string();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return path;
+
+    // When the folder of the last name exists as written, every name above
+    // it does too: only the last one is looked up.
+    size_t end = path.size();
+    while (end > 0 && path[end - 1] == '/') --end;
+    const size_t lastSlash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    const size_t lastStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
+    bool folderExists = false;
+    if (lastStart > 0) {
+        const std::string folder = path.substr(0, lastStart);
+        folderExists = ::lstat(folder.c_str(), &st) == 0;
+    }
 
     std::string result;
     size_t pos = 0;
@@ -198,6 +231,7 @@ std::string FindFileNoCase(const std::string& path) {
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
         if (next == std::string::npos) next = path.size();
+        const size_t start = pos;
         std::string part = path.substr(pos, next - pos);
         pos = next + 1;
         if (part.empty()) {
@@ -205,15 +239,13 @@ std::string FindFileNoCase(const std::string& path) {
             continue;
         }
         std::string candidate = result + part;
-        if (part == "." || part == ".." || ::lstat(candidate.c_str(), &st) == 0) {
+        if (part == "." || part == ".." || (folderExists && start < lastStart) ||
+            ::lstat(candidate.c_str(), &st) == 0) {
             result = candidate;
         } else {
-            std::vector<FolderEntry> entries;
-            if (!ListFolder(result.empty() ? std::string(".") : result, entries)) return std::string();
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const FolderEntry& e) { return SameNameNoCase(e.name, part); });
-            if (it == entries.end()) return std::string();
-            result += it->name;
+            const std::string match = MatchNoCase(result.empty() ? std::string(".") : result, part);
+            if (match.empty()) return std::string();
+            result += match;
         }
         if (next < path.size()) result += '/';
     }

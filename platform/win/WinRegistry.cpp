@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WinFiles.h"
+#include "WinJsonWriter.h"
 #include "WinStrings.h"
 
 namespace {
@@ -190,9 +191,9 @@ public:
     // Saves the tree; on failure memory goes back to the file's content, so
     // the caller's change is not kept half-done.
     bool SaveNow() {
-        std::string file = FileName();
-        std::string folder = file.substr(0, file.find_last_of('/'));
-        bool ok = ForceDirectories(folder) && WriteFileAtomically(file, Serialize());
+        // The folder is there: the change's lock file was made in it.
+        const std::string file = FileName();
+        const bool ok = WriteStore(file);
         if (!ok) {
             fprintf(stderr, "registry: cannot write %s; the change is not kept\n", file.c_str());
             loaded_ = false;
@@ -318,33 +319,43 @@ private:
         throw std::runtime_error("unknown value type " + s);
     }
 
-    static Json WriteNode(const Node& n) {
-        Json j = Json::object();
+    // A key as the file holds it: its values in creation order, then its
+    // sub-keys in name order without case; an empty key is {}.
+    static void WriteNode(win::JsonWriter& w, const Node& n) {
+        w.BeginObject();
         if (!n.values.empty()) {
-            Json values = Json::object();
+            w.Key("values");
+            w.BeginObject();
             for (const Value& v : n.values) {
-                Json e = Json::object();
-                const char* tn = TypeName(v.type);
-                if (tn) e["type"] = tn; else e["type"] = v.type;
+                w.Key(AnsiToUtf8(v.name));
+                w.BeginObject();
+                w.Key("type");
+                if (const char* tn = TypeName(v.type)) w.Text(tn);
+                else w.Unsigned(v.type);
+                w.Key("data");
                 if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
-                    e["data"] = AnsiToUtf8(v.data);
+                    w.Text(AnsiToUtf8(v.data));
                 } else if (v.type == REG_DWORD && v.data.size() == 4) {
                     DWORD d = 0;
                     for (int i = 3; i >= 0; --i) d = (d << 8) | static_cast<unsigned char>(v.data[i]);
-                    e["data"] = d;
+                    w.Unsigned(d);
                 } else {
-                    e["data"] = ToHex(v.data);
+                    w.Text(ToHex(v.data));
                 }
-                values[AnsiToUtf8(v.name)] = std::move(e);
+                w.EndObject();
             }
-            j["values"] = std::move(values);
+            w.EndObject();
         }
         if (!n.keys.empty()) {
-            Json keys = Json::object();
-            for (const auto& [folded, child] : n.keys) keys[AnsiToUtf8(child->name)] = WriteNode(*child);
-            j["keys"] = std::move(keys);
+            w.Key("keys");
+            w.BeginObject();
+            for (const auto& [folded, child] : n.keys) {
+                w.Key(AnsiToUtf8(child->name));
+                WriteNode(w, *child);
+            }
+            w.EndObject();
         }
-        return j;
+        w.EndObject();
     }
 
     static void ReadNode(const Json& j, Node& n) {
@@ -378,16 +389,28 @@ private:
         }
     }
 
-    std::string Serialize() {
-        Json doc = Json::object();
-        doc["format"] = kFormat;
-        doc["version"] = kVersion;
-        for (const Root& r : kRoots) {
-            auto it = roots_.find(r.id);
-            if (it != roots_.end() && (!it->second->keys.empty() || !it->second->values.empty()))
-                doc[r.name] = WriteNode(*it->second);
+    // Writes the store straight into a file beside the store's own and
+    // renames it over that; false when any step fails (nothing is replaced).
+    bool WriteStore(const std::string& file) {
+        win::ReplacingFile out(file, win::ReplacingFile::Temp::Unique);
+        {
+            win::JsonWriter w(out);
+            w.BeginObject();
+            w.Key("format");
+            w.Text(kFormat);
+            w.Key("version");
+            w.Int(kVersion);
+            for (const Root& r : kRoots) {
+                auto it = roots_.find(r.id);
+                if (it == roots_.end() || (it->second->keys.empty() && it->second->values.empty())) continue;
+                w.Key(r.name);
+                WriteNode(w, *it->second);
+            }
+            w.EndObject();
+            w.EndDocument();
         }
-        return doc.dump(2) + "\n";
+        std::string why;
+        return out.Commit(why);
     }
 
     std::string folder_;

@@ -1,11 +1,14 @@
 #include "AtriumServer.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "AtriumForm.h"
 #include "DynLib.h"
 #include "RT_ImportHostServices.h"
+#include "WinFiles.h"
 
 namespace {
 
@@ -28,14 +31,20 @@ AnsiString ControllerName(IImporterController* controller) {
 // name the same on every machine.
 std::vector<AnsiString> ImporterFilesIn(const AnsiString& folder) {
     std::vector<AnsiString> names;
-    TSearchRec rec;
-    if (FindFirst(folder + "*.IWZ", faAnyFile, rec) == 0) {
-        do {
-            if ((rec.Attr & faDirectory) != 0 || rec.Name == "." || rec.Name == "..") continue;
-            names.push_back(rec.Name);
-        } while (FindNext(rec) == 0);
-        FindClose(rec);
+    // The names first; only those the mask takes are asked whether they are
+    // folders (a link that leads nowhere counts as a file).
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const AnsiString name = e->d_name;
+        if (name == "." || name == ".." || !MatchesFileMask(name, "*.IWZ")) continue;
+        if (e->d_type == DT_DIR) continue;
+        FolderEntry info;
+        if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && GetFileInfo(folder + name, info) && info.isDirectory)
+            continue;
+        names.push_back(name);
     }
+    ::closedir(dir);
     std::sort(names.begin(), names.end(), [](const AnsiString& a, const AnsiString& b) {
         const int c = CompareText(a, b);
         return c != 0 ? c < 0 : a < b;

@@ -29,6 +29,31 @@ void ReportUnwrittenLog(const AnsiString& fileName) {
                                   u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
 }
 
+bool IsProjectKind(const WideString& kind) {
+    const AnsiString k = WideToAnsiString(kind);
+    return SameText(k, "PCBPROJECT") || SameText(k, "INTEGRATEDLIBRARY");
+}
+
+// The project of a new import, made in the host and opened in the workspace
+// without a file on disk: what it holds is written once, when the import
+// ends (the empty file the workspace would open was removed again at once,
+// so no importer ever saw it). nullptr when the host cannot make it so; the
+// caller then opens the project through an empty file.
+ComPtr<IProject> OpenProjectWithoutFile(IClient* client, const WideString& kindOfFile, const AnsiString& path) {
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!client || !workspace || !DirectoryExists(ExtractFileDir(path))) return nullptr;
+    const WideString wide = AnsiToWide(path);
+    const WideString kind = IsProjectKind(kindOfFile) ? kindOfFile : WideString(u"PCBPROJECT");
+    ComPtr<IServerDocument> document = ComFetch<IServerDocument>(
+        [&](IServerDocument*& d) { return client->CreateNewDocument(kind, wide, WideString(), 0, d); });
+    if (!document) return nullptr;
+    // The workspace finds the document the host holds and focuses it.
+    ComPtr<IProject> project =
+        ComFetch<IProject>([&](IProject*& p) { return workspace->OpenProjectByPath(wide, 1, p); });
+    if (!project) client->CloseDocument(document.get());  // nothing of it stays
+    return project;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -215,15 +240,18 @@ bool ImportFilesAsProject(const TProjectTarget& target, const std::vector<TProje
         ComPtr<IClient> client = GetClient();
         if (client) OleCheck(client->GetDocumentKindOfFile(AnsiToWide(projectPath), kind));
         if (!SameText(WideToAnsiString(kind), "ProjectGroup")) {
-            CreateEmptyFile(projectPath, true);
-            if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
-                hostProject = ComFetch<IProject>(
-                    [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+            hostProject = OpenProjectWithoutFile(client.get(), kind, projectPath);
+            if (!hostProject) {
+                CreateEmptyFile(projectPath, true);
+                if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
+                    hostProject = ComFetch<IProject>(
+                        [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+                }
+                // The empty file only lets the workspace open the project; the
+                // project is written once, at the end. An import that dies half
+                // way must not leave an empty project behind.
+                if (hostProject) DeleteFile(projectPath);
             }
-            // The empty file only lets the workspace open the project; the
-            // project is written once, at the end. An import that dies half
-            // way must not leave an empty project behind.
-            if (hostProject) DeleteFile(projectPath);
         }
     }
 

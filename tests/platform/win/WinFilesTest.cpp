@@ -33,6 +33,9 @@ TEST(WinFiles, FindFileNoCaseFindsEachComponentInItsFolder) {
         {d + "/design/LIB/", d + "/Design/Lib/"},
         {d + "/Design/missing.pcb", ""},
         {d + "/nothing/board.pcb", ""},
+        {d + "//Design//BOARD.pcb", d + "/Design/board.pcb"},           // the folder as written, doubled "/"
+        {d + "/Design/Lib/../BOARD.PCB", d + "/Design/Lib/../board.pcb"},  // ".." kept as written
+        {d + "/design/Lib/../BOARD.PCB", d + "/Design/Lib/../board.pcb"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(FindFileNoCase(c.asked), c.found) << c.asked;

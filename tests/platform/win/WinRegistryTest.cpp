@@ -378,3 +378,136 @@ TEST_F(WinRegistry, StringsStopAtATerminatorTheCallerCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store in the layout the JSON library gives its content, with every kind
+// of awkward value: quotes and backslashes, control characters, the letters
+// of Windows-1252 beyond ASCII (and its unassigned bytes), the largest
+// numbers, empty texts and keys, types the store has no name for.
+const char* const kAwkwardStore =
+    "{\n"
+    "  \"format\": \"quorin-registry\",\n"
+    "  \"version\": 1,\n"
+    "  \"HKEY_CURRENT_USER\": {\n"
+    "    \"keys\": {\n"
+    "      \"Software\": {\n"
+    "        \"keys\": {\n"
+    "          \"Awkward \\\"Quoted\\\" Key\": {\n"
+    "            \"values\": {\n"
+    "              \"Text \\\"q\\\" \\\\ name\": {\n"
+    "                \"type\": \"REG_SZ\",\n"
+    "                \"data\": \"say \\\"hi\\\" \\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f end\"\n"
+    "              },\n"
+    "              \"Caf\xC3\xA9 \xE2\x82\xAC\": {\n"
+    "                \"type\": \"REG_SZ\",\n"
+    "                \"data\": \"\xC3\xBC\xC2\x81\xC3\xBF\xE2\x84\xA2\"\n"
+    "              },\n"
+    "              \"\": {\n"
+    "                \"type\": \"REG_SZ\",\n"
+    "                \"data\": \"\"\n"
+    "              },\n"
+    "              \"Max\": {\n"
+    "                \"type\": \"REG_DWORD\",\n"
+    "                \"data\": 4294967295\n"
+    "              },\n"
+    "              \"Zero\": {\n"
+    "                \"type\": \"REG_DWORD\",\n"
+    "                \"data\": 0\n"
+    "              },\n"
+    "              \"Path\": {\n"
+    "                \"type\": \"REG_EXPAND_SZ\",\n"
+    "                \"data\": \"%HOME%\\\\x\"\n"
+    "              },\n"
+    "              \"Blob\": {\n"
+    "                \"type\": \"REG_BINARY\",\n"
+    "                \"data\": \"00FF7F80\"\n"
+    "              },\n"
+    "              \"Multi\": {\n"
+    "                \"type\": \"REG_MULTI_SZ\",\n"
+    "                \"data\": \"610062000000\"\n"
+    "              },\n"
+    "              \"Quad\": {\n"
+    "                \"type\": 11,\n"
+    "                \"data\": \"FFFFFFFFFFFFFFFF\"\n"
+    "              },\n"
+    "              \"Odd\": {\n"
+    "                \"type\": 4294967295,\n"
+    "                \"data\": \"\"\n"
+    "              }\n"
+    "            }\n"
+    "          },\n"
+    "          \"empty\": {},\n"
+    "          \"Z\xC3\xBCrich\": {\n"
+    "            \"values\": {\n"
+    "              \"\\u0002\": {\n"
+    "                \"type\": \"REG_SZ\",\n"
+    "                \"data\": \"\\u0000\"\n"
+    "              }\n"
+    "            }\n"
+    "          }\n"
+    "        }\n"
+    "      }\n"
+    "    }\n"
+    "  },\n"
+    "  \"HKEY_LOCAL_MACHINE\": {\n"
+    "    \"values\": {\n"
+    "      \"Top\": {\n"
+    "        \"type\": \"REG_DWORD\",\n"
+    "        \"data\": 1\n"
+    "      }\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
+}  // namespace
+
+// The store is written as it is walked, not dumped from a tree: a file in the
+// JSON library's own layout comes back byte for byte after two changes that
+// undo each other, and its awkward values read as they were stored.
+TEST_F(WinRegistry, AStoredFileComesBackByteForByte) {
+    const std::string stored = kAwkwardStore;
+    // The layout is the library's indented dump of the same content.
+    ASSERT_EQ(nlohmann::ordered_json::parse(stored).dump(2) + "\n", stored);
+    const std::string file = folder_ + "/registry.json";
+    ASSERT_TRUE(WriteFileAtomically(file, stored));
+    RegReloadStore();
+    HKEY scratch = Create(HKEY_CURRENT_USER, "Software\\Scratch");
+    RegCloseKey(scratch);
+    std::string between;
+    ASSERT_TRUE(ReadWholeFile(file, between));
+    EXPECT_NE(between.find("\"Scratch\": {}"), std::string::npos);  // the store wrote the file
+    ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Scratch"), ERROR_SUCCESS);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(file, written));
+    EXPECT_EQ(written, stored);
+
+    RegReloadStore();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\awkward \"quoted\" key", 0, KEY_READ, k), ERROR_SUCCESS);
+    struct {
+        const char* name;
+        DWORD type;
+        std::string data;
+    } const cases[] = {
+        {"Text \"q\" \\ name", REG_SZ, std::string("say \"hi\" \\ \b\f\n\r\t \x01\x1f \x7f end")},
+        {"caf\xC9 \x80", REG_SZ, std::string("\xFC\x81\xFF\x99")},  // names without case
+        {"", REG_SZ, std::string()},
+        {"Max", REG_DWORD, std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"Zero", REG_DWORD, std::string(4, '\0')},
+        {"Path", REG_EXPAND_SZ, std::string("%HOME%\\x")},
+        {"Blob", REG_BINARY, std::string("\x00\xFF\x7F\x80", 4)},
+        {"Multi", REG_MULTI_SZ, std::string("a\0b\0\0\0", 6)},
+        {"Quad", 11, std::string(8, '\xFF')},
+        {"Odd", 0xFFFFFFFF, std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DWORD type = 0;
+        std::string data;
+        ASSERT_EQ(RegQueryValueEx(k, c.name, &type, &data), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(data, c.data);
+    }
+    RegCloseKey(k);
+}

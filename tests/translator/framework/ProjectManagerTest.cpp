@@ -361,3 +361,53 @@ TEST_F(ImportProjectTest, AFileCanNameItsOwnFolderAndProjectOrGoToTheFreeDocumen
     ASSERT_EQ(free->GetGeneratedDocumentCount(generated), S_OK);
     EXPECT_EQ(generated, 0);
 }
+
+// The project of an import is open in the workspace from the start but has no
+// file until the import ends: an importer never finds a project file of it,
+// and an import that dies half way leaves none behind.
+TEST_F(ImportProjectTest, TheProjectFileIsWrittenOnlyWhenTheImportEnds) {
+    StartHost();
+    TOutputFile a(work_ + "Board.toy");
+    TLogReport report("x");
+    ComPtr<ILogReport> log;
+    ASSERT_TRUE(fwtest::TestManager().GetInterface(&report, log));
+    struct Case {
+        const char* name;
+        bool dies;
+    };
+    const Case cases[] = {{"ends", false}, {"dies", true}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder =
+            out_ + (run++ == 0 ? std::string("/Imported Board.PrjPcb/") : "/Imported (1) Board.PrjPcb/");
+        bool sawFile = true, sawProject = false;
+        const std::vector<TProjectFileImport> files{
+            {a.FileName, [&](ILogSection* section, const AnsiString& into, IProject* host) {
+                 sawFile = Exists(folder + "Board.PrjPcb");
+                 WideString path;
+                 sawProject = host && SUCCEEDED(host->GetProjectFileName(path)) &&
+                              WideToAnsiString(path) == folder + "Board.PrjPcb";
+                 a.Import(nullptr, section, into, host);
+                 if (c.dies) throw Exception("the importer gave up");
+             }}};
+        ComPtr<IProject> project;
+        AnsiString logFile;
+        if (c.dies) {
+            EXPECT_THROW(ImportFilesAsProject("Board.PrjPcb", files, nullptr, log.get(), project, out_, logFile),
+                         Exception);
+        } else {
+            EXPECT_TRUE(ImportFilesAsProject("Board.PrjPcb", files, nullptr, log.get(), project, out_, logFile));
+        }
+        EXPECT_FALSE(sawFile);
+        EXPECT_TRUE(sawProject);
+        EXPECT_TRUE(Exists(folder + "Board.txt"));  // what the importer made stays
+        if (c.dies) {
+            EXPECT_FALSE(Exists(folder + "Board.PrjPcb"));
+        } else {
+            const std::string saved = ReadFile(folder + "Board.PrjPcb");
+            EXPECT_NE(saved.find("Board.txt"), std::string::npos) << saved;
+            EXPECT_NE(saved.find("Board.LOG"), std::string::npos) << saved;
+        }
+    }
+}

@@ -1,4 +1,4 @@
-#include "HostJsonWriter.h"
+#include "WinJsonWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 
-namespace host {
+namespace win {
 
 // ---------------------------------------------------------------------------
 // Sinks
@@ -297,4 +297,4 @@ void JsonWriter::String(std::string_view s) {
     buffer_ += '"';
 }
 
-}  // namespace host
+}  // namespace win

@@ -44,7 +44,7 @@ void TDxComponent::SplitSignalValue(const AnsiString& text, AnsiString& before, 
 }
 
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
-    TDxReader reader;
+    TDxReader reader(&ini.SymbolFiles);
     std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(SymbolPathOf(*this, ini), ini.GetLogSection());
     if (symbol && ScaleFactor != 1.0) symbol->Scale({0, 0}, ScaleFactor);
     return symbol;

@@ -43,6 +43,8 @@ void TDxComponent::SplitSignalValue(const AnsiString& text, AnsiString& before, 
     after = text.substr(semicolon + 1);
 }
 
+AnsiString TDxComponent::SymbolPath(const TViewDrawIniFile& ini) const { return SymbolPathOf(*this, ini); }
+
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
     TDxReader reader(&ini.SymbolFiles);
     std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(SymbolPathOf(*this, ini), ini.GetLogSection());

@@ -43,8 +43,10 @@ void TDxComponent::SplitSignalValue(const AnsiString& text, AnsiString& before, 
     after = text.substr(semicolon + 1);
 }
 
+AnsiString TDxComponent::SymbolPath(const TViewDrawIniFile& ini) const { return SymbolPathOf(*this, ini); }
+
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
-    TDxReader reader;
+    TDxReader reader(&ini.SymbolFiles);
     std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(SymbolPathOf(*this, ini), ini.GetLogSection());
     if (symbol && ScaleFactor != 1.0) symbol->Scale({0, 0}, ScaleFactor);
     return symbol;

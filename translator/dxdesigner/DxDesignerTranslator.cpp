@@ -64,16 +64,16 @@ void TDxDesignerLibFile::ReadSymbols() {
     Symbols.clear();
     TStringList files;
     ListFilesRecursive(GetSymbolFolder(), false, files);
+    TDxFileCache ownFiles;
+    TDxFileCache& texts = SymbolFiles ? *SymbolFiles : ownFiles;
     for (int i = 0; i < files.Count(); ++i) {
         const AnsiString path = files.Strings(i);
         ComPtr<ILogSection> section = LogSection ? DxAddSubSection(LogSection.get(), "Read symbol - " + path) : nullptr;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-        } else {
+        if (!texts.Text(path)) {
             LogError(section.get(), "Unable to open symbol file - " + path);
             continue;
         }
-        TDxReader reader;
+        TDxReader reader(&texts);
         if (std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(path, section.get()))
             Symbols.push_back(std::move(symbol));
         else

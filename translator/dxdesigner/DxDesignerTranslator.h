@@ -63,6 +63,9 @@ public:
     std::vector<std::unique_ptr<TDxSymbol>> Symbols;
     ComPtr<ILogSection> LogSection;
     TDxSortedStrings Translated;
+    // The files of the import this library is part of (a project's), or
+    // none: each reading of the symbols then reads every file once.
+    TDxFileCache* SymbolFiles = nullptr;  // not owned
 
 private:
     AnsiString SymbolPath(const TDxSymbol& symbol) const;

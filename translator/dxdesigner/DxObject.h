@@ -367,6 +367,8 @@ public:
 
     // The placed symbol file (scaled by the instance's scale); the caller owns it.
     std::unique_ptr<TDxSymbol> LoadSymbol(TViewDrawIniFile& ini) const;
+    // The symbol file LoadSymbol reads.
+    AnsiString SymbolPath(const TViewDrawIniFile& ini) const;
     // The road of an ordinary component (rippers, power objects, templates
     // and components).
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;

@@ -89,7 +89,10 @@ TDxProject::TDxProject(const AnsiString& folder) : TDxDesignerTranslator(folder)
     IniFile.Load();
     TStringList symbols;
     ListFilesRecursive(GetSymbolFolder(), false, symbols);
-    if (symbols.Count() > 0) Library = std::make_unique<TDxDesignerLibFile>(folder);
+    if (symbols.Count() > 0) {
+        Library = std::make_unique<TDxDesignerLibFile>(folder);
+        Library->SymbolFiles = &IniFile.SymbolFiles;
+    }
 }
 
 TDxProject::~TDxProject() = default;
@@ -112,6 +115,8 @@ void TDxProject::FindSheets() {
 }
 
 void TDxProject::Analyze(IHandler_Status* status, TStrings& names) {
+    // An analysis starts an import: symbol files are read afresh.
+    IniFile.SymbolFiles.Clear();
     FindSheets();
     if (status) OleCheck(status->StartProgress(Sheets.Count()));
     for (int i = 0; i < Sheets.Count(); ++i) {
@@ -205,6 +210,8 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
     }
     CreateProjects(targetFolder, status);
     if (Library) Library->Import(status, log, option, project, targetFolder);
+    // A later import reads the files as they are then.
+    IniFile.SymbolFiles.Clear();
 }
 
 void TDxProject::CreateProjects(const AnsiString& targetFolder, IHandler_Status* status) {

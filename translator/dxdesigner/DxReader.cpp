@@ -38,15 +38,28 @@ bool TAsciiReader::OpenFile(const AnsiString& path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
     buffer_.resize(kBufferSize);
+    data_ = buffer_.data();
     pos_ = end_ = 0;
     eof_ = false;
     lineCount_ = 0;
     return true;
 }
 
+void TAsciiReader::OpenText(std::shared_ptr<const std::string> text) {
+    CloseFile();
+    text_ = std::move(text);
+    data_ = text_ ? text_->data() : nullptr;
+    pos_ = 0;
+    end_ = text_ ? text_->size() : 0;
+    lineCount_ = 0;
+}
+
 void TAsciiReader::CloseFile() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    text_.reset();
+    data_ = nullptr;
+    pos_ = end_ = 0;
     pushed_ = false;
     pushedLine_.clear();
     eof_ = true;
@@ -68,10 +81,10 @@ bool TAsciiReader::ReadLine(AnsiString& line) {
         return true;
     }
     line.clear();
-    if (!file_) return false;
+    if (!data_) return false;
     if (pos_ >= end_ && !Fill()) return false;
     while (true) {
-        const char* begin = buffer_.data() + pos_;
+        const char* begin = data_ + pos_;
         const void* nl = std::memchr(begin, '\n', end_ - pos_);
         if (nl) {
             const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - begin);
@@ -94,6 +107,32 @@ void TAsciiReader::PushBack(const AnsiString& line) {
 }
 
 }  // namespace gable
+
+// ---------------------------------------------------------------------------
+// Files read once
+
+std::shared_ptr<const std::string> TDxFileCache::Text(const AnsiString& path) {
+    auto found = texts_.find(path);
+    if (found != texts_.end()) return found->second;
+    std::shared_ptr<const std::string> text;
+    ++reads_;
+    // What can be read is kept, as a reader of the file itself keeps it.
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        auto bytes = std::make_shared<std::string>();
+        size_t n = 0;
+        do {
+            const size_t at = bytes->size();
+            bytes->resize(at + kBufferSize);
+            n = std::fread(bytes->data() + at, 1, kBufferSize, file);
+            bytes->resize(at + n);
+        } while (n == kBufferSize);
+        std::fclose(file);
+        bytes->shrink_to_fit();
+        text = std::move(bytes);
+    }
+    texts_.emplace(path, text);
+    return text;
+}
 
 // ---------------------------------------------------------------------------
 // Records
@@ -119,7 +158,10 @@ bool TDxReader::ReadLogicalLine(TAsciiReader& reader, AnsiString& record) {
 
 bool TDxReader::IsViewDrawFile(const AnsiString& path) {
     TAsciiReader reader;
-    if (!reader.OpenFile(path)) return false;
+    return reader.OpenFile(path) && IsViewDrawFile(reader);
+}
+
+bool TDxReader::IsViewDrawFile(TAsciiReader& reader) {
     AnsiString version, kind, record;
     TStringTokenizer tokens;
     for (int i = 0; i < 10 && ReadLogicalLine(reader, record); ++i) {
@@ -132,9 +174,17 @@ bool TDxReader::IsViewDrawFile(const AnsiString& path) {
 
 bool TDxReader::ReadFile(const AnsiString& path, ILogSection* log, TDxObject* root) {
     FileName = path;
-    if (!IsViewDrawFile(path)) return false;
     TAsciiReader reader;
-    if (!reader.OpenFile(path)) return false;
+    if (cache_) {
+        std::shared_ptr<const std::string> text = cache_->Text(path);
+        if (!text) return false;
+        reader.OpenText(text);
+        if (!IsViewDrawFile(reader)) return false;
+        reader.OpenText(std::move(text));
+    } else {
+        if (!IsViewDrawFile(path)) return false;
+        if (!reader.OpenFile(path)) return false;
+    }
     ReadObjects(reader, log, root);
     return true;
 }

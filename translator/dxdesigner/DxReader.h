@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -19,7 +21,7 @@ class TDxSymbol;
 namespace gable {
 
 // One text file read line by line (CR LF and LF alike), with one line of
-// push-back.
+// push-back; or the same from a text already in memory.
 class TAsciiReader {
 public:
     TAsciiReader() = default;
@@ -30,6 +32,9 @@ public:
     // Closes any open file and drops a pushed-back line; false when the
     // file cannot be opened.
     bool OpenFile(const AnsiString& path);
+    // Reads the text as OpenFile reads a file of these bytes; the reader
+    // keeps it alive.
+    void OpenText(std::shared_ptr<const std::string> text);
     void CloseFile();
     // A pushed-back line comes first and does not count.
     bool ReadLine(AnsiString& line);
@@ -41,6 +46,8 @@ private:
     bool Fill();
 
     std::FILE* file_ = nullptr;
+    std::shared_ptr<const std::string> text_;
+    const char* data_ = nullptr;  // the buffer or the text
     bool pushed_ = false;
     AnsiString pushedLine_;
     int32_t lineCount_ = 0;
@@ -52,14 +59,34 @@ private:
 
 }  // namespace gable
 
+// The bytes of the files one import reads again and again (the symbol file
+// of every placed instance), each read from disk once and kept until
+// Clear: a file changed on disk meanwhile is not read again.
+class TDxFileCache {
+public:
+    // The file's bytes, or null when it cannot be read (also remembered).
+    std::shared_ptr<const std::string> Text(const AnsiString& path);
+    void Clear() { texts_.clear(); }
+    // Files read from disk since the cache was made.
+    int32_t ReadCount() const { return reads_; }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> texts_;
+    int32_t reads_ = 0;
+};
+
 class TDxReader {
 public:
+    // Without a cache every file is read from disk.
+    explicit TDxReader(TDxFileCache* cache = nullptr) : cache_(cache) {}
+
     // Joins continuation lines ("+" trimmed, a leading blank as it stands)
     // and skips empty and "|" lines; false when no record is left (a record
     // still being built is dropped: the "E" line of a whole file).
     static bool ReadLogicalLine(gable::TAsciiReader& reader, AnsiString& record);
     // The first ten records hold "V x" and "Y x".
     static bool IsViewDrawFile(const AnsiString& path);
+    static bool IsViewDrawFile(gable::TAsciiReader& reader);
 
     // Fills the root with the file's objects; false when the file is not a
     // ViewDraw file.
@@ -74,6 +101,7 @@ public:
 
 private:
     std::vector<TDxObject*> stack_;
+    TDxFileCache* cache_ = nullptr;  // not owned
 };
 
 // name.N: the text before the last "." and the integer after it.

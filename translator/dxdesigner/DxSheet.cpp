@@ -3,6 +3,7 @@
 // sheets, the page set up from its extent, and the order in which its
 // components, nets, other objects and connectors go into its document.
 #include <cmath>
+#include <set>
 
 #include "DxDesignerTranslator.h"
 #include "DxSymbol.h"
@@ -100,10 +101,19 @@ void TDxSheet::AnalyseNets() {
 }
 
 void TDxSheet::AnalyseSheetSymbols(TViewDrawIniFile& ini) {
+    // Symbol files that hold no block need not be parsed again for their
+    // next instance; unless reading them logs what it skips.
+    std::set<AnsiString> noBlock;
+    const bool quiet = ini.GetLogSection() == nullptr;
     for (const auto& component : Components) {
         if (SheetSymbols.count(component->SymbolName)) continue;
+        const AnsiString path = component->SymbolPath(ini);
+        if (quiet && noBlock.count(path)) continue;
         std::unique_ptr<TDxSymbol> symbol = component->LoadSymbol(ini);
-        if (!symbol || !symbol->IsModuleWithPins()) continue;
+        if (!symbol || !symbol->IsModuleWithPins()) {
+            noBlock.insert(path);
+            continue;
+        }
         auto info = std::make_unique<TSheetSymbolInfo>();
         if (info->Build(ini, *symbol, component->SymbolName)) SheetSymbols.emplace(component->SymbolName, std::move(info));
     }

@@ -156,7 +156,7 @@ void TViewDrawIniFile::FindSymbolFiles(const AnsiString& names, const AnsiString
     gable::SplitString(names, ",()", pieces);
     for (int i = 0; i < pieces.Count(); ++i) ListFiles(symbolFolder, pieces.Strings(i) + ".*", files);
     for (int i = 0; i < files.Count(); ++i) {
-        TDxReader reader;
+        TDxReader reader(&SymbolFiles);
         if (std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(files.Strings(i), GetLogSection()))
             symbols.push_back(std::move(symbol));
     }

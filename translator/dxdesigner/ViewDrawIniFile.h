@@ -62,6 +62,9 @@ public:
     AnsiString Folder;
     ComPtr<ILogSection> LogSection;
     TDxDesignerImporterOption* Option = nullptr;  // not owned
+    // The symbol files read so far in this import (an instance's symbol is
+    // parsed afresh from them each time, since instances change it).
+    mutable TDxFileCache SymbolFiles;
 };
 
 // Sets the ini file's log section and option for one translation and

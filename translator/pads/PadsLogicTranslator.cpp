@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
 #include "RT_DocumentUtils.h"
 #include "RT_Importer.h"
@@ -703,19 +704,29 @@ void TLinkedNetBuilder::Build(TPadsLogicSheet* sheet) {
     std::vector<TPadsLogicConnection*> work;
     for (int i = 0; i < sheet->ConnectionCount(); ++i)
         if (TPadsLogicConnection* c = sheet->GetConnection(i)) work.push_back(c);
-    while (!work.empty()) {
-        std::vector<TPadsLogicConnection*> group{work.front()};
-        work.front() = nullptr;
+    // Only connections of one signal name (letter case aside) join: each
+    // name's connections in file order, so that a net gathers them in the
+    // order a scan of all of them would, without that scan for every one.
+    std::unordered_map<AnsiString, std::vector<size_t>> byName;
+    std::vector<const std::vector<size_t>*> nameOf(work.size());
+    for (size_t i = 0; i < work.size(); ++i) byName[UpperCase(work[i]->SignalName)].push_back(i);
+    for (size_t i = 0; i < work.size(); ++i) nameOf[i] = &byName[UpperCase(work[i]->SignalName)];
+    std::vector<bool> taken(work.size(), false);
+    // Each net starts at the first connection no net has taken yet.
+    for (size_t seed = 0; seed < work.size(); ++seed) {
+        if (taken[seed]) continue;
+        taken[seed] = true;
+        std::vector<TPadsLogicConnection*> group{work[seed]};
+        const std::vector<size_t>& sameName = *nameOf[seed];
         for (size_t m = 0; m < group.size(); ++m)
-            for (TPadsLogicConnection*& w : work)
-                if (w && SameText(w->SignalName, group[m]->SignalName) && w->SharesEndWith(*group[m])) {
-                    group.push_back(w);
-                    w = nullptr;
+            for (size_t k : sameName)
+                if (!taken[k] && work[k]->SharesEndWith(*group[m])) {
+                    group.push_back(work[k]);
+                    taken[k] = true;
                 }
         auto net = std::make_unique<TLinkedNet>(sheet, group.front()->SignalName);
         for (TPadsLogicConnection* c : group) net->Add(c);
         Nets.push_back(std::move(net));
-        std::erase(work, nullptr);
     }
 }
 

@@ -15,11 +15,6 @@ int32_t RoundToInt(double value) {
     return static_cast<int32_t>(Round(value));
 }
 
-bool HasStyleWord(const AnsiString& text) {
-    return PadsContainsOrEquals("Bold", text) || PadsContainsOrEquals("Italic", text) ||
-           PadsContainsOrEquals("Underline", text) || PadsContainsOrEquals("Regular", text);
-}
-
 // The face of a font line that names styles: what follows the style words,
 // without the angle brackets of a stroke font.
 AnsiString FaceAfterStyles(const AnsiString& text) {
@@ -108,10 +103,14 @@ TPadsLogicFontInfo* TPADSReader::ReadFont() {
     const AnsiString text = ReadRestOfLine();
     auto* font = new TPadsLogicFontInfo;
     const AnsiString line = word.empty() ? text : word + " " + text;
-    font->Bold = PadsContainsOrEquals("Bold", line);
-    font->Italic = PadsContainsOrEquals("Italic", line);
-    font->Underline = PadsContainsOrEquals("Underline", line);
-    font->FontName = HasStyleWord(line) ? FaceAfterStyles(line) : text;
+    // The style words anywhere in the line, letter case aside.
+    const AnsiString upper = UpperCase(line);
+    font->Bold = upper.find("BOLD") != AnsiString::npos;
+    font->Italic = upper.find("ITALIC") != AnsiString::npos;
+    font->Underline = upper.find("UNDERLINE") != AnsiString::npos;
+    const bool styled =
+        font->Bold || font->Italic || font->Underline || upper.find("REGULAR") != AnsiString::npos;
+    font->FontName = styled ? FaceAfterStyles(line) : text;
     // A quoted face ("Default Font") is the text between the quotes.
     const size_t close = line.size() > 1 && line[0] == '"' ? line.find('"', 1) : AnsiString::npos;
     if (close != AnsiString::npos) font->FontName = line.substr(1, close - 1);

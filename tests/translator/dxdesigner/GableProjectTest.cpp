@@ -12,6 +12,7 @@
 #include "ImporterController_DxDesigner.h"
 #include "InterfaceAdapters_DxDesigner.h"
 #include "RT_ClientAPI.h"
+#include "RT_Runtime.h"
 #include "Registry.h"
 
 namespace {
@@ -185,6 +186,53 @@ TEST_F(GableProject, ASheetThatFailsIsStillSavedAndTheNextOneRuns) {
     EXPECT_TRUE(Contains(Dump(target + "top.2.SchDoc"), "CustomX=17000mil")) << log->All();
     EXPECT_TRUE(fs::exists(target + "top.PrjPcb"));
     EXPECT_FALSE(Contains(log->All(), "while translating sheet - top.1")) << log->All();
+}
+
+// One import (its analysis and its translation) reads each symbol file once
+// however often it is placed: a symbol changed on disk between the two is
+// not read again, and the next import reads it as it is then.
+TEST_F(GableProject, AnImportReadsEachSymbolFileOnce) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    for (int i = 1; i <= 6; ++i)
+        sheet += "I " + std::to_string(i) + " res 1 " + std::to_string(100 * i) + " 100 0 1\nA 0 0 10 0 3 3 REFDES=R" +
+                 std::to_string(i) + "\n";
+    sheet += "E\n";
+    const std::string folder = Project("once", {{"s.1", sheet}});
+    TStringList symbols;
+    ListFilesRecursive(folder + "sym", false, symbols);
+    ComPtr<RecordingLog> log = NewLog();
+    // A dump without its first line, which names the file.
+    auto content = [&](const std::string& path) {
+        const std::string dump = Dump(path);
+        return dump.substr(dump.find('\n') + 1);
+    };
+    const std::string reference = content(ImportInto(folder, log.get(), "reference") + "s.1.SchDoc");
+    ASSERT_TRUE(Contains(reference, "LibReference=\"RES.1\"")) << reference;
+
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
+    // The analysis reads the one placed symbol.
+    EXPECT_EQ(files.ReadCount(), 1);
+    // A symbol of other pins and another name attribute.
+    WriteFile(folder + "sym/res.1", "V 53\nY 1\nD 0 0 40 20\nU 20 30 10 0 1 3 REFDES=Q?\n"
+                                    "P 1 0 10 10 10 0 2 0\nA 5 12 8 0 1 3 #=9\nE\n");
+    std::string target = work_ + "first/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    // The translation and the project's library read each of the others once.
+    EXPECT_EQ(files.ReadCount(), symbols.Count());
+    EXPECT_EQ(content(target + "s.1.SchDoc"), reference);
+
+    // The next import of the same project reads the changed file.
+    file.Analyze(nullptr);
+    target = work_ + "second/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    EXPECT_EQ(files.ReadCount(), 2 * symbols.Count());
+    const std::string changed = content(target + "s.1.SchDoc");
+    EXPECT_NE(changed, reference);
+    EXPECT_TRUE(Contains(changed, "Designator=\"9\"")) << changed;
 }
 
 // The instance's attributes over the symbol's, and the part an instance

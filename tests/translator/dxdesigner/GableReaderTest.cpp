@@ -380,6 +380,70 @@ TEST_F(GableReader, CutFilesReadWithoutFault) {
     EXPECT_EQ(symbol.GetPin(1)->GetPinNumberText(), "");
 }
 
+// A file read once into memory gives the objects and messages of the file
+// read from disk, whatever its line ends, length or damage.
+TEST_F(GableReader, AFileReadFromMemoryReadsAsTheFileItself) {
+    const std::string longValue(70000, 'x');  // longer than one disk buffer
+    const std::string cases[] = {
+        std::string(kHead) + "A 10 20 8 0 1 1 REFDES=U1\nT 0 0 8 0 1 a text\nE\n",
+        "V 53\r\nY 0\r\nA 0 0 8 0 1 3 DESC=ab\r\n+cd\r\nQ what\r\nE\r\n",
+        std::string(kHead) + "A 0 0 8 0 1 3 LONG=" + longValue + "\nT 0 0 8 0 1 last",  // no final line end
+        std::string(kHead) + "P 1 x y\nN 1\nJ 0 0 1\n| note\n",
+        "no header at all\n",
+        "",
+    };
+    for (const std::string& text : cases) {
+        WriteFile(Path(), text);
+        TDxSheet fromDisk, fromMemory;
+        ComPtr<RecordingLog> diskLog = NewLog(), memoryLog = NewLog();
+        TDxReader plain;
+        const bool readFromDisk = plain.ReadFile(Path(), diskLog.get(), &fromDisk);
+        TDxFileCache cache;
+        TDxReader cached(&cache);
+        EXPECT_EQ(cached.ReadFile(Path(), memoryLog.get(), &fromMemory), readFromDisk) << text.substr(0, 60);
+        TAsciiWriter a, b;
+        a.EnableText();
+        b.EnableText();
+        fromDisk.Write(a);
+        fromMemory.Write(b);
+        EXPECT_EQ(b.Text, a.Text) << text.substr(0, 60);
+        EXPECT_EQ(memoryLog->All(), diskLog->All()) << text.substr(0, 60);
+    }
+    // The long value came through whole.
+    WriteFile(Path(), cases[2]);
+    TDxSheet sheet;
+    TDxFileCache cache;
+    TDxReader reader(&cache);
+    ASSERT_TRUE(reader.ReadFile(Path(), nullptr, &sheet));
+    const TDxAttribute* a = FirstAttribute(sheet);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Value, longValue);
+}
+
+// Each file is read from disk once until the cache is cleared, a missing
+// one as well; what changes on disk meanwhile is not seen.
+TEST_F(GableReader, TheFileCacheReadsEachFileOnceUntilCleared) {
+    const std::string path = folder_.path() + "res.1";
+    const std::string missing = folder_.path() + "none.1";
+    WriteFile(path, "first");
+    TDxFileCache cache;
+    ASSERT_NE(cache.Text(path), nullptr);
+    EXPECT_EQ(*cache.Text(path), "first");
+    EXPECT_EQ(cache.Text(missing), nullptr);
+    EXPECT_EQ(cache.Text(missing), nullptr);
+    EXPECT_EQ(cache.ReadCount(), 2);
+    WriteFile(path, "second");
+    WriteFile(missing, "now here");
+    EXPECT_EQ(*cache.Text(path), "first");
+    EXPECT_EQ(cache.Text(missing), nullptr);
+    EXPECT_EQ(cache.ReadCount(), 2);
+    cache.Clear();
+    EXPECT_EQ(*cache.Text(path), "second");
+    ASSERT_NE(cache.Text(missing), nullptr);
+    EXPECT_EQ(*cache.Text(missing), "now here");
+    EXPECT_EQ(cache.ReadCount(), 4);
+}
+
 TEST_F(GableReader, TheRealSheetReads) {
     const std::string path = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake/sch/HarlemShakeDetector.1";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real data";

@@ -40,6 +40,29 @@ TEST(PadsLinkedNets, WiresJoinOnlyThroughSharedEndsOfOneSignal) {
     EXPECT_EQ(groups[2], (std::vector<TPadsLogicConnection*>{b}));
 }
 
+// A net takes its connections breadth first from its first one, each round
+// in file order; nets come in the order of their first connections, other
+// signals' connections between them whatever their number.
+TEST(PadsLinkedNets, NetsGatherTheirConnectionsInFileOrderRoundByRound) {
+    TPadsLogicSheet sheet;
+    sheet.ReserveConnections(10);
+    TPadsLogicConnection* a1 = Wire(sheet, "A", {"U1.1", "@@@D1"}, {{0, 0}, {100, 0}});
+    TPadsLogicConnection* b1 = Wire(sheet, "B", {"U9.1", "@@@D7"}, {{0, 900}, {100, 900}});
+    TPadsLogicConnection* a3 = Wire(sheet, "A", {"@@@D2", "@@@D3"}, {{200, 0}, {300, 0}});  // meets a2 only
+    TPadsLogicConnection* a5 = Wire(sheet, "A", {"U7.1", "U8.1"}, {{0, 700}, {100, 700}});  // a net of its own
+    TPadsLogicConnection* a2 = Wire(sheet, "A", {"@@@D1", "@@@D2"}, {{100, 0}, {200, 0}});  // meets a1
+    TPadsLogicConnection* b2 = Wire(sheet, "b", {"@@@D7", "U9.2"}, {{100, 900}, {200, 900}});
+    TPadsLogicConnection* a4 = Wire(sheet, "a", {"@@@D3", "U2.1"}, {{300, 0}, {300, 100}});  // meets a3
+    TPadsLogicConnection* c1 = Wire(sheet, "C", {"@@@D1", "U3.1"}, {{100, 0}, {100, 50}});  // an end of A's
+    TPadsLogicConnection* a6 = Wire(sheet, "A", {"U8.1", "U8.2"}, {{100, 700}, {100, 800}});  // meets a5
+    const auto groups = Groups(sheet);
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(groups[0], (std::vector<TPadsLogicConnection*>{a1, a2, a3, a4}));
+    EXPECT_EQ(groups[1], (std::vector<TPadsLogicConnection*>{b1, b2}));
+    EXPECT_EQ(groups[2], (std::vector<TPadsLogicConnection*>{a5, a6}));
+    EXPECT_EQ(groups[3], (std::vector<TPadsLogicConnection*>{c1}));
+}
+
 TEST(PadsLinkedNets, LongestSegmentKeepsTheFirstOfEqualsAndNeedsTwoPoints) {
     TPadsLogicSheet sheet;
     sheet.ReserveConnections(4);

@@ -155,6 +155,38 @@ TEST(PadsLogicDesign, SectionsOutOfOrderGoBackToTheSectionLoop) {
     EXPECT_FALSE(l.S().Incomplete);
 }
 
+// The rest of a text's first line names its font: style words anywhere in
+// it (letter case aside), the face after the leading style words, a quoted
+// face between its quotes.
+TEST(PadsLogicDesign, FontLinesGiveStylesAndFace) {
+    struct Case {
+        const char* font;
+        bool bold, italic, underline;
+        const char* face;
+    } cases[] = {
+        {"Regular Arial", false, false, false, "Arial"},
+        {"Bold Italic Times New Roman", true, true, false, "Times New Roman"},
+        {"bold underline <Romansim>", true, false, true, "Romansim"},
+        {"Arial Bolder", true, false, false, "Arial Bolder"},
+        {"\"Default Font\"", false, false, false, "Default Font"},
+        {"ITALIC \"Quoted\" rest", false, true, false, "\"Quoted\" rest"},
+    };
+    for (const Case& c : cases) {
+        TLoaded l = LoadText(std::string("*PADS-LOGIC-V2005.2*\n*SHT* 1 S1 -1 X\n*TEXT*\n1000 2000 0 1 100 10 1 ") +
+                             c.font + "\nSome text\n*END*\n");
+        ASSERT_TRUE(l.Result) << c.font;
+        ASSERT_EQ(l.S().GetSheetCount(), 1) << c.font;
+        const TPadsLogicSheet& sh = *l.S().GetSheet(0);
+        ASSERT_EQ(sh.Texts.size(), 1u) << c.font;
+        const TPadsLogicFontInfo* f = sh.Texts[0]->Font.get();
+        ASSERT_NE(f, nullptr) << c.font;
+        EXPECT_EQ(f->Bold, c.bold) << c.font;
+        EXPECT_EQ(f->Italic, c.italic) << c.font;
+        EXPECT_EQ(f->Underline, c.underline) << c.font;
+        EXPECT_EQ(f->FontName, c.face) << c.font;
+    }
+}
+
 TEST(PadsSchDecalLibrary, LoadsDecalsInHostUnits) {
     TPADSReader reader;
     TPadsLogicDecalList list;

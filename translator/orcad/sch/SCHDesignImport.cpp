@@ -42,6 +42,7 @@ TSCHDesignImporter::TSCHDesignImporter(TDboDesign* design, const AnsiString& lib
                                        IHandler_Status* status)
     : TSCHImporter(design, log, options),
       FLibraryFileName(libraryFileName),
+      FLibraryComponents(libraryFileName),
       FOutputFolder(outputFolder),
       FStatus(status),
       FPagesShare(progressAmount / 10 * 7),
@@ -192,7 +193,7 @@ void TSCHDesignImporter::ImportPage(const AnsiString& viewName, TDboPage& page) 
     if (titleBlocks) OleCheck(sheet->SetState_TitleBlockStyle(titleStyle));
     {
         TSCHPageImporter importer(FDesign, sheet.get(), &page, FOptions.Intf.get(), FLog.get(), FLibraryFileName,
-                                  &FPageNames, FModels.get());
+                                  &FPageNames, FModels.get(), &FLibraryComponents);
         importer.Import();
         if (importer.PSpiceData()) FPSpiceData = true;
     }

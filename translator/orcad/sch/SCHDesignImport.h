@@ -14,6 +14,7 @@
 #include "PSpiceProfileImport.h"
 #include "PageNameManager.h"
 #include "SCHBaseImport.h"
+#include "SCHPageImport.h"
 
 struct IProject;
 
@@ -47,6 +48,7 @@ private:
     void CollectGlobalParameters(ISch_Document* sheet);
 
     AnsiString FLibraryFileName;
+    TSCHLibraryComponents FLibraryComponents;  // of every page
     AnsiString FOutputFolder;
     TPageNameManager FPageNames;
     ComPtr<IHandler_Status> FStatus;

@@ -55,13 +55,14 @@ AnsiString FindPropertyValue(const AnsiString& name, TDboBaseObject& record) {
 TSCHPageImporter::TSCHPageImporter(TDboDesign* design, ISch_Document* sheet, TDboPage* page,
                                    IOrcadImporterOption* options, ILogSection* designLog,
                                    const AnsiString& libraryFileName, TPageNameManager* pageNames,
-                                   TPSpiceModelImportManager* models)
+                                   TPSpiceModelImportManager* models, TSCHLibraryComponents* libraryComponents)
     : TSCHCommonImporter(design, sheet, sheet, nullptr, options),
       FSheet(sheet),
       FPage(page),
       FLibraryFileName(libraryFileName),
       FPageNames(pageNames),
-      FModels(models) {
+      FModels(models),
+      FLibraryComponents(libraryComponents) {
     WideString name;
     if (FSheet) {
         OleCheck(FSheet->GetState_DocumentName(name));
@@ -259,12 +260,44 @@ ComPtr<ISch_BasicContainer> TSCHPageImporter::ImportBookMark(TDboBookMark&) { re
 // ---------------------------------------------------------------------------
 // Parts and title blocks
 
-ComPtr<ISch_Component> TSCHPageImporter::PlaceLibraryComponent(const AnsiString& componentName) {
+namespace {
+
+ComPtr<ISch_Component> LoadLibraryComponent(const AnsiString& libraryFileName, const AnsiString& componentName) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;
-    ComPtr<ISch_Component> component = ComFetch<ISch_Component>([&](ISch_Component*& c) {
-        return server->LoadComponentFromLibrary(W(FLibraryFileName), W(componentName), c);
+    return ComFetch<ISch_Component>([&](ISch_Component*& c) {
+        return server->LoadComponentFromLibrary(W(libraryFileName), W(componentName), c);
     });
+}
+
+}  // namespace
+
+TSCHLibraryComponents::~TSCHLibraryComponents() {
+    for (auto& [name, component] : FLoaded) {
+        try {
+            DestroySchObject(component);
+        } catch (...) {
+            // The host is going away: nothing is left to free.
+        }
+    }
+}
+
+ComPtr<ISch_Component> TSCHLibraryComponents::Place(const AnsiString& componentName) {
+    auto found = FLoaded.find(componentName);
+    if (found == FLoaded.end()) {
+        ++FLoads;
+        ComPtr<ISch_Component> loaded = LoadLibraryComponent(FLibraryFileName, componentName);
+        if (!loaded) return nullptr;
+        found = FLoaded.emplace(componentName, loaded).first;
+    }
+    ComPtr<ISch_BasicContainer> copy = ComFetch<ISch_BasicContainer>(
+        [&](ISch_BasicContainer*& c) { return found->second.as<ISch_BasicContainer>()->Replicate(c); });
+    return copy.as<ISch_Component>();
+}
+
+ComPtr<ISch_Component> TSCHPageImporter::PlaceLibraryComponent(const AnsiString& componentName) {
+    ComPtr<ISch_Component> component = FLibraryComponents ? FLibraryComponents->Place(componentName)
+                                                          : LoadLibraryComponent(FLibraryFileName, componentName);
     if (!component) return nullptr;
     if (ComPtr<IWorkspace> workspace = GetWorkspace()) {
         WideString id;

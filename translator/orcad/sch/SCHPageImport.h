@@ -6,15 +6,42 @@
 // reconciled with the host's own once the connecting objects are placed.
 #pragma once
 
+#include <map>
+
 #include "PSpiceModelImport.h"
 #include "PageNameManager.h"
 #include "SCHBaseImport.h"
 
+// The components of the imported library as the host loads them, each
+// loaded once and kept unplaced: a placement takes a copy. The host would
+// otherwise read the whole library file again for every placed part. A
+// name the library lacks is asked again each time (the host says so each
+// time).
+class TSCHLibraryComponents {
+public:
+    explicit TSCHLibraryComponents(const AnsiString& libraryFileName) : FLibraryFileName(libraryFileName) {}
+    ~TSCHLibraryComponents();
+    TSCHLibraryComponents(const TSCHLibraryComponents&) = delete;
+    TSCHLibraryComponents& operator=(const TSCHLibraryComponents&) = delete;
+
+    // A new free component of that library reference, or none.
+    ComPtr<ISch_Component> Place(const AnsiString& componentName);
+    // Library loads asked of the host so far.
+    int32_t LoadCount() const { return FLoads; }
+
+private:
+    AnsiString FLibraryFileName;
+    std::map<AnsiString, ComPtr<ISch_Component>> FLoaded;
+    int32_t FLoads = 0;
+};
+
 class TSCHPageImporter : public TSCHCommonImporter {
 public:
+    // Without library components of the design's import, each placement
+    // loads its component from the library file.
     TSCHPageImporter(TDboDesign* design, ISch_Document* sheet, TDboPage* page, IOrcadImporterOption* options,
                      ILogSection* designLog, const AnsiString& libraryFileName, TPageNameManager* pageNames,
-                     TPSpiceModelImportManager* models);
+                     TPSpiceModelImportManager* models, TSCHLibraryComponents* libraryComponents = nullptr);
 
     void Import() override;
     int32_t ConvertX(int32_t x) override;
@@ -70,6 +97,7 @@ private:
     AnsiString FLibraryFileName;
     TPageNameManager* FPageNames;
     TPSpiceModelImportManager* FModels;
+    TSCHLibraryComponents* FLibraryComponents;  // not owned; may be null
     bool FPSpiceData = false;
     int32_t FGrid = 0, FMargin = 0, FHeight = 0;
 };

@@ -12,6 +12,7 @@
 #include "OrcadImporterIntf.h"
 #include "PergolaTestHelper.h"
 #include "SCHDesignImport.h"
+#include "SCHPageImport.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "StatusHandler.h"
@@ -380,6 +381,57 @@ TEST_F(PergolaDesign, ThePARAMPartsShownParametersAreTakenAsGlobalParametersAndT
                        nullptr, &globals);
     EXPECT_EQ(globals, (TPageGlobalParameters{{"TEMP", "27"}}));
     EXPECT_FALSE(Contains(quorin_.Dump(again + "Main.SchDoc"), "PARAM"));
+}
+
+// The pages take their parts from the imported library: each component is
+// loaded from the library file once, and every placement gets a copy of its
+// own, the same as the host's own load of it.
+TEST_F(PergolaDesign, EachLibraryComponentIsLoadedOnceAndEveryPlacementGetsItsOwnCopy) {
+    ImportDsn(Write("Amp.DSN", Amp));
+    const std::string library = out_ + "Amp_Library.SchLib";
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ASSERT_TRUE(server);
+    auto describe = [](ISch_Component* c) {
+        WideString reference, source;
+        TLocation at{};
+        TCoordRect bounds{};
+        OleCheck(c->GetState_LibReference(reference));
+        OleCheck(c->GetState_SourceLibraryName(source));
+        OleCheck(c->GetState_Location(at));
+        OleCheck(c->GetState_BoundingRectangle(bounds));
+        TObjectSet all;
+        all.set();
+        return WideToAnsiString(reference) + " from " + WideToAnsiString(source) + " at " + std::to_string(at.X) +
+               "," + std::to_string(at.Y) + " within " + std::to_string(bounds.Left) + "," +
+               std::to_string(bounds.Bottom) + "," + std::to_string(bounds.Right) + "," + std::to_string(bounds.Top) +
+               ", " + std::to_string(GetSchChildObjects(c, all)->Count()) + " children, " +
+               std::to_string(GetComponentPinList(c)->Count()) + " pins";
+    };
+    ComPtr<ISch_Component> direct = ComFetch<ISch_Component>([&](ISch_Component*& c) {
+        return server->LoadComponentFromLibrary(AnsiToWide(library), u"RES", c);
+    });
+    ASSERT_TRUE(direct);
+    const std::string expected = describe(direct.get());
+    ASSERT_TRUE(Contains(expected, "RES from Amp_Library.SchLib")) << expected;
+    ASSERT_TRUE(Contains(expected, " 2 pins")) << expected;
+
+    TSCHLibraryComponents components(library);
+    ComPtr<ISch_Component> first = components.Place("RES");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(describe(first.get()), expected);
+    // A placement changes its copy only.
+    OleCheck(first->MoveByXY(100000, 0));
+    ComPtr<ISch_Component> second = components.Place("RES");
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(describe(second.get()), expected);
+    EXPECT_NE(describe(first.get()), expected);
+    EXPECT_EQ(components.LoadCount(), 1);
+    // A name the library lacks is asked of the host each time.
+    EXPECT_FALSE(components.Place("GONE"));
+    EXPECT_FALSE(components.Place("GONE"));
+    EXPECT_EQ(components.LoadCount(), 3);
+    for (ComPtr<ISch_Component>* c : {&direct, &first, &second}) DestroySchObject(*c);
 }
 
 TEST_F(PergolaDesign, DocumentsAlreadyInTheOutputFolderAreKeptAndTheImportTakesFreeNames) {

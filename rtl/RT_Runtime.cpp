@@ -449,13 +449,18 @@ AnsiString GetComputerNameStr() {
     return AnsiString(buffer);
 }
 
+// Looked up once per process: the account database is read for every file
+// ownership check otherwise.
 AnsiString GetUserNameStr() {
-    if (passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) {
-        AnsiString name = entry->pw_name;
-        if (name.size() > 256) name.resize(256);
-        return name;
-    }
-    return GetEnvironmentString("USER");
+    static const AnsiString user = [] {
+        if (passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) {
+            AnsiString name = entry->pw_name;
+            if (name.size() > 256) name.resize(256);
+            return name;
+        }
+        return GetEnvironmentString("USER");
+    }();
+    return user;
 }
 
 uint64_t GetFileVersion(const AnsiString& fileName) {

@@ -196,6 +196,12 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     s.Save(fileName_);
 }
 
+bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
+    state_->Refresh(fileName_);
+    size_t header, end;
+    return state_->FindSection(section, header, end) && state_->FindValue(header + 1, end, ident) != AnsiString::npos;
+}
+
 void TIniFile::ReadSection(const AnsiString& section, TStrings& strings) {
     strings.BeginUpdate();
     try {

@@ -66,6 +66,8 @@ public:
     void ReadSection(const AnsiString& section, TStrings& strings) override;
     void ReadSections(TStrings& strings) override;
     void ReadSectionValues(const AnsiString& section, TStrings& strings) override;
+    // Looks the name up in place (no list of the section's names is made).
+    bool ValueExists(const AnsiString& section, const AnsiString& ident) override;
     void EraseSection(const AnsiString& section) override;
     void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
     // Every change is written at once; this only makes the next read look at

@@ -104,7 +104,7 @@ void TSchObject::CompleteBuiltInChildren() {
         if (!DesignatorObject()) insertFront(CreateBare(context_, eSchDesignator), 0);
         if (!CommentObject()) {
             ComPtr<TSchObject> comment = CreateBare(context_, eSchParameter);
-            comment->props_[SchProp::Name] = WideString(u"Comment");
+            comment->props_.Set(SchProp::Name, WideString(u"Comment"));
             insertFront(comment, 1);
         }
     } else if (kind_ == eSchSheetSymbol) {
@@ -356,7 +356,7 @@ void TSchObject::ClearContent() {
         c->parent_ = nullptr;
         c->Destroy();
     }
-    props_ = KindDefaults(kind_);
+    props_.Reset();
     transactionDepth_ = 0;
 }
 
@@ -440,9 +440,15 @@ HRESULT TSchObject::GraphicallyInvalidate() {
 // Vertices
 
 std::vector<TLocation>& TSchObject::VertexList() {
-    SchValue& v = props_[SchProp::Vertices];
+    SchValue& v = props_.Edit(SchProp::Vertices);
     if (!std::holds_alternative<std::vector<TLocation>>(v)) v = std::vector<TLocation>();
     return std::get<std::vector<TLocation>>(v);
+}
+
+const std::vector<TLocation>& TSchObject::ReadVertexList() {
+    if (const SchValue* kept = props_.Find(SchProp::Vertices))
+        if (const auto* v = std::get_if<std::vector<TLocation>>(kept)) return *v;
+    return VertexList();
 }
 
 HRESULT TSchObject::GetState_VerticesCount(int32_t& value) {
@@ -459,14 +465,14 @@ HRESULT TSchObject::SetState_VerticesCount(int32_t value) {
         auto v = Get<std::vector<TLocation>>(SchProp::Vertices);
         const TLocation fill = v.empty() ? Point(SchProp::Location) : v.back();
         v.resize(static_cast<size_t>(value), fill);
-        props_[SchProp::Vertices] = std::move(v);
+        props_.Set(SchProp::Vertices, std::move(v));
     });
 }
 
 HRESULT TSchObject::GetState_Vertex(int32_t index, TLocation& vertex) {
     return Call("Vertex", [&] {
         Require(SchFace::Polygon, "vertices");
-        const auto& v = VertexList();
+        const auto& v = ReadVertexList();
         if (index < 1 || index > static_cast<int32_t>(v.size()))
             throw host::HostFailure("Vertex " + std::to_string(index) + " is out of the range 1.." +
                                     std::to_string(v.size()));
@@ -482,7 +488,7 @@ HRESULT TSchObject::SetState_Vertex(int32_t index, TLocation vertex) {
             throw host::HostFailure("Vertex " + std::to_string(index) + " is out of the range 1.." +
                                     std::to_string(v.size()));
         v[static_cast<size_t>(index - 1)] = vertex;
-        if (index == 1) props_[SchProp::Location] = vertex;
+        if (index == 1) props_.Set(SchProp::Location, vertex);
     });
 }
 

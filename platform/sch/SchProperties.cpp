@@ -1,5 +1,7 @@
 #include "SchProperties.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace sch {
@@ -46,5 +48,68 @@ SchValue ZeroOf(SchCat cat) {
 }
 
 bool FitsCategory(const SchValue& value, SchCat cat) { return value.index() == ZeroOf(cat).index(); }
+
+bool SameValue(const SchValue& a, const SchValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        return std::memcmp(x, &y, sizeof y) == 0;
+    }
+    return a == b;
+}
+
+namespace {
+
+bool EntryBefore(const SchPropEntry& e, SchProp prop) { return e.first < prop; }
+
+}  // namespace
+
+SchPropList::iterator SchProps::OwnAt(SchProp prop) {
+    return std::lower_bound(own_.begin(), own_.end(), prop, EntryBefore);
+}
+
+const SchPropEntry* SchProps::DefaultOf(SchProp prop) const {
+    if (!defaults_) return nullptr;
+    auto it = std::lower_bound(defaults_->begin(), defaults_->end(), prop, EntryBefore);
+    return it != defaults_->end() && it->first == prop ? &*it : nullptr;
+}
+
+const SchValue* SchProps::Find(SchProp prop) const {
+    auto it = std::lower_bound(own_.begin(), own_.end(), prop, EntryBefore);
+    if (it != own_.end() && it->first == prop) return &it->second;
+    const SchPropEntry* d = DefaultOf(prop);
+    return d ? &d->second : nullptr;
+}
+
+void SchProps::Set(SchProp prop, SchValue value) {
+    auto it = OwnAt(prop);
+    const bool own = it != own_.end() && it->first == prop;
+    const SchPropEntry* d = DefaultOf(prop);
+    if (d && SameValue(d->second, value)) {
+        if (own) own_.erase(it);
+        return;
+    }
+    if (own) {
+        it->second = std::move(value);
+        return;
+    }
+    if (own_.size() == own_.capacity()) {
+        // A few values at a time: most objects hold only a few of their own.
+        const size_t at = static_cast<size_t>(it - own_.begin());
+        own_.reserve(own_.size() + 4);
+        it = own_.begin() + static_cast<std::ptrdiff_t>(at);
+    }
+    own_.emplace(it, prop, std::move(value));
+}
+
+SchValue& SchProps::Edit(SchProp prop) {
+    auto it = OwnAt(prop);
+    if (it != own_.end() && it->first == prop) return it->second;
+    const SchPropEntry* d = DefaultOf(prop);
+    const size_t at = static_cast<size_t>(it - own_.begin());
+    if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 4);
+    own_.emplace(own_.begin() + static_cast<std::ptrdiff_t>(at), prop, d ? d->second : SchValue(int32_t{0}));
+    return own_[at].second;
+}
 
 }  // namespace sch

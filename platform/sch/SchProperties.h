@@ -196,7 +196,58 @@ enum class SchProp : uint16_t {
 
 using SchValue = std::variant<int32_t, bool, double, WideString, TLocation, std::vector<TLocation>,
                               std::vector<WideString>>;
-using SchProps = std::map<SchProp, SchValue>;
+using SchPropEntry = std::pair<SchProp, SchValue>;
+// Values by property, sorted by property.
+using SchPropList = std::vector<SchPropEntry>;
+
+// Whether two values are the same value kept the same way (an angle of -0
+// is not one of 0: files and dumps show them apart).
+bool SameValue(const SchValue& a, const SchValue& b);
+
+// The values of one object: those its kind starts with, kept once per kind,
+// and the object's own, sorted by property: the values that differ from its
+// kind's and those of properties its kind does not start with.
+class SchProps {
+public:
+    SchProps() = default;
+    explicit SchProps(const SchPropList* defaults) : defaults_(defaults) {}
+
+    // The value kept for the property; nullptr when the object has none.
+    const SchValue* Find(SchProp prop) const;
+    bool Has(SchProp prop) const { return Find(prop) != nullptr; }
+    // Keeps the value; one equal to the kind's is not kept twice.
+    void Set(SchProp prop, SchValue value);
+    // The value to change in place: the object's own copy of it, made from
+    // the kind's (or the number zero when there is none). Valid until the
+    // next Set or Edit.
+    SchValue& Edit(SchProp prop);
+    // Back to the values of the kind.
+    void Reset() { own_.clear(); }
+
+    // Every value kept, in property order: f(SchProp, const SchValue&).
+    template <class F>
+    void ForEach(F&& f) const {
+        auto o = own_.begin();
+        if (defaults_)
+            for (const SchPropEntry& d : *defaults_) {
+                for (; o != own_.end() && o->first < d.first; ++o) f(o->first, o->second);
+                if (o != own_.end() && o->first == d.first) {
+                    f(o->first, o->second);
+                    ++o;
+                } else {
+                    f(d.first, d.second);
+                }
+            }
+        for (; o != own_.end(); ++o) f(o->first, o->second);
+    }
+
+private:
+    SchPropList::iterator OwnAt(SchProp prop);
+    const SchPropEntry* DefaultOf(SchProp prop) const;
+
+    const SchPropList* defaults_ = nullptr;  // the kind's, shared
+    SchPropList own_;
+};
 
 struct SchPropInfo {
     SchProp prop;

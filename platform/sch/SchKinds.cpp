@@ -393,10 +393,10 @@ DefaultMap BuildDefaults(int32_t id) {
 
 }  // namespace
 
-const SchPropList* KindDefaults(int32_t id) {
+const SchDefaults* KindDefaults(int32_t id) {
     // Made once for every kind, on first use.
-    static const std::unordered_map<int32_t, SchPropList> lists = [] {
-        std::unordered_map<int32_t, SchPropList> m;
+    static const std::unordered_map<int32_t, SchDefaults> lists = [] {
+        std::unordered_map<int32_t, SchDefaults> m;
         size_t n = 0;
         const SchKindInfo* t = Table(n);
         for (size_t i = 0; i < n; ++i) {

@@ -71,6 +71,6 @@ std::string KindName(int32_t id);
 
 // The properties a new object of the kind starts with, kept once per kind
 // (sorted by property); nullptr for a number the server does not make.
-const SchPropList* KindDefaults(int32_t id);
+const SchDefaults* KindDefaults(int32_t id);
 
 }  // namespace sch

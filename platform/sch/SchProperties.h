@@ -3,6 +3,7 @@
 // their values by property; the interfaces read and write them by name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -200,6 +201,22 @@ using SchPropEntry = std::pair<SchProp, SchValue>;
 // Values by property, sorted by property.
 using SchPropList = std::vector<SchPropEntry>;
 
+// A kind's starting values, sorted by property, with the place of each.
+class SchDefaults {
+public:
+    explicit SchDefaults(SchPropList values);
+    const SchPropList& Values() const { return values_; }
+    // nullptr when the kind does not start with the property.
+    const SchValue* Find(SchProp prop) const {
+        const uint8_t at = at_[static_cast<size_t>(prop)];
+        return at ? &values_[at - 1u].second : nullptr;
+    }
+
+private:
+    SchPropList values_;
+    std::array<uint8_t, static_cast<size_t>(SchProp::Count)> at_{};  // place + 1, 0 for none
+};
+
 // Whether two values are the same value kept the same way (an angle of -0
 // is not one of 0: files and dumps show them apart).
 bool SameValue(const SchValue& a, const SchValue& b);
@@ -210,7 +227,7 @@ bool SameValue(const SchValue& a, const SchValue& b);
 class SchProps {
 public:
     SchProps() = default;
-    explicit SchProps(const SchPropList* defaults) : defaults_(defaults) {}
+    explicit SchProps(const SchDefaults* defaults) : defaults_(defaults) {}
 
     // The value kept for the property; nullptr when the object has none.
     const SchValue* Find(SchProp prop) const;
@@ -229,7 +246,7 @@ public:
     void ForEach(F&& f) const {
         auto o = own_.begin();
         if (defaults_)
-            for (const SchPropEntry& d : *defaults_) {
+            for (const SchPropEntry& d : defaults_->Values()) {
                 for (; o != own_.end() && o->first < d.first; ++o) f(o->first, o->second);
                 if (o != own_.end() && o->first == d.first) {
                     f(o->first, o->second);
@@ -243,9 +260,9 @@ public:
 
 private:
     SchPropList::iterator OwnAt(SchProp prop);
-    const SchPropEntry* DefaultOf(SchProp prop) const;
+    const SchValue* DefaultOf(SchProp prop) const { return defaults_ ? defaults_->Find(prop) : nullptr; }
 
-    const SchPropList* defaults_ = nullptr;  // the kind's, shared
+    const SchDefaults* defaults_ = nullptr;  // the kind's, shared
     SchPropList own_;
 };
 

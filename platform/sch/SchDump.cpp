@@ -97,10 +97,10 @@ std::string ValueText(const TSchObject& o, const SchValue& v, SchCat cat) {
 }
 
 void PropsLine(std::ostringstream& out, const TSchObject& o) {
-    for (const auto& [prop, value] : o.Props()) {
+    o.Props().ForEach([&](SchProp prop, const SchValue& value) {
         const SchPropInfo& info = PropInfo(prop);
         out << ' ' << info.name << '=' << ValueText(o, value, info.cat);
-    }
+    });
 }
 
 void DumpObject(std::ostringstream& out, const TSchObject& o, int depth, const TSchObject* current) {

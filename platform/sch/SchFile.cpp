@@ -152,20 +152,19 @@ const std::vector<SchProp>& FontProps() {
 
 void CollectFonts(const TSchObject* o, std::set<int32_t>& ids) {
     for (SchProp prop : FontProps()) {
-        const auto it = o->Props().find(prop);
-        if (it != o->Props().end())
-            if (const int32_t* id = std::get_if<int32_t>(&it->second)) ids.insert(*id);
+        if (const SchValue* kept = o->Props().Find(prop))
+            if (const int32_t* id = std::get_if<int32_t>(kept)) ids.insert(*id);
     }
     for (const auto& c : o->Children()) CollectFonts(c.get(), ids);
 }
 
 void PutProps(host::JsonWriter& w, const TSchObject* o) {
-    for (const auto& [prop, value] : o->Props()) {
+    o->Props().ForEach([&](SchProp prop, const SchValue& value) {
         const SchPropInfo& info = PropInfo(prop);
-        if (!FitsCategory(value, info.cat)) continue;
+        if (!FitsCategory(value, info.cat)) return;
         w.Key(info.name);
         PutValue(w, value, info.cat);
-    }
+    });
 }
 
 void PutObject(host::JsonWriter& w, const TSchObject* o) {
@@ -310,7 +309,7 @@ public:
                     v = f->second;
                 }
             }
-            o->Props()[info->prop] = std::move(v);
+            o->Props().Set(info->prop, std::move(v));
         }
     }
 

@@ -1,6 +1,8 @@
 #include "SchKinds.h"
 
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 
 namespace sch {
@@ -58,6 +60,8 @@ const SchKindInfo* Table(size_t& count) {
     return kinds;
 }
 
+using DefaultMap = std::map<SchProp, SchValue>;
+
 // Colours of new objects (0x00BBGGRR).
 constexpr int32_t kDarkRed = 0x000080;
 constexpr int32_t kNavy = 0x800000;
@@ -68,16 +72,16 @@ constexpr int32_t kSheetColor = 0xDBFFFF;
 
 constexpr int32_t kMil = 10000;  // host units of one mil
 
-void Put(SchProps& p, SchProp prop, SchValue v) { p[prop] = std::move(v); }
+void Put(DefaultMap& p, SchProp prop, SchValue v) { p[prop] = std::move(v); }
 
-void Graphic(SchProps& p, int32_t color) {
+void Graphic(DefaultMap& p, int32_t color) {
     Put(p, SchProp::Location, TLocation{});
     Put(p, SchProp::Color, color);
     Put(p, SchProp::OwnerPartId, int32_t{0});
     Put(p, SchProp::OwnerPartDisplayMode, int32_t{0});
 }
 
-void TextDefaults(SchProps& p, int32_t color) {
+void TextDefaults(DefaultMap& p, int32_t color) {
     Graphic(p, color);
     Put(p, SchProp::Text, WideString());
     Put(p, SchProp::FontId, int32_t{1});
@@ -87,12 +91,12 @@ void TextDefaults(SchProps& p, int32_t color) {
     Put(p, SchProp::IsHidden, false);
 }
 
-void ComplexTextDefaults(SchProps& p) {
+void ComplexTextDefaults(DefaultMap& p) {
     TextDefaults(p, kNavy);
     Put(p, SchProp::Autoposition, true);
 }
 
-void ParameterDefaults(SchProps& p, const char16_t* name) {
+void ParameterDefaults(DefaultMap& p, const char16_t* name) {
     ComplexTextDefaults(p);
     Put(p, SchProp::Name, WideString(name));
     Put(p, SchProp::ShowName, false);
@@ -101,7 +105,7 @@ void ParameterDefaults(SchProps& p, const char16_t* name) {
     Put(p, SchProp::Description, WideString());
 }
 
-void RectangleDefaults(SchProps& p, bool solid) {
+void RectangleDefaults(DefaultMap& p, bool solid) {
     Graphic(p, kDarkRed);
     Put(p, SchProp::Corner, TLocation{100 * kMil, 100 * kMil});
     Put(p, SchProp::AreaColor, kPaleYellow);
@@ -110,7 +114,7 @@ void RectangleDefaults(SchProps& p, bool solid) {
     Put(p, SchProp::Transparent, false);
 }
 
-void ArcDefaults(SchProps& p) {
+void ArcDefaults(DefaultMap& p) {
     Graphic(p, kDarkRed);
     Put(p, SchProp::Radius, int32_t{100 * kMil});
     Put(p, SchProp::StartAngle, 0.0);
@@ -118,13 +122,13 @@ void ArcDefaults(SchProps& p) {
     Put(p, SchProp::LineWidth, int32_t{1});
 }
 
-void VertexDefaults(SchProps& p, int32_t color, int32_t width) {
+void VertexDefaults(DefaultMap& p, int32_t color, int32_t width) {
     Graphic(p, color);
     Put(p, SchProp::Vertices, std::vector<TLocation>());
     Put(p, SchProp::LineWidth, width);
 }
 
-void PolylineDefaults(SchProps& p, int32_t color, int32_t width) {
+void PolylineDefaults(DefaultMap& p, int32_t color, int32_t width) {
     VertexDefaults(p, color, width);
     Put(p, SchProp::LineStyle, int32_t{0});
     Put(p, SchProp::StartLineShape, int32_t{0});
@@ -132,7 +136,7 @@ void PolylineDefaults(SchProps& p, int32_t color, int32_t width) {
     Put(p, SchProp::LineShapeSize, int32_t{0});
 }
 
-void DocumentDefaults(SchProps& p) {
+void DocumentDefaults(DefaultMap& p) {
     Put(p, SchProp::Color, kBlack);
     Put(p, SchProp::AreaColor, kSheetColor);
     Put(p, SchProp::SheetStyle, int32_t{0});
@@ -181,8 +185,10 @@ std::string KindName(int32_t id) {
     return k ? k->name : "Kind" + std::to_string(id);
 }
 
-SchProps KindDefaults(int32_t id) {
-    SchProps p;
+namespace {
+
+DefaultMap BuildDefaults(int32_t id) {
+    DefaultMap p;
     switch (id) {
         case eSchRectangle:
             RectangleDefaults(p, true);
@@ -383,6 +389,24 @@ SchProps KindDefaults(int32_t id) {
             break;
     }
     return p;
+}
+
+}  // namespace
+
+const SchDefaults* KindDefaults(int32_t id) {
+    // Made once for every kind, on first use.
+    static const std::unordered_map<int32_t, SchDefaults> lists = [] {
+        std::unordered_map<int32_t, SchDefaults> m;
+        size_t n = 0;
+        const SchKindInfo* t = Table(n);
+        for (size_t i = 0; i < n; ++i) {
+            DefaultMap d = BuildDefaults(t[i].id);
+            m.emplace(t[i].id, SchPropList(std::make_move_iterator(d.begin()), std::make_move_iterator(d.end())));
+        }
+        return m;
+    }();
+    auto it = lists.find(id);
+    return it == lists.end() ? nullptr : &it->second;
 }
 
 }  // namespace sch

@@ -69,7 +69,8 @@ const SchKindInfo* FindKindByName(const std::string& name);
 // The name of a kind, or "Kind<n>" for an unknown one.
 std::string KindName(int32_t id);
 
-// The properties a new object of the kind starts with.
-SchProps KindDefaults(int32_t id);
+// The properties a new object of the kind starts with, kept once per kind
+// (sorted by property); nullptr for a number the server does not make.
+const SchDefaults* KindDefaults(int32_t id);
 
 }  // namespace sch

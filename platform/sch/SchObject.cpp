@@ -3,7 +3,8 @@
 #include "SchObject.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "HostText.h"
 #include "SchIterator.h"
@@ -11,11 +12,77 @@
 namespace sch {
 namespace {
 
-// Every live object by its handle, so that a handle or an interface from
-// outside is checked before it is used. Made on first use; objects leave it
-// in their destructor, so nothing touches it after the last one is gone.
-std::unordered_map<void*, TSchObject*>& Registry() {
-    static std::unordered_map<void*, TSchObject*> registry;
+// The addresses of the live objects: an open table of one word a slot
+// (an import makes and frees objects by the hundred thousand).
+class LiveSet {
+public:
+    bool Contains(const void* p) const {
+        if (slots_.empty()) return false;
+        const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == key) return true;
+            if (slots_[i] == kEmpty) return false;
+        }
+    }
+    void Insert(const void* p) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+        size_t gone = SIZE_MAX;
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == key) return;
+            if (slots_[i] == kGone && gone == SIZE_MAX) gone = i;
+            if (slots_[i] == kEmpty) {
+                if (gone != SIZE_MAX) {
+                    slots_[gone] = key;
+                } else {
+                    slots_[i] = key;
+                    ++used_;
+                }
+                return;
+            }
+        }
+    }
+    void Erase(const void* p) {
+        if (slots_.empty()) return;
+        const uintptr_t key = reinterpret_cast<uintptr_t>(p);
+        for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == key) {
+                slots_[i] = kGone;
+                return;
+            }
+            if (slots_[i] == kEmpty) return;
+        }
+    }
+
+private:
+    static constexpr uintptr_t kEmpty = 0, kGone = 1;
+    size_t Slot(uintptr_t key) const {
+        const uint64_t h = (static_cast<uint64_t>(key) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+    }
+    // Twice the room of the live ones at least; the gone ones are dropped.
+    void Grow() {
+        std::vector<uintptr_t> old;
+        old.swap(slots_);
+        size_t live = 0;
+        for (uintptr_t k : old) live += k > kGone;
+        size_t size = 64;
+        while (size < (live + 1) * 4) size *= 2;
+        slots_.assign(size, kEmpty);
+        used_ = 0;
+        for (uintptr_t k : old)
+            if (k > kGone) Insert(reinterpret_cast<const void*>(k));
+    }
+    std::vector<uintptr_t> slots_;
+    size_t used_ = 0;  // live and gone slots
+};
+
+// Every live object by its handle (its address), so that a handle or an
+// interface from outside is checked before it is used. Made on first use;
+// objects leave it in their destructor, so nothing touches it after the
+// last one is gone.
+LiveSet& Registry() {
+    static LiveSet registry;
     return registry;
 }
 
@@ -75,11 +142,11 @@ bool CanHoldComponents(int32_t kind) { return kind == eSchSheet || kind == eSchL
 
 TSchObject::TSchObject(std::shared_ptr<SchContext> context, const SchKindInfo* info)
     : context_(std::move(context)), info_(info), kind_(info->id), props_(KindDefaults(info->id)) {
-    Registry()[Handle()] = this;
+    Registry().Insert(Handle());
 }
 
 TSchObject::~TSchObject() {
-    Registry().erase(Handle());
+    Registry().Erase(Handle());
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -104,7 +171,7 @@ void TSchObject::CompleteBuiltInChildren() {
         if (!DesignatorObject()) insertFront(CreateBare(context_, eSchDesignator), 0);
         if (!CommentObject()) {
             ComPtr<TSchObject> comment = CreateBare(context_, eSchParameter);
-            comment->props_[SchProp::Name] = WideString(u"Comment");
+            comment->props_.Set(SchProp::Name, WideString(u"Comment"));
             insertFront(comment, 1);
         }
     } else if (kind_ == eSchSheetSymbol) {
@@ -121,10 +188,9 @@ TSchObject* TSchObject::FromInterface(ISch_BasicContainer* object) {
 }
 
 TSchObject* TSchObject::FromHandle(void* handle) {
-    auto& r = Registry();
-    auto it = r.find(handle);
-    if (it == r.end() || it->second->destroyed_) return nullptr;
-    return it->second;
+    if (!handle || !Registry().Contains(handle)) return nullptr;
+    TSchObject* o = static_cast<TSchObject*>(handle);
+    return o->destroyed_ ? nullptr : o;
 }
 
 ComPtr<TSchObject> TSchObject::Clone() const {
@@ -345,7 +411,7 @@ void TSchObject::Destroy() {
         c->Destroy();
     }
     destroyed_ = true;
-    Registry().erase(Handle());
+    Registry().Erase(Handle());
 }
 
 void TSchObject::ClearContent() {
@@ -356,7 +422,7 @@ void TSchObject::ClearContent() {
         c->parent_ = nullptr;
         c->Destroy();
     }
-    props_ = KindDefaults(kind_);
+    props_.Reset();
     transactionDepth_ = 0;
 }
 
@@ -440,9 +506,15 @@ HRESULT TSchObject::GraphicallyInvalidate() {
 // Vertices
 
 std::vector<TLocation>& TSchObject::VertexList() {
-    SchValue& v = props_[SchProp::Vertices];
+    SchValue& v = props_.Edit(SchProp::Vertices);
     if (!std::holds_alternative<std::vector<TLocation>>(v)) v = std::vector<TLocation>();
     return std::get<std::vector<TLocation>>(v);
+}
+
+const std::vector<TLocation>& TSchObject::ReadVertexList() {
+    if (const SchValue* kept = props_.Find(SchProp::Vertices))
+        if (const auto* v = std::get_if<std::vector<TLocation>>(kept)) return *v;
+    return VertexList();
 }
 
 HRESULT TSchObject::GetState_VerticesCount(int32_t& value) {
@@ -459,14 +531,14 @@ HRESULT TSchObject::SetState_VerticesCount(int32_t value) {
         auto v = Get<std::vector<TLocation>>(SchProp::Vertices);
         const TLocation fill = v.empty() ? Point(SchProp::Location) : v.back();
         v.resize(static_cast<size_t>(value), fill);
-        props_[SchProp::Vertices] = std::move(v);
+        props_.Set(SchProp::Vertices, std::move(v));
     });
 }
 
 HRESULT TSchObject::GetState_Vertex(int32_t index, TLocation& vertex) {
     return Call("Vertex", [&] {
         Require(SchFace::Polygon, "vertices");
-        const auto& v = VertexList();
+        const auto& v = ReadVertexList();
         if (index < 1 || index > static_cast<int32_t>(v.size()))
             throw host::HostFailure("Vertex " + std::to_string(index) + " is out of the range 1.." +
                                     std::to_string(v.size()));
@@ -482,7 +554,7 @@ HRESULT TSchObject::SetState_Vertex(int32_t index, TLocation vertex) {
             throw host::HostFailure("Vertex " + std::to_string(index) + " is out of the range 1.." +
                                     std::to_string(v.size()));
         v[static_cast<size_t>(index - 1)] = vertex;
-        if (index == 1) props_[SchProp::Location] = vertex;
+        if (index == 1) props_.Set(SchProp::Location, vertex);
     });
 }
 

@@ -72,9 +72,8 @@ public:
 
     template <class T>
     T Get(SchProp prop) const {
-        auto it = props_.find(prop);
-        if (it != props_.end())
-            if (const T* v = std::get_if<T>(&it->second)) return *v;
+        if (const SchValue* kept = props_.Find(prop))
+            if (const T* v = std::get_if<T>(kept)) return *v;
         return T{};
     }
     int32_t Int(SchProp prop) const { return Get<int32_t>(prop); }
@@ -246,6 +245,8 @@ private:
     HRESULT MakeIterator(ISch_Iterator*& iterator, bool componentsOnly);
     void SetLocationMovingContent(TLocation to);
     std::vector<TLocation>& VertexList();
+    // The same to read: the kind's list is not copied (valid until the next change).
+    const std::vector<TLocation>& ReadVertexList();
     void TransformPoints(const std::function<TLocation(TLocation)>& f);
 
     std::shared_ptr<SchContext> context_;

@@ -306,7 +306,7 @@ HRESULT TSchObject::AddAlias(const WideString& alias) {
         for (const auto& a : aliases)
             if (host::SameNoCase(a, alias)) return;
         aliases.push_back(alias);
-        props_[SchProp::Aliases] = std::move(aliases);
+        props_.Set(SchProp::Aliases, std::move(aliases));
     });
 }
 
@@ -332,7 +332,7 @@ HRESULT TSchObject::UpdatePart() {
     return Call("UpdatePart", [&] {
         Require(SchFace::Component, "part update");
         // Kept so that a dump shows which components were completed.
-        Props()[SchProp::PartUpdated] = true;
+        Props().Set(SchProp::PartUpdated, true);
     });
 }
 
@@ -341,7 +341,7 @@ HRESULT TSchObject::UpdatePart() {
 HRESULT TSchObject::CompletePart() {
     return Call("CompletePart", [&] {
         Require(SchFace::Component, "part completion");
-        props_[SchProp::CompletedCount] = Int(SchProp::CompletedCount) + 1;
+        props_.Set(SchProp::CompletedCount, Int(SchProp::CompletedCount) + 1);
     });
 }
 
@@ -361,7 +361,7 @@ HRESULT TSchObject::AddSchImplementation(ISch_Implementation*& implementation) {
 HRESULT TSchObject::ClearAllDatafileLinks() {
     return Call("ClearAllDatafileLinks", [&] {
         Require(SchFace::Implementation, "data-file links");
-        props_[SchProp::DataFileLinks] = std::vector<WideString>();
+        props_.Set(SchProp::DataFileLinks, std::vector<WideString>());
     });
 }
 
@@ -371,7 +371,7 @@ HRESULT TSchObject::AddDataFileLink(const WideString& entityName, const WideStri
         Require(SchFace::Implementation, "data-file links");
         auto links = Get<std::vector<WideString>>(SchProp::DataFileLinks);
         links.push_back(entityName + u"|" + location + u"|" + fileKind);
-        props_[SchProp::DataFileLinks] = std::move(links);
+        props_.Set(SchProp::DataFileLinks, std::move(links));
     });
 }
 
@@ -419,7 +419,7 @@ HRESULT TSchObject::AddSchParameter(ISch_Parameter* parameter) {
 HRESULT TSchObject::RefreshAfterFilling() {
     return Call("RefreshAfterFilling", [&] {
         Require(SchFace::Document, "refresh after filling");
-        props_[SchProp::FillRefreshCount] = Int(SchProp::FillRefreshCount) + 1;
+        props_.Set(SchProp::FillRefreshCount, Int(SchProp::FillRefreshCount) + 1);
     });
 }
 
@@ -427,7 +427,7 @@ HRESULT TSchObject::RefreshAfterFilling() {
 HRESULT TSchObject::UpdateSheetSymbol() {
     return Call("UpdateSheetSymbol", [&] {
         Require(SchFace::SheetSymbol, "sheet symbol update");
-        props_[SchProp::SymbolUpdateCount] = Int(SchProp::SymbolUpdateCount) + 1;
+        props_.Set(SchProp::SymbolUpdateCount, Int(SchProp::SymbolUpdateCount) + 1);
     });
 }
 

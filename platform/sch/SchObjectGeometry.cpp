@@ -86,14 +86,12 @@ constexpr int32_t kMil = 10000;
 
 void TSchObject::TransformPoints(const std::function<TLocation(TLocation)>& f) {
     for (SchProp p : {SchProp::Location, SchProp::Corner}) {
-        auto it = props_.find(p);
-        if (it != props_.end())
-            if (auto* v = std::get_if<TLocation>(&it->second)) *v = f(*v);
+        if (const SchValue* kept = props_.Find(p))
+            if (const auto* v = std::get_if<TLocation>(kept)) props_.Set(p, f(*v));
     }
-    auto it = props_.find(SchProp::Vertices);
-    if (it != props_.end())
-        if (auto* v = std::get_if<std::vector<TLocation>>(&it->second))
-            for (auto& p : *v) p = f(p);
+    if (const SchValue* kept = props_.Find(SchProp::Vertices))
+        if (const auto* list = std::get_if<std::vector<TLocation>>(kept); list && !list->empty())
+            for (auto& p : std::get<std::vector<TLocation>>(props_.Edit(SchProp::Vertices))) p = f(p);
 }
 
 void TSchObject::MoveBy(int32_t dx, int32_t dy) {
@@ -104,12 +102,12 @@ void TSchObject::MoveBy(int32_t dx, int32_t dy) {
 
 void TSchObject::SetLocationMovingContent(TLocation to) {
     const TLocation from = Point(SchProp::Location);
-    if (Has(SchFace::Polygon) && !VertexList().empty()) {
+    if (Has(SchFace::Polygon) && !ReadVertexList().empty()) {
         MoveBy(to.X - from.X, to.Y - from.Y);
     } else if (kind_ == eSchComponent || kind_ == eSchSheetSymbol || kind_ == eSchTemplate) {
         for (auto& c : children_) c->MoveBy(to.X - from.X, to.Y - from.Y);
     }
-    props_[SchProp::Location] = to;
+    props_.Set(SchProp::Location, to);
 }
 
 void TSchObject::RotateAbout(TLocation center, int32_t quarterTurns) {
@@ -118,21 +116,21 @@ void TSchObject::RotateAbout(TLocation center, int32_t quarterTurns) {
     TransformPoints([&](TLocation p) { return Turn(p, center, n); });
     if (Has(SchFace::Rectangle)) {
         TLocation a = Point(SchProp::Location), b = Point(SchProp::Corner);
-        props_[SchProp::Location] = TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)};
-        props_[SchProp::Corner] = TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        props_.Set(SchProp::Location, TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)});
+        props_.Set(SchProp::Corner, TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)});
     }
-    if (props_.count(SchProp::Orientation))
-        props_[SchProp::Orientation] = Quarter(Int(SchProp::Orientation) + n);
+    if (props_.Has(SchProp::Orientation))
+        props_.Set(SchProp::Orientation, Quarter(Int(SchProp::Orientation) + n));
     if (Has(SchFace::Arc)) {
         const double start = Get<double>(SchProp::StartAngle), end = Get<double>(SchProp::EndAngle);
         const double s = NormalAngle(start + 90.0 * n);
-        props_[SchProp::StartAngle] = s;
-        props_[SchProp::EndAngle] = s + (end - start);
+        props_.Set(SchProp::StartAngle, s);
+        props_.Set(SchProp::EndAngle, s + (end - start));
     }
     if ((n % 2) == 1 && (Has(SchFace::Ellipse) || Has(SchFace::EllipticalArc))) {
         const int32_t r = Int(SchProp::Radius);
-        props_[SchProp::Radius] = Int(SchProp::SecondaryRadius);
-        props_[SchProp::SecondaryRadius] = r;
+        props_.Set(SchProp::Radius, Int(SchProp::SecondaryRadius));
+        props_.Set(SchProp::SecondaryRadius, r);
     }
     for (auto& c : children_) c->RotateAbout(center, n);
 }
@@ -141,29 +139,29 @@ void TSchObject::MirrorAbout(TLocation center) {
     TransformPoints([&](TLocation p) { return TLocation{2 * center.X - p.X, p.Y}; });
     if (Has(SchFace::Rectangle)) {
         TLocation a = Point(SchProp::Location), b = Point(SchProp::Corner);
-        props_[SchProp::Location] = TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)};
-        props_[SchProp::Corner] = TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        props_.Set(SchProp::Location, TLocation{std::min(a.X, b.X), std::min(a.Y, b.Y)});
+        props_.Set(SchProp::Corner, TLocation{std::max(a.X, b.X), std::max(a.Y, b.Y)});
     }
     if (kind_ == eSchComponent || kind_ == eSchIeeeSymbol) {
         // A turned and mirrored body seen in a mirror: turned the other way.
-        props_[SchProp::Orientation] = Quarter(4 - Int(SchProp::Orientation));
-        props_[SchProp::IsMirrored] = !Get<bool>(SchProp::IsMirrored);
+        props_.Set(SchProp::Orientation, Quarter(4 - Int(SchProp::Orientation)));
+        props_.Set(SchProp::IsMirrored, !Get<bool>(SchProp::IsMirrored));
     } else if (kind_ == eSchPin || Has(SchFace::PowerObject) || kind_ == eSchNoErc) {
         // A direction: left and right change places.
         const int32_t o = Quarter(Int(SchProp::Orientation));
-        if (o == 0 || o == 2) props_[SchProp::Orientation] = 2 - o;
+        if (o == 0 || o == 2) props_.Set(SchProp::Orientation, 2 - o);
     } else if (Has(SchFace::Label)) {
-        props_[SchProp::IsMirrored] = !Get<bool>(SchProp::IsMirrored);
+        props_.Set(SchProp::IsMirrored, !Get<bool>(SchProp::IsMirrored));
     }
     if (Has(SchFace::Arc)) {
         const double start = Get<double>(SchProp::StartAngle), end = Get<double>(SchProp::EndAngle);
         const double s = NormalAngle(180.0 - end);
-        props_[SchProp::StartAngle] = s;
-        props_[SchProp::EndAngle] = s + (end - start);
+        props_.Set(SchProp::StartAngle, s);
+        props_.Set(SchProp::EndAngle, s + (end - start));
     }
     if (kind_ == eSchSheetEntry) {
         const int32_t side = Int(SchProp::Side);
-        if (side == 0 || side == 1) props_[SchProp::Side] = 1 - side;
+        if (side == 0 || side == 1) props_.Set(SchProp::Side, 1 - side);
     }
     for (auto& c : children_) c->MirrorAbout(center);
 }
@@ -174,7 +172,7 @@ void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
         const int32_t to = Quarter(std::get<int32_t>(value));
         const TLocation at = Point(SchProp::Location);
         for (auto& c : children_) c->RotateAbout(at, to - from);
-        props_[prop] = to;
+        props_.Set(prop, to);
         return;
     }
     if (kind_ == eSchComponent && prop == SchProp::IsMirrored) {
@@ -189,10 +187,10 @@ void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
                 c->RotateAbout(at, o);
             }
         }
-        props_[prop] = to;
+        props_.Set(prop, to);
         return;
     }
-    props_[prop] = std::move(value);
+    props_.Set(prop, std::move(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +241,7 @@ TCoordRect TSchObject::Bounds() const {
     }
     if (Has(SchFace::Arc) || Has(SchFace::Ellipse)) {
         const int32_t r = std::abs(Int(SchProp::Radius));
-        const int32_t r2 = props_.count(SchProp::SecondaryRadius) ? std::abs(Int(SchProp::SecondaryRadius)) : r;
+        const int32_t r2 = props_.Has(SchProp::SecondaryRadius) ? std::abs(Int(SchProp::SecondaryRadius)) : r;
         box.Around(at, r, r2);
         return box.r;
     }
@@ -323,7 +321,7 @@ HRESULT TSchObject::MoveToXY(int32_t x, int32_t y) {
     return Call("MoveToXY", [&] {
         const TLocation at = Point(SchProp::Location);
         MoveBy(x - at.X, y - at.Y);
-        props_[SchProp::Location] = TLocation{x, y};
+        props_.Set(SchProp::Location, TLocation{x, y});
     });
 }
 

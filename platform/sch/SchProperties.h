@@ -3,6 +3,7 @@
 // their values by property; the interfaces read and write them by name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -196,7 +197,74 @@ enum class SchProp : uint16_t {
 
 using SchValue = std::variant<int32_t, bool, double, WideString, TLocation, std::vector<TLocation>,
                               std::vector<WideString>>;
-using SchProps = std::map<SchProp, SchValue>;
+using SchPropEntry = std::pair<SchProp, SchValue>;
+// Values by property, sorted by property.
+using SchPropList = std::vector<SchPropEntry>;
+
+// A kind's starting values, sorted by property, with the place of each.
+class SchDefaults {
+public:
+    explicit SchDefaults(SchPropList values);
+    const SchPropList& Values() const { return values_; }
+    // nullptr when the kind does not start with the property.
+    const SchValue* Find(SchProp prop) const {
+        const uint8_t at = at_[static_cast<size_t>(prop)];
+        return at ? &values_[at - 1u].second : nullptr;
+    }
+
+private:
+    SchPropList values_;
+    std::array<uint8_t, static_cast<size_t>(SchProp::Count)> at_{};  // place + 1, 0 for none
+};
+
+// Whether two values are the same value kept the same way (an angle of -0
+// is not one of 0: files and dumps show them apart).
+bool SameValue(const SchValue& a, const SchValue& b);
+
+// The values of one object: those its kind starts with, kept once per kind,
+// and the object's own, sorted by property: the values that differ from its
+// kind's and those of properties its kind does not start with.
+class SchProps {
+public:
+    SchProps() = default;
+    explicit SchProps(const SchDefaults* defaults) : defaults_(defaults) {}
+
+    // The value kept for the property; nullptr when the object has none.
+    const SchValue* Find(SchProp prop) const;
+    bool Has(SchProp prop) const { return Find(prop) != nullptr; }
+    // Keeps the value; one equal to the kind's is not kept twice.
+    void Set(SchProp prop, SchValue value);
+    // The value to change in place: the object's own copy of it, made from
+    // the kind's (or the number zero when there is none). Valid until the
+    // next Set or Edit.
+    SchValue& Edit(SchProp prop);
+    // Back to the values of the kind.
+    void Reset() { own_.clear(); }
+
+    // Every value kept, in property order: f(SchProp, const SchValue&).
+    template <class F>
+    void ForEach(F&& f) const {
+        auto o = own_.begin();
+        if (defaults_)
+            for (const SchPropEntry& d : defaults_->Values()) {
+                for (; o != own_.end() && o->first < d.first; ++o) f(o->first, o->second);
+                if (o != own_.end() && o->first == d.first) {
+                    f(o->first, o->second);
+                    ++o;
+                } else {
+                    f(d.first, d.second);
+                }
+            }
+        for (; o != own_.end(); ++o) f(o->first, o->second);
+    }
+
+private:
+    SchPropList::iterator OwnAt(SchProp prop);
+    const SchValue* DefaultOf(SchProp prop) const { return defaults_ ? defaults_->Find(prop) : nullptr; }
+
+    const SchDefaults* defaults_ = nullptr;  // the kind's, shared
+    SchPropList own_;
+};
 
 struct SchPropInfo {
     SchProp prop;

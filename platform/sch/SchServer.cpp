@@ -133,7 +133,7 @@ SchServerDocument::SchServerDocument(SchServerModule* module, const WideString& 
     if (library) {
         // A new library starts with one empty component, as the editor's does.
         ComPtr<TSchObject> first = TSchObject::Create(module->Context(), eSchComponent);
-        first->Props()[SchProp::LibReference] = WideString(u"Component_1");
+        first->Props().Set(SchProp::LibReference, WideString(u"Component_1"));
         doc_->AddChild(first);
     }
 }
@@ -359,7 +359,7 @@ HRESULT SchServerModule::LoadComponentFromLibrary(const WideString& libraryPath,
             if (c->Kind() != eSchComponent || !host::SameNoCase(c->Get<WideString>(SchProp::LibReference), libReference))
                 continue;
             ComPtr<TSchObject> copy = c->Clone();
-            copy->Props()[SchProp::SourceLibraryName] = host::FileNamePart(libraryPath);
+            copy->Props().Set(SchProp::SourceLibraryName, host::FileNamePart(libraryPath));
             OutFace(component, copy.get(), SchFace::Component);
             break;
         }

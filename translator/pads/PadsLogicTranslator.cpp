@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "RT_ClientAPI.h"
+#include "RT_ClientServerInterface.h"
 #include "RT_DocumentUtils.h"
 #include "RT_Importer.h"
 #include "RT_Runtime.h"
@@ -814,8 +816,20 @@ bool TPadsLogicTranslator::TranslateSheets() {
     return true;
 }
 
+namespace {
+
+// The host's open document of a path; nullptr when none is open there.
+ComPtr<IServerDocument> OpenDocumentOf(IClient* client, const AnsiString& path) {
+    if (!client) return nullptr;
+    const WideString wide = AnsiToWide(path);
+    return ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(wide, d); });
+}
+
+}  // namespace
+
 void TPadsLogicTranslator::TranslateAllSheets() {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<IClient> client = GetClient();
     const uint8_t code = Structure->GetSheetSize();
     const TSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
     for (int i = 0; i < Structure->GetSheetCount(); ++i) {
@@ -837,8 +851,18 @@ void TPadsLogicTranslator::TranslateAllSheets() {
                 LogSection->AddText(cLogWarning, AnsiToWide("A document of the name exists; the import writes " +
                                                             ExtractFileName(path) + "."));
         }
+        // A sheet the import opens is closed once it is saved, unless a
+        // document was open there before.
+        const bool wasOpen = OpenDocumentOf(client.get(), path) != nullptr;
         ComPtr<IServerDocument> document;
         OpenOrCreateDocument(path, "SCH", "Binary", document, true);
+        struct TCloseOpened {
+            IClient* client;
+            IServerDocument* document;
+            ~TCloseOpened() {
+                if (client && document) client->CloseDocument(document);
+            }
+        } closeOpened{wasOpen ? nullptr : client.get(), document.get()};
         ISch_Document* raw = nullptr;
         if (!document || !server || FAILED(server->GetSchDocumentByPath(AnsiToWide(path), raw)) || !raw) continue;
         ComPtr<ISch_Document> doc = ComPtr<ISch_Document>::attach(raw);

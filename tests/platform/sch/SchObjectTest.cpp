@@ -1,4 +1,10 @@
 // The schematic objects' properties and geometry.
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "SchTestHelper.h"
 
 using namespace schtest;
@@ -180,6 +186,109 @@ TEST_F(SchObject, VerticesCountFromOneAndCarryTheLocation) {
     TCoordRect box;
     SCH_OK(wire->GetState_BoundingRectangle(box));
     EXPECT_EQ(box, (TCoordRect{0, 0, 40 * kMil, 0}));
+}
+
+// Objects of a kind start from the same values; what one of them changes is
+// its own, a value set back to the kind's reads, dumps and saves as if never
+// changed, and an angle of -0 stays apart from the kind's 0.
+TEST_F(SchObject, ObjectsOfAKindStartAlikeAndKeepOnlyTheirOwnChanges) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::function<void(ISch_BasicContainer*)> change;
+        bool backToTheKinds;  // the change ends on the kind's own values
+    };
+    const Case cases[] = {
+        {"wire vertices", eSchWire,
+         [](ISch_BasicContainer* o) {
+             ComPtr<ISch_Wire> w = ComPtr<ISch_BasicContainer>(o).as<ISch_Wire>();
+             SCH_OK(w->SetState_VerticesCount(2));
+             SCH_OK(w->SetState_Vertex(2, {30 * kMil, 0}));
+         },
+         false},
+        {"arc angle of -0", eSchArc,
+         [](ISch_BasicContainer* o) { SCH_OK(ComPtr<ISch_BasicContainer>(o).as<ISch_Arc>()->SetState_StartAngle(-0.0)); },
+         false},
+        {"pin name and back", eSchPin,
+         [](ISch_BasicContainer* o) {
+             ComPtr<ISch_Pin> pin = ComPtr<ISch_BasicContainer>(o).as<ISch_Pin>();
+             SCH_OK(pin->SetState_Name(u"CLK"));
+             SCH_OK(pin->SetState_PinLength(50 * kMil));
+             SCH_OK(pin->SetState_Name(u""));
+             SCH_OK(pin->SetState_PinLength(30 * kMil));
+         },
+         true},
+        {"rectangle turned four times", eSchRectangle,
+         [](ISch_BasicContainer* o) {
+             ComPtr<ISch_GraphicalObject> g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>();
+             for (int i = 0; i < 4; ++i) SCH_OK(g->RotateBy90({0, 0}, 1));
+         },
+         true},
+        {"port moved", eSchPort,
+         [](ISch_BasicContainer* o) {
+             SCH_OK(ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()->SetState_Location({5 * kMil, 7 * kMil}));
+         },
+         false},
+    };
+    const std::string path = Path("alike.SchDoc");
+    ComPtr<ISch_Document> sheet = NewSheet(path);
+    ASSERT_TRUE(sheet);
+    // The dump line of each object, by its place on the sheet.
+    auto lines = [&] {
+        std::vector<std::string> v;
+        std::istringstream in(Dump(path));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::getline(in, line);  // the document's own line
+        while (std::getline(in, line))
+            if (line.rfind(' ', 0) != 0) v.push_back(line);
+        return v;
+    };
+    for (const Case& c : cases) {
+        ComPtr<ISch_BasicContainer> changed = Make<ISch_BasicContainer>(c.kind);
+        ComPtr<ISch_BasicContainer> untouched = Make<ISch_BasicContainer>(c.kind);
+        SCH_OK(sheet->AddSchObject(changed.get()));
+        SCH_OK(sheet->AddSchObject(untouched.get()));
+        c.change(changed.get());
+        // A copy is the changed object's, and changing the copy leaves it.
+        ComPtr<ISch_BasicContainer> copy;
+        SCH_OK(changed->Replicate(*copy.put()));
+        SCH_OK(sheet->AddSchObject(copy.get()));
+        SCH_OK(copy.as<ISch_GraphicalObject>()->SetState_OwnerPartId(3));
+        ComPtr<ISch_BasicContainer> later = Make<ISch_BasicContainer>(c.kind);
+        SCH_OK(sheet->AddSchObject(later.get()));
+
+        const std::vector<std::string> l = lines();
+        ASSERT_GE(l.size(), 4u) << c.what;
+        const std::string& a = l[l.size() - 4];
+        const std::string& b = l[l.size() - 3];
+        const std::string& copied = l[l.size() - 2];
+        const std::string& fresh = l[l.size() - 1];
+        EXPECT_EQ(b, fresh) << c.what << ": an untouched object and a later one start alike";
+        if (c.backToTheKinds)
+            EXPECT_EQ(a, fresh) << c.what;
+        else
+            EXPECT_NE(a, fresh) << c.what;
+        EXPECT_NE(copied.find("OwnerPartId=3"), std::string::npos) << c.what << ": " << copied;
+        EXPECT_EQ(a.find("OwnerPartId=3"), std::string::npos) << c.what << ": " << a;
+        EXPECT_EQ(fresh.find("OwnerPartId=3"), std::string::npos) << c.what << ": " << fresh;
+    }
+    const std::vector<std::string> l = lines();
+    // The wire's vertices and the arc's -0 are the changed objects' only.
+    ASSERT_EQ(l.size(), 4 * std::size(cases));
+    EXPECT_NE(l[0].find("Vertices=[(0mil,0mil) (30mil,0mil)]"), std::string::npos) << l[0];
+    EXPECT_NE(l[1].find("Vertices=[]"), std::string::npos) << l[1];
+    EXPECT_NE(l[4].find("StartAngle=-0 "), std::string::npos) << l[4];
+    EXPECT_NE(l[5].find("StartAngle=0 "), std::string::npos) << l[5];
+    EXPECT_NE(l[16].find("Location=(5mil,7mil)"), std::string::npos) << l[16];
+
+    // Saved and opened again in a fresh host, every object reads the same.
+    const std::vector<std::string> before = lines();
+    Save(path);
+    Start();
+    ASSERT_TRUE(OpenServerDocument(path));
+    EXPECT_EQ(lines(), before);
 }
 
 TEST_F(SchObject, PinCoversItsLengthInItsDirection) {

@@ -15,6 +15,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
+#include "RT_Workspace.h"
 #include "Registry.h"
 #include "Rt_Schematic.h"
 #include "SchInterfaces.h"
@@ -359,6 +360,73 @@ TEST_F(PelmoraSchEditor, EachGateIsDrawnWithTheDecalAlternativeItsPartPicks) {
     EXPECT_EQ(dump.find("Corner=(1300mil,1200mil)"), std::string::npos);
     EXPECT_EQ(dump.find("Corner=(5300mil,1200mil)"), std::string::npos);
     client->CloseDocument(raw);
+}
+
+// The sheets an import writes are closed once saved, on the wizard's road
+// (into a project) and on the editor's (beside the user's sheet); the sheet
+// the user opened stays open, with the first sheet in it.
+TEST_F(PelmoraSchEditor, TheSheetsAnImportWritesAreClosedOnceSavedAndTheUsersStaysOpen) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    ComPtr<IClient> client = GetClient();
+    ASSERT_TRUE(client);
+    auto openDocument = [&](const std::string& path) {
+        return ComFetch<IServerDocument>(
+            [&](IServerDocument*& d) { return client->GetDocumentByPath(AnsiToWide(path), d); });
+    };
+    struct Case {
+        const char* road;
+        bool editor;
+        std::vector<int> written;  // the pages saved as sheets of their own
+    };
+    for (const Case& c : {Case{"wizard", false, {1, 2, 3}}, Case{"editor", true, {2, 3}}}) {
+        SCOPED_TRACE(c.road);
+        const std::string folder = root_ + c.road + "/";
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "multi.txt";
+        std::filesystem::copy_file(real, file);
+        TPadsFileStructure structure;
+        structure.FileName = file;
+        ASSERT_TRUE(TPADSReader().LoadFile(structure, file));
+        TPadsLogicTranslator translator(file, &structure);
+        ComPtr<IServerDocument> users;
+        ComPtr<ISch_Document> target;
+        ComPtr<IProject> project;
+        if (c.editor) {
+            IServerDocument* raw = nullptr;
+            ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+            users = ComPtr<IServerDocument>::attach(raw);
+            ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(file), *target.put()), S_OK);
+            translator.Target = target.get();
+            ASSERT_TRUE(translator.TranslateSheets());
+        } else {
+            ComPtr<IWorkspace> workspace = GetWorkspace();
+            ASSERT_TRUE(workspace);
+            project = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
+            ASSERT_TRUE(project);
+            translator.SetProject(project.get());
+            ASSERT_TRUE(translator.TranslateWithOptions(TPADSImporterOption()));
+        }
+        ASSERT_EQ(translator.Written.Count(), static_cast<int>(c.written.size()));
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            const std::string sheet = folder + "Page" + std::to_string(c.written[i]) + ".SchDoc";
+            EXPECT_EQ(translator.Written.Strings(static_cast<int>(i)), sheet);
+            EXPECT_FALSE(openDocument(sheet)) << sheet << " is still open";
+            // Saved whole before it was closed: opened again, it holds its page.
+            IServerDocument* raw = nullptr;
+            ASSERT_EQ(client->OpenDocument(u"SCH", AnsiToWide(sheet), raw), S_OK) << sheet;
+            ComPtr<IServerDocument> reopened = ComPtr<IServerDocument>::attach(raw);
+            const std::string page = "Text=\"PAGE " + std::to_string(c.written[i]) + " OF 3\"";
+            EXPECT_NE(DumpOf(reopened.get()).find(page), std::string::npos) << sheet;
+            client->CloseDocument(reopened.get());
+        }
+        if (c.editor) {
+            ComPtr<IServerDocument> still = openDocument(file);
+            EXPECT_EQ(still.get(), users.get()) << "the user's sheet is closed";
+            EXPECT_NE(DumpOf(users.get()).find("Text=\"PAGE 1 OF 3\""), std::string::npos);
+            client->CloseDocument(users.get());
+        }
+    }
 }
 
 // In host test mode the editor's road shows no dialog and translates

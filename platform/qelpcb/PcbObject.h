@@ -147,9 +147,16 @@ protected:
     };
     Extras& MutableExtras();
     std::unique_ptr<Extras> extras_;
-    // What a container holds, by kind; made with its first child.
-    using ChildLists = std::array<std::vector<std::unique_ptr<PcbObject>>, kKindSlots>;
-    std::unique_ptr<ChildLists> children_;
+    // What a container holds: a chain of one list for each kind it holds,
+    // in kind order (a component holds three or four of the kinds). A
+    // list, once made, stays where it is while others are added.
+    struct KindList {
+        std::vector<std::unique_ptr<PcbObject>> objects;
+        std::unique_ptr<KindList> next;
+        uint8_t kind = 0;
+    };
+    std::unique_ptr<KindList> children_;
+    std::vector<std::unique_ptr<PcbObject>>* FindChildList(int kind) const;
     ObjectInterface* interface_ = nullptr;
 
 public:

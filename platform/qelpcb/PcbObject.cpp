@@ -138,7 +138,7 @@ ObjectKind KindFromName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // PcbObject
 
-PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), kind_(kind), fields_(FieldDefaults(kind)) {}
+PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), fields_(FieldDefaults(kind)), kind_(kind) {}
 
 PcbObject::~PcbObject() {
     if (interface_) interface_->DetachObject();
@@ -180,12 +180,12 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     f->values.Set(index, std::move(v));
 }
 
-const std::vector<PcbObject::IndexedField>& PcbObject::IndexedFields() const {
-    static const std::vector<IndexedField>* none = new std::vector<IndexedField>;
+const PcbObject::IndexedFieldList& PcbObject::IndexedFields() const {
+    static const IndexedFieldList* none = new IndexedFieldList;
     return extras_ ? extras_->indexed : *none;
 }
 
-std::vector<PcbObject::IndexedField>& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
+PcbObject::IndexedFieldList& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
 
 std::vector<FieldMap>& PcbObject::List(FieldId id) {
     auto& lists = MutableExtras().lists;

@@ -70,6 +70,9 @@ public:
     virtual ~PcbObject();
     PcbObject(const PcbObject&) = delete;
     PcbObject& operator=(const PcbObject&) = delete;
+    // Objects live in the store's blocks (a board is large enough for the heap).
+    static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
 
     ObjectId Id() const { return id_; }
     uint8_t Kind() const { return kind_; }
@@ -95,8 +98,9 @@ public:
         FieldId field;
         SparseValues values;  // by index
     };
-    const std::vector<IndexedField>& IndexedFields() const;
-    std::vector<IndexedField>& MutableIndexedFields();
+    using IndexedFieldList = std::vector<IndexedField, arena::Allocator<IndexedField>>;
+    const IndexedFieldList& IndexedFields() const;
+    IndexedFieldList& MutableIndexedFields();
 
     // Lists of records (rule sub-scopes, references, class members ...).
     std::vector<FieldMap>& List(FieldId id);
@@ -134,14 +138,14 @@ protected:
     void SetBoardRecursive(PcbBoard* board);
 
     ObjectId id_;
-    uint8_t kind_;
-    bool footprint_ = false;
     PcbBoard* board_ = nullptr;
     PcbObject* parent_ = nullptr;
     FieldMap fields_;
 
     struct Extras {
-        std::vector<IndexedField> indexed;
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
+        IndexedFieldList indexed;
         std::vector<NamedList> lists;
         std::vector<SegmentRecord> segments;
     };
@@ -151,6 +155,8 @@ protected:
     // in kind order (a component holds three or four of the kinds). A
     // list, once made, stays where it is while others are added.
     struct KindList {
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
         std::vector<std::unique_ptr<PcbObject>> objects;
         std::unique_ptr<KindList> next;
         uint8_t kind = 0;
@@ -158,6 +164,9 @@ protected:
     std::unique_ptr<KindList> children_;
     std::vector<std::unique_ptr<PcbObject>>* FindChildList(int kind) const;
     ObjectInterface* interface_ = nullptr;
+    // Kept beside the walk number: an object fills its last block whole.
+    uint8_t kind_;
+    bool footprint_ = false;
 
 public:
     // The number the object has in the walk of the last save or dump.

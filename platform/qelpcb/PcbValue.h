@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "PcbArena.h"
 
 namespace qelpcb {
 
@@ -39,7 +42,7 @@ public:
     Value() { n_.i = 0; }
     Value(const Value& o) : key_(o.key_), type_(o.type_) {
         n_ = o.n_;
-        if (HoldsString() && o.n_.s) n_.s = new std::string(*o.n_.s);
+        if (HoldsString() && o.n_.s) n_.s = NewString(*o.n_.s);
     }
     Value(Value&& o) noexcept : key_(o.key_), type_(o.type_) {
         n_ = o.n_;
@@ -84,7 +87,7 @@ public:
         Value r;
         r.type_ = Type::Text;
         // An empty text holds no string: boards carry many of them.
-        if (!v.empty()) r.n_.s = new std::string(v);
+        if (!v.empty()) r.n_.s = NewString(v);
         return r;
     }
     static Value Ref(ObjectId id) {
@@ -96,7 +99,7 @@ public:
     static Value Blob(std::string_view bytes) {
         Value r;
         r.type_ = Type::Blob;
-        if (!bytes.empty()) r.n_.s = new std::string(bytes);
+        if (!bytes.empty()) r.n_.s = NewString(bytes);
         return r;
     }
 
@@ -121,7 +124,14 @@ public:
 private:
     bool HoldsString() const { return type_ == Type::Text || type_ == Type::Blob; }
     void Free() {
-        if (HoldsString()) delete n_.s;
+        if (HoldsString() && n_.s) {
+            n_.s->~basic_string();
+            arena::Free(n_.s, sizeof(std::string));
+        }
+    }
+    // Texts live in the store's blocks.
+    static std::string* NewString(std::string_view v) {
+        return new (arena::Allocate(sizeof(std::string))) std::string(v);
     }
 
     union {
@@ -207,8 +217,9 @@ public:
     }
 
     // The record's own values (those that are not a default it holds).
-    const std::vector<Value>& Own() const { return own_; }
-    std::vector<Value>& MutableOwn() { return own_; }
+    using ValueList = std::vector<Value, arena::Allocator<Value>>;
+    const ValueList& Own() const { return own_; }
+    ValueList& MutableOwn() { return own_; }
     const DefaultTable* Defaults() const { return defaults_; }
     // Whether the record holds entry i of its defaults with its default value.
     bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
@@ -226,7 +237,7 @@ private:
 
     const DefaultTable* defaults_ = nullptr;
     uint64_t present_ = 0;
-    std::vector<Value> own_;  // sorted by key; never a default entry holding its default value
+    ValueList own_;  // sorted by key; never a default entry holding its default value
 };
 
 // One field whose changes in any record are told (the footprint index of a

@@ -157,6 +157,19 @@ PcbObject::Extras& PcbObject::MutableExtras() {
     return *extras_;
 }
 
+void PcbObject::Compact() {
+    fields_.ShrinkToFit();
+    if (!extras_) return;
+    extras_->indexed.shrink_to_fit();
+    for (IndexedField& f : extras_->indexed) f.values.ShrinkToFit();
+}
+
+PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
+    Extras& e = MutableExtras();
+    if (!e.more) e.more = std::make_unique<MoreExtras>();
+    return *e.more;
+}
+
 const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
     if (!extras_) return nullptr;
     for (const IndexedField& f : extras_->indexed)
@@ -188,7 +201,7 @@ const PcbObject::IndexedFieldList& PcbObject::IndexedFields() const {
 PcbObject::IndexedFieldList& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
 
 std::vector<FieldMap>& PcbObject::List(FieldId id) {
-    auto& lists = MutableExtras().lists;
+    auto& lists = MutableMoreExtras().lists;
     auto it = std::lower_bound(lists.begin(), lists.end(), id,
                                [](const NamedList& x, FieldId key) { return x.field < key; });
     if (it == lists.end() || it->field != id) it = lists.insert(it, NamedList{id, {}});
@@ -196,24 +209,24 @@ std::vector<FieldMap>& PcbObject::List(FieldId id) {
 }
 
 const std::vector<FieldMap>* PcbObject::FindList(FieldId id) const {
-    if (!extras_) return nullptr;
-    for (const NamedList& l : extras_->lists)
+    if (!More()) return nullptr;
+    for (const NamedList& l : More()->lists)
         if (l.field == id) return &l.records;
     return nullptr;
 }
 
 const std::vector<PcbObject::NamedList>& PcbObject::Lists() const {
     static const std::vector<NamedList>* none = new std::vector<NamedList>;
-    return extras_ ? extras_->lists : *none;
+    return More() ? More()->lists : *none;
 }
 
-std::vector<PcbObject::NamedList>& PcbObject::MutableLists() { return MutableExtras().lists; }
+std::vector<PcbObject::NamedList>& PcbObject::MutableLists() { return MutableMoreExtras().lists; }
 
-std::vector<SegmentRecord>& PcbObject::Segments() { return MutableExtras().segments; }
+std::vector<SegmentRecord>& PcbObject::Segments() { return MutableMoreExtras().segments; }
 
 const std::vector<SegmentRecord>& PcbObject::Segments() const {
     static const std::vector<SegmentRecord>* none = new std::vector<SegmentRecord>;
-    return extras_ ? extras_->segments : *none;
+    return More() ? More()->segments : *none;
 }
 
 std::vector<std::unique_ptr<PcbObject>>* PcbObject::FindChildList(int kind) const {
@@ -289,7 +302,9 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     for (FieldId y : {f.Y, f.Y2}) {
         if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(v->AsInt() + dy));
     }
-    for (SegmentRecord& s : Segments()) {
+    // Read through the object's own lists: a move makes none.
+    static std::vector<SegmentRecord> none;
+    for (SegmentRecord& s : extras_ && extras_->more ? extras_->more->segments : none) {
         int32_t x, y;
         std::memcpy(&x, &s[1], 4);
         std::memcpy(&y, &s[5], 4);

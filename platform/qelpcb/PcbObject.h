@@ -116,6 +116,9 @@ public:
     std::vector<SegmentRecord>& Segments();
     const std::vector<SegmentRecord>& Segments() const;
 
+    // Lets go of the room its records keep for values to come.
+    void Compact();
+
     // Objects held by this container, by kind, each kind in the order added.
     const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;
     bool HasChildren() const;
@@ -142,14 +145,23 @@ protected:
     PcbObject* parent_ = nullptr;
     FieldMap fields_;
 
+    // Lists and outlines, which few objects have.
+    struct MoreExtras {
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
+        std::vector<NamedList> lists;
+        std::vector<SegmentRecord> segments;
+    };
+    // Indexed values, which every pad and via has.
     struct Extras {
         static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
         static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
         IndexedFieldList indexed;
-        std::vector<NamedList> lists;
-        std::vector<SegmentRecord> segments;
+        std::unique_ptr<MoreExtras> more;
     };
     Extras& MutableExtras();
+    MoreExtras& MutableMoreExtras();
+    const MoreExtras* More() const { return extras_ ? extras_->more.get() : nullptr; }
     std::unique_ptr<Extras> extras_;
     // What a container holds: a chain of one list for each kind it holds,
     // in kind order (a component holds three or four of the kinds). A

@@ -144,6 +144,88 @@ private:
 };
 static_assert(sizeof(Value) == 16, "a value is kept in sixteen bytes");
 
+// The values of a record, in the store's blocks: sixteen bytes of
+// bookkeeping where a vector takes twenty-four, and a copy is as long as
+// what it copies.
+class ValueList {
+public:
+    ValueList() = default;
+    ValueList(const ValueList& o) {
+        reserve(o.size_);
+        for (const Value& v : o) {
+            new (data_ + size_) Value(v);
+            ++size_;
+        }
+    }
+    ValueList(ValueList&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
+        o.data_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    ValueList& operator=(const ValueList& o) {
+        if (this != &o) *this = ValueList(o);
+        return *this;
+    }
+    ValueList& operator=(ValueList&& o) noexcept {
+        if (this != &o) {
+            Release();
+            data_ = o.data_, size_ = o.size_, cap_ = o.cap_;
+            o.data_ = nullptr;
+            o.size_ = o.cap_ = 0;
+        }
+        return *this;
+    }
+    ~ValueList() { Release(); }
+
+    Value* begin() { return data_; }
+    Value* end() { return data_ + size_; }
+    const Value* begin() const { return data_; }
+    const Value* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    bool empty() const { return size_ == 0; }
+    Value& operator[](size_t i) { return data_[i]; }
+    const Value& operator[](size_t i) const { return data_[i]; }
+
+    void reserve(size_t n) {
+        if (n > cap_) Reallocate(n);
+    }
+    // Made by moving: the key comes along.
+    void push_back(Value&& v) {
+        if (size_ == cap_) Reallocate(cap_ ? size_t{cap_} * 2 : 1);
+        new (data_ + size_) Value(std::move(v));
+        ++size_;
+    }
+    void pop_back() { data_[--size_].~Value(); }
+    void clear() {
+        while (size_) pop_back();
+    }
+    void shrink_to_fit() {
+        if (cap_ > size_) Reallocate(size_);
+    }
+
+private:
+    void Reallocate(size_t n) {
+        Value* to = n ? static_cast<Value*>(arena::Allocate(n * sizeof(Value))) : nullptr;
+        for (uint32_t i = 0; i < size_; ++i) {
+            new (to + i) Value(std::move(data_[i]));
+            data_[i].~Value();
+        }
+        if (data_) arena::Free(data_, size_t{cap_} * sizeof(Value));
+        data_ = to;
+        cap_ = static_cast<uint32_t>(n);
+    }
+    void Release() {
+        clear();
+        if (data_) arena::Free(data_, size_t{cap_} * sizeof(Value));
+        data_ = nullptr;
+        cap_ = 0;
+    }
+
+    Value* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t cap_ = 0;
+};
+
 // Field names, interned. Ids are handed out in registration order, which is
 // also the order in which fields are written: the editor registers its named
 // fields and every entry's positions at start-up, so files come out in the
@@ -217,12 +299,15 @@ public:
     }
 
     // The record's own values (those that are not a default it holds).
-    using ValueList = std::vector<Value, arena::Allocator<Value>>;
     const ValueList& Own() const { return own_; }
     ValueList& MutableOwn() { return own_; }
     const DefaultTable* Defaults() const { return defaults_; }
     // Whether the record holds entry i of its defaults with its default value.
     bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
+    // Lets go of the room kept for values to come.
+    void ShrinkToFit() {
+        own_.shrink_to_fit();
+    }
     // Every default of the table that a saved record leaves out, held with
     // its default value.
     void HoldAllDefaults();

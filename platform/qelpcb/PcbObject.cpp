@@ -170,13 +170,6 @@ PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
     return *e.more;
 }
 
-const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
-    if (!extras_) return nullptr;
-    for (const IndexedField& f : extras_->indexed)
-        if (f.field == id) return f.values.Find(index);
-    return nullptr;
-}
-
 void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     auto& fields = MutableExtras().indexed;
     auto f = std::lower_bound(fields.begin(), fields.end(), id,

@@ -242,6 +242,13 @@ private:
     void FootprintAdded(PcbObject* footprint) const;
 };
 
+inline const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
+    if (!extras_) return nullptr;
+    for (const IndexedField& f : extras_->indexed)
+        if (f.field == id) return f.values.Find(index);
+    return nullptr;
+}
+
 // The interface side of an object: told when the object goes away, so that
 // an interface still held by a caller no longer reaches it.
 class ObjectInterface {

@@ -108,7 +108,7 @@ public:
 
     // Each reader converts what it finds, so a field read in another form
     // than it was written in still answers (an integer read as a real ...).
-    int64_t AsInt() const;
+    int64_t AsInt() const { return type_ == Type::Int || type_ == Type::Ref ? n_.i : AsIntOfOther(); }
     double AsReal() const;
     std::string AsText() const;  // texts and blobs; numbers give ""
     ObjectId AsRef() const { return type_ == Type::Ref ? static_cast<ObjectId>(n_.i) : 0; }
@@ -122,6 +122,7 @@ public:
     void SetKey(int32_t k) { key_ = k; }
 
 private:
+    int64_t AsIntOfOther() const;
     bool HoldsString() const { return type_ == Type::Text || type_ == Type::Blob; }
     void Free() {
         if (HoldsString() && n_.s) {
@@ -353,5 +354,34 @@ public:
     }
     bool operator==(const FieldMap& o) const { return SparseValues::operator==(o); }
 };
+
+// Fetches are most of an exchange's work: kept where callers inline them.
+inline const Value* SparseValues::Find(int32_t key) const {
+    // A default held is never among the record's own values.
+    if (present_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0 && (present_ >> d & 1)) return &defaults_->entries[static_cast<size_t>(d)];
+    }
+    // Records are short: a straight walk beats halving below a few entries.
+    const Value* it = own_.begin();
+    const Value* const end = own_.end();
+    size_t n = static_cast<size_t>(end - it);
+    while (n > 8) {
+        const size_t half = n / 2;
+        if (it[half].Key() < key) {
+            it += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    while (it != end && it->Key() < key) ++it;
+    return it != end && it->Key() == key ? it : nullptr;
+}
+
+inline int64_t FieldMap::GetInt(FieldId id, int64_t fallback) const {
+    const Value* v = Find(id);
+    return v ? v->AsInt() : fallback;
+}
 
 }  // namespace qelpcb

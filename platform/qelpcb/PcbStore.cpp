@@ -339,8 +339,6 @@ PcbIterator* PcbStore::CreateIterator(PcbObject* container, int kind, int method
     } else {
         Collect(*container, kind, method, layer, it->objects);
     }
-    // A walk over a whole board is a good part of its memory while it lives.
-    if (it->objects.capacity() > it->objects.size() + it->objects.size() / 8) it->objects.shrink_to_fit();
     PcbIterator* raw = it.get();
     iterators_[raw] = std::move(it);
     return raw;

@@ -211,7 +211,17 @@ private:
         PcbStore& store = PcbStore::Instance();
         PcbObject* container = store.FindById(container_);
         if (!container) ObjectGone();
-        PcbIterator* it = store.CreateIterator(container, 0, method_, 0);
+        // One kind asked for on a board or group: the store walks that kind
+        // alone, in the order the walk of every kind would give it. A library
+        // board walks its current footprint whatever the kind, so it is
+        // walked whole.
+        int kind = 0;
+        const bool library = container->IsBoard() && static_cast<PcbBoard*>(container)->IsLibrary();
+        if (!library && kinds_ && (kinds_ & (kinds_ - 1)) == 0) {
+            const int bit = __builtin_ctz(kinds_);
+            if (bit >= 1 && bit < kKindSlots) kind = bit;
+        }
+        PcbIterator* it = store.CreateIterator(container, kind, method_, 0);
         objects_.clear();
         const FieldId layer = fld::Get().Layer;
         for (PcbObject* o = store.First(it); o; o = store.Next(it)) {

@@ -138,7 +138,7 @@ ObjectKind KindFromName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // PcbObject
 
-PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), kind_(kind), fields_(FieldDefaults(kind)) {}
+PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), fields_(FieldDefaults(kind)), kind_(kind) {}
 
 PcbObject::~PcbObject() {
     if (interface_) interface_->DetachObject();
@@ -157,11 +157,17 @@ PcbObject::Extras& PcbObject::MutableExtras() {
     return *extras_;
 }
 
-const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
-    if (!extras_) return nullptr;
-    for (const IndexedField& f : extras_->indexed)
-        if (f.field == id) return f.values.Find(index);
-    return nullptr;
+void PcbObject::Compact() {
+    fields_.ShrinkToFit();
+    if (!extras_) return;
+    extras_->indexed.shrink_to_fit();
+    for (IndexedField& f : extras_->indexed) f.values.ShrinkToFit();
+}
+
+PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
+    Extras& e = MutableExtras();
+    if (!e.more) e.more = std::make_unique<MoreExtras>();
+    return *e.more;
 }
 
 void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
@@ -180,15 +186,15 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     f->values.Set(index, std::move(v));
 }
 
-const std::vector<PcbObject::IndexedField>& PcbObject::IndexedFields() const {
-    static const std::vector<IndexedField>* none = new std::vector<IndexedField>;
+const PcbObject::IndexedFieldList& PcbObject::IndexedFields() const {
+    static const IndexedFieldList* none = new IndexedFieldList;
     return extras_ ? extras_->indexed : *none;
 }
 
-std::vector<PcbObject::IndexedField>& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
+PcbObject::IndexedFieldList& PcbObject::MutableIndexedFields() { return MutableExtras().indexed; }
 
 std::vector<FieldMap>& PcbObject::List(FieldId id) {
-    auto& lists = MutableExtras().lists;
+    auto& lists = MutableMoreExtras().lists;
     auto it = std::lower_bound(lists.begin(), lists.end(), id,
                                [](const NamedList& x, FieldId key) { return x.field < key; });
     if (it == lists.end() || it->field != id) it = lists.insert(it, NamedList{id, {}});
@@ -196,35 +202,41 @@ std::vector<FieldMap>& PcbObject::List(FieldId id) {
 }
 
 const std::vector<FieldMap>* PcbObject::FindList(FieldId id) const {
-    if (!extras_) return nullptr;
-    for (const NamedList& l : extras_->lists)
+    if (!More()) return nullptr;
+    for (const NamedList& l : More()->lists)
         if (l.field == id) return &l.records;
     return nullptr;
 }
 
 const std::vector<PcbObject::NamedList>& PcbObject::Lists() const {
     static const std::vector<NamedList>* none = new std::vector<NamedList>;
-    return extras_ ? extras_->lists : *none;
+    return More() ? More()->lists : *none;
 }
 
-std::vector<PcbObject::NamedList>& PcbObject::MutableLists() { return MutableExtras().lists; }
+std::vector<PcbObject::NamedList>& PcbObject::MutableLists() { return MutableMoreExtras().lists; }
 
-std::vector<SegmentRecord>& PcbObject::Segments() { return MutableExtras().segments; }
+std::vector<SegmentRecord>& PcbObject::Segments() { return MutableMoreExtras().segments; }
 
 const std::vector<SegmentRecord>& PcbObject::Segments() const {
     static const std::vector<SegmentRecord>* none = new std::vector<SegmentRecord>;
-    return extras_ ? extras_->segments : *none;
+    return More() ? More()->segments : *none;
+}
+
+std::vector<std::unique_ptr<PcbObject>>* PcbObject::FindChildList(int kind) const {
+    for (KindList* l = children_.get(); l && l->kind <= kind; l = l->next.get())
+        if (l->kind == kind) return &l->objects;
+    return nullptr;
 }
 
 const std::vector<std::unique_ptr<PcbObject>>& PcbObject::Children(int kind) const {
     static const std::vector<std::unique_ptr<PcbObject>>* none = new std::vector<std::unique_ptr<PcbObject>>;
-    return children_ && kind >= 0 && kind < kKindSlots ? (*children_)[static_cast<size_t>(kind)] : *none;
+    const auto* list = kind >= 0 && kind < kKindSlots ? FindChildList(kind) : nullptr;
+    return list ? *list : *none;
 }
 
 bool PcbObject::HasChildren() const {
-    if (!children_) return false;
-    for (const auto& c : *children_)
-        if (!c.empty()) return true;
+    for (const KindList* l = children_.get(); l; l = l->next.get())
+        if (!l->objects.empty()) return true;
     return false;
 }
 
@@ -233,16 +245,27 @@ void PcbObject::AdoptChild(std::unique_ptr<PcbObject> child) {
     child->parent_ = this;
     child->SetBoardRecursive(board_);
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
-    if (!children_) children_ = std::make_unique<ChildLists>();
+    auto* list = FindChildList(k);
+    if (!list) {
+        std::unique_ptr<KindList>* at = &children_;
+        while (*at && (*at)->kind < k) at = &(*at)->next;
+        auto made = std::make_unique<KindList>();
+        made->kind = static_cast<uint8_t>(k);
+        made->next = std::move(*at);
+        *at = std::move(made);
+        list = &(*at)->objects;
+    }
     PcbObject* raw = child.get();
-    (*children_)[static_cast<size_t>(k)].push_back(std::move(child));
+    list->push_back(std::move(child));
     if (IsBoard() && raw->footprint_) static_cast<PcbBoard*>(this)->FootprintAdded(raw);
 }
 
 std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
-    if (!child || !children_) return nullptr;
+    if (!child) return nullptr;
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
-    auto& list = (*children_)[static_cast<size_t>(k)];
+    auto* found = FindChildList(k);
+    if (!found) return nullptr;
+    auto& list = *found;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() != child) continue;
         std::unique_ptr<PcbObject> out = std::move(*it);
@@ -260,9 +283,8 @@ std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
 
 void PcbObject::SetBoardRecursive(PcbBoard* board) {
     if (!IsBoard()) board_ = board;
-    if (!children_) return;
-    for (auto& list : *children_)
-        for (auto& c : list) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
+    for (KindList* l = children_.get(); l; l = l->next.get())
+        for (auto& c : l->objects) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
 }
 
 void PcbObject::MoveBy(int32_t dx, int32_t dy) {
@@ -273,7 +295,9 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     for (FieldId y : {f.Y, f.Y2}) {
         if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(v->AsInt() + dy));
     }
-    for (SegmentRecord& s : Segments()) {
+    // Read through the object's own lists: a move makes none.
+    static std::vector<SegmentRecord> none;
+    for (SegmentRecord& s : extras_ && extras_->more ? extras_->more->segments : none) {
         int32_t x, y;
         std::memcpy(&x, &s[1], 4);
         std::memcpy(&y, &s[5], 4);
@@ -282,9 +306,8 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
         std::memcpy(&s[1], &x, 4);
         std::memcpy(&s[5], &y, 4);
     }
-    if (children_)
-        for (auto& list : *children_)
-            for (auto& c : list) c->MoveBy(dx, dy);
+    for (KindList* l = children_.get(); l; l = l->next.get())
+        for (auto& c : l->objects) c->MoveBy(dx, dy);
 }
 
 void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
@@ -306,9 +329,8 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
         for (FieldId a : {f.StartAngle, f.EndAngle})
             if (const Value* v = fields_.Find(a)) fields_.Set(a, Value::Real(NormalisedAngle(v->AsReal() + angle)));
     }
-    if (children_)
-        for (auto& list : *children_)
-            for (auto& c : list) c->RotateAbout(cx, cy, angle);
+    for (KindList* l = children_.get(); l; l = l->next.get())
+        for (auto& c : l->objects) c->RotateAbout(cx, cy, angle);
 }
 
 void PcbObject::FlipAbout(int32_t cx) {
@@ -322,9 +344,8 @@ void PcbObject::FlipAbout(int32_t cx) {
     if (kind_ == kText) {
         if (const Value* m = fields_.Find(f.Mirrored)) fields_.Set(f.Mirrored, Value::Int(m->AsInt() ? 0 : 1));
     }
-    if (children_)
-        for (auto& list : *children_)
-            for (auto& c : list) c->FlipAbout(cx);
+    for (KindList* l = children_.get(); l; l = l->next.get())
+        for (auto& c : l->objects) c->FlipAbout(cx);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,8 +361,7 @@ PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(
 
 PcbBoard::~PcbBoard() {
     // Children go first: their destructors may still look at the board.
-    if (children_)
-        for (auto& list : *children_) list.clear();
+    for (KindList* l = children_.get(); l; l = l->next.get()) l->objects.clear();
 }
 
 FieldMap* PcbBoard::Layer(int number) { return number >= 1 && number <= 82 ? &layers_[number] : nullptr; }

@@ -70,6 +70,9 @@ public:
     virtual ~PcbObject();
     PcbObject(const PcbObject&) = delete;
     PcbObject& operator=(const PcbObject&) = delete;
+    // Objects live in the store's blocks (a board is large enough for the heap).
+    static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
 
     ObjectId Id() const { return id_; }
     uint8_t Kind() const { return kind_; }
@@ -95,8 +98,9 @@ public:
         FieldId field;
         SparseValues values;  // by index
     };
-    const std::vector<IndexedField>& IndexedFields() const;
-    std::vector<IndexedField>& MutableIndexedFields();
+    using IndexedFieldList = std::vector<IndexedField, arena::Allocator<IndexedField>>;
+    const IndexedFieldList& IndexedFields() const;
+    IndexedFieldList& MutableIndexedFields();
 
     // Lists of records (rule sub-scopes, references, class members ...).
     std::vector<FieldMap>& List(FieldId id);
@@ -111,6 +115,9 @@ public:
     // The outline of polygons, split planes and board outlines.
     std::vector<SegmentRecord>& Segments();
     const std::vector<SegmentRecord>& Segments() const;
+
+    // Lets go of the room its records keep for values to come.
+    void Compact();
 
     // Objects held by this container, by kind, each kind in the order added.
     const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;
@@ -134,23 +141,44 @@ protected:
     void SetBoardRecursive(PcbBoard* board);
 
     ObjectId id_;
-    uint8_t kind_;
-    bool footprint_ = false;
     PcbBoard* board_ = nullptr;
     PcbObject* parent_ = nullptr;
     FieldMap fields_;
 
-    struct Extras {
-        std::vector<IndexedField> indexed;
+    // Lists and outlines, which few objects have.
+    struct MoreExtras {
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
         std::vector<NamedList> lists;
         std::vector<SegmentRecord> segments;
     };
+    // Indexed values, which every pad and via has.
+    struct Extras {
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
+        IndexedFieldList indexed;
+        std::unique_ptr<MoreExtras> more;
+    };
     Extras& MutableExtras();
+    MoreExtras& MutableMoreExtras();
+    const MoreExtras* More() const { return extras_ ? extras_->more.get() : nullptr; }
     std::unique_ptr<Extras> extras_;
-    // What a container holds, by kind; made with its first child.
-    using ChildLists = std::array<std::vector<std::unique_ptr<PcbObject>>, kKindSlots>;
-    std::unique_ptr<ChildLists> children_;
+    // What a container holds: a chain of one list for each kind it holds,
+    // in kind order (a component holds three or four of the kinds). A
+    // list, once made, stays where it is while others are added.
+    struct KindList {
+        static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
+        std::vector<std::unique_ptr<PcbObject>> objects;
+        std::unique_ptr<KindList> next;
+        uint8_t kind = 0;
+    };
+    std::unique_ptr<KindList> children_;
+    std::vector<std::unique_ptr<PcbObject>>* FindChildList(int kind) const;
     ObjectInterface* interface_ = nullptr;
+    // Kept beside the walk number: an object fills its last block whole.
+    uint8_t kind_;
+    bool footprint_ = false;
 
 public:
     // The number the object has in the walk of the last save or dump.
@@ -213,6 +241,13 @@ private:
     mutable std::unique_ptr<FootprintIndex> footprintIndex_;
     void FootprintAdded(PcbObject* footprint) const;
 };
+
+inline const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
+    if (!extras_) return nullptr;
+    for (const IndexedField& f : extras_->indexed)
+        if (f.field == id) return f.values.Find(index);
+    return nullptr;
+}
 
 // The interface side of an object: told when the object goes away, so that
 // an interface still held by a caller no longer reaches it.

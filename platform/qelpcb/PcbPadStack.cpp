@@ -10,6 +10,8 @@ namespace {
 
 enum class Side { None, Top, Mid, Bottom };
 
+// The layers outside the signal layers are most of every per-layer walk:
+// each answer asks for the side before it looks at the stack mode.
 Side SideOf(int layer) {
     if (layer == 1) return Side::Top;
     if (layer >= 2 && layer <= 31) return Side::Mid;
@@ -50,7 +52,7 @@ bool FullStack(const PcbObject& o) { return o.Fields().GetInt(fld::Get().StackMo
 int64_t Shape(const PcbObject& o, int layer) {
     const Side s = SideOf(layer);
     if (o.Kind() == kVia) return s != Side::None ? 1 : 0;
-    if (FullStack(o) || s == Side::None) {
+    if (s == Side::None || FullStack(o)) {
         if (const Value* v = o.Indexed(fld::Get().ShapeOnLayer, layer)) return v->AsInt();
         if (s == Side::None) return 0;
     }
@@ -61,7 +63,7 @@ void Size(const PcbObject& o, int layer, int64_t& x, int64_t& y) {
     const fld::Ids& f = fld::Get();
     const Side s = SideOf(layer);
     // A via keeps the sizes given per layer whatever its pad mode.
-    if (FullStack(o) || s == Side::None || o.Kind() == kVia) {
+    if (s == Side::None || o.Kind() == kVia || FullStack(o)) {
         const Value* vx = o.Indexed(f.XSizeOnLayer, layer);
         const Value* vy = o.Indexed(f.YSizeOnLayer, layer);
         if (vx || vy || (s == Side::None && o.Kind() == kPad)) {
@@ -80,7 +82,7 @@ void Size(const PcbObject& o, int layer, int64_t& x, int64_t& y) {
 
 int64_t CornerPercent(const PcbObject& o, int layer) {
     const Side s = SideOf(layer);
-    const int from = FullStack(o) || s == Side::None ? layer : SideLayer(s);
+    const int from = s == Side::None || FullStack(o) ? layer : SideLayer(s);
     const Value* v = o.Indexed(fld::Get().CRPercentOnLayer, from);
     return v ? v->AsInt() : 0;
 }

@@ -49,7 +49,8 @@ bool PcbStore::HandleSet::Contains(const void* p) const {
 }
 
 void PcbStore::HandleSet::Insert(const void* p) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    // Up to three quarters full: a board's handles are a good part of its memory.
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
     const uintptr_t key = reinterpret_cast<uintptr_t>(p);
     size_t gone = SIZE_MAX;
     for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
@@ -85,7 +86,7 @@ void PcbStore::HandleSet::Grow() {
     size_t live = 0;
     for (uintptr_t k : old) live += k > kGone;
     size_t size = 64;
-    while (size < (live + 1) * 4) size *= 2;
+    while (size < (live + 1) * 2) size *= 2;
     slots_.assign(size, kEmpty);
     used_ = 0;
     for (uintptr_t k : old)
@@ -228,11 +229,15 @@ bool PcbStore::AddToContainer(PcbObject* container, PcbObject* object) {
     // A container never goes inside what it holds.
     for (PcbObject* p = container; p; p = p->Parent())
         if (p == object) return false;
+    // An object is placed once it is filled: what its records kept for
+    // more values is let go.
     if (container->Kind() == kNet) {
         object->Fields().Set(fld::Get().Net, Value::Ref(container->Id()));
+        object->Compact();
         return true;
     }
     if (!CanHoldChildren(*container)) return false;
+    object->Compact();
     PcbObject* target = container;
     if (auto* b = dynamic_cast<PcbBoard*>(container); b && b->IsLibrary()) {
         if (object->Kind() == kComponent) {

@@ -28,11 +28,8 @@ const std::string& EmptyText() {
 
 }  // namespace
 
-int64_t Value::AsInt() const {
+int64_t Value::AsIntOfOther() const {
     switch (type_) {
-        case Type::Int:
-        case Type::Ref:
-            return n_.i;
         case Type::Real:
             return std::isfinite(n_.r) ? static_cast<int64_t>(std::llround(n_.r)) : 0;
         default:
@@ -172,16 +169,6 @@ void SparseValues::Clear() {
     present_ = 0;
 }
 
-const Value* SparseValues::Find(int32_t key) const {
-    // A default held is never among the record's own values.
-    if (present_) {
-        const int d = defaults_->Position(key);
-        if (d >= 0 && (present_ >> d & 1)) return &defaults_->entries[static_cast<size_t>(d)];
-    }
-    auto it = LowerBound(own_, key);
-    return it != own_.end() && it->Key() == key ? &*it : nullptr;
-}
-
 Value* SparseValues::FindForChange(int32_t key) {
     if (key == watchedKey && watchedChanged) watchedChanged(this);
     auto it = LowerBound(own_, key);
@@ -258,11 +245,6 @@ bool SparseValues::operator==(const SparseValues& o) const {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].first != b[i].first || *a[i].second != *b[i].second) return false;
     return true;
-}
-
-int64_t FieldMap::GetInt(FieldId id, int64_t fallback) const {
-    const Value* v = Find(id);
-    return v ? v->AsInt() : fallback;
 }
 
 double FieldMap::GetReal(FieldId id, double fallback) const {

@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "PcbArena.h"
 
 namespace qelpcb {
 
@@ -39,7 +42,7 @@ public:
     Value() { n_.i = 0; }
     Value(const Value& o) : key_(o.key_), type_(o.type_) {
         n_ = o.n_;
-        if (HoldsString() && o.n_.s) n_.s = new std::string(*o.n_.s);
+        if (HoldsString() && o.n_.s) n_.s = NewString(*o.n_.s);
     }
     Value(Value&& o) noexcept : key_(o.key_), type_(o.type_) {
         n_ = o.n_;
@@ -84,7 +87,7 @@ public:
         Value r;
         r.type_ = Type::Text;
         // An empty text holds no string: boards carry many of them.
-        if (!v.empty()) r.n_.s = new std::string(v);
+        if (!v.empty()) r.n_.s = NewString(v);
         return r;
     }
     static Value Ref(ObjectId id) {
@@ -96,7 +99,7 @@ public:
     static Value Blob(std::string_view bytes) {
         Value r;
         r.type_ = Type::Blob;
-        if (!bytes.empty()) r.n_.s = new std::string(bytes);
+        if (!bytes.empty()) r.n_.s = NewString(bytes);
         return r;
     }
 
@@ -105,7 +108,7 @@ public:
 
     // Each reader converts what it finds, so a field read in another form
     // than it was written in still answers (an integer read as a real ...).
-    int64_t AsInt() const;
+    int64_t AsInt() const { return type_ == Type::Int || type_ == Type::Ref ? n_.i : AsIntOfOther(); }
     double AsReal() const;
     std::string AsText() const;  // texts and blobs; numbers give ""
     ObjectId AsRef() const { return type_ == Type::Ref ? static_cast<ObjectId>(n_.i) : 0; }
@@ -119,9 +122,17 @@ public:
     void SetKey(int32_t k) { key_ = k; }
 
 private:
+    int64_t AsIntOfOther() const;
     bool HoldsString() const { return type_ == Type::Text || type_ == Type::Blob; }
     void Free() {
-        if (HoldsString()) delete n_.s;
+        if (HoldsString() && n_.s) {
+            n_.s->~basic_string();
+            arena::Free(n_.s, sizeof(std::string));
+        }
+    }
+    // Texts live in the store's blocks.
+    static std::string* NewString(std::string_view v) {
+        return new (arena::Allocate(sizeof(std::string))) std::string(v);
     }
 
     union {
@@ -133,6 +144,88 @@ private:
     Type type_ = Type::None;
 };
 static_assert(sizeof(Value) == 16, "a value is kept in sixteen bytes");
+
+// The values of a record, in the store's blocks: sixteen bytes of
+// bookkeeping where a vector takes twenty-four, and a copy is as long as
+// what it copies.
+class ValueList {
+public:
+    ValueList() = default;
+    ValueList(const ValueList& o) {
+        reserve(o.size_);
+        for (const Value& v : o) {
+            new (data_ + size_) Value(v);
+            ++size_;
+        }
+    }
+    ValueList(ValueList&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
+        o.data_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    ValueList& operator=(const ValueList& o) {
+        if (this != &o) *this = ValueList(o);
+        return *this;
+    }
+    ValueList& operator=(ValueList&& o) noexcept {
+        if (this != &o) {
+            Release();
+            data_ = o.data_, size_ = o.size_, cap_ = o.cap_;
+            o.data_ = nullptr;
+            o.size_ = o.cap_ = 0;
+        }
+        return *this;
+    }
+    ~ValueList() { Release(); }
+
+    Value* begin() { return data_; }
+    Value* end() { return data_ + size_; }
+    const Value* begin() const { return data_; }
+    const Value* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    bool empty() const { return size_ == 0; }
+    Value& operator[](size_t i) { return data_[i]; }
+    const Value& operator[](size_t i) const { return data_[i]; }
+
+    void reserve(size_t n) {
+        if (n > cap_) Reallocate(n);
+    }
+    // Made by moving: the key comes along.
+    void push_back(Value&& v) {
+        if (size_ == cap_) Reallocate(cap_ ? size_t{cap_} * 2 : 1);
+        new (data_ + size_) Value(std::move(v));
+        ++size_;
+    }
+    void pop_back() { data_[--size_].~Value(); }
+    void clear() {
+        while (size_) pop_back();
+    }
+    void shrink_to_fit() {
+        if (cap_ > size_) Reallocate(size_);
+    }
+
+private:
+    void Reallocate(size_t n) {
+        Value* to = n ? static_cast<Value*>(arena::Allocate(n * sizeof(Value))) : nullptr;
+        for (uint32_t i = 0; i < size_; ++i) {
+            new (to + i) Value(std::move(data_[i]));
+            data_[i].~Value();
+        }
+        if (data_) arena::Free(data_, size_t{cap_} * sizeof(Value));
+        data_ = to;
+        cap_ = static_cast<uint32_t>(n);
+    }
+    void Release() {
+        clear();
+        if (data_) arena::Free(data_, size_t{cap_} * sizeof(Value));
+        data_ = nullptr;
+        cap_ = 0;
+    }
+
+    Value* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t cap_ = 0;
+};
 
 // Field names, interned. Ids are handed out in registration order, which is
 // also the order in which fields are written: the editor registers its named
@@ -207,11 +300,15 @@ public:
     }
 
     // The record's own values (those that are not a default it holds).
-    const std::vector<Value>& Own() const { return own_; }
-    std::vector<Value>& MutableOwn() { return own_; }
+    const ValueList& Own() const { return own_; }
+    ValueList& MutableOwn() { return own_; }
     const DefaultTable* Defaults() const { return defaults_; }
     // Whether the record holds entry i of its defaults with its default value.
     bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
+    // Lets go of the room kept for values to come.
+    void ShrinkToFit() {
+        own_.shrink_to_fit();
+    }
     // Every default of the table that a saved record leaves out, held with
     // its default value.
     void HoldAllDefaults();
@@ -226,7 +323,7 @@ private:
 
     const DefaultTable* defaults_ = nullptr;
     uint64_t present_ = 0;
-    std::vector<Value> own_;  // sorted by key; never a default entry holding its default value
+    ValueList own_;  // sorted by key; never a default entry holding its default value
 };
 
 // One field whose changes in any record are told (the footprint index of a
@@ -257,5 +354,34 @@ public:
     }
     bool operator==(const FieldMap& o) const { return SparseValues::operator==(o); }
 };
+
+// Fetches are most of an exchange's work: kept where callers inline them.
+inline const Value* SparseValues::Find(int32_t key) const {
+    // A default held is never among the record's own values.
+    if (present_) {
+        const int d = defaults_->Position(key);
+        if (d >= 0 && (present_ >> d & 1)) return &defaults_->entries[static_cast<size_t>(d)];
+    }
+    // Records are short: a straight walk beats halving below a few entries.
+    const Value* it = own_.begin();
+    const Value* const end = own_.end();
+    size_t n = static_cast<size_t>(end - it);
+    while (n > 8) {
+        const size_t half = n / 2;
+        if (it[half].Key() < key) {
+            it += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    while (it != end && it->Key() < key) ++it;
+    return it != end && it->Key() == key ? it : nullptr;
+}
+
+inline int64_t FieldMap::GetInt(FieldId id, int64_t fallback) const {
+    const Value* v = Find(id);
+    return v ? v->AsInt() : fallback;
+}
 
 }  // namespace qelpcb

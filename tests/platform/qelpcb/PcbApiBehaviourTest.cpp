@@ -1,6 +1,8 @@
 // What the entries do beyond keeping values: handles, containers and
 // iterators, the pad stack, outlines, placement, lists and the board.
+#include <climits>
 #include <cstring>
+#include <tuple>
 
 #include "HostServerModule.h"
 #include "QelPcbTestHelper.h"
@@ -255,6 +257,61 @@ TEST_F(PcbApi, InFullStackEveryLayerKeepsItsOwnShapeAndSize) {
     PCB(QueryPadOrViaShapeOnLayer)(via, 20, &shape);
     EXPECT_EQ(x, 500000);
     EXPECT_EQ(shape, 1);
+}
+
+// A placed object lets go of the room its records kept for more values; it
+// keeps every value, and takes new ones, defaults among them, as before.
+TEST_F(PcbApi, AnObjectKeepsEveryValueWhenPlacedAndChangedAgain) {
+    struct Case {
+        const char* what;
+        TrackValues first, second;
+    };
+    auto values = [](int32_t x, int32_t y, int32_t x2, int32_t y2, uint32_t layer, int32_t width, int32_t v) {
+        TrackValues t;
+        t.x = x, t.y = y, t.x2 = x2, t.y2 = y2, t.layer = layer, t.width = width, t.v1 = v, t.v2 = 2 * v, t.v3 = 3 * v;
+        t.stateFlags = static_cast<uint16_t>(v), t.link = v;
+        return t;
+    };
+    const Case cases[] = {
+        {"defaults, then every value", values(0, 0, 0, 0, 1, 100000, 0), values(5, -6, 7, -8, 32, 1, 9)},
+        {"every value, then defaults", values(5, -6, 7, -8, 32, 1, 9), values(0, 0, 0, 0, 1, 100000, 0)},
+        {"every value, then others", values(1, 2, 3, 4, 2, 5, 6), values(-10, 20, INT32_MIN, INT32_MAX, 31, 7, 8)},
+    };
+    auto all = [](const TrackValues& t) {
+        return std::make_tuple(t.stateFlags, t.objectWord, t.layer, t.net, t.moveable, t.link, t.x, t.y, t.x2, t.y2,
+                               t.width, t.v1, t.v2, t.v3);
+    };
+    PcbHandle net = Add(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PcbHandle h = PCB(CreateObject)(4);
+        TrackValues t = c.first;
+        ASSERT_EQ(Track(0, h, t), 0);
+        ASSERT_EQ(PCB(AddObjectToContainer)(board_, h), 0);
+        TrackValues read;
+        ASSERT_EQ(Track(1, h, read), 0);
+        EXPECT_EQ(all(read), all(c.first));
+        t = c.second;
+        ASSERT_EQ(Track(0, h, t), 0);
+        ASSERT_EQ(PCB(AddObjectToContainer)(net, h), 0);
+        ASSERT_EQ(Track(1, h, read), 0);
+        EXPECT_EQ(read.net, net);
+        read.net = nullptr;
+        EXPECT_EQ(all(read), all(c.second));
+    }
+    // A pad's per-layer values given after it was placed join those before.
+    PcbHandle pad = PCB(CreateObject)(2);
+    uint8_t mode = 2;
+    ASSERT_EQ(PCB(QueryPadStackMode)(0, pad, &mode), 0);
+    PCB(SetPadSizeOnLayer)(pad, 1, 11, 12);
+    ASSERT_EQ(PCB(AddObjectToContainer)(board_, pad), 0);
+    for (uint8_t layer = 2; layer <= 32; ++layer) PCB(SetPadSizeOnLayer)(pad, layer, 10 * layer + 1, 10 * layer + 2);
+    for (uint8_t layer = 1; layer <= 32; ++layer) {
+        int32_t x = 0, y = 0;
+        PCB(QueryPadOrViaSizeOnLayer)(pad, layer, &x, &y);
+        EXPECT_EQ(x, 10 * layer + 1) << int(layer);
+        EXPECT_EQ(y, 10 * layer + 2) << int(layer);
+    }
 }
 
 struct OutlineCase {

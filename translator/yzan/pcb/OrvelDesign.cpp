@@ -458,6 +458,8 @@ void TOrvelLayerDef::Parse() {
 TOrvelPCBDesign::TOrvelPCBDesign(TOrvelObject* parent) : TOrvelDesignObject(parent) {
     Kind = okPCBDesign;
     PcbDesign = this;
+    SignalLayers = NewLayerSet();
+    PlaneLayers = NewLayerSet();
     LayerPairs.push_back({10, 11});
 }
 

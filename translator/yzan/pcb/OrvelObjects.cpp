@@ -165,10 +165,10 @@ TOrvelObject::TOrvelObject(TOrvelObject* parent) : Parent(parent) {
 
 TOrvelObject::~TOrvelObject() = default;
 
-TOrvelDesignObject::TOrvelDesignObject(TOrvelObject* parent) : TOrvelObject(parent) {
-    SignalLayers = NewLayerSet();
-    PlaneLayers = NewLayerSet();
-}
+// The design alone fills sets of its own (TOrvelPCBDesign); every other
+// record reads the ones handed down to it, and one handed none reads no
+// layers, as an empty set would.
+TOrvelDesignObject::TOrvelDesignObject(TOrvelObject* parent) : TOrvelObject(parent) {}
 
 void TOrvelObject::Parse() {
     if (!BeginParse()) return;

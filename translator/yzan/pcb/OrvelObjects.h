@@ -102,10 +102,10 @@ public:
     TOrvelPCBDesign* PcbDesign = nullptr;
     PcbHandle BoardHandle = nullptr;
     TPcbBoard* Board = nullptr;
-    // Layer sets handed down by the design; the design-level records make
-    // their own empty ones, the library's definition records have none (a
-    // library of many thousand records would spend most of its reading
-    // time making sets it never uses).
+    // Layer sets handed down by the design; only the design makes its own,
+    // every other record has none until one is handed to it (a board of
+    // many thousand records would spend a fifth of its reading memory on
+    // sets it never uses).
     ComPtr<IPCB_LayerSet> SignalLayers;
     ComPtr<IPCB_LayerSet> PlaneLayers;
     TOrvelObject* Parent = nullptr;

@@ -63,6 +63,12 @@ public:
     // Character 0 outside the data.
     char ReadChar() override;
     bool AtEnd() const { return Data.empty() || Position > Size; }
+    // Gives the text's memory back once every character has been read: the
+    // reader answers from then on what it answers at the end. A text not
+    // read to its end is kept.
+    void ReleaseText() {
+        if (Position > Size) std::string().swap(Data);
+    }
 
     int32_t Position = 1;
     std::string Data;

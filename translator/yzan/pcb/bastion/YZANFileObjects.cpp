@@ -329,6 +329,8 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     {
         TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
         run.Root->Parse();
+        // The records hold what the commit needs; the text is not read again.
+        run.Parser->ReleaseText();
         ReportMissingDesign(*run.Root, logSection);
         ApplyLayerMap(run.Root->OwnedLibrary.get(), LayerMap);
         ShowAndFocus(document.get());

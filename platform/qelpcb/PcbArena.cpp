@@ -1,0 +1,72 @@
+#include "PcbArena.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace qelpcb::arena {
+
+namespace {
+
+constexpr size_t kGrain = 8;
+constexpr size_t kLargest = 512;
+constexpr size_t kClasses = kLargest / kGrain + 1;
+// Small enough to come from the heap itself rather than from a mapping of
+// its own: mappings would take the address ranges that a library unloaded
+// and loaded again is given.
+constexpr size_t kSlabSize = size_t{64} << 10;
+
+struct Pool {
+    void* free[kClasses] = {};
+    char* next = nullptr;  // the rest of the newest slab
+    char* end = nullptr;
+    std::vector<void*> slabs;  // kept reachable for leak checkers
+};
+
+// Made on first use and never freed: blocks may go after other statics.
+Pool* pool = nullptr;
+
+size_t ClassOf(size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
+
+}  // namespace
+
+void* Allocate(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (bytes > kLargest) return ::operator new(bytes);
+    if (!pool) pool = new Pool;
+    const size_t c = ClassOf(bytes);
+    if (void* block = pool->free[c]) {
+        pool->free[c] = *static_cast<void**>(block);
+        return block;
+    }
+    const size_t size = c * kGrain;
+    if (static_cast<size_t>(pool->end - pool->next) < size) {
+        // What is left of the slab (less than a block) stays unused.
+        pool->slabs.reserve(pool->slabs.size() + 1);
+        void* slab = std::malloc(kSlabSize);
+        if (!slab) throw std::bad_alloc();
+        pool->slabs.push_back(slab);
+        pool->next = static_cast<char*>(slab);
+        pool->end = pool->next + kSlabSize;
+    }
+    void* block = pool->next;
+    pool->next += size;
+    return block;
+}
+
+void Free(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes == 0) bytes = 1;
+    if (bytes > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    // A block made before this library was last loaded (a document that
+    // outlived it) belongs to no list of this load: it is left as it is.
+    if (!pool) return;
+    const size_t c = ClassOf(bytes);
+    *static_cast<void**>(block) = pool->free[c];
+    pool->free[c] = block;
+}
+
+}  // namespace qelpcb::arena

@@ -58,6 +58,10 @@ TEST_F(PcbImporterAdditions, PadOffsetsAndViaMarginsAreSavedAndReadBack) {
     ASSERT_EQ(board->AddPCBObject(pad.get()), S_OK);
     ASSERT_EQ(board->AddPCBObject(via.get()), S_OK);
     ASSERT_EQ(Save(doc, path), S_OK);
+    // Every interface of the old host goes before the host restarts.
+    pad = nullptr;
+    via = nullptr;
+    board = nullptr;
 
     Start();
     ASSERT_NE(Open(path), nullptr);

@@ -545,9 +545,15 @@ public:
     }
     HRESULT SetSizeOnLayer(TV7_Layer layer, TCoord size) override {
         return SafeCall([&] {
-            int from = LegacyOf(layer), to = from;
-            if (IsSignalLayersGroup(layer)) from = 1, to = 32;
-            if (IsGenericMidLayer(layer)) from = 2, to = 31;
+            // The groups first: a group has no layer number of its own (the
+            // conversion would raise and be caught for every via).
+            int from = 0, to = 0;
+            if (IsSignalLayersGroup(layer))
+                from = 1, to = 32;
+            else if (IsGenericMidLayer(layer))
+                from = 2, to = 31;
+            else
+                from = to = LegacyOf(layer);
             for (int l = from; l <= to; ++l) padstack::SetSize(Obj(), l, size, size);
         });
     }

@@ -435,7 +435,8 @@ TEST_F(PergolaExportDesign, TwoExportsOfOneProjectGiveTheSameRecords) {
         EXPECT_TRUE(d.Load(false)) << target;
         TDumpWriter writer;
         d.Dump(writer);
-        return std::regex_replace(writer.Text(), std::regex("(Time[12]?|Date|lTime|hTime) = [0-9-]+"), "$1 = <t>");
+        // The save times differ when the two exports fall in two seconds.
+        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
     };
     const std::string a = dump("One.DSN"), b = dump("Two.DSN");
     EXPECT_TRUE(Contains(a, "GR_ID") || Contains(a, "SearchIndex")) << a;

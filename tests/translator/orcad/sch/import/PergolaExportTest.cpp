@@ -304,7 +304,8 @@ TEST_F(PergolaExport, TwoExportsOfOneLibraryGiveTheSameRecords) {
         EXPECT_TRUE(d.Load(false)) << path;
         TDumpWriter writer;
         d.Dump(writer);
-        return std::regex_replace(writer.Text(), std::regex("(Time[12]?|Date) = [0-9-]+"), "$1 = <t>");
+        // The save times differ when the two exports fall in two seconds.
+        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
     };
     EXPECT_EQ(dump(a), dump(b));
 }

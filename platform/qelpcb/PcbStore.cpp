@@ -34,65 +34,6 @@ std::string DefaultLayerName(int n) {
 
 }  // namespace
 
-size_t PcbStore::HandleSet::Slot(const void* p) const {
-    const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
-}
-
-bool PcbStore::HandleSet::Contains(const void* p) const {
-    if (slots_.empty()) return false;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
-    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i] == key) return true;
-        if (slots_[i] == kEmpty) return false;
-    }
-}
-
-void PcbStore::HandleSet::Insert(const void* p) {
-    // Up to three quarters full: a board's handles are a good part of its memory.
-    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
-    size_t gone = SIZE_MAX;
-    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i] == key) return;
-        if (slots_[i] == kGone && gone == SIZE_MAX) gone = i;
-        if (slots_[i] == kEmpty) {
-            if (gone != SIZE_MAX) {
-                slots_[gone] = key;
-            } else {
-                slots_[i] = key;
-                ++used_;
-            }
-            return;
-        }
-    }
-}
-
-void PcbStore::HandleSet::Erase(const void* p) {
-    if (slots_.empty()) return;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(p);
-    for (size_t i = Slot(p);; i = (i + 1) & (slots_.size() - 1)) {
-        if (slots_[i] == key) {
-            slots_[i] = kGone;
-            return;
-        }
-        if (slots_[i] == kEmpty) return;
-    }
-}
-
-void PcbStore::HandleSet::Grow() {
-    std::vector<uintptr_t> old;
-    old.swap(slots_);
-    size_t live = 0;
-    for (uintptr_t k : old) live += k > kGone;
-    size_t size = 64;
-    while (size < (live + 1) * 2) size *= 2;
-    slots_.assign(size, kEmpty);
-    used_ = 0;
-    for (uintptr_t k : old)
-        if (k > kGone) Insert(reinterpret_cast<const void*>(k));
-}
-
 PcbStore::~PcbStore() {
     iterators_.clear();
     free_.clear();

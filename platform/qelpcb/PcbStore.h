@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HostAddressSet.h"
 #include "PcbObject.h"
 
 namespace qelpcb {
@@ -106,21 +107,9 @@ private:
     void Collect(const PcbObject& container, int kind, int method, uint32_t layer, std::vector<ObjectId>& out) const;
 
     ObjectId lastId_ = 0;
-    // The live objects' addresses: an open table, one word a slot.
-    class HandleSet {
-    public:
-        bool Contains(const void* p) const;
-        void Insert(const void* p);
-        void Erase(const void* p);
-
-    private:
-        static constexpr uintptr_t kEmpty = 0, kGone = 1;
-        size_t Slot(const void* p) const;
-        void Grow();
-        std::vector<uintptr_t> slots_;
-        size_t used_ = 0;  // live and gone slots
-    };
-    HandleSet live_;
+    // The live objects' addresses; up to three quarters full (a board's
+    // handles are a good part of its memory).
+    host::AddressSet<3, 4, 2> live_;
     std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
     std::unordered_map<ObjectId, std::unique_ptr<PcbObject>> free_;
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;

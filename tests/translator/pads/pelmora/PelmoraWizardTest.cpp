@@ -6,6 +6,8 @@
 // registry's way to the controller.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -777,18 +779,7 @@ ComPtr<T> Fetch(F&& call) {
 // units, so the check runs in a child process that ends without the
 // library's global destructors.
 TEST_F(PelmoraWizard, TheImportManagersRegistryHandsOutTheControllerAndItsFiles) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            RegistryChecks();
-            std::fflush(nullptr);
-            // The child's folder goes with it (it ends without TearDown).
-            const bool failed = ::testing::Test::HasFailure();
-            std::error_code ignored;
-            std::filesystem::remove_all(root_, ignored);
-            _exit(failed ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    quorintest::ExpectPassInChild([this] { RegistryChecks(); }, root_);
 }
 
 void PelmoraWizard::RegistryChecks() {

@@ -3,6 +3,8 @@
 // in its System folder, reached through the import manager's registry.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,20 +84,9 @@ protected:
     // them at exit: each check runs in a child that ends without them.
     // PARAPET_IN_PROCESS=1 runs them in this process, to see what failed
     // (the run may then crash at exit).
-    // The child's folder goes with it (it ends without TearDown).
     void InChild(const std::function<void()>& checks) {
         if (std::getenv("PARAPET_IN_PROCESS")) return checks();
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                checks();
-                std::fflush(nullptr);
-                const bool failed = ::testing::Test::HasFailure();
-                std::error_code ignored;
-                std::filesystem::remove_all(root_, ignored);
-                _exit(failed ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "");
+        quorintest::ExpectPassInChild(checks, root_);
     }
 
     std::string root_, work_;

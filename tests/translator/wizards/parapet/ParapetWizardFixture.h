@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,20 +93,9 @@ protected:
 
     // As in the registry test: the PADS plug-in stays loaded beside this
     // program's copies of the units it shares, so the run is a child's.
-    // The child's folder goes with it (it ends without TearDown).
     void InChild(const std::function<void()>& checks) {
         if (std::getenv("PARAPET_IN_PROCESS")) return checks();
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                checks();
-                std::fflush(nullptr);
-                const bool failed = ::testing::Test::HasFailure();
-                std::error_code ignored;
-                std::filesystem::remove_all(root_, ignored);
-                _exit(failed ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "");
+        quorintest::ExpectPassInChild(checks, root_);
     }
 
     std::string root_, work_;

@@ -63,18 +63,24 @@ TEST_F(CorbelSheetCommand, EverySheetBecomesASavedSheetWithItsComponentsAndWires
     ASSERT_EQ(wires.size(), 1u) << main;
     EXPECT_TRUE(Contains(wires[0], "Vertices=[(110mil,100mil) (150mil,100mil) (200mil,100mil)]")) << wires[0];
 
-    // The bad records of the second sheet are logged in its section; the
-    // component with a missing part still comes in under its symbol name.
+    // The bad records of the second sheet are logged in the sections of
+    // their symbols and nets; the component with a missing part still comes
+    // in under its symbol name.
     const std::string sub = Dump(folder + "Sub.SchDoc");
     EXPECT_EQ(TopLevel(sub, "Component"), 1u) << sub;
     EXPECT_TRUE(Contains(sub, "LibReference=\"RES\"")) << sub;
     EXPECT_EQ(TopLevel(sub, "Wire"), 0u) << sub;
     const std::string log = ReadFile(folder + "d.LOG");
-    EXPECT_TRUE(Contains(log, "Section : Translate sheet Sub")) << log;
-    EXPECT_TRUE(Contains(log, "Part ref \"PA9\" not found")) << log;
-    EXPECT_TRUE(Contains(log, "Symbol \"SY9\" of SI4 not found")) << log;
-    EXPECT_TRUE(Contains(log, "Wire of net N2 from P1 to P3 has no drawable path")) << log;
-    EXPECT_FALSE(Contains(log, "Translate sheet Main")) << log;
+    auto section = [&](const std::string& name) {
+        const size_t at = log.find("Section : " + name + "\r\n");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find("EndSection", at) - at);
+    };
+    EXPECT_TRUE(Contains(section("Translate symbol \"SI3\""), "Part ref \"PA9\" not found")) << log;
+    EXPECT_TRUE(Contains(section("Translate symbol \"SI4\""), "Symbol \"SY9\" of SI4 not found")) << log;
+    EXPECT_TRUE(Contains(section("Translate Net \"\""), "Wire of net N2 from P1 to P3 has no drawable path")) << log;
+    // Nothing is said of what came in whole.
+    EXPECT_FALSE(Contains(log, "Translate symbol \"SI1\"")) << log;
+    EXPECT_FALSE(Contains(log, "Translate symbol \"SI2\"")) << log;
 }
 
 // What a placed symbol brings: its drawing and pins along its lines, its

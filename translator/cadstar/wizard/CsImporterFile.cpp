@@ -243,6 +243,11 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     const std::vector<AnsiString> names = SheetFileNames(&templates);
     ComPtr<IClient> client = GetClient();
     ComPtr<ISch_ServerInterface> server = GetSchServer();
+    if (names.empty()) {
+        LogError(logSection, "The design has no sheet that can be read: nothing was imported");
+        SetCurrentDisplay(nullptr);
+        return;
+    }
     if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
     SetLogSection(logSection);
     ::ClearMessages();
@@ -407,9 +412,9 @@ void TPartLibrary::Import(IHandler_Status* status, ILogSection* logSection, cons
 }
 
 AnsiString TPartLibrary::RefusalReason() const {
-    return "This is a CADSTAR parts library: it holds part definitions without their drawing. Import it through "
-           "the CADSTAR Import Wizard, together with the schematic symbol library archives (.csa) and the "
-           "footprint library archives (.cpa) its parts use";
+    return "This is a CADSTAR parts library: its parts are drawn by the symbols and footprints of library "
+           "archives. Parts libraries import through the CADSTAR Import Wizard, together with the schematic symbol "
+           "library archives (.csa) and the footprint library archives (.cpa) their parts use";
 }
 
 std::unique_ptr<TCsFile> CreateCsFile(const AnsiString& fileName) {

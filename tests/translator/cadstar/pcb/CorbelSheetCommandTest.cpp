@@ -561,6 +561,19 @@ TEST_F(CorbelSheetCommand, TranslationMessagesAreCountedByTheirKind) {
     }
 }
 
+// A design cut before its sheets imports nothing, and says so as an error.
+TEST_F(CorbelSheetCommand, ADesignWithoutSheetsSaysNothingWasImported) {
+    const std::string whole = ReadFile(Fixture("sch_sheet_objects.csa"));
+    WriteFile(work_ + "cut.csa", whole.substr(0, whole.find(" (SHEETS")));
+    const Outcome run = Quorin({"import", work_ + "cut.csa", "--out", out_});
+    const std::string log = ReadFile(out_ + "Imported cut.PrjPcb/cut.LOG");
+    const TLogCounts counts = CountsOf(log, run.out);
+    EXPECT_TRUE(AnyContains(counts.Errors, "The design has no sheet that can be read: nothing was imported"))
+        << run.out << run.err << log;
+    EXPECT_EQ(counts.SummaryErrors, static_cast<long>(counts.Errors.size())) << run.out;
+    EXPECT_FALSE(Exists(out_ + "Imported cut.PrjPcb/Main.SchDoc"));
+}
+
 // A parts library alone has nothing to import: it says what it is and how
 // it is imported.
 TEST_F(CorbelSheetCommand, APartsLibraryAloneSaysHowItIsImported) {

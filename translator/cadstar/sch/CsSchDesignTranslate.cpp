@@ -910,20 +910,28 @@ void SetMainText(IHandler_Status* status, const AnsiString& text) {
     if (status) OleCheck(status->SetText1(AnsiToWide(text)));
 }
 
-// The targets of a sheet id: every sheet listed under it (a repeated id
-// gets its own document, filled like the first).
-std::vector<TSchSheetTarget*> TargetsFor(TSchSheetTargets& targets, const AnsiString& sheetId) {
-    std::vector<TSchSheetTarget*> found;
-    for (TSchSheetTarget& target : targets)
-        if (target.Sheet && SameText(target.Sheet->Id, sheetId)) found.push_back(&target);
-    return found;
-}
+// The sheets of the translation, also by sheet id (without regard to
+// case): every sheet listed under an id, as a repeated id gets its own
+// document, filled like the first.
+class TSheetTargets {
+public:
+    explicit TSheetTargets(TSchSheetTargets& targets) {
+        for (TSchSheetTarget& target : targets) {
+            all_.push_back(&target);
+            if (target.Sheet) byId_[target.Sheet->Id].push_back(&target);
+        }
+    }
+    const std::vector<TSchSheetTarget*>& For(const AnsiString& sheetId) const {
+        static const std::vector<TSchSheetTarget*> none;
+        auto at = byId_.find(sheetId);
+        return at == byId_.end() ? none : at->second;
+    }
+    const std::vector<TSchSheetTarget*>& All() const { return all_; }
 
-std::vector<TSchSheetTarget*> AllTargets(TSchSheetTargets& targets) {
-    std::vector<TSchSheetTarget*> all;
-    for (TSchSheetTarget& target : targets) all.push_back(&target);
-    return all;
-}
+private:
+    std::vector<TSchSheetTarget*> all_;
+    std::map<AnsiString, std::vector<TSchSheetTarget*>, TTextLess> byId_;
+};
 
 // The sheets a net has a node or a wire on.
 std::set<AnsiString, TTextLess> NetSheets(const TCsSchDesignArchive& archive, const TCsSchNet& net) {
@@ -945,7 +953,7 @@ std::set<AnsiString, TTextLess> NetSheets(const TCsSchDesignArchive& archive, co
 
 // Step 1: every block on its sheet, as a sheet symbol of its child sheet or
 // as ports of its parent, before anything else is translated.
-void TranslateBlocks(const TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateBlocks(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     if (archive.Schematic.Blocks.Count() > 0) SetMainText(status, "Translate Blocks...");
     for (const auto& [id, block] : archive.Schematic.Blocks) {
         ClearMessages();
@@ -953,9 +961,9 @@ void TranslateBlocks(const TCsSchDesignArchive& archive, TSchSheetTargets& targe
             CheckBlock(archive, *block);
             AnsiString childFile;
             if (const TCsSheet* child = archive.Sheets.FindSheet(block->ChildSheetId))
-                for (const TSchSheetTarget& target : targets)
-                    if (target.Sheet == child) childFile = target.FileName;
-            for (TSchSheetTarget* target : TargetsFor(targets, block->SheetId))
+                for (const TSchSheetTarget* target : targets.For(child->Id))
+                    if (target->Sheet == child) childFile = target->FileName;
+            for (TSchSheetTarget* target : targets.For(block->SheetId))
                 PlaceBlock(archive, *block, childFile, target->Blocks);
         }
         FlushMessagesToLogSection("Translate block \"" + id + "\"");
@@ -963,21 +971,21 @@ void TranslateBlocks(const TCsSchDesignArchive& archive, TSchSheetTargets& targe
 }
 
 // Step 2: the document symbols of every sheet, into its template.
-void TranslateDocSymbols(TSchSheetTargets& targets, IHandler_Status* status,
+void TranslateDocSymbols(const TSheetTargets& targets, IHandler_Status* status,
                          const std::function<void(TSchSheetTarget&)>& buildTemplate) {
     SetMainText(status, "Translate Doc Symbols...");
     ClearMessages();
-    for (TSchSheetTarget& target : targets)
-        if (target.Document && buildTemplate) buildTemplate(target);
+    for (TSchSheetTarget* target : targets.All())
+        if (target->Document && buildTemplate) buildTemplate(*target);
     FlushMessagesToLogSection("Translate Doc Symbols");
 }
 
 // One instance on every sheet of its id, made by place; an instance whose
 // sheet is not listed is reported and not made.
 template <class F>
-void TranslateOneInstance(TCsSchCompInstance& instance, TSchSheetTargets& targets, F place) {
+void TranslateOneInstance(TCsSchCompInstance& instance, const TSheetTargets& targets, F place) {
     ClearMessages();
-    const std::vector<TSchSheetTarget*> on = TargetsFor(targets, instance.SheetId);
+    const std::vector<TSchSheetTarget*>& on = targets.For(instance.SheetId);
     if (on.empty()) AddError("Unknown sheet reference \"" + instance.SheetId + "\"");
     for (TSchSheetTarget* target : on) {
         TSchObjectList made;
@@ -990,7 +998,7 @@ void TranslateOneInstance(TCsSchCompInstance& instance, TSchSheetTargets& target
 
 // Step 3: the pins of connectors, grouped by designator, then every other
 // instance.
-void TranslateComponents(const TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateComponents(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     const std::vector<TCsSchCompInstance*> instances = archive.Schematic.Instances.InKeyOrder();
     std::map<AnsiString, std::vector<TCsSchCompInstance*>, TTextLess> connectors;
     for (TCsSchCompInstance* instance : instances) {
@@ -1027,10 +1035,10 @@ void TranslateComponents(const TCsSchDesignArchive& archive, TSchSheetTargets& t
 // Objects made for a sheet id: on every sheet of the id, copies on every
 // sheet for "ALL_SHEETS"; reported and destroyed when no sheet has the id
 // and report is set.
-void PlaceOnSheets(TSchSheetTargets& targets, const AnsiString& sheetId, TSchObjectList& made,
+void PlaceOnSheets(const TSheetTargets& targets, const AnsiString& sheetId, TSchObjectList& made,
                    TSchObjectList TSchSheetTarget::*layer, bool report) {
     const bool everySheet = sheetId == "ALL_SHEETS";
-    const std::vector<TSchSheetTarget*> on = everySheet ? AllTargets(targets) : TargetsFor(targets, sheetId);
+    const std::vector<TSchSheetTarget*>& on = everySheet ? targets.All() : targets.For(sheetId);
     if (on.empty()) {
         if (report) AddError("Sheet not found \"" + sheetId + "\"");
         DestroyObjects(made);
@@ -1045,7 +1053,7 @@ void PlaceOnSheets(TSchSheetTargets& targets, const AnsiString& sheetId, TSchObj
 }
 
 // Step 4: the sheet texts.
-void TranslateTexts(const TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateTexts(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     if (archive.Schematic.Texts.empty()) return;
     SetMainText(status, "Translate Text...");
     ClearMessages();
@@ -1059,13 +1067,13 @@ void TranslateTexts(const TCsSchDesignArchive& archive, TSchSheetTargets& target
 
 // Step 5: the sheet figures; a figure of no listed sheet (a symbol's own
 // drawing, say) is not drawn on any.
-void TranslateFigures(const TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateFigures(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     if (archive.Schematic.Figures.empty()) return;
     SetMainText(status, "Translate Figures...");
     ClearMessages();
     for (const auto& figure : archive.Schematic.Figures) {
         if (!figure) continue;
-        if (figure->LayerId != "ALL_SHEETS" && TargetsFor(targets, figure->LayerId).empty()) continue;
+        if (figure->LayerId != "ALL_SHEETS" && targets.For(figure->LayerId).empty()) continue;
         TSchObjectList made = FigureObjects(archive, *figure);
         PlaceOnSheets(targets, figure->LayerId, made, &TSchSheetTarget::Figures, false);
     }
@@ -1073,13 +1081,13 @@ void TranslateFigures(const TCsSchDesignArchive& archive, TSchSheetTargets& targ
 }
 
 // Step 6: the buses.
-void TranslateBuses(const TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateBuses(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     if (archive.Schematic.Buses.Count() == 0) return;
     SetMainText(status, "Translate Buses...");
     ClearMessages();
     for (const auto& [id, bus] : archive.Schematic.Buses)
         if (bus)
-            for (TSchSheetTarget* target : TargetsFor(targets, bus->SheetId)) PlaceBus(archive, *bus, target->Buses);
+            for (TSchSheetTarget* target : targets.For(bus->SheetId)) PlaceBus(archive, *bus, target->Buses);
     FlushMessagesToLogSection("Translate Buses");
 }
 
@@ -1100,16 +1108,15 @@ void AssignNodeSheets(const TCsSchDesignArchive& archive, TCsSchNet& net) {
 
 // Step 7: every net's junctions, bus entries, wires and labels, on each
 // sheet it reaches, once every component and block is placed.
-void TranslateNets(TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status) {
+void TranslateNets(TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
     if (archive.Schematic.Nets.empty()) return;
     SetMainText(status, "Translate Nets...");
     for (const auto& net : archive.Schematic.Nets) {
         if (!net) continue;
         ClearMessages();
         AssignNodeSheets(archive, *net);
-        const std::set<AnsiString, TTextLess> sheets = NetSheets(archive, *net);
-        for (TSchSheetTarget& target : targets)
-            if (target.Sheet && sheets.count(target.Sheet->Id)) PlaceNet(archive, *net, *target.Sheet, target.Nets);
+        for (const AnsiString& sheetId : NetSheets(archive, *net))
+            for (TSchSheetTarget* target : targets.For(sheetId)) PlaceNet(archive, *net, *target->Sheet, target->Nets);
         FlushMessagesToLogSection("Translate Net \"" + net->DisplayName() + "\"");
     }
 }
@@ -1123,13 +1130,14 @@ void AddAll(const TSchObjectList& list, ISch_Document* document) {
 
 void TranslateSchematic(TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status,
                         const std::function<void(TSchSheetTarget&)>& buildTemplate) {
-    TranslateBlocks(archive, targets, status);
-    TranslateDocSymbols(targets, status, buildTemplate);
-    TranslateComponents(archive, targets, status);
-    TranslateTexts(archive, targets, status);
-    TranslateFigures(archive, targets, status);
-    TranslateBuses(archive, targets, status);
-    TranslateNets(archive, targets, status);
+    const TSheetTargets sheets(targets);
+    TranslateBlocks(archive, sheets, status);
+    TranslateDocSymbols(sheets, status, buildTemplate);
+    TranslateComponents(archive, sheets, status);
+    TranslateTexts(archive, sheets, status);
+    TranslateFigures(archive, sheets, status);
+    TranslateBuses(archive, sheets, status);
+    TranslateNets(archive, sheets, status);
 }
 
 void FillSheetDocument(const TCsSchDesignArchive& archive, TSchSheetTarget& target) {

@@ -44,6 +44,17 @@ size_t TopLevel(const std::string& dump, const std::string& kind) {
     return n;
 }
 
+// The number of lines of a dump that hold every one of parts.
+size_t LinesWithAll(const std::string& dump, const std::vector<std::string>& parts) {
+    size_t n = 0;
+    for (const std::string& line : LinesWith(dump, parts.front())) {
+        bool all = true;
+        for (const std::string& p : parts) all = all && Contains(line, p);
+        n += all;
+    }
+    return n;
+}
+
 TEST_F(CorbelSheetCommand, EverySheetBecomesASavedSheetWithItsComponentsAndWires) {
     const std::string source = WorkCopy(Fixture("sch_sheets_wires.csa"), "d.csa");
     const Outcome run = Quorin({"import", source, "--out", out_});
@@ -179,15 +190,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"label at dangling end", {"NetLabel ", "Location=(300mil,200mil)", "Text=\"\\\\N\\\\E\\\\G\""}, 1},
         {"all labels", {"NetLabel "}, 2},
     };
-    for (const auto& c : cases) {
-        size_t n = 0;
-        for (const std::string& line : LinesWith(main, c.parts.front())) {
-            bool all = true;
-            for (const std::string& p : c.parts) all = all && Contains(line, p);
-            n += all;
-        }
-        EXPECT_EQ(n, c.count) << c.what << "\n" << main;
-    }
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(main, c.parts), c.count) << c.what << "\n" << main;
     EXPECT_FALSE(Contains(main, "nameless")) << main;
     EXPECT_FALSE(Contains(main, "Text=\"VCC\"")) << main;
     // The frames: a template object on each sheet holding its document
@@ -304,15 +307,7 @@ TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
         {"label of block terminal", {"NetLabel ", "Location=(100mil,180mil)", "Text=\"IN\""}, 1},
         {"label at junction", {"NetLabel ", "Location=(400mil,150mil)", "Text=\"OUT\""}, 1},
     };
-    for (const auto& c : cases) {
-        size_t n = 0;
-        for (const std::string& line : LinesWith(top, c.parts.front())) {
-            bool all = true;
-            for (const std::string& p : c.parts) all = all && Contains(line, p);
-            n += all;
-        }
-        EXPECT_EQ(n, c.count) << c.what << "\n" << top;
-    }
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(top, c.parts), c.count) << c.what << "\n" << top;
     const std::string sub = Dump(folder + "Sub.SchDoc");
     EXPECT_EQ(LinesWith(sub, "Port ").size(), 1u) << sub;
     EXPECT_TRUE(Contains(sub, "Location=(50mil,50mil) Name=\"IN\"")) << sub;
@@ -510,15 +505,7 @@ TEST_F(CorbelSheetCommand, GatesFindTheirSymbolsUnderAnotherAlternate) {
         {"U1's shown gate's far pin", {"Pin Location=(240mil,100mil)", "OwnerPartId=2"}, 1},
         {"U1", {"Component Location=(200mil,100mil)", "PartCount=2", "CurrentPartID=2"}, 1},
     };
-    for (const auto& c : cases) {
-        size_t n = 0;
-        for (const std::string& line : LinesWith(main, c.parts.front())) {
-            bool all = true;
-            for (const std::string& p : c.parts) all = all && Contains(line, p);
-            n += all;
-        }
-        EXPECT_EQ(n, c.count) << c.what << "\n" << main;
-    }
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(main, c.parts), c.count) << c.what << "\n" << main;
     const std::string log = ReadFile(folder + "g.LOG");
     EXPECT_FALSE(Contains(log, "Symbol ref \"MFET\"")) << log;
     EXPECT_FALSE(Contains(log, "Symbol ref \"EMIF\"")) << log;

@@ -2,6 +2,7 @@
 // components with their pads in nets, routes, vias, the board outline and
 // copper pours, with the log naming every record that was left out.
 #include "CorbelTestSupport.h"
+#include "RealData.h"
 
 namespace {
 
@@ -283,6 +284,7 @@ TArchiveFigures FiguresOf(const std::string& text) {
 }
 
 TEST_F(CorbelBoardCommand, TheRealFourLayerLayoutImportsWhole) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa");
     const TArchiveFigures f = FiguresOf(ReadFile(source));
     ASSERT_EQ(f.Components, 59u);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "CorbelTestSupport.h"
+#include "RealData.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST_F(CorbelCommand, ALayoutGetsItsLayerStackRulesTextsAndFigures) {
 }
 
 TEST_F(CorbelCommand, TheRealLibraryAndLayoutImport) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string library = WorkCopy(RealFile("UL_2014-04-28_22-43-04.cpa"), "ul.cpa");
     const std::string lib = ImportAndDump(library, out_ + "Imported ul.PrjPcb/ul.PcbLib");
     EXPECT_TRUE(Contains(lib, "Pattern=\"CP_16_3\"")) << lib;

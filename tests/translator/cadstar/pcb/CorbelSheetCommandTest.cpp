@@ -11,6 +11,7 @@
 
 #include "CorbelTestSupport.h"
 #include "CsSchDesignTranslate.h"
+#include "RealData.h"
 
 namespace {
 
@@ -373,6 +374,7 @@ TEST(CorbelEntrySide, TheSideATerminalFaces) {
 // on it, one wire per connection drawn along a path on it, and at most one
 // wire per connection on it (a straight one between terminals has no path).
 TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAndWires) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa");
     const std::string text = ReadFile(source);
     ASSERT_FALSE(text.empty());

@@ -14,6 +14,7 @@
 #include "HostRender.h"
 #include "HostTestHelper.h"
 #include "QuorinProgram.h"
+#include "RealData.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ TEST_F(HostRender, TheCommandDrawsAnImportedBoardAndRefusesWhatItCannotRead) {
 // the pictures stay in the build's test-output folder for a look.
 TEST_F(HostRender, EveryDocumentImportedFromTheRealFilesIsDrawn) {
     const std::string real = QUORIN_REALDATA_DIR;
-    if (!fs::exists(real)) GTEST_SKIP() << "real files not found in " << real;
+    QUORIN_NEED_REALDATA(real);
     const std::string install = HOST_TEST_INSTALL_DIR;
     const fs::path pictures = fs::path(QUORIN_BINARY_DIR) / "test-output" / "render";
     fs::create_directories(pictures);

@@ -577,10 +577,6 @@ TEST_F(CorbelSheetCommand, APartsLibraryAloneSaysHowItIsImported) {
 
 // The shared real schematic designs: what each sheet holds by the file's own
 // records arrives whole.
-std::string RealDataFolder() {
-    if (const char* env = std::getenv("QUORIN_REALDATA"); env && *env) return env;
-    return QUORIN_REALDATA_DIR;
-}
 
 struct TSheetRecords {
     std::string Name;
@@ -629,8 +625,8 @@ std::vector<TSheetRecords> CountRecords(const std::string& text) {
 }
 
 TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
-    const std::filesystem::path folder = std::filesystem::path(RealDataFolder()) / "cadstar";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real data folder " << folder.string();
+    const std::filesystem::path folder = std::filesystem::path(QUORIN_REALDATA_DIR) / "cadstar";
+    QUORIN_NEED_REALDATA(folder.string());
     std::vector<std::string> designs;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.path().extension() == ".csa" && Contains(ReadFile(entry.path().string()), "(FORMAT DESIGN"))

@@ -126,8 +126,63 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
         {"1 No comment found for component", 20},
         {"1 WARNING", 1},
         {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
-        {"1 Error loading via mode global setting, using ", 1}};
+        {"1 Error loading via mode global setting, using ", 1},
+        // 16 texts of the placed parts' decals, which no step draws.
+        {"1 16 text(s) of the decals of placed parts are not imported.", 1}};
     EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);
+}
+
+// The real boards of other people, against what their own records give
+// (counted from each file by a script over its sections): every part, every
+// pad of its decal, every pin a connection names on its net, every signal,
+// the routed segments without their duplicates (none of them is an arc, no
+// corner names a via), the free texts, pours, the outline and the board's
+// cut-outs; no connection names a pin that no pad took.
+TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
+    const struct {
+        const char* File;
+        size_t Components, Pads, PadsOnNets, Nets, Tracks, Arcs, Vias, Polygons, Texts;
+        int OutlineVertices;
+        size_t BoardCutOuts;
+    } cases[] = {
+        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8},
+        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0},
+        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string file = RealFile(c.File);
+        if (!PathExists(file)) GTEST_SKIP() << "no real data";
+        const padsroad::TRoadResult r = Run(file);
+        ASSERT_TRUE(r.Translated) << r.Error;
+        EXPECT_EQ(Of("Component").size(), c.Components);
+        const std::vector<TDumpRecord> pads = Of("Pad");
+        EXPECT_EQ(pads.size(), c.Pads);
+        size_t onNets = 0;
+        for (const TDumpRecord& p : pads) onNets += p.Has("Net");
+        EXPECT_EQ(onNets, c.PadsOnNets);
+        EXPECT_EQ(Of("Net").size(), c.Nets);
+        size_t tracks = 0, arcs = 0, texts = 0, cutOuts = 0;
+        for (const TDumpRecord& t : Of("Track")) tracks += t.Depth == 1 && t.Has("Net");
+        for (const TDumpRecord& a : Of("Arc")) arcs += a.Depth == 1 && a.Has("Net");
+        for (const TDumpRecord& t : Of("Text")) texts += t.Depth == 1;
+        for (const TDumpRecord& g : Of("Region")) cutOuts += g.Int("RegionKind") == 3;
+        EXPECT_EQ(tracks, c.Tracks);
+        EXPECT_EQ(arcs, c.Arcs);
+        EXPECT_EQ(Of("Via").size(), c.Vias);
+        EXPECT_EQ(Of("Polygon").size(), c.Polygons);
+        EXPECT_EQ(texts, c.Texts);
+        const std::vector<TDumpRecord> outline = Of("BoardOutline");
+        ASSERT_EQ(outline.size(), 1u);
+        EXPECT_EQ(outline[0].Int("Vertices"), c.OutlineVertices);
+        EXPECT_EQ(cutOuts, c.BoardCutOuts);
+        EXPECT_EQ(Count(cLogWarning, "Pin "), 0) << log_->Dump(cLogWarning);
+        // The attribute labels no text is made of (MK1: 336 part labels are
+        // neither "Ref.Des." nor "Part Type") are counted in one line.
+        if (c.Components == 36)
+            EXPECT_EQ(Count(cLogWarning, "336 attribute label(s) of parts are not imported as texts ("), 1)
+                << log_->Dump(cLogWarning);
+    }
 }
 
 // Parts, pads, texts, nets and routes of a handmade MILS board.
@@ -679,6 +734,8 @@ TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
     EXPECT_EQ(onPlane, 3);
     EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
     EXPECT_EQ(Count(cLogEvent, "Polygon Added, Bounding Rect: "), 1);
+    // The pour's cut-out is named in the log with the other things the board does not hold.
+    EXPECT_EQ(Count(cLogWarning, "1 cut-out(s) of pour outlines are not imported"), 1) << log_->Dump(cLogWarning);
     // Malformed items: one error line each, the rest goes on.
     EXPECT_EQ(Count(cLogError, "Circle of 'KOBAD' has 3 corners, not two. The item is skipped."), 1);
     EXPECT_EQ(Count(cLogError, "Arc corner 2 of pour 'ENDARC' has no corner on each side. The pour is skipped."), 1);
@@ -735,7 +792,7 @@ TEST_F(PadsRoad, PinNamesBoardCirclesAndFingerOffsets) {
     EXPECT_EQ(fingers[2].Int("X"), 20070711);
     EXPECT_EQ(fingers[2].Int("Y"), 10070711);
     EXPECT_NE(fingers[0].Get("Net").find("ANODE"), std::string::npos);
-    EXPECT_FALSE(fingers[1].Has("Net"));  // its connection names D1.X
+    EXPECT_NE(fingers[1].Get("Net").find("LOST"), std::string::npos);  // the other end of D1.X
 
     // Two board circles: cut-outs of the board, each also drawn on its layer.
     std::vector<TDumpRecord> cutOuts;

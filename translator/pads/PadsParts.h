@@ -139,6 +139,7 @@ public:
     int32_t PinIndex = 0;
     double NameX = 0;
     double NameY = 0;
+    AnsiString Name;  // the pin name the file gives after the coordinates; may be empty
 };
 
 class TPadsSignal : public TPADSItem {

@@ -361,6 +361,11 @@ void TPADSReader::SkipRestOfLine() {
 
 void TPADSReader::SkipWholeLine() {
     if (kind_ == tkEndOfFile) return;
+    // No line is left: the next token is the end of the file.
+    if (p_ >= size_) {
+        NextToken();
+        return;
+    }
     SkipToLineEnd();
     ReadLineEndToken();
     SkipBlanks();
@@ -551,6 +556,12 @@ void TPADSReader::ReadUnits(const AnsiString& header) {
         Log("Found file metrics information in header data.", 0);
 }
 
+bool IsPadsNetlistHeader(const AnsiString& header) {
+    return header.size() > 2 && header.front() == '*' && header.back() == '*' && !IsPadsDecalLibraryHeader(header) &&
+           (PadsContainsOrEquals("PADS-PCB", header) || PadsContainsOrEquals("PADS2000", header) ||
+            PadsContainsOrEquals("POWERPCB", header));
+}
+
 bool TPADSReader::ReadHeader() {
     NextToken();
     const AnsiString header = token_;
@@ -566,9 +577,7 @@ bool TPADSReader::ReadHeader() {
     }
     // A PADS netlist ("*PADS-PCB*" and the like: parts and nets only) is no
     // design: refused with one line instead of an error on every record.
-    if (header.size() > 2 && header.front() == '*' && header.back() == '*' && code != cPadsVersionDecalLibrary &&
-        (PadsContainsOrEquals("PADS-PCB", header) || PadsContainsOrEquals("PADS2000", header) ||
-         PadsContainsOrEquals("POWERPCB", header))) {
+    if (code != cPadsVersionDecalLibrary && IsPadsNetlistHeader(header)) {
         Log("The file is a PADS netlist (" + header +
                 ": parts and nets only), not a PCB design or decal library. Nothing is imported.",
             2);

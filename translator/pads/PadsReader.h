@@ -61,6 +61,9 @@ enum : uint8_t {
 uint8_t ClassifyPadsSection(const AnsiString& token);
 // The text holds "PADS-LIBRARY-PCB-DECALS" and "V4".
 bool IsPadsDecalLibraryHeader(const AnsiString& text);
+// A netlist's header word ("*PADS-PCB*" and the like: parts and nets only,
+// no design).
+bool IsPadsNetlistHeader(const AnsiString& header);
 // The file version code of a header word (0: not recognised).
 uint8_t IdentifyPadsProgram(const AnsiString& header);
 // Which kinds the report of a log section keeps (both true when it cannot

@@ -181,6 +181,9 @@ bool TPADSReader::ReadTerminal(TPADSFootPrint& decal) {
         if (ok) ReadNumber(pin->X);
     }
     if (ok) ok = ReadNumber(pin->Y) && ReadNumber(pin->NameX) && ReadNumber(pin->NameY);
+    // Newer files name the pin after its coordinates (1, A, G1): connections
+    // use that name. Without it the pin is known by its position.
+    if (ok && !AtLineEnd()) ReadString(pin->Name);
     if (ok) {
         pin->PinIndex = decal.Pins->Count() + 1;
         decal.Pins->AddItem(pin);

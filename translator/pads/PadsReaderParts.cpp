@@ -42,7 +42,11 @@ bool TPADSReader::ReadPartType() {
         auto inSection = [&] { return section_ == scPartType && !AtEndOfFile(); };
         if (attributes > 0) {
             SkipLineEnds();
-            for (int32_t i = 0; i < attributes && inSection(); ++i) SkipWholeLine();
+            for (int32_t i = 0; i < attributes && inSection(); ++i) {
+                const size_t mark = Mark();
+                SkipWholeLine();
+                if (AtEndOfFile() || !MadeProgress(mark, "a part-type attribute line")) break;
+            }
         }
         if (gates > 0) {
             SkipLineEnds();

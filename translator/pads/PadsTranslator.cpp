@@ -221,6 +221,7 @@ void TPadsTranslator::Run(bool withDialog, bool& result) {
         CreateTexts();
         ReportStep("Creating Parts...", 0);
         CreateParts();
+        ReportUnmatchedPins();
         ReportStep("Creating Tracks...", 0);
         CreateRoutes();
         ReportStep("Creating Lines...", 0);
@@ -229,6 +230,7 @@ void TPadsTranslator::Run(bool withDialog, bool& result) {
         CreatePours();
         CreateDefaultSplitPlanes();
         ShowUsedLayers();
+        ReportLeftOut();
         GenerateTeardrops = Options->GenerateTeardrops;
         Host_EndCursor();
         result = true;
@@ -237,6 +239,56 @@ void TPadsTranslator::Run(bool withDialog, bool& result) {
         StatusHandler->FinishProgress();
         StatusHandler->SetText2(u"");
     }
+}
+
+// What was read and has no place on the board, by kind and count, so that
+// nothing is left out without a line.
+void TPadsTranslator::ReportLeftOut() {
+    if (!Structure || Structure->FileVersion == cPadsVersionDecalLibrary) return;
+    const TPADSPCBBoard& b = *Structure->Board;
+    auto report = [&](int count, const AnsiString& what) {
+        if (count > 0) LogMessage(IntToStr(count) + " " + what, cPadsWarning);
+    };
+    report(b.Clusters->Count(), "cluster(s) of the file are not imported: the board has no clusters (their parts "
+                                "keep the cluster number as their union).");
+    int poured = 0, cutOuts = 0;
+    std::map<std::string, int> pouredKinds;
+    for (int i = 0; i < b.Pours->Count(); ++i) {
+        const TPadsPour* pour = b.GetPour(i);
+        if (!pour) continue;
+        const AnsiString type = UpperCase(pour->PourType);
+        if (type != "POUROUT") {
+            ++poured;
+            ++pouredKinds[type];
+            continue;
+        }
+        for (int k = 0; k < pour->PieceListCount(); ++k)
+            if (const auto* piece = dynamic_cast<const TPadsPourPolygon*>(pour->GetPiece(k))) {
+                const AnsiString kind = UpperCase(piece->PieceType);
+                cutOuts += kind == "CUTOUT" || kind == "CIRCUT";
+            }
+    }
+    AnsiString kinds;
+    for (const auto& [kind, n] : pouredKinds) kinds += (kinds.empty() ? "" : ", ") + kind + " " + IntToStr(n);
+    report(poured, "poured copper record(s) (" + kinds +
+                       ") are not imported: the polygons made from the pour outlines are poured again by the host.");
+    report(cutOuts, "cut-out(s) of pour outlines are not imported: their polygons are poured without them.");
+    int decalTexts = 0;
+    for (int i = 0; i < b.Parts->Count(); ++i)
+        if (const TPadsPart* part = b.GetPart(i))
+            if (placedParts_.count(UpperCase(part->Name)))
+                if (const TPADSFootPrint* decal = b.GetPartFootprint(part)) decalTexts += decal->TextListCount();
+    report(decalTexts, "text(s) of the decals of placed parts are not imported.");
+    int labels = 0;
+    AnsiString names;
+    int listed = 0;
+    for (const auto& [name, n] : skippedLabels_) {
+        labels += n;
+        if (listed++ < 8) names += (names.empty() ? "" : ", ") + (name.empty() ? AnsiString("(no name)") : name) +
+                                   " " + IntToStr(n);
+    }
+    if (listed > 8) names += ", ...";
+    report(labels, "attribute label(s) of parts are not imported as texts (" + names + ").");
 }
 
 void TPadsTranslator::SendBoardMessage() {

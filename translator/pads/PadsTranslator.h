@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +74,11 @@ void SwapDoubles(double& a, double& b);
 
 // Raised by construction without a valid board.
 QUORIN_EXCEPTION_CLASS(EPadsTranslatorError, Exception);
+
+// The circle whose diameter runs from (x1, y1) to (x2, y2).
+void CircleOfDiameter(double x1, double y1, double x2, double y2, double& cx, double& cy, double& radius);
+// Degrees in [0, 360), snapped to an axis within a billionth of a degree.
+double AxisSnappedAngle(double degrees);
 
 class TPadsTranslator {
 public:
@@ -149,11 +155,16 @@ public:
     bool NeedsFullStack(const TPadStack& stack) const;
     bool InnerPadsDiffer(const TPadStack& stack) const;
 
-    // --- nets and pins (pin numbers count from 1)
-    AnsiString GetPinReference(const TPadsPart& part, int32_t pinNumber);
-    TPCBHandle FindPinNet(const TPadsPart& part, int32_t pinNumber);
-    bool PinHasTeardrop(const TPadsPart& part, int32_t pinNumber);
-    bool PinHasThermal(const TPadsPart& part, int32_t pinNumber);
+    // --- nets and pins (pin numbers count from 1; the decal terminal, when
+    // given, names the pin when the part type has no name for it)
+    AnsiString GetPinName(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin = nullptr);
+    AnsiString GetPinReference(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin = nullptr);
+    TPCBHandle FindPinNet(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin = nullptr);
+    bool PinHasTeardrop(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin = nullptr);
+    bool PinHasThermal(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin = nullptr);
+    // After the parts: every pin a connection names that no pad of its
+    // component carries, logged with the part and the pin.
+    void ReportUnmatchedPins();
 
     // --- routes and vias
     void AddRouteArc(TPCBHandle net, const TPadsTrackOrArc& start, const TPadsTrackOrArc& end, double cx, double cy,
@@ -279,6 +290,7 @@ public:
     TPCBHandle CreateRegionFromPiece(TPadsLinePolygon& piece, TPCBHandle owner, bool cutOut);
     ComPtr<IPCB_Region> CreateKeepOutRegion(TPadsLinePolygon& piece, TPCBHandle owner);
     ComPtr<IPCB_Region> CreateKeepOutCircleRegion(TPadsLinePolygon& piece, TPCBHandle owner);
+    void CreateBoardCutOut(TPadsLinePolygon& piece);
     void AddKeepOutPolygon(TPadsLinePolygon& piece, TPCBHandle owner);
     void AddKeepOutCircle(TPadsLinePolygon& piece, TPCBHandle owner);
     void CreateRoom(TPadsLinePolygon& piece);
@@ -397,6 +409,12 @@ private:
     std::unordered_set<TTrackKey, TTrackKeyHash, TTrackKeyEqual> placedTracks_;
     std::unordered_set<TViaKey, TViaKeyHash, TViaKeyEqual> placedVias_;
     void BuildPinIndex();
+    std::unordered_set<std::string> missingPartTypes_;  // part types reported missing, once each
+    std::unordered_set<std::string> padPins_;           // pin references the pads took
+    std::unordered_set<std::string> placedParts_;       // parts made into components (upper case)
+    std::map<std::string, int> skippedLabels_;          // attribute labels made into no text, by name
+    // At the end: what the file holds that the board does not, by kind and count.
+    void ReportLeftOut();
     void Run(bool withDialog, bool& result);
     template <class T>
     ComPtr<T> NewObject(uint8_t kind, TPCBHandle& handle);

@@ -20,6 +20,8 @@ namespace {
 constexpr double cPi = 3.14159265358979323846;
 // Keep-out restriction letters of a piece.
 constexpr uint8_t cKeepOutPlacement = 1, cKeepOutTraces = 4, cKeepOutCopper = 8;
+// The host's region kind of a hole through the board.
+constexpr int32_t cRegionBoardCutOut = 3;
 
 bool IsKeepOutPiece(const TPadsAbstractPolygon& p) {
     return p.PieceKind == cPieceKeepOutClosed || p.PieceKind == cPieceKeepOutCircle;
@@ -39,6 +41,22 @@ AnsiString OwnerName(const TPadsAbstractPolygon& piece) {
 }
 
 }  // namespace
+
+void CircleOfDiameter(double x1, double y1, double x2, double y2, double& cx, double& cy, double& radius) {
+    cx = (x1 + x2) / 2;
+    cy = (y1 + y2) / 2;
+    radius = std::hypot(x2 - x1, y2 - y1) / 2;
+}
+
+// Degrees in [0, 360); within a billionth of a degree of an axis, the axis.
+double AxisSnappedAngle(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    double a = std::fmod(degrees, 360);
+    if (a < 0) a += 360;
+    const double axis = std::round(a / 90) * 90;
+    if (std::fabs(a - axis) < 1e-9) a = axis;
+    return a >= 360 ? a - 360 : a;
+}
 
 // An arc turns at most once around; a damaged file's sweep of millions of
 // degrees (or no number) must not make millions of vertices.
@@ -116,15 +134,18 @@ bool TPadsTranslator::FillContourFromCircle(const TPadsAbstractPolygon& piece, b
         return false;
     }
     Contour->Clear();
-    const double r = std::max(std::fabs(b->Y - a->Y) / 2, std::fabs(b->X - a->X) / 2);
+    // The corners are relative to the item's origin: the centre is the
+    // middle of the diameter from there, the radius half its length.
+    double mx = 0, my = 0, r = 0;
+    CircleOfDiameter(a->X, a->Y, b->X, b->Y, mx, my, r);
     const TPadsAbstractComplexPolygon* shape = piece.GetOwnerShape();
     TCoord cx, cy;
     if (onBoard) {
-        cx = ToBoardX(shape ? shape->X : 0);
-        cy = ToBoardY(shape ? shape->Y : 0);
+        cx = ToBoardX((shape ? shape->X : 0) + mx);
+        cy = ToBoardY((shape ? shape->Y : 0) + my);
     } else {
-        cx = ToBoardLength((a->X + b->X) / 2);
-        cy = ToBoardLength((a->Y + b->Y) / 2);
+        cx = ToBoardLength(mx);
+        cy = ToBoardLength(my);
     }
     Contour->AddArc(0, 360, cx, cy, ToBoardLength(r), 0);
     return true;
@@ -147,8 +168,8 @@ TPCBHandle TPadsTranslator::CreateRegionFromPiece(TPadsLinePolygon& piece, TPCBH
     const uint8_t k = piece.PieceKind;
     const bool outlineForm =
         k == cPieceKeepOutClosed || k == cPieceCopperCut || (k == cPieceCopperClosed && !onBoard);
-    const bool circleForm =
-        k == cPieceKeepOutCircle || k == cPieceCopperCutCircle || (k == cPieceCopperCircle && !onBoard);
+    const bool circleForm = k == cPieceKeepOutCircle || k == cPieceCopperCutCircle || k == cPieceCircleCut ||
+                            (k == cPieceCopperCircle && !onBoard);
     region->SetLayer(AreaLayer(piece));
     if (outlineForm && piece.CornerListCount() > 0) {
         FillContourFromCorners(piece, onBoard);
@@ -165,6 +186,40 @@ TPCBHandle TPadsTranslator::CreateRegionFromPiece(TPadsLinePolygon& piece, TPCBH
         return nullptr;
     }
     return handle;
+}
+
+// A board cut-out region of a BOARD item's circle (its two corners a
+// diameter) or closed piece.
+void TPadsTranslator::CreateBoardCutOut(TPadsLinePolygon& piece) {
+    if (!Contour || !IsBoardValid()) return;
+    if (piece.PieceKind == cPieceBoardCircle) {
+        if (piece.CornerListCount() != 2) return;  // the drawing has said so already, or draws it as it stands
+        if (!FillContourFromCircle(piece, true)) return;
+    } else {
+        if (piece.CornerListCount() < 3) {
+            LogMessage("Board cut-out of '" + OwnerName(piece) + "' has fewer than three corners. It is skipped.",
+                       cPadsWarning);
+            return;
+        }
+        FillContourFromCorners(piece, true);
+    }
+    TPCBHandle handle = nullptr;
+    ComPtr<IPCB_Region> region = NewObject<IPCB_Region>(eRegionObject, handle);
+    if (!region) return;
+    region->SetKind(cRegionBoardCutOut);
+    region->SetLayer(MultiLayer);
+    SetRegionOutline(*region);
+    if (!AddPrimitiveToParent(boardHandle_, region.get())) {
+        DestroyObject(region.get());
+        return;
+    }
+    if (LogsEvents()) {
+        TCoordRect r{};
+        region->GetBoundingRectangle(r);
+        LogMessage("Board cut-out added, Bounding Rect: " + CoordXToText(r.Left) + ", " + CoordYToText(r.Bottom) +
+                       "   " + CoordXToText(r.Right) + ", " + CoordYToText(r.Top),
+                   cPadsEvent);
+    }
 }
 
 ComPtr<IPCB_Region> TPadsTranslator::CreateKeepOutRegion(TPadsLinePolygon& piece, TPCBHandle owner) {
@@ -330,37 +385,38 @@ void TPadsTranslator::AddArcToBoardOutline(IPCB_BoardOutline& outline, const TPa
     add(end);
 }
 
-// The four quarter arcs of a circle given by the ends P1, P2 of a diameter
-// (host units), starting at P1. False when P1 and P2 are not opposite.
+// The four quarter arcs of a circle given by the ends P1, P2 of a diameter,
+// starting at P1: each quarter starts where the one before ends, at the
+// angle of P1 plus a quarter turn each, so that the arcs run through their
+// own vertices whatever the direction of the diameter. False for a circle
+// of no size.
 bool TPadsTranslator::CircleQuarters(const TPadsLinePrimitive& corner, double x2, double y2,
                                      TPolySegment (&vertices)[5]) {
     const TPadsAbstractComplexPolygon* shape = corner.GetOwnerShape();
     const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
     const double p1x = ox + corner.X, p1y = oy + corner.Y, p2x = ox + x2, p2y = oy + y2;
-    const TCoord r = ToBoardLength(std::max(std::fabs(p2y - p1y) / 2, std::fabs(p2x - p1x) / 2));
-    const TCoord ax = ToBoardX(p1x), ay = ToBoardY(p1y);
-    const TCoord cx = ToBoardX((p1x + p2x) / 2), cy = ToBoardY((p1y + p2y) / 2);
-    const TCoord bx = ToBoardX(p2x), by = ToBoardY(p2y);
-    const double a1 = AngleOfPoints({ax, ay}, {cx, cy}), a2 = AngleOfPoints({bx, by}, {cx, cy});
-    if (r <= 0 || std::fabs(std::fabs(a1 - a2) - 180) > 0.001) {
+    double mx = 0, my = 0, radius = 0;
+    CircleOfDiameter(p1x, p1y, p2x, p2y, mx, my, radius);
+    const TCoord r = ToBoardLength(radius);
+    if (!std::isfinite(radius) || r <= 0) {
         LogMessage("Invalid circle definition in '" + (shape ? shape->Name : AnsiString()) +
                        "'. The circle is skipped.",
                    cPadsError);
         return false;
     }
-    // Each quarter starts on an axis through the centre: the one nearest to
-    // the real angle of P1, so that every angle gives a whole circle.
-    static const int cDx[4] = {1, 0, -1, 0}, cDy[4] = {0, 1, 0, -1};
-    const int q0 = static_cast<int>(std::lround(a1 / 90)) % 4;
+    const TCoord ax = ToBoardX(p1x), ay = ToBoardY(p1y);
+    const TCoord cx = ToBoardX(mx), cy = ToBoardY(my);
+    const TCoord bx = ToBoardX(p2x), by = ToBoardY(p2y);
+    const double a1 = AxisSnappedAngle(std::atan2(p1y - my, p1x - mx) * 180 / cPi);
     for (int q = 0; q < 4; ++q) {
-        const int quarter = (q0 + q) % 4;
-        double start = quarter * 90.0, end = start + 90;
+        double start = a1 + 90.0 * q, end = start + 90;
+        const double rad = start * cPi / 180;
         NormalizeAngle(start);
         NormalizeAngle(end);
         TPolySegment& s = vertices[q];
         s.Kind = ePolySegmentArc;
-        s.vx = q == 0 ? ax : q == 2 ? bx : cx + cDx[quarter] * r;
-        s.vy = q == 0 ? ay : q == 2 ? by : cy + cDy[quarter] * r;
+        s.vx = q == 0 ? ax : q == 2 ? bx : cx + static_cast<TCoord>(std::lround(std::cos(rad) * r));
+        s.vy = q == 0 ? ay : q == 2 ? by : cy + static_cast<TCoord>(std::lround(std::sin(rad) * r));
         s.cx = cx;
         s.cy = cy;
         s.Radius = r;

@@ -64,6 +64,12 @@ void TPadsTranslator::TranslateLineItem(TPADSLine& item) {
                    (piece->PieceKind == cPieceClosed || piece->PieceKind == cPieceCircle)) {
             TranslatePiece(*piece, boardHandle_, nullptr);
             CreateBoardOutline(*piece);
+        } else if (item.LineKind == cLineKindBoard &&
+                   (piece->PieceKind == cPieceBoardCircle || piece->PieceKind == cPieceBoardClosed)) {
+            // A hole through the board (a mounting hole, a slot): drawn on
+            // its layer like the outline, and cut out of the board.
+            TranslatePiece(*piece, boardHandle_, nullptr);
+            CreateBoardCutOut(*piece);
         } else {
             TranslatePiece(*piece, boardHandle_, nullptr);
         }
@@ -88,7 +94,7 @@ bool TPadsTranslator::DecalPinNet(TPadsAbstractPolygon& piece, TPADSFootPrint* d
                    cPadsError);
         return false;
     }
-    net = FindPinNet(*CurrentPart, n + 1);
+    net = FindPinNet(*CurrentPart, n + 1, pin);
     found = true;
     return true;
 }
@@ -145,7 +151,10 @@ void TPadsTranslator::TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, 
         return;
     }
     const int count = piece.CornerListCount();
-    if (piece.PieceKind == cPieceCircle && count < 2) {
+    // A board circle is a circle like any other: its two corners are the
+    // ends of a diameter.
+    const bool circle = piece.PieceKind == cPieceCircle || piece.PieceKind == cPieceBoardCircle;
+    if (circle && count < 2) {
         const TPadsAbstractComplexPolygon* shape = piece.GetOwnerShape();
         LogMessage("Circle without its second point in '" + (shape ? shape->Name : AnsiString()) +
                        "'. The circle is skipped.",
@@ -157,7 +166,7 @@ void TPadsTranslator::TranslatePiece(TPadsLinePolygon& piece, TPCBHandle owner, 
         const TPadsLinePrimitive* p = piece.GetCorner(i);
         const TPadsLinePrimitive* q = piece.GetCorner(i + 1);
         if (!p || !q) continue;
-        if (!p->IsArc && piece.PieceKind == cPieceCircle) {
+        if (!p->IsArc && circle) {
             if (circleMade) continue;
             circleMade = true;
             if (decal)
@@ -278,17 +287,18 @@ TPCBHandle TPadsTranslator::MakeCircle(const TPadsLinePrimitive& p, TPCBHandle o
 TPCBHandle TPadsTranslator::CreateCircleArc(const TPadsLinePrimitive& p, TPCBHandle owner, double qx, double qy) {
     const TPadsAbstractComplexPolygon* shape = p.GetOwnerShape();
     const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
-    const double ax = ox + p.X, ay = oy + p.Y, bx = ox + qx, by = oy + qy;
-    return MakeCircle(p, owner, std::max(std::fabs(by - ay) / 2, std::fabs(bx - ax) / 2), ToBoardX((ax + bx) / 2),
-                      ToBoardY((ay + by) / 2), (ax + bx) / 2, (ay + by) / 2);
+    double mx = 0, my = 0, r = 0;
+    CircleOfDiameter(ox + p.X, oy + p.Y, ox + qx, oy + qy, mx, my, r);
+    return MakeCircle(p, owner, r, ToBoardX(mx), ToBoardY(my), mx, my);
 }
 
 TPCBHandle TPadsTranslator::CreateDecalCircleArc(const TPadsLinePrimitive& p, TPCBHandle owner, double qx,
                                                  double qy) {
     const TPadsAbstractComplexPolygon* shape = p.GetOwnerShape();
-    return MakeCircle(p, owner, std::max(std::fabs(qy - p.Y) / 2, std::fabs(qx - p.X) / 2),
-                      ToBoardX(shape ? shape->X : 0), ToBoardY(shape ? shape->Y : 0), (p.X + qx) / 2,
-                      (p.Y + qy) / 2);
+    double mx = 0, my = 0, r = 0;
+    CircleOfDiameter(p.X, p.Y, qx, qy, mx, my, r);
+    const double ox = shape ? shape->X : 0, oy = shape ? shape->Y : 0;
+    return MakeCircle(p, owner, r, ToBoardX(ox + mx), ToBoardY(oy + my), mx, my);
 }
 
 std::vector<TPCBHandle> TPadsTranslator::CreateTracksFromPiece(TPadsLinePolygon& piece, TPCBHandle owner) {

@@ -87,6 +87,7 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
     if (!component) return true;
     component->SetPattern(AnsiToWide(footprint->Name));
     TranslateDecal(*footprint, handle);
+    placedParts_.insert(UpperCase(part.Name));
     component->SetNameAutoPosition(false);
     component->SetCommentAutoPosition(false);
     component->SetNameOn(false);
@@ -123,7 +124,7 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
         }
         if (Structure->NonAsciiInSection[scPart - 1] && HasUnsupportedCharacters(part.Name))
             LogMessage("Unsupported characters found in designator for component:" + part.Name, cPadsError);
-        if (!designator) LogMessage("No designator found for component: " + part.Name, cPadsError);
+        if (!designator) LogMessage("No designator found for component: " + part.Name, cPadsWarning);
     }
 
     const TPadsLabel* comment = nullptr;
@@ -147,14 +148,17 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
         }
         if (Structure->NonAsciiInSection[scPartDecal - 1] && HasUnsupportedCharacters(footprint->Name))
             LogMessage("Unsupported characters found in comment for component:" + part.Name, cPadsError);
-        if (!comment) LogMessage("No comment found for component: " + part.Name, cPadsError);
+        if (!comment) LogMessage("No comment found for component: " + part.Name, cPadsWarning);
     }
 
     for (int i = 0; i < labels.Count(); ++i) {
         const TPadsLabel* l = labels.GetLabel(i);
         if (l == designator || l == comment) continue;
         const bool des = SameText(l->Text, "Ref.Des."), type = SameText(l->Text, "Part Type");
-        if (!des && !type && Structure->FileVersion != cPadsVersionDecalLibrary) continue;
+        if (!des && !type && Structure->FileVersion != cPadsVersionDecalLibrary) {
+            ++skippedLabels_[l->Text];
+            continue;
+        }
         const AnsiString string = IsDesignatorName(l->Text) ? part.Name
                                   : IsCommentName(l->Text)  ? footprint->Name
                                                             : l->Text;
@@ -245,14 +249,16 @@ void TPadsTranslator::CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t p
     ResetPadDefaults(*pad);
     AnsiString pinRef;
     if (CurrentPart) {
-        pinRef = GetPinReference(*CurrentPart, pinNumber);
-        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindPinNet(*CurrentPart, pinNumber)))
+        pinRef = GetPinReference(*CurrentPart, pinNumber, &pin);
+        padPins_.insert(pinRef);
+        if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindPinNet(*CurrentPart, pinNumber, &pin)))
             pad->SetNet(net.get());
     }
     AnsiString name;
     if (CurrentPart)
-        if (const TPADSPartType* type = Structure->Board->FindPartType(CurrentPart->PartTypeText))
-            name = type->GetPinMapEntry(pinNumber);
+        name = GetPinName(*CurrentPart, pinNumber, &pin);
+    else
+        name = pin.Name;
     pad->SetName(AnsiToWide(name));
     WideString given;
     pad->GetName(given);
@@ -275,9 +281,9 @@ void TPadsTranslator::CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t p
         DestroyObject(pad.get());
         return;
     }
-    if (CurrentPart && Options->GenerateTeardrops && PinHasTeardrop(*CurrentPart, pinNumber))
+    if (CurrentPart && Options->GenerateTeardrops && PinHasTeardrop(*CurrentPart, pinNumber, &pin))
         TeardropPads.push_back(handle);
-    const bool thermal = CurrentPart && PinHasThermal(*CurrentPart, pinNumber);
+    const bool thermal = CurrentPart && PinHasThermal(*CurrentPart, pinNumber, &pin);
     ApplyPadRules(*pad, stack, Options->GenerateRulesForThermals && thermal && !surface, !thermal && !surface,
                   pinRef.empty() ? name : pinRef);
 }
@@ -500,29 +506,62 @@ void TPadsTranslator::BuildPinIndex() {
     }
 }
 
-AnsiString TPadsTranslator::GetPinReference(const TPadsPart& part, int32_t pinNumber) {
-    AnsiString pin;
-    if (const TPADSPartType* type = Structure->Board->FindPartType(part.PartTypeText))
-        pin = type->GetPinMapEntry(pinNumber);
-    else
+// The part type's name for the pin; else the name the decal's terminal
+// gives; else the pin number.
+AnsiString TPadsTranslator::GetPinName(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin) {
+    AnsiString name;
+    if (const TPADSPartType* type = Structure->Board->FindPartType(part.PartTypeText)) {
+        name = type->GetPinMapEntry(pinNumber);
+    } else if (missingPartTypes_.insert(UpperCase(part.PartTypeText)).second) {
+        // Once per part type: every pin of every part of it would repeat it.
         LogMessage("Information for Part type: " + part.PartTypeText + " not found.", cPadsError);
-    return part.Name + "." + (pin.empty() ? IntToStr(pinNumber) : pin);
+    }
+    if (name.empty() && pin) name = pin->Name;
+    return name.empty() ? IntToStr(pinNumber) : name;
 }
 
-TPCBHandle TPadsTranslator::FindPinNet(const TPadsPart& part, int32_t pinNumber) {
+AnsiString TPadsTranslator::GetPinReference(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin) {
+    return part.Name + "." + GetPinName(part, pinNumber, pin);
+}
+
+TPCBHandle TPadsTranslator::FindPinNet(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin) {
     if (!pinIndexBuilt_) BuildPinIndex();
-    auto it = pinSignals_.find(GetPinReference(part, pinNumber));
+    auto it = pinSignals_.find(GetPinReference(part, pinNumber, pin));
     return it == pinSignals_.end() ? nullptr : FindNetByName(it->second->Name);
 }
 
-bool TPadsTranslator::PinHasTeardrop(const TPadsPart& part, int32_t pinNumber) {
+bool TPadsTranslator::PinHasTeardrop(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin) {
     if (!pinIndexBuilt_) BuildPinIndex();
-    return teardropPins_.count(GetPinReference(part, pinNumber)) != 0;
+    return teardropPins_.count(GetPinReference(part, pinNumber, pin)) != 0;
 }
 
-bool TPadsTranslator::PinHasThermal(const TPadsPart& part, int32_t pinNumber) {
+bool TPadsTranslator::PinHasThermal(const TPadsPart& part, int32_t pinNumber, const TPadsPin* pin) {
     if (!pinIndexBuilt_) BuildPinIndex();
-    return thermalPins_.count(GetPinReference(part, pinNumber)) != 0;
+    return thermalPins_.count(GetPinReference(part, pinNumber, pin)) != 0;
+}
+
+void TPadsTranslator::ReportUnmatchedPins() {
+    if (!Structure || Structure->FileVersion == cPadsVersionDecalLibrary) return;
+    TPADSPCBBoard* b = Structure->Board;
+    std::unordered_set<std::string> reported;
+    for (int i = 0; i < b->Signals->Count(); ++i) {
+        const TPadsSignal* signal = b->GetSignal(i);
+        if (!signal) continue;
+        for (int c = 0; c < signal->ConnectionCount(); ++c) {
+            const TPadsPinPairConnection* con = signal->GetConnection(c);
+            if (!con) continue;
+            for (const AnsiString* ref : {&con->PinA, &con->PinB}) {
+                const size_t dot = ref->find('.');
+                if (dot == AnsiString::npos || padPins_.count(*ref) || !reported.insert(*ref).second) continue;
+                const AnsiString part = ref->substr(0, dot);
+                // A part that made no component has said so already.
+                if (!placedParts_.count(UpperCase(part))) continue;
+                LogMessage("Pin " + ref->substr(dot + 1) + " of part " + part + " is on net " + signal->Name +
+                               " but no pad of the part has that name: the pin is left off the net.",
+                           cPadsWarning);
+            }
+        }
+    }
 }
 
 void TPadsTranslator::AssignPlaneNets() {

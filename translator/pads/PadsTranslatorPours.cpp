@@ -388,7 +388,10 @@ void TPadsTranslator::CreateDefaultSplitPlane(TV7_Layer layer, const AnsiString&
     if (!IsBoardValid()) return;
     TPCBHandle handle = nullptr;
     ComPtr<IPCB_SplitPlane> plane = NewObject<IPCB_SplitPlane>(eSplitPlaneObject, handle);
-    if (!plane) return;
+    if (!plane) {
+        LogMessage("Error creating default polygon/split plane", cPadsError);
+        return;
+    }
     plane->SetLayer(layer);
     if (!netName.empty())
         if (ComPtr<IPCB_Net> net = InterfaceOfHandle<IPCB_Net>(FindNetByName(netName))) plane->SetNet(net.get());
@@ -397,7 +400,11 @@ void TPadsTranslator::CreateDefaultSplitPlane(TV7_Layer layer, const AnsiString&
         TPolySegment s;
         if (SUCCEEDED(outline.GetSegment(i, s))) plane->SetSegment(i, s);
     }
-    Board->AddPCBObject(plane.get());
+    if (FAILED(Board->AddPCBObject(plane.get()))) {
+        LogMessage("Error creating default polygon/split plane", cPadsError);
+        DestroyObject(plane.get());
+        return;
+    }
     if (LogsEvents()) {
         TCoordRect r{};
         plane->GetBoundingRectangle(r);

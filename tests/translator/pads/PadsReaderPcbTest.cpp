@@ -584,6 +584,42 @@ TEST(PadsRecords, TerminalWordsAndPadStackLines) {
     EXPECT_TRUE(ok.Log->HasPrefix(1, "Unknown pad shape: Q in line:"));
 }
 
+// The field after a terminal's coordinates is the pin's name (1, A, G1);
+// a terminal without it has none, and every terminal keeps its position.
+TEST(PadsRecords, TerminalsKeepThePinNameTheFileGives) {
+    TLoaded l = LoadText("!POWERPCB-V2005.2-MILS!\n*PARTDECAL*\nD1 I 0 0 0 4 1 0 0\nT-100 0 -100 0 A\n"
+                         "T100 0 100 0 G1 \nT0 100 0 100\nT0 -100 0 -100 19\nPAD 0 1\n-2 50 R\n*END*\n");
+    const TPADSFootPrint* f = l.S().Board->FindFootprint("D1");
+    ASSERT_NE(f, nullptr) << l.Log->Dump(cLogError);
+    ASSERT_EQ(f->Pins->Count(), 4);
+    const char* const names[] = {"A", "G1", "", "19"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f->GetPin(i)->Name, names[i]) << i;
+        EXPECT_EQ(f->GetPin(i)->PinIndex, i + 1);
+    }
+    EXPECT_DOUBLE_EQ(f->GetPin(1)->X, 100);
+    EXPECT_DOUBLE_EQ(f->GetPin(3)->Y, -100);
+    EXPECT_EQ(l.Log->Count(cLogError), 0) << l.Log->Dump(cLogError);
+}
+
+// A part type whose attribute-line count (2^31 - 1) runs past the end of
+// the file, found by fuzzing: the count drove a loop that read nothing once
+// the last line was gone. The load ends at the end of the file with the
+// part type it read.
+TEST(PadsDamagedFiles, AnAttributeCountPastTheEndOfTheFileEndsAtTheEnd) {
+    for (const char* fixture :
+         {"damaged/pads-parttype-attribute-count-loop.asc", "damaged/parttype-attribute-count-timeout-found.asc"}) {
+        SCOPED_TRACE(fixture);
+        padstest::TLoaded loaded = padstest::LoadPads(padstest::Fixture(fixture));
+        EXPECT_TRUE(loaded.Result);
+        EXPECT_TRUE(loaded.Log->Contains(cLogError, "End of file was reached before *END* token"))
+            << loaded.Log->Dump(cLogError);
+        EXPECT_LT(loaded.Log->Count(cLogError), 100);
+    }
+    padstest::TLoaded small = padstest::LoadPads(padstest::Fixture("damaged/pads-parttype-attribute-count-loop.asc"));
+    EXPECT_NE(small.S().Board->FindPartType("38100GIN"), nullptr);
+}
+
 TEST(PadsRecords, LayerNamesAreMadeUnique) {
     TLoaded l = LoadText("!POWERPCB-V2005.2-MILS!\n*MISC*\nLAYER DATA\n{\nLAYER 5\n{\nLAYER_NAME Layer_5\n}\n"
                          "LAYER 5\n{\nLAYER_TYPE X\n}\n}\n*END*\n");

@@ -2,6 +2,8 @@
 // folder, a new board or PCB library, the file read and translated with the
 // table and options BuildLayerTable gives, the document saved by the host
 // and read back with `quorin dump`.
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -122,11 +124,66 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
         others[std::to_string(l.Kind) + " " + l.Text.substr(0, cut)]++;
     }
     const std::map<std::string, int> expected = {
-        {"0 No comment found for component", 20},
+        {"1 No comment found for component", 20},
         {"1 WARNING", 1},
         {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
-        {"1 Error loading via mode global setting, using ", 1}};
+        {"1 Error loading via mode global setting, using ", 1},
+        // 16 texts of the placed parts' decals, which no step draws.
+        {"1 16 text(s) of the decals of placed parts are not imported.", 1}};
     EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);
+}
+
+// The real boards of other people, against what their own records give
+// (counted from each file by a script over its sections): every part, every
+// pad of its decal, every pin a connection names on its net, every signal,
+// the routed segments without their duplicates (none of them is an arc, no
+// corner names a via), the free texts, pours, the outline and the board's
+// cut-outs; no connection names a pin that no pad took.
+TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
+    const struct {
+        const char* File;
+        size_t Components, Pads, PadsOnNets, Nets, Tracks, Arcs, Vias, Polygons, Texts;
+        int OutlineVertices;
+        size_t BoardCutOuts;
+    } cases[] = {
+        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8},
+        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0},
+        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string file = RealFile(c.File);
+        if (!PathExists(file)) GTEST_SKIP() << "no real data";
+        const padsroad::TRoadResult r = Run(file);
+        ASSERT_TRUE(r.Translated) << r.Error;
+        EXPECT_EQ(Of("Component").size(), c.Components);
+        const std::vector<TDumpRecord> pads = Of("Pad");
+        EXPECT_EQ(pads.size(), c.Pads);
+        size_t onNets = 0;
+        for (const TDumpRecord& p : pads) onNets += p.Has("Net");
+        EXPECT_EQ(onNets, c.PadsOnNets);
+        EXPECT_EQ(Of("Net").size(), c.Nets);
+        size_t tracks = 0, arcs = 0, texts = 0, cutOuts = 0;
+        for (const TDumpRecord& t : Of("Track")) tracks += t.Depth == 1 && t.Has("Net");
+        for (const TDumpRecord& a : Of("Arc")) arcs += a.Depth == 1 && a.Has("Net");
+        for (const TDumpRecord& t : Of("Text")) texts += t.Depth == 1;
+        for (const TDumpRecord& g : Of("Region")) cutOuts += g.Int("RegionKind") == 3;
+        EXPECT_EQ(tracks, c.Tracks);
+        EXPECT_EQ(arcs, c.Arcs);
+        EXPECT_EQ(Of("Via").size(), c.Vias);
+        EXPECT_EQ(Of("Polygon").size(), c.Polygons);
+        EXPECT_EQ(texts, c.Texts);
+        const std::vector<TDumpRecord> outline = Of("BoardOutline");
+        ASSERT_EQ(outline.size(), 1u);
+        EXPECT_EQ(outline[0].Int("Vertices"), c.OutlineVertices);
+        EXPECT_EQ(cutOuts, c.BoardCutOuts);
+        EXPECT_EQ(Count(cLogWarning, "Pin "), 0) << log_->Dump(cLogWarning);
+        // The attribute labels no text is made of (MK1: 336 part labels are
+        // neither "Ref.Des." nor "Part Type") are counted in one line.
+        if (c.Components == 36)
+            EXPECT_EQ(Count(cLogWarning, "336 attribute label(s) of parts are not imported as texts ("), 1)
+                << log_->Dump(cLogWarning);
+    }
 }
 
 // Parts, pads, texts, nets and routes of a handmade MILS board.
@@ -308,7 +365,9 @@ TEST_F(PadsRoad, AFileCutBeforeItsEndIsTranslatedWithAWarning) {
 TEST_F(PadsRoad, OldFilesHaveNoCommentLabels) {
     const padsroad::TRoadResult r = Run(Fixture("pcb_no_units_v2.asc"));
     ASSERT_TRUE(r.Translated) << r.Error;
-    EXPECT_EQ(Count(cLogError, "No comment found for component: R9"), 1) << log_->Dump(0);
+    // A part without a value label is ordinary: a warning, not an error.
+    EXPECT_EQ(Count(cLogWarning, "No comment found for component: R9"), 1) << log_->Dump(0);
+    EXPECT_EQ(Count(cLogError, "No comment found for component: "), 0);
 }
 
 TEST_F(PadsRoad, WrongNumbersNeitherCrashNorStopTheTranslation) {
@@ -452,6 +511,20 @@ TEST_F(PadsRoad, LookupsMessagesAndPinReferences) {
                                 ASSERT_NE(u1, nullptr);
                                 EXPECT_EQ(t.GetPinReference(*u1, 2), "U1.B1");
                                 EXPECT_EQ(t.GetPinReference(*u1, 7), "U1.7");
+                                // The part type's name wins over the terminal's; without either, the number.
+                                TPadsPin terminal(nullptr);
+                                terminal.Name = "G1";
+                                EXPECT_EQ(t.GetPinReference(*u1, 2, &terminal), "U1.B1");
+                                EXPECT_EQ(t.GetPinReference(*u1, 7, &terminal), "U1.G1");
+                                // A part of a missing part type: one error for the type, not one a lookup.
+                                TPadsPart stray(s.Board);
+                                stray.Name = "Q9";
+                                stray.PartTypeText = "NOSUCHTYPE";
+                                const int errors = log_->Count(cLogError);
+                                for (int32_t pin = 1; pin <= 4; ++pin)
+                                    EXPECT_EQ(t.GetPinReference(stray, pin), "Q9." + IntToStr(pin));
+                                EXPECT_EQ(log_->Count(cLogError), errors + 1);
+                                EXPECT_EQ(Count(cLogError, "Information for Part type: NOSUCHTYPE not found."), 1);
                                 const size_t before = log_->Lines.size();
                                 for (uint8_t severity = 1; severity <= 6; ++severity)
                                     t.LogMessage("severity " + IntToStr(severity), severity);
@@ -662,6 +735,8 @@ TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
     EXPECT_EQ(onPlane, 3);
     EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 2);
     EXPECT_EQ(Count(cLogEvent, "Polygon Added, Bounding Rect: "), 1);
+    // The pour's cut-out is named in the log with the other things the board does not hold.
+    EXPECT_EQ(Count(cLogWarning, "1 cut-out(s) of pour outlines are not imported"), 1) << log_->Dump(cLogWarning);
     // Malformed items: one error line each, the rest goes on.
     EXPECT_EQ(Count(cLogError, "Circle of 'KOBAD' has 3 corners, not two. The item is skipped."), 1);
     EXPECT_EQ(Count(cLogError, "Arc corner 2 of pour 'ENDARC' has no corner on each side. The pour is skipped."), 1);
@@ -682,6 +757,95 @@ TEST_F(PadsRoad, BoardAreasBecomeOutlineRegionsPolygonsAndSplitPlanes) {
     for (const std::string& u : host::CurrentHost()->BoardUpdates())
         if (u.find("SplitPlane") != std::string::npos) planeCalls.push_back(u.substr(u.rfind(": ") + 2));
     EXPECT_EQ(planeCalls, (std::vector<std::string>{"RebuildSplitPlanes 40", "SplitPlanesDone"}));
+}
+
+// Pins named by their decal terminals (A, C; one terminal without a name
+// keeps its position), connections matched by those names, a connection to
+// a pin no terminal has logged with its part and pin; board circles as
+// circular board cut-outs drawn on their layer; circles whose diameter is
+// not on an axis with their true centre and radius; surface finger offsets
+// along the pad's own direction at any rotation.
+TEST_F(PadsRoad, PinNamesBoardCirclesAndFingerOffsets) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_pin_names_and_board_circles_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const TDumpRecord d1 = ComponentOf(records_, "D1");
+    ASSERT_FALSE(d1.Kind.empty()) << dump_;
+    const std::vector<TDumpRecord> pins = padsroad::ChildrenOf(records_, d1, "Pad");
+    ASSERT_EQ(pins.size(), 3u) << dump_;
+    EXPECT_EQ(pins[0].Get("Name"), "A");
+    EXPECT_EQ(pins[1].Get("Name"), "C");
+    EXPECT_EQ(pins[2].Get("Name"), "3");
+    EXPECT_NE(pins[0].Get("Net").find("ANODE"), std::string::npos) << pins[0].Get("Net");
+    EXPECT_NE(pins[1].Get("Net").find("CATHODE"), std::string::npos);
+    EXPECT_NE(pins[2].Get("Net").find("CATHODE"), std::string::npos);
+    EXPECT_EQ(Count(cLogWarning, "Pin X of part D1 is on net LOST but no pad of the part has that name"), 1)
+        << log_->Dump(cLogWarning);
+    EXPECT_EQ(Count(cLogWarning, "Pin "), 1);
+
+    // Fingers of 10 mil at 180, 270 and 45 degrees about U1 at (2000, 1000).
+    const TDumpRecord u1 = ComponentOf(records_, "U1");
+    const std::vector<TDumpRecord> fingers = padsroad::ChildrenOf(records_, u1, "Pad");
+    ASSERT_EQ(fingers.size(), 3u) << dump_;
+    EXPECT_EQ(fingers[0].Int("X"), 1990 * kMil);
+    EXPECT_EQ(fingers[0].Int("Y"), 1000 * kMil);
+    EXPECT_EQ(fingers[1].Int("X"), 2000 * kMil);
+    EXPECT_EQ(fingers[1].Int("Y"), 990 * kMil);
+    EXPECT_EQ(fingers[2].Int("X"), 20070711);
+    EXPECT_EQ(fingers[2].Int("Y"), 10070711);
+    EXPECT_NE(fingers[0].Get("Net").find("ANODE"), std::string::npos);
+    EXPECT_NE(fingers[1].Get("Net").find("LOST"), std::string::npos);  // the other end of D1.X
+
+    // Two board circles: cut-outs of the board, each also drawn on its layer.
+    std::vector<TDumpRecord> cutOuts;
+    for (const TDumpRecord& g : Of("Region"))
+        if (g.Int("RegionKind") == 3) cutOuts.push_back(g);
+    ASSERT_EQ(cutOuts.size(), 2u) << dump_;
+    auto onCircle = [](const std::string& outline, double cx, double cy, double r) {
+        int points = 0;
+        for (size_t at = outline.find('('); at != std::string::npos; at = outline.find('(', at + 1)) {
+            long long x = 0, y = 0;
+            if (std::sscanf(outline.c_str() + at, "(%lld,%lld)", &x, &y) != 2) return -1;
+            if (std::fabs(std::hypot(x - cx, y - cy) - r) > 2) return -1;
+            ++points;
+        }
+        return points;
+    };
+    EXPECT_GT(onCircle(cutOuts[0].Get("Outline"), 600 * kMil, 500 * kMil, 100 * kMil), 3) << cutOuts[0].Get("Outline");
+    // (3300, 2400)-(3700, 2700): a diameter of 500 mil about (3500, 2550).
+    EXPECT_GT(onCircle(cutOuts[1].Get("Outline"), 3500 * kMil, 2550 * kMil, 250 * kMil), 3)
+        << cutOuts[1].Get("Outline");
+    EXPECT_EQ(cutOuts[0].Get("Layer"), "MultiLayer");
+    EXPECT_EQ(Of("BoardOutline").at(0).Int("Vertices"), 4);
+    // Circles drawn as whole arcs: the two board circles, the tilted circle
+    // of the board (about its item origin (1000, 2000) plus the middle of
+    // (0, 0)-(300, 400)) and the decal's circle (0, -60)-(80, 0).
+    std::map<std::pair<long long, long long>, long long> circles;
+    for (const TDumpRecord& a : Of("Arc"))
+        if (a.Real("StartAngle") == 0 && a.Real("EndAngle") == 360) circles[{a.Int("X"), a.Int("Y")}] = a.Int("Radius");
+    EXPECT_EQ(circles[std::make_pair(600 * kMil, 500 * kMil)], 100 * kMil) << dump_;
+    EXPECT_EQ(circles[std::make_pair(3500 * kMil, 2550 * kMil)], 250 * kMil);
+    EXPECT_EQ(circles[std::make_pair(1150 * kMil, 2200 * kMil)], 250 * kMil);
+    EXPECT_EQ(circles[std::make_pair(1040 * kMil, 970 * kMil)], 50 * kMil);
+}
+
+// A circle whose first corner lies between 270 and 360 degrees (here 306.87)
+// of its centre, as the board outline and as a pour: four quarter arcs, each
+// starting a quarter turn after the one before, from the first corner.
+TEST_F(PadsRoad, ACircleOffTheAxesGivesFourQuartersThroughItsCorners) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_board_circle_off_axis_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // P1 = (1300, 600), P2 = (700, 1400) mil about (1000, 1000): the
+    // quarters start at P1, at P1 turned by 90 degrees (1400, 1300), at P2,
+    // and at (600, 700).
+    const std::string quarters =
+        "1:(13000000,6000000) 1:(14000000,13000000) 1:(7000000,14000000) 1:(6000000,7000000) (13000000,6000000)";
+    const std::vector<TDumpRecord> outline = Of("BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].Get("Outline"), quarters);
+    const std::vector<TDumpRecord> polygons = Of("Polygon");
+    ASSERT_EQ(polygons.size(), 1u) << dump_;
+    EXPECT_EQ(polygons[0].Get("Outline"), quarters);
+    EXPECT_EQ(log_->Count(cLogError), 0) << log_->Dump(cLogError);
 }
 
 // A CLOSED board piece without its returning corner leaves the outline

@@ -187,6 +187,18 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         reader.StatusHandler = status;
         reader.LogSection = loadLog;
         if (!reader.LoadFile(*structure, FileName)) {
+            AnsiString line;
+            if (ReadPadsFirstLine(FileName, line) && IsPadsNetlistHeader(line.substr(0, line.find(' ')))) {
+                // What the file is and what to do instead, for the log and
+                // for whoever started the import.
+                const AnsiString reason =
+                    ExtractFileName(FileName) +
+                    " is a PADS netlist (parts and nets only), not a PCB design: nothing was imported. Export the "
+                    "board from the PCB program as a PCB ASCII design file (its first line names the program and "
+                    "version, such as !PADS-POWERPCB-V9.5-MILS!) and import that file.";
+                if (logSection) logSection->AddText(cLogError, AnsiToWide(reason));
+                throw Exception(reason);
+            }
             if (logSection)
                 logSection->AddText(cLogError, AnsiToWide("The file could not be read as a PADS " +
                                                           AnsiString(library ? "decal library" : "PCB design") +

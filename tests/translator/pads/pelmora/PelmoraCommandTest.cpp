@@ -148,6 +148,13 @@ TEST_F(PelmoraCommand, BadFilesFailPlainlyAndWriteNoEmptyBoard) {
     EXPECT_FALSE(std::filesystem::exists(folder + "netlist_pads_pcb.PcbDoc"));
     const std::string log = quorintest::ReadWholeFile(folder + "netlist_pads_pcb.LOG");
     EXPECT_NE(log.find("is a PADS netlist"), std::string::npos) << log;
+    // The refusal says on standard error what the file is and what to do.
+    EXPECT_NE(netlist.err.find("netlist_pads_pcb.asc is a PADS netlist (parts and nets only), not a PCB design"),
+              std::string::npos)
+        << netlist.err;
+    EXPECT_NE(netlist.err.find("Export the board from the PCB program as a PCB ASCII design file"),
+              std::string::npos)
+        << netlist.err;
     // A cut file and wrong numbers still import what was read.
     for (const char* fixture : {"truncated_before_end.asc", "wrong_numbers.asc"}) {
         const quorintest::QuorinRun run = Quorin({"import", Fixture(fixture), "--out", root_ + "out"});

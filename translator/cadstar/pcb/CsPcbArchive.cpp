@@ -291,7 +291,8 @@ bool BuildLibraryComponent(TCsPcbSymbol& symbol, IPCB_LibComponent* component, c
     return true;
 }
 
-ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments) {
+ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments,
+                                           TCsHandleList* held) {
     TPCBHandle handle = nullptr;
     ComPtr<IPCB_Component> component = CreatePcbObject<IPCB_Component>(eComponentObject, handle);
     if (!component) return nullptr;
@@ -300,6 +301,13 @@ ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAss
     CollectPads(symbol, pads, assignments, false);
     MoveToOrigin(symbol, others);
     MoveToOrigin(symbol, pads);
+    if (held) {
+        // A region's contour does not follow the component when it turns
+        // or changes side: it is placed by the caller once the component is.
+        TCsHandleList kept;
+        for (TPCBHandle h : others) (CsHostInterface<IPCB_SegmentedRegion>(h) ? *held : kept).push_back(h);
+        others.swap(kept);
+    }
     AddPrimitivesToComponent(others, component.get());
     AddPrimitivesToComponent(pads, component.get());
     OleCheck(component->SetHeight(ArchiveUnitsToCoord(symbol.Height)));

@@ -97,6 +97,10 @@ public:
 bool BuildLibraryComponent(TCsPcbSymbol& symbol, IPCB_LibComponent* component, const TCsPcbAssignments& assignments);
 // A new host component of the symbol's objects around its origin, not yet
 // placed or on a board; none when the host makes none.
-ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments);
+// The regions of the footprint (its solid copper and figures) are not put in
+// the component when held is given: they are handed back, moved to the
+// origin, to be placed with the component (PlaceHeldRegions).
+ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments,
+                                           TCsHandleList* held = nullptr);
 void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAssignments& assignments,
                       IHandler_Status* status);

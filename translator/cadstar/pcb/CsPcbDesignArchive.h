@@ -21,6 +21,9 @@ public:
     TCsList<TCsDocSymbol> DocSymbols;
     TCsDimensionMgr Dimensions;
     TCsRecordCounts Pending;
+    // COMP records that are variant copies of a master component: left out,
+    // only the master (the layout's default variant) is imported.
+    std::set<AnsiString, TTextLess> VariantCopies;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
                    TCsPcbLibrary& library, TCsComponentDefs& componentDefs);

@@ -58,6 +58,12 @@ TCsSpacingCode* TCsPcbCodeDefs::SpacingCode(int index) const {
 
 int TCsPcbAssignments::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "LAYERDEFS") return LayerDefs.ParseNode(&child);
+    if (keyword == "LAYER" || keyword == "LAYERSTACK") {
+        ++Misplaced[keyword];
+        const int read = LayerDefs.HandleChild(keyword, child);
+        LayerDefs.AssignHostLayers();
+        return read;
+    }
     return TCsAssignments::HandleChild(keyword, child);
 }
 
@@ -227,6 +233,10 @@ TCsPcbArchive::TCsPcbArchive() {
 int TCsPcbArchive::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "ASSIGNMENTS") return Assignments->ParseNode(&child);
     if (keyword == "LIBRARY") return Library->ParseNode(&child);
+    if (keyword == "CODEDEFS" || keyword == "TECHNOLOGY" || keyword == "LAYERDEFS") {
+        ++PcbAssignments().Misplaced[keyword];
+        return Assignments->HandleChild(keyword, child);
+    }
     return TCsArchive::HandleChild(keyword, child);
 }
 
@@ -235,10 +245,25 @@ int TCsPcbArchive::HandleChild(const AnsiString& keyword, TNode& child) {
 
 namespace {
 
-void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& a, bool rename) {
+void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& a, bool rename,
+                 const std::map<int32_t, AnsiString>* padCodes = nullptr) {
     for (const auto& pad : s.Pads) {
         TPCBHandle handle = nullptr;
-        ComPtr<IPCB_PadEx> host = CreateHostPad(*pad, a, handle);
+        ComPtr<IPCB_PadEx> host;
+        auto exception = padCodes ? padCodes->find(pad->Number) : std::map<int32_t, AnsiString>::const_iterator();
+        if (padCodes && exception != padCodes->end()) {
+            const TCsPcbCodeDefs* codes = a.PcbCodeDefs();
+            if (codes && codes->FindPadCode(exception->second)) {
+                const AnsiString own = pad->PadCodeId;
+                pad->PadCodeId = exception->second;
+                host = CreateHostPad(*pad, a, handle);
+                pad->PadCodeId = own;
+            } else {
+                AddMessage("Pad " + IntToStr(pad->Number) + " keeps the footprint's pad code: its own pad code " +
+                           exception->second + " is not defined");
+            }
+        }
+        if (!host) host = CreateHostPad(*pad, a, handle);
         if (!host) continue;
         if (rename && s.LinkedPart) {
             const AnsiString pin = s.LinkedPart->PinNameOf(IntToStr(pad->Number));
@@ -259,6 +284,23 @@ void CollectDrawing(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignment
 
 void MoveToOrigin(const TCsPcbSymbol& s, const TCsHandleList& list) {
     MoveObjects(list, -ArchiveUnitsToCoord(s.Origin.X), -ArchiveUnitsToCoord(s.Origin.Y));
+}
+
+int CountPrimitives(IPCB_Group* group) {
+    ComPtr<IPCB_BoardIterator> iterator =
+        ComFetch<IPCB_BoardIterator>([&](IPCB_BoardIterator*& i) { return group->GroupIterator_Create(i); });
+    if (!iterator) return 0;
+    int count = 0;
+    IPCB_Primitive* raw = nullptr;
+    OleCheck(iterator->FirstPCBObject(raw));
+    while (raw) {
+        ComPtr<IPCB_Primitive>::attach(raw);
+        ++count;
+        raw = nullptr;
+        OleCheck(iterator->NextPCBObject(raw));
+    }
+    OleCheck(group->GroupIterator_Destroy(iterator.get()));
+    return count;
 }
 
 void SetText(IHandler_Status* status, bool main, const AnsiString& text) {
@@ -292,13 +334,13 @@ bool BuildLibraryComponent(TCsPcbSymbol& symbol, IPCB_LibComponent* component, c
 }
 
 ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments,
-                                           TCsHandleList* held) {
+                                           TCsHandleList* held, const std::map<int32_t, AnsiString>* padCodes) {
     TPCBHandle handle = nullptr;
     ComPtr<IPCB_Component> component = CreatePcbObject<IPCB_Component>(eComponentObject, handle);
     if (!component) return nullptr;
     TCsHandleList pads, others;
     CollectDrawing(symbol, others, assignments, false);
-    CollectPads(symbol, pads, assignments, false);
+    CollectPads(symbol, pads, assignments, false, padCodes);
     MoveToOrigin(symbol, others);
     MoveToOrigin(symbol, pads);
     if (held) {
@@ -333,6 +375,12 @@ void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAs
             WideString unique;
             OleCheck(host->GetUniqueCompName(name, unique));
             BuildLibraryComponent(*symbol, component.get(), assignments);
+            if (CountPrimitives(component.get()) == 0)
+                LogPcbLine(cLogWarning, AnsiString(),
+                           "Footprint " + symbol->DisplayName() + " is empty: none of its " +
+                               IntToStr(static_cast<int>(symbol->Pads.size())) + " pads, " +
+                               IntToStr(static_cast<int>(symbol->Figures.size())) + " figures and " +
+                               IntToStr(static_cast<int>(symbol->Texts.size())) + " texts could be made");
             if (!unique.empty() && unique != name) {
                 OleCheck(component->SetName(unique));
                 AddMessage("Footprint renamed " + WideToAnsiString(unique) + ": the library has one named " +
@@ -355,6 +403,8 @@ bool TCsPcbArchive::Translate(IPCB_Library* library, IHandler_Status* status) {
     SetText(status, true, "Setup layer stack...");
     PcbAssignments().LayerDefs.SetupLayerStack(board.get());
     TranslateLibrary(static_cast<TCsPcbLibrary&>(*Library), library, PcbAssignments(), status);
+    if (Library->Symbols.Count() == 0)
+        LogPcbLine(cLogWarning, AnsiString(), "The library holds no footprint that could be read: nothing was imported");
     SetLogSection(remembered.get());
     return true;
 }

@@ -120,6 +120,13 @@ int TCsPcbCompInstance::HandleChild(const AnsiString& keyword, TNode& child) {
         Mirrored = true;
         return 1;
     }
+    if (keyword == "PADEXCEPTION") {
+        int32_t number = 0;
+        const TNode* code = child.FindChild("PADCODEREF");
+        if (!ReadNodeInteger(child, number) || !code || Trim(code->Value).empty()) return 0;
+        PadExceptions.emplace(number, Trim(code->Value));
+        return 1;
+    }
     if (keyword == "VCOMPMASTER") {
         TStringTokenizer words(child.Value);
         words.SetDelimiters(cArchiveBlanks);
@@ -188,7 +195,7 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
     }
     if (!board) return nullptr;
     TCsHandleList regions;
-    ComPtr<IPCB_Component> component = BuildBoardComponent(*symbol, assignments, &regions);
+    ComPtr<IPCB_Component> component = BuildBoardComponent(*symbol, assignments, &regions, &instance.PadExceptions);
     if (!component) return nullptr;
     OleCheck(component->SetPattern(AnsiToWide(symbol->DisplayName())));
     if (const TCsComponent* part = componentDefs.FindComponent(instance.PartId)) {

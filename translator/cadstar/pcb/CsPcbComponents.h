@@ -21,6 +21,9 @@ public:
     // VCOMPMASTER: the master component of which this record is a variant
     // copy, and the variant.
     AnsiString VariantMasterId, VariantId;
+    // PADEXCEPTION: footprint pad number to the pad code this component's
+    // pad has in place of the footprint's.
+    std::map<int32_t, AnsiString> PadExceptions;
     // A record of another component's variant (the master names itself or
     // no master is given).
     bool IsVariantCopy() const { return !VariantMasterId.empty() && UpperCase(VariantMasterId) != UpperCase(Id); }

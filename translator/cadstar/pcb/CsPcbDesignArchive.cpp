@@ -71,7 +71,33 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
         Dimensions.ParseNode(&child);
         return 1;
     }
+    if (keyword == "AREA") {
+        if (!AddParsedTo<TCsPcbArea>(Areas, child)) ++NotImported["AREA (unreadable)"];
+        return 1;
+    }
+    ++NotImported[keyword];
     return 0;
+}
+
+void TCsLayout::TranslateAreas(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
+    if (Areas.empty()) return;
+    MainText(status, "Translate areas...");
+    TCsHandleList list;
+    for (const auto& area : Areas) TranslateArea(*area, assignments, list);
+    AddPrimitivesToBoard(list, board);
+}
+
+// Design-rule error marks and net synchronisation settings carry no board
+// object; every other record of the layout the translation does not know is
+// named as left out.
+void TCsLayout::LogNotImported() const {
+    AnsiString marks, others;
+    for (const auto& [keyword, count] : NotImported) {
+        AnsiString& text = keyword == "ERRORMARK" || keyword == "NETSYNCH" ? marks : others;
+        text += (text.empty() ? "" : ", ") + keyword + " (" + IntToStr(count) + ")";
+    }
+    if (!marks.empty()) LogPcbLine(cLogEvent, AnsiString(), "Layout records with no board object, not imported: " + marks);
+    if (!others.empty()) LogPcbLine(cLogWarning, AnsiString(), "Layout records not imported: " + others);
 }
 
 void TCsLayout::TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assignments) {
@@ -204,6 +230,12 @@ void TCsLayout::TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignmen
         TCsHandleList list;
         copper->Translate(list, assignments);
         if (list.empty()) AddMessage("Copper " + copper->Id + " on layer " + copper->LayerId + " gives nothing: skipped");
+        if (IPCB_Net* net = copper->NetId.empty() ? nullptr : FindHostNet(copper->NetId))
+            for (TPCBHandle handle : list)
+                if (ComPtr<IPCB_Primitive> object = CsHostInterface<IPCB_Primitive>(handle)) {
+                    OleCheck(object->SetNet(net));
+                    OleCheck(net->AddPCBObject(object.get()));
+                }
         FlushMessagesToLogSection("Translate copper \"" + copper->Id + "\"");
         AddPrimitivesToBoard(list, board);
     }
@@ -306,6 +338,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
     TranslateConnectivity(board, assignments, status);
     TranslateTemplates(board, assignments, status);
     TranslateCoppers(board, assignments, status);
+    TranslateAreas(board, assignments, status);
     TranslateDocSymbols(board, assignments, status, library);
     if (!Texts.empty()) {
         MainText(status, "Translate text...");
@@ -322,6 +355,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
     }
     TranslateDimensions(board, assignments, status);
     RebuildPours(board, status);
+    LogNotImported();
 }
 
 void TCsLayout::RebuildPours(IPCB_Board* board, IHandler_Status* status) {

@@ -96,7 +96,7 @@ void TCsLayout::LogNotImported() const {
         AnsiString& text = keyword == "ERRORMARK" || keyword == "NETSYNCH" ? marks : others;
         text += (text.empty() ? "" : ", ") + keyword + " (" + IntToStr(count) + ")";
     }
-    if (!marks.empty()) LogPcbLine(cLogEvent, AnsiString(), "Layout records with no board object, not imported: " + marks);
+    if (!marks.empty()) LogPcbNote("Layout records with no board object, not imported: " + marks);
     if (!others.empty()) LogPcbLine(cLogWarning, AnsiString(), "Layout records not imported: " + others);
 }
 
@@ -204,13 +204,11 @@ void TCsLayout::TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignm
         }
     }
     if (kept.Coppers > 0)
-        LogPcbLine(cLogEvent, AnsiString(),
-                   "Poured copper kept as the fill of " + IntToStr(keptTemplates) + " polygons: " +
+        LogPcbNote("Poured copper kept as the fill of " + IntToStr(keptTemplates) + " polygons: " +
                        IntToStr(kept.Coppers) + " poured copper areas as " + IntToStr(kept.Regions) +
                        " regions and " + IntToStr(kept.Others) + " tracks and arcs (the host pours them again)");
     if (planeCoppers > 0)
-        LogPcbLine(cLogEvent, AnsiString(),
-                   IntToStr(planeCoppers) + " poured copper areas of split plane templates left out: the split plane "
+        LogPcbNote(IntToStr(planeCoppers) + " poured copper areas of split plane templates left out: the split plane "
                                             "is that copper");
     if (lostCoppers > 0)
         LogPcbLine(cLogWarning, AnsiString(),

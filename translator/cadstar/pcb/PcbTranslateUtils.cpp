@@ -34,6 +34,10 @@ void LogPcbLine(uint8_t kind, const AnsiString& section, const AnsiString& text)
     OleCheck(target->AddText(kind, AnsiToWide(text)));
 }
 
+void LogPcbNote(const AnsiString& text) {
+    if (ILogSection* current = GetLogSection()) OleCheck(current->AddNote(AnsiToWide(text)));
+}
+
 void SetCurrentBoard(IPCB_Board* board) { CurrentBoard() = board; }
 IPCB_Board* GetCurrentBoard() { return CurrentBoard().get(); }
 

@@ -25,6 +25,9 @@ IPCB_Board* GetCurrentBoard();
 // itself when section is empty), so that the report counts it; nothing
 // without a current log section.
 void LogPcbLine(uint8_t kind, const AnsiString& section, const AnsiString& text);
+// A plain note in the current log section (written whatever kinds the
+// report shows, counted as none).
+void LogPcbNote(const AnsiString& text);
 
 // The host's "PCB" server; empty without a host or PCB server.
 ComPtr<IPCB_ServerInterface> CsPcbServer();

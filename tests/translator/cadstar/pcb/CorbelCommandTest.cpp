@@ -186,4 +186,29 @@ TEST_F(CorbelCommand, DamagedArchivesGiveWhatCouldBeRead) {
     EXPECT_TRUE(Exists(out_ + "Imported flipped.PrjPcb/flipped.PcbLib")) << damaged.out << damaged.err;
 }
 
+// A footprint library whose layer record lost its opening parenthesis: the
+// records after it close one level early, so the layers, the codes and the
+// library itself stand outside where they belong. They are read where they
+// belong, and the import says so with warnings that its summary counts.
+TEST_F(CorbelCommand, ALibraryClosedEarlyByDamageKeepsItsFootprintAndSaysSo) {
+    const std::string source = WorkCopy(Fixture("library_two_bytes_damaged.cpa"), "damaged.cpa");
+    const std::string text = ReadFile(source);
+    const size_t pads = LinesWith(text, "   (PAD ").size();
+    ASSERT_EQ(pads, 41u);
+    const std::string folder = out_ + "Imported damaged.PrjPcb/";
+    Outcome run;
+    const std::string dump = ImportAndDump(source, folder + "damaged.PcbLib", &run);
+    EXPECT_EQ(LinesWith(dump, "Component #").size(), 1u) << dump;
+    EXPECT_TRUE(Contains(dump, "Pattern=\"CP_32_7\"")) << dump;
+    EXPECT_EQ(LinesWith(dump, "Pad #").size(), pads) << dump;
+    EXPECT_GT(LinesWith(dump, "Track #").size(), 40u) << dump;
+    EXPECT_FALSE(Contains(run.out, "warnings: 0,")) << run.out;
+    const std::string log = ReadFile(folder + "damaged.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : The CADSTARPCB record closes before the end of the file: 1 records after it "
+                              "(LIBRARY) were read as part of it"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning : 14 LAYER records stand outside the record they belong in")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : 1 CODEDEFS records stand outside")) << log;
+}
+
 }  // namespace

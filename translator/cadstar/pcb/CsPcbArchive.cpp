@@ -142,12 +142,50 @@ ComPtr<IPCB_Rule> CreateClearanceRule(const TCsSpacingCode& code, std::vector<An
 // ---------------------------------------------------------------------------
 // Symbols and the library
 
+namespace {
+
+bool IsFootprintRecord(const AnsiString& keyword) {
+    return keyword == "FIGURE" || keyword == "TEXT" || keyword == "TEXTLOC" || keyword == "PAD" ||
+           keyword == "COMPCOPPER";
+}
+
+// The footprint records held anywhere below a drawing record, outermost
+// first, in file order (an explicit stack: a damaged file nests deep).
+std::vector<TNode*> StrayFootprintRecords(TNode& record) {
+    std::vector<TNode*> found, open;
+    for (auto it = record.Children.rbegin(); it != record.Children.rend(); ++it) open.push_back(it->get());
+    while (!open.empty()) {
+        TNode* n = open.back();
+        open.pop_back();
+        if (!n) continue;
+        if (IsFootprintRecord(UpperCase(n->Name))) {
+            found.push_back(n);
+            continue;
+        }
+        for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) open.push_back(it->get());
+    }
+    return found;
+}
+
+}  // namespace
+
 int TCsPcbSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "FIGURE") return AddParsedTo<TCsPcbFigure>(Figures, child);
-    if (keyword == "TEXT") return AddParsedTo<TCsPcbText>(Texts, child);
+    if (keyword == "FIGURE" || keyword == "TEXT" || keyword == "COMPCOPPER") {
+        // Footprint records inside a drawing record stand there because a
+        // record before them was not closed: they are the footprint's own.
+        int read = 0;
+        if (keyword == "FIGURE") read = AddParsedTo<TCsPcbFigure>(Figures, child);
+        else if (keyword == "TEXT") read = AddParsedTo<TCsPcbText>(Texts, child);
+        else read = AddParsedTo<TCsCompCopper>(CompCoppers, child);
+        for (TNode* stray : StrayFootprintRecords(child)) {
+            const AnsiString name = UpperCase(stray->Name);
+            ++Misplaced[name];
+            HandleChild(name, *stray);
+        }
+        return read;
+    }
     if (keyword == "TEXTLOC") return AddParsedTo<TCsPcbTextLoc>(TextLocs, child);
     if (keyword == "PAD") return AddParsedTo<TCsPad>(Pads, child);
-    if (keyword == "COMPCOPPER") return AddParsedTo<TCsCompCopper>(CompCoppers, child);
     if (keyword == "SYMHEIGHT") {
         if (!ReadNodeDouble(child, Height)) Height = 0;
         return 1;
@@ -264,7 +302,11 @@ void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& 
             }
         }
         if (!host) host = CreateHostPad(*pad, a, handle);
-        if (!host) continue;
+        if (!host) {
+            AddMessage("Pad " + IntToStr(pad->Number) + " skipped: its pad code " + pad->PadCodeId +
+                       " is not defined");
+            continue;
+        }
         if (rename && s.LinkedPart) {
             const AnsiString pin = s.LinkedPart->PinNameOf(IntToStr(pad->Number));
             if (!pin.empty()) OleCheck(host->SetName(AnsiToWide(pin)));
@@ -375,6 +417,18 @@ void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAs
             WideString unique;
             OleCheck(host->GetUniqueCompName(name, unique));
             BuildLibraryComponent(*symbol, component.get(), assignments);
+            if (!symbol->Misplaced.empty()) {
+                AnsiString kinds;
+                int count = 0;
+                for (const auto& [keyword, n] : symbol->Misplaced) {
+                    kinds += (kinds.empty() ? "" : ", ") + keyword + " (" + IntToStr(n) + ")";
+                    count += n;
+                }
+                LogPcbLine(cLogWarning, AnsiString(),
+                           "Footprint " + symbol->DisplayName() + ": " + IntToStr(count) +
+                               " records stood inside one of its drawing records (a record before them is not "
+                               "closed) and were read as its own: " + kinds);
+            }
             if (CountPrimitives(component.get()) == 0)
                 LogPcbLine(cLogWarning, AnsiString(),
                            "Footprint " + symbol->DisplayName() + " is empty: none of its " +

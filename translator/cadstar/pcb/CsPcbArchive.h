@@ -70,6 +70,9 @@ public:
     TCsList<TCsCompCopper> CompCoppers;
     double Height = 0;
     const TCsPart* LinkedPart = nullptr;  // set when a parts library links a part to this footprint
+    // Footprint records found inside one of its drawing records (a record
+    // before them was not closed) and read as the footprint's own, by keyword.
+    std::map<AnsiString, int> Misplaced;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void SetLinkedPart(const TCsPart* part) { LinkedPart = part; }
     // Figures and texts on the layer, moved to the origin (documentation symbols).

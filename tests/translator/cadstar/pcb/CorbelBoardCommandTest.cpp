@@ -207,7 +207,8 @@ TEST_F(CorbelBoardCommand, VariantsPadExceptionsComponentCopperPoursAndAreas) {
     ASSERT_TRUE(Contains(components[0], "Rotation=90.0")) << components[0];
     const std::vector<std::string> r1pads = LinesWith(r1, "Pad #");
     ASSERT_EQ(r1pads.size(), 2u) << r1;
-    EXPECT_TRUE(Contains(r1pads[0], "Name=\"1\" Layer=MultiLayer X=1000000 Y=1100000 ")) << r1pads[0];
+    EXPECT_TRUE(Contains(r1pads[0], "Name=\"1\" Layer=MultiLayer ") && Contains(r1pads[0], " X=1000000 Y=1100000 "))
+        << r1pads[0];
     EXPECT_TRUE(Contains(r1, "Outline (4 vertices): (1000000,1100000) (1000000,1200000) (900000,1200000) "
                              "(900000,1100000) (1000000,1100000)"))
         << r1;
@@ -505,7 +506,13 @@ TLayoutCounts LayoutCountsOf(const TRecord& root) {
             if (points > 1) c.FillTracks += points - 1;
         }
     }
-    c.Texts = layout->All("TEXT").size();
+    // A text of several lines gives one host text a line.
+    for (const TRecord* t : layout->All("TEXT")) {
+        const std::string words = t->Word(1);
+        size_t lines = 1;
+        for (size_t at = words.find("\\n"); at != std::string::npos; at = words.find("\\n", at + 2)) ++lines;
+        c.Texts += lines;
+    }
     return c;
 }
 

@@ -209,6 +209,9 @@ TEST_F(CorbelCommand, ALibraryClosedEarlyByDamageKeepsItsFootprintAndSaysSo) {
         << log;
     EXPECT_TRUE(Contains(log, "Warning : 14 LAYER records stand outside the record they belong in")) << log;
     EXPECT_TRUE(Contains(log, "Warning : 1 CODEDEFS records stand outside")) << log;
+    // A point record whose closing parenthesis was damaged holds the rest of the footprint.
+    EXPECT_TRUE(Contains(log, "Warning : Footprint CP_32_7: ")) << log;
+    EXPECT_TRUE(Contains(log, "PAD (41)")) << log;
 }
 
 }  // namespace

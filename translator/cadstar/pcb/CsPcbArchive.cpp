@@ -429,7 +429,9 @@ void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAs
                                " records stood inside one of its drawing records (a record before them is not "
                                "closed) and were read as its own: " + kinds);
             }
-            if (CountPrimitives(component.get()) == 0)
+            // A footprint that has records of its own but gives nothing lost them all.
+            if (CountPrimitives(component.get()) == 0 &&
+                symbol->Pads.size() + symbol->Figures.size() + symbol->Texts.size() + symbol->CompCoppers.size() > 0)
                 LogPcbLine(cLogWarning, AnsiString(),
                            "Footprint " + symbol->DisplayName() + " is empty: none of its " +
                                IntToStr(static_cast<int>(symbol->Pads.size())) + " pads, " +

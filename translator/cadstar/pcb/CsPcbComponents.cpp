@@ -296,10 +296,21 @@ int TCsPcbNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "NETCODE") NetCode = Trim(child.Value);
     else if (keyword == "SIGNUM") SignalNumber = Trim(child.Value);
     else if (keyword == "SIGNAME") SignalName = FirstQuoted(child.Value);
-    else if (keyword == "PIN") return AddParsedTo<TCsPcbNetNode>(Pins, child);
-    else if (keyword == "VIA") return AddParsedTo<TCsVia>(Vias, child);
-    else if (keyword == "CONN") return AddParsedTo<TCsPcbConn>(Connections, child);
-    else return 0;
+    else if (keyword == "PIN" || keyword == "VIA") {
+        if (keyword == "PIN" ? AddParsedTo<TCsPcbNetNode>(Pins, child) : AddParsedTo<TCsVia>(Vias, child)) return 1;
+        ++NotImported[keyword + " (unreadable)"];
+        return 0;
+    } else if (keyword == "CONN") {
+        if (!AddParsedTo<TCsPcbConn>(Connections, child)) {
+            ++NotImported["CONN (unreadable)"];
+            return 0;
+        }
+        if (!Connections.back()->HasRoute) ++NotImported["CONN without ROUTE"];
+        return 1;
+    } else {
+        ++NotImported[keyword];
+        return 0;
+    }
     return 1;
 }
 

@@ -95,6 +95,9 @@ public:
     TCsList<TCsPcbNetNode> Pins;
     TCsList<TCsPcbConn> Connections;
     TCsList<TCsVia> Vias;
+    // Child records the translation has nothing for, by keyword; CONN
+    // records without a route count as "CONN without ROUTE".
+    std::map<AnsiString, int> NotImported;
     ComPtr<IPCB_Net> HostNet;  // on the board once made
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;

@@ -98,6 +98,18 @@ void TCsLayout::LogNotImported() const {
     }
     if (!marks.empty()) LogPcbNote("Layout records with no board object, not imported: " + marks);
     if (!others.empty()) LogPcbLine(cLogWarning, AnsiString(), "Layout records not imported: " + others);
+    // Junction points, copper terminals and unrouted connections carry no
+    // board object of their own: the nets' pads, tracks and copper show them.
+    std::map<AnsiString, int> netRecords;
+    for (const auto& net : Nets)
+        for (const auto& [keyword, count] : net->NotImported) netRecords[keyword] += count;
+    AnsiString plain, lost;
+    for (const auto& [keyword, count] : netRecords) {
+        AnsiString& text = keyword == "JPT" || keyword == "COPTERM" || keyword == "CONN without ROUTE" ? plain : lost;
+        text += (text.empty() ? "" : ", ") + keyword + " (" + IntToStr(count) + ")";
+    }
+    if (!plain.empty()) LogPcbNote("Net records with no board object, not imported: " + plain);
+    if (!lost.empty()) LogPcbLine(cLogWarning, AnsiString(), "Net records not imported: " + lost);
 }
 
 void TCsLayout::TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assignments) {

@@ -595,6 +595,10 @@ TEST_F(CorbelBoardCommand, TheRealLayoutsComponentCopperTurnsWithItsPads) {
     EXPECT_TRUE(Contains(log_, "Layout records with no board object, not imported: ERRORMARK (78), NETSYNCH (1)"))
         << log_;
     EXPECT_TRUE(Contains(log_, "Poured copper kept as the fill of ")) << log_;
+    EXPECT_TRUE(Contains(log_, "Net records with no board object, not imported: CONN without ROUTE (151), COPTERM (82), "
+                               "JPT (18)"))
+        << log_;
+    EXPECT_FALSE(Contains(log_, "Warning : ")) << log_;
 }
 
 }  // namespace

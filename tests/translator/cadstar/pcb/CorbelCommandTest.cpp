@@ -214,4 +214,25 @@ TEST_F(CorbelCommand, ALibraryClosedEarlyByDamageKeepsItsFootprintAndSaysSo) {
     EXPECT_TRUE(Contains(log, "PAD (41)")) << log;
 }
 
+// A footprint whose pads name pad codes the archive does not define, and
+// whose figure names no line code, gives an empty footprint: each pad is
+// named as skipped and the footprint as empty, counted as a warning.
+TEST_F(CorbelCommand, AFootprintThatGivesNothingIsSaidToBeEmpty) {
+    std::string text = ReadFile(Fixture("library_footprint.cpa"));
+    for (const std::string from : {"PC1 THRU", "PC2 TOP"}) text.replace(text.find(from), 3, "PC9");
+    for (size_t at = text.find("LC1 LAY3"); at != std::string::npos; at = text.find("LC1 LAY3", at)) text.replace(at, 3, "LC9");
+    text.replace(text.find("(TEXT TX1"), std::string("(TEXT TX1 \"A\\nB\" TC1 LAY3 (PT 1000 1000))").size(), "");
+    WriteFile(work_ + "empty.cpa", text);
+    const std::string folder = out_ + "Imported empty.PrjPcb/";
+    Outcome run;
+    const std::string dump = ImportAndDump(work_ + "empty.cpa", folder + "empty.PcbLib", &run);
+    EXPECT_EQ(LinesWith(dump, "Component #").size(), 1u) << dump;
+    EXPECT_EQ(LinesWith(dump, "Pad #").size(), 0u) << dump;
+    EXPECT_TRUE(Contains(run.out, "warnings: 1,")) << run.out;
+    const std::string log = ReadFile(folder + "empty.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : Footprint R (A) is empty: none of its 2 pads, 3 figures and 0 texts could be made"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Pad 1 skipped: its pad code PC9 is not defined")) << log;
+}
+
 }  // namespace

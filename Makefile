@@ -29,8 +29,14 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Tests that need the real files of other tools skip when none are found
+# ($$QUORIN_REALDATA, else ../shared/realdata); the count is printed last.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@rm -f $(BUILD)/realdata-skips.txt
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS); rc=$$?; \
+	  n=$$(cat realdata-skips.txt 2>/dev/null | wc -l); \
+	  if [ "$$n" -gt 0 ]; then echo "Skipped for want of real files: $$n tests (set QUORIN_REALDATA to their folder)"; \
+	  else echo "Skipped for want of real files: 0 tests"; fi; exit $$rc
 
 demo: build
 	./examples/run-demo.sh $(BUILD)

@@ -43,7 +43,8 @@ function(quorin_test_definitions target)
   target_compile_definitions(${target} PRIVATE
     QUORIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUORIN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    QUORIN_REALDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/realdata"
+    # $QUORIN_REALDATA when set, else the shared folder beside the source tree.
+    "QUORIN_REALDATA_DIR=(::getenv(\"QUORIN_REALDATA\") && *::getenv(\"QUORIN_REALDATA\") ? ::getenv(\"QUORIN_REALDATA\") : \"${CMAKE_SOURCE_DIR}/../shared/realdata\")"
     QUORIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QUORIN_SYSTEM_DIR="${QUORIN_SYSTEM_DIR}")
 endfunction()
@@ -83,6 +84,23 @@ function(quorin_test name)
   # Each test keeps its settings (registry store, options) in a folder of
   # its own, never in the user's home.
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QUORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${name}")
+    ENVIRONMENT "QUORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${name};QUORIN_REALDATA_SKIPS=${CMAKE_BINARY_DIR}/realdata-skips.txt")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TestFolder.cmake)
+
+# Runs a long test program as COUNT CTest tests, each a share of its tests
+# (the test framework's own sharding), so that they run side by side.
+function(quorin_test_shards name count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    if(i EQUAL 0)
+      set(test ${name})
+    else()
+      set(test ${name}_${i})
+      add_test(NAME ${test} COMMAND ${name})
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "QUORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${test};QUORIN_REALDATA_SKIPS=${CMAKE_BINARY_DIR}/realdata-skips.txt;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+

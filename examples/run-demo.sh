@@ -73,3 +73,8 @@ step 'quorin dump "Imported demo-board.PrjPcb/demo-board.PcbDoc"'
 
 step 'the log of the library import'
 cat "$OUT/Imported demo-parts.lia/demo-parts.LOG"
+
+# A picture of the imported board, as the PCB editor shows it.
+step "quorin render \"Imported demo-board.PrjPcb/demo-board.PcbDoc\" --to $OUT/demo-board.png"
+"$QUORIN" render "$OUT/Imported demo-board.PrjPcb/demo-board.PcbDoc" --to "$OUT/demo-board.png"
+echo "The picture of the board: $OUT/demo-board.png"

@@ -34,8 +34,12 @@
 #include <vector>
 
 #include "FormatGenerators.h"
+#include "QuorinChild.h"
 
 namespace fs = std::filesystem;
+using quorinbench::Exponent;
+using quorinbench::RunQuorin;
+using quorinbench::TRun;
 
 namespace {
 
@@ -74,34 +78,6 @@ size_t Tokenise(const std::string& path) {
     return tokens;
 }
 
-struct TRun {
-    double cpu = 0, wall = 0;
-    long peakKb = 0;
-    int status = -1;
-};
-
-TRun Import(const std::string& file, const std::string& out, const std::string& home) {
-    TRun run;
-    std::fflush(stdout);  // else the child would print what is buffered again
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("QUORIN_HOME", home.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout)) _exit(126);
-        execl(QUORIN_EXECUTABLE, QUORIN_EXECUTABLE, "import", file.c_str(), "--out", out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    run.peakKb = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // Every document the import wrote (the log report included).
 uintmax_t WrittenBytes(const fs::path& folder, size_t& files) {
     uintmax_t bytes = 0;
@@ -115,17 +91,6 @@ uintmax_t WrittenBytes(const fs::path& folder, size_t& files) {
     return bytes;
 }
 
-// The slope of log(y) over log(x).
-double Exponent(const std::vector<double>& x, const std::vector<double>& y) {
-    const size_t n = x.size();
-    if (n < 2) return NAN;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double a = std::log(x[i]), b = std::log(y[i]);
-        sx += a, sy += b, sxx += a * a, sxy += a * b;
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
 
 struct TFormat {
     const char* name;
@@ -205,7 +170,7 @@ int main(int argc, char** argv) {
             }
             const fs::path out = folder / "out";
             fs::create_directories(out);
-            const TRun run = Import(file, out.string(), (folder / "home").string());
+            const TRun run = RunQuorin({"import", file, "--out", out.string()}, (folder / "home").string());
             size_t files = 0;
             const double written = static_cast<double>(WrittenBytes(out, files));
             if (run.status != 0 || files == 0) {

@@ -22,9 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "QuorinChild.h"
 #include "YZANDesignGenerator.h"
 
 namespace fs = std::filesystem;
+using quorinbench::Exponent;
+using quorinbench::RunQuorin;
+using quorinbench::TRun;
 
 namespace {
 
@@ -65,51 +69,12 @@ size_t Tokenise(const std::string& path) {
     return tokens;
 }
 
-struct TRun {
-    double cpu = 0, wall = 0;
-    long peakKb = 0;
-    int status = -1;
-};
-
-TRun Import(const std::string& file, const std::string& home) {
-    TRun run;
-    std::fflush(stdout);  // else the child would print what is buffered again
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("QUORIN_HOME", home.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout)) _exit(126);
-        execl(QUORIN_EXECUTABLE, QUORIN_EXECUTABLE, "import", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    run.peakKb = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 uintmax_t SavedBoardBytes(const fs::path& folder) {
     uintmax_t bytes = 0;
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
         if (entry.is_regular_file() && entry.path().extension() == ".PcbDoc") bytes += entry.file_size();
     return bytes;
-}
-
-// The slope of log(y) over log(x).
-double Exponent(const std::vector<double>& x, const std::vector<double>& y) {
-    const size_t n = x.size();
-    if (n < 2) return NAN;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double a = std::log(x[i]), b = std::log(y[i]);
-        sx += a, sy += b, sxx += a * a, sxy += a * b;
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 }  // namespace
@@ -140,7 +105,7 @@ int main(int argc, char** argv) {
         const double before = ProcessCpu();
         const size_t tokens = Tokenise(file);
         const double tokenise = std::max(ProcessCpu() - before, 1e-6);
-        const TRun run = Import(file, (folder / "home").string());
+        const TRun run = RunQuorin({"import", file}, (folder / "home").string());
         if (run.status != 0) {
             std::fprintf(stderr, "import of %s ended with %d\n", file.c_str(), run.status);
             ++failures;

@@ -12,6 +12,7 @@
 #include "HostErrors.h"
 #include "HostExportCommand.h"
 #include "HostImportCommand.h"
+#include "HostRender.h"
 
 namespace host {
 namespace {
@@ -46,6 +47,9 @@ int ImportCommand(const std::vector<std::string>& args, const CommandContext& ct
 int ExportCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
     return RunExportCommand(args, ctx.config, ctx.out, ctx.err);
 }
+int RenderCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
+    return RunRenderCommand(args, ctx.out, ctx.err);
+}
 
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
@@ -73,6 +77,16 @@ const Command kCommands[] = {
      "      file is replaced only once it is written completely. Prints the file written; exits 1\n"
      "      when the saver failed.",
      3, 3, ExportCommand},
+    {"render", "DOC --to FILE.svg|FILE.png [--layers LIST] [--width PX] [--component NAME]",
+     "Draws a saved board, PCB library, sheet or schematic library as the editors show it:\n"
+     "      boards layer by layer from the bottom up in the layers' colours, with a grid and a\n"
+     "      legend (--layers: a comma-separated list of layer identifiers or names, masks and\n"
+     "      paste included; default: copper, overlays, mechanical, keep-out and multi-layer);\n"
+     "      sheets with their border, zones and title block. A library is drawn whole, each\n"
+     "      footprint or component in a cell of its own, or only the one --component names.\n"
+     "      --width: the picture's width in pixels (default 1600). Exits 1 when the document\n"
+     "      cannot be read; objects it cannot draw are drawn as their bounding box and counted.",
+     3, 9, RenderCommand},
 };
 
 void PrintUsage(std::ostream& s) {

@@ -6,6 +6,7 @@
 #include "AllegroReader.h"
 #include "RampartTestHelper.h"
 #include "WinMessageBox.h"
+#include "RealData.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST_F(ExtractFiles, AnExtractWithALineLostOrGarbledFailsOnlyWithAReason) {
 
 TEST_F(ExtractFiles, AnExtractOfAnotherViewSetIsReadViewByViewFromItsHeaders) {
     const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
-    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    QUORIN_NEED_REALDATA(realData);
     ClearShownMessageBoxes();
     ASSERT_TRUE(Read(ReadFile(realData))) << log_->Text();
     EXPECT_TRUE(ShownMessageBoxes().empty());

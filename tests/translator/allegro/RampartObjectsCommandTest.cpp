@@ -8,6 +8,7 @@
 
 #include "RampartBoardHelper.h"
 #include "RampartTestHelper.h"
+#include "RealData.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(RampartObjects, AGeneratedBoardOfEveryClassImportsInOneRun) {
 
 TEST_F(RampartObjects, TheRealPadStackExtractImportsWithItsPadsAndPadStacks) {
     const std::string realData = std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/cds2f_padstack_test.txt";
-    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    QUORIN_NEED_REALDATA(realData);
     std::string dump, log;
     ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "padstack_test.alg"), dump, log));
     EXPECT_FALSE(Contains(log, "Error")) << log;

@@ -42,6 +42,7 @@
 #include "XPWizard.h"
 #include "dxDBGrid.h"
 #include "dxTL.h"
+#include "RealData.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ std::string PageCaption(TFormDriver& f) { return std::string(f.Text("CaptionLabe
 // them; `quorin import` then writes the same board; the next run in mode 0
 // opens with the stored options and imports into "Imported (1) ...".
 TEST_F(RampartWizard, TheRealExtractThroughEveryPageImportsWhatTheFileRoadImports) {
-    if (!Exists(kRealFile)) GTEST_SKIP() << "no real data at " << kRealFile;
+    QUORIN_NEED_REALDATA(kRealFile);
     const std::string source = WorkCopy(kRealFile, "padstack_test.alg");
     IImporterController& c = LoadPlugin();
     TTestDriver driver;

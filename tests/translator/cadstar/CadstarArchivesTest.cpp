@@ -88,6 +88,39 @@ TEST(CadstarArchives, LibraryArchivesAndSymbolLookUp) {
         const TCsSymbol* s = sch.Library->FindSymbolByNames(ref);
         EXPECT_EQ(s ? s->Id : std::string("none"), c.Id ? c.Id : "none") << c.Name << "/" << c.Alternate;
     }
+    // By name alone: the first of the name in key order, whatever its
+    // alternate; the name compared exactly.
+    const struct {
+        const char* Name;
+        const char* Id;
+    } byName[] = {{"NAND2", "SY1"}, {"RES", "SY3"}, {"nand2", nullptr}, {"NAND", nullptr}};
+    for (const auto& c : byName) {
+        const TCsSymbol* s = sch.Library->FindSymbolByName(c.Name);
+        EXPECT_EQ(s ? s->Id : std::string("none"), c.Id ? c.Id : "none") << c.Name;
+    }
+}
+
+// Document symbols of every sheet come before those of the sheet, each in
+// file order; a record without a sheet id is dropped.
+TEST(CadstarArchives, DocumentSymbolsBySheet) {
+    auto parsed = ParseArchiveText(
+        "(CADSTARSCM (SCHEMATIC (DOCSYMBOL D1 SY1 S2 (PT 0 0)) (DOCSYMBOL D2 SY1 ALL_SHEETS) (DOCSYMBOL D3 SY1 s1)"
+        " (DOCSYMBOL D4 SY1 ALL_SHEETS) (DOCSYMBOL D5 SY1 S1 (SCALE 2 1)) (DOCSYMBOL D6 SY1)))");
+    TCsSchDesignArchive archive;
+    ASSERT_TRUE(archive.ParseNode(parsed->Root.FindChild("CADSTARSCM")));
+    const TCsSchDocSymbolMgr& docs = archive.Schematic.DocSymbols;
+    EXPECT_EQ(docs.Count(), 5);
+    const struct {
+        const char* sheet;
+        std::vector<std::string> ids;
+    } cases[] = {{"S1", {"D2", "D4", "D3", "D5"}}, {"S2", {"D2", "D4", "D1"}}, {"S9", {"D2", "D4"}}};
+    for (const auto& c : cases) {
+        std::vector<const TCsSchDocSymbol*> list;
+        docs.CollectForSheet(c.sheet, list);
+        std::vector<std::string> ids;
+        for (const TCsSchDocSymbol* d : list) ids.push_back(d->Id);
+        EXPECT_EQ(ids, c.ids) << c.sheet;
+    }
 }
 
 TEST(CadstarArchives, SchematicDesignArchive) {
@@ -118,6 +151,17 @@ TEST(CadstarArchives, SchematicDesignArchive) {
         "text T1 \"<@SHEET_NAME@>\" code=TC1 layer=S1 at=(100,100) align=0 just=1 orient=0 mirror=0",
     };
     for (const char* line : expected) EXPECT_TRUE(HasLine(dump, line)) << line << "\n--- dump:\n" << dump;
+
+    // Instances: a repeated id is kept where it lies, its id finding the first.
+    const TCsSchCompMgr& instances = archive.Schematic.Instances;
+    ASSERT_EQ(instances.Count(), 3);
+    EXPECT_EQ(instances.Instance(2)->SheetId, "S2");
+    EXPECT_EQ(instances.Instance(2)->FileIndex, 2u);
+    EXPECT_EQ(instances.Instance(3), nullptr);
+    EXPECT_EQ(instances.FindInstance("si1"), instances.Instance(0));
+    std::vector<std::string> keyOrder;
+    for (const TCsSchCompInstance* i : instances.InKeyOrder()) keyOrder.push_back(i->Id + "@" + i->SheetId);
+    EXPECT_EQ(keyOrder, (std::vector<std::string>{"SI1@S1", "SI1@S2", "SI2@S2"}));
 
     EXPECT_EQ(archive.Sheets.FindSheet("s1")->Name, "Main/Top");
     EXPECT_EQ(archive.Sheets.Sheet(2)->Name, "Repeated id");

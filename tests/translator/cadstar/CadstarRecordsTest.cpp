@@ -85,8 +85,9 @@ TEST(CadstarMessages, EachDistinctMessageOnceInSortedOrder) {
     EXPECT_EQ(MessageCount(), 0);
     AddMessage("second stage");
     FlushMessagesToLogSection("Translate Figures");
-    EXPECT_EQ(log->Lines(), (std::vector<std::string>{"Translate Text: Alpha problem", "Translate Text: zeta problem",
-                                                      "Translate Figures: second stage"}));
+    // Each line with its kind (1 a warning), so that the log counts it.
+    EXPECT_EQ(log->Lines(), (std::vector<std::string>{"Translate Text: 1 Alpha problem", "Translate Text: 1 zeta problem",
+                                                      "Translate Figures: 1 second stage"}));
     // Without a log section nothing is lost.
     SetLogSection(nullptr);
     AddMessage("kept");
@@ -94,6 +95,29 @@ TEST(CadstarMessages, EachDistinctMessageOnceInSortedOrder) {
     EXPECT_EQ(MessageCount(), 1);
     ClearMessages();
     EXPECT_EQ(MessageCount(), 0);
+}
+
+// A thing dropped is an error, a change made a warning; a text given both
+// ways is the graver.
+TEST(CadstarMessages, EachMessageKeepsItsKind) {
+    ComPtr<TRecordingLog> log(new TRecordingLog());
+    SetLogSection(log.get());
+    ClearMessages();
+    AddMessage("Translate hatched shape as open shape");
+    AddError("Symbol ref \"X\" not found");
+    AddMessage("Both ways");
+    AddError("BOTH WAYS");
+    AddError("Other way");
+    AddMessage("other way");
+    EXPECT_EQ(PendingMessageKind("translate HATCHED shape as open shape"), cLogWarning);
+    EXPECT_EQ(PendingMessageKind("Both ways"), cLogError);
+    EXPECT_EQ(PendingMessageKind("Never said"), -1);
+    FlushMessagesToLogSection("Translate symbol \"SI1\"");
+    EXPECT_EQ(log->Lines(), (std::vector<std::string>{"Translate symbol \"SI1\": 0 Both ways",
+                                                      "Translate symbol \"SI1\": 0 Other way",
+                                                      "Translate symbol \"SI1\": 0 Symbol ref \"X\" not found",
+                                                      "Translate symbol \"SI1\": 1 Translate hatched shape as open shape"}));
+    SetLogSection(nullptr);
 }
 
 struct TPairCase {

@@ -12,6 +12,7 @@
 #include "ProjectManager_DxDesigner.h"
 #include "Registry.h"
 #include "Rt_Schematic.h"
+#include "RealData.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ TEST_F(GableController, NamesItsKinds) {
 }
 
 TEST_F(GableController, RecognisesProjectAndLibraryFoldersOnly) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     WriteFile(work_ + "both/sch/anything.txt", "not even a sheet");
     WriteFile(work_ + "both/sym/res.1", "V 53\nY 1\nE\n");
     WriteFile(work_ + "lib/sym/res.1", "V 53\nY 1\nE\n");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "GableTestHelper.h"
+#include "RealData.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(GableProjectCommand, FlatCyclicAndEmptyProjects) {
 
 TEST_F(GableProjectCommand, TheRealProjectImportsItsSheetWithWiresAndLabels) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
-    if (!fs::exists(real)) GTEST_SKIP() << "no real data at " << real;
+    QUORIN_NEED_REALDATA(real);
     fs::copy(real, work_ + "HarlemShake", fs::copy_options::recursive);
     out_ = root_.path() + "out/";
     const Outcome run = Quorin({"import", work_ + "HarlemShake", "--out", out_});

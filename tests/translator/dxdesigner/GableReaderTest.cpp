@@ -10,6 +10,7 @@
 #include "DxSymbol.h"
 #include "GableTestHelper.h"
 #include "StringTokenizer.h"
+#include "RealData.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ TEST_F(GableReader, TheFileCacheReadsEachFileOnceUntilCleared) {
 
 TEST_F(GableReader, TheRealSheetReads) {
     const std::string path = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake/sch/HarlemShakeDetector.1";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(path);
     auto sheet = std::make_unique<TDxSheet>();
     TDxReader reader;
     ASSERT_TRUE(reader.ReadFile(path, log_.get(), sheet.get()));

@@ -9,6 +9,7 @@
 #include "LogReport.h"
 #include "SysUtils.h"
 #include "ViewDrawIniFile.h"
+#include "RealData.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(GableIni, SymbolsOfAHeterogeneousValueAndSheetFilesAreFound) {
 
 TEST_F(GableIni, TheRealProjectsLibrariesAreReadAndReported) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
-    if (!fs::exists(real)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(real);
     ::unsetenv("SV_ROOT");
     ::unsetenv("VIA_DIR");
     TViewDrawIniFile ini(real);

@@ -29,6 +29,7 @@
 #include "XPTabs.h"
 #include "XPWizard.h"
 #include "dxTL.h"
+#include "RealData.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ TEST_F(GableWizard, EveryPageOfARunWritesWhatTheCommandWrites) {
 
 TEST_F(GableWizard, TheRealProjectImportsAsTheCommandImportsIt) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
-    if (!fs::exists(real)) GTEST_SKIP() << "no real data at " << real;
+    QUORIN_NEED_REALDATA(real);
     const std::string folder = work_ + "HarlemShake";
     fs::copy(real, folder, fs::copy_options::recursive);
     std::unique_ptr<TImporterWizardForm> form(CreateDxDesignerWizardForm(0));

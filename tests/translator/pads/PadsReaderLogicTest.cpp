@@ -2,6 +2,7 @@
 #include "PadsLibPartDef.h"
 #include "PadsLogicModel.h"
 #include "PadsTestHelper.h"
+#include "RealData.h"
 
 using namespace padstest;
 
@@ -275,7 +276,7 @@ TEST(PadsPartTypeLibrary, RejectsHeadersAndBadUnits) {
 // blocks with one decal and one pin per line.
 TEST(PadsPartTypeLibrary, TheReal2007LibraryLoadsEveryPartWithAWarningNamingItsVersion) {
     const std::string path = RealFile("pads_logic_lib/drl_passives.p");
-    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(path);
     ComPtr<TRecordingLog> log(new TRecordingLog);
     TPADSReader reader;
     reader.LogSection = log;
@@ -325,7 +326,7 @@ TEST(PadsPartTypeLibrary, TheReal2007LibraryLoadsEveryPartWithAWarningNamingItsV
 
 TEST(PadsSchDecalLibrary, TheReal2007DecalLibraryLoadsEveryDecalWithItsLabelsPiecesAndTerminals) {
     const std::string path = RealFile("pads_logic_lib/drl_passives.c");
-    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(path);
     ComPtr<TRecordingLog> log(new TRecordingLog);
     TPADSReader reader;
     reader.LogSection = log;
@@ -438,7 +439,7 @@ TEST(PadsPartTypeLibrary, A2007PartTypeWithSignalPinsAndPinNamesAndOneCutShort) 
 // one: each is read as its item's piece, with one warning per item.
 TEST(PadsLogicDesign, UnannouncedPiecesOfALineItemAreItsOwn) {
     const std::string path = RealFile("pads_logic/issue24284_multisheet_text.txt");
-    if (!PathExists(path)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(path);
     TLoaded l = LoadPads(path);
     ASSERT_TRUE(l.Result);
     EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);

@@ -9,6 +9,7 @@
 #include "PadsRules.h"
 #include "PadsShapes.h"
 #include "PadsTestHelper.h"
+#include "RealData.h"
 
 using namespace padstest;
 
@@ -272,7 +273,7 @@ TEST(PadsBadInput, ArbitraryBytesNeverHangOrCrash) {
 
 TEST(PadsRealFile, LoadsWithItsSummary) {
     const std::string path = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
-    if (!PathExists(path)) GTEST_SKIP() << "no real file at " << path;
+    QUORIN_NEED_REALDATA(path);
     TLoaded l = LoadPads(path);
     ASSERT_TRUE(l.Result);
     const TPadsFileStructure& s = l.S();

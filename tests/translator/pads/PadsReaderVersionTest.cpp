@@ -4,6 +4,7 @@
 #include "LogReport.h"
 #include "PadsParts.h"
 #include "PadsTestHelper.h"
+#include "RealData.h"
 
 using namespace padstest;
 
@@ -39,7 +40,7 @@ TEST(PadsVersionWords, AVersionIsMatchedAsAWholeWord) {
 // version, every decal, part and net, and no error line.
 TEST(PadsVersionWords, ANewerBoardIsReadWithTheNewestLayout) {
     const std::string file = RealFile("pads_pcb/PCB_ClaySight_MK2_REV.asc");
-    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     TLoaded l = LoadPads(file);
     ASSERT_TRUE(l.Result);
     EXPECT_EQ(l.S().FileVersion, 21);

@@ -17,6 +17,7 @@
 #include "RT_ClientServerInterface.h"
 #include "road/PadsRoad.h"
 #include "road/PadsRoadDump.h"
+#include "RealData.h"
 
 using namespace padstest;
 using padsroad::TDumpRecord;
@@ -623,7 +624,7 @@ TEST_F(PadsRules, PlaneClearancesShareARulePerClearance) {
 // of the board; pads of equal thermals share one rule.
 TEST_F(PadsRules, TheRealBoardsScopesAreValid) {
     const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
-    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const padsroad::TRoadResult r = Run(file);
     ASSERT_TRUE(r.Translated) << r.Error;
     EXPECT_GE(Rules().size(), 28u);
@@ -644,7 +645,7 @@ TEST_F(PadsRules, TheRealBoardsScopesAreValid) {
 // pair; a board that has the pair already keeps one, with a warning.
 TEST_F(PadsRules, TheAssemblyLayersBecomeOneMechanicalLayerPair) {
     const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
-    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing);
         const padsroad::TRoadResult r = Run(

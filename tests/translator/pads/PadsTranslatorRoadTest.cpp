@@ -17,6 +17,7 @@
 #include "RT_ClientAPI.h"
 #include "road/PadsRoad.h"
 #include "road/PadsRoadDump.h"
+#include "RealData.h"
 
 using namespace padstest;
 using padsroad::TDumpRecord;
@@ -74,7 +75,7 @@ TDumpRecord ComponentOf(const std::vector<TDumpRecord>& records, const std::stri
 // net, the free texts and the origin; the log names each part and net once.
 TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
     const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
-    if (!PathExists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const padsroad::TRoadResult r = Run(file);
     ASSERT_TRUE(r.Translated) << r.Error;
     ASSERT_FALSE(r.Document.empty());

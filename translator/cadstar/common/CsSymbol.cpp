@@ -87,6 +87,12 @@ TCsSymbol* TCsLibrary::FindSymbolByNames(const TNamePair& reference) const {
     return nullptr;
 }
 
+TCsSymbol* TCsLibrary::FindSymbolByName(const AnsiString& name) const {
+    for (const auto& [key, s] : Symbols)
+        if (s->Name == name) return s.get();
+    return nullptr;
+}
+
 bool TCsTerminal::ParseTokens(TStringTokenizer& t) {
     t.SetDelimiters(cArchiveBlanks);
     if (!t.TryReadInteger(Number)) return false;

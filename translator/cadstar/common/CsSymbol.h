@@ -53,6 +53,9 @@ public:
     // First symbol in key order whose Name and Alternate equal the
     // reference's Name and Value exactly.
     TCsSymbol* FindSymbolByNames(const TNamePair& reference) const;
+    // First symbol in key order whose Name equals name exactly, whatever
+    // its alternate.
+    TCsSymbol* FindSymbolByName(const AnsiString& name) const;
 };
 
 class TCsTerminal : public TCsObject {

@@ -1,13 +1,13 @@
 #include "TranslateUtils.h"
 
-#include <set>
+#include <map>
 
 namespace {
 struct TTranslateState {
     const TCsResolution* Resolution = nullptr;
     const TCsHeader* Header = nullptr;
     ComPtr<ILogSection> LogSection;
-    std::set<AnsiString, TTextLess> Messages;
+    std::map<AnsiString, uint8_t, TTextLess> Messages;  // text -> log kind
 };
 TTranslateState& State() {
     static TTranslateState state;
@@ -35,7 +35,20 @@ double ArchiveAngleToDegrees(double angle) {
     return angle / divisor;
 }
 
-void AddMessage(const AnsiString& text) { State().Messages.insert(text); }
+namespace {
+void AddPending(const AnsiString& text, uint8_t kind) {
+    auto [at, added] = State().Messages.emplace(text, kind);
+    if (!added && kind < at->second) at->second = kind;  // the graver kind wins
+}
+}  // namespace
+
+void AddMessage(const AnsiString& text) { AddPending(text, cLogWarning); }
+void AddError(const AnsiString& text) { AddPending(text, cLogError); }
+
+int PendingMessageKind(const AnsiString& text) {
+    auto at = State().Messages.find(text);
+    return at == State().Messages.end() ? -1 : at->second;
+}
 void ClearMessages() { State().Messages.clear(); }
 int MessageCount() { return static_cast<int>(State().Messages.size()); }
 
@@ -45,6 +58,6 @@ void FlushMessagesToLogSection(const AnsiString& sectionName) {
     ILogSection* child = nullptr;
     if (s.LogSection->AddSection(AnsiToWide(sectionName), child) != S_OK || !child) return;
     ComPtr<ILogSection> section = ComPtr<ILogSection>::attach(child);
-    for (const AnsiString& m : s.Messages) section->AddNote(AnsiToWide(m));
+    for (const auto& [text, kind] : s.Messages) section->AddText(kind, AnsiToWide(text));
     s.Messages.clear();
 }

@@ -20,10 +20,18 @@ double ArchiveUnitsToMils(double length);
 double ArchiveAngleToDegrees(double angle);
 
 // Pending messages: sorted, each distinct text (without regard to case) once.
+// Every translation message reports a problem: AddMessage a change made or a
+// detail left out (a warning), AddError an object that was dropped or could
+// not be built (an error). A text given both ways is an error.
 void AddMessage(const AnsiString& text);
+void AddError(const AnsiString& text);
 void ClearMessages();
 int MessageCount();
+// The log kind (cLogError, cLogWarning) of a pending text; -1 when it is not
+// pending.
+int PendingMessageKind(const AnsiString& text);
 // Writes the pending messages into a new child section of the current log
-// section and empties the list; no section when there is nothing to say.
-// Without a current log section the messages are kept for a later flush.
+// section, each with its kind so that the log counts it, and empties the
+// list; no section when there is nothing to say. Without a current log
+// section the messages are kept for a later flush.
 void FlushMessagesToLogSection(const AnsiString& sectionName);

@@ -303,7 +303,7 @@ void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& 
         }
         if (!host) host = CreateHostPad(*pad, a, handle);
         if (!host) {
-            AddMessage("Pad " + IntToStr(pad->Number) + " skipped: its pad code " + pad->PadCodeId +
+            AddError("Pad " + IntToStr(pad->Number) + " skipped: its pad code " + pad->PadCodeId +
                        " is not defined");
             continue;
         }

@@ -156,11 +156,11 @@ void TranslateTemplate(TCsPcbTemplate& tpl, const TCsPcbAssignments& assignments
     }
     const TCsPcbCodeDefs* codes = assignments.PcbCodeDefs();
     if (!codes || !codes->FindLineCode(tpl.LineCodeId)) {
-        AddMessage("Template " + tpl.Name + " skipped: line code " + tpl.LineCodeId + " is not defined");
+        AddError("Template " + tpl.Name + " skipped: line code " + tpl.LineCodeId + " is not defined");
         return;
     }
     if (!IsSignalLayer(layer) && !IsPlaneLayer(layer)) {
-        AddMessage("Template " + tpl.Name + " skipped: layer " + tpl.LayerId + " is not a copper layer");
+        AddError("Template " + tpl.Name + " skipped: layer " + tpl.LayerId + " is not a copper layer");
         return;
     }
     TPCBHandle handle = nullptr;
@@ -168,7 +168,7 @@ void TranslateTemplate(TCsPcbTemplate& tpl, const TCsPcbAssignments& assignments
         ComPtr<IPCB_SplitPlane> plane = CreatePcbObject<IPCB_SplitPlane>(eSplitPlaneObject, handle);
         if (!plane || !WriteSplitPlaneOutline(tpl.Outline, plane.get())) {
             if (plane) DestroyPcbObject(plane.get());
-            AddMessage("Error translating split plane template: " + tpl.Name);
+            AddError("Error translating split plane template: " + tpl.Name);
             return;
         }
         OleCheck(plane->SetLayer(layer));
@@ -184,7 +184,7 @@ void TranslateTemplate(TCsPcbTemplate& tpl, const TCsPcbAssignments& assignments
     ComPtr<IPCB_Polygon> polygon = CreatePcbObject<IPCB_Polygon>(ePolygonObject, handle);
     if (!polygon || !WritePolygonOutline(tpl.Outline, polygon.get())) {
         if (polygon) DestroyPcbObject(polygon.get());
-        AddMessage("Error translating copper pour template " + tpl.Name);
+        AddError("Error translating copper pour template " + tpl.Name);
         return;
     }
     OleCheck(polygon->SetName(AnsiToWide(tpl.Name)));
@@ -379,7 +379,7 @@ void TranslateDocSymbol(const TCsDocSymbol& doc, TCsHandleList& list, const TCsL
     const TV7_Layer layer = assignments.LayerDefs.HostLayerOf(doc.LayerId);
     auto* symbol = dynamic_cast<TCsPcbSymbol*>(library.FindSymbol(doc.SymbolId));
     if (IsNoLayer(layer) || !symbol) {
-        AddMessage("Documentation symbol " + doc.Id + " skipped: " +
+        AddError("Documentation symbol " + doc.Id + " skipped: " +
                    (symbol ? "layer " + doc.LayerId + " maps to no board layer"
                            : "symbol " + doc.SymbolId + " is not in the library"));
         return;

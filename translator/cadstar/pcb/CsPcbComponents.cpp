@@ -190,7 +190,7 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
     auto* symbol = dynamic_cast<TCsPcbSymbol*>(library.FindSymbol(instance.SymbolId));
     IPCB_Board* board = GetCurrentBoard();
     if (!symbol) {
-        AddMessage("Footprint " + instance.SymbolId + " is not in the library: component not translated");
+        AddError("Footprint " + instance.SymbolId + " is not in the library: component not translated");
         return nullptr;
     }
     if (!board) return nullptr;
@@ -333,11 +333,11 @@ ComPtr<IPCB_Net> TCsPcbNet::CreateHostNet() const {
 void TranslateRoute(const TCsPcbRoute& route, TCsHandleList& list, const TCsPcbAssignments& assignments) {
     const TV7_Layer layer = assignments.LayerDefs.HostLayerOf(route.LayerId);
     if (IsNoLayer(layer)) {
-        AddMessage("Route on layer " + route.LayerId + " skipped: the layer maps to no board layer");
+        AddError("Route on layer " + route.LayerId + " skipped: the layer maps to no board layer");
         return;
     }
     if (route.Points.size() < 2) {
-        AddMessage("Route on layer " + route.LayerId + " with fewer than two points skipped");
+        AddError("Route on layer " + route.LayerId + " with fewer than two points skipped");
         return;
     }
     for (size_t i = 0; i + 1 < route.Points.size(); ++i) {
@@ -360,7 +360,7 @@ ComPtr<IPCB_Via> CreateHostVia(const TCsVia& via, const TCsPcbAssignments& assig
     const TCsPadCode* code = codes ? codes->FindViaCode(via.ViaCodeId) : nullptr;
     const TCsLayerPair* pair = codes ? codes->FindLayerPair(via.LayerPairId) : nullptr;
     if (!code || !pair) {
-        AddMessage("Via " + via.Id + " skipped: via code " + via.ViaCodeId + " or layer pair " + via.LayerPairId +
+        AddError("Via " + via.Id + " skipped: via code " + via.ViaCodeId + " or layer pair " + via.LayerPairId +
                    " is not defined");
         return nullptr;
     }
@@ -371,7 +371,7 @@ ComPtr<IPCB_Via> CreateHostVia(const TCsVia& via, const TCsPcbAssignments& assig
         return l && (IsSignalLayer(TV7_Layer(l->HostLayer)) || IsInternalPlaneLayer(TV7_Layer(l->HostLayer)));
     };
     if (!copper(first) || !copper(second)) {
-        AddMessage("Via " + via.Id + " skipped: its layer pair " + via.LayerPairId + " spans no copper layers");
+        AddError("Via " + via.Id + " skipped: its layer pair " + via.LayerPairId + " spans no copper layers");
         return nullptr;
     }
     ComPtr<IPCB_Via> host = CreatePcbObject<IPCB_Via>(eViaObject, handle);

@@ -190,7 +190,7 @@ void TCsLayout::TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignm
             tpl->CopperLayerId = layers.empty() ? AnsiString() : *layers.begin();
             TranslateTemplate(*tpl, assignments, FindHostNet(tpl->NetId), list);
         } else {
-            AddMessage("Unable to translate template - poured copper items are on different layers");
+            AddError("Unable to translate template - poured copper items are on different layers");
         }
         FlushMessagesToLogSection("Translate template \"" + tpl->Name + "\"");
         AddPrimitivesToBoard(list, board);
@@ -239,7 +239,7 @@ void TCsLayout::TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignmen
         ClearMessages();
         TCsHandleList list;
         copper->Translate(list, assignments);
-        if (list.empty()) AddMessage("Copper " + copper->Id + " on layer " + copper->LayerId + " gives nothing: skipped");
+        if (list.empty()) AddError("Copper " + copper->Id + " on layer " + copper->LayerId + " gives nothing: skipped");
         if (IPCB_Net* net = copper->NetId.empty() ? nullptr : FindHostNet(copper->NetId))
             for (TPCBHandle handle : list)
                 if (ComPtr<IPCB_Primitive> object = CsHostInterface<IPCB_Primitive>(handle)) {
@@ -328,7 +328,7 @@ void TCsLayout::TranslateConnectivity(IPCB_Board* board, TCsPcbAssignments& assi
         ClearMessages();
         for (const auto& pin : net->Pins)
             if (!FindComponent(pin->ComponentId) && !VariantCopies.count(pin->ComponentId))
-                AddMessage("Pin " + pin->PinId + " of component " + pin->ComponentId +
+                AddError("Pin " + pin->PinId + " of component " + pin->ComponentId +
                            " skipped: the layout has no such component");
         net->TranslateConnectivity(board, assignments);
         FlushMessagesToLogSection("Translate net connectivity \"" + net->DisplayName() + "\"");

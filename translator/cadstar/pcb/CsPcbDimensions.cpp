@@ -191,13 +191,13 @@ ComPtr<IPCB_Primitive> TCsLinearDimension::CreateHostDimension(const TCsPcbAssig
         return nullptr;
     }
     if (!SetReferences(ExtensionLine, dimension.get(), 2)) {
-        AddMessage("Error - Unable to get dimension points.");
+        AddError("Error - Unable to get dimension points.");
         server->DestroyPCBObject(object.get());
         return nullptr;
     }
     double angle = 0;
     if (!DimensionAngle(LinearLine, angle)) {
-        AddMessage("Error - Unable to get dimension angle");
+        AddError("Error - Unable to get dimension angle");
         server->DestroyPCBObject(object.get());
         return nullptr;
     }

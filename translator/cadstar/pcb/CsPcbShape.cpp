@@ -209,7 +209,7 @@ ComPtr<IPCB_Arc> AddArchiveArc(double sx, double sy, const TCsArc& arc, int32_t 
                                TCsHandleList& list) {
     double cx = 0, cy = 0, r = 0, a1 = 0, a2 = 0;
     if (!arc.ArcGeometry(sx, sy, cx, cy, r, a1, a2)) {
-        AddMessage(skipped);
+        AddError(skipped);
         return nullptr;
     }
     TPCBHandle handle = nullptr;

@@ -66,7 +66,7 @@ public:
 
 }  // namespace
 
-bool TCsPlacedSymbol::ParseTokens(TStringTokenizer& t) {
+bool TCsSchCompInstance::ParseTokens(TStringTokenizer& t) {
     t.SetDelimiters(cArchiveBlanks);
     Id = t.NextToken();
     SymdefId = t.NextToken();
@@ -74,7 +74,7 @@ bool TCsPlacedSymbol::ParseTokens(TStringTokenizer& t) {
     return !Id.empty() && !SymdefId.empty() && !SheetId.empty();
 }
 
-int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
+int TCsSchCompInstance::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "PT") return Position.ParseNode(&child);
     if (keyword == "COMP") {
         TCsQuotedValue value;
@@ -130,6 +130,48 @@ int TCsPlacedSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
         return 1;
     }
     return 0;
+}
+
+bool TCsSchCompMgr::Add(std::unique_ptr<TCsSchCompInstance> instance) {
+    instance->FileIndex = all_.size();
+    const bool added = index_.try_emplace(instance->Id, instance.get()).second;
+    all_.push_back(std::move(instance));
+    return added;
+}
+
+TCsSchCompInstance* TCsSchCompMgr::Instance(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return all_[static_cast<size_t>(index)].get();
+}
+
+TCsSchCompInstance* TCsSchCompMgr::FindInstance(const AnsiString& id) const {
+    auto at = index_.find(id);
+    return at == index_.end() ? nullptr : at->second;
+}
+
+std::vector<TCsSchCompInstance*> TCsSchCompMgr::InKeyOrder() const {
+    std::vector<TCsSchCompInstance*> list;
+    for (const auto& instance : all_) list.push_back(instance.get());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TCsSchCompInstance* a, const TCsSchCompInstance* b) { return TTextLess()(a->Id, b->Id); });
+    return list;
+}
+
+void TCsSchDocSymbolMgr::AddDocSymbol(std::unique_ptr<TCsSchDocSymbol> symbol) {
+    if (symbol->SheetId == "ALL_SHEETS") AllSheets.push_back(std::move(symbol));
+    else BySheet[symbol->SheetId].push_back(std::move(symbol));
+}
+
+void TCsSchDocSymbolMgr::CollectForSheet(const AnsiString& sheetId, std::vector<const TCsSchDocSymbol*>& list) const {
+    for (const auto& symbol : AllSheets) list.push_back(symbol.get());
+    if (auto at = BySheet.find(sheetId); at != BySheet.end())
+        for (const auto& symbol : at->second) list.push_back(symbol.get());
+}
+
+int TCsSchDocSymbolMgr::Count() const {
+    size_t n = AllSheets.size();
+    for (const auto& [id, list] : BySheet) n += list.size();
+    return static_cast<int>(n);
 }
 
 bool TCsSchNetTerm::ParseTokens(TStringTokenizer& t) {
@@ -189,14 +231,14 @@ int TCsSchBus::HandleChild(const AnsiString& keyword, TNode& child) {
     return 1;
 }
 
-bool TCsSchBusTerm::ParseTokens(TStringTokenizer& t) {
+bool TCsSchBusTerminal::ParseTokens(TStringTokenizer& t) {
     t.SetDelimiters(cArchiveBlanks);
     Id = t.NextToken();
     BusId = t.NextToken();
     return !Id.empty() && !BusId.empty();
 }
 
-int TCsSchBusTerm::HandleChild(const AnsiString& keyword, TNode& child) {
+int TCsSchBusTerminal::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "PT") return AddParsedTo<TCsPoint>(Points, child);
     return keyword == "SIGLOC" ? 1 : 0;
 }
@@ -262,11 +304,10 @@ int TCsBlock::HandleChild(const AnsiString& keyword, TNode& child) {
 int TCsSchNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TERM") return AddParsedTo<TCsSchNetTerm>(Terms, child);
     if (keyword == "BLOCKTERM") return AddParsedTo<TCsSchNetBlockTerm>(BlockTerms, child);
-    if (keyword == "BUSTERM") return AddParsedTo<TCsSchBusTerm>(BusTerms, child);
+    if (keyword == "BUSTERM") return AddParsedTo<TCsSchBusTerminal>(BusTerms, child);
     if (keyword == "CONN") return AddParsedTo<TCsSchConn>(Conns, child);
     if (keyword == "JPT" || keyword == "DANGLER") {
-        auto point = std::make_unique<TCsSchNetPoint>();
-        point->IsJunction = keyword == "JPT";
+        auto point = std::make_unique<TCsSchNetPoint>(keyword == "JPT");
         if (!point->ParseNode(&child)) return 0;
         Points.push_back(std::move(point));
         return 1;
@@ -293,11 +334,17 @@ AnsiString TCsSchNet::DisplayName() const {
 int TCsSchematic::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "FIGURE") return AddParsedTo<TCsSchFigure>(Figures, child);
     if (keyword == "TEXT") return AddParsedTo<TCsText>(Texts, child);
-    if (keyword == "SYMBOL") AddParsedTo<TCsPlacedSymbol>(Symbols, child);
+    if (keyword == "SYMBOL") {
+        auto instance = std::make_unique<TCsSchCompInstance>();
+        if (instance->ParseNode(&child)) Instances.Add(std::move(instance));
+    }
     if (keyword == "NET") AddParsedTo<TCsSchNet>(Nets, child);
     if (keyword == "BLOCK") Blocks.AddNew(child);
     if (keyword == "BUS") Buses.AddNew(child);
-    if (keyword == "DOCSYMBOL") AddParsedTo<TCsSchDocSymbol>(DocSymbols, child);
+    if (keyword == "DOCSYMBOL") {
+        auto symbol = std::make_unique<TCsSchDocSymbol>();
+        if (symbol->ParseNode(&child)) DocSymbols.AddDocSymbol(std::move(symbol));
+    }
     if (keyword == "SYMBOL" || keyword == "BUS" || keyword == "BLOCK") {
         Pending.AddKeyed(keyword, child);
         return 1;

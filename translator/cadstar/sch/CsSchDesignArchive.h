@@ -28,7 +28,7 @@ public:
 
 // A placed symbol: its library symbol, sheet and origin, with the component
 // name and part reference it carries (both empty for a plain symbol).
-class TCsPlacedSymbol : public TCsSetObject {
+class TCsSchCompInstance : public TCsSetObject {
 public:
     AnsiString SymdefId;
     AnsiString SheetId;
@@ -52,13 +52,47 @@ public:
     std::vector<std::pair<int32_t, AnsiString>> PinLabels;
     // PINNUM: the part pin id of a terminal (1-based terminal index).
     std::vector<std::pair<int32_t, int32_t>> PinNumbers;
+    // Set by the translation: the instance is one pin of a connector.
+    bool IsConnector = false;
+    // Position of the record among the design's instances (file order).
+    size_t FileIndex = 0;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
-// A net node on a symbol terminal.
-class TCsSchNetTerm : public TCsSetObject {
+// The design's placed symbols in file order, looked up by id (without
+// regard to case; a repeated id finds the first record of it, and the later
+// records are still placed where they lie).
+class TCsSchCompMgr {
 public:
+    // False for an id already present (the instance is kept all the same).
+    bool Add(std::unique_ptr<TCsSchCompInstance> instance);
+    int Count() const { return static_cast<int>(all_.size()); }
+    // In file order; nil outside 0..Count-1.
+    TCsSchCompInstance* Instance(int index) const;
+    TCsSchCompInstance* FindInstance(const AnsiString& id) const;
+    // Every instance ordered by id (repeated ids in file order).
+    std::vector<TCsSchCompInstance*> InKeyOrder() const;
+    const TCsList<TCsSchCompInstance>& InFileOrder() const { return all_; }
+
+private:
+    TCsList<TCsSchCompInstance> all_;
+    TStringIndex<TCsSchCompInstance> index_;
+};
+
+// What every node of a net has: its kind and the sheet it lies on.
+class TCsSchNetNode : public TCsSetObject {
+public:
+    enum : uint8_t { nkJunction = 1, nkTerminal = 2, nkBusTerminal = 3, nkBlockTerminal = 4, nkDangler = 5 };
+    explicit TCsSchNetNode(uint8_t kind) : NodeKind(kind) {}
+    uint8_t NodeKind;
+    AnsiString SheetId;  // read for junctions and danglers, set by the translation for the others
+};
+
+// A net node on a symbol terminal.
+class TCsSchNetTerm : public TCsSchNetNode {
+public:
+    TCsSchNetTerm() : TCsSchNetNode(nkTerminal) {}
     AnsiString SymbolId;
     int32_t TerminalNumber = 0;
     bool ParseTokens(TStringTokenizer& tokens) override;
@@ -77,10 +111,10 @@ public:
 };
 
 // A junction (JPT) or dangling end (DANGLER) of a net, at its own place.
-class TCsSchNetPoint : public TCsSetObject {
+class TCsSchNetPoint : public TCsSchNetNode {
 public:
+    explicit TCsSchNetPoint(bool junction) : TCsSchNetNode(junction ? nkJunction : nkDangler), IsJunction(junction) {}
     AnsiString CodeId;
-    AnsiString SheetId;
     TCsPoint Position;
     bool IsJunction = true;
     bool ParseTokens(TStringTokenizer& tokens) override;
@@ -97,8 +131,9 @@ public:
 };
 
 // A net node on a bus: the short path by which the net leaves the bus.
-class TCsSchBusTerm : public TCsSetObject {
+class TCsSchBusTerminal : public TCsSchNetNode {
 public:
+    TCsSchBusTerminal() : TCsSchNetNode(nkBusTerminal) {}
     AnsiString BusId;
     TCsList<TCsPoint> Points;
     bool ParseTokens(TStringTokenizer& tokens) override;
@@ -106,8 +141,9 @@ public:
 };
 
 // A net node on a terminal of a block.
-class TCsSchNetBlockTerm : public TCsSetObject {
+class TCsSchNetBlockTerm : public TCsSchNetNode {
 public:
+    TCsSchNetBlockTerm() : TCsSchNetNode(nkBlockTerminal) {}
     AnsiString BlockId;
     int32_t TerminalNumber = 0;
     bool ParseTokens(TStringTokenizer& tokens) override;
@@ -133,7 +169,7 @@ public:
     TCsList<TCsSchNetTerm> Terms;
     TCsList<TCsSchNetPoint> Points;  // junctions and dangling ends, in file order
     TCsList<TCsSchNetBlockTerm> BlockTerms;
-    TCsList<TCsSchBusTerm> BusTerms;
+    TCsList<TCsSchBusTerminal> BusTerms;
     TCsList<TCsSchConn> Conns;
     // The signal name in the host's notation, else the signal number.
     AnsiString DisplayName() const;
@@ -151,13 +187,25 @@ public:
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };
 
+// The document symbols of the design: those on "ALL_SHEETS" and those of
+// each sheet, in file order.
+class TCsSchDocSymbolMgr {
+public:
+    void AddDocSymbol(std::unique_ptr<TCsSchDocSymbol> symbol);
+    // Those on every sheet, then those of the sheet.
+    void CollectForSheet(const AnsiString& sheetId, std::vector<const TCsSchDocSymbol*>& list) const;
+    int Count() const;
+    TCsList<TCsSchDocSymbol> AllSheets;
+    std::map<AnsiString, TCsList<TCsSchDocSymbol>, TTextLess> BySheet;
+};
+
 class TCsSchematic : public TCsObject {
 public:
-    TCsList<TCsPlacedSymbol> Symbols;  // file order
+    TCsSchCompMgr Instances;
     TCsList<TCsSchNet> Nets;           // file order
     TCsSetObjectList<TCsBlock> Blocks;  // key order
     TCsSetObjectList<TCsSchBus> Buses;  // key order
-    TCsList<TCsSchDocSymbol> DocSymbols;  // file order
+    TCsSchDocSymbolMgr DocSymbols;
     TCsList<TCsFigure> Figures;
     TCsList<TCsText> Texts;
     TCsRecordCounts Pending;  // SYMBOL, NET, BUS, DOCSYMBOL, BLOCK

@@ -67,14 +67,14 @@ struct TTerminalAt {
 };
 
 // Quarter turns of a placed symbol: exactly 90, 180 or 270 degrees turn it.
-int32_t PlacedTurns(const TCsPlacedSymbol& placed) {
+int32_t PlacedTurns(const TCsSchCompInstance& placed) {
     const double a = ArchiveAngleToDegrees(placed.Orientation);
     return a == 90 ? 1 : a == 180 ? 2 : a == 270 ? 3 : 0;
 }
 
 // Where a point of the symbol's definition lands on the sheet: taken from
 // the symbol's origin, mirrored, turned and moved to the placement.
-TTerminalAt PlacedPoint(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, double x, double y) {
+TTerminalAt PlacedPoint(const TCsSchCompInstance& placed, const TCsSchSymbol& symbol, double x, double y) {
     double dx = x - symbol.Origin.X, dy = y - symbol.Origin.Y;
     if (placed.Mirror) dx = -dx;
     for (int32_t q = PlacedTurns(placed); q > 0; --q) {
@@ -85,21 +85,15 @@ TTerminalAt PlacedPoint(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbo
     return {true, placed.Position.X + dx, placed.Position.Y + dy};
 }
 
-TTerminalAt TerminalPosition(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, int32_t number) {
+TTerminalAt TerminalPosition(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, int32_t number) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     const TCsTerminal* terminal = symbol ? FindTerminal(*symbol, number) : nullptr;
     if (!terminal) return {};
     return PlacedPoint(placed, *symbol, terminal->Position.X, terminal->Position.Y);
 }
 
-// The index of the sheet being translated (set for the length of it).
-const TSchDesignIndex* g_index = nullptr;
-
-const TCsPlacedSymbol* FindPlaced(const TCsSchDesignArchive& archive, const AnsiString& id) {
-    if (g_index) return g_index->FindPlaced(id);
-    for (const auto& placed : archive.Schematic.Symbols)
-        if (placed && placed->Id == id) return placed.get();
-    return nullptr;
+const TCsSchCompInstance* FindPlaced(const TCsSchDesignArchive& archive, const AnsiString& id) {
+    return archive.Schematic.Instances.FindInstance(id);
 }
 
 // A net node as the wires and labels see it: its place, its sheet, whether
@@ -132,7 +126,7 @@ TNodeAt NodeOf(const TCsSchDesignArchive& archive, const TCsSchNet& net, const A
     }
     for (const auto& term : net.Terms) {
         if (!term || term->Id != nodeId) continue;
-        const TCsPlacedSymbol* placed = FindPlaced(archive, term->SymbolId);
+        const TCsSchCompInstance* placed = FindPlaced(archive, term->SymbolId);
         if (!placed) return {};
         return {TerminalPosition(archive, *placed, term->TerminalNumber), placed->SheetId, false,
                 placed->IsGlobalSignal};
@@ -177,16 +171,16 @@ private:
 };
 
 // Mirrored about the placement and turned about it, as the symbol is.
-void OrientAtPlacement(const TCsPlacedSymbol& placed, ISch_GraphicalObject* object) {
+void OrientAtPlacement(const TCsSchCompInstance& placed, ISch_GraphicalObject* object) {
     const TLocation at = ToHostLocation(placed.Position.X, placed.Position.Y);
     if (placed.Mirror) OleCheck(object->Mirror(at));
     if (const int32_t q = PlacedTurns(placed)) OleCheck(object->RotateBy90(at, q));
 }
 
 // A global signal's one-pin symbol as a power object of the signal at its pin.
-void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol, ISch_Document* document) {
+void PlacePowerObject(const TCsSchCompInstance& placed, const TCsSchSymbol& symbol, TSchObjectList& out) {
     if (symbol.Terminals.size() != 1 || !symbol.Terminals.front()) {
-        AddMessage("Unable to translate - symbol has more than 1 pin");
+        AddError("Unable to translate - symbol has more than 1 pin");
         return;
     }
     const TCsTerminal& terminal = *symbol.Terminals.front();
@@ -204,14 +198,14 @@ void PlacePowerObject(const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
     OleCheck(power->SetState_ShowNetName(true));
     OrientAtPlacement(placed, power.get());
     Paint(power.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.GlobalSignalShapeColor(); });
-    OleCheck(document->AddSchObject(power.get()));
+    out.push_back(power.as<ISch_BasicContainer>());
 }
 
 // The part's attributes and then the instance's as parameters: hidden
 // unless it is the value, which the comment then names; a part's PACKAGE
 // is also the component's footprint, its "(PartDescription)" the
 // component's description.
-void AddParameters(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent* part,
+void AddParameters(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, const TCsComponent* part,
                    ISch_Component* component) {
     ComPtr<ISch_Parameter> comment =
         ComFetch<ISch_Parameter>([&](ISch_Parameter*& c) { return component->GetState_SchComment(c); });
@@ -285,10 +279,24 @@ std::vector<ComPtr<ISch_Pin>> PinsOf(const TSchObjectList& list) {
     return pins;
 }
 
+// The symbol that draws a gate: the one of the gate's name and alternate;
+// else, a design's library holding only other alternates of that name, the
+// instance's own symbol for the gate it shows when it is of that name, or
+// the first of that name.
+const TCsSchSymbol* GateSymbol(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed,
+                               const TCsComponentGateDef& gate, bool shown) {
+    const TCsLibrary& library = archive.GetLibrary();
+    if (auto* exact = dynamic_cast<const TCsSchSymbol*>(library.FindSymbolByNames(gate.SymbolRef))) return exact;
+    if (shown)
+        if (const TCsSchSymbol* own = FindSchSymbol(archive, placed.SymdefId); own && own->Name == gate.SymbolRef.Name)
+            return own;
+    return dynamic_cast<const TCsSchSymbol*>(library.FindSymbolByName(gate.SymbolRef.Name));
+}
+
 // Every gate of a gated part drawn as its part; the instance's gate current
 // (the first when it names none the part has), its pins numbered from the
 // instance's pin numbers or else the part's pins of that gate.
-void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsComponent& part,
+void AddGates(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, const TCsComponent& part,
               ISch_Component* component) {
     const TCsComponentDef& definition = part.Definition;
     const int n = definition.GateCount();
@@ -301,9 +309,9 @@ void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
     for (int i = 1; i <= n; ++i) {
         const TCsComponentGateDef* gate = definition.Gate(i - 1);
         if (!gate) continue;
-        const auto* symbol = dynamic_cast<const TCsSchSymbol*>(archive.GetLibrary().FindSymbolByNames(gate->SymbolRef));
+        const TCsSchSymbol* symbol = GateSymbol(archive, placed, *gate, i == current);
         if (!symbol) {
-            AddMessage("Symbol ref \"" + gate->SymbolRef.Name + "\" not found");
+            AddError("Symbol ref \"" + gate->SymbolRef.Name + "\" not found");
             continue;
         }
         TSchObjectList pins, figures, texts;
@@ -343,8 +351,8 @@ void AddGates(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed,
 
 // Drawing that names a signal: a graphical component of the symbol, its
 // pins without number or name, no designator or comment.
-void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
-                    ISch_Document* document) {
+void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, const TCsSchSymbol& symbol,
+                    TSchObjectList& out) {
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) return;
     const TCsAssignments& assignments = archive.GetAssignments();
@@ -375,37 +383,30 @@ void PlaceSignalRef(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& p
     OleCheck(component->SetState_CurrentPartID(1));
     OleCheck(component->SetState_Location(ToHostLocation(placed.Position.X, placed.Position.Y)));
     OrientAtPlacement(placed, component.get());
-    OleCheck(document->AddSchObject(component.get()));
+    out.push_back(component.as<ISch_BasicContainer>());
 }
 
 bool IsConnectorSymbol(const TCsSchSymbol& symbol) { return UpperCase(symbol.Name) == "CONNECTOR"; }
 
 // One pin of a connector: a component of one part per pin of the part
 // (its maximum pin number), the instance's pin current.
-void PlaceConnector(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, const TCsSchSymbol& symbol,
-                    ISch_Document* document) {
-    // The part of the connector: that of its first pin with a part reference.
-    const TCsComponent* part = nullptr;
-    for (const auto& other : archive.Schematic.Symbols)
-        if (other && other->CompName == placed.CompName && !other->PartRef.empty()) {
-            part = archive.PartDefs.FindComponent(other->PartRef);
-            break;
-        }
+void PlaceConnector(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, const TCsSchSymbol& symbol,
+                    const TCsComponent* part, TSchObjectList& out) {
     if (!part) return;
     AnsiString pinName;
     if (!placed.PinNames.empty()) pinName = placed.PinNames.front().second;
     else if (!placed.PinNumbers.empty()) pinName = IntToStr(int64_t{placed.PinNumbers.front().second});
     else {
-        AddMessage("Connector pin name not found");
+        AddError("Connector pin name not found");
         return;
     }
     if (symbol.Terminals.size() != 1) {
-        AddMessage("Invalid symbol terminal count");
+        AddError("Invalid symbol terminal count");
         return;
     }
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) {
-        AddMessage("Error creating component instance");
+        AddError("Error creating component instance");
         return;
     }
     const TCsComponentDef& definition = part->Definition;
@@ -436,25 +437,23 @@ void PlaceConnector(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& p
             ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); }))
         OleCheck(designator->SetState_Text(AnsiToWide(placed.CompName)));
     AddParameters(archive, placed, part, component.get());
-    OleCheck(document->AddSchObject(component.get()));
+    out.push_back(component.as<ISch_BasicContainer>());
 }
 
-void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& placed, ISch_Document* document) {
+// A placed symbol other than a connector's pin: a power object, a signal
+// reference or a component of its part.
+void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsSchCompInstance& placed, TSchObjectList& out) {
     const TCsSchSymbol* symbol = FindSchSymbol(archive, placed.SymdefId);
     if (!symbol) {
-        AddMessage("Symbol \"" + placed.SymdefId + "\" of " + placed.Id + " not found: it is not placed");
+        AddError("Symbol \"" + placed.SymdefId + "\" of " + placed.Id + " not found: it is not placed");
         return;
     }
     if (placed.IsGlobalSignal) {
-        PlacePowerObject(placed, *symbol, document);
+        PlacePowerObject(placed, *symbol, out);
         return;
     }
     if (placed.IsSignalRef) {
-        PlaceSignalRef(archive, placed, *symbol, document);
-        return;
-    }
-    if (IsConnectorSymbol(*symbol)) {
-        PlaceConnector(archive, placed, *symbol, document);
+        PlaceSignalRef(archive, placed, *symbol, out);
         return;
     }
     AnsiString libReference = symbol->Name;
@@ -466,7 +465,7 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
     }
     ComPtr<ISch_Component> component = NewSchObjectAs<ISch_Component>(eSchComponent);
     if (!component) {
-        AddMessage("Error creating component instance");
+        AddError("Error creating component instance");
         return;
     }
     OleCheck(component->SetState_LibReference(AnsiToWide(libReference)));
@@ -499,44 +498,41 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsPlacedSymbol& plac
             }
     }
     AddParameters(archive, placed, part, component.get());
-    OleCheck(document->AddSchObject(component.get()));
+    out.push_back(component.as<ISch_BasicContainer>());
 }
 
-// Sheet drawing: figures and texts of the sheet, and those of every sheet.
-void PlaceSheetDrawing(const TCsSchDesignArchive& archive, const TCsSheet& sheet, ISch_Document* document) {
-    auto onSheet = [&](const AnsiString& id) { return id == sheet.Id || id == "ALL_SHEETS"; };
+// A sheet figure or text as host objects in its colour.
+TSchObjectList FigureObjects(const TCsSchDesignArchive& archive, const TCsFigure& figure) {
     TSchObjectList made;
+    TranslateSchFigure(figure, archive.GetAssignments(), made);
     const TCsSchDisplay* display = GetCurrentDisplay();
-    for (const auto& figure : archive.Schematic.Figures) {
-        if (!figure || !onSheet(figure->LayerId)) continue;
-        TSchObjectList one;
-        TranslateSchFigure(*figure, archive.GetAssignments(), one);
-        if (const TCsColor* c = display ? display->FigureColor(figure->LineCodeId) : nullptr)
-            SetObjectsColour(one, c->ColorRef());
-        made.insert(made.end(), one.begin(), one.end());
-    }
-    for (const auto& text : archive.Schematic.Texts) {
-        if (!text || !onSheet(text->LayerId)) continue;
-        TSchObjectList one;
-        TranslateSchText(*text, archive.GetAssignments(), one);
-        if (const TCsColor* c = display ? display->TextColor(text->TextCodeId) : nullptr)
-            SetObjectsColour(one, c->ColorRef());
-        made.insert(made.end(), one.begin(), one.end());
-    }
-    for (const auto& object : made) OleCheck(document->AddSchObject(object.get()));
+    if (const TCsColor* c = display ? display->FigureColor(figure.LineCodeId) : nullptr)
+        SetObjectsColour(made, c->ColorRef());
+    return made;
 }
 
-void AddWire(const std::vector<TLocation>& points, ISch_Document* document, const TCsColor* colour = nullptr) {
+TSchObjectList TextObjects(const TCsSchDesignArchive& archive, const TCsText& text) {
+    TSchObjectList made;
+    TranslateSchText(text, archive.GetAssignments(), made);
+    const TCsSchDisplay* display = GetCurrentDisplay();
+    if (const TCsColor* c = display ? display->TextColor(text.TextCodeId) : nullptr)
+        SetObjectsColour(made, c->ColorRef());
+    return made;
+}
+
+void AddWire(const std::vector<TLocation>& points, TSchObjectList& out, const TCsColor* colour = nullptr) {
     ComPtr<ISch_Wire> wire = NewSchObjectAs<ISch_Wire>(eSchWire);
     if (!wire) return;
     if (colour) OleCheck(wire->SetState_Color(colour->ColorRef()));
     OleCheck(wire->SetState_VerticesCount(static_cast<int32_t>(points.size())));
     for (size_t i = 0; i < points.size(); ++i) OleCheck(wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]));
-    OleCheck(document->AddSchObject(wire.get()));
+    out.push_back(wire.as<ISch_BasicContainer>());
 }
 
+// The wire of a connection, into out when it is given (the connection lies
+// on the sheet being filled); answers whether it has a drawable path.
 bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSchConn& conn,
-                     ISch_Document* document) {
+                     TSchObjectList* out) {
     std::vector<TLocation> points;
     const TTerminalAt from = NodePosition(archive, net, conn.FromId);
     const TTerminalAt to = NodePosition(archive, net, conn.ToId);
@@ -552,14 +548,14 @@ bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, c
         if (points.empty() || points.back().X != at.X || points.back().Y != at.Y) points.push_back(at);
     }
     if (points.size() < 2) {
-        if (document)
-            AddMessage("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
+        if (out)
+            AddError("Wire of net " + net.Id + " from " + conn.FromId + " to " + conn.ToId +
                        " has no drawable path: it is not imported");
         return false;
     }
-    if (document) {
+    if (out) {
         const TCsSchDisplay* display = GetCurrentDisplay();
-        AddWire(points, document, display ? display->ConnColor(net.NetCode) : nullptr);
+        AddWire(points, *out, display ? display->ConnColor(net.NetCode) : nullptr);
     }
     return true;
 }
@@ -568,29 +564,28 @@ bool PlaceConnection(const TCsSchDesignArchive& archive, const TCsSchNet& net, c
 // of joined nodes on it (at its first junction or dangling end, else at its
 // root), unless the group holds a global signal's pin, whose power object
 // names the net already.
-void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSheet& sheet,
-              ISch_Document* document) {
+void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TCsSheet& sheet, TSchObjectList& out) {
     for (const auto& point : net.Points) {
-        if (!point || !point->IsJunction || point->SheetId != sheet.Id) continue;
+        if (!point || !point->IsJunction || !SameText(point->SheetId, sheet.Id)) continue;
         if (ComPtr<ISch_Junction> junction = NewSchObjectAs<ISch_Junction>(eSchJunction)) {
             OleCheck(junction->SetState_Location(ToHostLocation(point->Position.X, point->Position.Y)));
             OleCheck(junction->SetState_Size(1));
             Paint(junction.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.JunctionColor(); });
-            OleCheck(document->AddSchObject(junction.get()));
+            out.push_back(junction.as<ISch_BasicContainer>());
         }
     }
     // A bus terminal of one segment is a bus entry, a bent one a wire.
     for (const auto& node : net.BusTerms) {
         const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr;
-        if (!bus || bus->SheetId != sheet.Id || node->Points.size() < 2) continue;
+        if (!bus || !SameText(bus->SheetId, sheet.Id) || node->Points.size() < 2) continue;
         std::vector<TLocation> points;
         for (const auto& p : node->Points) points.push_back(ToHostLocation(p->X, p->Y));
         if (points.size() > 2) {
-            AddWire(points, document);
+            AddWire(points, out);
         } else if (ComPtr<ISch_BusEntry> entry = NewSchObjectAs<ISch_BusEntry>(eSchBusEntry)) {
             OleCheck(entry->SetState_Location(points[0]));
             OleCheck(entry->SetState_Corner(points[1]));
-            OleCheck(document->AddSchObject(entry.get()));
+            out.push_back(entry.as<ISch_BasicContainer>());
         }
     }
     TNodeGroups groups;
@@ -605,7 +600,7 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
     for (const auto& conn : net.Conns) {
         if (!conn) continue;
         const bool known = groups.Nodes().count(conn->FromId) && groups.Nodes().count(conn->ToId);
-        const bool drawn = PlaceConnection(archive, net, *conn, conn->SheetId == sheet.Id ? document : nullptr);
+        const bool drawn = PlaceConnection(archive, net, *conn, SameText(conn->SheetId, sheet.Id) ? &out : nullptr);
         if (known && drawn) groups.Union(conn->FromId, conn->ToId);
     }
     const AnsiString name = net.DisplayName();
@@ -622,12 +617,12 @@ void PlaceNet(const TCsSchDesignArchive& archive, const TCsSchNet& net, const TC
         }
         if (onGlobalSignal) continue;
         const TNodeAt at = NodeOf(archive, net, anchor.empty() ? root : anchor);
-        if (!at.At.Resolved || at.SheetId != sheet.Id) continue;
+        if (!at.At.Resolved || !SameText(at.SheetId, sheet.Id)) continue;
         if (ComPtr<ISch_NetLabel> label = NewSchObjectAs<ISch_NetLabel>(eSchNetLabel)) {
             OleCheck(label->SetState_Location(ToHostLocation(at.At.X, at.At.Y)));
             OleCheck(label->SetState_Text(AnsiToWide(name)));
             Paint(label.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.SignalNameColor(); });
-            OleCheck(document->AddSchObject(label.get()));
+            out.push_back(label.as<ISch_BasicContainer>());
         }
     }
 }
@@ -693,7 +688,7 @@ int32_t EntrySide(int32_t tx, int32_t ty, int32_t left, int32_t bottom, int32_t 
 namespace {
 
 void PlaceSheetSymbol(const TCsSchDesignArchive& archive, const TCsBlock& block, const AnsiString& childFile,
-                      ISch_Document* document) {
+                      TSchObjectList& out) {
     const TBlockOutline outline = BlockOutline(block);
     if (!outline.Figure) return;  // said in the block's own section
     ComPtr<ISch_SheetSymbol> symbol = NewSchObjectAs<ISch_SheetSymbol>(eSchSheetSymbol);
@@ -736,12 +731,12 @@ void PlaceSheetSymbol(const TCsSchDesignArchive& archive, const TCsBlock& block,
     if (ComPtr<ISch_SheetFileName> file =
             ComFetch<ISch_SheetFileName>([&](ISch_SheetFileName*& f) { return symbol->GetState_SheetFileName(f); }))
         OleCheck(file->SetState_Text(AnsiToWide(childFile)));
-    OleCheck(document->AddSchObject(symbol.get()));
-    for (const auto& object : figures) OleCheck(document->AddSchObject(object.get()));
-    for (const auto& points : wires) AddWire(points, document);
+    out.push_back(symbol.as<ISch_BasicContainer>());
+    out.insert(out.end(), figures.begin(), figures.end());
+    for (const auto& points : wires) AddWire(points, out);
 }
 
-void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, ISch_Document* document) {
+void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, TSchObjectList& out) {
     for (const auto& terminal : block.Terminals) {
         if (!terminal) continue;
         ComPtr<ISch_Port> port = NewSchObjectAs<ISch_Port>(eSchPort);
@@ -751,11 +746,11 @@ void PlaceBlockPorts(const TCsSchDesignArchive& archive, const TCsBlock& block, 
         OleCheck(port->SetState_Width(ToHostCoord(300 * 2540.0)));
         OleCheck(port->SetState_Name(AnsiToWide(BlockTerminalNetName(archive, block, terminal->Number))));
         OleCheck(port->SetState_Location(ToHostLocation(terminal->Position.X, terminal->Position.Y)));
-        OleCheck(document->AddSchObject(port.get()));
+        out.push_back(port.as<ISch_BasicContainer>());
     }
 }
 
-void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, ISch_Document* document) {
+void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, TSchObjectList& out) {
     const TCsCodeDefs* codes = archive.GetAssignments().CodeDefs.get();
     const TCsLineCode* code = codes ? codes->FindLineCode(bus.LineCodeId) : nullptr;
     if (!code || bus.Path.size() < 2) return;
@@ -766,17 +761,15 @@ void PlaceBus(const TCsSchDesignArchive& archive, const TCsSchBus& bus, ISch_Doc
         OleCheck(host->SetState_Vertex(static_cast<int32_t>(i + 1), ToHostLocation(bus.Path[i].first, bus.Path[i].second)));
     OleCheck(host->SetState_LineWidth(code->SchLineWidth()));
     Paint(host.get(), [](const TCsSchDisplay& d) -> const TCsColor* { return d.BusColor(); });
-    OleCheck(document->AddSchObject(host.get()));
+    out.push_back(host.as<ISch_BasicContainer>());
 }
 
-void PlaceBlock(const TCsSchDesignArchive& archive, const TCsBlock& block,
-                const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
-    if (archive.Sheets.FindSheet(block.ChildSheetId)) {
-        auto file = sheetFiles.find(block.ChildSheetId);
-        PlaceSheetSymbol(archive, block, file == sheetFiles.end() ? AnsiString() : file->second, document);
-    } else if (archive.Sheets.FindSheet(block.ParentSheetId)) {
-        PlaceBlockPorts(archive, block, document);
-    }
+// A block with a child sheet is a sheet symbol of it, one with only a
+// parent sheet a set of ports.
+void PlaceBlock(const TCsSchDesignArchive& archive, const TCsBlock& block, const AnsiString& childFile,
+                TSchObjectList& out) {
+    if (archive.Sheets.FindSheet(block.ChildSheetId)) PlaceSheetSymbol(archive, block, childFile, out);
+    else if (archive.Sheets.FindSheet(block.ParentSheetId)) PlaceBlockPorts(archive, block, out);
 }
 
 }  // namespace
@@ -857,12 +850,10 @@ ComPtr<ISch_Component> DocSymbolComponent(const TCsSchDesignArchive& archive, co
 
 void TranslateSheetDocSymbols(const TCsSchDesignArchive& archive, const TCsSheet& sheet,
                               std::vector<ComPtr<ISch_Component>>& components) {
-    for (const bool allSheets : {true, false})
-        for (const auto& doc : archive.Schematic.DocSymbols) {
-            if (!doc || (doc->SheetId == "ALL_SHEETS") != allSheets) continue;
-            if (!allSheets && doc->SheetId != sheet.Id) continue;
-            if (ComPtr<ISch_Component> component = DocSymbolComponent(archive, *doc)) components.push_back(component);
-        }
+    std::vector<const TCsSchDocSymbol*> docs;
+    archive.Schematic.DocSymbols.CollectForSheet(sheet.Id, docs);
+    for (const TCsSchDocSymbol* doc : docs)
+        if (ComPtr<ISch_Component> component = DocSymbolComponent(archive, *doc)) components.push_back(component);
 }
 
 void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* document) {
@@ -906,76 +897,274 @@ void SizeSheetFromDesignArea(const TCsSchDesignArchive& archive, ISch_Document* 
 
 void CheckBlock(const TCsSchDesignArchive& archive, const TCsBlock& block) {
     if (!archive.Sheets.FindSheet(block.SheetId))
-        AddMessage("Sheet \"" + block.SheetId + "\" not found");
+        AddError("Sheet \"" + block.SheetId + "\" not found");
     else if (!archive.Sheets.FindSheet(block.ChildSheetId) && !archive.Sheets.FindSheet(block.ParentSheetId))
         AddMessage("Ignore block - No child or parent link");
     else if (archive.Sheets.FindSheet(block.ChildSheetId) && !BlockOutline(block).Figure)
-        AddMessage("Could not find the block outline");
+        AddError("Could not find the block outline");
 }
 
-TSchDesignIndex::TSchDesignIndex(const TCsSchDesignArchive& archive) {
-    for (const auto& placed : archive.Schematic.Symbols)
-        if (placed) {
-            placed_.emplace(placed->Id, placed.get());
-            symbols_[placed->SheetId].push_back(placed.get());
+namespace {
+
+void SetMainText(IHandler_Status* status, const AnsiString& text) {
+    if (status) OleCheck(status->SetText1(AnsiToWide(text)));
+}
+
+// The sheets of the translation, also by sheet id (without regard to
+// case): every sheet listed under an id, as a repeated id gets its own
+// document, filled like the first.
+class TSheetTargets {
+public:
+    explicit TSheetTargets(TSchSheetTargets& targets) {
+        for (TSchSheetTarget& target : targets) {
+            all_.push_back(&target);
+            if (target.Sheet) byId_[target.Sheet->Id].push_back(&target);
         }
-    for (const auto& net : archive.Schematic.Nets) {
-        if (!net) continue;
-        std::set<AnsiString> sheets;
-        for (const auto& conn : net->Conns)
-            if (conn) sheets.insert(conn->SheetId);
-        for (const auto& point : net->Points)
-            if (point) sheets.insert(point->SheetId);
-        for (const auto& term : net->Terms)
-            if (term) {
-                auto at = placed_.find(term->SymbolId);
-                if (at != placed_.end()) sheets.insert(at->second->SheetId);
-            }
-        for (const auto& node : net->BusTerms)
-            if (const TCsSchBus* bus = node ? archive.Schematic.Buses.Find(node->BusId) : nullptr)
-                sheets.insert(bus->SheetId);
-        for (const auto& node : net->BlockTerms)
-            if (const TCsBlock* block = node ? archive.Schematic.Blocks.Find(node->BlockId) : nullptr)
-                sheets.insert(block->SheetId);
-        for (const AnsiString& sheet : sheets) nets_[sheet].push_back(net.get());
+    }
+    const std::vector<TSchSheetTarget*>& For(const AnsiString& sheetId) const {
+        static const std::vector<TSchSheetTarget*> none;
+        auto at = byId_.find(sheetId);
+        return at == byId_.end() ? none : at->second;
+    }
+    const std::vector<TSchSheetTarget*>& All() const { return all_; }
+
+private:
+    std::vector<TSchSheetTarget*> all_;
+    std::map<AnsiString, std::vector<TSchSheetTarget*>, TTextLess> byId_;
+};
+
+// The sheets a net has a node or a wire on.
+std::set<AnsiString, TTextLess> NetSheets(const TCsSchDesignArchive& archive, const TCsSchNet& net) {
+    std::set<AnsiString, TTextLess> sheets;
+    for (const auto& conn : net.Conns)
+        if (conn) sheets.insert(conn->SheetId);
+    for (const auto& point : net.Points)
+        if (point) sheets.insert(point->SheetId);
+    for (const auto& term : net.Terms)
+        if (const TCsSchCompInstance* placed = term ? FindPlaced(archive, term->SymbolId) : nullptr)
+            sheets.insert(placed->SheetId);
+    for (const auto& node : net.BusTerms)
+        if (node && !node->SheetId.empty()) sheets.insert(node->SheetId);
+    for (const auto& node : net.BlockTerms)
+        if (const TCsBlock* block = node ? archive.Schematic.Blocks.Find(node->BlockId) : nullptr)
+            sheets.insert(block->SheetId);
+    return sheets;
+}
+
+// Step 1: every block on its sheet, as a sheet symbol of its child sheet or
+// as ports of its parent, before anything else is translated.
+void TranslateBlocks(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    if (archive.Schematic.Blocks.Count() > 0) SetMainText(status, "Translate Blocks...");
+    for (const auto& [id, block] : archive.Schematic.Blocks) {
+        ClearMessages();
+        if (block) {
+            CheckBlock(archive, *block);
+            AnsiString childFile;
+            if (const TCsSheet* child = archive.Sheets.FindSheet(block->ChildSheetId))
+                for (const TSchSheetTarget* target : targets.For(child->Id))
+                    if (target->Sheet == child) childFile = target->FileName;
+            for (TSchSheetTarget* target : targets.For(block->SheetId))
+                PlaceBlock(archive, *block, childFile, target->Blocks);
+        }
+        FlushMessagesToLogSection("Translate block \"" + id + "\"");
     }
 }
 
-const TCsPlacedSymbol* TSchDesignIndex::FindPlaced(const AnsiString& id) const {
-    auto at = placed_.find(id);
-    return at == placed_.end() ? nullptr : at->second;
+// Step 2: the document symbols of every sheet, into its template.
+void TranslateDocSymbols(const TSheetTargets& targets, IHandler_Status* status,
+                         const std::function<void(TSchSheetTarget&)>& buildTemplate) {
+    SetMainText(status, "Translate Doc Symbols...");
+    ClearMessages();
+    for (TSchSheetTarget* target : targets.All())
+        if (target->Document && buildTemplate) buildTemplate(*target);
+    FlushMessagesToLogSection("Translate Doc Symbols");
 }
 
-const std::vector<const TCsPlacedSymbol*>& TSchDesignIndex::SymbolsOn(const AnsiString& sheetId) const {
-    static const std::vector<const TCsPlacedSymbol*> none;
-    auto at = symbols_.find(sheetId);
-    return at == symbols_.end() ? none : at->second;
+// One instance on every sheet of its id, made by place; an instance whose
+// sheet is not listed is reported and not made.
+template <class F>
+void TranslateOneInstance(TCsSchCompInstance& instance, const TSheetTargets& targets, F place) {
+    ClearMessages();
+    const std::vector<TSchSheetTarget*>& on = targets.For(instance.SheetId);
+    if (on.empty()) AddError("Unknown sheet reference \"" + instance.SheetId + "\"");
+    for (TSchSheetTarget* target : on) {
+        TSchObjectList made;
+        place(made);
+        TSchObjectList& kept = target->Components[instance.FileIndex];
+        kept.insert(kept.end(), made.begin(), made.end());
+    }
+    FlushMessagesToLogSection("Translate symbol \"" + instance.Id + "\"");
 }
 
-const std::vector<const TCsSchNet*>& TSchDesignIndex::NetsOn(const AnsiString& sheetId) const {
-    static const std::vector<const TCsSchNet*> none;
-    auto at = nets_.find(sheetId);
-    return at == nets_.end() ? none : at->second;
+// Step 3: the pins of connectors, grouped by designator, then every other
+// instance.
+void TranslateComponents(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    const std::vector<TCsSchCompInstance*> instances = archive.Schematic.Instances.InKeyOrder();
+    std::map<AnsiString, std::vector<TCsSchCompInstance*>, TTextLess> connectors;
+    for (TCsSchCompInstance* instance : instances) {
+        instance->IsConnector = false;
+        // A global signal or signal reference is that whatever its symbol.
+        if (instance->IsGlobalSignal || instance->IsSignalRef) continue;
+        const TCsSchSymbol* symbol = FindSchSymbol(archive, instance->SymdefId);
+        if (!symbol || !IsConnectorSymbol(*symbol)) continue;
+        instance->IsConnector = true;
+        connectors[instance->CompName].push_back(instance);
+    }
+    if (!connectors.empty()) SetMainText(status, "Translate Connectors...");
+    for (const auto& [designator, group] : connectors) {
+        // The part of the connector: that of its first pin with a part reference.
+        const TCsComponent* part = nullptr;
+        for (const TCsSchCompInstance* instance : group)
+            if (!instance->PartRef.empty()) {
+                part = archive.PartDefs.FindComponent(instance->PartRef);
+                break;
+            }
+        if (!part) continue;
+        for (TCsSchCompInstance* instance : group) {
+            const TCsSchSymbol& symbol = *FindSchSymbol(archive, instance->SymdefId);
+            TranslateOneInstance(*instance, targets,
+                                 [&](TSchObjectList& made) { PlaceConnector(archive, *instance, symbol, part, made); });
+        }
+    }
+    if (!instances.empty()) SetMainText(status, "Translate Components...");
+    for (TCsSchCompInstance* instance : instances)
+        if (!instance->IsConnector)
+            TranslateOneInstance(*instance, targets, [&](TSchObjectList& made) { PlaceSymbol(archive, *instance, made); });
 }
 
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
-                       const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document) {
+// Objects made for a sheet id: on every sheet of the id, copies on every
+// sheet for "ALL_SHEETS"; reported and destroyed when no sheet has the id
+// and report is set.
+void PlaceOnSheets(const TSheetTargets& targets, const AnsiString& sheetId, TSchObjectList& made,
+                   TSchObjectList TSchSheetTarget::*layer, bool report) {
+    const bool everySheet = sheetId == "ALL_SHEETS";
+    const std::vector<TSchSheetTarget*>& on = everySheet ? targets.All() : targets.For(sheetId);
+    if (on.empty()) {
+        if (report) AddError("Sheet not found \"" + sheetId + "\"");
+        DestroyObjects(made);
+    } else if (everySheet || on.size() > 1) {
+        for (TSchSheetTarget* target : on) CloneObjects(made, target->*layer);
+        DestroyObjects(made);
+    } else {
+        TSchObjectList& kept = on.front()->*layer;
+        kept.insert(kept.end(), made.begin(), made.end());
+    }
+    made.clear();
+}
+
+// Step 4: the sheet texts.
+void TranslateTexts(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    if (archive.Schematic.Texts.empty()) return;
+    SetMainText(status, "Translate Text...");
+    ClearMessages();
+    for (const auto& text : archive.Schematic.Texts) {
+        if (!text) continue;
+        TSchObjectList made = TextObjects(archive, *text);
+        PlaceOnSheets(targets, text->LayerId, made, &TSchSheetTarget::Texts, true);
+    }
+    FlushMessagesToLogSection("Translate Text");
+}
+
+// Step 5: the sheet figures; a figure of no listed sheet (a symbol's own
+// drawing, say) is not drawn on any.
+void TranslateFigures(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    if (archive.Schematic.Figures.empty()) return;
+    SetMainText(status, "Translate Figures...");
+    ClearMessages();
+    for (const auto& figure : archive.Schematic.Figures) {
+        if (!figure) continue;
+        if (figure->LayerId != "ALL_SHEETS" && targets.For(figure->LayerId).empty()) continue;
+        TSchObjectList made = FigureObjects(archive, *figure);
+        PlaceOnSheets(targets, figure->LayerId, made, &TSchSheetTarget::Figures, false);
+    }
+    FlushMessagesToLogSection("Translate Figures");
+}
+
+// Step 6: the buses.
+void TranslateBuses(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    if (archive.Schematic.Buses.Count() == 0) return;
+    SetMainText(status, "Translate Buses...");
+    ClearMessages();
+    for (const auto& [id, bus] : archive.Schematic.Buses)
+        if (bus)
+            for (TSchSheetTarget* target : targets.For(bus->SheetId)) PlaceBus(archive, *bus, target->Buses);
+    FlushMessagesToLogSection("Translate Buses");
+}
+
+// A bus terminal lies on the sheet of its bus; a pin terminal on that of
+// its component.
+void AssignNodeSheets(const TCsSchDesignArchive& archive, TCsSchNet& net) {
+    for (const auto& node : net.BusTerms)
+        if (node) {
+            const TCsSchBus* bus = archive.Schematic.Buses.Find(node->BusId);
+            node->SheetId = bus ? bus->SheetId : AnsiString();
+        }
+    for (const auto& term : net.Terms)
+        if (term) {
+            const TCsSchCompInstance* placed = FindPlaced(archive, term->SymbolId);
+            term->SheetId = placed ? placed->SheetId : AnsiString();
+        }
+}
+
+// Step 7: every net's junctions, bus entries, wires and labels, on each
+// sheet it reaches, once every component and block is placed.
+void TranslateNets(TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
+    if (archive.Schematic.Nets.empty()) return;
+    SetMainText(status, "Translate Nets...");
+    for (const auto& net : archive.Schematic.Nets) {
+        if (!net) continue;
+        ClearMessages();
+        AssignNodeSheets(archive, *net);
+        for (const AnsiString& sheetId : NetSheets(archive, *net))
+            for (TSchSheetTarget* target : targets.For(sheetId)) PlaceNet(archive, *net, *target->Sheet, target->Nets);
+        FlushMessagesToLogSection("Translate Net \"" + net->DisplayName() + "\"");
+    }
+}
+
+void AddAll(const TSchObjectList& list, ISch_Document* document) {
+    for (const auto& object : list)
+        if (object) OleCheck(document->AddSchObject(object.get()));
+}
+
+}  // namespace
+
+void TranslateSchematic(TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status,
+                        const std::function<void(TSchSheetTarget&)>& buildTemplate) {
+    const TSheetTargets sheets(targets);
+    TranslateBlocks(archive, sheets, status);
+    TranslateDocSymbols(sheets, status, buildTemplate);
+    TranslateComponents(archive, sheets, status);
+    TranslateTexts(archive, sheets, status);
+    TranslateFigures(archive, sheets, status);
+    TranslateBuses(archive, sheets, status);
+    TranslateNets(archive, sheets, status);
+}
+
+void FillSheetDocument(const TCsSchDesignArchive& archive, TSchSheetTarget& target) {
+    ISch_Document* document = target.Document.get();
     if (!document) return;
     if (const TCsSchDisplay* display = GetCurrentDisplay())
         if (const TCsColor* background = display->BackgroundColor()) {
             OleCheck(document->SetState_Color(background->ColorRef()));
             OleCheck(document->SetState_AreaColor(background->ColorRef()));
         }
-    struct TIndexInUse {
-        explicit TIndexInUse(const TSchDesignIndex& index) { g_index = &index; }
-        ~TIndexInUse() { g_index = nullptr; }
-    } inUse(index);
-    for (const auto& [id, block] : archive.Schematic.Blocks)
-        if (block && block->SheetId == sheet.Id) PlaceBlock(archive, *block, sheetFiles, document);
-    for (const auto& [id, bus] : archive.Schematic.Buses)
-        if (bus && bus->SheetId == sheet.Id) PlaceBus(archive, *bus, document);
-    PlaceSheetDrawing(archive, sheet, document);
-    for (const TCsPlacedSymbol* placed : index.SymbolsOn(sheet.Id)) PlaceSymbol(archive, *placed, document);
-    for (const TCsSchNet* net : index.NetsOn(sheet.Id)) PlaceNet(archive, *net, sheet, document);
+    AddAll(target.Blocks, document);
+    AddAll(target.Buses, document);
+    AddAll(target.Figures, document);
+    AddAll(target.Texts, document);
+    for (const auto& [index, objects] : target.Components) AddAll(objects, document);
+    AddAll(target.Nets, document);
     SizeSheetFromDesignArea(archive, document);
+    if (ComPtr<ISch_Template> frame = target.Template ? target.Template.as<ISch_Template>() : nullptr) {
+        OleCheck(document->AddSchObject(frame.get()));
+        OleCheck(document->SetState_TemplateFileName(AnsiToWide(target.TemplateName)));
+        OleCheck(document->SetState_ShowTemplateGraphics(true));
+    }
+    target.Blocks.clear();
+    target.Buses.clear();
+    target.Figures.clear();
+    target.Texts.clear();
+    target.Components.clear();
+    target.Nets.clear();
+    target.Template = nullptr;
 }

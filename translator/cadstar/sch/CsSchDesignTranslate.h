@@ -1,13 +1,17 @@
-// The schematic design translation: sheet document names, and the placed
-// symbols and wires of one CADSTAR sheet rebuilt on its host sheet.
+// The schematic design translation: sheet document names, and the seven
+// steps that rebuild the design's blocks, frames, symbols, drawing, buses
+// and nets on the host sheets.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "ComBase.h"
+#include "RT_Importer.h"
+#include "SchHostObjects.h"
 #include "SchInterfaces.h"
 #include "WinStrings.h"
 
@@ -23,30 +27,33 @@ struct ISch_Document;
 AnsiString SheetDocumentFileName(const AnsiString& sheetName, const AnsiString& extension,
                                  std::set<AnsiString>& taken);
 
-// Places the archive's blocks, symbols, wires and drawing that lie on sheet
-// into document, which is sized from the design area; sheetFiles gives the
-// document file name of each sheet id (for sheet symbols). Problems go to
-// the pending messages.
-class TCsPlacedSymbol;
-class TCsSchNet;
-// The archive's placed symbols by id, and its symbols and nets by the sheets
-// they lie on, built once per import so that each sheet's translation looks
-// only at what is on it.
-class TSchDesignIndex {
-public:
-    explicit TSchDesignIndex(const TCsSchDesignArchive& archive);
-    const TCsPlacedSymbol* FindPlaced(const AnsiString& id) const;
-    const std::vector<const TCsPlacedSymbol*>& SymbolsOn(const AnsiString& sheetId) const;
-    const std::vector<const TCsSchNet*>& NetsOn(const AnsiString& sheetId) const;
-
-private:
-    std::map<AnsiString, const TCsPlacedSymbol*> placed_;
-    std::map<AnsiString, std::vector<const TCsPlacedSymbol*>> symbols_;
-    std::map<AnsiString, std::vector<const TCsSchNet*>> nets_;
+// One sheet of a design translation: its host document and what each step
+// of the translation made for it. The objects are put into the document by
+// FillSheetDocument in one fixed order, whatever the order of the steps:
+// blocks, buses, figures, texts, components (in the file order of their
+// records), nets, and last the template of its document symbols.
+struct TSchSheetTarget {
+    const TCsSheet* Sheet = nullptr;
+    ComPtr<ISch_Document> Document;  // nil when the host made none: what is made for it is dropped
+    AnsiString FileName;             // of the document, named by sheet symbols of the sheet
+    AnsiString TemplateName;         // file name of its template document
+    TSchObjectList Blocks, Buses, Figures, Texts, Nets;
+    std::map<size_t, TSchObjectList> Components;  // by the instance's position in the file
+    ComPtr<ISch_BasicContainer> Template;         // the template object, when one was made
 };
+// In the order of the archive's sheet list.
+using TSchSheetTargets = std::vector<TSchSheetTarget>;
 
-void TranslateSchSheet(const TCsSchDesignArchive& archive, const TSchDesignIndex& index, const TCsSheet& sheet,
-                       const std::map<AnsiString, AnsiString>& sheetFiles, ISch_Document* document);
+// Translates the schematic body into the sheets in seven steps: blocks,
+// document symbols, connectors and components, texts, figures, buses,
+// nets. Each step shows its main text on status (may be nil) and writes
+// its messages into sections of the current log section. buildTemplate
+// makes the template of a sheet that has a document (step 2).
+void TranslateSchematic(TCsSchDesignArchive& archive, TSchSheetTargets& targets, IHandler_Status* status,
+                        const std::function<void(TSchSheetTarget&)>& buildTemplate);
+// Puts what the steps made for the sheet into its document, sizes it and
+// sets its template; the target's lists are emptied.
+void FillSheetDocument(const TCsSchDesignArchive& archive, TSchSheetTarget& target);
 // The frame components of the document symbols on the sheet (those on
 // "ALL_SHEETS" first): components without designator or comment, drawn from
 // their symbols (scaled as given; the library symbol is left as it was) and

@@ -206,7 +206,7 @@ void ApplyTextProps(const TCsTextProp& props, const TCsTextCode* code, ISch_Labe
 void TranslateSchText(const TCsText& text, const TCsAssignments& assignments, TSchObjectList& list) {
     const TCsTextCode* code = assignments.FindTextCode(text.TextCodeId);
     if (!code) {
-        AddMessage("Text code \"" + text.TextCodeId + "\" not found");
+        AddError("Text code \"" + text.TextCodeId + "\" not found");
         return;
     }
     TCsText value;

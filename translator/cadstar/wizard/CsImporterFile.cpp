@@ -222,9 +222,9 @@ std::vector<AnsiString> TSchDesignArchive::SheetFileNames(std::vector<AnsiString
     return names;
 }
 
-void TSchDesignArchive::BuildTemplate(const TCsSheet& sheet, ISch_Document* sheetDocument, const AnsiString& folder,
-                                      const AnsiString& templateName, ILogSection* section) {
-    const AnsiString path = IncludeTrailingPathDelimiter(folder) + templateName;
+void TSchDesignArchive::BuildTemplate(TSchSheetTarget& target, const AnsiString& folder, ILogSection* section) {
+    const TCsSheet& sheet = *target.Sheet;
+    const AnsiString path = IncludeTrailingPathDelimiter(folder) + target.TemplateName;
     ComPtr<IServerDocument> document;
     OpenOrCreateDocument(path, "SCH", "Binary", document, true);
     ComPtr<ISch_ServerInterface> server = GetSchServer();
@@ -249,10 +249,9 @@ void TSchDesignArchive::BuildTemplate(const TCsSheet& sheet, ISch_Document* shee
                 OleCheck(schDocument->AddSchObject(copy.get()));
             OleCheck(frame->AddSchObject(component.get()));
         }
-        OleCheck(frame->SetState_FileName(AnsiToWide(templateName)));
-        OleCheck(sheetDocument->AddSchObject(frame.get()));
-        OleCheck(sheetDocument->SetState_TemplateFileName(AnsiToWide(templateName)));
-        OleCheck(sheetDocument->SetState_ShowTemplateGraphics(true));
+        OleCheck(frame->SetState_FileName(AnsiToWide(target.TemplateName)));
+        // The sheet takes it once its own objects are in.
+        target.Template = made;
     }
     SizeSheetFromDesignArea(Archive, schDocument.get());
     SaveDocumentAs(document.get(), true, "Binary");
@@ -270,29 +269,27 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
     const std::vector<AnsiString> names = SheetFileNames(&templates);
     ComPtr<IClient> client = GetClient();
     ComPtr<ISch_ServerInterface> server = GetSchServer();
+    if (names.empty()) {
+        LogError(logSection, "The design has no sheet that can be read: nothing was imported");
+        SetCurrentDisplay(nullptr);
+        return;
+    }
     if (status) OleCheck(status->StartProgress(static_cast<int32_t>(names.size())));
     SetLogSection(logSection);
-    std::map<AnsiString, AnsiString> sheetFiles;
-    {
-        size_t n = 0;
-        for (int i = 0; i < Archive.Sheets.Count(); ++i)
-            if (const TCsSheet* sheet = Archive.Sheets.Sheet(i)) sheetFiles.emplace(sheet->Id, names[n++]);
-    }
-    for (const auto& [id, block] : Archive.Schematic.Blocks) {
-        ClearMessages();
-        if (block) CheckBlock(Archive, *block);
-        FlushMessagesToLogSection("Translate block \"" + id + "\"");
-    }
-    ClearMessages();
-    const TSchDesignIndex designIndex(Archive);
-    size_t index = 0;
+    ::ClearMessages();
+    // Every sheet's document is made before anything is translated, so that
+    // each step reaches every sheet.
+    TSchSheetTargets targets;
+    std::vector<ComPtr<IServerDocument>> documents;
     for (int i = 0; i < Archive.Sheets.Count(); ++i) {
         const TCsSheet* sheet = Archive.Sheets.Sheet(i);
         if (!sheet) continue;
-        const AnsiString& templateName = templates[index];
-        const AnsiString& name = names[index++];
-        const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + name;
-        SetMainText(status, "Create Schematic Document: " + name);
+        TSchSheetTarget target;
+        target.Sheet = sheet;
+        target.FileName = names[targets.size()];
+        target.TemplateName = templates[targets.size()];
+        const AnsiString path = IncludeTrailingPathDelimiter(targetFolder) + target.FileName;
+        SetMainText(status, "Create Schematic Document: " + target.FileName);
         ComPtr<IServerDocument> document;
         OpenOrCreateDocument(path, "SCH", "Binary", document, true);
         ComPtr<ISch_Document> schDocument =
@@ -303,22 +300,42 @@ void TSchDesignArchive::Import(IHandler_Status* status, ILogSection* logSection,
             LogError(logSection, "The host made no schematic sheet for " + path + ": sheet " + sheet->Name +
                                      " was not imported");
             if (document && client) OleCheck(client->CloseDocument(document.get()));
-            continue;
+            document = nullptr;
+        } else {
+            target.Document = schDocument;
+            if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
         }
-        if (project) OleCheck(project->AddSourceDocument(AnsiToWide(path)));
+        targets.push_back(std::move(target));
+        documents.push_back(document);
+    }
+    auto closeAll = [&] {
+        for (auto& document : documents)
+            if (document && client) client->CloseDocument(document.get());
+    };
+    try {
+        TranslateSchematic(Archive, targets, status,
+                           [&](TSchSheetTarget& target) { BuildTemplate(target, targetFolder, logSection); });
+    } catch (...) {
+        SetLogSection(nullptr);
+        SetCurrentDisplay(nullptr);
+        closeAll();
+        throw;
+    }
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (!documents[i]) continue;
         try {
-            TranslateSchSheet(Archive, designIndex, *sheet, sheetFiles, schDocument.get());
-            BuildTemplate(*sheet, schDocument.get(), targetFolder, templateName, logSection);
+            FillSheetDocument(Archive, targets[i]);
         } catch (...) {
             SetLogSection(nullptr);
             SetCurrentDisplay(nullptr);
-            if (client) client->CloseDocument(document.get());
+            for (size_t j = i; j < documents.size(); ++j)
+                if (documents[j] && client) client->CloseDocument(documents[j].get());
             throw;
         }
-        FlushMessagesToLogSection("Translate sheet " + sheet->Name);
-        SetMainText(status, "Save Schematic Document: " + name);
-        SaveDocumentAs(document.get(), true, "Binary");
-        if (client) OleCheck(client->CloseDocument(document.get()));
+        SetMainText(status, "Save Schematic Document: " + targets[i].FileName);
+        SaveDocumentAs(documents[i].get(), true, "Binary");
+        if (client) OleCheck(client->CloseDocument(documents[i].get()));
+        documents[i] = nullptr;
         if (status) OleCheck(status->StepProgress(1));
     }
     SetLogSection(nullptr);
@@ -421,8 +438,9 @@ void TPartLibrary::Import(IHandler_Status* status, ILogSection* logSection, cons
 }
 
 AnsiString TPartLibrary::RefusalReason() const {
-    return "CADSTAR parts libraries import through the CADSTAR Import Wizard, together with the symbol archives "
-           "they use";
+    return "This is a CADSTAR parts library: its parts are drawn by the symbols and footprints of library "
+           "archives. Parts libraries import through the CADSTAR Import Wizard, together with the schematic symbol "
+           "library archives (.csa) and the footprint library archives (.cpa) their parts use";
 }
 
 std::unique_ptr<TCsFile> CreateCsFile(const AnsiString& fileName) {

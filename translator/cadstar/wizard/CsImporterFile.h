@@ -10,6 +10,7 @@
 #include "CsPart.h"
 #include "CsPcbDesignArchive.h"
 #include "CsSchDesignArchive.h"
+#include "CsSchDesignTranslate.h"
 #include "ImporterFile.h"
 
 struct ISch_Document;
@@ -122,9 +123,8 @@ private:
     // with the names of their template documents after them when asked.
     std::vector<AnsiString> SheetFileNames(std::vector<AnsiString>* templates = nullptr) const;
     // The sheet's template document beside it, holding copies of the frame
-    // components that the template object placed on the sheet holds.
-    void BuildTemplate(const TCsSheet& sheet, ISch_Document* sheetDocument, const AnsiString& folder,
-                       const AnsiString& templateName, ILogSection* section);
+    // components that the template object kept for the sheet holds.
+    void BuildTemplate(TSchSheetTarget& target, const AnsiString& folder, ILogSection* section);
 };
 
 // A parts library: its parts become one schematic library once they are

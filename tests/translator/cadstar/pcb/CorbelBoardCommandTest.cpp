@@ -4,6 +4,7 @@
 #include <map>
 
 #include "CorbelTestSupport.h"
+#include "RealData.h"
 
 namespace {
 
@@ -385,6 +386,7 @@ TArchiveFigures FiguresOf(const std::string& text) {
 }
 
 TEST_F(CorbelBoardCommand, TheRealFourLayerLayoutImportsWhole) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa");
     const TArchiveFigures f = FiguresOf(ReadFile(source));
     ASSERT_EQ(f.Components, 59u);
@@ -598,7 +600,10 @@ TEST_F(CorbelBoardCommand, TheRealLayoutsComponentCopperTurnsWithItsPads) {
     EXPECT_TRUE(Contains(log_, "Net records with no board object, not imported: CONN without ROUTE (151), COPTERM (82), "
                                "JPT (18)"))
         << log_;
-    EXPECT_FALSE(Contains(log_, "Warning : ")) << log_;
+    // Nothing else was left out or changed but the pad shapes the host lacks.
+    EXPECT_FALSE(Contains(log_, "Error ")) << log_;
+    for (const std::string& line : LinesWith(log_, "Warning : "))
+        EXPECT_TRUE(Contains(line, " pad shape for ")) << line;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "CorbelTestSupport.h"
+#include "RealData.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST_F(CorbelCommand, ALayoutGetsItsLayerStackRulesTextsAndFigures) {
 }
 
 TEST_F(CorbelCommand, TheRealLibraryAndLayoutImport) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string library = WorkCopy(RealFile("UL_2014-04-28_22-43-04.cpa"), "ul.cpa");
     const std::string lib = ImportAndDump(library, out_ + "Imported ul.PrjPcb/ul.PcbLib");
     EXPECT_TRUE(Contains(lib, "Pattern=\"CP_16_3\"")) << lib;
@@ -228,7 +230,7 @@ TEST_F(CorbelCommand, AFootprintThatGivesNothingIsSaidToBeEmpty) {
     const std::string dump = ImportAndDump(work_ + "empty.cpa", folder + "empty.PcbLib", &run);
     EXPECT_EQ(LinesWith(dump, "Component #").size(), 1u) << dump;
     EXPECT_EQ(LinesWith(dump, "Pad #").size(), 0u) << dump;
-    EXPECT_TRUE(Contains(run.out, "warnings: 1,")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Errors: 2, warnings: 1,")) << run.out;
     const std::string log = ReadFile(folder + "empty.LOG");
     EXPECT_TRUE(Contains(log, "Warning : Footprint R (A) is empty: none of its 2 pads, 3 figures and 0 texts could be made"))
         << log;

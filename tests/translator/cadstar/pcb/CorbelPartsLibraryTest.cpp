@@ -7,6 +7,7 @@
 #include "CorbelTestSupport.h"
 #include "CsImporterFile.h"
 #include "CsSchComponentTranslator.h"
+#include "RealData.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST_F(CorbelPartsLibrary, APartsLibraryWhoseSymbolsAreNowhereMakesNoDocument) {
 // The library-export service's files: a format 31 parts library with its
 // symbol and footprint archives.
 TEST_F(CorbelPartsLibrary, TheRealFormat31LibraryImportsItsPart) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string lib = WorkCopy(RealFile("UL_2014-04-28_22-43-04.lib"), "ul.lib");
     EXPECT_EQ(GetCADSTARFileKind(lib), cfkPartsLibrary);
     EXPECT_EQ(PartsLibraryFormat(lib), 31);

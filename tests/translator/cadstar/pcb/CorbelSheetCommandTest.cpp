@@ -1,11 +1,17 @@
 // Corbel schematic designs as a user imports them: `quorin import` of a
-// CADSTAR schematic design archive, then `quorin dump` of each sheet.
+// CADSTAR schematic design archive, then `quorin dump` of each sheet; the
+// translation's steps as the user sees them, every translation message
+// counted by its kind, the refusal of a parts library given alone, and the
+// real designs imported whole.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 
 #include "CorbelTestSupport.h"
 #include "CsSchDesignTranslate.h"
+#include "RealData.h"
 
 namespace {
 
@@ -22,6 +28,12 @@ protected:
         EXPECT_EQ(dump.exitCode, 0) << document << dump.err;
         return dump.out;
     }
+    // `quorin import` of a work copy of the fixture named as.
+    Outcome Import(const std::string& fixture, const std::string& as, bool progress = false) {
+        std::vector<std::string> args = {"import", WorkCopy(Fixture(fixture), as), "--out", out_};
+        if (progress) args.push_back("--progress");
+        return Quorin(args);
+    }
     std::string out_;
 };
 
@@ -30,6 +42,17 @@ size_t TopLevel(const std::string& dump, const std::string& kind) {
     size_t n = 0;
     for (const std::string& line : LinesWith(dump, kind + " "))
         if (line.rfind(kind + " ", 0) == 0) ++n;
+    return n;
+}
+
+// The number of lines of a dump that hold every one of parts.
+size_t LinesWithAll(const std::string& dump, const std::vector<std::string>& parts) {
+    size_t n = 0;
+    for (const std::string& line : LinesWith(dump, parts.front())) {
+        bool all = true;
+        for (const std::string& p : parts) all = all && Contains(line, p);
+        n += all;
+    }
     return n;
 }
 
@@ -63,18 +86,24 @@ TEST_F(CorbelSheetCommand, EverySheetBecomesASavedSheetWithItsComponentsAndWires
     ASSERT_EQ(wires.size(), 1u) << main;
     EXPECT_TRUE(Contains(wires[0], "Vertices=[(110mil,100mil) (150mil,100mil) (200mil,100mil)]")) << wires[0];
 
-    // The bad records of the second sheet are logged in its section; the
-    // component with a missing part still comes in under its symbol name.
+    // The bad records of the second sheet are logged in the sections of
+    // their symbols and nets; the component with a missing part still comes
+    // in under its symbol name.
     const std::string sub = Dump(folder + "Sub.SchDoc");
     EXPECT_EQ(TopLevel(sub, "Component"), 1u) << sub;
     EXPECT_TRUE(Contains(sub, "LibReference=\"RES\"")) << sub;
     EXPECT_EQ(TopLevel(sub, "Wire"), 0u) << sub;
     const std::string log = ReadFile(folder + "d.LOG");
-    EXPECT_TRUE(Contains(log, "Section : Translate sheet Sub")) << log;
-    EXPECT_TRUE(Contains(log, "Part ref \"PA9\" not found")) << log;
-    EXPECT_TRUE(Contains(log, "Symbol \"SY9\" of SI4 not found")) << log;
-    EXPECT_TRUE(Contains(log, "Wire of net N2 from P1 to P3 has no drawable path")) << log;
-    EXPECT_FALSE(Contains(log, "Translate sheet Main")) << log;
+    auto section = [&](const std::string& name) {
+        const size_t at = log.find("Section : " + name + "\r\n");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find("EndSection", at) - at);
+    };
+    EXPECT_TRUE(Contains(section("Translate symbol \"SI3\""), "Part ref \"PA9\" not found")) << log;
+    EXPECT_TRUE(Contains(section("Translate symbol \"SI4\""), "Symbol \"SY9\" of SI4 not found")) << log;
+    EXPECT_TRUE(Contains(section("Translate Net \"\""), "Wire of net N2 from P1 to P3 has no drawable path")) << log;
+    // Nothing is said of what came in whole.
+    EXPECT_FALSE(Contains(log, "Translate symbol \"SI1\"")) << log;
+    EXPECT_FALSE(Contains(log, "Translate symbol \"SI2\"")) << log;
 }
 
 // What a placed symbol brings: its drawing and pins along its lines, its
@@ -162,15 +191,7 @@ TEST_F(CorbelSheetCommand, SymbolsBringTheirDrawingAndGlobalSignalsBecomePowerOb
         {"label at dangling end", {"NetLabel ", "Location=(300mil,200mil)", "Text=\"\\\\N\\\\E\\\\G\""}, 1},
         {"all labels", {"NetLabel "}, 2},
     };
-    for (const auto& c : cases) {
-        size_t n = 0;
-        for (const std::string& line : LinesWith(main, c.parts.front())) {
-            bool all = true;
-            for (const std::string& p : c.parts) all = all && Contains(line, p);
-            n += all;
-        }
-        EXPECT_EQ(n, c.count) << c.what << "\n" << main;
-    }
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(main, c.parts), c.count) << c.what << "\n" << main;
     EXPECT_FALSE(Contains(main, "nameless")) << main;
     EXPECT_FALSE(Contains(main, "Text=\"VCC\"")) << main;
     // The frames: a template object on each sheet holding its document
@@ -287,15 +308,7 @@ TEST_F(CorbelSheetCommand, BlocksBecomeSheetSymbolsAndPorts) {
         {"label of block terminal", {"NetLabel ", "Location=(100mil,180mil)", "Text=\"IN\""}, 1},
         {"label at junction", {"NetLabel ", "Location=(400mil,150mil)", "Text=\"OUT\""}, 1},
     };
-    for (const auto& c : cases) {
-        size_t n = 0;
-        for (const std::string& line : LinesWith(top, c.parts.front())) {
-            bool all = true;
-            for (const std::string& p : c.parts) all = all && Contains(line, p);
-            n += all;
-        }
-        EXPECT_EQ(n, c.count) << c.what << "\n" << top;
-    }
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(top, c.parts), c.count) << c.what << "\n" << top;
     const std::string sub = Dump(folder + "Sub.SchDoc");
     EXPECT_EQ(LinesWith(sub, "Port ").size(), 1u) << sub;
     EXPECT_TRUE(Contains(sub, "Location=(50mil,50mil) Name=\"IN\"")) << sub;
@@ -361,6 +374,7 @@ TEST(CorbelEntrySide, TheSideATerminalFaces) {
 // on it, one wire per connection drawn along a path on it, and at most one
 // wire per connection on it (a straight one between terminals has no path).
 TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAndWires) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa");
     const std::string text = ReadFile(source);
     ASSERT_FALSE(text.empty());
@@ -408,6 +422,242 @@ TEST_F(CorbelSheetCommand, TheRealDesignImportsOneSheetPerSheetWithItsSymbolsAnd
     EXPECT_EQ(placed, total);
     EXPECT_EQ(total, 59u);
     EXPECT_FALSE(Contains(ReadFile(out_ + "Imported cc.PrjPcb/cc.LOG"), "no drawable path"));
+}
+
+// The lines of a saved log that are errors and warnings, and the counts the
+// import's summary line gives.
+struct TLogCounts {
+    std::vector<std::string> Errors, Warnings;
+    long SummaryErrors = -1, SummaryWarnings = -1;
+};
+TLogCounts CountsOf(const std::string& log, const std::string& out) {
+    TLogCounts c;
+    const std::regex error(R"(^\s*Error\s+: )"), warning(R"(^\s*Warning\s+: )");
+    for (const std::string& line : LinesWith(log, " : ")) {
+        if (std::regex_search(line, error)) c.Errors.push_back(line);
+        if (std::regex_search(line, warning)) c.Warnings.push_back(line);
+    }
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex(R"(Errors: (\d+), warnings: (\d+))"))) {
+        c.SummaryErrors = std::stol(m[1]);
+        c.SummaryWarnings = std::stol(m[2]);
+    }
+    return c;
+}
+bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (Contains(l, part)) return true;
+    return false;
+}
+
+// The translation runs its seven steps over the whole design, each named
+// in the status bar, between making every sheet document and saving them.
+TEST_F(CorbelSheetCommand, TheStepsOfTheTranslationAreShownInOrder) {
+    const struct {
+        const char* fixture;
+        std::vector<std::string> status;  // in this order, among others
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"sch_sheet_objects.csa",
+         {"Create Schematic Document: Main.SchDoc", "Create Schematic Document: Other.SchDoc", "Translate Doc Symbols...",
+          "Translate Connectors...", "Translate Components...", "Translate Text...", "Translate Figures...",
+          "Translate Nets...", "Save Schematic Document: Main.SchDoc", "Save Schematic Document: Other.SchDoc"},
+         // No block and no bus: those steps say nothing.
+         {"Translate Blocks...", "Translate Buses..."}},
+        {"sch_blocks.csa",
+         {"Create Schematic Document: Top.SchDoc", "Create Schematic Document: Sub.SchDoc", "Translate Blocks...",
+          "Translate Doc Symbols...", "Translate Nets...", "Save Schematic Document: Top.SchDoc"},
+         {"Translate Connectors..."}},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Import(c.fixture, std::string("s_") + c.fixture, true);
+        ASSERT_EQ(run.exitCode, 0) << c.fixture << run.out << run.err;
+        const std::vector<std::string> status = StatusLines(run.out);
+        auto from = status.begin();
+        for (const std::string& wanted : c.status) {
+            const auto found = std::find(from, status.end(), wanted);
+            EXPECT_NE(found, status.end()) << c.fixture << ": \"" << wanted << "\" not in its place\n" << run.out;
+            if (found != status.end()) from = found + 1;
+        }
+        for (const std::string& no : c.absent)
+            EXPECT_EQ(std::count(status.begin(), status.end(), no), 0) << c.fixture << ": " << no;
+    }
+}
+
+// A design's library holds the symbols its instances use, under the
+// alternate they were placed with: a gate whose definition names the symbol
+// without that alternate is drawn with it, and only a name that no symbol
+// has is "not found".
+TEST_F(CorbelSheetCommand, GatesFindTheirSymbolsUnderAnotherAlternate) {
+    const Outcome run = Import("sch_gate_alternates.csa", "g.csa");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported g.PrjPcb/";
+    const std::string main = Dump(folder + "Main.SchDoc");
+    EXPECT_EQ(TopLevel(main, "Component"), 3u) << main;
+    // Q1: the three pins of MFET (TOP); U1: gate A drawn by the first EMIF
+    // (two pins), the gate it shows by its own symbol EMIF (WIDE) (three).
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+        size_t count;
+    } cases[] = {
+        {"Q1's pins", {"Pin Location=(", "OwnerPartId=1"}, 3 + 2},
+        {"U1's shown gate", {"Pin Location=(", "OwnerPartId=2"}, 3},
+        {"U1's other gate", {"Pin Location=(200mil,100mil)", "OwnerPartId=1"}, 1},
+        {"U1's shown gate's far pin", {"Pin Location=(240mil,100mil)", "OwnerPartId=2"}, 1},
+        {"U1", {"Component Location=(200mil,100mil)", "PartCount=2", "CurrentPartID=2"}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LinesWithAll(main, c.parts), c.count) << c.what << "\n" << main;
+    const std::string log = ReadFile(folder + "g.LOG");
+    EXPECT_FALSE(Contains(log, "Symbol ref \"MFET\"")) << log;
+    EXPECT_FALSE(Contains(log, "Symbol ref \"EMIF\"")) << log;
+    EXPECT_TRUE(Contains(log, "Symbol ref \"NOSUCH\" not found")) << log;
+}
+
+// Every message of a translation is counted by its kind: a thing dropped
+// is an error, a change made or a detail left out a warning; the summary's
+// counts are those of the log, whose lines keep their texts.
+TEST_F(CorbelSheetCommand, TranslationMessagesAreCountedByTheirKind) {
+    const struct {
+        const char* fixture;
+        const char* document;  // inside the project folder, to see the import made it
+        std::vector<std::string> errors, warnings;
+    } cases[] = {
+        {"sch_sheet_objects.csa", "Main.SchDoc",
+         {"Unable to translate - symbol has more than 1 pin", "Text code \"TC9\" not found",
+          "Symbol ref \"MISSINGSYM\" not found", "Connector pin name not found"},
+         {}},
+        {"sch_figures_texts.csa", "Main.SchDoc", {}, {"Translate hatched shape as open shape"}},
+        {"layout_components_nets.cpa", "k_layout_components_nets.PcbDoc",
+         {"Footprint MISSING is not in the library: component not translated"}, {}},
+        {"library_footprint.cpa", "k_library_footprint.PcbLib", {}, {"Use rectangular pad shape for diamond shape on pad"}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("k_") + c.fixture;
+        const Outcome run = Import(c.fixture, name);
+        ASSERT_EQ(run.exitCode, 0) << c.fixture << run.out << run.err;
+        const std::string base = std::filesystem::path(name).stem().string();
+        const std::string folder = out_ + "Imported " + base + ".PrjPcb/";
+        EXPECT_TRUE(Exists(folder + c.document)) << c.fixture << run.out;
+        const std::string log = ReadFile(folder + base + ".LOG");
+        const TLogCounts counts = CountsOf(log, run.out);
+        for (const std::string& e : c.errors) EXPECT_TRUE(AnyContains(counts.Errors, e)) << c.fixture << ": " << e << "\n" << log;
+        for (const std::string& w : c.warnings)
+            EXPECT_TRUE(AnyContains(counts.Warnings, w)) << c.fixture << ": " << w << "\n" << log;
+        EXPECT_EQ(counts.SummaryErrors, static_cast<long>(counts.Errors.size())) << c.fixture << run.out << log;
+        EXPECT_EQ(counts.SummaryWarnings, static_cast<long>(counts.Warnings.size())) << c.fixture << run.out << log;
+        EXPECT_GE(counts.Errors.size() + counts.Warnings.size(), c.errors.size() + c.warnings.size()) << c.fixture;
+    }
+}
+
+// A design cut before its sheets imports nothing, and says so as an error.
+TEST_F(CorbelSheetCommand, ADesignWithoutSheetsSaysNothingWasImported) {
+    const std::string whole = ReadFile(Fixture("sch_sheet_objects.csa"));
+    WriteFile(work_ + "cut.csa", whole.substr(0, whole.find(" (SHEETS")));
+    const Outcome run = Quorin({"import", work_ + "cut.csa", "--out", out_});
+    const std::string log = ReadFile(out_ + "Imported cut.PrjPcb/cut.LOG");
+    const TLogCounts counts = CountsOf(log, run.out);
+    EXPECT_TRUE(AnyContains(counts.Errors, "The design has no sheet that can be read: nothing was imported"))
+        << run.out << run.err << log;
+    EXPECT_EQ(counts.SummaryErrors, static_cast<long>(counts.Errors.size())) << run.out;
+    EXPECT_FALSE(Exists(out_ + "Imported cut.PrjPcb/Main.SchDoc"));
+}
+
+// A parts library alone has nothing to import: it says what it is and how
+// it is imported.
+TEST_F(CorbelSheetCommand, APartsLibraryAloneSaysHowItIsImported) {
+    const Outcome run = Import("parts.lib", "alone.lib");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "is a CADSTAR parts library")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "CADSTAR Import Wizard")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "schematic symbol")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "footprint")) << run.err;
+    EXPECT_FALSE(Exists(out_) && !std::filesystem::is_empty(out_));
+}
+
+// The shared real schematic designs: what each sheet holds by the file's own
+// records arrives whole.
+
+struct TSheetRecords {
+    std::string Name;
+    size_t Components = 0, Powers = 0, Conns = 0, Texts = 0, Blocks = 0;
+};
+
+// Counts the records of a design archive by the sheet they lie on: placed
+// symbols (global signals apart), connections, sheet texts (those on every
+// sheet counted on each) and blocks with a child sheet.
+std::vector<TSheetRecords> CountRecords(const std::string& text) {
+    std::vector<TSheetRecords> sheets;
+    std::map<std::string, size_t> at;
+    const std::regex sheet(R"x(\(SHEET (\S+) "([^"]*)"\))x");
+    for (std::sregex_iterator i(text.begin(), text.end(), sheet), e; i != e; ++i) {
+        at[(*i)[1]] = sheets.size();
+        sheets.push_back({(*i)[2]});
+    }
+    auto on = [&](const std::string& id, size_t TSheetRecords::*field, size_t n = 1) {
+        if (id == "ALL_SHEETS") {
+            for (TSheetRecords& s : sheets) s.*field += n;
+        } else if (at.count(id)) {
+            sheets[at[id]].*field += n;
+        }
+    };
+    const size_t body = text.find("\n (SCHEMATIC");
+    if (body == std::string::npos) return sheets;
+    const std::string schematic = text.substr(body);
+    const std::regex symbol(R"x(\n  \(SYMBOL \S+ \S+ (\S+) )x"), conn(R"x(\(CONN \S+ \S+ \S+ ([^\s)]+))x"),
+        texts(R"x(\n  \(TEXT \S+ "((?:[^"]|"")*)" \S+ (\S+) )x"), block(R"x(\n  \(BLOCK \S+\s+\(CHILD \S+\) (\S+))x");
+    for (std::sregex_iterator i(schematic.begin(), schematic.end(), symbol), e; i != e; ++i) {
+        const size_t from = static_cast<size_t>(i->position(0)) + 1;
+        const std::string record = schematic.substr(from, schematic.find("\n  (", from) - from);
+        on((*i)[1], record.find("(GLOBALSIGNAL ") != std::string::npos ? &TSheetRecords::Powers
+                                                                          : &TSheetRecords::Components);
+    }
+    for (std::sregex_iterator i(schematic.begin(), schematic.end(), conn), e; i != e; ++i) on((*i)[1], &TSheetRecords::Conns);
+    // A text of several lines (parted by "\\n") is a label a line.
+    for (std::sregex_iterator i(schematic.begin(), schematic.end(), texts), e; i != e; ++i) {
+        const std::string value = (*i)[1];
+        size_t lines = 1;
+        for (size_t p = value.find("\\n"); p != std::string::npos; p = value.find("\\n", p + 2)) ++lines;
+        on((*i)[2], &TSheetRecords::Texts, lines);
+    }
+    for (std::sregex_iterator i(schematic.begin(), schematic.end(), block), e; i != e; ++i) on((*i)[1], &TSheetRecords::Blocks);
+    return sheets;
+}
+
+TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
+    const std::filesystem::path folder = std::filesystem::path(QUORIN_REALDATA_DIR) / "cadstar";
+    QUORIN_NEED_REALDATA(folder.string());
+    std::vector<std::string> designs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".csa" && Contains(ReadFile(entry.path().string()), "(FORMAT DESIGN"))
+            designs.push_back(entry.path().string());
+    ASSERT_FALSE(designs.empty()) << folder.string();
+    for (const std::string& design : designs) {
+        const std::string text = ReadFile(design);
+        const std::vector<TSheetRecords> sheets = CountRecords(text);
+        ASSERT_FALSE(sheets.empty()) << design;
+        const std::string base = "real" + std::to_string(&design - designs.data());
+        const Outcome run = Quorin({"import", WorkCopy(design, base + ".csa"), "--out", out_});
+        ASSERT_EQ(run.exitCode, 0) << design << run.out << run.err;
+        const std::string project = out_ + "Imported " + base + ".PrjPcb/";
+        const std::string log = ReadFile(project + base + ".LOG");
+        size_t components = 0, wires = 0, labels = 0;
+        for (const TSheetRecords& s : sheets) {
+            const std::string dump = Dump(project + s.Name + ".SchDoc");
+            EXPECT_EQ(TopLevel(dump, "Component"), s.Components) << design << ": " << s.Name;
+            EXPECT_EQ(TopLevel(dump, "PowerObject"), s.Powers) << design << ": " << s.Name;
+            EXPECT_EQ(TopLevel(dump, "SheetSymbol"), s.Blocks) << design << ": " << s.Name;
+            // A connection is one wire (an entry of a sheet symbol adds its own).
+            EXPECT_GE(TopLevel(dump, "Wire"), s.Conns) << design << ": " << s.Name;
+            EXPECT_EQ(TopLevel(dump, "Label"), s.Texts) << design << ": " << s.Name;
+            components += TopLevel(dump, "Component");
+            wires += TopLevel(dump, "Wire");
+            labels += TopLevel(dump, "Label");
+        }
+        EXPECT_FALSE(Contains(log, "not found")) << design << "\n" << log;
+        EXPECT_FALSE(Contains(log, "no drawable path")) << design << "\n" << log;
+        EXPECT_GT(components + wires + labels, 0u) << design;
+    }
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ TEST_F(CorbelTranslation, ALibraryBecomesOneFootprintPerSymbolInKeyOrder) {
                                                         "progress 2", "2 EMPTY", "2 SO8 (WIDE)", "1 ", "2 ",
                                                         "progress end"}));
     // Only the symbol with something to say has a section, with each
-    // message once.
+    // message once, as a warning (1): a shape was changed.
     EXPECT_EQ(log->Lines(), (std::vector<std::string>{
-                                "Document/Translate SO8 (WIDE): Use rectangular pad shape for diamond shape on pad 1",
-                                "Document/Translate SO8 (WIDE): Use rectangular pad shape for diamond shape on pad 2"}));
+                                "Document/Translate SO8 (WIDE): 1 Use rectangular pad shape for diamond shape on pad 1",
+                                "Document/Translate SO8 (WIDE): 1 Use rectangular pad shape for diamond shape on pad 2"}));
 }
 
 TEST_F(CorbelTranslation, APartLinkedToAFootprintNamesItsPads) {

@@ -14,6 +14,7 @@
 #include "dxDBGrid.h"
 #include "dxTL.h"
 #include "TestDriver.h"
+#include "RealData.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ protected:
 };
 
 TEST_F(CorbelWizardRoads, TheRealBoardAndLibraryExportImportAsTwoProjects) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string board = WorkCopy(RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa"), "cc.cpa");
     const std::string sheets = WorkCopy(RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa"), "cc.csa");
     const std::string parts = WorkCopy(RealFile("UL_2014-04-28_22-43-04.lib"), "ul.lib");

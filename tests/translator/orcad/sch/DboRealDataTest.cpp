@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DboTestHelper.h"
+#include "RealData.h"
 
 using namespace dbotest;
 
@@ -46,7 +47,7 @@ class RealLibraries : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         olb_ = RealFile(GetParam() + ".OLB");
-        if (!std::filesystem::exists(olb_)) GTEST_SKIP() << "real files not found: " << olb_;
+        QUORIN_NEED_REALDATA(olb_);
         xml_ = ReadText(RealFile(GetParam() + ".xml"));
         auto packages = Definitions(xml_, "Package");
         ASSERT_EQ(packages.size(), 1u);

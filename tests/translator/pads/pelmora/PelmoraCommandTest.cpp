@@ -11,6 +11,7 @@
 #include "PadsReader.h"
 #include "QuorinProgram.h"
 #include "road/PadsRoadDump.h"
+#include "RealData.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(PelmoraCommand, TheRealBoardImportsIntoASavedBoardWithItsProjectAndLog) {
     const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = root_ + "out/Imported TMS1mmX19CarrierPADS9.5.PrjPcb/";
@@ -217,7 +218,7 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
 
 TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts) {
     const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const std::string folder = Import(file, "issue24284_multisheet_text");
     for (int n = 1; n <= 3; ++n) {
         const std::string sheet = folder + "Page" + std::to_string(n) + ".SchDoc";
@@ -406,7 +407,7 @@ TEST_F(PelmoraLogicCommand, PinsAtTheEdgeWithoutANameAndThePowerPinsInARow) {
 // and translator's messages go into the file's log section.
 TEST_F(PelmoraLogicCommand, TheRealLogicExportOpensThroughTheSchematicEditorsRoadIntoItsProject) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
-    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(real);
     std::filesystem::create_directories(root_ + "in");
     const std::string file = root_ + "in/multi.txt";
     std::filesystem::copy_file(real, file);

@@ -15,6 +15,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RealData.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ TEST(PelmoraController, TestModeImportsBesideTheFileAndOverwritesNoProject) {
 namespace {
 
 TEST(PelmoraLogicFile, TheAnalysisListsTheSheetDocumentsAndKeepsTheStructure) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
     const struct {
         std::string File;

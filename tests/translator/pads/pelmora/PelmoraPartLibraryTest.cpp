@@ -12,6 +12,7 @@
 #include "PadsLibraryFiles.h"
 #include "PadsLoad.h"
 #include "QuorinProgram.h"
+#include "RealData.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(PelmoraPartLibrary, TheFactoryTakesNewerLogicLibraryVersions) {
 // the default pin decals, the attributes as parameters, and no placeholder.
 TEST_F(PelmoraPartLibrary, TheRealLibraryOnTheDecalsBesideItBecomesASchematicLibrary) {
     const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_logic_lib/drl_passives.p";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = root_ + "out/Imported drl_passives.PrjPcb/";

@@ -11,6 +11,7 @@
 #include "QuorinProgram.h"
 #include "Registry.h"
 #include "road/PadsRoadDump.h"
+#include "RealData.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct TExpectedRule {
 // one shared counter; no via-count rule (MAX_NUMBER_OF_VIAS -1).
 TEST_F(PelmoraRules, TheRealBoardsRuleSetsBecomeHostRules) {
     const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(file);
     const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = root_ + "out/Imported TMS1mmX19CarrierPADS9.5.PrjPcb/";

@@ -20,6 +20,7 @@
 #include "Rt_Schematic.h"
 #include "SchInterfaces.h"
 #include "road/PadsRoad.h"
+#include "RealData.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(PelmoraSchEditor, TheFirstSheetFillsTheOpenDocumentAndTheOthersAreWrittenBesideIt) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
-    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(real);
     const std::string file = root_ + "design/multi.txt";
     std::filesystem::copy_file(real, file);
     // A sheet of the second page's name is there already: it stays.
@@ -367,7 +368,7 @@ TEST_F(PelmoraSchEditor, EachGateIsDrawnWithTheDecalAlternativeItsPartPicks) {
 // the user opened stays open, with the first sheet in it.
 TEST_F(PelmoraSchEditor, TheSheetsAnImportWritesAreClosedOnceSavedAndTheUsersStaysOpen) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic/issue24284_multisheet_text.txt";
-    if (!std::filesystem::exists(real)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(real);
     ComPtr<IClient> client = GetClient();
     ASSERT_TRUE(client);
     auto openDocument = [&](const std::string& path) {

@@ -40,6 +40,7 @@
 #include "ImgList.h"
 #include "road/PadsRoad.h"
 #include "road/PadsRoadDump.h"
+#include "RealData.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::string BoardDump(const quorintest::QuorinRun& run) {
 }
 
 TEST_F(PelmoraWizard, TheRealBoardRunsThroughEveryPageIntoTheBoardTheFileRoadWrites) {
-    if (!std::filesystem::exists(kRealBoard)) GTEST_SKIP() << "no real data";
+    QUORIN_NEED_REALDATA(kRealBoard);
     const std::string board = Copy(kRealBoard, "TMS1mmX19CarrierPADS9.5.asc");
     TTestDriver driver;
     std::vector<std::string> visited, faults;

@@ -21,6 +21,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
+#include "RealData.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         std::filesystem::copy_file(fixtures + "/orcad/palisade/design.DSN", work_ + "design.DSN");
         std::filesystem::copy_file(fixtures + "/orcad/palisade/not_a_design.DSN", work_ + "not_a_design.DSN");
         std::filesystem::copy_file(fixtures + "/pads/decal_library_v4.d", work_ + "decal_library_v4.d");
-        std::filesystem::copy_file(QUORIN_REALDATA_DIR "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
+        std::filesystem::copy_file(fixtures + "/realfiles/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
     }
     // realPergola: the Capture loader itself in place of the fixture loader.
     void Install(bool withPads, bool withOrcad, bool realPergola = false) {
@@ -140,8 +141,8 @@ TEST_F(ParapetRegistry, WithoutTheOrcadImporterItsFilesAreRefusedAndNothingFails
 }
 
 TEST_F(ParapetRegistry, TheFourRealCaptureLibrariesAreRefusedOnTheLibraryPage) {
-    const std::string folder = QUORIN_REALDATA_DIR "/orcad_capture/";
-    if (!std::filesystem::exists(folder + "OOP_0000.OLB")) GTEST_SKIP() << "no real data";
+    const std::string folder = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
+    QUORIN_NEED_REALDATA(folder + "OOP_0000.OLB");
     InChild([&] {
         Install(true, true, true);
         TPADSOrcadWizardState state;

@@ -60,7 +60,7 @@ protected:
         const std::string fixtures = QUORIN_FIXTURES_DIR;
         std::filesystem::copy_file(fixtures + "/orcad/palisade/design.DSN", work_ + "design.DSN");
         std::filesystem::copy_file(fixtures + "/pads/decal_library_v4.d", work_ + "decal_library_v4.d");
-        std::filesystem::copy_file(QUORIN_REALDATA_DIR "/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
+        std::filesystem::copy_file(fixtures + "/realfiles/pads_pcb/TMS1mmX19CarrierPADS9.5.asc", work_ + "carrier.asc");
         // The handmade Capture design and library of the Capture import's tests.
         for (const char* which : {"amp Amp.DSN", "lib1 Lib1.OLB"}) {
             const std::string w = which;

@@ -12,6 +12,7 @@
 #include "RT_Workspace.h"
 #include "Rt_Param.h"
 #include "WinMessageBox.h"
+#include "RealData.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ namespace {
 // profile folder is empty.
 TEST(OrcadProjectTest, TheRealProjectFileReadsWithItsFoldersAndHasNoProfiles) {
     const std::string file = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/Open_Breath/motor_encoder_brd.opj";
-    if (!fs::exists(file)) GTEST_SKIP() << "no real file " << file;
+    QUORIN_NEED_REALDATA(file);
     TOrcadProject project(file);
     ASSERT_TRUE(project.Load());
     std::vector<AnsiString> folders;

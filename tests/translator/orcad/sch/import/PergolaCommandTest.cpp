@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "PergolaTestHelper.h"
+#include "RealData.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST_F(PergolaCommand, EdgeCasesOfRecordsPartsAndPins) {
 
 TEST_F(PergolaCommand, TheRealFilesOfAVersionTheRecordsDoNotReadAreRefusedAndNothingIsWritten) {
     const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
-    if (!std::filesystem::exists(realdata + "OOP_0000.OLB")) GTEST_SKIP() << "no real files in " << realdata;
+    QUORIN_NEED_REALDATA(realdata + "OOP_0000.OLB");
     for (const char* name : {"OOP_0000.OLB", "OOP_0001.OLB", "OOP_0002.OLB", "OOP_0003.OLB"}) {
         std::filesystem::copy_file(realdata + name, quorin_.Work() + name);
         const pgtest::Outcome run = quorin_.Run({"import", quorin_.Work() + name, "--out", out_});

@@ -16,6 +16,7 @@
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "StatusHandler.h"
+#include "RealData.h"
 
 namespace {
 
@@ -566,7 +567,7 @@ TEST(PergolaDesignCommand, TheProfilesAndTheParamPartReachTheProjectsSimulationS
 
 TEST(PergolaDesignCommand, TheRealDesignOfAVersionTheRecordsDoNotReadIsRefusedAndNothingIsWritten) {
     const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/Open_Breath/";
-    if (!fs::exists(realdata + "MOTOR_ENCODER_BRD.DSN")) GTEST_SKIP() << "no real files in " << realdata;
+    QUORIN_NEED_REALDATA(realdata + "MOTOR_ENCODER_BRD.DSN");
     pgtest::Quorin quorin;
     const std::string file = quorin.Work() + "MOTOR_ENCODER_BRD.DSN";
     fs::copy_file(realdata + "MOTOR_ENCODER_BRD.DSN", file);

@@ -11,6 +11,7 @@
 
 #include "PergolaTestHelper.h"
 #include "SCHExport.h"
+#include "RealData.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ TEST_F(PergolaExport, AGraphicalSymbolGoesOutAsATitleBlockAndNotAsAPart) {
 // files; the newer version of the real files adds "NetBundleMapData".
 TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
     const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
-    if (!fs::exists(realdata + "OOP_0000.OLB")) GTEST_SKIP() << "no real files in " << realdata;
+    QUORIN_NEED_REALDATA(realdata + "OOP_0000.OLB");
     const struct {
         const char* name;
         void (*fill)(TDboDesign&);

@@ -1,0 +1,115 @@
+#include "HostRender.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "HostRenderInternal.h"
+
+namespace host {
+
+bool RenderDocumentFile(const std::string& path, const RenderOptions& options, RenderOutcome& outcome) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        outcome.error = "cannot read " + path;
+        return false;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(in);
+    } catch (const std::exception&) {
+        outcome.error = path + " is no document the host saved (not JSON)";
+        return false;
+    }
+    const std::string format = doc.is_object() ? doc.value("format", "") : std::string();
+    const int version = doc.is_object() && doc.contains("version") && doc["version"].is_number_integer()
+                            ? doc["version"].get<int>()
+                            : 0;
+    if (format == "QuorinPcbDocument" || format == "QuorinPcbLibrary") {
+        if (version < 1 || version > 2) {
+            outcome.error = path + " is a board of version " + std::to_string(version) + ", which this host does not read";
+            return false;
+        }
+        return render::RenderBoard(doc, format == "QuorinPcbLibrary", options, outcome);
+    }
+    if (format == "QuorinSchematicSheet" || format == "QuorinSchematicLibrary") {
+        if (version != 1) {
+            outcome.error = path + " is a schematic document of version " + std::to_string(version) +
+                            ", which this host does not read";
+            return false;
+        }
+        return render::RenderSheet(doc, format == "QuorinSchematicLibrary", options, outcome);
+    }
+    outcome.error = format.empty() ? path + " is no document the host saved"
+                                   : path + " holds a " + format + ", which has no picture (boards, PCB libraries, "
+                                            "sheets and schematic libraries have)";
+    return false;
+}
+
+int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    RenderOptions options;
+    std::string document;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--to") {
+            if (!value(options.output)) break;
+        } else if (a == "--layers") {
+            if (!value(v)) break;
+            std::stringstream list(v);
+            for (std::string l; std::getline(list, l, ',');)
+                if (!l.empty()) options.layers.insert(l);
+        } else if (a == "--width") {
+            if (!value(v)) break;
+            try {
+                options.width = std::stoi(v);
+            } catch (const std::exception&) {
+                options.width = 0;
+            }
+            if (options.width < 64 || options.width > 20000) {
+                err << "quorin render: --width takes a number of pixels from 64 to 20000\n";
+                return 2;
+            }
+        } else if (a == "--component") {
+            if (!value(options.component)) break;
+        } else if (document.empty() && a.rfind("--", 0) != 0) {
+            document = a;
+        } else {
+            err << "quorin render: unknown argument \"" << a << "\"\n";
+            return 2;
+        }
+    }
+    const bool png = options.output.size() >= 4 &&
+                     (options.output.compare(options.output.size() - 4, 4, ".png") == 0 ||
+                      options.output.compare(options.output.size() - 4, 4, ".PNG") == 0);
+    if (document.empty() || options.output.empty() || (!png && !render::IsSvg(options.output))) {
+        err << "quorin render: expected DOC --to FILE.svg|FILE.png [--layers LIST] [--width PX] [--component NAME]\n";
+        return 2;
+    }
+    RenderOutcome outcome;
+    if (!RenderDocumentFile(document, options, outcome)) {
+        err << "quorin render: " << outcome.error << '\n';
+        return 1;
+    }
+    out << "Rendered " << outcome.kind << ' ' << document << " to " << options.output << " (" << outcome.drawn
+        << " objects";
+    if (!outcome.layersDrawn.empty()) out << " on " << outcome.layersDrawn.size() << " layers";
+    out << ")\n";
+    size_t boxed = 0;
+    std::string kinds;
+    for (const auto& [kind, n] : outcome.boxed) {
+        boxed += n;
+        kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+    }
+    if (boxed) err << "Warning: " << boxed << " objects drawn as their bounding box (" << kinds << ")\n";
+    return 0;
+}
+
+}  // namespace host

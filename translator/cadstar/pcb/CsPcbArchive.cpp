@@ -58,6 +58,12 @@ TCsSpacingCode* TCsPcbCodeDefs::SpacingCode(int index) const {
 
 int TCsPcbAssignments::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "LAYERDEFS") return LayerDefs.ParseNode(&child);
+    if (keyword == "LAYER" || keyword == "LAYERSTACK") {
+        ++Misplaced[keyword];
+        const int read = LayerDefs.HandleChild(keyword, child);
+        LayerDefs.AssignHostLayers();
+        return read;
+    }
     return TCsAssignments::HandleChild(keyword, child);
 }
 
@@ -136,12 +142,50 @@ ComPtr<IPCB_Rule> CreateClearanceRule(const TCsSpacingCode& code, std::vector<An
 // ---------------------------------------------------------------------------
 // Symbols and the library
 
+namespace {
+
+bool IsFootprintRecord(const AnsiString& keyword) {
+    return keyword == "FIGURE" || keyword == "TEXT" || keyword == "TEXTLOC" || keyword == "PAD" ||
+           keyword == "COMPCOPPER";
+}
+
+// The footprint records held anywhere below a drawing record, outermost
+// first, in file order (an explicit stack: a damaged file nests deep).
+std::vector<TNode*> StrayFootprintRecords(TNode& record) {
+    std::vector<TNode*> found, open;
+    for (auto it = record.Children.rbegin(); it != record.Children.rend(); ++it) open.push_back(it->get());
+    while (!open.empty()) {
+        TNode* n = open.back();
+        open.pop_back();
+        if (!n) continue;
+        if (IsFootprintRecord(UpperCase(n->Name))) {
+            found.push_back(n);
+            continue;
+        }
+        for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) open.push_back(it->get());
+    }
+    return found;
+}
+
+}  // namespace
+
 int TCsPcbSymbol::HandleChild(const AnsiString& keyword, TNode& child) {
-    if (keyword == "FIGURE") return AddParsedTo<TCsPcbFigure>(Figures, child);
-    if (keyword == "TEXT") return AddParsedTo<TCsPcbText>(Texts, child);
+    if (keyword == "FIGURE" || keyword == "TEXT" || keyword == "COMPCOPPER") {
+        // Footprint records inside a drawing record stand there because a
+        // record before them was not closed: they are the footprint's own.
+        int read = 0;
+        if (keyword == "FIGURE") read = AddParsedTo<TCsPcbFigure>(Figures, child);
+        else if (keyword == "TEXT") read = AddParsedTo<TCsPcbText>(Texts, child);
+        else read = AddParsedTo<TCsCompCopper>(CompCoppers, child);
+        for (TNode* stray : StrayFootprintRecords(child)) {
+            const AnsiString name = UpperCase(stray->Name);
+            ++Misplaced[name];
+            HandleChild(name, *stray);
+        }
+        return read;
+    }
     if (keyword == "TEXTLOC") return AddParsedTo<TCsPcbTextLoc>(TextLocs, child);
     if (keyword == "PAD") return AddParsedTo<TCsPad>(Pads, child);
-    if (keyword == "COMPCOPPER") return AddParsedTo<TCsCompCopper>(CompCoppers, child);
     if (keyword == "SYMHEIGHT") {
         if (!ReadNodeDouble(child, Height)) Height = 0;
         return 1;
@@ -227,6 +271,10 @@ TCsPcbArchive::TCsPcbArchive() {
 int TCsPcbArchive::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "ASSIGNMENTS") return Assignments->ParseNode(&child);
     if (keyword == "LIBRARY") return Library->ParseNode(&child);
+    if (keyword == "CODEDEFS" || keyword == "TECHNOLOGY" || keyword == "LAYERDEFS") {
+        ++PcbAssignments().Misplaced[keyword];
+        return Assignments->HandleChild(keyword, child);
+    }
     return TCsArchive::HandleChild(keyword, child);
 }
 
@@ -235,11 +283,30 @@ int TCsPcbArchive::HandleChild(const AnsiString& keyword, TNode& child) {
 
 namespace {
 
-void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& a, bool rename) {
+void CollectPads(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignments& a, bool rename,
+                 const std::map<int32_t, AnsiString>* padCodes = nullptr) {
     for (const auto& pad : s.Pads) {
         TPCBHandle handle = nullptr;
-        ComPtr<IPCB_PadEx> host = CreateHostPad(*pad, a, handle);
-        if (!host) continue;
+        ComPtr<IPCB_PadEx> host;
+        auto exception = padCodes ? padCodes->find(pad->Number) : std::map<int32_t, AnsiString>::const_iterator();
+        if (padCodes && exception != padCodes->end()) {
+            const TCsPcbCodeDefs* codes = a.PcbCodeDefs();
+            if (codes && codes->FindPadCode(exception->second)) {
+                const AnsiString own = pad->PadCodeId;
+                pad->PadCodeId = exception->second;
+                host = CreateHostPad(*pad, a, handle);
+                pad->PadCodeId = own;
+            } else {
+                AddMessage("Pad " + IntToStr(pad->Number) + " keeps the footprint's pad code: its own pad code " +
+                           exception->second + " is not defined");
+            }
+        }
+        if (!host) host = CreateHostPad(*pad, a, handle);
+        if (!host) {
+            AddError("Pad " + IntToStr(pad->Number) + " skipped: its pad code " + pad->PadCodeId +
+                       " is not defined");
+            continue;
+        }
         if (rename && s.LinkedPart) {
             const AnsiString pin = s.LinkedPart->PinNameOf(IntToStr(pad->Number));
             if (!pin.empty()) OleCheck(host->SetName(AnsiToWide(pin)));
@@ -259,6 +326,23 @@ void CollectDrawing(TCsPcbSymbol& s, TCsHandleList& list, const TCsPcbAssignment
 
 void MoveToOrigin(const TCsPcbSymbol& s, const TCsHandleList& list) {
     MoveObjects(list, -ArchiveUnitsToCoord(s.Origin.X), -ArchiveUnitsToCoord(s.Origin.Y));
+}
+
+int CountPrimitives(IPCB_Group* group) {
+    ComPtr<IPCB_BoardIterator> iterator =
+        ComFetch<IPCB_BoardIterator>([&](IPCB_BoardIterator*& i) { return group->GroupIterator_Create(i); });
+    if (!iterator) return 0;
+    int count = 0;
+    IPCB_Primitive* raw = nullptr;
+    OleCheck(iterator->FirstPCBObject(raw));
+    while (raw) {
+        ComPtr<IPCB_Primitive>::attach(raw);
+        ++count;
+        raw = nullptr;
+        OleCheck(iterator->NextPCBObject(raw));
+    }
+    OleCheck(group->GroupIterator_Destroy(iterator.get()));
+    return count;
 }
 
 void SetText(IHandler_Status* status, bool main, const AnsiString& text) {
@@ -291,15 +375,23 @@ bool BuildLibraryComponent(TCsPcbSymbol& symbol, IPCB_LibComponent* component, c
     return true;
 }
 
-ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments) {
+ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments,
+                                           TCsHandleList* held, const std::map<int32_t, AnsiString>* padCodes) {
     TPCBHandle handle = nullptr;
     ComPtr<IPCB_Component> component = CreatePcbObject<IPCB_Component>(eComponentObject, handle);
     if (!component) return nullptr;
     TCsHandleList pads, others;
     CollectDrawing(symbol, others, assignments, false);
-    CollectPads(symbol, pads, assignments, false);
+    CollectPads(symbol, pads, assignments, false, padCodes);
     MoveToOrigin(symbol, others);
     MoveToOrigin(symbol, pads);
+    if (held) {
+        // A region's contour does not follow the component when it turns
+        // or changes side: it is placed by the caller once the component is.
+        TCsHandleList kept;
+        for (TPCBHandle h : others) (CsHostInterface<IPCB_SegmentedRegion>(h) ? *held : kept).push_back(h);
+        others.swap(kept);
+    }
     AddPrimitivesToComponent(others, component.get());
     AddPrimitivesToComponent(pads, component.get());
     OleCheck(component->SetHeight(ArchiveUnitsToCoord(symbol.Height)));
@@ -325,6 +417,26 @@ void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAs
             WideString unique;
             OleCheck(host->GetUniqueCompName(name, unique));
             BuildLibraryComponent(*symbol, component.get(), assignments);
+            if (!symbol->Misplaced.empty()) {
+                AnsiString kinds;
+                int count = 0;
+                for (const auto& [keyword, n] : symbol->Misplaced) {
+                    kinds += (kinds.empty() ? "" : ", ") + keyword + " (" + IntToStr(n) + ")";
+                    count += n;
+                }
+                LogPcbLine(cLogWarning, AnsiString(),
+                           "Footprint " + symbol->DisplayName() + ": " + IntToStr(count) +
+                               " records stood inside one of its drawing records (a record before them is not "
+                               "closed) and were read as its own: " + kinds);
+            }
+            // A footprint that has records of its own but gives nothing lost them all.
+            if (CountPrimitives(component.get()) == 0 &&
+                symbol->Pads.size() + symbol->Figures.size() + symbol->Texts.size() + symbol->CompCoppers.size() > 0)
+                LogPcbLine(cLogWarning, AnsiString(),
+                           "Footprint " + symbol->DisplayName() + " is empty: none of its " +
+                               IntToStr(static_cast<int>(symbol->Pads.size())) + " pads, " +
+                               IntToStr(static_cast<int>(symbol->Figures.size())) + " figures and " +
+                               IntToStr(static_cast<int>(symbol->Texts.size())) + " texts could be made");
             if (!unique.empty() && unique != name) {
                 OleCheck(component->SetName(unique));
                 AddMessage("Footprint renamed " + WideToAnsiString(unique) + ": the library has one named " +
@@ -347,6 +459,8 @@ bool TCsPcbArchive::Translate(IPCB_Library* library, IHandler_Status* status) {
     SetText(status, true, "Setup layer stack...");
     PcbAssignments().LayerDefs.SetupLayerStack(board.get());
     TranslateLibrary(static_cast<TCsPcbLibrary&>(*Library), library, PcbAssignments(), status);
+    if (Library->Symbols.Count() == 0)
+        LogPcbLine(cLogWarning, AnsiString(), "The library holds no footprint that could be read: nothing was imported");
     SetLogSection(remembered.get());
     return true;
 }

@@ -3,6 +3,8 @@
 // coppers, and the translation of a library archive into a host PCB library.
 #pragma once
 
+#include <map>
+
 #include "CsPadCode.h"
 #include "CsPcbShape.h"
 #include "CsPcbText.h"
@@ -48,6 +50,9 @@ class TCsPcbAssignments : public TCsAssignments {
 public:
     TCsLayerDefs LayerDefs;
     TCsPcbAssignments() { CodeDefs = std::make_unique<TCsPcbCodeDefs>(); }
+    // Records found one level above where they belong (a record before them
+    // was closed early) and read as if in place, by keyword.
+    std::map<AnsiString, int> Misplaced;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     // The line form of a footprint text file's code section.
     bool ReadFrom(TAsciiReader& reader) override;
@@ -65,6 +70,9 @@ public:
     TCsList<TCsCompCopper> CompCoppers;
     double Height = 0;
     const TCsPart* LinkedPart = nullptr;  // set when a parts library links a part to this footprint
+    // Footprint records found inside one of its drawing records (a record
+    // before them was not closed) and read as the footprint's own, by keyword.
+    std::map<AnsiString, int> Misplaced;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void SetLinkedPart(const TCsPart* part) { LinkedPart = part; }
     // Figures and texts on the layer, moved to the origin (documentation symbols).
@@ -97,6 +105,12 @@ public:
 bool BuildLibraryComponent(TCsPcbSymbol& symbol, IPCB_LibComponent* component, const TCsPcbAssignments& assignments);
 // A new host component of the symbol's objects around its origin, not yet
 // placed or on a board; none when the host makes none.
-ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments);
+// The regions of the footprint (its solid copper and figures) are not put in
+// the component when held is given: they are handed back, moved to the
+// origin, to be placed with the component (PlaceHeldRegions). padCodes gives
+// pads (by number) a pad code of their own in place of the footprint's.
+ComPtr<IPCB_Component> BuildBoardComponent(TCsPcbSymbol& symbol, const TCsPcbAssignments& assignments,
+                                           TCsHandleList* held = nullptr,
+                                           const std::map<int32_t, AnsiString>* padCodes = nullptr);
 void TranslateLibrary(TCsPcbLibrary& library, IPCB_Library* host, const TCsPcbAssignments& assignments,
                       IHandler_Status* status);

@@ -2,6 +2,7 @@
 
 #include "RT_Importer.h"
 #include "RT_PcbObjects.h"
+#include "RT_Importer.h"
 #include "TranslateUtils.h"
 
 namespace {
@@ -207,6 +208,10 @@ int TCsPcbCopper::HandleChild(const AnsiString& keyword, TNode& child) {
         PouredFrom = Trim(child.Value);
         return 1;
     }
+    if (keyword == "NETREF") {
+        NetId = FirstToken(child.Value);
+        return 1;
+    }
     return TCsPcbFigure::HandleChild(keyword, child);
 }
 
@@ -214,6 +219,110 @@ const TCsLineCode* TCsPcbCopper::GetLineCode(const TCsAssignments& assignments) 
     const auto* pcb = dynamic_cast<const TCsPcbAssignments*>(&assignments);
     const TCsPcbCodeDefs* codes = pcb ? pcb->PcbCodeDefs() : nullptr;
     return codes ? codes->FindCopperCode(LineCodeId) : nullptr;
+}
+
+bool TCsPcbArea::ParseTokens(TStringTokenizer& t) {
+    t.SetDelimiters(cArchiveBlanks);
+    Id = t.NextToken();
+    LineCodeId = t.NextToken();
+    t.SetDelimiters("\"");
+    Name = t.NextQuoted();
+    t.SetDelimiters(cArchiveBlanks);
+    LayerId = t.NextToken();
+    return !Id.empty() && !LayerId.empty();
+}
+
+int TCsPcbArea::HandleChild(const AnsiString& keyword, TNode& child) {
+    auto usage = [&](const AnsiString& word) {
+        const AnsiString w = UpperCase(Trim(word));
+        if (w == "NO_TRACKS") NoTracks = true;
+        else if (w == "NO_VIAS") NoVias = true;
+        else if (w == "KEEPOUT") Keepout = true;
+        else if (w == "ROUTING") Routing = true;
+        else if (w == "PLACEMENT") Placement = true;
+        else return false;
+        return true;
+    };
+    if (keyword == "USAGE") {
+        // The usages are the words of its value or its child records.
+        bool any = false;
+        std::vector<AnsiString> words;
+        SplitString(child.Value, cArchiveBlanks, words);
+        for (const AnsiString& w : words) any = usage(w) || any;
+        for (const auto& c : child.Children)
+            if (c) any = usage(c->Name) || any;
+        return any;
+    }
+    if (usage(keyword)) return 1;
+    return TCsPcbFigure::HandleChild(keyword, child);
+}
+
+const TCsPcbShape* TCsPcbArea::Outline() const {
+    for (const auto& s : Shapes)
+        if (auto* shape = dynamic_cast<const TCsPcbShape*>(s.get());
+            shape && (shape->ShapeKind == cShapeOutline || shape->ShapeKind == cShapeSolid))
+            return shape;
+    return nullptr;
+}
+
+AnsiString TCsPcbArea::UsageText() const {
+    AnsiString text;
+    const std::pair<bool, const char*> words[] = {{NoTracks, "NO_TRACKS"}, {NoVias, "NO_VIAS"}, {Keepout, "KEEPOUT"},
+                                                   {Routing, "ROUTING"},    {Placement, "PLACEMENT"}};
+    for (const auto& [on, word] : words)
+        if (on) text += (text.empty() ? "" : " ") + AnsiString(word);
+    return text.empty() ? AnsiString("no usage") : text;
+}
+
+void TranslateArea(const TCsPcbArea& area, const TCsPcbAssignments& assignments, TCsHandleList& list) {
+    const AnsiString what = "Area \"" + area.Name + "\" (" + area.Id + ", " + area.UsageText() + ")";
+    const TCsPcbShape* outline = area.Outline();
+    if (!outline || outline->SegmentCount() < 3) {
+        LogPcbLine(cLogWarning, AnsiString(), what + " left out: it has no closed outline of three points or more");
+        return;
+    }
+    const TV7_Layer layer = assignments.LayerDefs.HostLayerOf(area.LayerId);
+    const bool keepout = area.NoTracks || area.NoVias || area.Keepout;
+    if (keepout) {
+        if (IsNoLayer(layer)) {
+            LogPcbLine(cLogWarning, AnsiString(), what + " left out: its layer " + area.LayerId +
+                                                      " maps to no board layer");
+            return;
+        }
+        TCsHandleList made;
+        outline->TranslateAsRegion(made);
+        for (TPCBHandle h : made)
+            if (ComPtr<IPCB_Region> region = CsHostInterface<IPCB_Region>(h)) {
+                OleCheck(region->SetLayer(layer));
+                OleCheck(region->SetKeepout(true));
+                list.push_back(h);
+            }
+        if (made.empty()) return;
+        // The host's keep-out keeps every object out, not only tracks or vias.
+        LogPcbLine(cLogWarning, AnsiString(),
+                   what + " made a keep-out region on " + LayerToString(layer) +
+                       (area.NoTracks && area.NoVias && !area.Keepout ? AnsiString() : AnsiString(" (it keeps out every object)")));
+    }
+    if (area.Placement) {
+        ComPtr<IPCB_ServerInterface> server = CsPcbServer();
+        IPCB_Rule* raw = nullptr;
+        if (!server || FAILED(server->PCBRuleFactory(22, raw)) || !raw) return;
+        ComPtr<IPCB_Rule> rule = ComPtr<IPCB_Rule>::attach(raw);
+        ComPtr<IPCB_RoomRule> room = rule.as<IPCB_RoomRule>();
+        if (!room || !WriteRoomOutline(*outline, room.get())) {
+            server->DestroyPCBObject(rule.get());
+            return;
+        }
+        OleCheck(room->SetRoomSetting(1));
+        OleCheck(room->SetLayer(IsNoLayer(layer) ? TopLayer : layer));
+        OleCheck(rule->SetName(AnsiToWide("Room: " + area.Name)));
+        list.push_back(HandleOf(rule.get()));
+        LogPcbLine(cLogWarning, AnsiString(), what + " made a room: the placement area is not kept otherwise");
+    }
+    if (area.Routing || (!keepout && !area.Placement))
+        LogPcbLine(cLogWarning, AnsiString(),
+                   what + (keepout || area.Placement ? AnsiString(": its routing area is not imported")
+                                                     : AnsiString(" left out: the board has nothing of its kind")));
 }
 
 bool TCsScale::ParseTokens(TStringTokenizer& t) {

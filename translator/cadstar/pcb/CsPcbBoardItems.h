@@ -53,9 +53,29 @@ void TranslateTemplate(TCsPcbTemplate& tpl, const TCsPcbAssignments& assignments
 class TCsPcbCopper : public TCsPcbFigure {
 public:
     AnsiString PouredFrom;  // the template it was poured from; empty for free copper
+    AnsiString NetId;       // NETREF: the net the copper belongs to
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     const TCsLineCode* GetLineCode(const TCsAssignments& assignments) const override;
 };
+
+// An AREA of the layout: an outline on a layer with what it is for (USAGE:
+// NO_TRACKS, NO_VIAS, KEEPOUT, ROUTING, PLACEMENT).
+class TCsPcbArea : public TCsPcbFigure {
+public:
+    AnsiString Name;
+    bool NoTracks = false, NoVias = false, Keepout = false, Routing = false, Placement = false;
+    bool ParseTokens(TStringTokenizer& tokens) override;
+    int HandleChild(const AnsiString& keyword, TNode& child) override;
+    // The first closed shape (outline or solid) of the area, or none.
+    const TCsPcbShape* Outline() const;
+    // The usage words, blank-separated, in a fixed order.
+    AnsiString UsageText() const;
+};
+
+// Keep-out areas (no tracks, no vias, keep-out) become keep-out regions on
+// their layer, placement areas rooms; each area made or left out is said in
+// the log. The new objects' handles are appended to list.
+void TranslateArea(const TCsPcbArea& area, const TCsPcbAssignments& assignments, TCsHandleList& list);
 
 class TCsScale : public TCsObject {
 public:

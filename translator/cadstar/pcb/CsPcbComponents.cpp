@@ -1,5 +1,7 @@
 #include "CsPcbComponents.h"
 
+#include <cmath>
+
 #include "CsPcbShape.h"
 
 #include "RT_Importer.h"
@@ -35,7 +37,68 @@ void AddRouteTrack(double x1, double y1, double x2, double y2, int32_t width, TV
     list.push_back(handle);
 }
 
+// The layer on the other side of the board for the side-bound layers; others stay.
+TV7_Layer OtherSide(TV7_Layer layer) {
+    static const std::pair<TV7_Layer, TV7_Layer> pairs[] = {
+        {TopLayer, BottomLayer}, {TopOverlay, BottomOverlay}, {TopPaste, BottomPaste}, {TopSolder, BottomSolder}};
+    for (const auto& [a, b] : pairs) {
+        if (layer == a) return b;
+        if (layer == b) return a;
+    }
+    return layer;
+}
+
+double Normalised(double degrees) {
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+// (x, y) about the footprint origin: mirrored (x to -x) when asked, turned,
+// then moved by (dx, dy); rounded as the host turns what a component holds.
+void PlacePoint(TCoord& x, TCoord& y, bool mirrored, double degrees, int32_t dx, int32_t dy) {
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    const double px = mirrored ? -static_cast<double>(x) : static_cast<double>(x), py = static_cast<double>(y);
+    const int64_t rx = degrees == 0 ? std::llround(px) : std::llround(px * std::cos(a) - py * std::sin(a));
+    const int64_t ry = degrees == 0 ? std::llround(py) : std::llround(px * std::sin(a) + py * std::cos(a));
+    x = static_cast<TCoord>(rx + dx);
+    y = static_cast<TCoord>(ry + dy);
+}
+
 }  // namespace
+
+void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, bool mirrored, double degrees,
+                      int32_t x, int32_t y) {
+    for (TPCBHandle handle : regions) {
+        ComPtr<IPCB_SegmentedRegion> region = CsHostInterface<IPCB_SegmentedRegion>(handle);
+        if (!region) continue;
+        int32_t count = 0;
+        OleCheck(region->GetSegmentCount(count));
+        // The closing record repeats the first vertex: every record is placed,
+        // all read before any is written back.
+        std::vector<TPolySegment> records;
+        for (int32_t i = 0; i <= count; ++i) {
+            TPolySegment s;
+            if (FAILED(region->GetSegment(i, s))) break;
+            PlacePoint(s.vx, s.vy, mirrored, degrees, x, y);
+            if (s.Kind == ePolySegmentArc) {
+                PlacePoint(s.cx, s.cy, mirrored, degrees, x, y);
+                // Mirrored, an anticlockwise arc from a1 to a2 runs from 180 - a2 to 180 - a1.
+                const double a1 = mirrored ? 180.0 - s.Angle2 : s.Angle1;
+                const double a2 = mirrored ? 180.0 - s.Angle1 : s.Angle2;
+                s.Angle1 = Normalised(a1 + degrees);
+                s.Angle2 = Normalised(a2 + degrees);
+            }
+            records.push_back(s);
+        }
+        for (size_t i = 0; i < records.size(); ++i) OleCheck(region->SetSegment(static_cast<int32_t>(i), records[i]));
+        if (mirrored) {
+            TV7_Layer layer = NoLayer;
+            OleCheck(region->GetLayer(layer));
+            OleCheck(region->SetLayer(OtherSide(layer)));
+        }
+        OleCheck(component->AddPCBObject(region.get()));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Component instances
@@ -56,6 +119,20 @@ int TCsPcbCompInstance::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "MIRROR") {
         Mirrored = true;
         return 1;
+    }
+    if (keyword == "PADEXCEPTION") {
+        int32_t number = 0;
+        const TNode* code = child.FindChild("PADCODEREF");
+        if (!ReadNodeInteger(child, number) || !code || Trim(code->Value).empty()) return 0;
+        PadExceptions.emplace(number, Trim(code->Value));
+        return 1;
+    }
+    if (keyword == "VCOMPMASTER") {
+        TStringTokenizer words(child.Value);
+        words.SetDelimiters(cArchiveBlanks);
+        VariantMasterId = words.NextToken();
+        VariantId = words.NextToken();
+        return !VariantMasterId.empty();
     }
     return 0;
 }
@@ -117,7 +194,8 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
         return nullptr;
     }
     if (!board) return nullptr;
-    ComPtr<IPCB_Component> component = BuildBoardComponent(*symbol, assignments);
+    TCsHandleList regions;
+    ComPtr<IPCB_Component> component = BuildBoardComponent(*symbol, assignments, &regions, &instance.PadExceptions);
     if (!component) return nullptr;
     OleCheck(component->SetPattern(AnsiToWide(symbol->DisplayName())));
     if (const TCsComponent* part = componentDefs.FindComponent(instance.PartId)) {
@@ -128,6 +206,8 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
     OleCheck(component->SetRotation(ArchiveAngleToDegrees(instance.Orientation)));
     instance.AssignPadNets(component.get());
     OleCheck(component->MoveToXY(ArchiveUnitsToCoord(instance.Position.X), ArchiveUnitsToCoord(instance.Position.Y)));
+    PlaceHeldRegions(regions, component.get(), instance.Mirrored, ArchiveAngleToDegrees(instance.Orientation),
+                     ArchiveUnitsToCoord(instance.Position.X), ArchiveUnitsToCoord(instance.Position.Y));
 
     ComPtr<IPCB_Text> designator =
         ComFetch<IPCB_Text>([&](IPCB_Text*& t) { return component->GetName(t); });
@@ -216,14 +296,28 @@ int TCsPcbNet::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "NETCODE") NetCode = Trim(child.Value);
     else if (keyword == "SIGNUM") SignalNumber = Trim(child.Value);
     else if (keyword == "SIGNAME") SignalName = FirstQuoted(child.Value);
-    else if (keyword == "PIN") return AddParsedTo<TCsPcbNetNode>(Pins, child);
-    else if (keyword == "VIA") return AddParsedTo<TCsVia>(Vias, child);
-    else if (keyword == "CONN") return AddParsedTo<TCsPcbConn>(Connections, child);
-    else return 0;
+    else if (keyword == "PIN" || keyword == "VIA") {
+        if (keyword == "PIN" ? AddParsedTo<TCsPcbNetNode>(Pins, child) : AddParsedTo<TCsVia>(Vias, child)) return 1;
+        ++NotImported[keyword + " (unreadable)"];
+        return 0;
+    } else if (keyword == "CONN") {
+        if (!AddParsedTo<TCsPcbConn>(Connections, child)) {
+            ++NotImported["CONN (unreadable)"];
+            return 0;
+        }
+        if (!Connections.back()->HasRoute) ++NotImported["CONN without ROUTE"];
+        return 1;
+    } else {
+        ++NotImported[keyword];
+        return 0;
+    }
     return 1;
 }
 
-AnsiString TCsPcbNet::DisplayName() const { return SignalName.empty() ? SignalNumber : SignalName; }
+AnsiString TCsPcbNet::DisplayName() const {
+    if (!SignalName.empty()) return SignalName;
+    return !SignalNumber.empty() && !PinName.empty() ? PinName : SignalNumber;
+}
 
 ComPtr<IPCB_Net> TCsPcbNet::CreateHostNet() const {
     const AnsiString name = DisplayName();

@@ -18,6 +18,15 @@ public:
     TCsList<TCsPcbTextLoc> TextLocs;
     TCsList<TCsAttribute> Attributes;
     bool Mirrored = false;
+    // VCOMPMASTER: the master component of which this record is a variant
+    // copy, and the variant.
+    AnsiString VariantMasterId, VariantId;
+    // PADEXCEPTION: footprint pad number to the pad code this component's
+    // pad has in place of the footprint's.
+    std::map<int32_t, AnsiString> PadExceptions;
+    // A record of another component's variant (the master names itself or
+    // no master is given).
+    bool IsVariantCopy() const { return !VariantMasterId.empty() && UpperCase(VariantMasterId) != UpperCase(Id); }
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     // The first net given for a pin keeps it.
@@ -30,6 +39,12 @@ public:
 private:
     std::map<AnsiString, TPCBHandle, TTextLess> pinNets_;  // host net handles; the board owns the nets
 };
+
+// Footprint regions (moved to the footprint origin) placed as the component's
+// pads and figures are: mirrored about the origin when asked (and put on the
+// other side), turned by degrees, moved to (x, y); then added to the component.
+void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, bool mirrored, double degrees,
+                      int32_t x, int32_t y);
 
 // A host component of the instance's footprint, placed; none when the
 // footprint is not in the library or no board is being translated.
@@ -74,9 +89,15 @@ public:
 class TCsPcbNet : public TCsObject {
 public:
     AnsiString Id, NetCode, SignalName, SignalNumber;
+    // For a net known by its signal number only: "Net", the designator of
+    // its first pin's component, "_" and the pin (set before nets are made).
+    AnsiString PinName;
     TCsList<TCsPcbNetNode> Pins;
     TCsList<TCsPcbConn> Connections;
     TCsList<TCsVia> Vias;
+    // Child records the translation has nothing for, by keyword; CONN
+    // records without a route count as "CONN without ROUTE".
+    std::map<AnsiString, int> NotImported;
     ComPtr<IPCB_Net> HostNet;  // on the board once made
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;

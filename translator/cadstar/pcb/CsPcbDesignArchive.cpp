@@ -4,6 +4,7 @@
 
 #include "RT_Importer.h"
 #include "RT_PcbObjects.h"
+#include "CsPcbShape.h"
 #include "TranslateUtils.h"
 
 namespace {
@@ -23,7 +24,14 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
     if (keyword == "TEXT") return AddParsedTo<TCsPcbText>(Texts, child);
     if (keyword == "COMP") {
         Pending.AddKeyed(keyword, child);
-        Components.AddNew(child);
+        auto instance = std::make_unique<TCsPcbCompInstance>();
+        if (!instance->ParseNode(&child)) return 1;
+        if (instance->IsVariantCopy()) {
+            VariantCopies.insert(instance->Id);
+            return 1;
+        }
+        const AnsiString id = instance->Id;
+        Components.AddObject(id, std::move(instance));
         return 1;
     }
     if (keyword == "NET") {
@@ -63,7 +71,45 @@ int TCsLayout::HandleChild(const AnsiString& keyword, TNode& child) {
         Dimensions.ParseNode(&child);
         return 1;
     }
+    if (keyword == "AREA") {
+        if (!AddParsedTo<TCsPcbArea>(Areas, child)) ++NotImported["AREA (unreadable)"];
+        return 1;
+    }
+    ++NotImported[keyword];
     return 0;
+}
+
+void TCsLayout::TranslateAreas(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
+    if (Areas.empty()) return;
+    MainText(status, "Translate areas...");
+    TCsHandleList list;
+    for (const auto& area : Areas) TranslateArea(*area, assignments, list);
+    AddPrimitivesToBoard(list, board);
+}
+
+// Design-rule error marks and net synchronisation settings carry no board
+// object; every other record of the layout the translation does not know is
+// named as left out.
+void TCsLayout::LogNotImported() const {
+    AnsiString marks, others;
+    for (const auto& [keyword, count] : NotImported) {
+        AnsiString& text = keyword == "ERRORMARK" || keyword == "NETSYNCH" ? marks : others;
+        text += (text.empty() ? "" : ", ") + keyword + " (" + IntToStr(count) + ")";
+    }
+    if (!marks.empty()) LogPcbNote("Layout records with no board object, not imported: " + marks);
+    if (!others.empty()) LogPcbLine(cLogWarning, AnsiString(), "Layout records not imported: " + others);
+    // Junction points, copper terminals and unrouted connections carry no
+    // board object of their own: the nets' pads, tracks and copper show them.
+    std::map<AnsiString, int> netRecords;
+    for (const auto& net : Nets)
+        for (const auto& [keyword, count] : net->NotImported) netRecords[keyword] += count;
+    AnsiString plain, lost;
+    for (const auto& [keyword, count] : netRecords) {
+        AnsiString& text = keyword == "JPT" || keyword == "COPTERM" || keyword == "CONN without ROUTE" ? plain : lost;
+        text += (text.empty() ? "" : ", ") + keyword + " (" + IntToStr(count) + ")";
+    }
+    if (!plain.empty()) LogPcbNote("Net records with no board object, not imported: " + plain);
+    if (!lost.empty()) LogPcbLine(cLogWarning, AnsiString(), "Net records not imported: " + lost);
 }
 
 void TCsLayout::TranslateRules(IPCB_Board* board, const TCsPcbAssignments& assignments) {
@@ -86,9 +132,54 @@ void TCsLayout::CollectPouredLayers(const AnsiString& templateId, std::set<AnsiS
             layers.insert(copper->LayerId);
 }
 
+namespace {
+
+struct TPourFill {
+    int Coppers = 0, Regions = 0, Others = 0;
+};
+
+// The poured coppers of the template become the polygon's fill on its layer
+// and net: the copper as the file has it, until the host pours it again.
+TPourFill FillPolygon(IPCB_Polygon* polygon, const AnsiString& templateId, TCsList<TCsFigure>& coppers,
+                      TCsPcbAssignments& assignments) {
+    TPourFill fill;
+    TV7_Layer layer = NoLayer;
+    OleCheck(polygon->GetLayer(layer));
+    ComPtr<IPCB_Net> net = ComFetch<IPCB_Net>([&](IPCB_Net*& n) { return polygon->GetNet(n); });
+    for (auto& c : coppers) {
+        auto* copper = dynamic_cast<TCsPcbCopper*>(c.get());
+        if (!copper || copper->PouredFrom != templateId) continue;
+        TCsHandleList made;
+        copper->TranslateOnLayer(made, assignments, layer);
+        if (!made.empty()) ++fill.Coppers;
+        for (TPCBHandle handle : made) {
+            ComPtr<IPCB_Primitive> object = CsHostInterface<IPCB_Primitive>(handle);
+            if (!object) continue;
+            (CsHostInterface<IPCB_SegmentedRegion>(handle) ? fill.Regions : fill.Others) += 1;
+            if (net) {
+                OleCheck(object->SetNet(net.get()));
+                OleCheck(net->AddPCBObject(object.get()));
+            }
+            OleCheck(polygon->AddPCBObject(object.get()));
+        }
+    }
+    return fill;
+}
+
+int PouredCount(const TCsList<TCsFigure>& coppers, const AnsiString& templateId) {
+    int n = 0;
+    for (const auto& c : coppers)
+        if (auto* copper = dynamic_cast<const TCsPcbCopper*>(c.get()); copper && copper->PouredFrom == templateId) ++n;
+    return n;
+}
+
+}  // namespace
+
 void TCsLayout::TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status) {
     if (Templates.empty()) return;
     MainText(status, "Translate templates...");
+    TPourFill kept;
+    int keptTemplates = 0, planeCoppers = 0, lostCoppers = 0;
     for (auto& tpl : Templates) {
         if (status) OleCheck(status->SetText2(AnsiToWide(tpl->Name)));
         TCsHandleList list;
@@ -103,7 +194,38 @@ void TCsLayout::TranslateTemplates(IPCB_Board* board, TCsPcbAssignments& assignm
         }
         FlushMessagesToLogSection("Translate template \"" + tpl->Name + "\"");
         AddPrimitivesToBoard(list, board);
+        const int poured = PouredCount(Coppers, tpl->Id);
+        if (poured == 0) continue;
+        ComPtr<IPCB_Polygon> polygon;
+        bool plane = false;
+        for (TPCBHandle handle : list) {
+            if (ComPtr<IPCB_Polygon> p = CsHostInterface<IPCB_Polygon>(handle)) polygon = p;
+            if (CsHostInterface<IPCB_SplitPlane>(handle)) plane = true;
+        }
+        if (polygon) {
+            const TPourFill fill = FillPolygon(polygon.get(), tpl->Id, Coppers, assignments);
+            kept.Coppers += fill.Coppers;
+            kept.Regions += fill.Regions;
+            kept.Others += fill.Others;
+            lostCoppers += poured - fill.Coppers;
+            ++keptTemplates;
+        } else if (plane) {
+            planeCoppers += poured;
+        } else {
+            lostCoppers += poured;
+        }
     }
+    if (kept.Coppers > 0)
+        LogPcbNote("Poured copper kept as the fill of " + IntToStr(keptTemplates) + " polygons: " +
+                       IntToStr(kept.Coppers) + " poured copper areas as " + IntToStr(kept.Regions) +
+                       " regions and " + IntToStr(kept.Others) + " tracks and arcs (the host pours them again)");
+    if (planeCoppers > 0)
+        LogPcbNote(IntToStr(planeCoppers) + " poured copper areas of split plane templates left out: the split plane "
+                                            "is that copper");
+    if (lostCoppers > 0)
+        LogPcbLine(cLogWarning, AnsiString(),
+                   IntToStr(lostCoppers) + " poured copper areas left out: their template gave no polygon, or they "
+                                           "give nothing on its layer");
 }
 
 // Coppers poured from a template come back when the template's polygon is
@@ -118,6 +240,12 @@ void TCsLayout::TranslateCoppers(IPCB_Board* board, TCsPcbAssignments& assignmen
         TCsHandleList list;
         copper->Translate(list, assignments);
         if (list.empty()) AddError("Copper " + copper->Id + " on layer " + copper->LayerId + " gives nothing: skipped");
+        if (IPCB_Net* net = copper->NetId.empty() ? nullptr : FindHostNet(copper->NetId))
+            for (TPCBHandle handle : list)
+                if (ComPtr<IPCB_Primitive> object = CsHostInterface<IPCB_Primitive>(handle)) {
+                    OleCheck(object->SetNet(net));
+                    OleCheck(net->AddPCBObject(object.get()));
+                }
         FlushMessagesToLogSection("Translate copper \"" + copper->Id + "\"");
         AddPrimitivesToBoard(list, board);
     }
@@ -149,6 +277,13 @@ void TCsLayout::TranslateDimensions(IPCB_Board* board, TCsPcbAssignments& assign
 
 void TCsLayout::CreateNets(IPCB_Board* board) {
     for (auto& net : Nets) {
+        // A net known only by its number is named after its first pin.
+        if (net->SignalName.empty() && !net->SignalNumber.empty())
+            for (const auto& pin : net->Pins)
+                if (const TCsPcbCompInstance* c = FindComponent(pin->ComponentId); c && !c->Designator.empty()) {
+                    net->PinName = "Net" + c->Designator + "_" + pin->PinId;
+                    break;
+                }
         ComPtr<IPCB_Net> host = net->CreateHostNet();
         if (!host) continue;
         OleCheck(board->AddPCBObject(host.get()));
@@ -167,6 +302,11 @@ void TCsLayout::MapPinNets() {
 
 void TCsLayout::TranslateComponents(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
                                     TCsPcbLibrary& library, TCsComponentDefs& componentDefs) {
+    if (!VariantCopies.empty())
+        LogPcbLine(cLogWarning, AnsiString(),
+                   IntToStr(static_cast<int>(VariantCopies.size())) +
+                       " variant copies of components (COMP records with VCOMPMASTER) left out: only the master "
+                       "components, the layout's default variant, are imported");
     if (Components.Count() == 0) return;
     MainText(status, "Translate components...");
     for (const auto& [id, instance] : Components) {
@@ -187,7 +327,7 @@ void TCsLayout::TranslateConnectivity(IPCB_Board* board, TCsPcbAssignments& assi
         if (status) OleCheck(status->SetText2(AnsiToWide(net->DisplayName())));
         ClearMessages();
         for (const auto& pin : net->Pins)
-            if (!FindComponent(pin->ComponentId))
+            if (!FindComponent(pin->ComponentId) && !VariantCopies.count(pin->ComponentId))
                 AddError("Pin " + pin->PinId + " of component " + pin->ComponentId +
                            " skipped: the layout has no such component");
         net->TranslateConnectivity(board, assignments);
@@ -208,6 +348,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
     TranslateConnectivity(board, assignments, status);
     TranslateTemplates(board, assignments, status);
     TranslateCoppers(board, assignments, status);
+    TranslateAreas(board, assignments, status);
     TranslateDocSymbols(board, assignments, status, library);
     if (!Texts.empty()) {
         MainText(status, "Translate text...");
@@ -224,6 +365,7 @@ void TCsLayout::Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHa
     }
     TranslateDimensions(board, assignments, status);
     RebuildPours(board, status);
+    LogNotImported();
 }
 
 void TCsLayout::RebuildPours(IPCB_Board* board, IHandler_Status* status) {

@@ -19,8 +19,14 @@ public:
     TCsList<TCsPcbTemplate> Templates;
     TCsList<TCsFigure> Coppers;  // TCsPcbCopper
     TCsList<TCsDocSymbol> DocSymbols;
+    TCsList<TCsPcbArea> Areas;
     TCsDimensionMgr Dimensions;
+    // Records of the layout that the translation has nothing for, by keyword.
+    std::map<AnsiString, int> NotImported;
     TCsRecordCounts Pending;
+    // COMP records that are variant copies of a master component: left out,
+    // only the master (the layout's default variant) is imported.
+    std::set<AnsiString, TTextLess> VariantCopies;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     void Translate(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
                    TCsPcbLibrary& library, TCsComponentDefs& componentDefs);
@@ -45,6 +51,8 @@ private:
     void TranslateDocSymbols(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status,
                              const TCsPcbLibrary& library);
     void TranslateDimensions(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
+    void TranslateAreas(IPCB_Board* board, TCsPcbAssignments& assignments, IHandler_Status* status);
+    void LogNotImported() const;
 };
 
 class TCsPcbDesignArchive : public TCsPcbArchive {

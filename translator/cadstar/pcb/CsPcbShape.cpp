@@ -203,6 +203,7 @@ const TCsLineCode* TCsCompCopper::GetLineCode(const TCsAssignments& assignments)
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_Polygon* polygon) { return WriteOutline(shape, polygon); }
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_BoardOutline* outline) { return WriteOutline(shape, outline); }
 bool WriteSplitPlaneOutline(const TCsPcbShape& shape, IPCB_SplitPlane* plane) { return WriteOutline(shape, plane); }
+bool WriteRoomOutline(const TCsPcbShape& shape, IPCB_RoomRule* room) { return WriteOutline(shape, room); }
 
 ComPtr<IPCB_Arc> AddArchiveArc(double sx, double sy, const TCsArc& arc, int32_t width, const char* skipped,
                                TCsHandleList& list) {

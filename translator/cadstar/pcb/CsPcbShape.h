@@ -51,6 +51,7 @@ public:
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_Polygon* polygon);
 bool WritePolygonOutline(const TCsPcbShape& shape, IPCB_BoardOutline* outline);
 bool WriteSplitPlaneOutline(const TCsPcbShape& shape, IPCB_SplitPlane* plane);
+bool WriteRoomOutline(const TCsPcbShape& shape, IPCB_RoomRule* room);
 
 // An archive arc drawn from (sx, sy) as a host arc of the given width, added
 // to list; the arc, or nothing when it has a wrong number of points (said

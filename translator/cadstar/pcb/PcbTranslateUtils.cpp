@@ -22,6 +22,22 @@ ComPtr<IPCB_Primitive> PrimitiveOf(TPCBHandle handle, const char* where) {
 
 int32_t ArchiveUnitsToCoord(double length) { return MilsToCoordRounded(ArchiveUnitsToMils(length)); }
 
+void LogPcbLine(uint8_t kind, const AnsiString& section, const AnsiString& text) {
+    ILogSection* current = GetLogSection();
+    if (!current) return;
+    ComPtr<ILogSection> target(current);
+    if (!section.empty()) {
+        ILogSection* child = nullptr;
+        if (current->AddSection(AnsiToWide(section), child) != S_OK || !child) return;
+        target = ComPtr<ILogSection>::attach(child);
+    }
+    OleCheck(target->AddText(kind, AnsiToWide(text)));
+}
+
+void LogPcbNote(const AnsiString& text) {
+    if (ILogSection* current = GetLogSection()) OleCheck(current->AddNote(AnsiToWide(text)));
+}
+
 void SetCurrentBoard(IPCB_Board* board) { CurrentBoard() = board; }
 IPCB_Board* GetCurrentBoard() { return CurrentBoard().get(); }
 

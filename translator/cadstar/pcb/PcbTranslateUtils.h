@@ -20,6 +20,15 @@ int32_t ArchiveUnitsToCoord(double length);
 void SetCurrentBoard(IPCB_Board* board);
 IPCB_Board* GetCurrentBoard();
 
+// One line of the given kind (cLogError, cLogWarning, cLogEvent) in a child
+// section of the current log section named section (in the current section
+// itself when section is empty), so that the report counts it; nothing
+// without a current log section.
+void LogPcbLine(uint8_t kind, const AnsiString& section, const AnsiString& text);
+// A plain note in the current log section (written whatever kinds the
+// report shows, counted as none).
+void LogPcbNote(const AnsiString& text);
+
 // The host's "PCB" server; empty without a host or PCB server.
 ComPtr<IPCB_ServerInterface> CsPcbServer();
 

@@ -47,7 +47,8 @@ AnsiString TCsFile::OutputName(const AnsiString& hostKind) const {
     return ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension(hostKind));
 }
 
-bool TCsFile::ReadArchive(const char* rootName, const std::function<void(TNode&)>& parse) {
+bool TCsFile::ReadArchive(const char* rootName, const std::function<void(TNode&)>& parse,
+                          const std::function<void(TNode&)>& strays) {
     ReadProblems.clear();
     TCsReader reader;
     if (!reader.LoadFromFile(FileName)) {
@@ -57,8 +58,29 @@ bool TCsFile::ReadArchive(const char* rootName, const std::function<void(TNode&)
     TNode root;
     reader.Parse(root);
     ReadProblems.insert(ReadProblems.end(), reader.Messages.begin(), reader.Messages.end());
-    if (TNode* node = root.FindChild(rootName)) parse(*node);
-    else ReadProblems.push_back(AnsiString("The file has no ") + rootName + " record: there is nothing to import");
+    TNode* node = root.FindChild(rootName);
+    if (!node) {
+        ReadProblems.push_back(AnsiString("The file has no ") + rootName + " record: there is nothing to import");
+        return true;
+    }
+    parse(*node);
+    AnsiString after;
+    int count = 0;
+    bool seen = false;
+    for (const auto& child : root.Children) {
+        if (child.get() == node) {
+            seen = true;
+        } else if (seen && child && !child->Name.empty()) {
+            ++count;
+            if (count <= 5) after += (after.empty() ? "" : ", ") + child->Name;
+            if (strays) strays(*child);
+        }
+    }
+    if (count > 0)
+        ReadProblems.push_back(AnsiString("The ") + rootName + " record closes before the end of the file: " +
+                               IntToStr(count) + " records after it (" + after + (count > 5 ? ", ..." : "") +
+                               (strays ? ") were read as part of it" : ") were left out") +
+                               "; the file's parentheses do not balance where it closes");
     return true;
 }
 
@@ -75,11 +97,15 @@ void TPcbArchiveFile::Analyze(IHandler_Status* status) {
     TImporterFile::Analyze(status);
     ClearMessages();
     TCsPcbArchive& archive = PcbArchive();
-    if (!ReadArchive("CADSTARPCB", [&](TNode& node) {
-            archive.ParseNode(&node);
-            LayerMap.FillLayerMapFromLayerDefs(archive.PcbAssignments().LayerDefs);
-        }))
+    if (!ReadArchive(
+            "CADSTARPCB", [&](TNode& node) { archive.ParseNode(&node); },
+            [&](TNode& stray) { archive.HandleChild(UpperCase(stray.Name), stray); }))
         return;
+    LayerMap.FillLayerMapFromLayerDefs(archive.PcbAssignments().LayerDefs);
+    for (const auto& [keyword, count] : archive.PcbAssignments().Misplaced)
+        ReadProblems.push_back(IntToStr(count) + " " + keyword +
+                               " records stand outside the record they belong in (one before them closes early): "
+                               "they were read as if in place");
     AddMessage(OutputName(Kind == cfkPcbLibrary ? "PCBLIB" : "PCB"));
 }
 

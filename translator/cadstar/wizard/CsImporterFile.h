@@ -36,8 +36,12 @@ protected:
     // extension of that kind.
     AnsiString OutputName(const AnsiString& hostKind) const;
     // Reads the file into a node tree and hands the child record of the
-    // root name to parse; false when the file cannot be read.
-    bool ReadArchive(const char* rootName, const std::function<void(TNode&)>& parse);
+    // root name to parse; false when the file cannot be read. Records that
+    // follow the root record at the top of the file (its parentheses closed
+    // it early) are handed to strays when it is given, else left out; either
+    // is a read problem.
+    bool ReadArchive(const char* rootName, const std::function<void(TNode&)>& parse,
+                     const std::function<void(TNode&)>& strays = nullptr);
     // The reader's problems as warnings in the section.
     void LogReadProblems(ILogSection* section) const;
 };

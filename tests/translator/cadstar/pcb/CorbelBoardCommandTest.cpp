@@ -1,6 +1,8 @@
 // Layouts imported whole with `quorin import`, read back with `quorin dump`:
 // components with their pads in nets, routes, vias, the board outline and
 // copper pours, with the log naming every record that was left out.
+#include <map>
+
 #include "CorbelTestSupport.h"
 #include "RealData.h"
 
@@ -74,7 +76,8 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
     const std::vector<std::string> pads = LinesWith(d, "Pad #");
     ASSERT_EQ(pads.size(), 4u) << d;
     EXPECT_TRUE(Contains(pads[0], "Name=\"1\" Layer=MultiLayer Net=(Net #") && Contains(pads[0], "\"GND\")")) << pads[0];
-    EXPECT_TRUE(Contains(pads[1], "Name=\"2\"") && Contains(pads[1], "\"598\")")) << pads[1];
+    // A net known by its signal number only is named after its first pin.
+    EXPECT_TRUE(Contains(pads[1], "Name=\"2\"") && Contains(pads[1], "\"NetU1_2\")")) << pads[1];
     EXPECT_FALSE(Contains(pads[2], "Net=")) << pads[2];
     EXPECT_TRUE(Contains(pads[3], "\"GND\")")) << pads[3];
 
@@ -82,7 +85,7 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
     const std::vector<std::string> nets = Listed(d, "Net");
     ASSERT_EQ(nets.size(), 2u) << d;
     EXPECT_TRUE(Contains(nets[0], "Name=\"GND\" Layer=MultiLayer")) << nets[0];
-    EXPECT_TRUE(Contains(nets[1], "Name=\"598\"")) << nets[1];
+    EXPECT_TRUE(Contains(nets[1], "Name=\"NetU1_2\"")) << nets[1];
 
     // ROUTEWIDTH after a point sets the track that starts there; others are 10 mil.
     std::vector<std::string> routed;
@@ -113,7 +116,7 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
 
     const std::vector<std::string> order = {"Create board outline...", "Create nets...", "Translate rules...",
                                             "Translate components...", "U1", "R2", "X3",
-                                            "Translate net connectivity...", "GND", "598",
+                                            "Translate net connectivity...", "GND", "NetU1_2",
                                             "Translate documentation symbols..."};
     auto first = std::find(status_.begin(), status_.end(), order.front());
     ASSERT_TRUE(status_.end() - first >= static_cast<ptrdiff_t>(order.size())) << ::testing::PrintToString(status_);
@@ -128,7 +131,7 @@ TEST_F(CorbelBoardCommand, ComponentsAndNetsWithTheirRoutesAndVias) {
     EXPECT_TRUE(Contains(gnd, "Route on layer L1 with fewer than two points skipped")) << log_;
     EXPECT_TRUE(Contains(gnd, "Via V1 skipped")) << log_;
     EXPECT_FALSE(Contains(log_, "Translate component \"U1\"")) << log_;
-    EXPECT_FALSE(Contains(log_, "\"598\"")) << log_;
+    EXPECT_FALSE(Contains(log_, "\"NetU1_2\"")) << log_;
 }
 
 TEST_F(CorbelBoardCommand, BoardOutlineTemplatesAndCoppers) {
@@ -167,6 +170,105 @@ TEST_F(CorbelBoardCommand, BoardOutlineTemplatesAndCoppers) {
     EXPECT_TRUE(HasStatus("Rebuilding Copper Pour Polygons..."));
     EXPECT_TRUE(Contains(SectionOf(log_, "Translate template \"On silk\""), "layer L4 is not a copper layer")) << log_;
     EXPECT_FALSE(Contains(log_, "Translate template \"GND\"")) << log_;
+}
+
+// The dump lines of an object and of what it holds: from its line up to the
+// next line indented no deeper than it.
+std::string BlockOf(const std::string& dump, const std::string& line) {
+    const size_t at = dump.find(line);
+    if (at == std::string::npos) return std::string();
+    const size_t depth = line.find_first_not_of(' ');
+    size_t end = dump.find('\n', at);
+    while (end != std::string::npos && end + 1 < dump.size()) {
+        const size_t next = dump.find_first_not_of(' ', end + 1);
+        if (next == std::string::npos || next - (end + 1) <= depth) break;
+        end = dump.find('\n', end + 1);
+    }
+    return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Variant copies, pad exceptions, component copper on a turned and on a
+// mirrored component, a net known by number, pours with their copper, free
+// copper in its net, keep-out and placement areas and records with no board
+// object, in one layout.
+TEST_F(CorbelBoardCommand, VariantsPadExceptionsComponentCopperPoursAndAreas) {
+    const std::string d = Import(Fixture("layout_variants_areas_pours.cpa"), "var");
+
+    // The two variant copies of R1 are left out; M2, its own master, stays.
+    const std::vector<std::string> components = Listed(d, "Component");
+    ASSERT_EQ(components.size(), 2u) << d;
+    EXPECT_EQ(LinesWith(d, "Text=\"R1\"").size(), 1u) << d;
+    EXPECT_TRUE(Contains(log_, "Warning : 2 variant copies of components (COMP records with VCOMPMASTER) left out"))
+        << log_;
+    EXPECT_FALSE(Contains(log_, "component CMP2 skipped")) << log_;
+
+    // R1 turned 90 degrees about (100 mil, 100 mil): its copper square keeps
+    // its corner on pad 1, as in the footprint.
+    const std::string r1 = BlockOf(d, components[0]);
+    ASSERT_TRUE(Contains(components[0], "Rotation=90.0")) << components[0];
+    const std::vector<std::string> r1pads = LinesWith(r1, "Pad #");
+    ASSERT_EQ(r1pads.size(), 2u) << r1;
+    EXPECT_TRUE(Contains(r1pads[0], "Name=\"1\" Layer=MultiLayer ") && Contains(r1pads[0], " X=1000000 Y=1100000 "))
+        << r1pads[0];
+    EXPECT_TRUE(Contains(r1, "Outline (4 vertices): (1000000,1100000) (1000000,1200000) (900000,1200000) "
+                             "(900000,1100000) (1000000,1100000)"))
+        << r1;
+    // Its pad 2 takes the pad code of its PADEXCEPTION (20 mil), pad 1 the footprint's (10 mil).
+    EXPECT_TRUE(Contains(r1pads[0], "TopXSize=100000 ")) << r1pads[0];
+    EXPECT_TRUE(Contains(r1pads[1], "Name=\"2\"") && Contains(r1pads[1], "TopXSize=200000 ")) << r1pads[1];
+
+    // M2 mirrored: the copper goes to the other side with its pads.
+    const std::string m2 = BlockOf(d, components[1]);
+    const std::vector<std::string> m2pads = LinesWith(m2, "Pad #");
+    ASSERT_EQ(m2pads.size(), 2u) << m2;
+    EXPECT_TRUE(Contains(m2pads[0], "X=-100000 Y=1000000 ")) << m2pads[0];
+    const std::vector<std::string> m2regions = LinesWith(m2, "Region #");
+    ASSERT_EQ(m2regions.size(), 1u) << m2;
+    EXPECT_TRUE(Contains(m2regions[0], "Layer=BottomLayer")) << m2regions[0];
+    EXPECT_TRUE(Contains(m2, "Outline (4 vertices): (-100000,1000000) (-200000,1000000) (-200000,1100000) "
+                             "(-100000,1100000) (-100000,1000000)"))
+        << m2;
+
+    // The net known by its number takes its first pin of a component that
+    // was imported: R1 pin 1 (the variant copy CMP2 is not).
+    const std::vector<std::string> nets = Listed(d, "Net");
+    ASSERT_EQ(nets.size(), 2u) << d;
+    EXPECT_TRUE(Contains(nets[0], "Name=\"NetR1_1\"")) << nets[0];
+    EXPECT_TRUE(Contains(r1pads[0], "\"NetR1_1\")")) << r1pads[0];
+
+    // The template's poured copper is the polygon's fill, in its net.
+    const std::vector<std::string> polygons = Listed(d, "Polygon");
+    ASSERT_EQ(polygons.size(), 1u) << d;
+    const std::string pour = BlockOf(d, polygons[0]);
+    const std::vector<std::string> fill = LinesWith(pour, "Region #");
+    ASSERT_EQ(fill.size(), 1u) << pour;
+    EXPECT_TRUE(Contains(fill[0], "Layer=MidLayer1 Net=(Net #") && Contains(fill[0], "\"GND\")")) << fill[0];
+    EXPECT_TRUE(Contains(pour, "Outline (4 vertices): (2047244,2047244) (2952756,2047244)")) << pour;
+    const std::vector<std::string> fillTracks = LinesWith(pour, "Track #");
+    ASSERT_EQ(fillTracks.size(), 1u) << pour;
+    EXPECT_TRUE(Contains(fillTracks[0], "Width=20000")) << fillTracks[0];
+    EXPECT_TRUE(Contains(log_, "Poured copper kept as the fill of 1 polygons: 2 poured copper areas as 1 regions and "
+                               "1 tracks and arcs"))
+        << log_;
+
+    // Free copper joins its net; the keep-out area is a keep-out region on
+    // its layer, the placement area a room.
+    const std::vector<std::string> regions = Listed(d, "Region");
+    ASSERT_EQ(regions.size(), 2u) << d;
+    EXPECT_TRUE(Contains(regions[0], "Layer=BottomLayer Net=(Net #") && Contains(regions[0], "\"GND\")"))
+        << regions[0];
+    EXPECT_TRUE(Contains(regions[1], "Layer=TopLayer") && Contains(regions[1], "Keepout=1")) << regions[1];
+    EXPECT_TRUE(Contains(BlockOf(d, regions[1]), "Outline (4 vertices): (4000000,4000000) (4500000,4000000)")) << d;
+    EXPECT_TRUE(Contains(log_, "Warning : Area \"No tracks here\" (AR1, NO_TRACKS) made a keep-out region on Top Layer"))
+        << log_;
+    const std::vector<std::string> rooms = LinesWith(d, "Name=\"Room: Place here\"");
+    ASSERT_EQ(rooms.size(), 1u) << d;
+    EXPECT_TRUE(Contains(log_, "Warning : Area \"Place here\" (AR2, PLACEMENT) made a room")) << log_;
+
+    // What has no board object is named with its count.
+    EXPECT_TRUE(Contains(log_, "Layout records with no board object, not imported: ERRORMARK (2)")) << log_;
+    EXPECT_TRUE(Contains(log_, "Warning : Layout records not imported: WIDGET (1)")) << log_;
+    EXPECT_TRUE(HasStatus("Translate areas..."));
 }
 
 // Linear dimensions: their references, turn, arrows, units and text, one
@@ -310,6 +412,198 @@ TEST_F(CorbelBoardCommand, TheRealFourLayerLayoutImportsWhole) {
     // Nothing was left out: the only section is the pad shape substitution of U1.
     EXPECT_EQ(CountOf(log_, "Section : Translate "), 1u) << log_;
     EXPECT_TRUE(Contains(log_, "Section : Translate component \"U1\"")) << log_;
+}
+
+// The archive's records as a plain tree read straight from its text: each
+// record's keyword, the rest of its own text, and its child records.
+struct TRecord {
+    std::string Keyword, Text;
+    std::vector<TRecord> Children;
+    std::vector<const TRecord*> All(const std::string& keyword) const {
+        std::vector<const TRecord*> out;
+        for (const TRecord& c : Children)
+            if (c.Keyword == keyword) out.push_back(&c);
+        return out;
+    }
+    const TRecord* First(const std::string& keyword) const {
+        for (const TRecord& c : Children)
+            if (c.Keyword == keyword) return &c;
+        return nullptr;
+    }
+    // The i-th blank-separated word of its own text, quoted words whole.
+    std::string Word(size_t i) const {
+        std::vector<std::string> words;
+        for (size_t at = 0; at < Text.size();) {
+            if (Text[at] == ' ' || Text[at] == '\t' || Text[at] == '\r' || Text[at] == '\n') {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            if (Text[at] == '"') end = Text.find('"', at + 1) + 1;
+            else
+                while (end < Text.size() && Text[end] != ' ' && Text[end] != '\t' && Text[end] != '\r' &&
+                       Text[end] != '\n')
+                    ++end;
+            if (end == 0 || end > Text.size()) end = Text.size();
+            words.push_back(Text.substr(at, end - at));
+            at = end;
+        }
+        return i < words.size() ? words[i] : std::string();
+    }
+};
+
+TRecord RecordsOf(const std::string& text) {
+    TRecord root;
+    std::vector<TRecord*> open{&root};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '(' && text[end] != ')') {
+                if (text[end] == '"') end = text.find('"', end + 1);
+                if (end == std::string::npos) end = text.size();
+                ++end;
+            }
+            std::string own = text.substr(i + 1, std::min(end, text.size()) - i - 1);
+            const size_t k = own.find_first_of(" \t\r\n");
+            TRecord r;
+            r.Keyword = own.substr(0, k);
+            r.Text = k == std::string::npos ? std::string() : own.substr(k + 1);
+            open.back()->Children.push_back(std::move(r));
+            open.push_back(&open.back()->Children.back());
+            i = end - 1;
+        } else if (text[i] == ')' && open.size() > 1) {
+            open.pop_back();
+        }
+    }
+    return root;
+}
+
+// The objects a layout archive must give, counted from its records.
+struct TLayoutCounts {
+    size_t Components = 0, Pads = 0, ComponentRegions = 0, FillRegions = 0, FillTracks = 0, Texts = 0;
+};
+
+TLayoutCounts LayoutCountsOf(const TRecord& root) {
+    TLayoutCounts c;
+    const TRecord* pcb = root.First("CADSTARPCB");
+    const TRecord* library = pcb ? pcb->First("LIBRARY") : nullptr;
+    const TRecord* layout = pcb ? pcb->First("LAYOUT") : nullptr;
+    if (!library || !layout) return c;
+    std::map<std::string, const TRecord*> footprints;
+    for (const TRecord* s : library->All("SYMDEF")) footprints[s->Word(0)] = s;
+    for (const TRecord* comp : layout->All("COMP")) {
+        if (const TRecord* v = comp->First("VCOMPMASTER"); v && v->Word(0) != comp->Word(0)) continue;
+        ++c.Components;
+        auto it = footprints.find(comp->Word(3));
+        if (it == footprints.end()) continue;
+        c.Pads += it->second->All("PAD").size();
+        for (const char* kind : {"COMPCOPPER", "FIGURE"})
+            for (const TRecord* f : it->second->All(kind)) c.ComponentRegions += f->All("SOLID").size();
+    }
+    for (const TRecord* copper : layout->All("COPPER")) {
+        if (!copper->First("POURED")) continue;
+        c.FillRegions += copper->All("SOLID").size();
+        for (const TRecord* open : copper->All("OPENSHAPE")) {
+            const size_t points = open->Children.size();
+            if (points > 1) c.FillTracks += points - 1;
+        }
+    }
+    // A text of several lines gives one host text a line.
+    for (const TRecord* t : layout->All("TEXT")) {
+        const std::string words = t->Word(1);
+        size_t lines = 1;
+        for (size_t at = words.find("\\n"); at != std::string::npos; at = words.find("\\n", at + 2)) ++lines;
+        c.Texts += lines;
+    }
+    return c;
+}
+
+// The CC2511 dongle's turned parts: the antenna A1 (ORIENT 270000) and U1
+// keep their component copper on their pads and inside the board, and the
+// board has exactly the components, pads, copper and texts of its records.
+TEST_F(CorbelBoardCommand, TheRealLayoutsComponentCopperTurnsWithItsPads) {
+    const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa");
+    const std::string text = ReadFile(source);
+    const TLayoutCounts expected = LayoutCountsOf(RecordsOf(text));
+    ASSERT_EQ(expected.Components, 59u);
+    ASSERT_GT(expected.ComponentRegions, 0u);
+    const std::string d = Import(source, "cc2511");
+
+    const std::vector<std::string> components = Listed(d, "Component");
+    EXPECT_EQ(components.size(), expected.Components);
+    EXPECT_EQ(LinesWith(d, "Pad #").size(), expected.Pads);
+    size_t componentRegions = 0, fillRegions = 0, fillTracks = 0;
+    for (const std::string& c : components) componentRegions += LinesWith(BlockOf(d, c), "Region #").size();
+    for (const std::string& p : Listed(d, "Polygon")) {
+        const std::string block = BlockOf(d, p);
+        fillRegions += LinesWith(block, "Region #").size();
+        fillTracks += LinesWith(block, "Track #").size() + LinesWith(block, "Arc #").size();
+    }
+    EXPECT_EQ(componentRegions, expected.ComponentRegions);
+    EXPECT_EQ(fillRegions, expected.FillRegions);
+    EXPECT_EQ(fillTracks, expected.FillTracks);
+    EXPECT_EQ(Listed(d, "Text").size(), expected.Texts);
+
+    // Every vertex of every component region lies inside the board outline's box.
+    const int64_t left = 24480000, bottom = 0;  // checked against the outline below
+    (void)bottom;
+    const std::vector<std::string> outline = LinesWith(d, "Outline (4 vertices): (24480000,32190000)");
+    ASSERT_EQ(outline.size(), 1u) << d.substr(0, 2000);
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    auto points = [](const std::string& line) {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
+            const size_t comma = line.find(',', at), close = line.find(')', at);
+            if (comma == std::string::npos || close == std::string::npos || comma > close) continue;
+            out.emplace_back(std::stoll(line.substr(at + 1, comma - at - 1)), std::stoll(line.substr(comma + 1, close - comma - 1)));
+        }
+        return out;
+    };
+    for (const auto& [x, y] : points(outline[0].substr(outline[0].find(':')))) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    EXPECT_EQ(minX, left);
+    for (const std::string& designator : {std::string("A1"), std::string("U1")}) {
+        std::string block;
+        for (const std::string& c : components)
+            if (Contains(BlockOf(d, c), "Text=\"" + designator + "\"")) block = BlockOf(d, c);
+        ASSERT_FALSE(block.empty()) << designator;
+        size_t outside = 0, vertices = 0;
+        for (const std::string& line : LinesWith(block, "Outline ("))
+            for (const auto& [x, y] : points(line.substr(line.find(':')))) {
+                ++vertices;
+                outside += x < minX || x > maxX || y < minY || y > maxY;
+            }
+        EXPECT_GT(vertices, 0u) << designator;
+        EXPECT_EQ(outside, 0u) << designator << "\n" << block;
+    }
+    // A1's pads sit on its copper: each pad centre inside one region's box.
+    std::string a1;
+    for (const std::string& c : components)
+        if (Contains(BlockOf(d, c), "Text=\"A1\"")) a1 = BlockOf(d, c);
+    for (const std::string& pad : LinesWith(a1, "Pad #")) {
+        const int64_t x = FieldOf(pad, "X"), y = FieldOf(pad, "Y");
+        bool covered = false;
+        for (const std::string& line : LinesWith(a1, "Outline (")) {
+            int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+            for (const auto& [px, py] : points(line.substr(line.find(':'))))
+                x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+            covered = covered || (x >= x0 && x <= x1 && y >= y0 && y <= y1);
+        }
+        EXPECT_TRUE(covered) << pad << "\n" << a1;
+    }
+    // Nets known by number are named after their first pin.
+    EXPECT_EQ(LinesWith(d, "Name=\"Net").size(), 23u) << d.substr(0, 3000);
+    EXPECT_TRUE(Contains(log_, "Layout records with no board object, not imported: ERRORMARK (78), NETSYNCH (1)"))
+        << log_;
+    EXPECT_TRUE(Contains(log_, "Poured copper kept as the fill of ")) << log_;
+    EXPECT_TRUE(Contains(log_, "Net records with no board object, not imported: CONN without ROUTE (151), COPTERM (82), "
+                               "JPT (18)"))
+        << log_;
+    // Nothing else was left out or changed but the pad shapes the host lacks.
+    EXPECT_FALSE(Contains(log_, "Error ")) << log_;
+    for (const std::string& line : LinesWith(log_, "Warning : "))
+        EXPECT_TRUE(Contains(line, " pad shape for ")) << line;
 }
 
 }  // namespace

@@ -188,4 +188,53 @@ TEST_F(CorbelCommand, DamagedArchivesGiveWhatCouldBeRead) {
     EXPECT_TRUE(Exists(out_ + "Imported flipped.PrjPcb/flipped.PcbLib")) << damaged.out << damaged.err;
 }
 
+// A footprint library whose layer record lost its opening parenthesis: the
+// records after it close one level early, so the layers, the codes and the
+// library itself stand outside where they belong. They are read where they
+// belong, and the import says so with warnings that its summary counts.
+TEST_F(CorbelCommand, ALibraryClosedEarlyByDamageKeepsItsFootprintAndSaysSo) {
+    const std::string source = WorkCopy(Fixture("library_two_bytes_damaged.cpa"), "damaged.cpa");
+    const std::string text = ReadFile(source);
+    const size_t pads = LinesWith(text, "   (PAD ").size();
+    ASSERT_EQ(pads, 41u);
+    const std::string folder = out_ + "Imported damaged.PrjPcb/";
+    Outcome run;
+    const std::string dump = ImportAndDump(source, folder + "damaged.PcbLib", &run);
+    EXPECT_EQ(LinesWith(dump, "Component #").size(), 1u) << dump;
+    EXPECT_TRUE(Contains(dump, "Pattern=\"CP_32_7\"")) << dump;
+    EXPECT_EQ(LinesWith(dump, "Pad #").size(), pads) << dump;
+    EXPECT_GT(LinesWith(dump, "Track #").size(), 40u) << dump;
+    EXPECT_FALSE(Contains(run.out, "warnings: 0,")) << run.out;
+    const std::string log = ReadFile(folder + "damaged.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : The CADSTARPCB record closes before the end of the file: 1 records after it "
+                              "(LIBRARY) were read as part of it"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning : 14 LAYER records stand outside the record they belong in")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : 1 CODEDEFS records stand outside")) << log;
+    // A point record whose closing parenthesis was damaged holds the rest of the footprint.
+    EXPECT_TRUE(Contains(log, "Warning : Footprint CP_32_7: ")) << log;
+    EXPECT_TRUE(Contains(log, "PAD (41)")) << log;
+}
+
+// A footprint whose pads name pad codes the archive does not define, and
+// whose figure names no line code, gives an empty footprint: each pad is
+// named as skipped and the footprint as empty, counted as a warning.
+TEST_F(CorbelCommand, AFootprintThatGivesNothingIsSaidToBeEmpty) {
+    std::string text = ReadFile(Fixture("library_footprint.cpa"));
+    for (const std::string from : {"PC1 THRU", "PC2 TOP"}) text.replace(text.find(from), 3, "PC9");
+    for (size_t at = text.find("LC1 LAY3"); at != std::string::npos; at = text.find("LC1 LAY3", at)) text.replace(at, 3, "LC9");
+    text.replace(text.find("(TEXT TX1"), std::string("(TEXT TX1 \"A\\nB\" TC1 LAY3 (PT 1000 1000))").size(), "");
+    WriteFile(work_ + "empty.cpa", text);
+    const std::string folder = out_ + "Imported empty.PrjPcb/";
+    Outcome run;
+    const std::string dump = ImportAndDump(work_ + "empty.cpa", folder + "empty.PcbLib", &run);
+    EXPECT_EQ(LinesWith(dump, "Component #").size(), 1u) << dump;
+    EXPECT_EQ(LinesWith(dump, "Pad #").size(), 0u) << dump;
+    EXPECT_TRUE(Contains(run.out, "Errors: 2, warnings: 1,")) << run.out;
+    const std::string log = ReadFile(folder + "empty.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : Footprint R (A) is empty: none of its 2 pads, 3 figures and 0 texts could be made"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Pad 1 skipped: its pad code PC9 is not defined")) << log;
+}
+
 }  // namespace

@@ -150,19 +150,19 @@ private:
     }
     // The part types and decals of the sheet; a design whose sheets share
     // them (read at the top level of the file) finds them on another sheet.
-    const TPadsLogicPartTypeDefinition* FindPartType(const AnsiString& name) const {
-        if (const TPadsLogicPartTypeDefinition* t = sheet_.FindPartType(name)) return t;
+    template <class T>
+    const T* FindOnSheets(T* (TPadsLogicSheet::*find)(const AnsiString&) const, const AnsiString& name) const {
+        if (const T* found = (sheet_.*find)(name)) return found;
         for (int i = 0; owner_.Structure && i < owner_.Structure->GetSheetCount(); ++i)
             if (const TPadsLogicSheet* s = owner_.Structure->GetSheet(i); s && s != &sheet_)
-                if (const TPadsLogicPartTypeDefinition* t = s->FindPartType(name)) return t;
+                if (const T* found = (s->*find)(name)) return found;
         return nullptr;
     }
+    const TPadsLogicPartTypeDefinition* FindPartType(const AnsiString& name) const {
+        return FindOnSheets(&TPadsLogicSheet::FindPartType, name);
+    }
     const TPadsLogicDecal* FindDecal(const AnsiString& name) const {
-        if (const TPadsLogicDecal* d = sheet_.FindDecal(name)) return d;
-        for (int i = 0; owner_.Structure && i < owner_.Structure->GetSheetCount(); ++i)
-            if (const TPadsLogicSheet* s = owner_.Structure->GetSheet(i); s && s != &sheet_)
-                if (const TPadsLogicDecal* d = s->FindDecal(name)) return d;
-        return nullptr;
+        return FindOnSheets(&TPadsLogicSheet::FindDecal, name);
     }
 
     // Only a text that names a title field (one the host has a special
@@ -900,8 +900,11 @@ struct TSavedStatus {
         if (Status) Status->PushTexts();
     }
     ~TSavedStatus() {
-        if (Status) Status->PopTexts();
+        if (!Status) return;
+        if (progress) Status->FinishProgress();
+        Status->PopTexts();
     }
+    bool progress = false;  // the translation began a progress of its own
     IHandler_Status* Status;
 };
 
@@ -924,6 +927,7 @@ int32_t TPadsLogicTranslator::CountItems() const {
 
 void TPadsLogicTranslator::BeginProgress() {
     if (!Status) return;
+    progressBegun_ = true;
     Status->FinishProgress();
     Status->StartProgress(ItemTotal);
     Status->SetText1(u"Translating Sheets...");
@@ -942,6 +946,7 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& optio
     TServerMessageBracket bracket;
     TBusyCursor busy;
     BeginProgress();
+    saved.progress = progressBegun_;
     TranslateAllSheets();
     return true;
 }
@@ -959,6 +964,7 @@ bool TPadsLogicTranslator::TranslateSheets() {
     if (PadsLogicOptionsDialog && !PadsLogicOptionsDialog(Options, *Structure)) return false;
     TBusyCursor busy;
     BeginProgress();
+    saved.progress = progressBegun_;
     TranslateAllSheets();
     return true;
 }

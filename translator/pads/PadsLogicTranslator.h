@@ -91,6 +91,7 @@ private:
     // "Translating Sheets..." in both status lines over a progress of
     // ItemTotal, each sheet stepping it by its items.
     void BeginProgress();
+    bool progressBegun_ = false;
     void TranslateAllSheets();
     void FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server,
                    const TPadsSheetSize& size);

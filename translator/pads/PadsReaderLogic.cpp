@@ -275,10 +275,18 @@ void TPADSReader::ReadSheetList() {
             ReadInteger(number);
             AnsiString name;
             if (!AtLineEnd()) ReadString(name);
-            // The one sheet made for sections read before the list is its
-            // first sheet.
+            // A sheet line read before the list gave this sheet already; the
+            // one sheet made for sections read before the list is its first.
             TPadsLogicSheet* sheet = nullptr;
-            if (listedSheets_.size() == 1 && implicitSheet_ == listedSheets_.front()) {
+            bool known = false;
+            for (int i = 0; i < structure_->GetSheetCount() && !known; ++i) {
+                const TPadsLogicSheet* s = structure_->GetSheet(i);
+                known = s && s != implicitSheet_ && s->SheetNumber == number &&
+                        std::find(listedSheets_.begin(), listedSheets_.end(), s) == listedSheets_.end();
+            }
+            if (known) {
+                SkipRestOfLine();
+            } else if (listedSheets_.size() == 1 && implicitSheet_ == listedSheets_.front()) {
                 sheet = implicitSheet_;
                 implicitSheet_ = nullptr;
             } else {
@@ -286,14 +294,16 @@ void TPADSReader::ReadSheetList() {
                 structure_->AddSheet(sheet);
                 listedSheets_.push_back(sheet);
             }
-            sheet->SheetNumber = number;
-            sheet->SheetName = name.empty() ? AnsiString("$$$NONE") : name;
-            if (kind_ == tkInteger) {
-                int32_t unused = 0;
-                ReadInteger(unused);
-                if (!AtLineEnd()) ReadString(sheet->SheetWord);
+            if (sheet) {
+                sheet->SheetNumber = number;
+                sheet->SheetName = name.empty() ? AnsiString("$$$NONE") : name;
+                if (kind_ == tkInteger) {
+                    int32_t unused = 0;
+                    ReadInteger(unused);
+                    if (!AtLineEnd()) ReadString(sheet->SheetWord);
+                }
+                SkipRestOfLine();
             }
-            SkipRestOfLine();
         }
         SkipLineEnds();
         if (p_ == before) NextToken();

@@ -542,6 +542,8 @@ TEST(PadsLogicDesign, TopLevelSectionsLandOnTheSheetsTheDesignNames) {
          ""},
         // Sections read before the list are its first sheet's.
         {"list after the sections", part + "*SHEETS*\n7 A\n8 B\n" + dot, {"A:1,1", "B:0,0"}, ""},
+        // A list after the sheet lines adds only the sheets they lack.
+        {"list after the sheet lines", "*SHT* 1 A 0 R\n" + dot + "*SHEETS*\n1 A\n2 B\n", {"A:0,1", "B:0,0"}, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -555,7 +557,11 @@ TEST(PadsLogicDesign, TopLevelSectionsLandOnTheSheetsTheDesignNames) {
         }
         EXPECT_EQ(sheets, c.Sheets);
         EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
-        if (*c.Warning) EXPECT_TRUE(l.Log->Contains(1, c.Warning)) << l.Log->Dump(1);
+        if (*c.Warning) {
+            EXPECT_TRUE(l.Log->Contains(1, c.Warning)) << l.Log->Dump(1);
+        } else {
+            EXPECT_EQ(l.Log->Count(1), 1) << l.Log->Dump(1);  // the version only
+        }
     }
 }
 

@@ -510,6 +510,7 @@ TEST_F(PelmoraSchEditor, TheTranslationShowsItsProgressUnderTheBusyCursor) {
     ComPtr<IProject> project = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
     ASSERT_TRUE(project);
     ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    BindCursorEntryPoints();  // the host's cursor, as a plug-in it loads has it
     TPadsLogicTranslator translator(file, &structure);
     translator.SetProject(project.get());
     translator.Status = status.get();
@@ -517,7 +518,8 @@ TEST_F(PelmoraSchEditor, TheTranslationShowsItsProgressUnderTheBusyCursor) {
     // Page1: a text, a line item, a part; Page2: a text, two parts, a bus.
     EXPECT_EQ(translator.ItemTotal, 7);
     EXPECT_EQ(status->calls, (std::vector<std::string>{"push", "finish", "start 7", "text1 Translating Sheets...",
-                                                       "text2 Translating Sheets...", "step 3", "step 4", "pop"}));
+                                                       "text2 Translating Sheets...", "step 3", "step 4", "finish",
+                                                       "pop"}));
     EXPECT_TRUE(status->busyAtText);
     EXPECT_TRUE(host::CurrentHost()->CursorStack().empty());
     ASSERT_EQ(translator.Written.Count(), 2);
@@ -541,6 +543,7 @@ TEST_F(PelmoraSchEditor, TheEditorRoadShowsTheTranslationInTheStatusBar) {
     host::Host* h = host::CurrentHost();
     ASSERT_NE(h, nullptr);
     h->ClearStatusEvents();
+    BindCursorEntryPoints();
     EXPECT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
     std::vector<int32_t> panes;
     for (const host::StatusEvent& e : h->StatusEvents())

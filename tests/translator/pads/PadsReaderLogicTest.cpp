@@ -371,6 +371,38 @@ TEST(PadsSchDecalLibrary, TheReal2007DecalLibraryLoadsEveryDecalWithItsLabelsPie
     EXPECT_EQ(capa->Texts.size(), 1u);
 }
 
+// Numbers of a decal library past the range a sheet holds are clamped to it,
+// each with a warning naming the number and its line.
+TEST(PadsSchDecalLibrary, NumbersPastTheSheetsRangeAreClampedWithAWarning) {
+    TempFolder folder;
+    const std::string file = folder.Write(
+        "huge.c",
+        "*PADS-LIBRARY-SCH-DECALS-V2007*\n\n"
+        "HUGE 32000 32000 100 10 100 10 0 1 0 1 26\nTIMESTAMP 2010.04.24.23.50.38\n"
+        "\"Default Font\"\n\"Default Font\"\n"
+        "OPEN 2 1 0 -1\n99999999999999999999999 -100\n-2147483648 -100\n"
+        "T99999999999 0 0 0 20 -90 0 0 -20 -40 0 18 PIN\nP0 0 0 2 0 0 0 2 0\n\n*END*\n");
+    ComPtr<TRecordingLog> log(new TRecordingLog);
+    TPADSReader reader;
+    reader.LogSection = log;
+    TPadsLogicDecalList decals;
+    ASSERT_TRUE(reader.LoadSchDecalLibrary(file, decals)) << log->Dump(0);
+    const TPadsLogicDecal* d = decals.FindAs<TPadsLogicDecal>("HUGE");
+    ASSERT_NE(d, nullptr) << log->Dump(0) << log->Dump(1);
+    ASSERT_EQ(d->PieceCount(), 1);
+    ASSERT_EQ(d->GetPiece(0)->CornerCount(), 2);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(0)->Point.X, 1000000000);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(0)->Point.Y, -1000000);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(1)->Point.X, -1000000000);
+    ASSERT_EQ(d->TerminalCount(), 1);
+    EXPECT_EQ(d->GetTerminal(0)->Position.X, 1000000000);
+    // Three numbers clamped, and the version line.
+    EXPECT_EQ(log->Count(1), 4) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number 99999999999999999999999 in line ")) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number -2147483648 in line ")) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number 99999999999 in line ")) << log->Dump(1);
+}
+
 TEST(PadsLogicLibraries, HeadersOfEachVersionAreReadOrRefusedWithALogLine) {
     struct TCase {
         const char* header;

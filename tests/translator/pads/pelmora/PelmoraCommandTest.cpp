@@ -586,9 +586,9 @@ TEST_F(PelmoraLogicCommand, ADesignWithASheetsListImportsOntoTheSheetsItNames) {
     EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET 2\""), std::string::npos) << dump_;
     const std::string log = quorintest::ReadWholeFile(folder + "logic_sheets_section_v9_0.LOG");
     EXPECT_NE(log.find("Unable to add part: 'U3' to sheet  'Page2."), std::string::npos) << log;
-    EXPECT_NE(log.find("The part 'U3' is left out: the part type 'NOSUCH' is not in the design."), std::string::npos);
-    EXPECT_NE(log.find("Added part: 'U2' to sheet  'Page2."), std::string::npos);
-    EXPECT_EQ(run.out.find("warnings: 0"), std::string::npos) << run.out;
+    // The version line and the part left out; the one placed is no warning.
+    EXPECT_NE(run.out.find("Errors: 0, warnings: 2,"), std::string::npos) << run.out;
+    EXPECT_EQ(log.find("'U2'"), std::string::npos) << log;
     // A list that names no sheet: one sheet holds the sections.
     const quorintest::QuorinRun none =
         Quorin({"import", Fixture("logic_sheets_none_named_v9_0.txt"), "--out", root_ + "out"});

@@ -506,6 +506,7 @@ struct ISch_Document : ISch_GraphicalObject {
     SCH_READ_PROPERTY(DocumentName, WideString)   // the file path
     SCH_PROPERTY(SheetStyle, int32_t)             // 0..17
     SCH_PROPERTY(UseCustomSheet, bool)
+    SCH_PROPERTY(CustomSheetStyle, WideString)  // the name a custom sheet size goes by
     SCH_PROPERTY(CustomX, int32_t)
     SCH_PROPERTY(CustomY, int32_t)
     SCH_PROPERTY(CustomXZones, int32_t)

@@ -165,6 +165,7 @@ using SchCpp = typename SchCppOf<C>::type;
     X(OwnerPartDisplayMode, Int, Plain)       \
     X(SheetStyle, Int, Plain)                 \
     X(UseCustomSheet, Bool, Plain)            \
+    X(CustomSheetStyle, Text, Plain)          \
     X(CustomX, Coord, Plain)                  \
     X(CustomY, Coord, Plain)                  \
     X(CustomXZones, Int, Plain)               \

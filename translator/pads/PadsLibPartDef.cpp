@@ -1,6 +1,8 @@
 #include "PadsLibPartDef.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "PadsUtils.h"
 #include "Rt_Schematic.h"
@@ -47,7 +49,8 @@ private:
         object->SetState_OwnerPartId(CurrentPart());
         object->SetState_OwnerPartDisplayMode(CurrentMode());
     }
-    bool BuildGate(const TPadsLibGateDef& gate);
+    bool BuildGate(const TPadsLibGateDef& gate, size_t index);
+    void Note(const AnsiString& text) { def_.ConversionNotes.push_back(text); }
     bool AddDecalGraphics(TPadsLogicDecal& decal);
     bool BuildGatePins(const TPadsLibGateDef& gate, TPadsLogicDecal& decal);
     bool BuildPinGraphics(const TPadsLogicTerminal& terminal, ISch_Pin* pin);
@@ -89,6 +92,7 @@ int FindPinLine(const TList& list) {
 }
 
 bool TPartConversion::Run() {
+    def_.ConversionNotes.clear();
     c_->SetState_LibReference(AnsiToWide(def_.Name));
     c_->SetState_DisplayModeCount(def_.DisplayModeCount());
     c_->SetState_DisplayMode(0);
@@ -98,7 +102,7 @@ bool TPartConversion::Run() {
     for (size_t i = 0; i < def_.GateDefs.size(); ++i) {
         c_->SetState_CurrentPartID(static_cast<int32_t>(i) + 1);
         // A gate that cannot be built leaves what it added; the next gate goes on.
-        BuildGate(*def_.GateDefs[i]);
+        BuildGate(*def_.GateDefs[i], i);
         for (const TPadsPinDef* pin : def_.GateDefs[i]->PinDefs) {
             const AnsiString n = IntToStr(pin->PinNumber);
             pinMap += (firstPin ? "(" : ",(") + n + ":" + n + ")";
@@ -124,18 +128,44 @@ bool TPartConversion::Run() {
     return true;
 }
 
-bool TPartConversion::BuildGate(const TPadsLibGateDef& gate) {
+// One display mode per decal of the gate that the libraries hold, in the
+// gate's order: a decal they lack is left out (and noted) rather than
+// leaving its mode and the ones after it empty.
+bool TPartConversion::BuildGate(const TPadsLibGateDef& gate, size_t index) {
     if (!def_.DecalLibrary) return false;
+    const AnsiString which = "gate " + IntToStr(static_cast<int32_t>(index) + 1);
+    std::vector<TPadsLogicDecal*> decals;
+    for (int i = 0; i < gate.DecalNames.Count(); ++i) {
+        if (TPadsLogicDecal* decal = def_.DecalLibrary->FindDecal(gate.DecalNames.Strings(i)))
+            decals.push_back(decal);
+        else
+            Note("the CAE decal '" + gate.DecalNames.Strings(i) + "' of " + which +
+                 " is in none of the decal libraries: the display mode it draws is left out");
+    }
     int32_t modes = 0;
     c_->GetState_DisplayModeCount(modes);
-    if (gate.DecalNames.Count() < modes) return false;
+    if (static_cast<int32_t>(decals.size()) < modes) {
+        Note(which + " has " + IntToStr(static_cast<int32_t>(decals.size())) + " of the " + IntToStr(modes) +
+             " decals the part's display modes need: it is not drawn");
+        return false;
+    }
+    for (size_t m = static_cast<size_t>(modes); m < decals.size(); ++m)
+        Note("the CAE decal '" + decals[m]->Name + "' of " + which +
+             " is drawn in no display mode: the part's gates have different numbers of decals");
     for (int32_t m = 0; m < modes; ++m) {
-        TPadsLogicDecal* decal = def_.DecalLibrary->FindDecal(gate.DecalNames.Strings(m));
-        if (!decal) return false;
+        TPadsLogicDecal* decal = decals[static_cast<size_t>(m)];
         c_->SetState_DisplayMode(m);
         AddDecalGraphics(*decal);
-        if (!BuildGatePins(gate, *decal)) return false;
-        if (!decal->AddTextsTo(c_, server_)) return false;
+        if (!BuildGatePins(gate, *decal)) {
+            Note("the CAE decal '" + decal->Name + "' of " + which + " has " + IntToStr(decal->TerminalCount()) +
+                 " terminals for " + IntToStr(static_cast<int32_t>(gate.PinDefs.size())) +
+                 " pins, or a pin decal it names is missing: the gate's pins and texts are left out");
+            return false;
+        }
+        if (!decal->AddTextsTo(c_, server_)) {
+            Note("the texts of the CAE decal '" + decal->Name + "' of " + which + " could not be made");
+            return false;
+        }
     }
     return true;
 }
@@ -233,7 +263,8 @@ bool TPartConversion::BuildPinGraphics(const TPadsLogicTerminal& terminal, ISch_
     }
     pin->SetState_Orientation(orientation);
     pin->SetState_Location(location);
-    pin->SetState_PinLength(static_cast<int32_t>(Round(length)));
+    // The ends lie within the sheet's range, their distance perhaps not.
+    pin->SetState_PinLength(static_cast<int32_t>(Round(std::min(length, 2147483647.0))));
     return true;
 }
 

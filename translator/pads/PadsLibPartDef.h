@@ -58,6 +58,9 @@ public:
     std::vector<TPadsLogicSignalPin*> SignalPins;    // owned
     TStringList PinNames;
     TPadsSchDecalLibrary* DecalLibrary = nullptr;    // not owned
+    // What the last conversion left out and why (a decal the libraries
+    // lack, a gate whose decal does not fit its pins), for the import's log.
+    std::vector<AnsiString> ConversionNotes;
 };
 
 // The part definitions a part-type library loader returns, by name.

@@ -15,11 +15,47 @@
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
 
+// A Logic sheet size: the style name and the width and height in mils.
+struct TPadsSheetSize {
+    const char* Code;
+    const char* Style;
+    int32_t Width, Height;
+};
+namespace {
+constexpr TPadsSheetSize cSheetSizes[] = {
+    {"A", "CustomPadsA", 11000, 8500},     {"B", "CustomPadsB", 17000, 11000},   {"C", "CustomPadsC", 22000, 17000},
+    {"D", "CustomPadsD", 34000, 22000},    {"E", "CustomPadsE", 44000, 34000},   {"A0", "CustomPadsA0", 46800, 33100},
+    {"A1", "CustomPadsA1", 33100, 23400},  {"A2", "CustomPadsA2", 23400, 16500}, {"A3", "CustomPadsA3", 16500, 11700},
+    {"A4", "CustomPadsA4", 11700, 8300},   {"F", "CustomPadsF", 40000, 28000}};
+}  // namespace
+
 namespace {
 
 constexpr int32_t cMil = 10000;
 
-TLocation Host(const TPadsLogicPoint& p) { return TLocation{p.X * cMil, p.Y * cMil}; }
+// The host units of a length in mils, within the range a sheet holds
+// (lengths beyond it are clamped to it and the clamp is told): far past the
+// largest sheet, and small enough that a point moved by another stays a
+// host coordinate.
+constexpr int64_t cMaxMils = 100000;
+
+int32_t HostLength(int64_t mils, bool& clamped) {
+    if (mils > cMaxMils || mils < -cMaxMils) {
+        clamped = true;
+        mils = mils > 0 ? cMaxMils : -cMaxMils;
+    }
+    return static_cast<int32_t>(mils * cMil);
+}
+
+// A length already in host units (a real), truncated, within that range.
+int32_t HostUnits(double value, bool& clamped) {
+    constexpr double limit = double(cMaxMils) * cMil;
+    if (!(value <= limit && value >= -limit)) {
+        clamped = true;
+        return value < 0 ? static_cast<int32_t>(-limit) : static_cast<int32_t>(limit);
+    }
+    return static_cast<int32_t>(value);
+}
 
 double SegmentLength(const TPadsLogicPoint& a, const TPadsLogicPoint& b) {
     return std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
@@ -49,15 +85,6 @@ int32_t PinElectrical(uint8_t type) {
         default: return 4;
     }
 }
-
-struct TSheetSize {
-    const char* Code;
-    int32_t Width, Height;
-};
-constexpr TSheetSize cSheetSizes[] = {{"A", 11000, 8500},   {"B", 17000, 11000},  {"C", 22000, 17000},
-                                      {"D", 34000, 22000},  {"E", 44000, 34000},  {"A0", 46800, 33100},
-                                      {"A1", 33100, 23400}, {"A2", 23400, 16500}, {"A3", 16500, 11700},
-                                      {"A4", 11700, 8300},  {"F", 40000, 28000}};
 
 int32_t FontOf(ISch_ServerInterface* server, const TPadsLogicText& text) {
     ISch_FontManager* raw = nullptr;
@@ -106,6 +133,38 @@ private:
     }
     AnsiString SheetName() const { return sheet_.SheetName; }
 
+    // File coordinates in host units, offset by origin; a value outside the
+    // sheet's range is clamped and CheckRange names the object.
+    int32_t Length(int64_t mils) { return HostLength(mils, clamped_); }
+    TLocation Host(const TPadsLogicPoint& p, const TPadsLogicPoint& origin = {}) {
+        return TLocation{Length(int64_t{p.X} + origin.X), Length(int64_t{p.Y} + origin.Y)};
+    }
+    void CheckRange(const AnsiString& what) {
+        if (!clamped_) return;
+        clamped_ = false;
+        if (owner_.LogSection)
+            owner_.LogSection->AddText(cLogWarning,
+                                       AnsiToWide(what + " on sheet '" + SheetName() + "' lies outside the range of " +
+                                                  IntToStr(static_cast<int32_t>(cMaxMils)) +
+                                                  " mils either way that a sheet holds: it is drawn clamped to it."));
+    }
+    // The part types and decals of the sheet; a design whose sheets share
+    // them (read at the top level of the file) finds them on another sheet.
+    template <class T>
+    const T* FindOnSheets(T* (TPadsLogicSheet::*find)(const AnsiString&) const, const AnsiString& name) const {
+        if (const T* found = (sheet_.*find)(name)) return found;
+        for (int i = 0; owner_.Structure && i < owner_.Structure->GetSheetCount(); ++i)
+            if (const TPadsLogicSheet* s = owner_.Structure->GetSheet(i); s && s != &sheet_)
+                if (const T* found = (s->*find)(name)) return found;
+        return nullptr;
+    }
+    const TPadsLogicPartTypeDefinition* FindPartType(const AnsiString& name) const {
+        return FindOnSheets(&TPadsLogicSheet::FindPartType, name);
+    }
+    const TPadsLogicDecal* FindDecal(const AnsiString& name) const {
+        return FindOnSheets(&TPadsLogicSheet::FindDecal, name);
+    }
+
     // Only a text that names a title field (one the host has a special
     // string for, or one of the design's fields) is shown as that field: a
     // plain text keeps its words even when its display flag is set.
@@ -127,9 +186,9 @@ private:
         if (field) Add(doc_, label.get());
         const_cast<TPadsLogicText&>(text).ApplyTo(label.get());
         if (field) label->SetState_Text(AnsiToWide("=" + PadsFieldToSpecialString(text.Text)));
-        const TLocation at{(text.Position.X + origin.X) * cMil, (text.Position.Y + origin.Y) * cMil};
-        label->SetState_Location(at);
+        label->SetState_Location(Host(text.Position, origin));
         label->SetState_FontId(FontOf(server_, text));
+        CheckRange("The text '" + text.Text + "'");
         if (field) {
             Log("Field text: '" + text.Text + "' added to the sheet.");
             return;
@@ -146,7 +205,7 @@ private:
     int Piece(ISch_BasicContainer* into, const TPadsLogicPiece& piece, const TPadsLogicPoint& origin,
               int32_t partId) {
         int missing = 0;
-        auto place = [&](TPadsLogicPoint p) { return TLocation{(p.X + origin.X) * cMil, (p.Y + origin.Y) * cMil}; };
+        auto place = [&](TPadsLogicPoint p) { return Host(p, origin); };
         const int32_t width = LineWidthCode(piece.Width);
         auto deliver = [&](IUnknown* o, ISch_GraphicalObject* g) {
             if (!g) { ++missing; return; }
@@ -157,8 +216,10 @@ private:
             ComPtr<ISch_Arc> arc = Make<ISch_Arc>(server_, eSchArc);
             if (arc) {
                 const TPadsLogicPoint a = piece.GetCorner(0)->Point, b = piece.GetCorner(1)->Point;
-                arc->SetState_Location(place({(a.X + b.X) / 2, (a.Y + b.Y) / 2}));
-                arc->SetState_Radius(static_cast<int32_t>(SegmentLength(a, b) / 2 * cMil));
+                arc->SetState_Location(Host({static_cast<int32_t>((int64_t{a.X} + b.X) / 2),
+                                             static_cast<int32_t>((int64_t{a.Y} + b.Y) / 2)},
+                                            origin));
+                arc->SetState_Radius(HostUnits(SegmentLength(a, b) / 2 * cMil, clamped_));
                 arc->SetState_StartAngle(0);
                 arc->SetState_EndAngle(360);
                 arc->SetState_LineWidth(width);
@@ -174,7 +235,7 @@ private:
                 if (arc) {
                     const TPadsLogicArcShape shape = LogicArcOfCorner(*a);
                     arc->SetState_Location(place(shape.Center));
-                    arc->SetState_Radius(shape.Radius * cMil);
+                    arc->SetState_Radius(Length(shape.Radius));
                     arc->SetState_StartAngle(shape.StartAngle);
                     arc->SetState_EndAngle(shape.EndAngle);
                     arc->SetState_LineWidth(width);
@@ -199,7 +260,9 @@ private:
             if (!item) continue;
             for (TPadsLogicPiece* piece : item->Pieces) {
                 if (!piece) continue;
-                if (Piece(doc_, *piece, item->Position, 0) == 0)
+                const int missing = Piece(doc_, *piece, item->Position, 0);
+                CheckRange("The line item '" + item->Name + "'");
+                if (missing == 0)
                     Log("Line: '" + item->Name + "' added to sheet  '" + SheetName() + ".");
                 else
                     Log(false, "Unable to add line: '" + item->Name + "' to sheet  '" + SheetName() + ".");
@@ -209,25 +272,29 @@ private:
         }
     }
 
+    // A suffix too long to count stops at the largest part number.
     static int32_t LetterWeight(const AnsiString& s) {
-        int32_t total = 0, weight = 1, last = 1;
+        int64_t total = 0, weight = 1;
+        int32_t last = 1;
         for (size_t i = s.size(); i-- > 0;) {
             const char c = static_cast<char>(toupper(static_cast<unsigned char>(s[i])));
             if (c >= 'A' && c <= 'Z') last = c - 'A' + 1;
             total += last * weight;
-            weight *= 26;
+            if (total > INT32_MAX) return INT32_MAX;
+            if (weight > INT32_MAX) weight = int64_t{INT32_MAX} + 1;
+            else weight *= 26;
         }
-        return total;
+        return static_cast<int32_t>(total);
     }
 
     // The length a pin decal draws: its first open two-point outline that
     // touches (0, 0); 100 without one.
-    static int32_t PinDecalLength(const TPadsLogicDecal& pinDecal) {
+    static int64_t PinDecalLength(const TPadsLogicDecal& pinDecal) {
         for (const TPadsLogicPiece* piece : pinDecal.Pieces) {
             if (!piece || piece->Kind != 0 || piece->CornerCount() != 2) continue;
             const TPadsLogicPoint a = piece->GetCorner(0)->Point, b = piece->GetCorner(1)->Point;
             if (a != TPadsLogicPoint{0, 0} && b != TPadsLogicPoint{0, 0}) continue;
-            return a.Y != b.Y ? std::abs(b.Y - a.Y) : std::abs(b.X - a.X);
+            return a.Y != b.Y ? std::abs(int64_t{b.Y} - a.Y) : std::abs(int64_t{b.X} - a.X);
         }
         return 100;
     }
@@ -258,23 +325,25 @@ private:
     }
 
     void PlacePin(const TPadsLogicDecal& decal, const TPadsLogicTerminal& terminal, ISch_Pin* pin) {
-        TPadsLogicPoint at = terminal.Position;
-        const TPadsLogicDecal* pinDecal = sheet_.FindDecal(terminal.PinDecalName);
-        int32_t length = 100, orientation = 0;
+        // In 64 bits: the file's values may lie far apart.
+        int64_t x = terminal.Position.X, y = terminal.Position.Y;
+        const TPadsLogicDecal* pinDecal = FindDecal(terminal.PinDecalName);
+        int64_t length = 100;
+        int32_t orientation = 0;
         const TExtent body = ExtentOf(decal, false);
-        const int32_t left = body.Left, bottom = body.Bottom, right = body.Right, top = body.Top;
+        const int64_t left = body.Left, bottom = body.Bottom, right = body.Right, top = body.Top;
         if (pinDecal && body.Any) {
-            const int32_t l = PinDecalLength(*pinDecal);
-            if (at.X > right) {
-                length = at.X - right, at.X = right, orientation = 0;
-            } else if (at.X < left) {
-                length = left - at.X, at.X = left, orientation = 2;
-            } else if (at.Y > top) {
-                length = at.Y - top, at.Y = top, orientation = 1;
-            } else if (at.Y < bottom) {
-                length = bottom - at.Y, at.Y = bottom, orientation = 3;
+            const int64_t l = PinDecalLength(*pinDecal);
+            if (x > right) {
+                length = x - right, x = right, orientation = 0;
+            } else if (x < left) {
+                length = left - x, x = left, orientation = 2;
+            } else if (y > top) {
+                length = y - top, y = top, orientation = 1;
+            } else if (y < bottom) {
+                length = bottom - y, y = bottom, orientation = 3;
             } else {
-                const int32_t d[4] = {at.X - left, at.Y - bottom, right - at.X, top - at.Y};
+                const int64_t d[4] = {x - left, y - bottom, right - x, top - y};
                 int best = 0;
                 bool tie = false;
                 for (int k = 1; k < 4; ++k) {
@@ -283,15 +352,15 @@ private:
                 }
                 length = l;
                 if (!tie) switch (best) {
-                        case 0: at.X += l, orientation = 2; break;
-                        case 1: at.Y += l, orientation = 3; break;
-                        case 2: at.X -= l, orientation = 0; break;
-                        default: at.Y -= l, orientation = 1; break;
+                        case 0: x += l, orientation = 2; break;
+                        case 1: y += l, orientation = 3; break;
+                        case 2: x -= l, orientation = 0; break;
+                        default: y -= l, orientation = 1; break;
                     }
             }
         }
-        const TLocation location = Host(at);
-        pin->SetState_PinLength(length * cMil);
+        const TLocation location{Length(x), Length(y)};
+        pin->SetState_PinLength(Length(length));
         pin->SetState_Location(location);
         if (orientation) pin->RotateBy90(location, orientation);
     }
@@ -306,7 +375,7 @@ private:
     // the label's position beside the part, its quarter turn (two more on a
     // turned part), its justification and font.
     void StyleByLabel(ISch_Label* text, const TPadsLogicAttributeLabel& label, const TPadsLogicPartInstance& part) {
-        text->SetState_Location(Host({label.Position.X + part.Position.X, label.Position.Y + part.Position.Y}));
+        text->SetState_Location(Host(label.Position, part.Position));
         text->SetState_Orientation((label.RotationFlag ? 1 : 0) + (part.RotationFlag ? 2 : 0));
         text->SetState_Justification(HostJustification(label.Justification));
         text->SetState_FontId(FontOf(server_, label));
@@ -318,7 +387,11 @@ private:
                    int32_t partId) {
         for (TPadsLogicPiece* piece : decal.Pieces)
             if (piece) Piece(component, *piece, {0, 0}, partId);
-        if (decal.TerminalCount() != gate.PinCount()) return false;
+        if (decal.TerminalCount() != gate.PinCount()) {
+            failure_ = "its decal '" + decal.Name + "' has " + IntToStr(decal.TerminalCount()) +
+                       " terminals for the " + IntToStr(gate.PinCount()) + " pins of its gate";
+            return false;
+        }
         for (int i = 0; i < gate.PinCount(); ++i) {
             const TPadsLogicGatePin* gp = gate.GetPin(i);
             ComPtr<ISch_Pin> pin = Make<ISch_Pin>(server_, eSchPin);
@@ -333,6 +406,11 @@ private:
             Add(component, pin.get());
         }
         return true;
+    }
+
+    bool MissingDecal(const AnsiString& name) {
+        failure_ = "its gate's decal '" + name + "' is not in the design";
+        return false;
     }
 
     // Rotation code 1 gives a quarter turn; mirror code 1 or 3 mirrors about
@@ -371,8 +449,8 @@ private:
         component->SetState_CurrentPartID(current);
         if (repeated) {
             const TPadsLogicGate* gate = type.GetGate(0);
-            const TPadsLogicDecal* decal = gate ? sheet_.FindDecal(gate->FirstDecalName()) : nullptr;
-            if (!decal) return false;
+            const TPadsLogicDecal* decal = gate ? FindDecal(gate->FirstDecalName()) : nullptr;
+            if (!decal) return MissingDecal(gate ? gate->FirstDecalName() : AnsiString());
             for (int32_t id = 1; id <= count; ++id)
                 if (!BuildGate(component, *gate, *decal, id)) return false;
         } else {
@@ -380,8 +458,9 @@ private:
                 const TPadsLogicGate* gate = type.GetGate(g);
                 if (!gate) continue;
                 // The part picks one of the gate's decal alternatives.
-                const TPadsLogicDecal* decal = sheet_.FindDecal(gate->GetDecalName(part.AltDecalIndex));
-                if (!decal || !BuildGate(component, *gate, *decal, g + 1)) return false;
+                const TPadsLogicDecal* decal = FindDecal(gate->GetDecalName(part.AltDecalIndex));
+                if (!decal) return MissingDecal(gate->GetDecalName(part.AltDecalIndex));
+                if (!BuildGate(component, *gate, *decal, g + 1)) return false;
             }
         }
         for (size_t i = 0; i < type.SignalPins.size(); ++i) {
@@ -390,7 +469,7 @@ private:
             if (!pin) continue;
             pin->SetState_Designator(AnsiToWide(IntToStr(sp->PinNumber)));
             pin->SetState_Name(AnsiToWide(sp->SignalName));
-            pin->SetState_Location(TLocation{(40 + 10 * static_cast<int32_t>(i)) * cMil, 0});
+            pin->SetState_Location(TLocation{Length(40 + 10 * static_cast<int64_t>(i)), 0});
             pin->SetState_Electrical(7);
             pin->SetState_OwnerPartId(0);
             pin->SetState_IsHidden(true);
@@ -410,7 +489,8 @@ private:
             if (SameText(a->Name, "Description")) component->SetState_ComponentDescription(AnsiToWide(a->Value));
             Add(component, p.get());
         }
-        component->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
+        const TLocation at = Host(part.Position);
+        component->MoveByXY(at.X, at.Y);
         RotateAndMirror(component, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
         // The labels place their texts where the file shows them, after the
         // part is turned: they keep their own orientation.
@@ -464,18 +544,18 @@ private:
         for (int g = 0; g < type.GateCount(); ++g) {
             const TPadsLogicGate* gate = type.GetGate(g);
             if (!gate) continue;
-            const TPadsLogicDecal* decal = sheet_.FindDecal(gate->FirstDecalName());
+            const TPadsLogicDecal* decal = FindDecal(gate->FirstDecalName());
             if (!decal) throw Exception("Assertion failure (PadsLogicTranslator: the gate decal " +
                                         gate->FirstDecalName() + " is missing)");
             const TExtent extent = ExtentOf(*decal, true);
             const int32_t left = extent.Left, bottom = extent.Bottom, right = extent.Right, top = extent.Top;
             symbol->SetState_Location(Host({left, top}));
-            symbol->SetState_XSize((right - left) * cMil);
-            symbol->SetState_YSize((top - bottom) * cMil);
+            symbol->SetState_XSize(Length(int64_t{right} - left));
+            symbol->SetState_YSize(Length(int64_t{top} - bottom));
             if (decal->TerminalCount() != gate->PinCount()) return false;
             for (int i = 0; i < decal->TerminalCount(); ++i) {
                 const TPadsLogicTerminal& t = *decal->GetTerminal(i);
-                if (!sheet_.FindDecal(t.PinDecalName)) return false;
+                if (!FindDecal(t.PinDecalName)) return false;
                 const TPadsLogicGatePin* pin = gate->GetPin(i);
                 ComPtr<ISch_SheetEntry> entry = Make<ISch_SheetEntry>(server_, eSchSheetEntry);
                 if (!entry || !pin) return false;
@@ -484,20 +564,21 @@ private:
                 // sides (left open by the format) count from the left edge.
                 if (t.Position.X >= right) {
                     entry->SetState_Side(1);
-                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                    entry->SetState_DistanceFromTop(Length(int64_t{top} - t.Position.Y));
                 } else if (t.Position.X <= left) {
                     entry->SetState_Side(0);
-                    entry->SetState_DistanceFromTop((top - t.Position.Y) * cMil);
+                    entry->SetState_DistanceFromTop(Length(int64_t{top} - t.Position.Y));
                 } else {
                     entry->SetState_Side(t.Position.Y < top ? 3 : 2);
-                    entry->SetState_DistanceFromTop((t.Position.X - left) * cMil);
+                    entry->SetState_DistanceFromTop(Length(int64_t{t.Position.X} - left));
                 }
                 entry->SetState_Name(AnsiToWide(pin->PinName.empty() ? IntToStr(pin->PinNumber) : pin->PinName));
                 entry->SetState_IOType(EntryIOType(pin->PinType));
                 Add(symbol, entry.get());
             }
         }
-        symbol->MoveByXY(part.Position.X * cMil, part.Position.Y * cMil);
+        const TLocation at = Host(part.Position);
+        symbol->MoveByXY(at.X, at.Y);
         RotateAndMirror(symbol, Host(part.Position), part.RotationFlag ? 1 : 0, part.Orientation);
         // The REF-DES label places the name where the file shows it.
         if (const TPadsLogicAttributeLabel* label = part.FindLabel("REF-DES"); label && name)
@@ -508,7 +589,7 @@ private:
     void Parts() {
         for (TPadsLogicPartInstance* part : sheet_.Parts) {
             if (!part) continue;
-            const TPadsLogicPartTypeDefinition* type = sheet_.FindPartType(part->PartTypeName);
+            const TPadsLogicPartTypeDefinition* type = FindPartType(part->PartTypeName);
             if (part->Hierarchical && type) {
                 ComPtr<ISch_SheetSymbol> symbol = Make<ISch_SheetSymbol>(server_, eSchSheetSymbol);
                 bool added = false;
@@ -518,20 +599,31 @@ private:
                     added = false;
                 }
                 if (symbol && !added) server_->DestroySchObject(symbol.as<ISch_BasicContainer>().get());
+                CheckRange("The part '" + part->ReferenceName + "'");
+                // A symbol that cannot be built is named, as a part is.
+                if (!added)
+                    Log(false, "Unable to add part: '" + part->ReferenceName + "' to sheet  '" + SheetName() + ".");
                 continue;
             }
             bool added = false;
+            failure_.clear();
             if (type) {
                 ComPtr<ISch_Component> component = Make<ISch_Component>(server_, eSchComponent);
                 try {
                     added = component && Component(*part, *type, component.get()) && Add(doc_, component.get());
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
                     added = false;
+                    failure_ = e.what();
                 }
                 if (component && !added) server_->DestroySchObject(component.as<ISch_BasicContainer>().get());
+            } else {
+                failure_ = "the part type '" + part->PartTypeName + "' is not in the design";
             }
+            CheckRange("The part '" + part->ReferenceName + "'");
             Log(added, AnsiString(added ? "Added part: '" : "Unable to add part: '") + part->ReferenceName +
                 "' to sheet  '" + SheetName() + ".");
+            // Why a part is left out, right after the line that names it.
+            if (!added && !failure_.empty()) Log("The part '" + part->ReferenceName + "' is left out: " + failure_ + ".");
         }
     }
 
@@ -547,6 +639,7 @@ private:
             b->SetState_VerticesCount(static_cast<int32_t>(bus->Points.size()));
             for (size_t i = 0; i < bus->Points.size(); ++i)
                 b->SetState_Vertex(static_cast<int32_t>(i) + 1, Host(bus->Points[i]));
+            CheckRange("The bus '" + bus->Name + "'");
             Add(doc_, b.get());
         }
     }
@@ -564,6 +657,7 @@ private:
             w->SetState_VerticesCount(static_cast<int32_t>(c->Points.size()));
             for (size_t k = 0; k < c->Points.size(); ++k)
                 w->SetState_Vertex(static_cast<int32_t>(k) + 1, Host(c->Points[k]));
+            CheckRange("A wire of the signal '" + c->SignalName + "'");
             Add(doc_, w.get());
         }
     }
@@ -574,6 +668,7 @@ private:
             ComPtr<ISch_Junction> j = Make<ISch_Junction>(server_, eSchJunction);
             if (!j) continue;
             j->SetState_Location(Host(dot->Position));
+            CheckRange("The junction '" + dot->Name + "'");
             Add(doc_, j.get());
         }
     }
@@ -619,6 +714,7 @@ private:
             label->SetState_Text(AnsiToWide(builder.Items(i)->Name));
             label->SetState_Orientation(p1.X == p2.X ? 1 : 0);
             if (Add(doc_, label.get())) PlaceOnSegment(label.get(), Host(p1), Host(p2), p1.X == p2.X);
+            CheckRange("The net label '" + builder.Items(i)->Name + "'");
         }
         for (TPadsLogicBus* bus : sheet_.Buses) {
             if (!bus || bus->Points.empty()) continue;
@@ -632,6 +728,7 @@ private:
             label->SetState_Text(AnsiToWide(name));
             label->SetState_Orientation(0);
             label->SetState_Location(Host(at));
+            CheckRange("The net label '" + name + "'");
             Add(doc_, label.get());
         }
     }
@@ -640,6 +737,7 @@ private:
         for (TPadsLogicOffPageReference* r : sheet_.OffPageReferences) {
             if (!r) continue;
             const TLocation at = Host(r->Position);
+            CheckRange("The off-page reference '" + r->Name + "'");
             const AnsiString symbol = UpperCase(r->SymbolName);
             if (symbol.find("$PWR_SYMS") != AnsiString::npos || symbol.find("$GND_SYMS") != AnsiString::npos) {
                 const bool power = symbol.find("PWR_SYMS") != AnsiString::npos;
@@ -678,6 +776,8 @@ private:
     TPadsLogicSheet& sheet_;
     ISch_Document* doc_;
     ISch_ServerInterface* server_;
+    bool clamped_ = false;  // a coordinate of the object being made was clamped
+    AnsiString failure_;    // why the part being made could not be built
 };
 
 }  // namespace
@@ -791,6 +891,49 @@ void ApplyRuleAvailability(const TPadsFileStructure& structure, TPADSImporterOpt
     options.SetLock(TPADSImporterOption::oImportHighSpeedRules, !structure.HasHighSpeedRules);
 }
 
+namespace {
+
+// The status handler's texts, saved now and given back when the translation
+// is left (also by an exception).
+struct TSavedStatus {
+    explicit TSavedStatus(IHandler_Status* status) : Status(status) {
+        if (Status) Status->PushTexts();
+    }
+    ~TSavedStatus() {
+        if (!Status) return;
+        if (progress) Status->FinishProgress();
+        Status->PopTexts();
+    }
+    bool progress = false;  // the translation began a progress of its own
+    IHandler_Status* Status;
+};
+
+// The busy cursor while the sheets are made.
+struct TBusyCursor {
+    TBusyCursor() { Host_BeginCursor(static_cast<uint16_t>(-11)); }
+    ~TBusyCursor() { Host_EndCursor(); }
+};
+
+}  // namespace
+
+int32_t TPadsLogicTranslator::CountItems() const {
+    int64_t total = 0;
+    for (int i = 0; i < Structure->GetSheetCount(); ++i)
+        if (const TPadsLogicSheet* sheet = Structure->GetSheet(i))
+            total += static_cast<int64_t>(sheet->Texts.size()) + sheet->Lines.size() + sheet->Parts.size() +
+                     sheet->Buses.size();
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+void TPadsLogicTranslator::BeginProgress() {
+    if (!Status) return;
+    progressBegun_ = true;
+    Status->FinishProgress();
+    Status->StartProgress(ItemTotal);
+    Status->SetText1(u"Translating Sheets...");
+    Status->SetText2(u"Translating Sheets...");
+}
+
 bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& options) {
     ApplyRuleAvailability(*Structure, Options);
     TPADSImporterOption given;
@@ -798,7 +941,12 @@ bool TPadsLogicTranslator::TranslateWithOptions(const TPADSImporterOption& optio
     Options.UnlockAll();
     given.AssignTo(Options);
     options.CopyLocksTo(Options);
+    ItemTotal = CountItems();
+    TSavedStatus saved(Status);
     TServerMessageBracket bracket;
+    TBusyCursor busy;
+    BeginProgress();
+    saved.progress = progressBegun_;
     TranslateAllSheets();
     return true;
 }
@@ -808,10 +956,15 @@ TPadsLogicOptionsDialogRun PadsLogicOptionsDialog = nullptr;
 
 bool TPadsLogicTranslator::TranslateSheets() {
     ApplyRuleAvailability(*Structure, Options);
+    ItemTotal = CountItems();
+    TSavedStatus saved(Status);
     TServerMessageBracket bracket;
     // In test mode the dialog is not shown and nothing is translated.
     if (IsTestModeOn()) return false;
     if (PadsLogicOptionsDialog && !PadsLogicOptionsDialog(Options, *Structure)) return false;
+    TBusyCursor busy;
+    BeginProgress();
+    saved.progress = progressBegun_;
     TranslateAllSheets();
     return true;
 }
@@ -831,14 +984,25 @@ void TPadsLogicTranslator::TranslateAllSheets() {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     ComPtr<IClient> client = GetClient();
     const uint8_t code = Structure->GetSheetSize();
-    const TSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
+    const TPadsSheetSize& size = cSheetSizes[code < std::size(cSheetSizes) ? code : 4];
+    // A design of no sheet makes nothing: said as an error, not passed over.
+    if (Structure->GetSheetCount() == 0 && LogSection)
+        LogSection->AddText(cLogError, u"The design holds no sheet: nothing is imported.");
     for (int i = 0; i < Structure->GetSheetCount(); ++i) {
         TPadsLogicSheet* sheet = Structure->GetSheet(i);
         if (!sheet) continue;
+        // The progress moves on by the sheet's items once it is done with.
+        struct TStepAfter {
+            IHandler_Status* status;
+            size_t items;
+            ~TStepAfter() {
+                if (status && items) status->StepProgress(static_cast<int32_t>(std::min<size_t>(items, INT32_MAX)));
+            }
+        } stepAfter{Status, sheet->Texts.size() + sheet->Lines.size() + sheet->Parts.size() + sheet->Buses.size()};
         // The editor's road fills the document it opened with the first
         // sheet; that document is the host's to save.
         if (Target && i == 0) {
-            FillSheet(*sheet, Target, server.get(), size.Width, size.Height);
+            FillSheet(*sheet, Target, server.get(), size);
             continue;
         }
         AnsiString path = IncludeTrailingPathDelimiter(ExtractFilePath(OutputPath)) +
@@ -870,19 +1034,24 @@ void TPadsLogicTranslator::TranslateAllSheets() {
         // and still fills and saves the sheets beside its document.
         if (!Project && !Target) continue;
         if (Project) OleCheck(Project->AddSourceDocument(AnsiToWide(path)));
-        FillSheet(*sheet, doc.get(), server.get(), size.Width, size.Height);
+        FillSheet(*sheet, doc.get(), server.get(), size);
         SaveDocumentAs(document.get(), true, "SCH Binary Files");
         Written.Add(path);
     }
 }
 
 void TPadsLogicTranslator::FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server,
-                                     int32_t width, int32_t height) {
+                                     const TPadsSheetSize& size) {
     {
         doc->SetState_UseCustomSheet(true);
-        doc->SetState_CustomX(width * cMil);
-        doc->SetState_CustomY(height * cMil);
-        doc->SetState_SnapGridSize(Structure->GetUserGridX() * cMil);
+        doc->SetState_CustomSheetStyle(AnsiToWide(size.Style));
+        doc->SetState_CustomX(size.Width * cMil);
+        doc->SetState_CustomY(size.Height * cMil);
+        bool clamped = false;
+        doc->SetState_SnapGridSize(HostLength(Structure->GetUserGridX(), clamped));
+        if (clamped && LogSection)
+            LogSection->AddText(cLogWarning, AnsiToWide("The user grid of " + IntToStr(Structure->GetUserGridX()) +
+                                                        " mils is more than a sheet holds: it is clamped."));
         for (int f = 0; f < Structure->GetLogicFieldCount(); ++f) {
             const TPadsLogicField* field = Structure->GetLogicField(f);
             if (!field) continue;

@@ -18,6 +18,7 @@ struct IHandler_Status;
 struct ILogSection;
 struct ISch_Document;
 struct ISch_ServerInterface;
+struct TPadsSheetSize;
 
 // The connections of one sheet that share a signal name (ignoring case) and
 // are joined through shared ends.
@@ -81,9 +82,17 @@ public:
     TPADSImporterOption Options;
     TStringList Written;
     ISch_Document* Target = nullptr;  // not owned
+    // The items of all sheets (texts, line items, parts and buses): the
+    // range of the translation's progress.
+    int32_t ItemTotal = 0;
 
 private:
+    int32_t CountItems() const;
+    // "Translating Sheets..." in both status lines over a progress of
+    // ItemTotal, each sheet stepping it by its items.
+    void BeginProgress();
+    bool progressBegun_ = false;
     void TranslateAllSheets();
-    void FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server, int32_t width,
-                   int32_t height);
+    void FillSheet(TPadsLogicSheet& sheet, ISch_Document* doc, ISch_ServerInterface* server,
+                   const TPadsSheetSize& size);
 };

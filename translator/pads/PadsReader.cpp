@@ -25,7 +25,7 @@ constexpr TSectionKeyword kSections[] = {
     {"*CAM*", scCam},         {"*POUR*", scPour},           {"*TESTPOINT*", scTestPoint}, {"*END*", scEnd},
     {"*SCH*", scSch},         {"*SHT*", scSheet},           {"*CAE*", scCae},           {"*FIELDS*", scFields},
     {"*CAEDECAL*", scCaeDecal}, {"*BUSSES*", scBusses},     {"*OFFPAGE", scOffPage},    {"*TIEDOTS*", scTieDots},
-    {"*NETNAMES*", scNetNames},
+    {"*NETNAMES*", scNetNames}, {"*SHEETS*", scSheets},
 };
 
 constexpr const char* kLineEndText = "**CRLF**";
@@ -615,10 +615,11 @@ bool TPADSReader::ReadHeader() {
 // Sections
 
 void TPADSReader::RunSection(uint8_t code) {
-    // A Logic file is read sheet by sheet; sections outside a sheet are
+    // A Logic file is read sheet by sheet; a design without sheet lines
+    // holds the sheet's sections at the top level. Other sections are
     // passed over.
     if (IsLogic() && code != scSch && code != scSheet && code != scFields) {
-        SkipSection();
+        if (!ReadTopLevelLogicSection(code)) SkipSection();
         return;
     }
     switch (code) {

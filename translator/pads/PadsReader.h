@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ComBase.h"
 #include "PadsModel.h"
@@ -54,7 +55,7 @@ enum : uint8_t {
     scNone = 0, scPCB = 1, scText = 2, scLines = 3, scCluster = 4, scVia = 5, scPartDecal = 6, scPartType = 7,
     scPart = 8, scJumper = 9, scConnection = 10, scRoute = 11, scMisc = 12, scCam = 14, scPour = 15,
     scTestPoint = 16, scEnd = 17, scSch = 18, scSheet = 19, scCae = 20, scFields = 21, scCaeDecal = 23,
-    scBusses = 24, scOffPage = 25, scTieDots = 26, scNetNames = 27
+    scBusses = 24, scOffPage = 25, scTieDots = 26, scNetNames = 27, scSheets = 28
 };
 
 // The section code of a keyword (exact); 0 for any other token.
@@ -258,6 +259,13 @@ private:
 
     // --- Logic design
     void ReadSheet();
+    // A design without sheet lines: its *SHEETS* list, and the sheet's
+    // sections standing at the top level (false for a section that is no
+    // sheet's).
+    bool ReadTopLevelLogicSection(uint8_t code);
+    void ReadSheetList();
+    TPadsLogicSheet& TopLevelSheet(int rank);
+    TPadsLogicSheet* ClaimListedSheet(int32_t number);
     void ReadFieldsSection();
     void ReadCaeBlock(TPadsLogicSheet& sheet);
     void ReadLogicTextSection(TPadsLogicSheet& sheet);
@@ -297,6 +305,7 @@ private:
     TPadsLogicPiece* ReadLibraryLogicPiece();
     TPadsLogicTerminal* ReadLibraryTerminal();
     bool ReadHostNumber(int32_t& value);
+    void LogClampedNumber(const AnsiString& text, const AnsiString& line);
     TPadsLogicPoint ReadHostPoint();
     bool ReadTerminalX(int32_t& value, bool library);
 
@@ -324,4 +333,14 @@ private:
     bool numericPartNames_ = true;
     uint32_t tokenCount_ = 0;
     int32_t intValue_ = 0;
+    // The sheets of a design without sheet lines, in the order its *SHEETS*
+    // section lists them; the run of top-level sections being read (each
+    // new run through the sheet's order is the next sheet) and the place of
+    // the last one in that order.
+    std::vector<TPadsLogicSheet*> listedSheets_;
+    size_t topRun_ = 0;
+    int topRank_ = -1;
+    size_t lastOverflowRun_ = 0;
+    TPadsLogicSheet* implicitSheet_ = nullptr;
+    bool sheetLineSeen_ = false;
 };

@@ -1,6 +1,8 @@
 // PADS Logic designs: sheets with their sections, *FIELDS*, and the small
 // value readers every Logic record shares.
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <vector>
 
 #include "PadsLogicModel.h"
@@ -180,16 +182,26 @@ void TPADSReader::ReadLogicTextRecord(TPadsLogicText& text, bool label) {
 // Sheets
 
 void TPADSReader::ReadSheet() {
-    auto* sheet = new TPadsLogicSheet;
-    structure_->AddSheet(sheet);
     if (TokenIs("*SHT*")) NextToken();
-    ReadInteger(sheet->SheetNumber);
-    ReadString(sheet->SheetName);
-    int32_t unused = 0;
+    int32_t number = 0, unused = 0;
+    AnsiString name, word;
+    ReadInteger(number);
+    ReadString(name);
     ReadInteger(unused);
-    sheet->SheetValue = 0;
-    ReadString(sheet->SheetWord);
+    ReadString(word);
     NextToken();
+    // A sheet the *SHEETS* section listed is this one, not a second of its
+    // number.
+    TPadsLogicSheet* sheet = ClaimListedSheet(number);
+    if (!sheet) {
+        sheet = new TPadsLogicSheet;
+        structure_->AddSheet(sheet);
+    }
+    sheetLineSeen_ = true;
+    sheet->SheetNumber = number;
+    sheet->SheetName = name;
+    sheet->SheetValue = 0;
+    sheet->SheetWord = word;
     struct TSheetSection {
         uint8_t Code;
         void (TPADSReader::*Read)(TPadsLogicSheet&);
@@ -210,6 +222,168 @@ void TPADSReader::ReadSheet() {
     // What stands out of the sheet's order goes back to the section loop,
     // which passes it over up to the next section keyword.
     if (section_ == scSheet && !TokenIs("*SHT*")) SkipSection();
+}
+
+namespace {
+
+// A sheet's sections in their order: the place of each, its keyword as the
+// log names it, and whether it belongs to the whole design (decals and part
+// types, which every sheet's parts draw on, and the *CAE* settings) rather
+// than to the sheet's drawing.
+struct TSheetSectionOrder {
+    uint8_t Code;
+    const char* Keyword;
+    bool DesignWide;
+};
+constexpr TSheetSectionOrder kSheetOrder[] = {
+    {scCae, "*CAE*", true},           {scText, "*TEXT*", false},         {scLines, "*LINES*", false},
+    {scCaeDecal, "*CAEDECAL*", true}, {scPartType, "*PARTTYPE*", true},  {scPart, "*PART*", false},
+    {scBusses, "*BUSSES*", false},    {scOffPage, "*OFFPAGE REFS*", false}, {scTieDots, "*TIEDOTS*", false},
+    {scConnection, "*CONNECTION*", false}, {scNetNames, "*NETNAMES*", false},
+};
+
+int SheetOrderRank(uint8_t code) {
+    for (size_t i = 0; i < std::size(kSheetOrder); ++i)
+        if (kSheetOrder[i].Code == code) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TPadsLogicSheet* TPADSReader::ClaimListedSheet(int32_t number) {
+    for (auto it = listedSheets_.begin(); it != listedSheets_.end(); ++it)
+        if ((*it)->SheetNumber == number) {
+            TPadsLogicSheet* sheet = *it;
+            listedSheets_.erase(it);
+            return sheet;
+        }
+    return nullptr;
+}
+
+// "*SHEETS*   ACTIVE SHEETS" and a line per sheet: its number and name (a
+// sheet line's value and word may follow).
+void TPADSReader::ReadSheetList() {
+    SkipRestOfLine();
+    SkipLineEnds();
+    while (section_ == scSheets && !AtEndOfFile()) {
+        const size_t before = p_;
+        if (kind_ != tkInteger) {
+            Log("The line " + LineText() + " of the *SHEETS* section names no sheet number: it is passed over.", 1);
+            SkipRestOfLine();
+        } else {
+            int32_t number = 0;
+            ReadInteger(number);
+            AnsiString name;
+            if (!AtLineEnd()) ReadString(name);
+            // A sheet line read before the list gave this sheet already; the
+            // one sheet made for sections read before the list is its first.
+            TPadsLogicSheet* sheet = nullptr;
+            bool known = false;
+            for (int i = 0; i < structure_->GetSheetCount() && !known; ++i) {
+                const TPadsLogicSheet* s = structure_->GetSheet(i);
+                known = s && s != implicitSheet_ && s->SheetNumber == number &&
+                        std::find(listedSheets_.begin(), listedSheets_.end(), s) == listedSheets_.end();
+            }
+            if (known) {
+                SkipRestOfLine();
+            } else if (listedSheets_.size() == 1 && implicitSheet_ == listedSheets_.front()) {
+                sheet = implicitSheet_;
+                implicitSheet_ = nullptr;
+            } else {
+                sheet = new TPadsLogicSheet;
+                structure_->AddSheet(sheet);
+                listedSheets_.push_back(sheet);
+            }
+            if (sheet) {
+                sheet->SheetNumber = number;
+                sheet->SheetName = name.empty() ? AnsiString("$$$NONE") : name;
+                if (kind_ == tkInteger) {
+                    int32_t unused = 0;
+                    ReadInteger(unused);
+                    if (!AtLineEnd()) ReadString(sheet->SheetWord);
+                }
+                SkipRestOfLine();
+            }
+        }
+        SkipLineEnds();
+        if (p_ == before) NextToken();
+    }
+    LogSectionFinished(true, "*SHEETS*");
+}
+
+// The sheet a top-level section lands on. The sections of one sheet follow
+// in the sheet's order; a section that stands at or before the place of the
+// last one begins the next sheet of the list. Without a list the design is
+// one sheet; runs past the end of the list stay on its last sheet.
+TPadsLogicSheet& TPADSReader::TopLevelSheet(int rank) {
+    if (!kSheetOrder[rank].DesignWide) {
+        if (topRank_ >= 0 && rank <= topRank_) ++topRun_;
+        topRank_ = rank;
+    }
+    if (listedSheets_.empty()) {
+        auto* sheet = new TPadsLogicSheet;
+        sheet->SheetNumber = 1;
+        sheet->SheetName = "$$$NONE";
+        structure_->AddSheet(sheet);
+        listedSheets_.push_back(sheet);
+        implicitSheet_ = sheet;
+        Log("The design names no sheet: its sections are read onto one sheet.", 0);
+    }
+    // A design that names no sheet is one sheet, whatever its runs.
+    const bool named = !(listedSheets_.size() == 1 && listedSheets_.front() == implicitSheet_);
+    if (named && topRun_ >= listedSheets_.size() && topRun_ != lastOverflowRun_) {
+        lastOverflowRun_ = topRun_;
+        const int listed = static_cast<int>(listedSheets_.size());
+        Log("The sheet sections begin again in line " + LineText() + " but the *SHEETS* section lists " +
+                IntToStr(listed) + (listed == 1 ? " sheet" : " sheets") + ": what follows is read onto sheet " +
+                IntToStr(listedSheets_.back()->SheetNumber) + ".",
+            1);
+    }
+    return *listedSheets_[std::min(topRun_, listedSheets_.size() - 1)];
+}
+
+bool TPADSReader::ReadTopLevelLogicSection(uint8_t code) {
+    if (code == scSheets) {
+        LogSectionFound("*SHEETS*");
+        ReadSheetList();
+        return true;
+    }
+    const int rank = SheetOrderRank(code);
+    if (rank < 0) return false;
+    const char* keyword = kSheetOrder[rank].Keyword;
+    // After a sheet line a sheet's sections keep their order; one out of it
+    // is passed over, and the log says so.
+    if (sheetLineSeen_) {
+        Log(AnsiString("The ") + keyword + " section in line " + LineText() +
+                " stands out of its sheet's order: it is not read.",
+            1);
+        return false;
+    }
+    TPadsLogicSheet& sheet = TopLevelSheet(rank);
+    LogSectionFound(keyword);
+    switch (code) {
+        case scCae: ReadCaeBlock(sheet); break;
+        case scText: ReadLogicTextSection(sheet); break;
+        case scLines: ReadLogicLinesSection(sheet); break;
+        case scCaeDecal: ReadCaeDecalSection(sheet); break;
+        case scPartType: ReadLogicPartTypeSection(sheet); break;
+        case scPart: ReadLogicPartSection(sheet); break;
+        case scBusses: ReadLogicBusSection(sheet); break;
+        case scOffPage: ReadOffPageSection(sheet); break;
+        case scTieDots: ReadTieDotSection(sheet); break;
+        case scConnection: ReadLogicConnectionSection(sheet); break;
+        default: ReadNetNameSection(sheet); break;
+    }
+    // A reader that stopped inside its section (a connection section
+    // without signals, say) leaves the rest, which is passed over with a
+    // line; read again, it would begin the next sheet.
+    const bool rest = section_ == code && kind_ != tkSection && !AtEndOfFile();
+    LogSectionFinished(true, keyword);
+    if (rest) {
+        Log(AnsiString("The rest of the ") + keyword + " section from line " + LineText() + " is not read.", 1);
+        SkipSection();
+    }
+    return true;
 }
 
 void TPADSReader::ReadCaeBlock(TPadsLogicSheet& sheet) {

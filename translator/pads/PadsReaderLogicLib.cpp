@@ -1,5 +1,6 @@
 // PADS Logic decals and part types of design sheets, and the part-type and
 // schematic decal library loaders.
+#include <cmath>
 #include <vector>
 
 #include "PadsLibPartDef.h"
@@ -9,10 +10,21 @@
 
 namespace {
 
-int32_t ToHostUnits(double value) {
+// Host units of a library number (the value times 10000, rounded), within
+// the range a sheet holds (100000 mils either way: a point moved by another
+// stays a host coordinate); a value outside it is clamped to it.
+constexpr double cHostLimit = 1e9;
+
+int32_t ToHostUnits(double value, bool& clamped) {
     const double v = value * 10000;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return INT32_MIN;
+    if (std::isnan(v)) {
+        clamped = true;
+        return 0;
+    }
+    if (v > cHostLimit || v < -cHostLimit) {
+        clamped = true;
+        return static_cast<int32_t>(v > 0 ? cHostLimit : -cHostLimit);
+    }
     return static_cast<int32_t>(Round(v));
 }
 
@@ -77,10 +89,20 @@ bool TPADSReader::CheckLibraryHeader(const AnsiString& header, const char* kindW
 }
 
 bool TPADSReader::ReadHostNumber(int32_t& value) {
+    const AnsiString text = token_;
+    const AnsiString line = LineText();
     double v = 0;
     if (!ReadNumber(v)) return false;
-    value = ToHostUnits(v);
+    bool clamped = false;
+    value = ToHostUnits(v, clamped);
+    if (clamped) LogClampedNumber(text, line);
     return true;
+}
+
+void TPADSReader::LogClampedNumber(const AnsiString& text, const AnsiString& line) {
+    Log("The number " + text + " in line " + line +
+            " lies outside the range of 100000 mils either way that a sheet holds: it is clamped to it.",
+        1);
 }
 
 TPadsLogicPoint TPADSReader::ReadHostPoint() {
@@ -98,7 +120,9 @@ bool TPADSReader::ReadTerminalX(int32_t& value, bool library) {
     if (library) {
         double v = 0;
         ok = TryStrToFloat(text, v);
-        value = ok ? ToHostUnits(v) : 0;
+        bool clamped = false;
+        value = ok ? ToHostUnits(v, clamped) : 0;
+        if (clamped) LogClampedNumber(text, LineText());
     } else {
         ok = TryStrToInt(text, value);
         if (!ok) value = 0;
@@ -249,9 +273,19 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
     NextToken();
     auto more = [&] { return !AtEndOfFile() && section_ == scPartType; };
     type->SetGateCount(gates);
+    int32_t read = 0;
     for (int32_t g = 0; g < gates && more(); ++g) {
         SkipLineEnds();
         type->SetGate(g, ReadLogicGate());
+        ++read;
+    }
+    // The part type has the gates the file holds: a count past them would
+    // drive every loop over its gates through slots that stay empty.
+    if (read < gates) {
+        Log("The part type '" + type->Name + "' announces " + IntToStr(gates) + " gates but the file holds " +
+                IntToStr(read) + ".",
+            1);
+        type->SetGateCount(read);
     }
     for (int32_t s = 0; s < signalPins && more(); ++s) {
         SkipLineEnds();

@@ -56,9 +56,11 @@ TEST(PadsLogicDesign, SettingsSheetAndSections) {
     EXPECT_EQ(d->Value4, 200);
     ASSERT_NE(d->FindLabel("REF-DES"), nullptr);
     EXPECT_EQ(d->FindLabel("REF-DES")->RawJustification, 12u);
-    ASSERT_EQ(d->TerminalCount(), 1);
+    // A terminal for each pin of the gate that draws with it.
+    ASSERT_EQ(d->TerminalCount(), 2);
     EXPECT_EQ(d->GetTerminal(0)->Position.X, -100);
     EXPECT_EQ(d->GetTerminal(0)->PinDecalName, "PINSHORT");
+    EXPECT_EQ(d->GetTerminal(1)->Position.X, 200);
 
     ASSERT_EQ(sh.PartTypes.size(), 1u);
     const TPadsLogicPartTypeDefinition* pt = sh.PartTypes[0];
@@ -154,6 +156,9 @@ TEST(PadsLogicDesign, SectionsOutOfOrderGoBackToTheSectionLoop) {
     EXPECT_EQ(sh.Parts.size(), 0u);
     EXPECT_EQ(sh.TieDots.size(), 0u);
     EXPECT_FALSE(l.S().Incomplete);
+    // What is passed over is named.
+    EXPECT_TRUE(l.Log->Has(1, "The *PART* section in line 6 stands out of its sheet's order: it is not read."))
+        << l.Log->Dump(1);
 }
 
 // The rest of a text's first line names its font: style words anywhere in
@@ -367,6 +372,38 @@ TEST(PadsSchDecalLibrary, TheReal2007DecalLibraryLoadsEveryDecalWithItsLabelsPie
     EXPECT_EQ(capa->Texts.size(), 1u);
 }
 
+// Numbers of a decal library past the range a sheet holds are clamped to it,
+// each with a warning naming the number and its line.
+TEST(PadsSchDecalLibrary, NumbersPastTheSheetsRangeAreClampedWithAWarning) {
+    TempFolder folder;
+    const std::string file = folder.Write(
+        "huge.c",
+        "*PADS-LIBRARY-SCH-DECALS-V2007*\n\n"
+        "HUGE 32000 32000 100 10 100 10 0 1 0 1 26\nTIMESTAMP 2010.04.24.23.50.38\n"
+        "\"Default Font\"\n\"Default Font\"\n"
+        "OPEN 2 1 0 -1\n99999999999999999999999 -100\n-2147483648 -100\n"
+        "T99999999999 0 0 0 20 -90 0 0 -20 -40 0 18 PIN\nP0 0 0 2 0 0 0 2 0\n\n*END*\n");
+    ComPtr<TRecordingLog> log(new TRecordingLog);
+    TPADSReader reader;
+    reader.LogSection = log;
+    TPadsLogicDecalList decals;
+    ASSERT_TRUE(reader.LoadSchDecalLibrary(file, decals)) << log->Dump(0);
+    const TPadsLogicDecal* d = decals.FindAs<TPadsLogicDecal>("HUGE");
+    ASSERT_NE(d, nullptr) << log->Dump(0) << log->Dump(1);
+    ASSERT_EQ(d->PieceCount(), 1);
+    ASSERT_EQ(d->GetPiece(0)->CornerCount(), 2);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(0)->Point.X, 1000000000);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(0)->Point.Y, -1000000);
+    EXPECT_EQ(d->GetPiece(0)->GetCorner(1)->Point.X, -1000000000);
+    ASSERT_EQ(d->TerminalCount(), 1);
+    EXPECT_EQ(d->GetTerminal(0)->Position.X, 1000000000);
+    // Three numbers clamped, and the version line.
+    EXPECT_EQ(log->Count(1), 4) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number 99999999999999999999999 in line ")) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number -2147483648 in line ")) << log->Dump(1);
+    EXPECT_TRUE(log->Contains(1, "The number 99999999999 in line ")) << log->Dump(1);
+}
+
 TEST(PadsLogicLibraries, HeadersOfEachVersionAreReadOrRefusedWithALogLine) {
     struct TCase {
         const char* header;
@@ -468,4 +505,109 @@ TEST(PadsLogicDesign, UnannouncedPiecesOfALineItemAreItsOwn) {
     EXPECT_EQ(sheet->Lines[1]->Name, "OPEN");
     EXPECT_EQ(sheet->Lines[0]->PieceCount(), 1);
     EXPECT_EQ(named.Log->Count(1), 0) << named.Log->Dump(1);
+}
+
+// A design without sheet lines: the *SHEETS* section lists the sheets, and
+// the sheet's sections stand at the top level, each run through the sheet's
+// order on the next sheet of the list. Decals and part types serve all.
+TEST(PadsLogicDesign, TheSheetsSectionLayoutPutsEachRunOfSectionsOnItsSheet) {
+    TLoaded l = LoadPads(Fixture("logic_sheets_section_v9_0.txt"));
+    ASSERT_TRUE(l.Result);
+    EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
+    EXPECT_EQ(l.Log->Count(1), 1) << l.Log->Dump(1);  // the version only
+    const TPadsFileStructure& s = l.S();
+    ASSERT_EQ(s.GetSheetCount(), 2);
+    const TPadsLogicSheet& one = *s.GetSheet(0);
+    const TPadsLogicSheet& two = *s.GetSheet(1);
+    EXPECT_EQ(one.SheetNumber, 1);
+    EXPECT_EQ(one.SheetName, "Page1");
+    EXPECT_EQ(two.SheetNumber, 2);
+    EXPECT_EQ(two.SheetName, "Page2");
+    ASSERT_EQ(one.Decals.size(), 1u);
+    EXPECT_EQ(one.Decals[0]->TerminalCount(), 2);
+    ASSERT_EQ(one.PartTypes.size(), 1u);
+    ASSERT_EQ(one.Texts.size(), 1u);
+    EXPECT_EQ(one.Texts[0]->Text, "TEXT ON SHEET 1");
+    ASSERT_EQ(one.Lines.size(), 1u);
+    EXPECT_EQ(one.Lines[0]->PieceCount(), 1);
+    ASSERT_EQ(one.Parts.size(), 1u);
+    EXPECT_EQ(one.Parts[0]->ReferenceName, "U1");
+    ASSERT_EQ(one.Parts[0]->Pins.size(), 2u);
+    ASSERT_EQ(one.ConnectionCount(), 1);
+    EXPECT_EQ(one.GetConnection(0)->Points.size(), 2u);
+    EXPECT_TRUE(one.Buses.empty());
+    ASSERT_EQ(two.Texts.size(), 1u);
+    EXPECT_EQ(two.Texts[0]->Text, "TEXT ON SHEET 2");
+    ASSERT_EQ(two.Parts.size(), 2u);
+    EXPECT_EQ(two.Parts[0]->ReferenceName, "U2");
+    EXPECT_EQ(two.Parts[1]->PartTypeName, "NOSUCH");
+    EXPECT_EQ(two.Buses.size(), 1u);
+    EXPECT_EQ(two.OffPageReferences.size(), 1u);
+    EXPECT_EQ(two.TieDots.size(), 1u);
+    ASSERT_EQ(two.NetNames.size(), 1u);
+    EXPECT_EQ(two.NetNames[0]->NetName, "NET1");
+    EXPECT_TRUE(two.Decals.empty());
+    EXPECT_EQ(two.ConnectionCount(), 0);
+    EXPECT_TRUE(l.Log->Has(2, "Finished *SHEETS* fSection."));
+    EXPECT_TRUE(l.Log->Has(2, "Finished *PART* fSection."));
+}
+
+TEST(PadsLogicDesign, TopLevelSectionsLandOnTheSheetsTheDesignNames) {
+    const std::string head = "*PADS-LOGIC-V9.0*\n*SCH*\nUNITS 0\n";
+    const std::string part = "*PART*\nU1 T 0 0 0 0 1 1 0 0 0 0 0 0 0 0\nR\nR\n";
+    const std::string dot = "*TIEDOTS*\nT1 5 5\n";
+    struct TCase {
+        const char* Name;
+        std::string Body;
+        std::vector<std::string> Sheets;  // name: parts, tie dots
+        const char* Warning;              // a warning the load must give, or empty
+    };
+    const TCase cases[] = {
+        // No list: one sheet holds everything.
+        {"no list", part + dot, {"$$$NONE:1,1"}, ""},
+        {"an empty list", "*SHEETS* ACTIVE SHEETS\n\n" + part + dot, {"$$$NONE:1,1"}, ""},
+        // The order begins again past the list's last sheet: that sheet.
+        {"runs past the list", "*SHEETS*\n1 A\n" + part + dot + part, {"A:2,1"},
+         "The sheet sections begin again in line 12 but the *SHEETS* section lists 1 sheet: what follows is read "
+         "onto sheet 1."},
+        // A sheet line of a listed number is that sheet.
+        {"listed and then a sheet line", "*SHEETS*\n1 A\n2 B 0 Root\n*SHT* 2 B 0 Root\n" + dot, {"A:0,0", "B:0,1"},
+         ""},
+        // Sections read before the list are its first sheet's.
+        {"list after the sections", part + "*SHEETS*\n7 A\n8 B\n" + dot, {"A:1,1", "B:0,0"}, ""},
+        // A list after the sheet lines adds only the sheets they lack.
+        {"list after the sheet lines", "*SHT* 1 A 0 R\n" + dot + "*SHEETS*\n1 A\n2 B\n", {"A:0,1", "B:0,0"}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoaded l = LoadText(head + c.Body + "*END*\n");
+        ASSERT_TRUE(l.Result);
+        std::vector<std::string> sheets;
+        for (int i = 0; i < l.S().GetSheetCount(); ++i) {
+            const TPadsLogicSheet* s = l.S().GetSheet(i);
+            sheets.push_back(s->SheetName + ":" + std::to_string(s->Parts.size()) + "," +
+                             std::to_string(s->TieDots.size()));
+        }
+        EXPECT_EQ(sheets, c.Sheets);
+        EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
+        if (*c.Warning) {
+            EXPECT_TRUE(l.Log->Contains(1, c.Warning)) << l.Log->Dump(1);
+        } else {
+            EXPECT_EQ(l.Log->Count(1), 1) << l.Log->Dump(1);  // the version only
+        }
+    }
+}
+
+// A part type that announces more gates than the file holds has the gates
+// it holds, so that nothing walks the slots of the others.
+TEST(PadsLogicDesign, APartTypeHasTheGatesTheFileHolds) {
+    TLoaded l = LoadText("*PADS-LOGIC-V2005.2*\n*SHT* 1 S -1 X\n*PARTTYPE*\nBIG NONE 2147483647 0 0 0 0\n"
+                         "G:DEC 0 1\n1.0.I.A\n*END*\n");
+    ASSERT_EQ(l.S().GetSheetCount(), 1);
+    ASSERT_EQ(l.S().GetSheet(0)->PartTypes.size(), 1u);
+    const TPadsLogicPartTypeDefinition& type = *l.S().GetSheet(0)->PartTypes[0];
+    EXPECT_EQ(type.GateCount(), 1);
+    ASSERT_NE(type.GetGate(0), nullptr);
+    EXPECT_EQ(type.GetGate(0)->FirstDecalName(), "DEC");
+    EXPECT_TRUE(l.Log->Has(1, "The part type 'BIG' announces 2147483647 gates but the file holds 1.")) << l.Log->Dump(1);
 }

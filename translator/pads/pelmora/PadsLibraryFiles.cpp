@@ -223,6 +223,8 @@ bool TPADS_PartLibFile::BuildComponents(IHandler_Status* status, TPadsLibPartDef
         }
         OleCheck(library->AddSchComponent(component.get()));
         LogLine(log, cLogEvent, "Added part type: '" + name + "' to library '" + libraryName + "'.");
+        for (const AnsiString& note : part->ConversionNotes)
+            LogLine(log, cLogWarning, "The part type '" + name + "': " + note + ".");
     }
     return true;
 }

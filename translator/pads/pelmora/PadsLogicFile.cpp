@@ -9,6 +9,7 @@
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SchInterfaces.h"
+#include "StatusHandler.h"
 #include "SysUtils.h"
 
 namespace {
@@ -78,6 +79,9 @@ bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
     OleCheck(target->GetState_DocumentName(targetPath));
     TPadsLogicTranslator translator(targetPath.empty() ? fileName : WideToAnsiString(targetPath), &structure);
     translator.Target = target.get();
+    // The editor's road shows its progress in the host's status bar.
+    ComPtr<IHandler_Status> status = NewStatusBarHandler();
+    translator.Status = status.get();
     ComPtr<ILogSection> importLog = SubSection(log.get(), "Import Messages");
     translator.LogSection = importLog.get();
     // Into a project, the opened document takes its sheet's document name

@@ -196,8 +196,9 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     const std::string folder = Import(Fixture("logic_design_v2005_0.txt"), "logic_design_v2005_0");
     ASSERT_TRUE(std::filesystem::exists(folder + "MAIN.SchDoc"));
     Dump(folder + "MAIN.SchDoc");
-    // SHEET SIZE A3, the user grid 20 mil.
-    EXPECT_NE(dump_.find("CustomX=16500mil CustomY=11700mil"), std::string::npos) << dump_.substr(0, 400);
+    // SHEET SIZE A3 with its style name, the user grid 20 mil.
+    EXPECT_NE(dump_.find("CustomSheetStyle=\"CustomPadsA3\" CustomX=16500mil CustomY=11700mil"), std::string::npos)
+        << dump_.substr(0, 400);
     EXPECT_NE(dump_.find("SnapGridSize=20mil"), std::string::npos);
     struct Count {
         const char* kind;
@@ -205,9 +206,17 @@ TEST_F(PelmoraLogicCommand, ALogicDesignImportsIntoItsSheetWithTheFileContent) {
     };
     // Two free texts and the line item's text; one wire (the GND and HIDDEN
     // signals have no points); the wire's and the bus's net labels.
+    // U1 and U2, each the two parts of their repeated gate.
     for (const Count& c : {Count{"Label", 3}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Wire", 1},
-                           Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1}})
+                           Count{"Junction", 1}, Count{"NetLabel", 2}, Count{"PowerObject", 1}, Count{"Port", 1},
+                           Count{"Component", 2}})
         EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
+    EXPECT_EQ(dump_.find("Unable to add part"), std::string::npos);
+    // Each component: its gate's two pins in both its parts, and the hidden
+    // power pin.
+    size_t pins = 0;
+    for (size_t at = 0; (at = dump_.find("\n  Pin ", at)) != std::string::npos; ++at) ++pins;
+    EXPECT_EQ(pins, 2u * (2u * 2u + 1u)) << dump_;
     // 100 mil texts are 7 pt (the first text carries the field flag, display
     // value 1: it shows the special string of its name); the ground symbol
     // is a ground-style power port.
@@ -556,3 +565,48 @@ TEST_F(PelmoraLogicCommand, TwoSheetsOfOneNameKeepTheirOwnDocumentsInSheetOrder)
 
 }  // namespace
 
+namespace {
+
+// A design with a *SHEETS* list and its sections at the top level: each run
+// of sections on its sheet; a part of a part type the design lacks is named.
+TEST_F(PelmoraLogicCommand, ADesignWithASheetsListImportsOntoTheSheetsItNames) {
+    const quorintest::QuorinRun run =
+        Quorin({"import", Fixture("logic_sheets_section_v9_0.txt"), "--out", root_ + "out"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = root_ + "out/Imported logic_sheets_section_v9_0.PrjPcb/";
+    struct Count {
+        const char* kind;
+        size_t count;
+    };
+    struct Sheet {
+        const char* document;
+        std::vector<Count> counts;
+    };
+    for (const Sheet& sheet :
+         {Sheet{"Page1.SchDoc", {{"Component", 1}, {"Label", 1}, {"Line", 1}, {"Wire", 1}, {"NetLabel", 1}, {"Bus", 0}}},
+          Sheet{"Page2.SchDoc",
+                {{"Component", 1}, {"Label", 1}, {"Bus", 1}, {"PowerObject", 1}, {"Junction", 1}, {"Wire", 0}}}}) {
+        SCOPED_TRACE(sheet.document);
+        ASSERT_TRUE(std::filesystem::exists(folder + sheet.document)) << run.out;
+        Dump(folder + sheet.document);
+        for (const Count& c : sheet.counts) EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
+    }
+    EXPECT_NE(dump_.find("Text=\"TEXT ON SHEET 2\""), std::string::npos) << dump_;
+    const std::string log = quorintest::ReadWholeFile(folder + "logic_sheets_section_v9_0.LOG");
+    EXPECT_NE(log.find("Unable to add part: 'U3' to sheet  'Page2."), std::string::npos) << log;
+    // The version line and the part left out; the one placed is no warning.
+    EXPECT_NE(run.out.find("Errors: 0, warnings: 2,"), std::string::npos) << run.out;
+    EXPECT_EQ(log.find("'U2'"), std::string::npos) << log;
+    // A list that names no sheet: one sheet holds the sections.
+    const quorintest::QuorinRun none =
+        Quorin({"import", Fixture("logic_sheets_none_named_v9_0.txt"), "--out", root_ + "out"});
+    EXPECT_EQ(none.exitCode, 0) << none.out << none.err;
+    const std::string one = root_ + "out/Imported logic_sheets_none_named_v9_0.PrjPcb/Sheet 1.SchDoc";
+    ASSERT_TRUE(std::filesystem::exists(one)) << none.out;
+    Dump(one);
+    for (const Count& c : {Count{"Label", 1}, Count{"Line", 1}, Count{"Bus", 1}, Count{"Junction", 1}})
+        EXPECT_EQ(CountOf(c.kind), c.count) << c.kind << "\n" << dump_;
+    EXPECT_NE(dump_.find("Text=\"THE ONLY SHEET\""), std::string::npos) << dump_;
+}
+
+}  // namespace

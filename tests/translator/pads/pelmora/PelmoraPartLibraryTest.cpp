@@ -238,6 +238,56 @@ TEST_F(PelmoraPartLibrary, TheRealLibraryOnTheDecalsBesideItBecomesASchematicLib
     EXPECT_NE(project.out.find("drl_passives.SchLib"), std::string::npos) << project.out;
 }
 
+// The real library with one of the resistor's decal names changed: the
+// display mode that decal drew is left out with a warning that the summary
+// counts, and the resistor keeps a display mode for each decal found, each
+// drawn with its graphics and pins.
+TEST_F(PelmoraPartLibrary, ADecalNoLibraryHoldsLeavesOutItsDisplayModeWithAWarning) {
+    const std::string parts = Copy(Fixture("damaged/decal-name-flip/drl_passives.p"), "flip.p");
+    Copy(Fixture("damaged/decal-name-flip/drl_passives.c"), "flip.c");
+    const quorintest::QuorinRun run = Quorin({"import", parts, "--out", root_ + "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = root_ + "out/Imported flip.PrjPcb/";
+    const auto records = DumpRecords(folder + "flip.SchLib");
+    ASSERT_EQ(ComponentsOf(records).size(), 4u) << dump_;
+    const long resistor = ComponentNamed(records, "RESISTOR-SMALL");
+    ASSERT_GE(resistor, 0);
+    EXPECT_EQ(records[static_cast<size_t>(resistor)].Get("DisplayModeCount"), "3");
+    std::map<std::string, int> pinsByMode, linesByMode;
+    for (const auto& pin : ChildrenOf(records, resistor, "Pin")) ++pinsByMode[pin.Get("OwnerPartDisplayMode")];
+    for (const auto& line : ChildrenOf(records, resistor, "Line")) ++linesByMode[line.Get("OwnerPartDisplayMode")];
+    for (const char* mode : {"0", "1", "2"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(pinsByMode[mode], 2) << dump_;
+        EXPECT_GT(linesByMode[mode], 0);
+    }
+    const std::string log = quorintest::ReadWholeFile(folder + "flip.LOG");
+    EXPECT_NE(log.find("The part type 'RESISTOR-SMALL': the CAE decal 'RESZ-V-SMALy' of gate 1 is in none of the "
+                       "decal libraries: the display mode it draws is left out."),
+              std::string::npos)
+        << log;
+    // Counted: one warning more than the intact library gives.
+    std::filesystem::create_directories(root_ + "in/intact");
+    const std::string intact = Copy(Fixture("damaged/decal-name-flip/drl_passives.p"), "intact/intact.p");
+    Copy(Fixture("damaged/decal-name-flip/drl_passives.c"), "intact/intact.c");
+    {
+        // The decal name as the real library has it.
+        std::string text = quorintest::ReadWholeFile(intact);
+        const size_t at = text.find("RESZ-V-SMALy");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 12, "RESZ-V-SMALL");
+        std::ofstream(intact, std::ios::binary | std::ios::trunc) << text;
+    }
+    const quorintest::QuorinRun baseline = Quorin({"import", intact, "--out", root_ + "out"});
+    ASSERT_EQ(baseline.exitCode, 0) << baseline.out << baseline.err;
+    auto warnings = [](const std::string& out) {
+        const size_t at = out.find("warnings: ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 10);
+    };
+    EXPECT_EQ(warnings(run.out), warnings(baseline.out) + 1) << run.out << baseline.out;
+    EXPECT_NE(run.out.find("Errors: 0"), std::string::npos) << run.out;
+}
+
 TEST_F(PelmoraPartLibrary, TheFixtureImportsOnTheOnlyDecalLibraryOfItsFolder) {
     const std::string parts = Copy(Fixture("part_type_library_on_cae_decals_v4.p"), "parts.p");
     Copy(Fixture("cae_decal_library_v4.c"), "other.c");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "HostApi.h"
 #include "HostDocument.h"
 #include "PadsLogicFile.h"
 #include "PadsLogicTranslator.h"
@@ -459,3 +460,159 @@ TEST_F(PelmoraSchEditor, InTestModeNothingIsTranslated) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status handler that writes down what it is told, and whether the busy
+// cursor was on when the translation's text came.
+class TRecordingStatus : public ComRefCount, public IHandler_Status {
+public:
+    QUORIN_IUNKNOWN_IMPL(IHandler_Status)
+    HRESULT GetText1(WideString& text) override { return text = text1, S_OK; }
+    HRESULT GetText2(WideString& text) override { return text = text2, S_OK; }
+    HRESULT GetText3(WideString& text) override { return text.clear(), S_OK; }
+    HRESULT SetText1(const WideString& text) override {
+        text1 = text;
+        calls.push_back("text1 " + WideToUtf8(text));
+        host::Host* h = host::CurrentHost();
+        busyAtText = h && !h->CursorStack().empty() && h->CursorStack().back() == -11;
+        return S_OK;
+    }
+    HRESULT SetText2(const WideString& text) override {
+        text2 = text;
+        calls.push_back("text2 " + WideToUtf8(text));
+        return S_OK;
+    }
+    HRESULT SetText3(const WideString&) override { return S_OK; }
+    HRESULT PushTexts() override { return calls.push_back("push"), S_OK; }
+    HRESULT PopTexts() override { return calls.push_back("pop"), S_OK; }
+    HRESULT StartProgress(int32_t total) override { return calls.push_back("start " + std::to_string(total)), S_OK; }
+    HRESULT StepProgress(int32_t delta) override { return calls.push_back("step " + std::to_string(delta)), S_OK; }
+    HRESULT FinishProgress() override { return calls.push_back("finish"), S_OK; }
+    std::vector<std::string> calls;
+    WideString text1, text2;
+    bool busyAtText = false;
+};
+
+}  // namespace
+
+// The translation tells its progress: the status saved, "Translating
+// Sheets..." in both lines over a progress of the sheets' items (texts, line
+// items, parts and buses), each sheet stepping it, under the busy cursor;
+// the status given back at the end. The sheets carry their size's style.
+TEST_F(PelmoraSchEditor, TheTranslationShowsItsProgressUnderTheBusyCursor) {
+    const std::string file = root_ + "design/sheets.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_sheets_section_v9_0.txt", file);
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    ASSERT_TRUE(TPADSReader().LoadFile(structure, file));
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ASSERT_TRUE(workspace);
+    ComPtr<IProject> project = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
+    ASSERT_TRUE(project);
+    ComPtr<TRecordingStatus> status(new TRecordingStatus);
+    BindCursorEntryPoints();  // the host's cursor, as a plug-in it loads has it
+    TPadsLogicTranslator translator(file, &structure);
+    translator.SetProject(project.get());
+    translator.Status = status.get();
+    ASSERT_TRUE(translator.TranslateWithOptions(TPADSImporterOption()));
+    // Page1: a text, a line item, a part; Page2: a text, two parts, a bus.
+    EXPECT_EQ(translator.ItemTotal, 7);
+    EXPECT_EQ(status->calls, (std::vector<std::string>{"push", "finish", "start 7", "text1 Translating Sheets...",
+                                                       "text2 Translating Sheets...", "step 3", "step 4", "finish",
+                                                       "pop"}));
+    EXPECT_TRUE(status->busyAtText);
+    EXPECT_TRUE(host::CurrentHost()->CursorStack().empty());
+    ASSERT_EQ(translator.Written.Count(), 2);
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(GetClient()->OpenDocument(u"SCH", AnsiToWide(translator.Written.Strings(0)), raw), S_OK);
+    ComPtr<IServerDocument> page = ComPtr<IServerDocument>::attach(raw);
+    const std::string dump = DumpOf(page.get());
+    EXPECT_NE(dump.find("UseCustomSheet=True CustomSheetStyle=\"CustomPadsA\" CustomX=11000mil CustomY=8500mil"),
+              std::string::npos)
+        << dump.substr(0, 600);
+}
+
+// The editor's road shows the same in the host's status bar.
+TEST_F(PelmoraSchEditor, TheEditorRoadShowsTheTranslationInTheStatusBar) {
+    const std::string file = root_ + "design/bar.txt";
+    std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/logic_design_v2005_0.txt", file);
+    ComPtr<IClient> client = GetClient();
+    IServerDocument* raw = nullptr;
+    ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+    ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+    host::Host* h = host::CurrentHost();
+    ASSERT_NE(h, nullptr);
+    h->ClearStatusEvents();
+    BindCursorEntryPoints();
+    EXPECT_TRUE(ImportFileIntoSch(file, reinterpret_cast<void*>(1)));
+    std::vector<int32_t> panes;
+    for (const host::StatusEvent& e : h->StatusEvents())
+        if (e.text == u"Translating Sheets...") panes.push_back(e.index);
+    EXPECT_EQ(panes.size(), 2u) << panes.size();
+    EXPECT_FALSE(h->ProgressActive());
+    EXPECT_TRUE(h->CursorStack().empty());
+    client->CloseDocument(raw);
+}
+
+// Coordinates past what a sheet holds (a corner of 10^23 mils, or of the
+// least 32-bit integer) are drawn clamped to the sheet's range, and the
+// log names the item; the parts of the file's decal that does not fit its
+// gate are named with the reason.
+TEST_F(PelmoraSchEditor, CoordinatesPastTheSheetsRangeAreClampedAndNamed) {
+    struct TCase {
+        const char* fixture;
+        const char* corner;
+    };
+    for (const TCase& c : {TCase{"damaged/pads-logic-huge-coordinate-overflow.txt", "Corner=(100000mil,0mil)"},
+                           TCase{"damaged/pads-logic-int-min-coordinate.txt", "Corner=(-100000mil,0mil)"}}) {
+        SCOPED_TRACE(c.fixture);
+        const std::string file = root_ + "design/huge.txt";
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(std::string(QUORIN_FIXTURES_DIR) + "/pads/" + c.fixture, file);
+        TPadsFileStructure structure;
+        structure.FileName = file;
+        ASSERT_TRUE(TPADSReader().LoadFile(structure, file));
+        ComPtr<IClient> client = GetClient();
+        IServerDocument* raw = nullptr;
+        ASSERT_EQ(client->CreateNewDocument(u"SCH", AnsiToWide(file), u"", 0, raw), S_OK);
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<ISch_Document> sheet;
+        ASSERT_EQ(GetSchServer()->GetSchDocumentByPath(AnsiToWide(file), *sheet.put()), S_OK);
+        ComPtr<TKeptLog> log(new TKeptLog);
+        TPadsLogicTranslator translator(file, &structure);
+        translator.Target = sheet.get();
+        translator.LogSection = log.get();
+        ASSERT_TRUE(translator.TranslateSheets());
+        const std::string dump = DumpOf(document.get());
+        EXPECT_NE(dump.find(std::string("Line Location=(0mil,0mil) ") + c.corner), std::string::npos) << dump;
+        for (const char* line :
+             {"1 The line item 'BORDERLINE' on sheet 'MAIN' lies outside the range of 100000 mils either way that a "
+              "sheet holds: it is drawn clamped to it.",
+              "1 Unable to add part: 'U1' to sheet  'MAIN.",
+              "2 The part 'U1' is left out: its decal 'NANDDM' has 1 terminals for the 2 pins of its gate."})
+            EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), line), log->lines.end())
+                << line << "\n" << ::testing::PrintToString(log->lines);
+        client->CloseDocument(raw);
+    }
+}
+
+// A design that holds no sheet makes nothing, and says so as an error.
+TEST_F(PelmoraSchEditor, ADesignOfNoSheetIsAnError) {
+    const std::string file = root_ + "design/empty.txt";
+    std::ofstream(file, std::ios::binary) << "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nSHEET SIZE A\r\n\r\n*END*\r\n";
+    TPadsFileStructure structure;
+    structure.FileName = file;
+    ASSERT_TRUE(TPADSReader().LoadFile(structure, file));
+    ASSERT_EQ(structure.GetSheetCount(), 0);
+    ComPtr<TKeptLog> log(new TKeptLog);
+    TPadsLogicTranslator translator(file, &structure);
+    translator.LogSection = log.get();
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    ComPtr<IProject> project = ComFetch<IProject>([&](IProject*& p) { return workspace->GetFreeDocumentsProject(p); });
+    ASSERT_TRUE(project);
+    translator.SetProject(project.get());
+    translator.TranslateWithOptions(TPADSImporterOption());
+    EXPECT_EQ(translator.Written.Count(), 0);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"0 The design holds no sheet: nothing is imported."}));
+}

@@ -129,7 +129,10 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
     bool designatorPlaced = false, commentPlaced = false;
     for (const auto& attribute : definition.Attributes) {
         const TV7_Layer layer = HostLayerOfAllegroLayer(attribute->Subclass);
-        if (IsNoLayer(layer)) continue;
+        if (IsNoLayer(layer)) {
+            LeaveOut("object(s) on subclasses mapped to no host layer");
+            continue;
+        }
         const TAllegroTextBlock& block = attribute->TextBlock;
         const bool refDes = SameText(attribute->AttributeClass, "REF DES");
         const bool deviceType = SameText(attribute->AttributeClass, "DEVICE TYPE");
@@ -308,6 +311,17 @@ void TAllegroTranslator::CreateFreePad(const TAllegroPin& pin) {
     }
     OleCheck(pad->SetHoleSize(stack->DrillSize));
     OleCheck(pad->SetRotation(0));
+    bool anyFigure = false;
+    for (int32_t i = 0; i < pin.Pads.Count(); ++i) anyFigure = anyFigure || HasPadFigures(pin.Pads.Get(i));
+    if (!anyFigure) {
+        // A free pin listed without its pad figures (a mounting hole) takes
+        // its pads from its pad stack.
+        ApplyPadStackLayers(*stack, pad.get(), false);
+        if (stack->DrillSize > 0) OleCheck(pad->SetLayer(multiLayer));
+        AddToBoard(pad.get());
+        AttachToNet(pad.get(), pin.NetName);
+        return;
+    }
     for (int32_t i = 0; i < pin.Pads.Count(); ++i) {
         const TAllegroContainer& figures = pin.Pads.Get(i);
         if (!HasPadFigures(figures)) continue;

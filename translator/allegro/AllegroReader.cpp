@@ -622,16 +622,17 @@ std::unique_ptr<TAllegroPinViaLayer> TAllegroReader::ReadPinViaLayer() {
 
 bool TAllegroReader::StartsAnotherViewSet() {
     // The eight views always open with the board view; a file whose first
-    // header is that of another known view follows another set.
+    // header is that of any other view follows another set, and its views
+    // are each known by their headers (or skipped, named).
     if (CurrentLine.empty() || CurrentLine[0] != 'A') return false;
     TakeHeader();
-    const TViewKind kind = KindOfHeader();
-    return kind != vkBoard && kind != vkUnknown;
+    return KindOfHeader() != vkBoard;
 }
 
 TAllegroReader::TViewKind TAllegroReader::KindOfHeader() const {
     const bool graphic = Has("GRAPHIC_DATA_NAME"), symbol = Has("SYM_NAME"), refDes = Has("REFDES");
-    if (Has("BOARD_UNITS") || Has("BOARD_NAME")) return vkBoard;
+    for (const AnsiString& keyword : Header)
+        if (UpperCase(keyword).rfind("BOARD_", 0) == 0) return vkBoard;
     if (Has("LAYER_SORT") || Has("LAYER_SUBCLASS")) return vkLayer;
     if (Has("PAD_NAME")) return vkPadStack;
     if (Has("SYM_TYPE")) return vkSymbolInstances;

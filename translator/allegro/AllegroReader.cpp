@@ -662,7 +662,8 @@ bool TAllegroReader::ReadViewsByHeader(bool load) {
             UnitsFromJobLine = false;
             SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
             if (ReadBoardView(load)) ++viewsRead;
-            NextLine();
+            // A board view without its record ends at the next header.
+            if (CurrentLine.empty() || CurrentLine[0] != 'A') NextLine();
             continue;
         }
         if (kind < 8) SetStatus1(load ? cViewTexts[kind].load : cViewTexts[kind].analysis);

@@ -170,14 +170,17 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
         }
     }
 
+    // Extracts whose designators are board texts give the definition no
+    // designator attribute: the component still bears its designator, not
+    // shown (the board text shows it).
+    if (!designatorPlaced && designator) OleCheck(designator->SetText(AnsiToWide(instance.RefDes)));
+
     for (int32_t p = 0; p < definition.Pins.Count(); ++p) {
         const TAllegroPin& pin = definition.Pins.Get(p);
         ComPtr<IPCB_Pad> pad = CreatePinPad(pin, instance.Mirror);
         if (!pad) continue;
         AddPrimitiveToComponent(pad.get(), component.get(), offsetX, offsetY);
-        // The designator as the component shows it; a definition without a
-        // designator attribute leaves that text empty, and its pads still
-        // join their nets through the instance's designator.
+        // The designator as the component shows it.
         WideString name;
         if (designator) OleCheck(designator->GetText(name));
         const AnsiString shown = WideToAnsiString(name);
@@ -285,9 +288,13 @@ void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB
         }
         TPadShape shape{PadShapeKind(entry.Shape), entry.Width, entry.Height};
         SetPadLayerShape(pad, layer, shape, mirrored);
+        // A pad stack is the symbol's own, unmirrored: a surface pad of a
+        // mirrored symbol lies on the other side, where its shape was set.
         if (stack.DrillSize == 0) {
-            if (IsTopLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
-            else if (IsBottomLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
+            bool top = IsTopLayer(layer), bottom = IsBottomLayer(layer);
+            if (mirrored) std::swap(top, bottom);
+            if (top) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
+            else if (bottom) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
         }
     }
 }

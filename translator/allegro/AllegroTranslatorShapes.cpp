@@ -201,7 +201,7 @@ void TAllegroTranslator::TranslateContainer(const TAllegroContainer& container) 
             AddPrimitivesToBoard(SameText(first.Subclass, "ALL") ? CreateSplitLines(shapes) : CreateSegments(shapes));
         } else if (SameText(shapeClass, "BOUNDARY")) {
             // The boundary of a plane is no copper; only its voids are kept.
-            LeaveOut("outline(s) of a shape boundary (the copper of the shape is imported)");
+            LeaveOut("shape boundary outline(s) (a boundary is no copper; its voids are cut-outs)");
             if (!voids.empty()) AddPrimitivesToBoard(CreateCutouts(RecordsOf(voids)));
         } else {
             AddPrimitivesToBoard(CreateShapePolygons(shapes));

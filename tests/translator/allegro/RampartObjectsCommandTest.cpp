@@ -128,7 +128,11 @@ TEST_F(RampartObjects, EachKindOfObjectKeepsItsPlaceSizeAndNet) {
                               "Skipping to next component.\r\n"))
         << log;
     EXPECT_FALSE(Contains(log, "R1*")) << log;
-    EXPECT_EQ(Count(log, "Warning : "), 1) << log;
+    // What the board does not take is named with its count.
+    EXPECT_TRUE(Contains(log, "Warning : Not imported: 1 shape boundary outline(s) (a boundary is no copper; its "
+                              "voids are cut-outs).\r\n"))
+        << log;
+    EXPECT_EQ(Count(log, "Warning : "), 2) << log;
 }
 
 TEST_F(RampartObjects, AGeneratedBoardOfEveryClassImportsInOneRun) {
@@ -202,8 +206,14 @@ TEST_F(RampartObjects, AnExtractOfOtherCommandsImportsItsBoard) {
     EXPECT_EQ(Objects(dump, "Net", 2), 2);
     EXPECT_EQ(Objects(dump, "Polygon", 2), 1);
     EXPECT_EQ(Count(dump, "RegionKind=1\n"), 1);  // the shape's void
-    // The routed line and arc in VIN; the board outline as four lines.
-    EXPECT_EQ(Count(dump, "Layer=TopLayer Net=(Net #"), 2 + 2) << dump;  // with C1's and R1's pads
+    // The routed line and arc in VIN, and R1's pin 1 on top; the pads of
+    // the mirrored C1 on the bottom, in their nets.
+    EXPECT_EQ(Count(dump, "Layer=TopLayer Net=(Net #"), 3) << dump;
+    EXPECT_EQ(Matches(dump, "\n      Pad #[0-9]+ Name=\"[12]\" Layer=BottomLayer Net=\\(Net #"), 2) << dump;
+    // Each component bears its designator, though no attribute shows it.
+    EXPECT_EQ(Matches(dump, "NameText=\\(Text #[0-9]+ \"(C1|R1)\"\\)"), 2) << dump;
+    // The board outline: its four lines on the outline's layer.
+    EXPECT_EQ(Matches(dump, "\n  Track #[0-9]+ Layer=Mechanical[0-9]+ Net=\\(none\\) "), 4) << dump;
     EXPECT_TRUE(Contains(log, "Not imported: 1 route keep-in outline(s) (the host has no routing keep-in).")) << log;
     EXPECT_TRUE(Contains(log, "The pad figure view (header ")) << log;
 }

@@ -753,21 +753,32 @@ bool TAllegroReader::ReadPinsView(bool load) {
 }
 
 bool TAllegroReader::ReadClassesView() {
-    // The etch subclasses name the conductor layers, top to bottom, when
-    // the extract has no layer view of its own.
+    // The etch subclasses name the conductor layers when the extract has no
+    // layer view of its own. The view lists them in no order: TOP is put
+    // first and BOTTOM last, the others between in the order met.
     const bool hadLayers = Design->HasLayers();
-    return ForEachRecord([&] {
+    std::vector<AnsiString> conductors;
+    const bool ok = ForEachRecord([&] {
         const AnsiString subclass = ValueIfAny("SUBCLASS");
         if (!Loading) AddName(subclass);
         if (hadLayers || !SameText(ValueIfAny("CLASS"), "ETCH") || subclass.empty()) return true;
-        if (Design->LayerStackupView.FindLayer(subclass)) return true;
+        for (const AnsiString& known : conductors)
+            if (SameText(known, subclass)) return true;
+        conductors.push_back(subclass);
+        return true;
+    });
+    auto rank = [](const AnsiString& name) { return SameText(name, "TOP") ? 0 : SameText(name, "BOTTOM") ? 2 : 1; };
+    std::stable_sort(conductors.begin(), conductors.end(),
+                     [&](const AnsiString& a, const AnsiString& b) { return rank(a) < rank(b); });
+    for (const AnsiString& name : conductors) {
+        if (Design->LayerStackupView.FindLayer(name)) continue;
         auto layer = std::make_unique<TAllegroLayer>();
-        layer->SetName(subclass);
+        layer->SetName(name);
         layer->Artwork = 0;
         layer->LayerType = cLayerSignal;
         Design->LayerStackupView.AddLayer(std::move(layer));
-        return true;
-    });
+    }
+    return ok;
 }
 
 bool TAllegroReader::ReadViasView(bool load) {

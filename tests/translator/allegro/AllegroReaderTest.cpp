@@ -499,6 +499,10 @@ TEST_F(ExtractFiles, TheRealExtractOfOtherCommandsReadsWhole) {
     EXPECT_EQ(symbols.FreePins.Count(), 12);
     EXPECT_EQ(design_->ConnectivityView.GetNetCount(), 23);
     EXPECT_EQ(design_->GeometryView.GetViaCount(), 13);
+    // Its class view names BOTTOM first: the stack-up is still top down.
+    ASSERT_GE(design_->GetLayerCount(), 2);
+    EXPECT_EQ(design_->GetLayer(0).Name, "TOP");
+    EXPECT_EQ(design_->GetLayer(1).Name, "BOTTOM");
     // Routing: the 220 etch lines with a width; the five copper shapes.
     size_t routing = 0, shapes = 0, outline = 0;
     for (int32_t i = 0; i < design_->GeometryView.GetFigureCount(); ++i) {

@@ -225,6 +225,8 @@ TEST_F(RampartObjects, TheRealExtractOfOtherCommandsImportsWhole) {
     std::string dump, log;
     ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
     EXPECT_FALSE(Contains(log, "Error")) << log;
+    EXPECT_FALSE(Contains(log, "could not be stacked")) << log;
+    EXPECT_TRUE(Contains(dump, "Layer stack: TopLayer > BottomLayer\n")) << dump;
     // Counted from the file's own records (see the reader's test): 12
     // placed packages, 10 of them mirrored; 23 named nets; 70 pins of
     // parts and 12 mounting holes; 220 routed lines; 13 vias; five copper

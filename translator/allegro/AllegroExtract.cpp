@@ -1,12 +1,16 @@
 // The extract runner: a binary board goes through Allegro's extract tool
-// once per view, and the eight outputs are joined into one extract file
-// beside the board. The tool is started from an argument vector (no shell
-// sees the board's path) and found only on the program search path.
+// once per view, and the eight outputs are joined into one extract file in
+// a temporary folder of the import's own (removed when the import is done).
+// The tool is started from an argument vector (no shell sees the board's
+// path) and found only on the program search path.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "AllegroImporterFile.h"
@@ -94,6 +98,7 @@ AnsiString FindExtractTool() {
 
 bool TAllegroFile::PrepareExtract(AnsiString& extractPath) {
     LineCount = 0;
+    ExtractError.clear();
     if (IsAsciiSource) {
         if (!FileExists(FileName)) return false;
         extractPath = FileName;
@@ -102,22 +107,39 @@ bool TAllegroFile::PrepareExtract(AnsiString& extractPath) {
         LineCount = lines;
         return true;
     }
-    const AnsiString folder = ExtractFilePath(FileName);
-    extractPath = folder + cJoinedFileName;
-    // The joined file is replaced only when this file object made it; any
-    // other file of that name is the user's.
-    if (FileExists(extractPath) && !JoinedFileIsOurs) {
-        ShowErrorMessage("Unable to remove existing file " + extractPath + ".  Please remove file and try again.");
+    // One extraction per board: the extract this file object made for its
+    // analysis is read again by its import.
+    if (JoinedFileIsOurs && FileExists(JoinedPath)) {
+        const int32_t lines = CountLines(JoinedPath);
+        if (lines >= 0) {
+            extractPath = JoinedPath;
+            LineCount = lines;
+            return true;
+        }
+    }
+    RemoveExtractFolder();
+    // The runs write into a folder of this import's own, never beside the
+    // board: its folder may be read-only, and two boards of one folder may
+    // be imported at once.
+    std::string pattern = IncludeTrailingPathDelimiter(GetTempPath()) + "rampart-extract-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        ExtractError = "Unable to make a temporary folder for the extract of " + FileName + ": " +
+                       std::strerror(errno) + ".";
+        ShowErrorMessage(ExtractError);
         return false;
     }
-    if (!DeleteIntermediateFiles() || !RunExtracta()) return false;
+    ExtractFolder = IncludeTrailingPathDelimiter(pattern);
+    if (!DeleteIntermediateFiles() || !RunExtracta()) {
+        RemoveExtractFolder();
+        return false;
+    }
 
+    extractPath = ExtractFolder + cJoinedFileName;
     std::ofstream joined(extractPath, std::ios::binary | std::ios::trunc);
-    JoinedFileIsOurs = static_cast<bool>(joined);
     bool missing = !joined;
     for (const auto& run : cRuns) {
         if (missing) break;
-        const AnsiString dataPath = folder + run.dataFile;
+        const AnsiString dataPath = ExtractFolder + run.dataFile;
         std::ifstream data(dataPath, std::ios::binary);
         if (!data) {
             missing = true;
@@ -135,44 +157,47 @@ bool TAllegroFile::PrepareExtract(AnsiString& extractPath) {
     }
     joined.close();
     if (missing || !joined) {
-        // An incomplete extract would only be read as the design next time;
-        // it and the outputs not joined are this import's to remove.
-        if (JoinedFileIsOurs) DeleteFile(extractPath);
-        JoinedFileIsOurs = false;
-        for (const AnsiString& left : LeftFiles) DeleteFile(left);
-        LeftFiles.clear();
-        ShowErrorMessage("Unable to convert Allegro binary file " + FileName + " to intermediate ascii format." +
-                         "\r\n" + "Make sure the Path variable includes the location for extracta.exe.");
+        // An incomplete extract is never read as the design.
+        RemoveExtractFolder();
+        LineCount = 0;
+        ExtractError = "Unable to convert Allegro binary file " + FileName + " to intermediate ascii format." +
+                       "\r\n" + "Make sure the Path variable includes the location for extracta.exe.";
+        ShowErrorMessage(ExtractError);
         return false;
     }
+    JoinedFileIsOurs = true;
+    JoinedPath = extractPath;
     return true;
 }
 
 bool TAllegroFile::DeleteIntermediateFiles() {
-    const AnsiString folder = ExtractFilePath(FileName);
-    std::vector<AnsiString> files;
-    for (const char* name : cIntermediateFiles) files.push_back(folder + name);
-    files.push_back(ChangeFileExt(FileName, ".ext"));
-    for (const AnsiString& path : files) {
-        if (!FileExists(path)) continue;
-        // Only what an extraction of this file object left behind is
-        // removed; a file of the same name that was there before is the
-        // user's and stays.
-        const bool ours = std::find(LeftFiles.begin(), LeftFiles.end(), path) != LeftFiles.end();
-        if (!ours || !DeleteFile(path)) {
-            ShowErrorMessage("Unable to remove existing file " + path + ".  Please remove file and try again.");
+    // The outputs of an earlier extraction live in its own folder, which is
+    // removed with it; only that folder is ever cleared.
+    if (ExtractFolder.empty()) return true;
+    for (const char* name : cIntermediateFiles) {
+        const AnsiString path = ExtractFolder + name;
+        if (FileExists(path) && !DeleteFile(path)) {
+            ExtractError = "Unable to remove existing file " + path + ".  Please remove file and try again.";
+            ShowErrorMessage(ExtractError);
             return false;
         }
     }
-    LeftFiles.clear();
     return true;
+}
+
+void TAllegroFile::RemoveExtractFolder() {
+    JoinedFileIsOurs = false;
+    JoinedPath.clear();
+    if (ExtractFolder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(ExcludeTrailingPathDelimiter(ExtractFolder)), ignored);
+    ExtractFolder.clear();
 }
 
 bool TAllegroFile::RunExtracta() {
     if (!StatusHandler) throw EAssertionFailed("The extract runs need a status handler (AllegroFile)");
     OleCheck(StatusHandler->StartProgress(8));
     OleCheck(StatusHandler->SetText1(u"Extracting data from binary file into intermediate ASCII files."));
-    const AnsiString folder = ExtractFilePath(FileName);
     const AnsiString systemFolder = IncludeTrailingPathDelimiter(GetSystemFolder());
     bool ok = true;
     for (const auto& run : cRuns) {
@@ -181,7 +206,12 @@ bool TAllegroFile::RunExtracta() {
         const AnsiString tool = FindExtractTool();
         PROCESS_INFORMATION info;
         if (tool.empty() ||
-            !CreateProcess({tool, FileName, systemFolder + run.viewFile, folder + run.dataFile}, STARTUPINFO(), info)) {
+            !CreateProcess({tool, FileName, systemFolder + run.viewFile, ExtractFolder + run.dataFile}, STARTUPINFO(),
+                           info)) {
+            ExtractError = AnsiString("The Allegro extract tool ") + cExtractToolName +
+                           (tool.empty() ? " was not found on the program search path" : " could not be started") +
+                           ", and a binary board (.brd) is read only through it. Install the tool, or export the "
+                           "board from Allegro as an extract (.alg) and import that file.";
             ShowErrorMessage(AnsiString("Cadence Allegro Installation Not Found") + "\r\n" +
                              "Importing Cadence Allegro files in Binary format requires Cadence Allegro on this system." +
                              "\r\n" +
@@ -190,8 +220,6 @@ bool TAllegroFile::RunExtracta() {
             ok = false;
             break;
         }
-        // What a run writes is this import's to remove next time.
-        LeftFiles.push_back(folder + run.dataFile);
         uint32_t waited = 0;
         bool timedOut = false;
         while (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
@@ -206,12 +234,13 @@ bool TAllegroFile::RunExtracta() {
         if (timedOut) gTimedOut = GetProcessId(info.hProcess);
         CloseHandle(info.hProcess);
         if (timedOut) {
+            ExtractError = "The Allegro extract tool " + tool + " did not end within " +
+                           IntToStr(static_cast<int>(gTimeLimit / 1000)) + " s for " + run.status;
             ShowErrorMessage("Cadence Allegro extracta.exe has timed out, unable to continue translation.");
             ok = false;
             break;
         }
     }
-    if (ok) LeftFiles.push_back(ChangeFileExt(FileName, ".ext"));
     OleCheck(StatusHandler->FinishProgress());
     return ok;
 }

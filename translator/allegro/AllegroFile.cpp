@@ -376,6 +376,11 @@ void TAllegroSymbolsView::AddFreeObject(std::unique_ptr<TAllegroObj> object) {
     pin->AddPad(std::move(object));
 }
 
+void TAllegroSymbolsView::AddFreePin(std::unique_ptr<TAllegroPin> pin) {
+    const AnsiString key = Format("%d,%d,%s", pin->X, pin->Y, pin->NetName);
+    if (!FreePins.Find(key)) FreePins.Add(key, std::move(pin));
+}
+
 TAllegroSymbolDef& TAllegroSymbolsView::FindOrAddDefinition(const AnsiString& refDes) {
     if (TAllegroSymbolDef* found = Definitions.Find(refDes)) return *found;
     auto made = std::make_unique<TAllegroSymbolDef>();

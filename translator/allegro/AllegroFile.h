@@ -387,6 +387,9 @@ class TAllegroSymbolsView {
 public:
     void AddInstance(std::unique_ptr<TAllegroSymbolInst> instance) { Instances.push_back(std::move(instance)); }
     void AddFreeObject(std::unique_ptr<TAllegroObj> object);
+    // A pin of no placed symbol listed without pad figures; one pin per
+    // position and net.
+    void AddFreePin(std::unique_ptr<TAllegroPin> pin);
     TAllegroSymbolDef& FindOrAddDefinition(const AnsiString& refDes);
     TAllegroSymbolDef* FindDefinition(const AnsiString& refDes) const { return Definitions.Find(refDes); }
     int32_t GetDefinitionCount() const { return Definitions.Count(); }

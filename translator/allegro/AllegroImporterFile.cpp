@@ -73,7 +73,27 @@ std::unique_ptr<TAllegroPCBFile> CreateAllegroFile(const AnsiString& path) {
     return file;
 }
 
-TAllegroFile::~TAllegroFile() = default;
+TAllegroFile::~TAllegroFile() { RemoveExtractFolder(); }
+
+bool TAllegroFile::IsValid() {
+    if (!RefusalReason.empty()) throw Exception(RefusalReason);
+    return true;
+}
+
+AnsiString AllegroTextExtractReason(const AnsiString& path) {
+    if (UpperCase(ExtractFileExt(path)) != ".TXT" || !IsAllegroAlgFile(path)) return AnsiString();
+    return "This is an Allegro extract under a \".txt\" name; the Allegro importer takes extracts as \".alg\" files: "
+           "rename it to \"" + ChangeFileExt(ExtractFileName(path), ".alg") + "\" and import that.";
+}
+
+std::unique_ptr<TAllegroPCBFile> CreateRefusedAllegroFile(const AnsiString& path) {
+    const AnsiString reason = AllegroTextExtractReason(path);
+    if (reason.empty()) return nullptr;
+    auto file = std::make_unique<TAllegroPCBFile>(path);
+    file->IsAsciiSource = true;
+    file->RefusalReason = reason;
+    return file;
+}
 
 void TAllegroFile::AssignLayerMapTo(ILayerMap* target) const {
     if (!target || !LayerMap) return;
@@ -97,7 +117,7 @@ void TAllegroPCBFile::Analyze(IHandler_Status* status) {
     StatusHandler = status;
     AnalyzeSucceeded = true;
     AnsiString extractPath;
-    if (!PrepareExtract(extractPath)) {
+    if (!RefusalReason.empty() || !PrepareExtract(extractPath)) {
         AnalyzeSucceeded = false;
         return;
     }
@@ -115,8 +135,16 @@ void TAllegroPCBFile::Analyze(IHandler_Status* status) {
 void TAllegroPCBFile::Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                              IProject* project) {
     StatusHandler = status;
+    if (!RefusalReason.empty()) throw Exception(RefusalReason);
     AnsiString extractPath;
-    if (!PrepareExtract(extractPath)) return;
+    // A board whose extraction failed in the analysis is not extracted a
+    // second time; either way the import fails with the reason, and makes
+    // no document.
+    if (Analyzed && !AnalyzeSucceeded && !ExtractError.empty()) throw Exception(ExtractError);
+    if (!PrepareExtract(extractPath)) {
+        if (IsAsciiSource && ExtractError.empty()) ExtractError = "The extract file " + FileName + " cannot be read.";
+        throw Exception(ExtractError);
+    }
     const AnsiString output =
         IncludeTrailingPathDelimiter(targetFolder) + ChangeFileExt(ExtractFileName(FileName), "." + PcbExtension());
     ComPtr<IServerDocument> document;
@@ -127,20 +155,16 @@ void TAllegroPCBFile::Import(IHandler_Status* status, ILogSection* logSection, c
     if (server) board = ComFetch<IPCB_Board>([&](IPCB_Board*& b) { return server->GetPCBBoardByPath(AnsiToWide(output), b); });
 
     auto cleanUp = [&] {
-        // A joined extract is this import's own file; an ".alg" the user
-        // gave is never removed.
-        if (!IsAsciiSource) {
-            if (JoinedFileIsOurs) DeleteFile(extractPath);
-            JoinedFileIsOurs = false;
-            for (const AnsiString& left : LeftFiles) DeleteFile(left);
-            LeftFiles.clear();
-        }
+        // A joined extract is this import's own file, in its own folder; an
+        // ".alg" the user gave is never removed.
+        if (!IsAsciiSource) RemoveExtractFolder();
     };
+    bool loaded = false;
     try {
         TAllegroReader reader(StatusHandler.get(), LineCount, ChildSection(logSection, "Load Messages").get());
         TAllegroDesign design;
         design.SetFileName(extractPath);
-        const bool loaded = reader.Load(design, extractPath);
+        loaded = reader.Load(design, extractPath);
         // An import without an analysis first still maps every layer.
         if (loaded && LayerMap->Count() == 0) SetupLayers(design);
         if (loaded && board) {
@@ -160,4 +184,7 @@ void TAllegroPCBFile::Import(IHandler_Status* status, ILogSection* logSection, c
         if (ComPtr<IClient> client = GetClient()) OleCheck(client->CloseDocument(document.get()));
     }
     if (project) SaveProjectDocument(project, true);
+    // The empty board is kept, but an extract that could not be read is no
+    // imported board.
+    if (!loaded) throw Exception("The extract of " + FileName + " could not be read; the reason is in the log.");
 }

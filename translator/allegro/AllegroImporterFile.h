@@ -23,20 +23,25 @@ public:
     explicit TAllegroFile(const AnsiString& fileName) : TImporterFile(fileName) {}
     ~TAllegroFile() override;
 
-    // Recognised files only are ever made (CreateAllegroFile).
-    bool IsValid() override { return true; }
+    // Recognised files only are ever made (CreateAllegroFile); a refused
+    // one (CreateRefusedAllegroFile) says why.
+    bool IsValid() override;
     uint8_t GetDocumentKind() const { return 0; }
     // Appends a copy (name and host layer) of every mapping to target.
     void AssignLayerMapTo(ILayerMap* target) const;
 
     // The extract text ready to read: the ".alg" itself, or the eight views
     // of a ".brd" run through the extract tool and joined into
-    // "AllegroImportFile.alg" beside it. Counts its lines into LineCount.
-    // False (the user told why) when there is none.
+    // "AllegroImportFile.alg" in a temporary folder of this file object's
+    // own; the analysis's extract is read again by the import, so one board
+    // is extracted once. Counts its lines into LineCount. False (the user
+    // told why, and ExtractError says it) when there is none.
     bool PrepareExtract(AnsiString& extractPath);
-    // Removes what an earlier extraction left; false (and a box naming the
-    // file) for a file that cannot be removed.
+    // Removes what an earlier extraction left in the extract folder; false
+    // (and a box naming the file) for a file that cannot be removed.
     bool DeleteIntermediateFiles();
+    // Removes the extract folder and all it holds.
+    void RemoveExtractFolder();
     // The eight runs of the extract tool.
     bool RunExtracta();
     void SetupLayers(const TAllegroDesign& design) { SetupDefaultLayerMapping(design, *LayerMap); }
@@ -47,11 +52,17 @@ public:
     bool AnalyzeSucceeded = false;
     bool IsAsciiSource = false;
     std::unique_ptr<TAllegroLayerMap> LayerMap;
-    // What this file object's extraction wrote beside the board, and so may
-    // remove again: files of those names that were there before are the
-    // user's and are never touched.
+    // The extraction's own folder (with its trailing delimiter; empty when
+    // there is none) and the joined extract in it, while it is there.
+    AnsiString ExtractFolder;
+    AnsiString JoinedPath;
     bool JoinedFileIsOurs = false;
-    std::vector<AnsiString> LeftFiles;
+    // Why the last PrepareExtract answered false, for the log and the
+    // caller; empty when it did not.
+    AnsiString ExtractError;
+    // Set for an Allegro extract under a name the importer does not take:
+    // the reason IsValid refuses it with.
+    AnsiString RefusalReason;
 };
 
 class TAllegroPCBFile : public TAllegroFile {
@@ -91,6 +102,10 @@ public:
 
 // nil when the path is neither a recognised ".brd" nor a recognised ".alg".
 std::unique_ptr<TAllegroPCBFile> CreateAllegroFile(const AnsiString& path);
+// An extract under a ".txt" name: a file object that refuses itself with the
+// reason (import it as ".alg"); nil for any other file.
+std::unique_ptr<TAllegroPCBFile> CreateRefusedAllegroFile(const AnsiString& path);
+AnsiString AllegroTextExtractReason(const AnsiString& path);
 
 // The extract tool's file name, where it is looked for, and how long one run
 // may take. The folder, when set, is used instead of the program search

@@ -1,5 +1,7 @@
 #include "AllegroReader.h"
 
+#include <algorithm>
+
 #include "AsciiReader.h"
 #include "RT_ClientAPI.h"
 #include "RT_Geometry.h"
@@ -92,6 +94,10 @@ bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName,
     CurrentLine.clear();
     ResetAllegroReadContext();
     UnitsFromJobLine = false;
+    ByHeader = false;
+    SkippedRecords = 0;
+    PendingVias.clear();
+    InferredShapeTags.clear();
     Source = std::make_unique<TAsciiReader>(false);
     bool opened = false;
     try {
@@ -113,6 +119,7 @@ bool TAllegroReader::RunPass(TAllegroDesign& design, const AnsiString& fileName,
             // Extracts whose views come in another set and order are read
             // view by view, each recognised by the keywords of its header.
             ok = StartsAnotherViewSet() ? ReadViewsByHeader(load) : ReadEightViews(load);
+            if (ok && load) AddPendingVias();
             if (ok) design.CompleteLayers(load ? nullptr : &Names);
         } catch (const EAllegroError& e) {
             // A record the model cannot take ends the load; what was read
@@ -172,8 +179,10 @@ bool TAllegroReader::Has(const char* keyword) const { return Keywords.count(keyw
 
 AnsiString TAllegroReader::Raw(const char* keyword) const {
     auto it = Keywords.find(keyword);
-    if (it == Keywords.end() || it->second >= Fields.size())
-        throw EAllegroError(AnsiString("Missing ") + keyword + " column in the extract.");
+    // Extracts are written by more than one set of commands: a column the
+    // header does not have reads as empty (each setter's default).
+    if (it == Keywords.end()) return AnsiString();
+    if (it->second >= Fields.size()) throw EAllegroError(AnsiString("The record has no ") + keyword + " field.");
     return Fields[it->second];
 }
 
@@ -198,7 +207,16 @@ bool TAllegroReader::ReadRecords(F handle) {
     NextLine();
     while (IsRecord(CurrentLine)) {
         TakeRecord();
-        if (!handle()) return false;
+        // A record the model cannot take is left out with its line; the
+        // view goes on.
+        bool handled = true;
+        try {
+            handled = handle();
+        } catch (const EAllegroError& e) {
+            ++SkippedRecords;
+            LogMessage(Format("The record at line %d is skipped: %s", LinesRead, e.Message()), 1);
+        }
+        if (!handled) return false;
         NextLine();
         if (CurrentLine.empty() || CurrentLine[0] == 'A') break;
         Fields.clear();
@@ -287,6 +305,8 @@ bool TAllegroReader::ReadConnectivityView(bool load) {
     return ForEachRecord([&] {
         if (!load || !Has("NET_NAME")) return true;
         const AnsiString name = ValueIfAny("NET_NAME");
+        // A pin of no net is listed with an empty name: it joins nothing.
+        if (name.empty()) return true;
         TAllegroNet* net = Design->ConnectivityView.FindNet(name);
         if (!net) {
             auto made = std::make_unique<TAllegroNet>();
@@ -316,21 +336,26 @@ bool TAllegroReader::ReadNetRulesView(bool load) {
 
 bool TAllegroReader::ReadPadStackView(bool load) {
     auto missing = [&](const char* text) {
+        // A view known by its header reads a column it lacks as empty.
+        if (ByHeader) return true;
         ShowErrorMessage(text);
         if (load) LogMessage(text, 2);
         return false;
     };
     return ForEachRecord([&] {
         if (!load) {
-            if (!Has("LAYER")) return missing("Missing Layer keyword in Pad Stack view, stopping translation.");
+            if (!Has("LAYER") && !missing("Missing Layer keyword in Pad Stack view, stopping translation."))
+                return false;
             AddName(ValueIfAny("LAYER"));
             return true;
         }
-        if (!Has("PAD_NAME")) return missing("Missing pad stack name keyword in Pad Stack view, stopping translation.");
+        if (!Has("PAD_NAME") && !missing("Missing pad stack name keyword in Pad Stack view, stopping translation."))
+            return false;
         TAllegroPadStack& stack = Design->PadStackView.FindOrAddPadStack(ValueIfAny("PAD_NAME"));
-        if (!Has("LAYER")) return missing("Missing Layer keyword in Pad Stack view, stopping translation.");
+        if (!Has("LAYER") && !missing("Missing Layer keyword in Pad Stack view, stopping translation.")) return false;
         if (SameText(ValueIfAny("LAYER"), "~DRILL")) {
-            if (!Has("PADSHAPE1")) return missing("Missing PADSHAPE1 keyword in Pad Stack view, stopping translation.");
+            if (!Has("PADSHAPE1") && !missing("Missing PADSHAPE1 keyword in Pad Stack view, stopping translation."))
+                return false;
             stack.DrillSize = AllegroValueToCoord(ValueIfAny("PADSHAPE1"));
         } else if (!ValueIfAny("LAYER").empty() && ValueIfAny("LAYER")[0] != '~' && !ValueIfAny("PADSHAPE1").empty()) {
             // The pad of a layer, for pins listed without their pad figures.
@@ -345,7 +370,7 @@ bool TAllegroReader::ReadPadStackView(bool load) {
 bool TAllegroReader::ReadGeometryView(bool load) {
     const bool ok = ForEachRecord([&] {
         if (!load) {
-            if (!Has("SUBCLASS")) {
+            if (!Has("SUBCLASS") && !ByHeader) {
                 Fail("Missing SUBCLASS keyword in Geometry view, stopping translation.");
                 return false;
             }
@@ -363,21 +388,24 @@ bool TAllegroReader::ReadGeometryView(bool load) {
         }
         return true;
     });
-    if (ok && load) Design->GeometryView.RemoveDuplicateShapes();
+    if (ok && load) {
+        SplitInferredShapes();
+        Design->GeometryView.RemoveDuplicateShapes();
+    }
     return ok;
 }
 
 bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
     return ForEachRecord([&] {
         if (!load) {
-            if (!Has("SUBCLASS")) {
+            if (!Has("SUBCLASS") && !ByHeader) {
                 Fail("Missing SUBCLASS keyword in Symbol Definitions view, stopping translation.");
                 return false;
             }
             AddName(ValueIfAny("SUBCLASS"));
             return true;
         }
-        if (!Has("SYM_NAME")) {
+        if (!Has("SYM_NAME") && !ByHeader) {
             Fail("Missing SYM_NAME keyword in Symbol Definitions view, stopping translation.");
             return false;
         }
@@ -429,15 +457,19 @@ bool TAllegroReader::ReadSymbolInstancesView(bool load) {
             return false;
         }
         if (!SameText(RawIfAny("SYM_TYPE"), "PACKAGE")) return true;
-        if (!Has("REFDES")) {
+        if (!Has("REFDES") && !ByHeader) {
             Fail("Missing REFDES keyword in Symbol Instances view, stopping translation.");
             return false;
         }
         const AnsiString symbolName = ValueIfAny("SYM_NAME");
-        if (symbolName.empty()) {
+        if (symbolName.empty() && !ByHeader) {
             Fail("Missing symbol name value in Symbol Instances view, stopping translation.");
             return false;
         }
+        // Of a view known by its header, one component that cannot be
+        // placed is left out, not the rest.
+        if (symbolName.empty()) throw EAllegroError("The component " + ValueIfAny("REFDES") + " has no symbol name.");
+        if (ValueIfAny("REFDES").empty()) throw EAllegroError("The component of symbol " + symbolName + " has no designator.");
         auto instance = std::make_unique<TAllegroSymbolInst>();
         instance->RefDes = RawIfAny("REFDES");
         instance->SymbolName = symbolName;
@@ -458,7 +490,7 @@ bool TAllegroReader::ReadSymbolInstancesView(bool load) {
 
 std::unique_ptr<TAllegroObj> TAllegroReader::ReadObjectByClass(bool& failed) {
     failed = false;
-    if (!Has("CLASS")) {
+    if (!Has("CLASS") && !ByHeader) {
         Fail("Missing CLASS keyword in view, stopping translation.");
         failed = true;
         return nullptr;
@@ -467,12 +499,16 @@ std::unique_ptr<TAllegroObj> TAllegroReader::ReadObjectByClass(bool& failed) {
     if (SameText(objectClass, "VIA CLASS") || SameText(objectClass, "PIN")) return ReadPinViaLayer();
     std::unique_ptr<TAllegroObj> figure = ReadFigure(false, failed);
     if (figure) figure->AllegroClass = objectClass;
+    if (figure && !Has("GRAPHIC_DATA_10") && (figure->GetKind() == cKindLine || figure->GetKind() == cKindArc)) {
+        const char* width = figure->GetKind() == cKindLine ? "GRAPHIC_DATA_5" : "GRAPHIC_DATA_8";
+        InferObjectType(*figure, AllegroValueToCoord(Value(width)) == 0);
+    }
     return figure;
 }
 
 std::unique_ptr<TAllegroObj> TAllegroReader::ReadFigure(bool definition, bool& failed) {
     failed = false;
-    if (!definition && !Has("GRAPHIC_DATA_NAME")) {
+    if (!definition && !Has("GRAPHIC_DATA_NAME") && !ByHeader) {
         Fail("Missing GRAPHIC_DATA_NAME keyword in Route Geometry view, stopping translation.");
         failed = true;
         return nullptr;
@@ -526,7 +562,8 @@ void TAllegroReader::ReadLineColumns(TAllegroLine& line) {
     line.StartY = TAllegroObj::PositionY(Value("GRAPHIC_DATA_2"));
     line.EndX = TAllegroObj::PositionX(Value("GRAPHIC_DATA_3"));
     line.EndY = TAllegroObj::PositionY(Value("GRAPHIC_DATA_4"));
-    line.SetObjectType(Value("GRAPHIC_DATA_10"));
+    // Without the column the type stays Other (the reader may infer it).
+    if (Has("GRAPHIC_DATA_10")) line.SetObjectType(Value("GRAPHIC_DATA_10"));
     line.SetFlash(Value("PAD_FLASH"));
 }
 
@@ -585,16 +622,17 @@ std::unique_ptr<TAllegroPinViaLayer> TAllegroReader::ReadPinViaLayer() {
 
 bool TAllegroReader::StartsAnotherViewSet() {
     // The eight views always open with the board view; a file whose first
-    // header is that of another known view follows another set.
+    // header is that of any other view follows another set, and its views
+    // are each known by their headers (or skipped, named).
     if (CurrentLine.empty() || CurrentLine[0] != 'A') return false;
     TakeHeader();
-    const TViewKind kind = KindOfHeader();
-    return kind != vkBoard && kind != vkUnknown;
+    return KindOfHeader() != vkBoard;
 }
 
 TAllegroReader::TViewKind TAllegroReader::KindOfHeader() const {
     const bool graphic = Has("GRAPHIC_DATA_NAME"), symbol = Has("SYM_NAME"), refDes = Has("REFDES");
-    if (Has("BOARD_UNITS") || Has("BOARD_NAME")) return vkBoard;
+    for (const AnsiString& keyword : Header)
+        if (UpperCase(keyword).rfind("BOARD_", 0) == 0) return vkBoard;
     if (Has("LAYER_SORT") || Has("LAYER_SUBCLASS")) return vkLayer;
     if (Has("PAD_NAME")) return vkPadStack;
     if (Has("SYM_TYPE")) return vkSymbolInstances;
@@ -611,6 +649,8 @@ TAllegroReader::TViewKind TAllegroReader::KindOfHeader() const {
 
 bool TAllegroReader::ReadViewsByHeader(bool load) {
     UnitsFromJobLine = load;
+    ByHeader = true;
+    int32_t viewsRead = 0;
     while (!CurrentLine.empty()) {
         if (CurrentLine[0] != 'A') {
             NextLine();
@@ -621,8 +661,9 @@ bool TAllegroReader::ReadViewsByHeader(bool load) {
         if (kind == vkBoard) {
             UnitsFromJobLine = false;
             SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
-            if (!ReadBoardView(load)) return false;
-            NextLine();
+            if (ReadBoardView(load)) ++viewsRead;
+            // A board view without its record ends at the next header.
+            if (CurrentLine.empty() || CurrentLine[0] != 'A') NextLine();
             continue;
         }
         if (kind < 8) SetStatus1(load ? cViewTexts[kind].load : cViewTexts[kind].analysis);
@@ -636,12 +677,21 @@ bool TAllegroReader::ReadViewsByHeader(bool load) {
             case vkSymbolDefinitions: ok = ReadSymbolDefinitionsView(load); break;
             case vkSymbolInstances: ok = ReadSymbolInstancesView(load); break;
             case vkPins: ok = ReadPinsView(load); break;
+            case vkVias: ok = ReadViasView(load); break;
             case vkClasses: ok = ReadClassesView(); break;
-            default: ok = SkipView(kind); break;
+            default: SkipView(kind); continue;
         }
-        if (!ok) return false;
+        // A view that cannot be read is left out (its reason is logged
+        // above); the views after it are still read.
+        if (ok) ++viewsRead;
+        else LogMessage(Format("The view that ends at line %d is left out; the other views are read.", LinesRead), 1);
     }
-    return true;
+    if (viewsRead == 0) {
+        const AnsiString text = "No view of the extract " + FileName + " is one this importer reads.";
+        LogMessage(text, 2);
+        if (!LogSection) ShowErrorMessage(text);
+    }
+    return viewsRead > 0;
 }
 
 void TAllegroReader::TakeJobLineUnits() {
@@ -661,10 +711,15 @@ bool TAllegroReader::SkipView(TViewKind kind) {
     int32_t records = 0;
     const bool ok = ForEachRecord([&] { return ++records, true; });
     if (records > 0 && Loading) {
-        const char* what = kind == vkVias ? "via" : kind == vkPadFigures ? "pad figure" : "unknown";
-        LogMessage(Format("The %s view (header %s) is not imported; its %d records are skipped.", what, header,
-                          records),
-                   1);
+        if (kind == vkPadFigures)
+            LogMessage(Format("The pad figure view (header %s) is not imported; its %d records are skipped (the pads "
+                              "are made from the pad stacks).",
+                              header, records),
+                       1);
+        else
+            LogMessage(Format("The unknown view (header %s) is not imported; its %d records are skipped.", header,
+                              records),
+                       1);
     }
     return ok;
 }
@@ -673,7 +728,20 @@ bool TAllegroReader::ReadPinsView(bool load) {
     return ForEachRecord([&] {
         if (!load) return true;
         const AnsiString refDes = ValueIfAny("REFDES");
-        if (refDes.empty() || refDes.back() == '*') return true;
+        if (refDes.empty() || refDes.back() == '*') {
+            // A pin of no placed symbol (a mounting hole) is a free pad.
+            auto pin = std::make_unique<TAllegroPin>();
+            pin->PinNumber = RawIfAny("PIN_NUMBER");
+            pin->PinName = RawIfAny("PIN_NAME");
+            pin->PinType = RawIfAny("PIN_TYPE");
+            pin->PadStackName = ValueIfAny("PAD_STACK_NAME");
+            pin->PadShapeName = RawIfAny("PAD_SHAPE_NAME");
+            pin->NetName = ValueIfAny("NET_NAME");
+            pin->X = TAllegroObj::PositionX(Value("PIN_X"));
+            pin->Y = TAllegroObj::PositionY(Value("PIN_Y"));
+            Design->SymbolsView.AddFreePin(std::move(pin));
+            return true;
+        }
         TAllegroSymbolDef& definition = Design->SymbolsView.FindOrAddDefinition(refDes);
         const AnsiString symbolName = ValueIfAny("SYM_NAME");
         definition.SymbolName = symbolName;
@@ -685,19 +753,127 @@ bool TAllegroReader::ReadPinsView(bool load) {
 }
 
 bool TAllegroReader::ReadClassesView() {
-    // The etch subclasses name the conductor layers, top to bottom, when
-    // the extract has no layer view of its own.
+    // The etch subclasses name the conductor layers when the extract has no
+    // layer view of its own. The view lists them in no order: TOP is put
+    // first and BOTTOM last, the others between in the order met.
     const bool hadLayers = Design->HasLayers();
-    return ForEachRecord([&] {
+    std::vector<AnsiString> conductors;
+    const bool ok = ForEachRecord([&] {
         const AnsiString subclass = ValueIfAny("SUBCLASS");
         if (!Loading) AddName(subclass);
         if (hadLayers || !SameText(ValueIfAny("CLASS"), "ETCH") || subclass.empty()) return true;
-        if (Design->LayerStackupView.FindLayer(subclass)) return true;
+        for (const AnsiString& known : conductors)
+            if (SameText(known, subclass)) return true;
+        conductors.push_back(subclass);
+        return true;
+    });
+    auto rank = [](const AnsiString& name) { return SameText(name, "TOP") ? 0 : SameText(name, "BOTTOM") ? 2 : 1; };
+    std::stable_sort(conductors.begin(), conductors.end(),
+                     [&](const AnsiString& a, const AnsiString& b) { return rank(a) < rank(b); });
+    for (const AnsiString& name : conductors) {
+        if (Design->LayerStackupView.FindLayer(name)) continue;
         auto layer = std::make_unique<TAllegroLayer>();
-        layer->SetName(subclass);
+        layer->SetName(name);
         layer->Artwork = 0;
         layer->LayerType = cLayerSignal;
         Design->LayerStackupView.AddLayer(std::move(layer));
+    }
+    return ok;
+}
+
+bool TAllegroReader::ReadViasView(bool load) {
+    return ForEachRecord([&] {
+        if (!load) return true;
+        TPendingVia via;
+        via.X = TAllegroObj::PositionX(Value("VIA_X"));
+        via.Y = TAllegroObj::PositionY(Value("VIA_Y"));
+        via.PadStackName = ValueIfAny("PAD_STACK_NAME");
+        via.NetName = ValueIfAny("NET_NAME");
+        PendingVias.push_back(via);
         return true;
     });
+}
+
+void TAllegroReader::AddPendingVias() {
+    const TAllegroLayerStackupView& stackup = Design->LayerStackupView;
+    for (const TPendingVia& via : PendingVias) {
+        // One pad per conductor layer of the stack-up that the via's pad
+        // stack has a pad on; a stack of no known pad spans the outer
+        // conductors with no pad size of its own.
+        std::vector<std::pair<AnsiString, int32_t>> pads;
+        if (const TAllegroPadStack* stack = Design->PadStackView.FindPadStack(via.PadStackName))
+            for (const TAllegroPadStackLayer& entry : stack->Layers)
+                if (const TAllegroLayer* layer = stackup.FindLayer(entry.Layer); layer && layer->Conductor)
+                    pads.emplace_back(layer->Name, std::max(entry.Width, entry.Height));
+        if (pads.empty() && stackup.GetLayerCount() > 0) {
+            pads.emplace_back(stackup.GetLayerName(0), 0);
+            if (stackup.GetLayerCount() > 1) pads.emplace_back(stackup.GetLayerName(stackup.GetLayerCount() - 1), 0);
+        }
+        if (pads.empty()) pads.emplace_back("TOP", 0);
+        for (const auto& [subclass, size] : pads) {
+            auto layer = std::make_unique<TAllegroPinViaLayer>();
+            layer->AllegroClass = "VIA CLASS";
+            layer->Subclass = subclass;
+            layer->NetName = via.NetName;
+            layer->PadStackName = via.PadStackName;
+            layer->X = via.X;
+            layer->Y = via.Y;
+            layer->SizeX = layer->SizeY = size;
+            layer->ObjectType = cAllegroPinObject;
+            Design->GeometryView.AddVia(std::move(layer));
+        }
+    }
+    PendingVias.clear();
+}
+
+void TAllegroReader::InferObjectType(TAllegroObj& object, bool zeroWidth) {
+    const AnsiString& objectClass = object.AllegroClass;
+    if (SameText(objectClass, "ETCH")) {
+        // Drawn copper has a width; the outline of a copper shape has none.
+        object.ObjectType = zeroWidth ? cAllegroShape : cAllegroConnect;
+    } else if (SameText(objectClass, "BOUNDARY") || SameText(objectClass, "PACKAGE KEEPOUT") ||
+               SameText(objectClass, "ROUTE KEEPOUT") || SameText(objectClass, "VIA KEEPOUT")) {
+        object.ObjectType = cAllegroShape;
+    } else if (SameText(objectClass, "PACKAGE KEEPIN") || SameText(objectClass, "ROUTE KEEPIN")) {
+        object.ObjectType = cAllegroPolygon;
+    } else {
+        object.ObjectType = cAllegroOther;  // drawn as it is
+    }
+    if (object.ObjectType == cAllegroShape && SameText(objectClass, "ETCH"))
+        InferredShapeTags.push_back(object.RecordTag);
+}
+
+void TAllegroReader::SplitInferredShapes() {
+    // Of an inferred copper shape the first closed outline is the copper;
+    // every outline after it is a void, numbered as a void's tag would be.
+    std::sort(InferredShapeTags.begin(), InferredShapeTags.end());
+    InferredShapeTags.erase(std::unique(InferredShapeTags.begin(), InferredShapeTags.end()), InferredShapeTags.end());
+    TAllegroGeometryView& geometry = Design->GeometryView;
+    for (int32_t i = 0; i < geometry.GetFigureCount(); ++i) {
+        TAllegroContainer& container = geometry.GetFigures(i);
+        if (!std::binary_search(InferredShapeTags.begin(), InferredShapeTags.end(), container.RecordTag)) continue;
+        auto& shapes = container.Lists[cAllegroShape];
+        auto& voids = container.Lists[cAllegroVoid];
+        std::vector<std::unique_ptr<TAllegroObj>> kept;
+        int32_t outline = 0;
+        const TAllegroLine* previous = nullptr;
+        for (auto& object : shapes) {
+            auto* line = dynamic_cast<TAllegroLine*>(object.get());
+            if (!line || !SameText(object->AllegroClass, "ETCH")) {
+                kept.push_back(std::move(object));
+                continue;
+            }
+            if (previous && (line->StartX != previous->EndX || line->StartY != previous->EndY)) ++outline;
+            previous = line;
+            if (outline == 0) {
+                kept.push_back(std::move(object));
+            } else {
+                line->ObjectType = cAllegroVoid;
+                line->RecordTag2 = outline;
+                voids.push_back(std::move(object));
+            }
+        }
+        shapes = std::move(kept);
+    }
+    InferredShapeTags.clear();
 }

@@ -78,6 +78,15 @@ private:
     void TakeJobLineUnits();
     bool SkipView(TViewKind kind);
     bool ReadPinsView(bool load);
+    bool ReadViasView(bool load);
+    // The vias of a via view become vias of the geometry once every view is
+    // read (their pads come from the pad stacks and the stack-up).
+    void AddPendingVias();
+    // Extracts without an object-type column: the type each line or arc of
+    // the geometry is taken for, by its class and width; the outlines after
+    // the first of an inferred copper shape are its voids.
+    void InferObjectType(TAllegroObj& object, bool zeroWidth);
+    void SplitInferredShapes();
     bool ReadClassesView();
     bool ReadConnectivityView(bool load);
     bool ReadNetRulesView(bool load);
@@ -99,7 +108,8 @@ private:
 
     // Columns of the current record by header keyword.
     bool Has(const char* keyword) const;
-    // Required columns: EAllegroError when the header or the record lacks it.
+    // Columns read without a check: empty when the header lacks the column;
+    // EAllegroError (the record is skipped) when the record lacks it.
     AnsiString Raw(const char* keyword) const;
     AnsiString Value(const char* keyword) const { return Trim(Raw(keyword)); }
     // Checked columns: empty when absent.
@@ -114,4 +124,14 @@ private:
     int32_t NoNameLayers = 0;
     bool Loading = false;
     bool UnitsFromJobLine = false;
+    // Views recognised by their headers: a column a view lacks reads as
+    // empty, and a view that cannot be read is left out, not the file.
+    bool ByHeader = false;
+    int32_t SkippedRecords = 0;
+    struct TPendingVia {
+        int32_t X = 0, Y = 0;
+        AnsiString PadStackName, NetName;
+    };
+    std::vector<TPendingVia> PendingVias;
+    std::vector<int32_t> InferredShapeTags;
 };

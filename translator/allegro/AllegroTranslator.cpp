@@ -44,6 +44,21 @@ void TAllegroTranslator::LogMessage(const AnsiString& text, int level) {
     if (kind >= 0) OleCheck(LogSection->AddText(static_cast<uint8_t>(kind), AnsiToWide(text)));
 }
 
+void TAllegroTranslator::LeaveOut(const char* what, size_t count) {
+    for (auto& [kind, n] : LeftOut)
+        if (kind == what) {
+            n += count;
+            return;
+        }
+    LeftOut.emplace_back(what, count);
+}
+
+void TAllegroTranslator::LogLeftOut() {
+    for (const auto& [kind, n] : LeftOut)
+        LogMessage(Format("Not imported: %d %s.", static_cast<int>(n), kind), 4);
+    LeftOut.clear();
+}
+
 void TAllegroTranslator::SetStatusTexts(const AnsiString& text1, const AnsiString* text2) {
     if (!StatusHandler) return;
     OleCheck(StatusHandler->SetText1(AnsiToWide(text1)));
@@ -102,6 +117,7 @@ bool TAllegroTranslator::Translate(TAllegroLayerMap& layerMap) {
         TranslateSingleLayerObjects();
         TranslateVias();
         RebuildPolygons();
+        LogLeftOut();
     } catch (...) {
         restore();
         LayerMap = nullptr;

@@ -134,6 +134,11 @@ private:
     bool NodeNetsBuilt = false;
     // Upper-cased names the missing-layer warning was given for.
     std::unordered_set<AnsiString> WarnedLayers;
+    // What the extract holds and the translation leaves out, by kind, named
+    // in the log at the end with its count.
+    void LeaveOut(const char* what, size_t count = 1);
+    void LogLeftOut();
+    std::vector<std::pair<AnsiString, size_t>> LeftOut;
     // The largest number of each rule name base and kind.
     std::unordered_map<AnsiString, int32_t> RuleNumbers;
 };

@@ -129,7 +129,10 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
     bool designatorPlaced = false, commentPlaced = false;
     for (const auto& attribute : definition.Attributes) {
         const TV7_Layer layer = HostLayerOfAllegroLayer(attribute->Subclass);
-        if (IsNoLayer(layer)) continue;
+        if (IsNoLayer(layer)) {
+            LeaveOut("object(s) on subclasses mapped to no host layer");
+            continue;
+        }
         const TAllegroTextBlock& block = attribute->TextBlock;
         const bool refDes = SameText(attribute->AttributeClass, "REF DES");
         const bool deviceType = SameText(attribute->AttributeClass, "DEVICE TYPE");
@@ -167,14 +170,17 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
         }
     }
 
+    // Extracts whose designators are board texts give the definition no
+    // designator attribute: the component still bears its designator, not
+    // shown (the board text shows it).
+    if (!designatorPlaced && designator) OleCheck(designator->SetText(AnsiToWide(instance.RefDes)));
+
     for (int32_t p = 0; p < definition.Pins.Count(); ++p) {
         const TAllegroPin& pin = definition.Pins.Get(p);
         ComPtr<IPCB_Pad> pad = CreatePinPad(pin, instance.Mirror);
         if (!pad) continue;
         AddPrimitiveToComponent(pad.get(), component.get(), offsetX, offsetY);
-        // The designator as the component shows it; a definition without a
-        // designator attribute leaves that text empty, and its pads still
-        // join their nets through the instance's designator.
+        // The designator as the component shows it.
         WideString name;
         if (designator) OleCheck(designator->GetText(name));
         const AnsiString shown = WideToAnsiString(name);
@@ -282,9 +288,13 @@ void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB
         }
         TPadShape shape{PadShapeKind(entry.Shape), entry.Width, entry.Height};
         SetPadLayerShape(pad, layer, shape, mirrored);
+        // A pad stack is the symbol's own, unmirrored: a surface pad of a
+        // mirrored symbol lies on the other side, where its shape was set.
         if (stack.DrillSize == 0) {
-            if (IsTopLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
-            else if (IsBottomLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
+            bool top = IsTopLayer(layer), bottom = IsBottomLayer(layer);
+            if (mirrored) std::swap(top, bottom);
+            if (top) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
+            else if (bottom) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
         }
     }
 }
@@ -308,6 +318,17 @@ void TAllegroTranslator::CreateFreePad(const TAllegroPin& pin) {
     }
     OleCheck(pad->SetHoleSize(stack->DrillSize));
     OleCheck(pad->SetRotation(0));
+    bool anyFigure = false;
+    for (int32_t i = 0; i < pin.Pads.Count(); ++i) anyFigure = anyFigure || HasPadFigures(pin.Pads.Get(i));
+    if (!anyFigure) {
+        // A free pin listed without its pad figures (a mounting hole) takes
+        // its pads from its pad stack.
+        ApplyPadStackLayers(*stack, pad.get(), false);
+        if (stack->DrillSize > 0) OleCheck(pad->SetLayer(multiLayer));
+        AddToBoard(pad.get());
+        AttachToNet(pad.get(), pin.NetName);
+        return;
+    }
     for (int32_t i = 0; i < pin.Pads.Count(); ++i) {
         const TAllegroContainer& figures = pin.Pads.Get(i);
         if (!HasPadFigures(figures)) continue;

@@ -11,6 +11,13 @@
 
 namespace {
 
+// What a subclass mapped to no host layer leaves out (the layer map says so).
+const char* const cOnNoLayer = "object(s) on subclasses mapped to no host layer";
+
+}  // namespace
+
+namespace {
+
 constexpr int32_t cFigureWidth = 10000;  // 1 mil
 constexpr int32_t cConfinementRule = 22;
 constexpr double cArcStep = 5.0;
@@ -194,6 +201,7 @@ void TAllegroTranslator::TranslateContainer(const TAllegroContainer& container) 
             AddPrimitivesToBoard(SameText(first.Subclass, "ALL") ? CreateSplitLines(shapes) : CreateSegments(shapes));
         } else if (SameText(shapeClass, "BOUNDARY")) {
             // The boundary of a plane is no copper; only its voids are kept.
+            LeaveOut("shape boundary outline(s) (a boundary is no copper; its voids are cut-outs)");
             if (!voids.empty()) AddPrimitivesToBoard(CreateCutouts(RecordsOf(voids)));
         } else {
             AddPrimitivesToBoard(CreateShapePolygons(shapes));
@@ -209,6 +217,7 @@ void TAllegroTranslator::TranslateContainer(const TAllegroContainer& container) 
             AddToBoard(rule.get());
         } else if (SameText(first.AllegroClass, "ROUTE KEEPIN")) {
             // The host has no routing keep-in.
+            LeaveOut("route keep-in outline(s) (the host has no routing keep-in)");
         } else if (SameText(first.AllegroClass, "BOARD GEOMETRY") && SameText(first.Subclass, "OUTLINE")) {
             AddPrimitivesToBoard(CreateSegments(records));
         } else {
@@ -304,7 +313,7 @@ TAllegroPrimitives TAllegroTranslator::CreateAntiEtchKeepouts(const TAllegroReco
 
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateTrack(const TAllegroLine& line) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(line.Subclass);
-    if (IsNoLayer(layer)) return nullptr;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), nullptr;
     ComPtr<IPCB_Track> track = NewAllegroObject<IPCB_Track>(eTrackObject);
     if (!track) return nullptr;
     OleCheck(track->SetX1(line.StartX));
@@ -320,7 +329,7 @@ ComPtr<IPCB_Primitive> TAllegroTranslator::CreateTrack(const TAllegroLine& line)
 
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateArc(const TAllegroArc& arc) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(arc.Subclass);
-    if (IsNoLayer(layer)) return nullptr;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), nullptr;
     ComPtr<IPCB_Arc> made = NewAllegroObject<IPCB_Arc>(eArcObject);
     if (!made) return nullptr;
     OleCheck(made->SetXCenter(arc.CenterX));
@@ -340,7 +349,7 @@ ComPtr<IPCB_Primitive> TAllegroTranslator::CreateArc(const TAllegroArc& arc) {
 
 ComPtr<IPCB_Primitive> TAllegroTranslator::CreateText(const TAllegroText& text) {
     const TV7_Layer layer = HostLayerOfAllegroLayer(text.Subclass);
-    if (IsNoLayer(layer)) return nullptr;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), nullptr;
     ComPtr<IPCB_Text> made = NewAllegroObject<IPCB_Text>(eTextObject);
     if (!made) return nullptr;
     OleCheck(made->SetText(AnsiToWide(text.Text)));
@@ -402,7 +411,7 @@ ComPtr<IPCB_Primitive> TAllegroTranslator::CreateConfinementRule(const TAllegroR
 TAllegroPrimitives TAllegroTranslator::CreateShapePolygons(const TAllegroRecords& shapes) {
     TAllegroPrimitives made;
     const TV7_Layer layer = HostLayerOfAllegroLayer(shapes.front()->Subclass);
-    if (IsNoLayer(layer)) return made;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), made;
     std::vector<TPolySegment> outline;
     if (shapes.size() >= 2) {
         ComPtr<IPCB_Region> region = CreateRegionFromOutline(shapes);
@@ -470,7 +479,7 @@ TAllegroPrimitives TAllegroTranslator::CreateShapePolygons(const TAllegroRecords
 TAllegroPrimitives TAllegroTranslator::CreateCutouts(const TAllegroRecords& voids) {
     TAllegroPrimitives made;
     const TV7_Layer layer = HostLayerOfAllegroLayer(voids.front()->Subclass);
-    if (IsNoLayer(layer)) return made;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), made;
     const bool autoCutouts = !AllegroImporterPreferences || AllegroImporterPreferences->ImportAutoCutouts;
     for (size_t start = 0; start < voids.size();) {
         size_t end = start + 1;
@@ -478,7 +487,10 @@ TAllegroPrimitives TAllegroTranslator::CreateCutouts(const TAllegroRecords& void
         const TAllegroRecords group(voids.begin() + static_cast<std::ptrdiff_t>(start),
                                     voids.begin() + static_cast<std::ptrdiff_t>(end));
         start = end;
-        if (!group.front()->NetName.empty() && !autoCutouts) continue;
+        if (!group.front()->NetName.empty() && !autoCutouts) {
+            LeaveOut("void(s) of a copper shape on a net (the shape is poured again without them)");
+            continue;
+        }
         ComPtr<IPCB_Region> region = CreateRegionFromOutline(group);
         if (!region) continue;
         OleCheck(region->SetKind(1));
@@ -494,7 +506,7 @@ TAllegroPrimitives TAllegroTranslator::CreateCutouts(const TAllegroRecords& void
 TAllegroPrimitives TAllegroTranslator::CreateFigure(const TAllegroObjShape& figure) {
     TAllegroPrimitives made;
     const TV7_Layer layer = HostLayerOfAllegroLayer(figure.Subclass);
-    if (IsNoLayer(layer)) return made;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), made;
     const AnsiString& name = figure.ShapeName;
     const double x = figure.X1, y = figure.Y1;
     const int32_t wi = figure.X2, hi = figure.Y2;
@@ -567,7 +579,7 @@ TAllegroPrimitives TAllegroTranslator::CreateFigure(const TAllegroObjShape& figu
 ComPtr<IPCB_Region> TAllegroTranslator::CreateRegionFromOutline(const TAllegroRecords& records) {
     if (records.empty()) AllegroAssertion("An outline needs a record", 2481);
     const TV7_Layer layer = HostLayerOfAllegroLayer(records.front()->Subclass);
-    if (IsNoLayer(layer)) return nullptr;
+    if (IsNoLayer(layer)) return LeaveOut(cOnNoLayer), nullptr;
     std::vector<TPolySegment> vertices;
     if (records.size() == 1) {
         const TAllegroObj& only = *records.front();

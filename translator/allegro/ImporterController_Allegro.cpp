@@ -55,8 +55,11 @@ HRESULT TImporterController_Allegro::GetDocKindOfFile(const WideString& fileName
 HRESULT TImporterController_Allegro::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {
-        auto file = CreateAllegroFile(WideToAnsiString(fileName));
-        result = file && file->GetDocumentKind() < 2;
+        const AnsiString path = WideToAnsiString(fileName);
+        auto file = CreateAllegroFile(path);
+        // An extract under a ".txt" name is taken only to be refused with
+        // its reason (IsValid), so that the user learns what to do.
+        result = (file && file->GetDocumentKind() < 2) || !AllegroTextExtractReason(path).empty();
     });
 }
 
@@ -64,6 +67,7 @@ HRESULT TImporterController_Allegro::CreateImporterFile(const WideString& fileNa
     file = nullptr;
     return SafeCall([&] {
         std::unique_ptr<TAllegroPCBFile> allegro = CreateAllegroFile(WideToAnsiString(fileName));
+        if (!allegro) allegro = CreateRefusedAllegroFile(WideToAnsiString(fileName));
         if (allegro && AllegroObjectManager().GetInterface(allegro.get(), file)) allegro.release();
     });
 }
@@ -84,12 +88,15 @@ void TImporterController_Allegro::ImportWithWizard(const AnsiString& fileName) {
         // its own design.
         std::unique_ptr<TAllegroPCBFile> probe = CreateAllegroFile(fileName);
         if (probe && probe->GetDocumentKind() < 2) wizard->AddDesign(fileName);
+        else if (const AnsiString reason = AllegroTextExtractReason(fileName); !reason.empty())
+            ShowErrorMessage(reason);
     }
     if (wizard->GetDesignCount() > 0) wizard->ShowModal();
 }
 
 void TImporterController_Allegro::ImportDirectly(const AnsiString& fileName) {
     std::unique_ptr<TAllegroPCBFile> file = CreateAllegroFile(fileName);
+    if (const AnsiString reason = AllegroTextExtractReason(fileName); !file && !reason.empty()) throw Exception(reason);
     if (!file || file->GetDocumentKind() >= 2) return;
     ComPtr<IHandler_Status> status = NewStatusBarHandler();
     file->Analyze(status.get());
@@ -108,7 +115,14 @@ void TImporterController_Allegro::ImportDirectly(const AnsiString& fileName) {
     ComPtr<ILogSection> section;
     if (!AllegroObjectManager().GetInterface(report.AddSection("Document - " + ExtractFileName(fileName)), section))
         throw Exception("The log section has no interface");
-    file->Import(status.get(), section.get(), folder, project.get());
+    // A failed import is said in its section, and the log is saved with it.
+    std::exception_ptr failure;
+    try {
+        file->Import(status.get(), section.get(), folder, project.get());
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+        OleCheck(section->AddText(cLogError, AnsiToWide("Import failed: " + FailureReason(failure))));
+    }
     section = nullptr;
 
     const AnsiString logPath = ChangeFileExt(projectPath, ".LOG");
@@ -116,4 +130,5 @@ void TImporterController_Allegro::ImportDirectly(const AnsiString& fileName) {
     if (logSaved && project) OleCheck(project->AddGeneratedDocument(AnsiToWide(logPath)));
     SaveProjectDocument(project.get(), true);
     if (!logSaved) throw Exception("The log report " + logPath + " could not be written");
+    if (failure) std::rethrow_exception(failure);
 }

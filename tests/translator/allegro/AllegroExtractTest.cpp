@@ -102,7 +102,11 @@ TEST_F(ExtractRuns, RunsTheToolOncePerViewAndJoinsTheOutputs) {
     ASSERT_TRUE(file);
     AnsiString extract;
     ASSERT_TRUE(Prepare(*file, extract)) << ::testing::PrintToString(Boxes());
-    EXPECT_EQ(extract, boards_ + "AllegroImportFile.alg");
+    // The extraction has a folder of its own, not the board's.
+    const std::string folder = file->ExtractFolder;
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.rfind(boards_, 0), 0u);
+    EXPECT_EQ(extract, folder + "AllegroImportFile.alg");
     // Each run: the tool, then the board, its view file and its output as
     // three arguments, the path's blanks and quotes as they are.
     const std::vector<std::string> calls = CallLines();
@@ -110,27 +114,53 @@ TEST_F(ExtractRuns, RunsTheToolOncePerViewAndJoinsTheOutputs) {
     EXPECT_EQ(calls[0], "call 3");
     EXPECT_EQ(calls[1], board_);
     EXPECT_EQ(fs::path(calls[2]).filename(), "AllegroBoardview.txt");
-    EXPECT_EQ(calls[3], boards_ + "AllegroBoardData.txt");
-    EXPECT_EQ(calls[31], boards_ + "AllegroSymbolInstancesData.txt");
+    EXPECT_EQ(calls[3], folder + "AllegroBoardData.txt");
+    EXPECT_EQ(calls[31], folder + "AllegroSymbolInstancesData.txt");
     // One file of CR LF lines in view order; the data files are gone.
     const std::string joined = ReadFile(extract);
     std::string expected = ReadFile(Fixture("board.alg"));
     EXPECT_EQ(joined, expected);
     EXPECT_EQ(file->LineCount, static_cast<int32_t>(Lines(expected).size()));
     for (const auto& entry : fs::directory_iterator(boards_))
-        EXPECT_TRUE(entry.path().filename() == "my board.brd" || entry.path().filename() == "AllegroImportFile.alg")
-            << entry.path();
+        EXPECT_EQ(entry.path().filename(), "my board.brd") << entry.path();
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "AllegroImportFile.alg") << entry.path();
     EXPECT_EQ(status_->Totals.front(), 8);
     EXPECT_EQ(status_->Text1.front(), "Extracting data from binary file into intermediate ASCII files.");
     EXPECT_EQ(status_->Text2.back(), "Extracting symbol instances data.");
     EXPECT_TRUE(Boxes().empty());
 
-    // The analysis reads the joined file; a second preparation of the same
-    // file object replaces its own joined file.
+    // The analysis reads the joined file, and the import's preparation the
+    // same one again: one board, one run per view.
     file->Analyze(status_.get());
     EXPECT_TRUE(file->AnalyzeSucceeded);
     EXPECT_EQ(file->LayerMap->Count(), 3 + 2);  // the stack-up, then ~DRILL and OUTLINE
     EXPECT_TRUE(Prepare(*file, extract));
+    EXPECT_EQ(extract, folder + "AllegroImportFile.alg");
+    EXPECT_EQ(file->LineCount, static_cast<int32_t>(Lines(expected).size()));
+    EXPECT_EQ(Calls(), 8);
+    // The folder goes with the file object.
+    file.reset();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(ExtractRuns, TwoBoardsOfOneFolderAreExtractedSideBySide) {
+    const std::string other = boards_ + "second board.brd";
+    WriteFile(other, BoardBytes());
+    std::unique_ptr<TAllegroPCBFile> first = CreateAllegroFile(board_), second = CreateAllegroFile(other);
+    ASSERT_TRUE(first && second);
+    AnsiString firstExtract, secondExtract;
+    ASSERT_TRUE(Prepare(*first, firstExtract)) << ::testing::PrintToString(Boxes());
+    ASSERT_TRUE(Prepare(*second, secondExtract)) << ::testing::PrintToString(Boxes());
+    EXPECT_NE(firstExtract, secondExtract);
+    // Neither extraction touched the other's extract.
+    const std::string expected = ReadFile(Fixture("board.alg"));
+    EXPECT_EQ(ReadFile(firstExtract), expected);
+    EXPECT_EQ(ReadFile(secondExtract), expected);
+    EXPECT_TRUE(Boxes().empty());
+    first->RemoveExtractFolder();
+    EXPECT_FALSE(Exists(firstExtract));
+    EXPECT_EQ(ReadFile(secondExtract), expected);
 }
 
 TEST_F(ExtractRuns, FindsTheToolOnlyInAbsoluteSearchPathFolders) {
@@ -155,6 +185,11 @@ TEST_F(ExtractRuns, FindsTheToolOnlyInAbsoluteSearchPathFolders) {
     EXPECT_EQ(Boxes()[0].rfind("Cadence Allegro Installation Not Found\r\nImporting Cadence Allegro files in Binary", 0),
               0u);
     EXPECT_TRUE(Contains(Boxes()[0], "please use the ASCII (*.ALG) file format instead."));
+    // The reason the import fails with says what to do.
+    EXPECT_TRUE(Contains(file->ExtractError, "extract tool extracta.exe was not found on the program search path"))
+        << file->ExtractError;
+    EXPECT_TRUE(Contains(file->ExtractError, "export the board from Allegro as an extract (.alg)")) << file->ExtractError;
+    EXPECT_TRUE(file->ExtractFolder.empty());
     EXPECT_EQ(status_->Finished, 1);  // the progress is closed after a failure too
     // A configured folder is used instead of the search path.
     SetExtractToolFolder(fakeFolder_);
@@ -174,23 +209,26 @@ TEST_F(ExtractRuns, AToolThatWritesNothingFailsTheJoiningNotTheStart) {
             << mode;
         // Nothing half made is left to be read as the design next time.
         EXPECT_FALSE(Exists(boards_ + "AllegroImportFile.alg"));
+        EXPECT_TRUE(file->ExtractFolder.empty()) << mode;
+        EXPECT_TRUE(Contains(file->ExtractError, "Unable to convert Allegro binary file ")) << mode;
     }
     EXPECT_EQ(Calls(), 16);
 }
 
-TEST_F(ExtractRuns, AUserFileOfAnExtractionNameStopsItBeforeAnyRun) {
+TEST_F(ExtractRuns, AUserFileOfAnExtractionNameBesideTheBoardIsNeverTouched) {
+    int runs = 0;
     for (const char* name : {"AllegroLayerData.txt", "my board.ext", "AllegroImportFile.alg"}) {
         ClearShownMessageBoxes();
         WriteFile(boards_ + name, "the user's own notes\n");
         auto file = CreateAllegroFile(board_);
         AnsiString extract;
-        EXPECT_FALSE(Prepare(*file, extract)) << name;
-        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Unable to remove existing file " + boards_ + name +
-                                                     ".  Please remove file and try again."}));
+        EXPECT_TRUE(Prepare(*file, extract)) << name;
+        EXPECT_TRUE(Boxes().empty()) << name;
+        EXPECT_EQ(ReadFile(extract), ReadFile(Fixture("board.alg"))) << name;
         EXPECT_EQ(ReadFile(boards_ + name), "the user's own notes\n");
         fs::remove(boards_ + name);
+        EXPECT_EQ(Calls(), runs += 8);
     }
-    EXPECT_EQ(Calls(), 0);
 }
 
 TEST_F(ExtractRuns, ARunThatDoesNotEndInTimeStopsTheExtraction) {
@@ -201,6 +239,7 @@ TEST_F(ExtractRuns, ARunThatDoesNotEndInTimeStopsTheExtraction) {
     EXPECT_FALSE(Prepare(*file, extract));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Cadence Allegro extracta.exe has timed out, unable to continue translation."}));
+    EXPECT_TRUE(Contains(file->ExtractError, "did not end within")) << file->ExtractError;
     const uint32_t left = LastTimedOutExtractProcess();
     ASSERT_NE(left, 0u);
     EXPECT_EQ(::kill(static_cast<pid_t>(left), SIGKILL), 0);  // it was left running
@@ -238,6 +277,34 @@ TEST_F(ExtractRuns, AnAnalysisRunsOnceAndAFailedOneProposesNothing) {
     empty.IsAsciiSource = true;
     EXPECT_TRUE(Prepare(empty, path));
     EXPECT_EQ(empty.LineCount, 0);
+}
+
+TEST(AllegroViewFiles, EveryRunHasItsViewCommandFileInSystem) {
+    // Each names its view, then the columns the reader takes from it.
+    const struct {
+        const char* file;
+        std::vector<const char*> columns;
+    } views[] = {
+        {"AllegroBoardview.txt", {"BOARD_UNITS", "BOARD_EXTENTS_X1", "BOARD_EXTENTS_Y2"}},
+        {"AllegroLayerview.txt", {"LAYER_SUBCLASS", "LAYER_CONDUCTOR", "LAYER_ARTWORK", "LAYER_USE"}},
+        {"AllegroConnectivityview.txt", {"NET_NAME", "REFDES", "PIN_NUMBER", "PIN_NAME"}},
+        {"AllegroNetRulesview.txt", {"NET_NAME", "NET_MANHATTAN_LENGTH", "NET_MANHATTEN_LENGTH", "NET_WEIGHT"}},
+        {"AllegroPadStackview.txt", {"PAD_NAME", "LAYER", "PADSHAPE1"}},
+        {"AllegroGeometryview.txt", {"CLASS", "SUBCLASS", "GRAPHIC_DATA_NAME", "GRAPHIC_DATA_10", "VIA_X"}},
+        {"AllegroSymbolDefinitionsview.txt", {"SYM_NAME", "REFDES", "CLASS", "PIN_X", "GRAPHIC_DATA_10"}},
+        {"AllegroSymbolInstancesview.txt", {"SYM_TYPE", "SYM_CENTER_X", "SYM_MIRROR", "SYM_ROTATE"}},
+    };
+    ASSERT_EQ(std::size(views), std::size(kViewFiles));
+    for (size_t i = 0; i < std::size(views); ++i) {
+        EXPECT_STREQ(views[i].file, kViewFiles[i]);
+        const std::string path = std::string(RAMPART_SYSTEM_DIR) + "/" + views[i].file;
+        ASSERT_TRUE(Exists(path)) << path;
+        const std::vector<std::string> lines = Lines(ReadFile(path));
+        ASSERT_GE(lines.size(), 3u) << path;
+        EXPECT_EQ(lines.back(), "END") << path;
+        for (const char* column : views[i].columns)
+            EXPECT_NE(std::find(lines.begin() + 1, lines.end(), column), lines.end()) << path << " " << column;
+    }
 }
 
 TEST(AllegroRecognition, BinaryBoardsAndExtractsByTheirContent) {

@@ -236,14 +236,6 @@ TEST_F(ExtractFiles, EachMissingKeywordEndsThePassWithItsMessage) {
          true, "Missing REFDES keyword in Symbol Instances view, stopping translation.", false},
         {{kEmptyView, kEmptyView, kEmptyView, kEmptyView, kEmptyView, {"A!SYM_TYPE!REFDES!SYM_NAME!", "J!", "S!PACKAGE!U1!!"}},
          true, "Missing symbol name value in Symbol Instances view, stopping translation.", false},
-        // A record the model cannot take: the load stops where it is.
-        {{kEmptyView, kEmptyView, kEmptyView,
-          {"A!CLASS!GRAPHIC_DATA_NAME!RECORD_TAG!SUBCLASS!NET_NAME!GRAPHIC_DATA_1!GRAPHIC_DATA_2!GRAPHIC_DATA_3!"
-           "GRAPHIC_DATA_4!GRAPHIC_DATA_5!GRAPHIC_DATA_6!GRAPHIC_DATA_7!",
-           "J!", "S!ETCH!TEXT!1!TOP!!0!0!0!NO!LEFT!1 2 3 4 5 6 7!hello!"}},
-         true, "The text block '1 2 3 4 5 6 7' does not hold eight values. Stopping translation at line 18.", false},
-        {{kEmptyView, kEmptyView, kEmptyView, {"A!CLASS!GRAPHIC_DATA_NAME!", "J!", "S!ETCH!SPLINE!"}},
-         true, "Unknown figure 'SPLINE' in the geometry view.", false},
     };
     for (const auto& c : cases) {
         ClearShownMessageBoxes();
@@ -354,7 +346,7 @@ TEST_F(ExtractFiles, ViewsOfAnotherSetAreRecognisedInAnyOrderAndUnknownOnesSkipp
     EXPECT_EQ(pin.X, 50000);
     EXPECT_EQ(pin.Y, 60000);
     EXPECT_EQ(design_->PadStackView.FindPadStack("P")->DrillSize, 100000);
-    // A first header that names no known view keeps the eight views' order.
+    // An extract of no view the reader knows fails.
     ClearShownMessageBoxes();
     EXPECT_FALSE(Read("A!x!\nJ!y!\nS!z!\n"));
 }
@@ -376,6 +368,153 @@ TEST_F(ExtractFiles, TheAnalysisCollectsTheSubclassNamesItMeets) {
     EXPECT_EQ(LayerNames(), (std::vector<std::string>{"TOP", "BOTTOM", "~TSM", "OUTLINE"}));
     EXPECT_EQ(design_->GetLayer(2).HostLayer, TopSolder);
     EXPECT_EQ(design_->GetLayer(3).HostLayer, Mechanical1);
+}
+
+TEST_F(ExtractFiles, ARecordThatCannotBeReadIsSkippedWithItsLineAndTheViewGoesOn) {
+    const std::string header = "A!CLASS!GRAPHIC_DATA_NAME!RECORD_TAG!SUBCLASS!NET_NAME!GRAPHIC_DATA_1!GRAPHIC_DATA_2!"
+                               "GRAPHIC_DATA_3!GRAPHIC_DATA_4!GRAPHIC_DATA_5!GRAPHIC_DATA_6!GRAPHIC_DATA_7!"
+                               "GRAPHIC_DATA_10!";
+    const struct {
+        const char* record;
+        const char* reason;
+    } cases[] = {
+        {"S!ETCH!TEXT!1!TOP!!0!0!0!NO!LEFT!1 2 3 4 5 6 7!hello!Other!",
+         "The text block '1 2 3 4 5 6 7' does not hold eight values."},
+        {"S!ETCH!SPLINE!1!TOP!!0!0!0!0!0!!!Other!", "Unknown figure 'SPLINE' in the geometry view."},
+        {"S!ETCH!LINE!1!TOP!N!0!0!10!0!5!!!Sideways!", "Unknown object type 'Sideways'."},
+        {"S!ETCH!LINE!1!TOP!N!0!0!", "The record has no GRAPHIC_DATA_3 field."},
+    };
+    for (const auto& c : cases) {
+        // The damaged record is line 18; the line after it is still read.
+        ASSERT_TRUE(Read(Views({kEmptyView, kEmptyView, kEmptyView,
+                                {header, "J!", c.record, "S!ETCH!LINE!2!TOP!N!0!0!10!0!5!!!Connect!"}})))
+            << c.reason << "\n" << log_->Text();
+        EXPECT_TRUE(Contains(log_->Text(), std::string("W: The record at line 18 is skipped: ") + c.reason + "\n"))
+            << log_->Text();
+        ASSERT_EQ(design_->GeometryView.GetFigureCount(), 1) << c.reason;
+        EXPECT_EQ(design_->GeometryView.GetFigures(0).RecordTag, 2) << c.reason;
+    }
+}
+
+TEST_F(ExtractFiles, AnExtractOfOtherCommandsReadsEveryViewWhateverColumnsItLacks) {
+    ClearShownMessageBoxes();
+    ASSERT_TRUE(Read(ReadFile(Fixture("other_views.alg")))) << log_->Text();
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    EXPECT_FALSE(Contains(log_->Text(), "E: ")) << log_->Text();
+    // Millimetres and the lower left corner from the job line.
+    EXPECT_EQ(design_->BoardView.Units, cAllegroMM);
+    const int32_t offset = 7874016;  // 20 mm
+    // Components: C1 on the bottom; their pins from the pin view, their
+    // graphics from the symbol view that has no CLASS column.
+    ASSERT_EQ(design_->SymbolsView.GetInstanceCount(), 2);
+    EXPECT_TRUE(design_->SymbolsView.GetInstance(0).Mirror);
+    EXPECT_FALSE(design_->SymbolsView.GetInstance(1).Mirror);
+    const TAllegroSymbolDef* c1 = design_->SymbolsView.FindDefinition("C1");
+    ASSERT_NE(c1, nullptr);
+    EXPECT_EQ(c1->Pins.Count(), 2);
+    EXPECT_EQ(c1->Figures.Count(), 1);
+    // The pin of no symbol is a free pin; the pin-number text a free text.
+    ASSERT_EQ(design_->SymbolsView.FreePins.Count(), 1);
+    EXPECT_EQ(design_->SymbolsView.FreePins.Get(0).PadStackName, "HOLE30");
+    EXPECT_EQ(design_->SymbolsView.FreePins.Get(0).X, 3937008 + offset);
+    EXPECT_EQ(design_->SymbolsView.FreeFigures.Count(), 1);
+    // A pin listed with an empty net name is on no net.
+    ASSERT_EQ(design_->ConnectivityView.GetNetCount(), 2);
+    EXPECT_EQ(design_->ConnectivityView.GetNet(0).Name, "VIN");
+    EXPECT_EQ(design_->ConnectivityView.GetNet(0).GetNodeCount(), 2);
+    EXPECT_EQ(design_->ConnectivityView.GetNet(1).Name, "0");
+    // The via view: one via with its pad stack's pads on both conductors.
+    ASSERT_EQ(design_->GeometryView.GetViaCount(), 1);
+    const TAllegroVia& via = design_->GeometryView.GetVia(0);
+    EXPECT_EQ(via.NetName, "VIN");
+    EXPECT_EQ(via.X, offset);
+    EXPECT_EQ(via.Y, 1968504 + offset);
+    ASSERT_EQ(via.Layers.Count(), 2);
+    EXPECT_EQ(via.Layers.Get(1).Subclass, "BOTTOM");
+    EXPECT_EQ(via.Layers.Get(1).SizeX, 236220);
+    EXPECT_EQ(via.Layers.Get(1).PadStackName, "VIA");
+    // The geometry without an object-type column: etch with a width is
+    // routing, a copper outline of no width a shape whose second outline
+    // is its void, the board outline drawn, a keep-in a polygon.
+    const TAllegroGeometryView& geometry = design_->GeometryView;
+    ASSERT_EQ(geometry.GetFigureCount(), 7);
+    EXPECT_EQ(geometry.GetFigures(0).List(cAllegroConnect).size(), 2u);
+    const TAllegroContainer& shape = geometry.GetFigures(1);
+    EXPECT_EQ(shape.List(cAllegroShape).size(), 4u);
+    ASSERT_EQ(shape.List(cAllegroVoid).size(), 4u);
+    EXPECT_EQ(shape.List(cAllegroVoid).front()->RecordTag2, 1);
+    EXPECT_EQ(geometry.GetFigures(2).List(cAllegroOther).size(), 1u);
+    EXPECT_EQ(geometry.GetFigures(6).List(cAllegroPolygon).size(), 3u);
+    // The pad figures are named as not imported, with their count.
+    EXPECT_TRUE(Contains(log_->Text(), "W: The pad figure view (header A!SUBCLASS!PAD_SHAPE_NAME!"))
+        << log_->Text();
+    EXPECT_TRUE(Contains(log_->Text(), "is not imported; its 2 records are skipped (the pads are made from the pad "
+                                       "stacks).\n"))
+        << log_->Text();
+    // The analysis meets the subclasses of every view.
+    ASSERT_TRUE(Read(ReadFile(Fixture("other_views.alg")), false));
+    for (const char* name : {"TOP", "BOTTOM", "OUTLINE", "SILKSCREEN_TOP"})
+        EXPECT_NE(std::find(names_.begin(), names_.end(), AnsiString(name)), names_.end()) << name;
+}
+
+TEST_F(ExtractFiles, OnlyAnExtractOfNoViewTheReaderKnowsFails) {
+    // A view it cannot read is left out; the others are read.
+    ASSERT_TRUE(Read(Extract({{"A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!", "J!f!d!0!0!10!10!0.01!mils!", "S!N1!R1!1!A!"},
+                              {"A!SYM_TYPE!SYM_NAME!REFDES!SYM_X!SYM_Y!", "J!f!", "S!PACKAGE!!R1!0!0!",
+                               "S!PACKAGE!RES!R2!0!0!", "S!PACKAGE!RES!!0!0!"}})))
+        << log_->Text();
+    EXPECT_EQ(design_->SymbolsView.GetInstanceCount(), 1);
+    EXPECT_TRUE(Contains(log_->Text(), "W: The record at line 6 is skipped: The component R1 has no symbol name.\n"))
+        << log_->Text();
+    EXPECT_TRUE(Contains(log_->Text(), "W: The record at line 8 is skipped: The component of symbol RES has no "
+                                       "designator.\n"))
+        << log_->Text();
+    // Views of no kind it knows, and nothing else: the file fails, saying so.
+    ASSERT_FALSE(Read(Extract({{"A!SYM_NAME!WHATEVER!", "J!f!", "S!x!y!"}, {"A!SYM_NAME!OTHER!", "J!f!", "S!x!"}})));
+    EXPECT_TRUE(Contains(log_->Text(), "E: No view of the extract " + folder_ + "extract.alg is one this importer "
+                                       "reads.\n"))
+        << log_->Text();
+}
+
+TEST_F(ExtractFiles, TheRealExtractOfOtherCommandsReadsWhole) {
+    const std::string realData =
+        std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
+    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    ASSERT_TRUE(Read(ReadFile(realData))) << log_->Text();
+    EXPECT_FALSE(Contains(log_->Text(), "E: ")) << log_->Text();
+    EXPECT_FALSE(Contains(log_->Text(), "is skipped:")) << log_->Text();
+    // Counted from the file's own records: 12 placed packages (10 mirrored),
+    // 24 net names of which one is empty, 70 pins of placed symbols and 12
+    // of none (the mounting holes), 13 vias.
+    const TAllegroSymbolsView& symbols = design_->SymbolsView;
+    ASSERT_EQ(symbols.GetInstanceCount(), 12);
+    int mirrored = 0, pins = 0;
+    for (int32_t i = 0; i < symbols.GetInstanceCount(); ++i) {
+        mirrored += symbols.GetInstance(i).Mirror;
+        const TAllegroSymbolDef* definition = symbols.FindDefinition(symbols.GetInstance(i).RefDes);
+        ASSERT_NE(definition, nullptr) << symbols.GetInstance(i).RefDes;
+        pins += definition->Pins.Count();
+    }
+    EXPECT_EQ(mirrored, 10);
+    EXPECT_EQ(pins, 70);
+    EXPECT_EQ(symbols.FreePins.Count(), 12);
+    EXPECT_EQ(design_->ConnectivityView.GetNetCount(), 23);
+    EXPECT_EQ(design_->GeometryView.GetViaCount(), 13);
+    // Its class view names BOTTOM first: the stack-up is still top down.
+    ASSERT_GE(design_->GetLayerCount(), 2);
+    EXPECT_EQ(design_->GetLayer(0).Name, "TOP");
+    EXPECT_EQ(design_->GetLayer(1).Name, "BOTTOM");
+    // Routing: the 220 etch lines with a width; the five copper shapes.
+    size_t routing = 0, shapes = 0, outline = 0;
+    for (int32_t i = 0; i < design_->GeometryView.GetFigureCount(); ++i) {
+        const TAllegroContainer& c = design_->GeometryView.GetFigures(i);
+        routing += c.List(cAllegroConnect).size();
+        if (c.HasShapes() && SameText(c.List(cAllegroShape).front()->AllegroClass, "ETCH")) ++shapes;
+        for (const auto& o : c.List(cAllegroOther)) outline += SameText(o->Subclass, "OUTLINE");
+    }
+    EXPECT_EQ(routing, 220u);
+    EXPECT_EQ(shapes, 5u);
+    EXPECT_EQ(outline, 112u);
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST_F(RampartCommand, ImportsABinaryBoardThroughTheExtractTool) {
     const std::string savedPath = path ? path : "";
     ::setenv("PATH", fs::path(RAMPART_FAKE_EXTRACTA).parent_path().c_str(), 1);
     ::setenv("FAKE_EXTRACTA_VIEWS", views.c_str(), 1);
+    const std::string calls = work_ + "calls.txt";
+    ::setenv("FAKE_EXTRACTA_LOG", calls.c_str(), 1);
     const std::string boards = work_ + "boards/";
     fs::create_directories(boards);
     std::string bytes(400, '\0');
@@ -96,12 +98,53 @@ TEST_F(RampartCommand, ImportsABinaryBoardThroughTheExtractTool) {
     WriteFile(boards + "panel.brd", bytes);
     const Outcome run = Quorin({"import", boards + "panel.brd", "--out", out_});
     ::setenv("PATH", savedPath.c_str(), 1);
+    ::unsetenv("FAKE_EXTRACTA_LOG");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The analysis and the import read one extraction: one run per view.
+    int runs = 0;
+    for (size_t at = ReadFile(calls).find("call "); at != std::string::npos; at = ReadFile(calls).find("call ", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 8);
     const Outcome dump = Quorin({"dump", out_ + "Imported panel.PrjPcb/panel.PcbDoc"});
     EXPECT_TRUE(Contains(dump.out, "Layer stack: TopLayer > InternalPlane1 > BottomLayer\n")) << dump.out;
     EXPECT_TRUE(Contains(dump.out, "Name=\"Net_Clearance_2\"")) << dump.out;
     // Nothing of the extraction is left beside the board.
     EXPECT_EQ(Entries(boards), (std::vector<std::string>{"panel.brd"}));
+}
+
+TEST_F(RampartCommand, ABinaryBoardWithoutTheExtractToolFailsSayingWhatToDo) {
+    const std::string boards = work_ + "boards/", empty = work_ + "no-tool/";
+    fs::create_directories(boards);
+    fs::create_directories(empty);
+    std::string bytes(400, '\0');
+    bytes.replace(248, 6, "allv16");
+    WriteFile(boards + "panel.brd", bytes);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", empty.c_str(), 1);
+    const Outcome run = Quorin({"import", boards + "panel.brd", "--out", out_});
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const char* reason = "The Allegro extract tool extracta.exe was not found on the program search path";
+    EXPECT_TRUE(Contains(run.err, reason)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "export the board from Allegro as an extract (.alg)")) << run.err;
+    // The log says it as an error, which the summary counts; no board.
+    const std::string folder = out_ + "Imported panel.PrjPcb/";
+    const std::string log = ReadFile(folder + "panel.LOG");
+    EXPECT_TRUE(Contains(log, reason)) << log;
+    EXPECT_TRUE(Contains(run.out, "  Errors: 1,")) << run.out;
+    EXPECT_FALSE(Exists(folder + "panel.PcbDoc"));
+    EXPECT_EQ(Entries(boards), (std::vector<std::string>{"panel.brd"}));
+}
+
+TEST_F(RampartCommand, AnExtractUnderATextNameIsRefusedWithWhatToDo) {
+    const std::string source = WorkCopy("board.alg", "board.txt");
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "This is an Allegro extract under a \".txt\" name; the Allegro importer takes "
+                                  "extracts as \".alg\" files: rename it to \"board.alg\" and import that."))
+        << run.err;
+    EXPECT_FALSE(Exists(out_ + "Imported board.PrjPcb/board.PcbDoc"));
 }
 
 TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
@@ -115,8 +158,10 @@ TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
         const char* reason;
     } cases[] = {{"cut.alg", "Error   : Missing Layer keyword in Pad Stack view, stopping translation."}};
     for (const auto& c : cases) {
+        // The empty board is saved, and the import fails.
         const Outcome run = Quorin({"import", work_ + c.name, "--out", out_});
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, "could not be read; the reason is in the log.")) << run.err;
         const std::string base = fs::path(c.name).stem().string();
         const std::string folder = out_ + "Imported " + base + ".PrjPcb/";
         const std::string log = ReadFile(folder + base + ".LOG");
@@ -177,12 +222,27 @@ TEST_F(RampartTestMode, ImportsDirectlyIntoAFreshFolderAndNamesItsKinds) {
     WriteFile(work_ + "binary.brd", bytes);
     EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "binary.brd"), kind), S_OK);
     EXPECT_EQ(kind, u"Allegro_PCB");
+    // An extract under a ".txt" name is no document kind of this importer;
+    // it is taken only to be refused with the reason.
     WriteFile(work_ + "notes.txt", ReadFile(source));
-    bool can = true;
+    bool can = false;
     EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "notes.txt"), can), S_OK);
-    EXPECT_FALSE(can);
+    EXPECT_TRUE(can);
     EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "notes.txt"), kind), S_OK);
     EXPECT_EQ(kind, u"");
+    {
+        IImporterFile* refused = nullptr;
+        ASSERT_EQ(c.CreateImporterFile(AnsiToWide(work_ + "notes.txt"), refused), S_OK);
+        ASSERT_NE(refused, nullptr);
+        bool valid = true;
+        EXPECT_NE(refused->IsValid(valid), S_OK);
+        EXPECT_EQ(c.FreeImporterFile(refused), S_OK);
+        EXPECT_NE(c.ImportFile(AnsiToWide(work_ + "notes.txt")), S_OK);
+        EXPECT_FALSE(Exists(work_ + "Imported notes/"));
+    }
+    WriteFile(work_ + "other.txt", "A!x!\nnot an extract\n");
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "other.txt"), can), S_OK);
+    EXPECT_FALSE(can);
     WriteFile(work_ + "board.PrjPcb", "the user's own project");
     ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);
     ASSERT_EQ(c.ImportFile(AnsiToWide(source)), S_OK);

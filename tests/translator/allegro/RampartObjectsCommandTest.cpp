@@ -15,6 +15,11 @@ namespace {
 using namespace rampartest;
 namespace fs = std::filesystem;
 
+int Matches(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
 int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -124,7 +129,11 @@ TEST_F(RampartObjects, EachKindOfObjectKeepsItsPlaceSizeAndNet) {
                               "Skipping to next component.\r\n"))
         << log;
     EXPECT_FALSE(Contains(log, "R1*")) << log;
-    EXPECT_EQ(Count(log, "Warning : "), 1) << log;
+    // What the board does not take is named with its count.
+    EXPECT_TRUE(Contains(log, "Warning : Not imported: 1 shape boundary outline(s) (a boundary is no copper; its "
+                              "voids are cut-outs).\r\n"))
+        << log;
+    EXPECT_EQ(Count(log, "Warning : "), 2) << log;
 }
 
 TEST_F(RampartObjects, AGeneratedBoardOfEveryClassImportsInOneRun) {
@@ -183,6 +192,60 @@ TEST_F(RampartObjects, TheRealPadStackExtractImportsWithItsPadsAndPadStacks) {
         "TopYSize=629921 ",
         "HoleSize=0 TopShape=1 "};
     for (const char* part : parts) EXPECT_TRUE(Contains(dump, part)) << part << "\n" << dump;
+}
+
+TEST_F(RampartObjects, AnExtractOfOtherCommandsImportsItsBoard) {
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy("other_views.alg"), dump, log));
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+    EXPECT_EQ(Objects(dump, "Component", 2), 2);
+    EXPECT_EQ(Matches(dump, "\n  Component #[0-9]+ Layer=BottomLayer "), 1);  // C1 is mirrored
+    EXPECT_EQ(Objects(dump, "Pad", 6), 4);  // the pins of the two parts
+    EXPECT_EQ(Objects(dump, "Pad", 2), 1);  // the mounting hole, a free pad with its 3 mm drill
+    EXPECT_TRUE(Contains(dump, "HoleSize=1181102 ")) << dump;
+    EXPECT_EQ(Objects(dump, "Via", 2), 1);
+    EXPECT_EQ(Objects(dump, "Net", 2), 2);
+    EXPECT_EQ(Objects(dump, "Polygon", 2), 1);
+    EXPECT_EQ(Count(dump, "RegionKind=1\n"), 1);  // the shape's void
+    // The routed line and arc in VIN, and R1's pin 1 on top; the pads of
+    // the mirrored C1 on the bottom, in their nets.
+    EXPECT_EQ(Count(dump, "Layer=TopLayer Net=(Net #"), 3) << dump;
+    EXPECT_EQ(Matches(dump, "\n      Pad #[0-9]+ Name=\"[12]\" Layer=BottomLayer Net=\\(Net #"), 2) << dump;
+    // Each component bears its designator, though no attribute shows it.
+    EXPECT_EQ(Matches(dump, "NameText=\\(Text #[0-9]+ \"(C1|R1)\"\\)"), 2) << dump;
+    // The board outline: its four lines on the outline's layer.
+    EXPECT_EQ(Matches(dump, "\n  Track #[0-9]+ Layer=Mechanical[0-9]+ Net=\\(none\\) "), 4) << dump;
+    EXPECT_TRUE(Contains(log, "Not imported: 1 route keep-in outline(s) (the host has no routing keep-in).")) << log;
+    EXPECT_TRUE(Contains(log, "The pad figure view (header ")) << log;
+}
+
+TEST_F(RampartObjects, TheRealExtractOfOtherCommandsImportsWhole) {
+    const std::string realData =
+        std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
+    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+    EXPECT_FALSE(Contains(log, "could not be stacked")) << log;
+    EXPECT_TRUE(Contains(dump, "Layer stack: TopLayer > BottomLayer\n")) << dump;
+    // Counted from the file's own records (see the reader's test): 12
+    // placed packages, 10 of them mirrored; 23 named nets; 70 pins of
+    // parts and 12 mounting holes; 220 routed lines; 13 vias; five copper
+    // shapes; the 112 lines of the board outline.
+    EXPECT_EQ(Objects(dump, "Component", 2), 12);
+    EXPECT_EQ(Matches(dump, "\n  Component #[0-9]+ Layer=BottomLayer "), 10);
+    EXPECT_EQ(Objects(dump, "Pad", 6), 70);
+    EXPECT_EQ(Objects(dump, "Pad", 2), 12);
+    EXPECT_EQ(Objects(dump, "Net", 2), 23);
+    EXPECT_EQ(Objects(dump, "Via", 2), 13);
+    EXPECT_EQ(Objects(dump, "Polygon", 2), 5);
+    EXPECT_EQ(Matches(dump, "\n  Track #[0-9]+ Layer=(TopLayer|BottomLayer) Net=\\(Net #"), 220);
+    std::smatch outlineLayer;
+    ASSERT_TRUE(std::regex_search(dump, outlineLayer, std::regex("Layer (Mechanical[0-9]+): Name=\"OUTLINE\"")))
+        << dump;
+    EXPECT_EQ(Matches(dump, "\n  Track #[0-9]+ Layer=" + outlineLayer[1].str() + " "), 112);
+    // The pins on their nets: the netlist's 62 named nodes.
+    EXPECT_EQ(Matches(dump, "\n      Pad #[0-9]+ Name=\"[^\"]*\" Layer=[A-Za-z]+ Net=\\(Net #"), 62);
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST_F(ExtractFiles, OnlyAnExtractOfNoViewTheReaderKnowsFails) {
 TEST_F(ExtractFiles, TheRealExtractOfOtherCommandsReadsWhole) {
     const std::string realData =
         std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
-    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    QUORIN_NEED_REALDATA(realData);
     ASSERT_TRUE(Read(ReadFile(realData))) << log_->Text();
     EXPECT_FALSE(Contains(log_->Text(), "E: ")) << log_->Text();
     EXPECT_FALSE(Contains(log_->Text(), "is skipped:")) << log_->Text();

@@ -222,7 +222,7 @@ TEST_F(RampartObjects, AnExtractOfOtherCommandsImportsItsBoard) {
 TEST_F(RampartObjects, TheRealExtractOfOtherCommandsImportsWhole) {
     const std::string realData =
         std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
-    if (!Exists(realData)) GTEST_SKIP() << "no real data at " << realData;
+    QUORIN_NEED_REALDATA(realData);
     std::string dump, log;
     ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
     EXPECT_FALSE(Contains(log, "Error")) << log;

@@ -2,6 +2,7 @@
 
 #include "LogReport.h"
 #include "OrcadLoaders.h"
+#include "RT_Workspace.h"
 
 namespace {
 
@@ -24,6 +25,47 @@ ComPtr<TStringsWrapper> NewWrapper() { return ComPtr<TStringsWrapper>(new TStrin
 
 void AppendLines(const TStringList& lines, TStrings& target) {
     for (int i = 0; i < lines.Count(); ++i) target.Add(lines.Strings(i));
+}
+
+// The section a loader writes into, passed through, keeping the last error
+// the loader wrote into it: the reason of an import that made nothing.
+class TWatchedLogSection : public ILogSection, public ComRefCount {
+public:
+    explicit TWatchedLogSection(ILogSection* section) : section_(section) {}
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return section_ ? section_->GetLogReport(report) : E_UNEXPECTED;
+    }
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override {
+        section = nullptr;
+        return section_ ? section_->AddSection(name, section) : S_OK;
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        if (kind == cLogError) LastError = text;
+        return section_ ? section_->AddText(kind, text) : S_OK;
+    }
+    HRESULT AddNote(const WideString& text) override { return section_ ? section_->AddNote(text) : S_OK; }
+
+    WideString LastError;
+
+private:
+    ComPtr<ILogSection> section_;
+};
+
+int32_t SourceDocumentCount(IProject* project) {
+    int32_t count = 0;
+    if (project) OleCheck(project->GetDocumentCount(count));
+    return count;
+}
+
+// An import that added no document to the project failed: raised with what
+// the loader said, or with that much.
+void CheckSomethingWasMade(IProject* project, int32_t before, const TWatchedLogSection& log, const AnsiString& file) {
+    if (!project || SourceDocumentCount(project) > before) return;
+    if (!log.LastError.empty()) throw Exception(WideToAnsiString(log.LastError));
+    throw Exception("The import of " + file + " made no document");
 }
 
 }  // namespace
@@ -91,7 +133,10 @@ void TOrcadFile::ImportCapture(TOrcadImportCapture entry, IHandler_Status* statu
                                const AnsiString& folder, IProject* project) {
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
-    entry(AnsiToWide(FileName), option.get(), status, logSection, AnsiToWide(folder), project, ImportFlag);
+    ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
+    const int32_t before = SourceDocumentCount(project);
+    entry(AnsiToWide(FileName), option.get(), status, log.get(), AnsiToWide(folder), project, ImportFlag);
+    CheckSomethingWasMade(project, before, *log, FileName);
 }
 
 void TOrcadPCBFile::AnalyzePCB(TOrcadAnalyzePCB entry, IHandler_Status* status) {
@@ -106,7 +151,10 @@ void TOrcadPCBFile::ImportPCB(TOrcadImportPCB entry, IHandler_Status* status, IL
                               const AnsiString& folder, IProject* project) {
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
-    entry(AnsiToWide(FileName), option.get(), &LayerMap, status, logSection, AnsiToWide(folder), project);
+    ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
+    const int32_t before = SourceDocumentCount(project);
+    entry(AnsiToWide(FileName), option.get(), &LayerMap, status, log.get(), AnsiToWide(folder), project);
+    CheckSomethingWasMade(project, before, *log, FileName);
 }
 
 void TOrcadDSNFile::Analyze(IHandler_Status* status) { AnalyzeCapture(OrcadLoaders().AnalyzeDSN, status); }
@@ -138,6 +186,13 @@ TOrcadFile* CreateOrcadFile(const AnsiString& fileName) {
     if (e.IsValidMAX && e.IsValidMAX(path)) return new TOrcadMAXFile(fileName);
     if (e.IsValidLLB && e.IsValidLLB(path)) return new TOrcadLLBFile(fileName);
     return nullptr;
+}
+
+AnsiString OrcadRefusalReason(const AnsiString& fileName) {
+    const TOrcadLoaderEntries& e = OrcadLoaders();
+    WideString reason;
+    if (!e.DescribeRefusal || !e.DescribeRefusal(AnsiToWide(fileName), reason)) return AnsiString();
+    return WideToAnsiString(reason);
 }
 
 AnsiString OrcadDocKindName(uint8_t kind) {

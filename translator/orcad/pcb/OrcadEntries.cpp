@@ -103,8 +103,40 @@ void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler
     if (status) status->FinishProgress();
 }
 
+namespace {
+
+// What a failed load of a board means to the user.
+AnsiString LoadFailureReason(int32_t status) {
+    switch (status) {
+        case cLoadBadVersion:
+            return "it was written by an OrCAD Layout version this importer does not read (save it as OrCAD Version 9 "
+                   "before importing)";
+        case cLoadShortHeader:
+        case cLoadShortBody: return "the file ends inside a record (it is cut short)";
+        case cLoadBadHeader: return "a record header is damaged (kind or length 0)";
+        default: return "it cannot be opened, or it holds no global record before its layers";
+    }
+}
+
+}  // namespace
+
 void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                      IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    // The file is read before the board document is made: a board that
+    // cannot be read makes no document and fails with its reason.
+    if (status) status->StartProgress(100);
+    TReportManager report;
+    report.SetFileName(path);
+    TOrcadLoader loader;
+    loader.Report = &report;
+    std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
+    if (IsLoadFailure(loader.Status) || !model) {
+        model.reset();
+        report.WriteToLog(log);
+        if (status) status->FinishProgress();
+        throw Exception("The board " + ExtractFileName(path) + " cannot be read: " + LoadFailureReason(loader.Status) +
+                        "; no board was made");
+    }
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;
@@ -119,13 +151,7 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
         TOnlineDRCSuppression drc(options);
         ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
         if (server) OleCheck(server->PreProcess());
-        if (status) status->StartProgress(100);
-        TReportManager report;
-        report.SetFileName(path);
-        TOrcadLoader loader;
-        loader.Report = &report;
-        std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-        if (!IsLoadFailure(loader.Status) && model) {
+        {
             TOrcadTranslator translator(model.get(), path, board);
             translator.Report = &report;
             translator.Status = status;

@@ -147,6 +147,21 @@ TEST_F(TrellisObjects, RoutedArcsViasAndPadsJoinTheirNets) {
                          "WARNING: A connection ends on an arc centre; that arc is not translated."));
 }
 
+// Net numbers are the nets' places in the file, however many there are: a
+// track of a net past the 16,000th joins that net.
+TEST_F(TrellisObjects, ATrackOfANetPastTheSixteenThousandthJoinsItsNet) {
+    TLayoutWriter w;
+    w.Header().Global(0.001, 1).Layer("TOP", 1);
+    for (int i = 1; i <= 16010; ++i) w.Net("N" + std::to_string(i), 10, 10);
+    w.Record(12, 76).I16(20, 1).I16(22, 2).I16(24, 1).I16(26, 3).I16(28, 16005).I16(34, 2);
+    w.I32(36, 0).I32(40, 0).I32(44, 10).I8(49, 1).I32(56, 500).I32(60, 0).I32(64, 10).I8(69, 1);
+    w.End();
+    const std::string d = ImportAndDump(WorkFile("many_nets.MAX", w.Bytes()), "many_nets.PcbDoc");
+    const std::vector<std::string> tracks = Lines(d, "Track #");
+    ASSERT_EQ(tracks.size(), 1u) << Lines(d, "Track").size();
+    EXPECT_TRUE(Contains(tracks[0], "\"N16005\")")) << tracks[0];
+}
+
 TEST_F(TrellisObjects, AnOutlineOfMoreVerticesThanAPolygonHoldsIsDrawnCoarser) {
     // 120 full circles at 5 degrees would be 8760 vertices.
     TLayoutWriter w;

@@ -177,6 +177,20 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
 
 void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                        IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    // As for a board: a library that cannot be read makes no document.
+    if (status) status->StartProgress(100);
+    TReportManager report;
+    report.SetFileName(path);
+    TOrcadLoader loader;
+    loader.Report = &report;
+    std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
+    if (IsLoadFailure(loader.Status) || !model) {
+        model.reset();
+        if (log) report.WriteToLog(log);
+        if (status) status->FinishProgress();
+        throw Exception("The footprint library " + ExtractFileName(path) +
+                        " cannot be read: " + LoadFailureReason(loader.Status) + "; no library was made");
+    }
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCBLIB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;
@@ -188,13 +202,7 @@ void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, IL
     ComPtr<IClient> client = GetClient();
     OleCheck(document->Focus());
     {
-        if (status) status->StartProgress(100);
-        TReportManager report;
-        report.SetFileName(path);
-        TOrcadLoader loader;
-        loader.Report = &report;
-        std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-        if (!IsLoadFailure(loader.Status) && model && board) {
+        if (board) {
             TOrcadTranslator translator(model.get(), path, board);
             translator.Report = &report;
             translator.Status = status;

@@ -249,6 +249,17 @@ TEST_F(TrellisCommand, ABoardThatCannotBeReadFailsWithItsReasonAndMakesNoBoard) 
     }
 }
 
+TEST_F(TrellisCommand, AFootprintLibraryThatCannotBeReadFailsAndMakesNoLibrary) {
+    const std::string library =
+        WorkFile("old.LLB", layouttest::TLayoutWriter().Header("OrCAD Layout", 501).Global(0.001, 0).End().Bytes());
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "The footprint library old.LLB cannot be read: it was written by an OrCAD Layout"))
+        << run.err;
+    EXPECT_FALSE(Exists(out + "Imported old.PrjPcb/old.PcbLib"));
+}
+
 TEST_F(TrellisCommand, AFootprintLibraryWithoutFootprintsGivesAnEmptyLibrary) {
     const std::string library = WorkCopy("empty_library.LLB");
     const std::string out = work_ + "out/";

@@ -118,25 +118,30 @@ AnsiString LoadFailureReason(int32_t status) {
     }
 }
 
-}  // namespace
-
-void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
-                     IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
-    // The file is read before the board document is made: a board that
-    // cannot be read makes no document and fails with its reason.
+// The wizard roads read the file before they make its document: a file that
+// cannot be read makes none. Its load messages go to the log, and the
+// failure is raised with its reason (what names the file: "The board x").
+std::unique_ptr<TOrcadPCB> LoadForImport(const AnsiString& path, IHandler_Status* status, ILogSection* log,
+                                         TReportManager& report, const AnsiString& what, const char* made) {
     if (status) status->StartProgress(100);
-    TReportManager report;
     report.SetFileName(path);
     TOrcadLoader loader;
     loader.Report = &report;
     std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-    if (IsLoadFailure(loader.Status) || !model) {
-        model.reset();
-        report.WriteToLog(log);
-        if (status) status->FinishProgress();
-        throw Exception("The board " + ExtractFileName(path) + " cannot be read: " + LoadFailureReason(loader.Status) +
-                        "; no board was made");
-    }
+    if (!IsLoadFailure(loader.Status) && model) return model;
+    model.reset();
+    if (log) report.WriteToLog(log);
+    if (status) status->FinishProgress();
+    throw Exception(what + " cannot be read: " + LoadFailureReason(loader.Status) + "; no " + made + " was made");
+}
+
+}  // namespace
+
+void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
+                     IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    TReportManager report;
+    std::unique_ptr<TOrcadPCB> model =
+        LoadForImport(path, status, log, report, "The board " + ExtractFileName(path), "board");
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;
@@ -177,20 +182,9 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
 
 void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                        IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
-    // As for a board: a library that cannot be read makes no document.
-    if (status) status->StartProgress(100);
     TReportManager report;
-    report.SetFileName(path);
-    TOrcadLoader loader;
-    loader.Report = &report;
-    std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-    if (IsLoadFailure(loader.Status) || !model) {
-        model.reset();
-        if (log) report.WriteToLog(log);
-        if (status) status->FinishProgress();
-        throw Exception("The footprint library " + ExtractFileName(path) +
-                        " cannot be read: " + LoadFailureReason(loader.Status) + "; no library was made");
-    }
+    std::unique_ptr<TOrcadPCB> model =
+        LoadForImport(path, status, log, report, "The footprint library " + ExtractFileName(path), "library");
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCBLIB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;

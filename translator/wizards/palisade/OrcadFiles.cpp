@@ -1,5 +1,9 @@
 #include "OrcadFiles.h"
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "LogReport.h"
 #include "OrcadLoaders.h"
 #include "RT_Workspace.h"
@@ -54,16 +58,36 @@ private:
     ComPtr<ILogSection> section_;
 };
 
-int32_t SourceDocumentCount(IProject* project) {
+// The project's source documents and when each file was last written
+// (the least time for a file that is not there).
+using TDocumentStamps = std::map<std::string, std::filesystem::file_time_type>;
+
+TDocumentStamps DocumentStamps(IProject* project) {
+    TDocumentStamps stamps;
     int32_t count = 0;
-    if (project) OleCheck(project->GetDocumentCount(count));
-    return count;
+    if (!project || FAILED(project->GetDocumentCount(count))) return stamps;
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> document = ComFetch<IDocument>([&](IDocument*& d) { return project->GetDocument(i, d); });
+        WideString path;
+        if (!document || FAILED(document->GetFullPath(path))) continue;
+        std::error_code error;
+        const std::string file = WideToAnsiString(path);
+        const auto written = std::filesystem::last_write_time(file, error);
+        stamps[file] = error ? std::filesystem::file_time_type::min() : written;
+    }
+    return stamps;
 }
 
-// An import that added no document to the project failed: raised with what
-// the loader said, or with that much.
-void CheckSomethingWasMade(IProject* project, int32_t before, const TWatchedLogSection& log, const AnsiString& file) {
-    if (!project || SourceDocumentCount(project) > before) return;
+// An import that neither added a document to the project nor wrote one of
+// its documents again failed: raised with the last error the loader
+// logged, or with that much.
+void CheckSomethingWasMade(IProject* project, const TDocumentStamps& before, const TWatchedLogSection& log,
+                           const AnsiString& file) {
+    if (!project) return;
+    for (const auto& [path, written] : DocumentStamps(project)) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != written) return;
+    }
     if (!log.LastError.empty()) throw Exception(WideToAnsiString(log.LastError));
     throw Exception("The import of " + file + " made no document");
 }
@@ -134,7 +158,7 @@ void TOrcadFile::ImportCapture(TOrcadImportCapture entry, IHandler_Status* statu
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
     ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
-    const int32_t before = SourceDocumentCount(project);
+    const TDocumentStamps before = DocumentStamps(project);
     entry(AnsiToWide(FileName), option.get(), status, log.get(), AnsiToWide(folder), project, ImportFlag);
     CheckSomethingWasMade(project, before, *log, FileName);
 }
@@ -152,7 +176,7 @@ void TOrcadPCBFile::ImportPCB(TOrcadImportPCB entry, IHandler_Status* status, IL
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
     ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
-    const int32_t before = SourceDocumentCount(project);
+    const TDocumentStamps before = DocumentStamps(project);
     entry(AnsiToWide(FileName), option.get(), &LayerMap, status, log.get(), AnsiToWide(folder), project);
     CheckSomethingWasMade(project, before, *log, FileName);
 }

@@ -1,6 +1,7 @@
 #include "LayerMap.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "IniFiles.h"
 #include "RT_PCBProcs.h"
@@ -10,7 +11,12 @@ namespace {
 
 constexpr const char* cLayerMapSection = "LayerMap";
 
+std::atomic<uint64_t> gNameGeneration{1};
+
 }  // namespace
+
+uint64_t TLayerMappingName::Generation() { return gNameGeneration.load(std::memory_order_acquire); }
+void TLayerMappingName::Changed() { gNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 uint8_t LegacyNumberOfLayer(TV7_Layer layer) {
     const int kind = static_cast<int>(GetLayerKind(layer));
@@ -93,8 +99,25 @@ TLayerMapping* TLayerMap::AddMappingObject() {
 }
 
 TLayerMapping* TLayerMap::FindMappingObject(const AnsiString& name) const {
+    // Importers look a layer up per layer or per object: a walk over every
+    // mapping per look-up made maps of many layers quadratic.
+    std::lock_guard<std::mutex> lock(indexLock_);
+    const uint64_t generation = TLayerMappingName::Generation();
+    if (generation != indexGeneration_ || indexCount_ != Mappings.Count()) {
+        index_.clear();
+        index_.reserve(static_cast<size_t>(Mappings.Count()));
+        for (int i = 0; i < Mappings.Count(); ++i)
+            if (const TLayerMapping* mapping = Mappings.Items(i)) index_.emplace(UpperCase(mapping->Name), i);
+        indexGeneration_ = generation;
+        indexCount_ = Mappings.Count();
+    }
+    const auto it = index_.find(UpperCase(name));
+    if (it == index_.end()) return nullptr;
+    TLayerMapping* found = Mappings.Items(it->second);
+    // The list may have been reordered in place since; then walk it.
+    if (found && SameText(found->Name, name)) return found;
     for (int i = 0; i < Mappings.Count(); ++i)
-        if (SameText(Mappings.Items(i)->Name, name)) return Mappings.Items(i);
+        if (Mappings.Items(i) && SameText(Mappings.Items(i)->Name, name)) return Mappings.Items(i);
     return nullptr;
 }
 

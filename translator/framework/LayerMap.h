@@ -12,6 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "Classes.h"
 #include "RT_Importer.h"
@@ -21,10 +25,40 @@
 class TCustomIniFile;
 struct IPCB_LayerSet;
 
+// A mapping's name: a text like any other, whose assignments are counted so
+// that a map's name index (TLayerMap::FindMappingObject) knows when to
+// rebuild. Change it by assignment only.
+class TLayerMappingName : public AnsiString {
+public:
+    TLayerMappingName() = default;
+    TLayerMappingName(const TLayerMappingName& other) : AnsiString(other) { Changed(); }
+    TLayerMappingName& operator=(const TLayerMappingName& other) { return Assign(other); }
+    TLayerMappingName& operator=(const AnsiString& text) { return Assign(text); }
+    TLayerMappingName& operator=(AnsiString&& text) {
+        AnsiString::operator=(std::move(text));
+        Changed();
+        return *this;
+    }
+    TLayerMappingName& operator=(const char* text) { return Assign(AnsiString(text)); }
+
+    // Counts every change of any mapping's name, and every mapping made or
+    // freed: a map's index is good while the count is what it was.
+    static uint64_t Generation();
+    static void Changed();
+
+private:
+    TLayerMappingName& Assign(const AnsiString& text) {
+        AnsiString::operator=(text);
+        Changed();
+        return *this;
+    }
+};
+
 class TLayerMapping : public ILayerMapping, public TNonRefCountedInterfacedObject {
 public:
     // An empty name and the empty layer.
-    TLayerMapping() = default;
+    TLayerMapping() { TLayerMappingName::Changed(); }
+    ~TLayerMapping() override { TLayerMappingName::Changed(); }
     TLayerMapping(const TLayerMapping&) = delete;
     TLayerMapping& operator=(const TLayerMapping&) = delete;
     QUORIN_IUNKNOWN_IMPL(ILayerMapping)
@@ -41,7 +75,7 @@ public:
     HRESULT AssignTo(ILayerMapping* dest) override;     // 7
 
     TV7_Layer Layer = NoLayer;
-    AnsiString Name;
+    TLayerMappingName Name;
 };
 
 // The legacy number a mapping reports for a layer: mid layers past the 30th,
@@ -77,6 +111,9 @@ public:
     // Index errors raise EListError.
     TLayerMapping* GetMappingObject(int32_t index) const { return Mappings.Items(index); }
     TLayerMapping* AddMappingObject();
+    // The first mapping of that name (ASCII letter case ignored), or nullptr.
+    // Looked up in an index of the names, rebuilt when a mapping was made,
+    // freed or renamed, or the list's length changed since.
     TLayerMapping* FindMappingObject(const AnsiString& name) const;
     // Dest is emptied and gets a copy of every mapping, made by its own
     // mapping class.
@@ -93,4 +130,11 @@ public:
     static void AssignFreeLayers(const TList& list, IPCB_LayerSet* usedLayers, TLayerKind kind);
 
     TObjectList<TLayerMapping> Mappings;
+
+private:
+    // Upper-cased name to the index of the first mapping of that name.
+    mutable std::unordered_map<std::string, int32_t> index_;
+    mutable uint64_t indexGeneration_ = 0;
+    mutable int32_t indexCount_ = -1;
+    mutable std::mutex indexLock_;
 };

@@ -122,6 +122,51 @@ TEST(LayerMap, TheInterfaceListsFindsAndClears) {
     EXPECT_EQ(map.Count(), 0);
 }
 
+// The look-up answers what a walk over the list in order answers, however
+// the map changed since the last look-up.
+TEST(LayerMap, FindingANameAnswersTheFirstMappingOfItAfterEveryChange) {
+    TLayerMap map;
+    TLayerMapping* top = Add(map, "Top", TopLayer);
+    TLayerMapping* inner = Add(map, "Inner 1", MidLayer1);
+    TLayerMapping* twin = Add(map, "INNER 1", MidLayer2);
+    EXPECT_EQ(map.FindMappingObject("inner 1"), inner);  // the first of two names equal without case
+    EXPECT_EQ(map.FindMappingObject("TOP"), top);
+    EXPECT_EQ(map.FindMappingObject("Inner"), nullptr);
+    EXPECT_EQ(map.FindMappingObject(""), nullptr);
+
+    inner->Name = "Signal";  // renamed after a look-up: the twin is now the first
+    EXPECT_EQ(map.FindMappingObject("Inner 1"), twin);
+    EXPECT_EQ(map.FindMappingObject("signal"), inner);
+    ASSERT_EQ(twin->SetName(u"Inner 2"), S_OK);  // through the interface
+    EXPECT_EQ(map.FindMappingObject("Inner 1"), nullptr);
+    EXPECT_EQ(map.FindMappingObject("inner 2"), twin);
+
+    map.Mappings.Delete(0);  // the list edited directly
+    EXPECT_EQ(map.FindMappingObject("Top"), nullptr);
+    EXPECT_EQ(map.FindMappingObject("Signal"), inner);
+    TLayerMapping* late = Add(map, "Top", BottomLayer);
+    EXPECT_EQ(map.FindMappingObject("top"), late);
+    map.Mappings.Exchange(0, 2);  // reordered in place
+    EXPECT_EQ(map.FindMappingObject("top"), late);
+    EXPECT_EQ(map.FindMappingObject("Signal"), inner);
+
+    ASSERT_EQ(map.Clear(), S_OK);
+    EXPECT_EQ(map.FindMappingObject("Signal"), nullptr);
+}
+
+TEST(LayerMap, EveryLayerOfALargeMapIsFoundByItsOwnName) {
+    TLayerMap map;
+    constexpr int cLayers = 20000;
+    for (int i = 0; i < cLayers; ++i) Add(map, "DOC" + IntToStr(i), i % 2 ? TopLayer : BottomLayer);
+    ILayerMap& intf = map;
+    for (int i = 0; i < cLayers; ++i) {
+        ComPtr<ILayerMapping> found =
+            Fetch<ILayerMapping>([&](ILayerMapping*& m) { return intf.FindMapping(AnsiToWide("doc" + IntToStr(i)), m); });
+        ASSERT_EQ(found.get(), static_cast<ILayerMapping*>(map.GetMappingObject(i))) << i;
+    }
+    EXPECT_EQ(map.FindMappingObject("DOC" + IntToStr(cLayers)), nullptr);
+}
+
 TEST(LayerMap, SavedMapsLoadBack) {
     TempFolder folder;
     const std::string file = folder.path() + "mapping.ini";

@@ -103,8 +103,45 @@ void AnalyzeOrcadFile(const AnsiString& path, const char* documentKind, IHandler
     if (status) status->FinishProgress();
 }
 
+namespace {
+
+// What a failed load of a board means to the user.
+AnsiString LoadFailureReason(int32_t status) {
+    switch (status) {
+        case cLoadBadVersion:
+            return "it was written by an OrCAD Layout version this importer does not read (save it as OrCAD Version 9 "
+                   "before importing)";
+        case cLoadShortHeader:
+        case cLoadShortBody: return "the file ends inside a record (it is cut short)";
+        case cLoadBadHeader: return "a record header is damaged (kind or length 0)";
+        default: return "it cannot be opened, or it holds no global record before its layers";
+    }
+}
+
+// The wizard roads read the file before they make its document: a file that
+// cannot be read makes none. Its load messages go to the log, and the
+// failure is raised with its reason (what names the file: "The board x").
+std::unique_ptr<TOrcadPCB> LoadForImport(const AnsiString& path, IHandler_Status* status, ILogSection* log,
+                                         TReportManager& report, const AnsiString& what, const char* made) {
+    if (status) status->StartProgress(100);
+    report.SetFileName(path);
+    TOrcadLoader loader;
+    loader.Report = &report;
+    std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
+    if (!IsLoadFailure(loader.Status) && model) return model;
+    model.reset();
+    if (log) report.WriteToLog(log);
+    if (status) status->FinishProgress();
+    throw Exception(what + " cannot be read: " + LoadFailureReason(loader.Status) + "; no " + made + " was made");
+}
+
+}  // namespace
+
 void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                      IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    TReportManager report;
+    std::unique_ptr<TOrcadPCB> model =
+        LoadForImport(path, status, log, report, "The board " + ExtractFileName(path), "board");
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;
@@ -119,13 +156,7 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
         TOnlineDRCSuppression drc(options);
         ComPtr<IPCB_ServerInterface> server = OrcadPcbServer();
         if (server) OleCheck(server->PreProcess());
-        if (status) status->StartProgress(100);
-        TReportManager report;
-        report.SetFileName(path);
-        TOrcadLoader loader;
-        loader.Report = &report;
-        std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-        if (!IsLoadFailure(loader.Status) && model) {
+        {
             TOrcadTranslator translator(model.get(), path, board);
             translator.Report = &report;
             translator.Status = status;
@@ -151,6 +182,9 @@ void ImportBoardFile(const AnsiString& path, IOrcadImporterOption* options, ILay
 
 void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, ILayerMap* layerMap,
                        IHandler_Status* status, ILogSection* log, const AnsiString& folder, IProject* project) {
+    TReportManager report;
+    std::unique_ptr<TOrcadPCB> model =
+        LoadForImport(path, status, log, report, "The footprint library " + ExtractFileName(path), "library");
     const AnsiString documentName = ChangeFileExt(ExtractFileName(path), "." + DefaultExtension("PCBLIB"));
     const AnsiString fullName = IncludeTrailingPathDelimiter(folder) + documentName;
     ComPtr<IServerDocument> document;
@@ -162,13 +196,7 @@ void ImportLibraryFile(const AnsiString& path, IOrcadImporterOption* options, IL
     ComPtr<IClient> client = GetClient();
     OleCheck(document->Focus());
     {
-        if (status) status->StartProgress(100);
-        TReportManager report;
-        report.SetFileName(path);
-        TOrcadLoader loader;
-        loader.Report = &report;
-        std::unique_ptr<TOrcadPCB> model = loader.Load(path, status, 50);
-        if (!IsLoadFailure(loader.Status) && model && board) {
+        if (board) {
             TOrcadTranslator translator(model.get(), path, board);
             translator.Report = &report;
             translator.Status = status;

@@ -218,14 +218,16 @@ int32_t TOrcadTranslator::MaskExpansion(const TRecordBody* padstack) const {
 // Layout's mask and paste sizes are whole sizes: an expansion is their
 // difference to the copper across the pad. The host's expansion is the
 // margin on each side, so the per-pad values below are half that
-// difference.
+// difference, and so is the board-wide expansion (the options' estimate):
+// a pad whose mask is twice that margin wider than its copper needs no
+// value of its own.
 void TOrcadTranslator::SetPadMaskExpansion(const TRecordBody* padstack, PcbHandle handle) {
     const bool bottom = EntryOnLayer(padstack, BottomSolder).A >= 1 && EntryOnLayer(padstack, BottomLayer).A >= 1;
     const TPadStackEntry copper = EntryOnLayer(padstack, bottom ? BottomLayer : TopLayer);
     const TPadStackEntry mask = EntryOnLayer(padstack, bottom ? BottomSolder : TopSolder);
     const int32_t w = OrcadToCoord(copper.Width()), h = OrcadToCoord(copper.Height());
     const int32_t mw = OrcadToCoord(mask.Width()), mh = OrcadToCoord(mask.Height());
-    const int32_t usual = Options.SolderMaskExpansion;
+    const int64_t usual = 2 * int64_t(Options.SolderMaskExpansion);
     if (w + usual == mw && h + usual == mh) return;
     const int32_t e = MaskExpansion(padstack);
     if (e == 0) return;

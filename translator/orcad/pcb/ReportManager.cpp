@@ -586,18 +586,47 @@ void TReportManager::WriteReportFile() {
 
 void TReportManager::WriteToLog(ILogSection* section) {
     if (!section || AllFiltersOff()) return;
-    auto write = [&](const char16_t* name, std::initializer_list<std::pair<const TReportLines*, uint8_t>> lists) {
+    // An error or a warning is a counted line of its kind in the log: its
+    // first line (level 1) with the passing detail lines after it joined on.
+    // Events and blank separators stay notes.
+    constexpr int cNote = -1;
+    struct TList {
+        const TReportLines* lines;
+        uint8_t filter;
+        int kind;
+    };
+    auto write = [&](const char16_t* name, std::initializer_list<TList> lists) {
         ILogSection* raw = nullptr;
         OleCheck(section->AddSection(name, raw));
         ComPtr<ILogSection> child = ComPtr<ILogSection>::attach(raw);
         if (!child) return;
-        for (const auto& [list, filter] : lists)
-            for (const TReportLine& l : *list)
-                if (Passes(l, filter)) OleCheck(child->AddNote(AnsiToWide(l.Text)));
+        for (const TList& list : lists) {
+            AnsiString message;
+            auto flush = [&] {
+                if (!message.empty()) OleCheck(child->AddText(static_cast<uint8_t>(list.kind), AnsiToWide(message)));
+                message.clear();
+            };
+            for (const TReportLine& l : *list.lines) {
+                if (!Passes(l, list.filter)) continue;
+                const AnsiString detail = Trim(StringReplace(l.Text, "\r", " ", rfReplaceAll));
+                if (list.kind == cNote) {
+                    OleCheck(child->AddNote(AnsiToWide(l.Text)));
+                } else if (l.Level <= 1) {
+                    flush();
+                    if (detail.empty()) OleCheck(child->AddNote(AnsiToWide(l.Text)));
+                    else message = l.Text;
+                } else if (!detail.empty()) {
+                    if (message.empty()) message = l.Text;  // a detail without its first line
+                    else message += " " + detail;
+                }
+            }
+            flush();
+        }
     };
-    write(u"Load Messages",
-          {{&LoadErrors, LoadErrorLevel}, {&LoadWarnings, LoadWarningLevel}, {&LoadEvents, LoadEventLevel}});
-    write(u"Import Messages", {{&ImportErrors, ImportErrorLevel},
-                               {&ImportWarnings, ImportWarningLevel},
-                               {&ImportEvents, ImportEventLevel}});
+    write(u"Load Messages", {{&LoadErrors, LoadErrorLevel, cLogError},
+                             {&LoadWarnings, LoadWarningLevel, cLogWarning},
+                             {&LoadEvents, LoadEventLevel, cNote}});
+    write(u"Import Messages", {{&ImportErrors, ImportErrorLevel, cLogError},
+                               {&ImportWarnings, ImportWarningLevel, cLogWarning},
+                               {&ImportEvents, ImportEventLevel, cNote}});
 }

@@ -231,7 +231,9 @@ void TOrCadTranslateSettings::EstimateExpansion(TV7_Layer layer, int32_t& result
             if (f >= 0) counts.Add(static_cast<int32_t>(f));
         }
     }
-    result = ConvertEstimate(counts.MostFrequent());
+    // The count is of the whole difference across a pad; the host's
+    // expansion is the margin on each side of it, as the per-pad ones are.
+    result = ConvertEstimate(counts.MostFrequent()) / 2;
     caption = "Create " + IntToStr(counts.TotalCount() - counts.HighestCount()) + rules;
     enabled = counts.TotalCount() != counts.HighestCount();
 }

@@ -320,7 +320,14 @@ bool TPSpiceSimulationProfile::ReadLines(const std::vector<AnsiString>& lines) {
             number = number.substr(0, number.find_first_of(" \t"));
             try {
                 const int32_t k = head.Integer();
-                if (k < 0 || k >= cAnalysisCount) throw EProfileConvertError("no such analysis");
+                if (k < 0 || k >= cAnalysisCount) {
+                    // Later simulators write analyses of their own: the rest
+                    // of the profile is still ours.
+                    AddLogText(Log.get(), cLogWarning,
+                               "Analysis " + std::to_string(k) + " section of profile file is not read - " + FileName);
+                    i = next;
+                    continue;
+                }
                 number = std::to_string(k);
                 TProfileAnalysis a;
                 a.Present = true;

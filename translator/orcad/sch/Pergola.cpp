@@ -63,6 +63,15 @@ QUORIN_EXPORT bool IsValidOLB(const WideString& fileName) {
     try { return IsValidDatabaseFile(Path(fileName), ".OLB"); } catch (...) { return false; }
 }
 
+QUORIN_EXPORT bool DescribeRefusal(const WideString& fileName, WideString& reason) {
+    try {
+        reason = AnsiToWide(DatabaseRefusalReason(Path(fileName)));
+        return !reason.empty();
+    } catch (...) {
+        return false;
+    }
+}
+
 QUORIN_EXPORT bool AnalyzeOLB(const WideString& fileName, IHandler_Status* status, IStringsWrapper* documents,
                               IStringsWrapper* messages) {
     try { return AnalyzeLibraryFile(Path(fileName), status, documents, messages); } catch (...) { return false; }

@@ -1,5 +1,6 @@
 #include "PergolaEntries.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "DboDesign.h"
@@ -76,6 +77,31 @@ bool ProbeDatabase(const AnsiString& fileName) {
         return design.IsValid();
     } catch (...) {
         return false;
+    }
+}
+
+AnsiString DatabaseRefusalReason(const AnsiString& fileName) {
+    try {
+        const AnsiString extension = ExtractFileExt(fileName);
+        if ((!SameText(extension, ".OLB") && !SameText(extension, ".DSN")) || !DatabaseFileExists(fileName))
+            return AnsiString();
+        TDboDesign design(fileName, nullptr, 0, nullptr);
+        try {
+            design.Load(true);
+        } catch (...) {
+            // Only the header counts here: a read that stops after it still
+            // tells its version.
+        }
+        const TDboLib& header = *design.GetLib();
+        const int32_t version = header.GetVersion();
+        if (!(header.IsDesign() || header.IsLibrary()) || IsSupportedVersion(version)) return AnsiString();
+        char number[16];
+        std::snprintf(number, sizeof number, version >= 0 && version < 10 ? "%u" : "0x%X",
+                      static_cast<unsigned>(version));
+        return AnsiString(header.IsLibrary() ? "a Capture library" : "a Capture design") + ", but its header version " + number +
+               " is not read: this importer reads Capture files of versions 1, 2, 0x10001 and 0x10002";
+    } catch (...) {
+        return AnsiString();
     }
 }
 

@@ -9,6 +9,10 @@
 // Whether the file is a Capture database this loader reads. Never raises.
 bool ProbeDatabase(const AnsiString& fileName);
 bool IsValidDatabaseFile(const AnsiString& fileName, const char* extension);
+// Why a design (".DSN") or library (".OLB") whose header names a version
+// this reader does not know is refused; empty for any other file, valid or
+// not. Never raises.
+AnsiString DatabaseRefusalReason(const AnsiString& fileName);
 
 // The library analysis: the documents the import writes and the PSpice
 // models its components ask for. The answer is whether the file is a

@@ -1,7 +1,12 @@
 #include "OrcadFiles.h"
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "LogReport.h"
 #include "OrcadLoaders.h"
+#include "RT_Workspace.h"
 
 namespace {
 
@@ -24,6 +29,67 @@ ComPtr<TStringsWrapper> NewWrapper() { return ComPtr<TStringsWrapper>(new TStrin
 
 void AppendLines(const TStringList& lines, TStrings& target) {
     for (int i = 0; i < lines.Count(); ++i) target.Add(lines.Strings(i));
+}
+
+// The section a loader writes into, passed through, keeping the last error
+// the loader wrote into it: the reason of an import that made nothing.
+class TWatchedLogSection : public ILogSection, public ComRefCount {
+public:
+    explicit TWatchedLogSection(ILogSection* section) : section_(section) {}
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return section_ ? section_->GetLogReport(report) : E_UNEXPECTED;
+    }
+    HRESULT AddSection(const WideString& name, ILogSection*& section) override {
+        section = nullptr;
+        return section_ ? section_->AddSection(name, section) : S_OK;
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        if (kind == cLogError) LastError = text;
+        return section_ ? section_->AddText(kind, text) : S_OK;
+    }
+    HRESULT AddNote(const WideString& text) override { return section_ ? section_->AddNote(text) : S_OK; }
+
+    WideString LastError;
+
+private:
+    ComPtr<ILogSection> section_;
+};
+
+// The project's source documents and when each file was last written
+// (the least time for a file that is not there).
+using TDocumentStamps = std::map<std::string, std::filesystem::file_time_type>;
+
+TDocumentStamps DocumentStamps(IProject* project) {
+    TDocumentStamps stamps;
+    int32_t count = 0;
+    if (!project || FAILED(project->GetDocumentCount(count))) return stamps;
+    for (int32_t i = 0; i < count; ++i) {
+        ComPtr<IDocument> document = ComFetch<IDocument>([&](IDocument*& d) { return project->GetDocument(i, d); });
+        WideString path;
+        if (!document || FAILED(document->GetFullPath(path))) continue;
+        std::error_code error;
+        const std::string file = WideToAnsiString(path);
+        const auto written = std::filesystem::last_write_time(file, error);
+        stamps[file] = error ? std::filesystem::file_time_type::min() : written;
+    }
+    return stamps;
+}
+
+// An import that neither added a document to the project nor wrote one of
+// its documents again failed: raised with the last error the loader
+// logged, or with that much.
+void CheckSomethingWasMade(IProject* project, const TDocumentStamps& before, const TWatchedLogSection& log,
+                           const AnsiString& file) {
+    if (!project) return;
+    for (const auto& [path, written] : DocumentStamps(project)) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != written) return;
+    }
+    if (!log.LastError.empty()) throw Exception(WideToAnsiString(log.LastError));
+    throw Exception("The import of " + file + " made no document");
 }
 
 }  // namespace
@@ -91,7 +157,10 @@ void TOrcadFile::ImportCapture(TOrcadImportCapture entry, IHandler_Status* statu
                                const AnsiString& folder, IProject* project) {
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
-    entry(AnsiToWide(FileName), option.get(), status, logSection, AnsiToWide(folder), project, ImportFlag);
+    ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
+    const TDocumentStamps before = DocumentStamps(project);
+    entry(AnsiToWide(FileName), option.get(), status, log.get(), AnsiToWide(folder), project, ImportFlag);
+    CheckSomethingWasMade(project, before, *log, FileName);
 }
 
 void TOrcadPCBFile::AnalyzePCB(TOrcadAnalyzePCB entry, IHandler_Status* status) {
@@ -106,7 +175,10 @@ void TOrcadPCBFile::ImportPCB(TOrcadImportPCB entry, IHandler_Status* status, IL
                               const AnsiString& folder, IProject* project) {
     ComPtr<IOrcadImporterOption> option = OptionIntf();
     if (!entry) return;
-    entry(AnsiToWide(FileName), option.get(), &LayerMap, status, logSection, AnsiToWide(folder), project);
+    ComPtr<TWatchedLogSection> log(new TWatchedLogSection(logSection));
+    const TDocumentStamps before = DocumentStamps(project);
+    entry(AnsiToWide(FileName), option.get(), &LayerMap, status, log.get(), AnsiToWide(folder), project);
+    CheckSomethingWasMade(project, before, *log, FileName);
 }
 
 void TOrcadDSNFile::Analyze(IHandler_Status* status) { AnalyzeCapture(OrcadLoaders().AnalyzeDSN, status); }
@@ -138,6 +210,13 @@ TOrcadFile* CreateOrcadFile(const AnsiString& fileName) {
     if (e.IsValidMAX && e.IsValidMAX(path)) return new TOrcadMAXFile(fileName);
     if (e.IsValidLLB && e.IsValidLLB(path)) return new TOrcadLLBFile(fileName);
     return nullptr;
+}
+
+AnsiString OrcadRefusalReason(const AnsiString& fileName) {
+    const TOrcadLoaderEntries& e = OrcadLoaders();
+    WideString reason;
+    if (!e.DescribeRefusal || !e.DescribeRefusal(AnsiToWide(fileName), reason)) return AnsiString();
+    return WideToAnsiString(reason);
 }
 
 AnsiString OrcadDocKindName(uint8_t kind) {

@@ -92,6 +92,10 @@ public:
 // A new file of the first kind whose loader takes it (DSN, OLB, MAX, LLB,
 // each asked only when bound); nullptr when none does. The caller owns it.
 TOrcadFile* CreateOrcadFile(const AnsiString& fileName);
+// Why a file that CreateOrcadFile refused is not read, when its loader can
+// say more than that it does not recognise it (a Capture file of a header
+// version the reader does not know); empty otherwise.
+AnsiString OrcadRefusalReason(const AnsiString& fileName);
 // "ORCAD7_DSN", "ORCAD7_OLB", "ORCAD7_MAX", "ORCAD7_LLB"; empty for others.
 AnsiString OrcadDocKindName(uint8_t kind);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ExternalForm.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
 #include "OrcadFiles.h"
@@ -61,7 +62,14 @@ HRESULT TImporterController_Orcad::GetDocKindOfFile(const WideString& fileName, 
 
 HRESULT TImporterController_Orcad::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
-    return SafeCall([&] { result = ProbeFile(fileName) != nullptr; });
+    return SafeCall([&] {
+        result = ProbeFile(fileName) != nullptr;
+        // The reason of a refusal that says more than "not recognised" is
+        // left as the thread's error information for the caller.
+        if (!result)
+            if (const AnsiString reason = OrcadRefusalReason(WideToAnsiString(fileName)); !reason.empty())
+                SetErrorInfoMessage(reason);
+    });
 }
 
 HRESULT TImporterController_Orcad::CreateImporterFile(const WideString& fileName, IImporterFile*& file) {

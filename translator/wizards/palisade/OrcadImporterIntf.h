@@ -115,11 +115,16 @@ struct IOrcadImporterController : IImporterController {
 
 // ---------------------------------------------------------------------------
 // Loader entries, exported under these names:
-//   Pergola: IsValidDSN, IsValidOLB, AnalyzeDSN, AnalyzeOLB, ImportDSN, ImportOLB
+//   Pergola: IsValidDSN, IsValidOLB, AnalyzeDSN, AnalyzeOLB, ImportDSN, ImportOLB,
+//            and DescribeRefusal
 //   Trellis: IsValidMAX, IsValidLLB, AnalyzeMAX, AnalyzeLLB, ImportMAX, ImportLLB
 
 // True when the loader reads the file as its kind.
 using TOrcadIsValid = bool (*)(const WideString& path);
+// Pergola: why a file of its kinds that the validity test refused is not
+// read (a header version it does not know), in one line; false and an
+// empty reason when there is nothing to say beyond "not recognised".
+using TOrcadDescribeRefusal = bool (*)(const WideString& path, WideString& reason);
 // Pergola: appends the documents an import makes to outputs and the PSpice
 // models needed to models; answers the validity test.
 using TOrcadAnalyzeCapture = bool (*)(const WideString& path, IHandler_Status* status, IStringsWrapper* outputs,

@@ -28,6 +28,7 @@ void BindOrcadLoaders(const AnsiString& folder) {
         Bind(gPergola, "AnalyzeOLB", gEntries.AnalyzeOLB);
         Bind(gPergola, "ImportDSN", gEntries.ImportDSN);
         Bind(gPergola, "ImportOLB", gEntries.ImportOLB);
+        Bind(gPergola, "DescribeRefusal", gEntries.DescribeRefusal);
     }
     gTrellis = LoadLibrary(folder + cTrellisLibrary);
     if (gTrellis) {

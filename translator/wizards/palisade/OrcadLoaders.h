@@ -14,6 +14,7 @@ struct TOrcadLoaderEntries {
     TOrcadAnalyzeCapture AnalyzeOLB = nullptr;
     TOrcadImportCapture ImportDSN = nullptr;
     TOrcadImportCapture ImportOLB = nullptr;
+    TOrcadDescribeRefusal DescribeRefusal = nullptr;
     TOrcadIsValid IsValidMAX = nullptr;
     TOrcadIsValid IsValidLLB = nullptr;
     TOrcadAnalyzePCB AnalyzeMAX = nullptr;

@@ -78,6 +78,9 @@ TOrcadFile* TOrcadWizardState::AddFile(TStringList& list, const AnsiString& path
                                           : file->Kind == cOrcadKindOLB || file->Kind == cOrcadKindLLB);
     if (!belongs) {
         warning = AnsiString(designs ? "Design" : "Library") + " file '" + path + "' not recognized.";
+        if (!file)
+            if (const AnsiString reason = OrcadRefusalReason(path); !reason.empty())
+                warning += "\r\nThe file is " + reason + ".";
         return nullptr;
     }
     list.AddObject(path, file.get());

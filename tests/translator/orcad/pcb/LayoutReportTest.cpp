@@ -36,9 +36,16 @@ public:
         section = Children.back().get();
         return S_OK;
     }
-    HRESULT AddText(uint8_t, const WideString& text) override { return AddNote(text); }
+    // Per line: 'E' an error, 'W' a warning, 'V' an event, 'N' a note.
+    std::string Kinds;
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        Lines.push_back(WideToAnsiString(text));
+        Kinds += kind == cLogError ? 'E' : kind == cLogWarning ? 'W' : 'V';
+        return S_OK;
+    }
     HRESULT AddNote(const WideString& text) override {
         Lines.push_back(WideToAnsiString(text));
+        Kinds += 'N';
         return S_OK;
     }
 };
@@ -109,6 +116,34 @@ TEST_F(LayoutReport, FiltersChooseTheLinesOfTheFileAndTheLog) {
     EXPECT_TRUE(none.ChildNames.empty());
     report.WriteReportFile();
     EXPECT_TRUE(report.ReportPath.empty());
+}
+
+// The log counts what it is given by kind: a load error or warning must
+// reach it as an error or a warning, its detail lines on its own line.
+TEST_F(LayoutReport, ErrorsAndWarningsReachTheLogAsLinesOfTheirKind) {
+    TReportManager report;
+    report.SetFileName("/boards/b.MAX");
+    report.AddLoadError(1, TRecordBody(52, 0));
+    report.AddLoadError(0, TRecordBody{0x01, 0x02});
+    report.AddSizeWarning(15, TRecordBody(14, 0));
+    report.StartImportSection(1);
+    report.AddLayerMapping("FOO", NoLayer);
+    report.AddImportError(false);
+    report.SetImportEventLevel(2);
+    TKeptSection log;
+    report.WriteToLog(&log);
+    ASSERT_EQ(log.Children.size(), 2u);
+    EXPECT_EQ(log.Children[0]->Lines,
+              (std::vector<std::string>{"ERROR: Layer Records found before Main Database Invalid OrCAD Design File "
+                                        "Unable to continue the translation",
+                                        "ERROR: A General IO Error has occured with the file DUMP: 01 02",
+                                        "WARNING: Color Record is the Incorrect Size"}));
+    EXPECT_EQ(log.Children[0]->Kinds, "EEW");
+    EXPECT_EQ(log.Children[1]->Lines,
+              (std::vector<std::string>{"ERROR: User Canceled Abort.", "", "Import Events: Net Infomation.", "",
+                                        "    Orcad Layer FOO is not imported"}));
+    EXPECT_EQ(log.Children[1]->Kinds, "ENNNN");
+    EXPECT_EQ(report.LoadErrorCount, 2);
 }
 
 TEST_F(LayoutReport, AttributeKindsOutsideTheTablesPrintEmpty) {

@@ -3,8 +3,10 @@
 // of what it wrote.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "LayoutWriter.h"
 #include "TrellisTestHelper.h"
 
 namespace {
@@ -83,11 +85,13 @@ TEST_F(TrellisCommand, ImportsABoardWithItsLayersNetsAndRules) {
     EXPECT_TRUE(Contains(d, " ViewX1=0 ViewY1=0 ViewX2=40000000 ViewY2=30000000")) << d;
     EXPECT_TRUE(Contains(d, "Text=\".Legend\"")) << d;
 
+    // The reader's warning is a warning of the log, counted in the summary.
     const std::string log = ReadFile(folder + "board.LOG");
     EXPECT_TRUE(Contains(log, "    Section : Load Messages\r\n"
-                              "        WARNING: Color Record is the Incorrect Size\r\n"
+                              "        Warning : WARNING: Color Record is the Incorrect Size\r\n"
                               "    EndSection\r\n"))
         << log;
+    EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 1,")) << run.out;
     EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
 }
 
@@ -201,6 +205,59 @@ TEST_F(TrellisCommand, ImportsAFootprintLibraryIntoAPcbLibrary) {
     EXPECT_TRUE(Contains(pads[1], "Name=\"2\" Layer=TopLayer X=500000 Y=0 ")) << pads[1];
     EXPECT_TRUE(Contains(pads[0], "TopXSize=200000 TopYSize=400000") && Contains(pads[0], "HoleSize=0 TopShape=2"))
         << pads[0];
+}
+
+// A board that cannot be read is a failed import: exit 1 with the reason,
+// no board document, and its load errors counted as errors.
+TEST_F(TrellisCommand, ABoardThatCannotBeReadFailsWithItsReasonAndMakesNoBoard) {
+    using layouttest::TLayoutWriter;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty: the fixture of that name
+        const char* reason;
+        bool counted;  // the reader writes an error line of its own
+    } cases[] = {
+        {"version501", TLayoutWriter().Header("OrCAD Layout", 501).Global(0.001, 0).End().Bytes(),
+         "cannot be read: it was written by an OrCAD Layout version this importer does not read", false},
+        {"noglobal", TLayoutWriter().Header().End().Bytes(), "it holds no global record", false},
+        {"layerfirst", TLayoutWriter().Header().Layer("TOP", 1).Global(0.001, 1).End().Bytes(),
+         "it holds no global record before its layers", true},
+        {"layout-board-cut-at-50pct-errors-not-counted", {}, "the file ends inside a record", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string board = c.bytes.empty() ? WorkCopy(std::string(c.name) + ".MAX")
+                                                  : WorkFile(std::string(c.name) + ".MAX", c.bytes);
+        const std::string out = work_ + "out_" + c.name + "/";
+        const Outcome run = Quorin({"import", board, "--out", out});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
+        const std::string folder = out + "Imported " + c.name + ".PrjPcb/";
+        EXPECT_FALSE(Exists(folder + c.name + ".PcbDoc"));
+        const std::string log = ReadFile(folder + c.name + ".LOG");
+        // The summary counts the log's own error lines, the reason among them.
+        size_t errors = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find_first_not_of(' ') != std::string::npos &&
+                line.compare(line.find_first_not_of(' '), 5, "Error") == 0)
+                ++errors;
+        EXPECT_GE(errors, c.counted ? 2u : 1u) << log;
+        EXPECT_TRUE(Contains(run.out, "  Errors: " + std::to_string(errors) + ",")) << run.out << log;
+        EXPECT_TRUE(Contains(log, c.reason)) << log;
+        if (c.counted) EXPECT_TRUE(Contains(log, "ERROR: ")) << log;
+    }
+}
+
+TEST_F(TrellisCommand, AFootprintLibraryThatCannotBeReadFailsAndMakesNoLibrary) {
+    const std::string library =
+        WorkFile("old.LLB", layouttest::TLayoutWriter().Header("OrCAD Layout", 501).Global(0.001, 0).End().Bytes());
+    const std::string out = work_ + "out/";
+    const Outcome run = Quorin({"import", library, "--out", out});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "The footprint library old.LLB cannot be read: it was written by an OrCAD Layout"))
+        << run.err;
+    EXPECT_FALSE(Exists(out + "Imported old.PrjPcb/old.PcbLib"));
 }
 
 TEST_F(TrellisCommand, AFootprintLibraryWithoutFootprintsGivesAnEmptyLibrary) {

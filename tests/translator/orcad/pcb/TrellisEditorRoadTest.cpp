@@ -22,6 +22,8 @@
 #include "TrellisTestHelper.h"
 #include "Classes.h"
 #include "OrcadHost.h"
+#include "OrcadTranslator.h"
+#include "RT_PcbRules.h"
 #include "PCB_Interfaces.h"
 #include "UserTranslate.h"
 #include "UserTranslateForm.h"
@@ -464,6 +466,21 @@ TEST_F(TrellisEditorRoad, PadsGetTheirMasksAndFreeViasBecomeVias) {
     EXPECT_EQ(pads["U1-3"].cache.SolderMaskExpansionMode, 2);
     EXPECT_EQ(pads["U1-3"].cache.SolderMaskExpansion, 100000);
     EXPECT_FALSE(pads["U1-3"].tented);
+
+    // The board-wide expansions are margins on each side like the pads'
+    // own: the usual mask is 10 mil wider than its copper (5 mil a side),
+    // which is why pad 1 (mask 30 over copper 20) needs no value of its own;
+    // the usual paste is 4 mil wider (2 mil a side).
+    int32_t solder = -1, paste = -1;
+    ForEachBoardObject(board_, eRuleObject, [&](PcbHandle h) {
+        TPcbRuleEx rule(h);
+        rule.Exchange(cPcbFetch);
+        if (rule.RuleKind == 13) Pcb_QueryRuleSolderMaskExpansionRule(cPcbFetch, h, &solder);
+        if (rule.RuleKind == 14) Pcb_QueryRulePasteMaskExpansionRule(cPcbFetch, h, &paste);
+        return true;
+    });
+    EXPECT_EQ(solder, 50000);
+    EXPECT_EQ(paste, 20000);
 }
 
 TEST_F(TrellisEditorRoad, AnUnmappedFootprintLayerDrawsOnTheTopOverlay) {

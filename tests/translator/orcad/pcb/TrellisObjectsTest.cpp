@@ -118,7 +118,7 @@ TEST_F(TrellisObjects, PoursSplitPlanesKeepOutsAndAreas) {
                                 "Bounding Rectangle",
                                 "WARNING: Anticopper Polygon has been ignored.",
                                 "WARNING: An outline ends on an arc centre; that arc is not translated."})
-        EXPECT_TRUE(Contains(log, std::string("        ") + warning + "\r\n")) << warning << "\n" << log;
+        EXPECT_TRUE(Contains(log, std::string("        Warning : ") + warning + "\r\n")) << warning << "\n" << log;
 }
 
 TEST_F(TrellisObjects, RoutedArcsViasAndPadsJoinTheirNets) {
@@ -145,6 +145,21 @@ TEST_F(TrellisObjects, RoutedArcsViasAndPadsJoinTheirNets) {
     EXPECT_FALSE(With(Lines(d, "Track #"), "X=30000000 Y=15000000 X2=31000000 Y2=15000000").empty()) << d;
     EXPECT_TRUE(Contains(ReadFile(folder_ + "obstacles.LOG"),
                          "WARNING: A connection ends on an arc centre; that arc is not translated."));
+}
+
+// Net numbers are the nets' places in the file, however many there are: a
+// track of a net past the 16,000th joins that net.
+TEST_F(TrellisObjects, ATrackOfANetPastTheSixteenThousandthJoinsItsNet) {
+    TLayoutWriter w;
+    w.Header().Global(0.001, 2).I32(164, 5000).I32(168, 4000).Layer("ANY", 0).Layer("TOP", 1);
+    for (int i = 1; i <= 16010; ++i) w.Net("N" + std::to_string(i), 10, 10);
+    w.Record(12, 76).I16(28, 16005).I16(34, 2);
+    w.I32(36, 0).I32(40, 0).I32(44, 10).I8(49, 1).I32(56, 500).I32(60, 0).I32(64, 10).I8(69, 1);
+    w.End();
+    const std::string d = ImportAndDump(WorkFile("many_nets.MAX", w.Bytes()), "many_nets.PcbDoc");
+    const std::vector<std::string> tracks = Lines(d, "Track #");
+    ASSERT_EQ(tracks.size(), 1u) << d.substr(0, 3000) << ReadFile(folder_ + "many_nets.LOG").substr(0, 3000);
+    EXPECT_TRUE(Contains(tracks[0], "\"N16005\")")) << tracks[0];
 }
 
 TEST_F(TrellisObjects, AnOutlineOfMoreVerticesThanAPolygonHoldsIsDrawnCoarser) {

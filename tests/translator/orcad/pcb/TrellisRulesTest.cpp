@@ -122,6 +122,31 @@ TEST_F(TrellisRules, NetsOfOneWidthShareRulesUntilTheScopeIsFull) {
     EXPECT_EQ(topologies[0].value, 3);
 }
 
+// The board-wide routing-layers rule is made from the first net with a
+// routing mask of each translation: a second translation in the same
+// process makes the same rules on its board.
+TEST_F(TrellisRules, EachTranslationTakesTheRoutingLayersOfItsOwnFirstMaskedNet) {
+    TLayoutWriter w;
+    w.Header().Global(0.001, 2).Layer("TOP", 1).Layer("BOTTOM", 1);
+    w.Net("PLAIN", 10, 10).Net("E", 10, 10, 1).Net("F", 10, 10, 3).Net("G", 10, 10, 1).End();
+    auto scopes = [&] {
+        std::vector<std::string> found;
+        for (const TRuleSeen& r : Rules(9)) found.push_back(r.scope1);
+        return found;
+    };
+    Translate(w);
+    const std::vector<std::string> first = scopes();
+    EXPECT_EQ(first, (std::vector<std::string>{"All", "InNet('F')"}));
+    ComPtr<IServerDocument> other;
+    OpenOrCreateDocument(work_ + "other.PcbDoc", "PCB", "PCB Binary Files", other, true);
+    ASSERT_TRUE(other);
+    const PcbShortString path = PcbShortString::From(work_ + "other.PcbDoc");
+    board_ = Pcb_GetBoardHandleFromFullFileName(&path);
+    ASSERT_NE(board_, nullptr);
+    Translate(w);
+    EXPECT_EQ(scopes(), first);
+}
+
 TEST_F(TrellisRules, NewRuleNamesContinueTheBoardsNumbers) {
     AddRule(0, "Clearance_1", "InNet('X')");
     AddRule(0, "Clearance_7", "InNet('Y')");

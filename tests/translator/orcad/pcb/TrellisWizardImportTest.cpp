@@ -118,4 +118,69 @@ TEST_F(TrellisWizardImport, AHeightOutlineIsThePlacementOutlineWhenTheOptionsAsk
     }
 }
 
+// The wizard's road: a board whose load fails makes no document (the
+// wizard then names the file as failed) instead of an empty board.
+TEST_F(TrellisWizardImport, ABoardThatCannotBeReadMakesNoDocumentAndRaisesItsReason) {
+    const std::string board =
+        WorkFile("old.MAX", layouttest::TLayoutWriter().Header("OrCAD Layout", 501).Global(0.001, 0).End().Bytes());
+    TOrcadImporterOption option;
+    ComPtr<IOrcadImporterOption> options = Options(option);
+    TOrcadLayerMap map;
+    AnalyzeOrcadFile(board, "PCB", nullptr, &map, nullptr);
+    std::string reason;
+    try {
+        ImportBoardFile(board, options.get(), &map, nullptr, nullptr, work_ + "out", nullptr);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    EXPECT_TRUE(Contains(reason, "The board old.MAX cannot be read: it was written by an OrCAD Layout version")) << reason;
+    EXPECT_FALSE(Exists(work_ + "out/old.PcbDoc"));
+    EXPECT_TRUE(Updates(work_ + "out/old.PcbDoc").empty());
+}
+
+// A status handler that keeps every progress step it is given.
+class TStepsSeen : public IHandler_Status {
+public:
+    int32_t Total = 0;
+    std::vector<int32_t> Steps;
+    HRESULT QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetText1(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText2(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT GetText3(WideString& t) override { return t.clear(), S_OK; }
+    HRESULT SetText1(const WideString&) override { return S_OK; }
+    HRESULT SetText2(const WideString&) override { return S_OK; }
+    HRESULT SetText3(const WideString&) override { return S_OK; }
+    HRESULT PushTexts() override { return S_OK; }
+    HRESULT PopTexts() override { return S_OK; }
+    HRESULT StartProgress(int32_t total) override { return Total = total, S_OK; }
+    HRESULT StepProgress(int32_t delta) override { return Steps.push_back(delta), S_OK; }
+    HRESULT FinishProgress() override { return S_OK; }
+};
+
+// A library without footprints has nothing to count: its translation steps
+// no progress (a step of a count out of nothing is no number) and the whole
+// import stays inside the progress it started.
+TEST_F(TrellisWizardImport, ALibraryWithoutFootprintsStepsOnlyTheProgressItStarted) {
+    const std::string library = WorkCopy("empty_library.LLB");
+    TOrcadImporterOption option;
+    ComPtr<IOrcadImporterOption> options = Options(option);
+    TOrcadLayerMap map;
+    TStepsSeen status;
+    ImportLibraryFile(library, options.get(), &map, &status, nullptr, work_ + "out", nullptr);
+    EXPECT_EQ(status.Total, 100);
+    int64_t sum = 0;
+    for (int32_t step : status.Steps) {
+        EXPECT_GE(step, 0);
+        EXPECT_LE(step, 100);
+        sum += step;
+    }
+    EXPECT_LE(sum, 100);
+    EXPECT_TRUE(Exists(work_ + "out/empty_library.PcbLib"));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "RT_PCB.h"
 #include "RT_Runtime.h"
 #include "Registry.h"
+#include "ErrorInfo.h"
 #include "StatusHandler.h"
 #include "TestDriver.h"
 
@@ -30,7 +31,7 @@ enum Loaders { kNone = 0, kPergola = 1, kTrellis = 2, kBoth = 3 };
 
 const char* const kFixtures[] = {"design.DSN",      "plain.DSN",         "library.OLB",      "board.MAX",
                                  "footprints.LLB",  "not_a_design.DSN",  "late_signature.MAX", "broken_design.DSN",
-                                 "broken_board.MAX", "design_named_txt.txt"};
+                                 "broken_board.MAX", "design_named_txt.txt", "later_design.DSN"};
 
 const char* const kTestModeKey = "\\Software\\Quorin\\TestMode";
 
@@ -331,6 +332,66 @@ TEST_F(Palisade, FailedLoadsAndMissingAnalysesLeaveTheFilesAsTheLoadersSay) {
     const std::string document = ReadFile(out + "board.PcbDoc");
     EXPECT_EQ(document.find("layer "), std::string::npos) << document;
     for (auto* f : {&design, &broken, &brokenBoard, &board}) Free(*f);
+}
+
+// A refusal says why when the loader can: the reason is left as the
+// thread's error information for the client that asked.
+TEST_F(Palisade, ARefusedFileOfAVersionTheLoaderDoesNotReadLeavesTheReason) {
+    IImporterController& c = Load(kBoth);
+    ::SetErrorInfo(0, nullptr);
+    bool can = true;
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "later_design.DSN"), can), S_OK);
+    EXPECT_FALSE(can);
+    IErrorInfo* raw = nullptr;
+    ASSERT_EQ(::GetErrorInfo(0, &raw), S_OK);
+    ASSERT_TRUE(raw);
+    ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
+    WideString description;
+    EXPECT_EQ(info->GetDescription(description), S_OK);
+    EXPECT_EQ(WideToAnsiString(description),
+              "a Capture design, but its header version 0x20003 is not read: this importer reads Capture files of "
+              "versions 1, 2, 0x10001 and 0x10002");
+    // A file no loader knows leaves nothing.
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "not_a_design.DSN"), can), S_OK);
+    EXPECT_FALSE(can);
+    raw = nullptr;
+    EXPECT_EQ(::GetErrorInfo(0, &raw), S_FALSE);
+    EXPECT_EQ(raw, nullptr);
+}
+
+// An import into a project that adds no document to it failed, with the
+// loader's own error as the reason; one that adds some did not.
+TEST_F(Palisade, AnImportThatMakesNoDocumentFailsWithTheLoadersReason) {
+    Load(kBoth);
+    ComPtr<IHandler_Status> status = NewStatusHandler();
+    const AnsiString folder = CreateImportedFolder(work_, "Broken", false) + "/";
+    const AnsiString projectPath = folder + "Broken.PrjPcb";
+    ASSERT_TRUE(CreateEmptyFile(projectPath, true));
+    ComPtr<IWorkspace> workspace = Workspace();
+    ComPtr<IProject> project = Fetch<IProject>(
+        [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(projectPath), 1, p); });
+    ASSERT_TRUE(project);
+    TLogReport report("Broken");
+    ComPtr<ILogSection> section;
+    ASSERT_TRUE(fwtest::TestManager().GetInterface(report.AddSection("Document"), section));
+    ComPtr<IOrcadFile> broken = Create("broken_design.DSN");
+    ComPtr<IOrcadFile> good = Create("plain.DSN");
+    ASSERT_TRUE(broken && good);
+    ::SetErrorInfo(0, nullptr);
+    EXPECT_EQ(broken->Import(status.get(), section.get(), AnsiToWide(folder), project.get()), E_UNEXPECTED);
+    IErrorInfo* raw = nullptr;
+    ASSERT_EQ(::GetErrorInfo(0, &raw), S_OK);
+    ComPtr<IErrorInfo> info = ComPtr<IErrorInfo>::attach(raw);
+    WideString description;
+    info->GetDescription(description);
+    EXPECT_EQ(WideToAnsiString(description), "File format error in " + work_ + "broken_design.DSN");
+    int32_t count = 0;
+    EXPECT_EQ(project->GetDocumentCount(count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(good->Import(status.get(), section.get(), AnsiToWide(folder), project.get()), S_OK);
+    EXPECT_EQ(project->GetDocumentCount(count), S_OK);
+    EXPECT_GT(count, 0);
+    for (auto* f : {&broken, &good}) Free(*f);
 }
 
 TEST_F(Palisade, AFreedFileAndItsOptionsAnswerFailure) {

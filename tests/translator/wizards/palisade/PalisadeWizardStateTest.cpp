@@ -35,7 +35,8 @@ class WizardState : public fwtest::HostFixture {
 protected:
     void SetUp() override {
         fwtest::HostFixture::SetUp();
-        for (const char* name : {"design.DSN", "plain.DSN", "library.OLB", "board.MAX", "footprints.LLB", "not_a_design.DSN"})
+        for (const char* name :
+             {"design.DSN", "plain.DSN", "library.OLB", "board.MAX", "footprints.LLB", "not_a_design.DSN", "later_design.DSN"})
             Copy(name, name);
         std::filesystem::copy_file(PERGOLA_FIXTURE, SystemFolder() + "Pergola.dll");
         std::filesystem::copy_file(TRELLIS_FIXTURE, SystemFolder() + "Trellis.dll");
@@ -91,7 +92,11 @@ TEST_F(WizardState, FilesJoinTheListOfTheirKindOnceAndStrangersAreNamed) {
                  {"library.OLB", true, false, "Design file '%' not recognized."},
                  {"board.MAX", false, false, "Library file '%' not recognized."},
                  {"not_a_design.DSN", true, false, "Design file '%' not recognized."},
-                 {"missing.OLB", false, false, "Library file '%' not recognized."}};
+                 {"missing.OLB", false, false, "Library file '%' not recognized."},
+                 // The loader says why it refuses a file of its kind.
+                 {"later_design.DSN", true, false,
+                  "Design file '%' not recognized.\r\nThe file is a Capture design, but its header version 0x20003 "
+                  "is not read: this importer reads Capture files of versions 1, 2, 0x10001 and 0x10002."}};
     for (const auto& k : cases) {
         const AnsiString path = work_ + k.file;
         AnsiString warning = "stale";

@@ -195,6 +195,14 @@ TEST_F(ProfileImport, ProfileCases) {
          "2 Processing Orcad Project file - <dir>design.opj\n"
          "0 Could not read analysis 0 section of profile file - <dir>tran.sim\n",
          {{"TRAN_Analysis", "False"}}},
+        // Sections of analyses this importer does not know (a later
+        // simulator's) are passed over; the transient around them is read.
+        {"later_version_sections",
+         "2 Processing Orcad Project file - <dir>design.opj\n"
+         "1 Analysis 16 section of profile file is not read - <dir>tran.sim\n"
+         "1 Analysis 17 section of profile file is not read - <dir>tran.sim\n"
+         "2 Importing simulation profile - later\n",
+         {{"TRAN_Analysis", "True"}, {"TRAN_StopTime", "0.005"}, {"TRAN_StartTime", "0"}}},
         // The active profile's Monte Carlo section wins over the transient
         // holder's.
         {"secondary_analyses",

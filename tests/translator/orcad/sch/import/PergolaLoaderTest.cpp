@@ -343,6 +343,47 @@ TEST_F(PergolaLoader, TheSampleOfEveryRecordKindImportsAndItsDamagedStreamsGoWro
     SetOrcadVersion(0x10001);
 }
 
+// A file of a header version the reader does not know is refused with that
+// version named; any other refusal says nothing more.
+TEST_F(PergolaLoader, AHeaderVersionTheReaderDoesNotKnowIsTheRefusalsReason) {
+    using TDescribe = bool (*)(const WideString&, WideString&);
+    auto describe = Entry<TDescribe>("DescribeRefusal");
+    auto isOLB = Entry<TIsValid>("IsValidOLB");
+    ASSERT_TRUE(describe && isOLB);
+    const std::string library = Write("Lib1.OLB", pgtest::FillLib1);
+    const std::string later = work_ + "Later.OLB";
+    fs::copy_file(library, later);
+    std::string header = StreamText(library, {"Library"});
+    ASSERT_GT(header.size(), 36u);
+    const char version[4] = {0x03, 0x00, 0x02, 0x00};  // 0x20003, after the 32-byte identifier
+    header.replace(32, 4, version, 4);
+    ReplaceStream(later, {"Library"}, header);
+    fwtest::WriteFile(work_ + "plain.OLB", "not a compound file");
+    const std::string tail = " is not read: this importer reads Capture files of versions 1, 2, 0x10001 and 0x10002";
+    WideString reason;
+    EXPECT_FALSE(isOLB(AnsiToWide(later)));
+    EXPECT_TRUE(describe(AnsiToWide(later), reason));
+    EXPECT_EQ(WideToAnsiString(reason), "a Capture library, but its header version 0x20003" + tail);
+    for (const std::string& other : {library, work_ + "plain.OLB", work_ + "missing.OLB", work_ + "Later.txt"}) {
+        reason = u"x";
+        EXPECT_FALSE(describe(AnsiToWide(other), reason)) << other;
+        EXPECT_TRUE(reason.empty()) << other;
+    }
+    // The real files of a later Capture: every one says why.
+    const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
+    if (!fs::exists(realdata + "OOP_0000.OLB")) GTEST_SKIP() << "no real files in " << realdata;
+    const struct {
+        const char* file;
+        const char* kind;
+    } real[] = {{"OOP_0000.OLB", "library"}, {"OOP_0003.OLB", "library"}, {"Open_Breath/LIBRARY1.OLB", "library"},
+                {"Open_Breath/MOTOR_ENCODER_BRD.DSN", "design"}};
+    for (const auto& r : real) {
+        EXPECT_TRUE(describe(AnsiToWide(realdata + r.file), reason)) << r.file;
+        EXPECT_EQ(WideToAnsiString(reason), std::string("a Capture ") + r.kind + ", but its header version 0x20003" + tail)
+            << r.file;
+    }
+}
+
 TEST_F(PergolaLoader, DamagedLibrariesGiveOneErrorLineAndWriteOnlyIntoTheOutputFolder) {
     const std::string good = Write("Lib1.OLB", pgtest::FillLib1);
     const std::string bytes = ReadFile(good);

@@ -233,6 +233,35 @@ TEST(SimSettingsPersistenceTest, OptionKeysTravelWithTheString) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), ".OPTIONS IGNORE_UNITS"), lines.end());
 }
 
+// Settings of many global parameters and plotted signals make a parameter
+// string far longer than any fixed buffer (1 KB, 64 KB, 128 KB): every part
+// of it is written and read back.
+TEST(SimSettingsPersistenceTest, AnOverSizeParameterStringTravelsWhole) {
+    TBaseQelSimNetlistSettings a;
+    a.Transient.Enabled = true;
+    for (int i = 0; i < 3000; ++i)
+        a.GlobalParameters.push_back({"P" + std::to_string(i), std::string(60, char('a' + i % 26)) + std::to_string(i)});
+    for (int i = 0; i < 400; ++i) a.Variables.push_back("V(net_" + std::to_string(i) + ")");
+    const AnsiString text = a.SaveToParameterString();
+    ASSERT_GT(text.size(), 200000u);
+    EXPECT_NE(text.find("|ParamName2999=P2999|"), AnsiString::npos);
+    EXPECT_NE(text.find("|Variable399="), AnsiString::npos);
+
+    TBaseQelSimNetlistSettings b;
+    ASSERT_TRUE(b.LoadFromParameterString(text));
+    ASSERT_EQ(b.GlobalParameters.size(), 3000u);
+    EXPECT_EQ(b.GlobalParameters.back().Value, std::string(60, char('a' + 2999 % 26)) + "2999");
+    ASSERT_EQ(b.Variables.size(), 400u);
+    EXPECT_EQ(b.Variables.back(), "V(net_399)");
+    EXPECT_EQ(b.SaveToParameterString(), text);
+
+    TStringList lines;
+    a.SaveToStrings(lines);
+    TBaseQelSimNetlistSettings c;
+    c.LoadFromStrings(lines);
+    EXPECT_EQ(c.SaveToParameterString(), text);
+}
+
 TEST(SimSettingsPersistenceTest, StringsCarryRecordLinesOnly) {
     TBaseQelSimNetlistSettings a;
     a.AC.Enabled = true;

@@ -6,6 +6,9 @@
 //   MODEL <name>    a PSpice model    PSPICE           a part with a simulation template
 //   BROKEN          the load fails here
 //
+// A first line "CAPTURE DESIGN <version>" (or LIBRARY) is a file of a header
+// version the loader does not read: it is refused, and DescribeRefusal says why.
+//
 // An import writes the library "<name>_Library.SchLib" and one sheet
 // "<page>.SchDoc" per page into the folder (each listing what it holds and
 // the options it was given), adds them to the project, and logs into the
@@ -148,4 +151,22 @@ QUORIN_EXPORT void ImportDSN(const WideString& path, IOrcadImporterOption* optio
 QUORIN_EXPORT void ImportOLB(const WideString& path, IOrcadImporterOption* option, IHandler_Status* status,
                              ILogSection* log, const WideString& folder, IProject* project, bool& flag) {
     Import(path, ".OLB", "CAPTURE LIBRARY", option, status, log, folder, project, flag);
+}
+
+QUORIN_EXPORT bool DescribeRefusal(const WideString& path, WideString& reason) {
+    try {
+        reason.clear();
+        const std::string p = WideToAnsiString(path);
+        const bool design = HasExtension(p, ".DSN");
+        if (!design && !HasExtension(p, ".OLB")) return false;
+        const std::vector<std::string> lines = ReadLines(p);
+        const std::string header = design ? "CAPTURE DESIGN " : "CAPTURE LIBRARY ";
+        if (lines.empty() || lines[0].rfind(header, 0) != 0) return false;
+        reason = AnsiToWide(std::string("a Capture ") + (design ? "design" : "library") + ", but its header version " +
+                            lines[0].substr(header.size()) +
+                            " is not read: this importer reads Capture files of versions 1, 2, 0x10001 and 0x10002");
+        return true;
+    } catch (...) {
+        return false;
+    }
 }

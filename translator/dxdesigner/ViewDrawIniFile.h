@@ -42,6 +42,8 @@ public:
     void SetLogSection(ILogSection* section) { LogSection = ComPtr<ILogSection>(section); }
     // A note line of the current section; nothing without one.
     void LogMessage(const AnsiString& text) const;
+    // A warning line of the current section; nothing without one.
+    void LogWarning(const AnsiString& text) const;
 
     // Appends folder/<name> of each plain file whose name matches the mask
     // (letter case ignored; "*" and "?" as wildcards).

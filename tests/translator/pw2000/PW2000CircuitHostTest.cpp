@@ -8,6 +8,7 @@
 
 #include "HostApi.h"
 #include "PWCircuitWriter.h"
+#include "PWLinesSection.h"
 #include "PW_Circuit.h"
 #include "PW_DataModel.h"
 #include "RT_ClientAPI.h"
@@ -20,26 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pwfixture;
 
-// Keeps every line written to it.
-class TLinesSection final : public ILogSection, public ComRefCount {
-public:
-    QUORIN_IUNKNOWN_IMPL(ILogSection)
-    HRESULT GetLogReport(ILogReport*& report) override {
-        report = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT AddSection(const WideString&, ILogSection*& section) override {
-        section = this;
-        AddRef();
-        return S_OK;
-    }
-    HRESULT AddText(uint8_t kind, const WideString& text) override {
-        lines.push_back(std::to_string(kind) + " " + WideToAnsiString(text));
-        return S_OK;
-    }
-    HRESULT AddNote(const WideString&) override { return S_OK; }
-    std::vector<std::string> lines;
-};
 
 class PW2000CircuitHost : public ::testing::Test {
 protected:

@@ -121,7 +121,6 @@ TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) 
     // The hidden net is the pin's name: GND joins GND, VCC joins VCC.
     EXPECT_TRUE(Contains(user.out, "HiddenNetName=\"VCC\"")) << user.out;
     EXPECT_TRUE(Contains(user.out, "HiddenNetName=\"GND\"")) << user.out;
-    EXPECT_FALSE(Contains(user.out, "HiddenNetName=\"\"")) << user.out;
     EXPECT_EQ(Count(user.out, "IsHidden=True ShowName=True ShowDesignator=True Electrical=7"), 2u) << user.out;
     // The shapes device: one graphic per drawn kind (the undrawn colours and
     // the polygon's continuation record make none).

@@ -33,7 +33,7 @@ std::string gFailingPath;
 int gOpensOfFailingPath = 0;
 }  // namespace
 
-extern "C" FILE* fopen64(const char* path, const char* mode) {
+extern "C" __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
     using Open = FILE* (*)(const char*, const char*);
     static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "fopen64"));
     if (path && !gFailingPath.empty() && gFailingPath == path && ++gOpensOfFailingPath > 1) {

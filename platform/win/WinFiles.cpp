@@ -1,4 +1,5 @@
 #include "WinFiles.h"
+#include "WinFileNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -252,6 +253,16 @@ std::string FindFileNoCase(const std::string& path) {
     return result;
 }
 
+std::string FileNameOnDisk(const std::string& path) {
+    const std::string found = FindFileNoCase(path);
+    return found.empty() ? path : found;
+}
+
+std::FILE* OpenFileForReading(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return std::fopen(FileNameOnDisk(path).c_str(), "rb");
+}
+
 std::string GetTempPath() {
     const char* t = std::getenv("TMPDIR");
     std::string dir = (t && *t) ? t : "/tmp";
@@ -364,7 +375,7 @@ TFileLock::~TFileLock() {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = path.empty() ? -1 : ::open(FileNameOnDisk(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

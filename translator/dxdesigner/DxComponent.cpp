@@ -45,7 +45,19 @@ void TDxComponent::SplitSignalValue(const AnsiString& text, AnsiString& before, 
 
 AnsiString TDxComponent::SymbolPath(const TViewDrawIniFile& ini) const { return SymbolPathOf(*this, ini); }
 
+bool TDxComponent::HasPlainSymbolName() const {
+    return !SymbolName.empty() && SymbolName != "." && SymbolName != ".." &&
+           SymbolName.find_first_of(AnsiString("/\\\0", 3)) == AnsiString::npos;
+}
+
+AnsiString TDxComponent::UnreadSymbolText() const {
+    if (!HasPlainSymbolName())
+        return "Unable to read symbol - " + SymbolName + " (a symbol name holds no folders: it is not looked up)";
+    return "Unable to read symbol - " + SymbolName;
+}
+
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
+    if (!HasPlainSymbolName()) return nullptr;
     TDxReader reader(&ini.SymbolFiles);
     std::unique_ptr<TDxSymbol> symbol = reader.ReadSymbol(SymbolPathOf(*this, ini), ini.GetLogSection());
     if (symbol && ScaleFactor != 1.0) symbol->Scale({0, 0}, ScaleFactor);
@@ -56,7 +68,9 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
     std::unique_ptr<TDxSymbol> symbol = LoadSymbol(ini);
     if (!symbol) {
         if (ILogSection* log = ini.GetLogSection())
-            OleCheck(log->AddText(cLogError, AnsiToWide("Unable to read symbol file - " + SymbolPathOf(*this, ini))));
+            OleCheck(log->AddText(cLogError, AnsiToWide(HasPlainSymbolName()
+                                                            ? "Unable to read symbol file - " + SymbolPathOf(*this, ini)
+                                                            : UnreadSymbolText())));
         return false;
     }
     ComPtr<ISch_BasicContainer> object;

@@ -10,6 +10,7 @@
 #include "RT_Runtime.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
+#include "WinFileNames.h"
 #include "ViewDrawIniFile.h"
 
 namespace {
@@ -36,8 +37,13 @@ void TDxDesignerTranslator::Analyze(IHandler_Status*, TStrings&) {}
 void TDxDesignerTranslator::Import(IHandler_Status*, ILogSection*, TDxDesignerImporterOption*, IProject*,
                                    const AnsiString&) {}
 
-AnsiString TDxDesignerTranslator::GetSymbolFolder() const { return IncludeTrailingChar(Folder, '/') + "sym/"; }
-AnsiString TDxDesignerTranslator::GetSheetFolder() const { return IncludeTrailingChar(Folder, '/') + "sch/"; }
+// The folders as the file system names them ("SYM" serves for "sym").
+AnsiString TDxDesignerTranslator::GetSymbolFolder() const {
+    return IncludeTrailingChar(FileNameOnDisk(IncludeTrailingChar(Folder, '/') + "sym"), '/');
+}
+AnsiString TDxDesignerTranslator::GetSheetFolder() const {
+    return IncludeTrailingChar(FileNameOnDisk(IncludeTrailingChar(Folder, '/') + "sch"), '/');
+}
 
 // ---------------------------------------------------------------------------
 

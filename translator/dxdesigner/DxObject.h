@@ -365,8 +365,14 @@ public:
     TDxComponentPin* GetPin(int32_t index) const { return Pins.at(static_cast<size_t>(index)).get(); }
     TDxComponentPin* FindPin(int32_t pinId) const;
 
-    // The placed symbol file (scaled by the instance's scale); the caller owns it.
+    // The placed symbol file (scaled by the instance's scale); the caller
+    // owns it. None for a symbol name that is not a plain file name: a
+    // symbol is only looked up inside the symbol folder of its library.
     std::unique_ptr<TDxSymbol> LoadSymbol(TViewDrawIniFile& ini) const;
+    // The symbol name names a file of a symbol folder (no folder parts).
+    bool HasPlainSymbolName() const;
+    // The log line of a symbol that could not be read.
+    AnsiString UnreadSymbolText() const;
     // The symbol file LoadSymbol reads.
     AnsiString SymbolPath(const TViewDrawIniFile& ini) const;
     // The road of an ordinary component (rippers, power objects, templates

@@ -167,16 +167,22 @@ void TDxProject::AnalyzeSheet(TDxSheet* sheet) {
 bool TDxProject::TranslateSheet(TDxSheet* sheet, ISch_Document* document) {
     try {
         TDxReader reader;
+        bool translated = false;
         if (reader.ReadFile(sheet->FilePath, IniFile.GetLogSection(), sheet)) {
             sheet->SetupSheetDocument(document, IniFile);
             if (sheet->TranslateToDocument(document, IniFile)) OleCheck(document->RefreshAfterFilling());
+            translated = true;
+        } else if (ILogSection* log = IniFile.GetLogSection()) {
+            OleCheck(log->AddText(cLogError, AnsiToWide("Unable to read sheet file - " + sheet->FilePath)));
         }
+        sheet->ClearObjects();
+        return translated;
     } catch (const std::exception& e) {
         IniFile.LogMessage("Exception thrown while translating sheet - " + ExtractFileName(sheet->FilePath));
         IniFile.LogMessage(e.what());
     }
     sheet->ClearObjects();
-    return true;
+    return false;
 }
 
 void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerImporterOption* option,
@@ -189,6 +195,7 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
     }
     if (status) OleCheck(status->StartProgress(Sheets.Count()));
     const AnsiString target = IncludeTrailingChar(targetFolder, '/');
+    int32_t translated = 0;
     for (int i = 0; i < Sheets.Count(); ++i) {
         TDxSheet* sheet = GetSheet(i);
         const AnsiString fileName = ExtractFileName(sheet->FilePath);
@@ -201,7 +208,8 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
         const AnsiString path = target + sheet->GetDocumentFileName();
         ComPtr<IServerDocument> document;
         OpenOrCreateDocument(path, "SCH", "BINARY", document, true);
-        if (ComPtr<ISch_Document> schDocument = SchDocumentOf(path)) TranslateSheet(sheet, schDocument.get());
+        if (ComPtr<ISch_Document> schDocument = SchDocumentOf(path))
+            translated += TranslateSheet(sheet, schDocument.get()) ? 1 : 0;
         SaveAndClose(document.get(), "BINARY");
     }
     if (status) {
@@ -212,6 +220,10 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
     if (Library) Library->Import(status, log, option, project, targetFolder);
     // A later import reads the files as they are then.
     IniFile.SymbolFiles.Clear();
+    // A project whose sheets all failed imported nothing of its design.
+    if (Sheets.Count() > 0 && translated == 0)
+        throw Exception("none of the " + IntToStr(Sheets.Count()) + " sheets of " + Folder +
+                        " could be read or translated (see the log)");
 }
 
 void TDxProject::CreateProjects(const AnsiString& targetFolder, IHandler_Status* status) {

@@ -5,6 +5,7 @@
 #include "DxObject.h"
 #include "DxSymbol.h"
 #include "StringTokenizer.h"
+#include "WinFileNames.h"
 
 using gable::TAsciiReader;
 using gable::TStringTokenizer;
@@ -35,7 +36,7 @@ namespace gable {
 
 bool TAsciiReader::OpenFile(const AnsiString& path) {
     CloseFile();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenFileForReading(path);
     if (!file_) return false;
     buffer_.resize(kBufferSize);
     data_ = buffer_.data();
@@ -117,7 +118,7 @@ std::shared_ptr<const std::string> TDxFileCache::Text(const AnsiString& path) {
     std::shared_ptr<const std::string> text;
     ++reads_;
     // What can be read is kept, as a reader of the file itself keeps it.
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = OpenFileForReading(path)) {
         auto bytes = std::make_shared<std::string>();
         size_t n = 0;
         do {

@@ -242,7 +242,7 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
         try {
             std::unique_ptr<TDxSymbol> symbol = component->LoadSymbol(ini);
             if (!symbol) {
-                ini.LogMessage("Unable to read symbol - " + component->SymbolName);
+                ini.LogMessage(component->UnreadSymbolText());
                 continue;
             }
             if (symbol->IsNoConnectSymbol()) continue;

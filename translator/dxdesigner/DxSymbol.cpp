@@ -224,6 +224,18 @@ AnsiString TDxSymbol::GetPinSwapGroup(const AnsiString& pinName) const {
 
 void TDxSymbol::TranslatePins(TDxHostObjects& hostObjects, TViewDrawIniFile& ini, TDxComponent*) {
     const bool multiPart = GetPartCount() > 1;
+    // Pins without a "#" value (module symbols often have none) are
+    // numbered in the order they were read; a value that gives no number
+    // (a range running down) still makes no pin.
+    int32_t numbered = 0;
+    for (size_t i = 0; i < Pins.size(); ++i) {
+        const bool none = Trim(Pins[i]->GetPinNumberText()).empty();
+        Pins[i]->NumberIfNone = none ? IntToStr(static_cast<int32_t>(i + 1)) : AnsiString();
+        numbered += none;
+    }
+    if (numbered > 0)
+        ini.LogWarning("Symbol " + Name + ": " + IntToStr(numbered) + " of " + IntToStr(static_cast<int32_t>(Pins.size())) +
+                       " pins carry no pin number (\"#\"); they are numbered in the order read");
     for (const auto& symbolPin : Pins) {
         TDxHostObjects made;
         symbolPin->Translate(made, ini);

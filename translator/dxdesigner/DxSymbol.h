@@ -60,6 +60,9 @@ public:
     double FurtherReal = 0;
     int32_t FurtherInteger = 0;
     bool Bubble = false;
+    // The number a pin without a "#" value is made with (the symbol numbers
+    // such pins in the order read); empty: such a pin makes no host pin.
+    AnsiString NumberIfNone;
     TViewDrawIniFile* IniFile = nullptr;  // of the last translation
     std::vector<std::unique_ptr<TDxLabel>> Labels;
     std::vector<std::unique_ptr<TDxStyle>> Styles;

@@ -127,6 +127,7 @@ void TDxSymbolPin::GetPinNumbers(TStrings& list) const {
 std::vector<TDxPinNumber> TDxSymbolPin::GetPinNumbersByPart() const {
     TStringList numbers;
     GetPinNumbers(numbers);
+    if (numbers.Count() == 0 && !NumberIfNone.empty()) numbers.Add(NumberIfNone);
     std::vector<TDxPinNumber> list;
     for (int i = 0; i < numbers.Count(); ++i) list.push_back({numbers.Strings(i), i + 1});
     std::stable_sort(list.begin(), list.end(),

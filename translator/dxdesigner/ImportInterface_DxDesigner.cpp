@@ -6,21 +6,22 @@
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
 #include "SysUtils.h"
+#include "WinFileNames.h"
 
 namespace {
 
-// At least one plain file directly in folder/<sub>.
+// At least one plain file directly in folder/<sub> (its name in any case).
 bool HasFilesIn(const AnsiString& folder, const char* sub) {
     if (!DirectoryExists(folder)) return false;
     TStringList files;
-    ListFilesRecursive(IncludeTrailingChar(folder, '/') + sub, false, files);
+    ListFilesRecursive(IncludeTrailingChar(FileNameOnDisk(IncludeTrailingChar(folder, '/') + sub), '/'), false, files);
     return files.Count() > 0;
 }
 
 }  // namespace
 
-bool IsDxDesignerProjectFolder(const AnsiString& folder) { return HasFilesIn(folder, "sch/"); }
-bool IsDxDesignerLibraryFolder(const AnsiString& folder) { return HasFilesIn(folder, "sym/"); }
+bool IsDxDesignerProjectFolder(const AnsiString& folder) { return HasFilesIn(folder, "sch"); }
+bool IsDxDesignerLibraryFolder(const AnsiString& folder) { return HasFilesIn(folder, "sym"); }
 
 bool GetDxDesignerFolderKind(const AnsiString& folder, uint8_t& kind) {
     if (folder.empty() || !DirectoryExists(folder)) return false;

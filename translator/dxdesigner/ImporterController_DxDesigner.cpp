@@ -46,13 +46,21 @@ void ImportWithoutWindow(const AnsiString& folder) {
     ComPtr<ILogSection> section = ComFetch<ILogSection>([&](ILogSection*& s) {
         return log->AddSection(AnsiToWide("Document - " + ExtractLastFolderName(folder)), s);
     });
-    file->Import(status.get(), section.get(), ExtractFilePath(folder), project.get());
+    // A failed import still leaves its log; the failure goes on to the caller.
+    AnsiString failure;
+    try {
+        file->Import(status.get(), section.get(), ExtractFilePath(folder), project.get());
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (section) OleCheck(section->AddText(cLogError, AnsiToWide("Import failed: " + failure)));
+    }
     const AnsiString logPath = FolderWithExtension(folder, ".LOG");
     report.SaveToFile(logPath);
     if (project) {
         OleCheck(project->AddGeneratedDocument(AnsiToWide(logPath)));
         SaveProjectDocument(project.get(), true);
     }
+    if (!failure.empty()) throw Exception(failure);
 }
 
 }  // namespace

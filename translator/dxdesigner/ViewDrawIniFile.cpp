@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,20 +12,22 @@
 #include "RT_Runtime.h"
 #include "StringTokenizer.h"
 #include "SysUtils.h"
+#include "WinFileNames.h"
 
 using gable::TAsciiReader;
 using gable::TStringTokenizer;
 
 namespace {
 
+// Names are found without regard to case, as the original file system did.
 bool IsFolder(const AnsiString& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(FileNameOnDisk(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsPlainFile(const AnsiString& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(FileNameOnDisk(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // Folder texts of the source use "\": here they use the platform's "/".
@@ -49,6 +52,71 @@ bool MatchesMask(const char* name, const char* mask) {
     return MatchesMask(name + 1, mask + 1);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+AnsiString TrimBlanks(const AnsiString& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+// A library line: "DIR", the entry's access mode, the path and the alias,
+// usually in parentheses. The path is the whole text between the mode and
+// the alias, blanks included, with its double quotes removed.
+bool ParseLibraryLine(const AnsiString& line, AnsiString& path, AnsiString& alias) {
+    size_t at = 0;
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (UpperCase(line.substr(at, 3)) != "DIR") return false;
+    at += 3;
+    if (at < line.size() && !IsBlank(line[at]) && line[at] != '(' && line[at] != '[') return false;
+    // The access mode: a bracketed word, or one word.
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at < line.size() && (line[at] == '[' || line[at] == '(')) {
+        const size_t close = line.find(line[at] == '[' ? ']' : ')', at);
+        at = close == AnsiString::npos ? line.size() : close + 1;
+    } else {
+        while (at < line.size() && !IsBlank(line[at])) ++at;
+    }
+    AnsiString rest = TrimBlanks(line.substr(std::min(at, line.size())));
+    // Quotes around the path keep blanks and parentheses inside it.
+    if (!rest.empty() && rest[0] == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close != AnsiString::npos) {
+            path = rest.substr(1, close - 1);
+            rest = TrimBlanks(rest.substr(close + 1));
+            if (!rest.empty() && rest[0] == '(') {
+                const size_t end = rest.find(')');
+                alias = TrimBlanks(rest.substr(1, end == AnsiString::npos ? AnsiString::npos : end - 1));
+            } else {
+                size_t end = 0;
+                while (end < rest.size() && !IsBlank(rest[end])) ++end;
+                alias = rest.substr(0, end);
+            }
+            return !path.empty() && !alias.empty();
+        }
+    }
+    if (!rest.empty() && rest.back() == ')') {
+        const size_t open = rest.rfind('(');
+        if (open == AnsiString::npos) return false;
+        alias = TrimBlanks(rest.substr(open + 1, rest.size() - open - 2));
+        path = TrimBlanks(rest.substr(0, open));
+    } else {
+        // Without parentheses the alias is the last word.
+        size_t open = rest.size();
+        while (open > 0 && !IsBlank(rest[open - 1])) --open;
+        alias = rest.substr(open);
+        path = TrimBlanks(rest.substr(0, open));
+    }
+    path = StringReplace(path, "\"", "", rfReplaceAll);
+    return !path.empty() && !alias.empty();
+}
+
+// A path of another machine's drive ("C:/...") stands for itself.
+bool IsDrivePath(const AnsiString& path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
 }  // namespace
 
 TViewDrawIniFile::TViewDrawIniFile(const AnsiString& folder) : Folder(folder) {}
@@ -69,12 +137,8 @@ bool TViewDrawIniFile::Load() {
         } else if (key == "SHEETSIZE") {
             if (TryStrToInt(tokens.NextToken(), value)) SheetSize = value;
         } else if (key == "DIR") {
-            tokens.SetDelimiters(" \t()");
-            if (UpperCase(tokens.StartTokens(line)) != "DIR") continue;
-            tokens.NextToken();  // the entry's access mode
-            AnsiString path = StringReplace(tokens.NextToken(), "\"", "", rfReplaceAll);
-            const AnsiString alias = tokens.NextToken();
-            if (!path.empty() && !alias.empty()) Libraries.Add(alias + "=" + SlashPath(path));
+            AnsiString path, alias;
+            if (ParseLibraryLine(line, path, alias)) Libraries.Add(alias + "=" + SlashPath(path));
         }
     }
     return true;
@@ -98,7 +162,7 @@ AnsiString TViewDrawIniFile::ResolveLibraryPath(const AnsiString& alias) const {
         if (path.empty()) {
             // the project folder
         } else if (path[0] == '.') {
-            result = IncludeTrailingChar(Folder, '/') + path;
+            result = path;  // below the project folder
         } else if (path[0] == '$') {
             const size_t slash = path.find('/');
             if (slash == AnsiString::npos) {
@@ -114,7 +178,12 @@ AnsiString TViewDrawIniFile::ResolveLibraryPath(const AnsiString& alias) const {
         }
     }
     if (UpperCase(result.substr(0, 7)) == "HTTP://") return result;
-    if (result.empty()) return ExcludeTrailingPathDelimiter(ExpandFileName("."));
+    if (IsDrivePath(result)) return ExcludeTrailingPathDelimiter(result);
+    // A relative folder belongs to the project, wherever the import was started.
+    if (result.empty() || result[0] != '/') {
+        const AnsiString project = ExpandFileName(Folder.empty() ? AnsiString(".") : Folder);
+        result = result.empty() || result == Folder ? project : IncludeTrailingChar(project, '/') + result;
+    }
     return ExcludeTrailingPathDelimiter(ExpandFileName(result));
 }
 
@@ -138,8 +207,13 @@ void TViewDrawIniFile::LogMessage(const AnsiString& text) const {
     if (LogSection) OleCheck(LogSection->AddNote(AnsiToWide(text)));
 }
 
+void TViewDrawIniFile::LogWarning(const AnsiString& text) const {
+    if (LogSection) OleCheck(LogSection->AddText(cLogWarning, AnsiToWide(text)));
+}
+
 void TViewDrawIniFile::ListFiles(const AnsiString& folder, const AnsiString& mask, TStrings& list) {
-    const AnsiString base = IncludeTrailingChar(folder, '/');
+    // The folder is found without regard to case ("SYM" for "sym").
+    const AnsiString base = IncludeTrailingChar(FileNameOnDisk(folder), '/');
     DIR* dir = ::opendir(base.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -177,11 +251,11 @@ void TViewDrawIniFile::CheckLibraries() const {
     for (int i = 0; i < Libraries.Count(); ++i) {
         const AnsiString path = ResolveLibraryPath(Libraries.Names(i));
         if (!IsFolder(path)) {
-            LogMessage("Library directory does not exist - " + path);
+            LogWarning("Library directory does not exist - " + path);
             continue;
         }
         const AnsiString base = IncludeTrailingChar(path, '/');
-        if (!IsFolder(base + "sym")) LogMessage("Sym directory does not exist - " + base + "sym");
+        if (!IsFolder(base + "sym")) LogWarning("Sym directory does not exist - " + base + "sym");
         if (IsPlainFile(base + "sym.tbl") && IsPlainFile(base + "sym.lib"))
             LogMessage("Mega library file is not supported - " + base + "sym.lib");
     }

@@ -30,7 +30,9 @@ public:
     // The path stored for the alias (letter case ignored), as written.
     bool FindLibrary(const AnsiString& alias, AnsiString& path) const;
     // The alias's folder as a full path; the project folder for an unknown
-    // alias or an empty path.
+    // alias or an empty path. A relative path lies in the project folder,
+    // whatever the current folder; another machine's drive path ("C:/...")
+    // stays as written.
     AnsiString ResolveLibraryPath(const AnsiString& alias) const;
     AnsiString GetSymbolFolder(const AnsiString& alias) const;
 
@@ -42,6 +44,8 @@ public:
     void SetLogSection(ILogSection* section) { LogSection = ComPtr<ILogSection>(section); }
     // A note line of the current section; nothing without one.
     void LogMessage(const AnsiString& text) const;
+    // A warning line of the current section; nothing without one.
+    void LogWarning(const AnsiString& text) const;
 
     // Appends folder/<name> of each plain file whose name matches the mask
     // (letter case ignored; "*" and "?" as wildcards).
@@ -52,7 +56,8 @@ public:
                          std::vector<std::unique_ptr<TDxSymbol>>& symbols) const;
     // Adds the numbered ViewDraw files sch/<sheet name>.N to the list.
     void FindSheetFiles(const AnsiString& sheetName, TDxFileList& files) const;
-    // Logs library folders that are missing, lack "sym" or hold a mega library.
+    // Logs library folders that are missing or lack "sym" (warnings) and
+    // those that hold a mega library (a note).
     void CheckLibraries() const;
 
     TDxSortedStrings Libraries;  // alias=path, exact duplicates ignored

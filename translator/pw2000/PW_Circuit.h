@@ -101,6 +101,9 @@ public:
     bool IsConnector = false;
     bool IsSave = false;
     bool SameMacro = false;
+    // The libraries lack the device: it was read past (logged), keeps its
+    // place in the list (wires count devices by position) and is not placed.
+    bool Missing = false;
     AnsiString ChildSheetName;
     ComPtr<ISch_Document> Sheet;
 

@@ -345,6 +345,7 @@ uint8_t TPlexwrighterCircuit::BuildContent() {
         {
             TBuildStep step("Load Components", Devices.size());
             for (const auto& device : Devices) {
+                if (device->Missing) continue;  // logged when it was read
                 device->SetSheet(Sheet.get());
                 if (device->SameMacro && MacroDevice) device->ChildSheetName = MacroDevice->ChildSheetName;
                 const uint8_t code = device->PlaceOnSheet(placed);

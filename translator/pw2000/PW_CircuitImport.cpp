@@ -7,7 +7,7 @@
 #include "PW_Circuit.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
-#include "PW_SimSettings.h"
+#include "SpiceOptions.h"
 #include "PW_Types.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"

@@ -7,7 +7,7 @@
 #include "PW_Circuit.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
-#include "PW_SimSettings.h"
+#include "SpiceOptions.h"
 #include "PW_Types.h"
 #include "SimSettings.h"
 #include "SpiceUtils.h"
@@ -146,8 +146,13 @@ uint8_t TPWComponent::ReadTextDevice(TTextFileReader& reader) {
     TPlexwrighterDataModel* model = DataModel();
     LibraryDevice = model && model->Library ? model->Library->FindDevice(name) : nullptr;
     if (!LibraryDevice) {
+        // One device the libraries lack is left out with its line; its
+        // record is read past and the rest of the circuit is placed.
         ErrorDetailText = name;
-        return 55;
+        Circuit()->ReportError(55, &reader);
+        Missing = true;
+        TPWInstanceRecord skipped;
+        return ReadTextInstance(reader, skipped);
     }
     TPWInstanceRecord record;
     if (const uint8_t code = ReadTextInstance(reader, record)) return code;
@@ -380,7 +385,8 @@ TWireListNode::TWireListNode(TPlexwrighterCircuit* circuit) : TPlexwrighterObjec
 TPWComponent* TWireListNode::ResolveDeviceEnd(int64_t index) const {
     const auto& devices = static_cast<TPlexwrighterCircuit*>(Owner)->Devices;
     if (index <= 0 || index > static_cast<int64_t>(devices.size())) return nullptr;
-    return devices[static_cast<size_t>(index - 1)].get();
+    TPWComponent* device = devices[static_cast<size_t>(index - 1)].get();
+    return device->Missing ? nullptr : device;  // a left-out device ends nothing
 }
 
 uint8_t TWireListNode::ReadLine(TTextFileReader& reader) {
@@ -532,12 +538,12 @@ uint8_t TPlexwrighterCircuit::ReadCircuitText(TTextFileReader* reader) {
 uint8_t TPlexwrighterCircuit::ReadSimulationSetup(TTextFileReader& reader) {
     TPlexwrighterDataModel* model = DataModel();
     TBaseQelSimNetlistSettings& a = *model->Analyses;
-    TPWSpiceOptions& options = *model->SpiceOptions;
+    TSpiceOptions& options = *model->SpiceOptions;
     AnsiString optionsText;
     if (const uint8_t code = reader.ReadCountedText(optionsText)) return code;
     for (const AnsiString& field : LineFields(optionsText)) {
         if (SameText(field, "METHOD=GEAR")) {
-            if (model->GearOrder >= 2 && model->GearOrder <= 6) options.Method = model->GearOrder - 1;
+            if (model->GearOrder >= 2 && model->GearOrder <= 6) options.Method = static_cast<TSpiceMethod>(model->GearOrder - 1);
             continue;
         }
         if (SameText(field, ".OPTIONS") || field.compare(0, 6, "MAXORD") == 0) continue;
@@ -546,7 +552,9 @@ uint8_t TPlexwrighterCircuit::ReadSimulationSetup(TTextFileReader& reader) {
             ErrorDetailText = optionsText;
             return 125;
         }
-        options.SetOption(parts[0], parts[1]);
+        if (!options.Find(parts[0]))
+            PWLog(cLogWarning, "SPICE option [" + parts[0] + "] is not a known option; it is not written to the simulation settings");
+        options.SetOptionValue(parts[0], parts[1]);
     }
     options.DVCC = static_cast<double>(ParseSpiceValue(model->DVCC));
     options.DVDD = static_cast<double>(ParseSpiceValue(model->DVDD));
@@ -693,8 +701,10 @@ uint8_t TPlexwrighterCircuit::ReadEmbeddedDevices(TBinaryFileReader& reader) {
         TPWComponent* device = Devices.back().get();
         device->FillFromRecord(record, name);
         if (!device->LibraryDevice) {
-            ErrorDetailText = name;
-            return 55;
+            // Left out with its line, as in a text circuit.
+            PWLog(cLogError, "Unable to find component [" + name + "] in loaded libraries.");
+            device->Missing = true;
+            continue;
         }
         device->Level = Level;
         device->Record.Flags &= ~0x1F;

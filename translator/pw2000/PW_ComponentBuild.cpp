@@ -336,14 +336,19 @@ uint8_t TPWLibraryComponent::CreatePowerPins(ISch_Component* component) {
             pin->SetState_OwnerPartId(0);
             pin->SetState_OwnerPartDisplayMode(0);
             pin->SetState_IsHidden(true);
-            const size_t d = name.find('D');
-            pin->SetState_HiddenNetName(AnsiToWide(d == AnsiString::npos ? name : name.substr(d + 1)));
+            pin->SetState_HiddenNetName(AnsiToWide(PowerPinNetName(name)));
             component->AddSchObject(pin.get());
         }
         y += 1000000;
         PowerPins.insert(number + "b");
     }
     return result;
+}
+
+AnsiString TPWLibraryComponent::PowerPinNetName(const AnsiString& pinName) {
+    // Taking the text after any first "D" left GND without a net and VDD on "D".
+    if (pinName.size() > 1 && pinName[0] == 'D') return pinName.substr(1);
+    return pinName;
 }
 
 void TPWLibraryComponent::RewriteSpiceTemplate() {

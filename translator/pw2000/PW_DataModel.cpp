@@ -3,7 +3,7 @@
 
 #include "PW_Circuit.h"
 #include "PW_Library.h"
-#include "PW_SimSettings.h"
+#include "SpiceOptions.h"
 #include "SimSettings.h"
 #include "RT_Workspace.h"
 #include "SysUtils.h"
@@ -56,7 +56,9 @@ TPlexwrighterDataModel::TPlexwrighterDataModel()
     : TPlexwrighterObject(nullptr, cPWKindDataModel),
       Library(std::make_unique<TPlexwrighterLibrary>(this)),
       Analyses(std::make_unique<TBaseQelSimNetlistSettings>()),
-      SpiceOptions(std::make_unique<TPWSpiceOptions>()) {}
+      SpiceOptions(std::make_unique<TSpiceOptions>()) {
+    SpiceOptions->Reset();
+}
 
 TPlexwrighterDataModel::~TPlexwrighterDataModel() {
     // Circuits refer to the library's devices: they go first.

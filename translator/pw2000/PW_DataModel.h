@@ -21,7 +21,7 @@
 class TPlexwrighterLibrary;
 class TPlexwrighterCircuit;
 class TBaseQelSimNetlistSettings;
-class TPWSpiceOptions;
+class TSpiceOptions;
 struct IProject;
 
 struct TPWImportContext {
@@ -109,7 +109,7 @@ public:
 
     std::unique_ptr<TPlexwrighterLibrary> Library;
     std::unique_ptr<TBaseQelSimNetlistSettings> Analyses;
-    std::unique_ptr<TPWSpiceOptions> SpiceOptions;
+    std::unique_ptr<TSpiceOptions> SpiceOptions;  // the circuit's, from its defaults
     std::vector<std::unique_ptr<TPlexwrighterCircuit>> Circuits;
     std::set<AnsiString> SheetNames;  // upper-cased, the ones this import made
     std::unique_ptr<TBinaryFileReader> DeviceLibReader;

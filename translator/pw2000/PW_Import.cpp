@@ -281,11 +281,17 @@ void TPW2000CKTFile::Import(IHandler_Status* status, ILogSection* logSection, co
     model->LibraryOutputFolder = FolderOf(Option.ZYPLibPath);
     model->ModelOutputFolder = FolderOf(Option.ZYPModelPath);
     ComPtr<ILogSection> section = StartReport(logSection, project);
+    bool imported = false;
     try {
-        model->ImportCircuit(false, status, project, folder, section.get());
+        imported = model->ImportCircuit(false, status, project, folder, section.get());
     } catch (const std::exception& e) {
         if (section) section->AddText(cLogError, AnsiToWide(AnsiString("Exception thrown: ") + e.what()));
+        throw Exception("the circuit " + FileName + " was not imported: " + e.what());
     }
+    // A circuit that failed, or wrote no sheet, is no imported circuit.
+    if (!imported) throw Exception("the circuit " + FileName + " was not imported (its log says why)");
+    if (model->Circuits.empty())
+        throw Exception("the circuit " + FileName + " places no device: no sheet was written");
 }
 
 // A library file imports the file it was made for: its own kind's path is

@@ -6,7 +6,7 @@
 #include "Forms.h"
 #include "PWUtils.h"
 #include "PW_ModelLookup.h"
-#include "PW_SimSettings.h"
+#include "SimSettings.h"
 #include "PW_DataModel.h"
 #include "PW_Types.h"
 #include "RT_ClientAPI.h"

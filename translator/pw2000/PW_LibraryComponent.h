@@ -73,6 +73,10 @@ class TPWLibraryComponent : public TPlexwrighterObject {
 public:
     explicit TPWLibraryComponent(TPlexwrighterLibrary* library);
 
+    // The hidden net a power pin of the bus data joins: its name, without
+    // the "D" that marks a digital supply (DGND joins GND, DVCC VCC).
+    static AnsiString PowerPinNetName(const AnsiString& pinName);
+
     // DEVICE.LIB record or USER.LIB entry, by the reader's file code.
     uint8_t ReadRecord(TBinaryFileReader& reader);
     uint8_t ReadDeviceLibRecord(TBinaryFileReader& reader);

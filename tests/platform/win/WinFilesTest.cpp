@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "TempHome.h"
+#include "WinFileNames.h"
 #include "WinFiles.h"
 
 namespace {
@@ -49,6 +51,30 @@ TEST(WinFiles, FindFileNoCaseWorksOnRelativePaths) {
     EXPECT_EQ(FindFileNoCase("report.txt"), "Report.TXT");
     EXPECT_EQ(FindFileNoCase("./REPORT.txt"), "./Report.TXT");
     ASSERT_TRUE(SetCurrentDirectory(cwd));
+}
+
+// Readers open named files without regard to case: the file's own name is
+// opened, and a name that matches nothing opens nothing.
+TEST(WinFiles, NamedFilesOpenWhateverTheCaseOfTheirName) {
+    std::string d = TempFolder();
+    ASSERT_TRUE(ForceDirectories(d + "/sym"));
+    Touch(d + "/sym/c-or21.1", "V 53");
+    const std::string asked[] = {d + "/sym/c-or21.1", d + "/sym/C-OR21.1", d + "/SYM/C-Or21.1"};
+    for (const std::string& path : asked) {
+        EXPECT_EQ(FileNameOnDisk(path), d + "/sym/c-or21.1") << path;
+        std::FILE* file = OpenFileForReading(path);
+        ASSERT_NE(file, nullptr) << path;
+        char text[8] = {};
+        EXPECT_EQ(std::fread(text, 1, 4, file), 4u);
+        std::fclose(file);
+        EXPECT_EQ(std::string(text), "V 53");
+        EXPECT_EQ(Content(path), "V 53");
+    }
+    EXPECT_EQ(FileNameOnDisk(d + "/sym/c-or22.1"), d + "/sym/c-or22.1");
+    EXPECT_EQ(OpenFileForReading(d + "/sym/c-or22.1"), nullptr);
+    EXPECT_EQ(OpenFileForReading(""), nullptr);
+    std::string bytes;
+    EXPECT_FALSE(ReadWholeFile(d + "/SYM/c-or22.1", bytes));
 }
 
 TEST(WinFiles, ExactNameIsPreferredWhenTwoDifferOnlyInCase) {

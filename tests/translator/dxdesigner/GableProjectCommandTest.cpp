@@ -202,6 +202,8 @@ TEST_F(GableProjectCommand, FlatCyclicAndEmptyProjects) {
 TEST_F(GableProjectCommand, TheRealProjectImportsItsSheetWithWiresAndLabels) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
     QUORIN_NEED_REALDATA(real);
+    ::unsetenv("SV_ROOT");
+    ::unsetenv("VIA_DIR");
     fs::copy(real, work_ + "HarlemShake", fs::copy_options::recursive);
     out_ = root_.path() + "out/";
     const Outcome run = Quorin({"import", work_ + "HarlemShake", "--out", out_});
@@ -226,6 +228,17 @@ TEST_F(GableProjectCommand, TheRealProjectImportsItsSheetWithWiresAndLabels) {
     ASSERT_GT(instances, 0u);
     const std::string log = ReadFile(imported + "HarlemShake.LOG");
     EXPECT_EQ(Count(log, "Unable to read symbol - "), instances) << log;
+    // Each placed symbol's library is named as not found, inside the
+    // project folder (its variables are not set here), never the current
+    // folder; the project's own "DIR [p] ." line has no alias.
+    std::ifstream iniFile(real + "/viewdraw.ini");
+    size_t libraries = 0;
+    for (std::string line; std::getline(iniFile, line);)
+        libraries += line.rfind("DIR ", 0) == 0 && line.find('(') != std::string::npos;
+    ASSERT_GT(libraries, 0u);
+    EXPECT_EQ(Count(log, "Library directory does not exist - " + work_ + "HarlemShake/"), libraries) << log;
+    EXPECT_EQ(Count(log, "Library directory does not exist - "), libraries) << log;
+    EXPECT_TRUE(Contains(log, "Library directory does not exist - " + work_ + "HarlemShake/SymbolLibs/Connection")) << log;
     EXPECT_FALSE(Contains(log, "Exception thrown")) << log;
     const std::string sheet = Dump(imported + "HarlemShakeDetector.1.SchDoc");
     EXPECT_EQ(Count(sheet, "\nWire "), segments) << sheet;

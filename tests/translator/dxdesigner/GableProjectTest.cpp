@@ -359,4 +359,110 @@ TEST_F(GableTestMode, AProjectFolderImportsIntoItsParentWithoutAWindow) {
     EXPECT_TRUE(fs::exists(work_ + "top.1.SchDoc"));
 }
 
+// Sheets name symbols in one case and the files have another: the symbol
+// files are found as the original file system found them, whatever the
+// case of the file and of its "sym" folder.
+TEST_F(GableProject, SymbolsAreFoundWhateverTheCaseOfTheirFileNames) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    const char* const names[] = {"RES", "Res", "res"};
+    for (int i = 0; i < 3; ++i)
+        sheet += "I " + std::to_string(i + 1) + " " + names[i] + " 1 " + std::to_string(100 * (i + 1)) +
+                 " 100 0 1\nA 0 0 10 0 3 3 REFDES=R" + std::to_string(i + 1) + "\n";
+    sheet += "E\n";
+    for (const char* symFolder : {"sym", "SYM"}) {
+        SCOPED_TRACE(symFolder);
+        const std::string folder = Project(std::string("case_") + symFolder, {{"s.1", sheet}});
+        if (std::string(symFolder) != "sym") fs::rename(folder + "sym", folder + symFolder);
+        ComPtr<RecordingLog> log = NewLog();
+        const std::string target = ImportInto(folder, log.get());
+        EXPECT_FALSE(Contains(log->All(), "Unable to read symbol")) << log->All();
+        const std::string dump = Dump(target + "s.1.SchDoc");
+        for (const char* designator : {"R1", "R2", "R3"})
+            EXPECT_TRUE(Contains(dump, std::string("Text=\"") + designator + "\"")) << designator << "\n" << dump;
+        size_t components = 0;
+        for (size_t at = dump.find("\nComponent "); at != std::string::npos; at = dump.find("\nComponent ", at + 1))
+            ++components;
+        EXPECT_EQ(components, 3u) << dump;
+    }
+}
+
+// A symbol name is a file name in a symbol folder, never a path: names that
+// lead out of the library folders are not opened, though a symbol file lies
+// where they lead.
+TEST_F(GableProject, SymbolNamesThatArePathsAreNotOpened) {
+    const std::string folder = work_ + "esc/";
+    CopyFixture("proj1/sym/res.1", work_ + "secret.1");
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    const char* const names[] = {"../../secret", "x:../../secret", "..", "/etc/passwd", "sub/../../../secret"};
+    int id = 1;
+    for (const char* name : names)
+        sheet += "I " + std::to_string(id++) + " " + name + " 1 100 100 0 1\nA 0 0 10 0 3 3 REFDES=X1\n";
+    sheet += "I 9 res 1 300 100 0 1\nA 0 0 10 0 3 3 REFDES=R9\nE\n";
+    Project("esc", {{"s.1", sheet}});
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(folder, log.get());
+    for (const char* name : names) {
+        const std::string base = std::string(name).substr(std::string(name).find(':') + 1);
+        EXPECT_TRUE(log->Has("N:Unable to read symbol - " + base +
+                             " (a symbol name holds no folders: it is not looked up)"))
+            << name << "\n" << log->All();
+    }
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    EXPECT_FALSE(Contains(dump, "Text=\"X1\"")) << dump;
+    EXPECT_FALSE(Contains(dump, "SECRET")) << dump;
+    EXPECT_TRUE(Contains(dump, "Text=\"R9\"")) << dump;
+}
+
+// Pins without a "#" number (module symbols often have none) are numbered
+// in the order read, and the log says so once for the symbol.
+TEST_F(GableProject, PinsWithoutNumbersAreNumberedInTheOrderRead) {
+    const std::string sheet = std::string(kHead) + "D 0 0 1700 1100\nI 1 nonum 1 100 100 0 1\n"
+                                                   "A 0 0 10 0 3 3 REFDES=U1\nE\n";
+    const std::string folder = Project("nonum", {{"s.1", sheet}});
+    WriteFile(folder + "sym/nonum.1", "V 53\nK 1 nonum\nY 1\nD 0 0 40 30\nU 20 30 10 0 1 3 REFDES=U?\n"
+                                      "P 1 0 10 10 10 0 2 0\nL 12 10 8 0 1 0 1 0 IN\n"
+                                      "P 2 40 10 30 10 0 3 0\nL 28 10 8 0 7 0 1 0 OUT\n"
+                                      "P 3 40 20 30 20 0 3 0\nL 28 20 8 0 7 0 1 0 EN\nA 35 22 8 0 1 3 #=7\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(folder, log.get());
+    EXPECT_TRUE(log->Has("W:Symbol NONUM.1: 2 of 3 pins carry no pin number (\"#\"); they are numbered in the order "
+                         "read"))
+        << log->All();
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    for (const char* pin : {"Name=\"IN\" Designator=\"1\"", "Name=\"OUT\" Designator=\"2\"", "Name=\"EN\" Designator=\"7\""})
+        EXPECT_TRUE(Contains(dump, pin)) << pin << "\n" << dump;
+}
+
+// A project none of whose sheets can be read or translated fails, with its
+// reason, after writing its log lines; one good sheet is enough.
+TEST_F(GableProject, AProjectWhoseSheetsAllFailFailsWithItsReason) {
+    CopyFixture("proj1", work_ + "proj1");
+    TDxSCHFile file(work_ + "proj1");
+    file.Analyze(nullptr);
+    // After the analysis every sheet stops being a ViewDraw file.
+    for (const char* name : {"top.1", "top.2", "sub.1"}) WriteFile(work_ + "proj1/sch/" + name, "not a sheet\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    try {
+        file.Import(nullptr, log.get(), target, nullptr);
+        ADD_FAILURE() << "the import did not fail";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(Contains(e.what(), "none of the 3 sheets of")) << e.what();
+    }
+    for (const char* name : {"top.1", "top.2", "sub.1"})
+        EXPECT_TRUE(log->Has("E:Unable to read sheet file - " + work_ + "proj1/sch/" + name)) << log->All();
+
+    // One readable sheet: the import succeeds with the others logged.
+    CopyFixture("proj1", work_ + "proj1");
+    TDxSCHFile again(work_ + "proj1");
+    again.Analyze(nullptr);
+    for (const char* name : {"top.2", "sub.1"}) WriteFile(work_ + "proj1/sch/" + name, "not a sheet\n");
+    ComPtr<RecordingLog> second = NewLog();
+    fs::remove_all(target);
+    fs::create_directories(target);
+    EXPECT_NO_THROW(again.Import(nullptr, second.get(), target, nullptr));
+    EXPECT_TRUE(second->Has("E:Unable to read sheet file - " + work_ + "proj1/sch/top.2")) << second->All();
+}
+
 }  // namespace

@@ -41,16 +41,18 @@ TEST_F(GableIni, AliasesResolveToFolders) {
     EXPECT_EQ(ini.ResolveLibraryPath("LIB"), folder_.path() + "common");
     EXPECT_EQ(ini.GetSymbolFolder("lib"), folder_.path() + "common/sym");
     EXPECT_EQ(ini.ResolveLibraryPath("Digital"), "/opt/viewlibs/SymbolLibs/Digital");
-    // An unset variable leaves the rest of the path (taken from the current folder).
-    EXPECT_EQ(ini.ResolveLibraryPath("unset"), ExpandFileName("x"));
+    // An unset variable leaves the rest of the path, inside the project
+    // folder wherever the import was started.
+    EXPECT_EQ(ini.ResolveLibraryPath("unset"), proj + "/x");
     // Unknown aliases and "." are the project folder.
     EXPECT_EQ(ini.ResolveLibraryPath("nothing"), proj);
     AnsiString raw;
-    // A quoted path with a blank is cut at the blank; the rest is the alias.
-    EXPECT_TRUE(ini.FindLibrary("Files\\libs\\parts\"", raw)) << ini.Libraries.Text();
-    EXPECT_EQ(raw, "C:/Program");
-    // "..\common", the cut path and two variables; "DIR [p] ." has no alias
-    // and the last DIR line no path.
+    // A quoted path keeps its blanks; the parentheses hold the alias.
+    EXPECT_TRUE(ini.FindLibrary("spaced", raw)) << ini.Libraries.Text();
+    EXPECT_EQ(raw, "C:/Program Files/libs/parts");
+    EXPECT_EQ(ini.ResolveLibraryPath("spaced"), "C:/Program Files/libs/parts") << "another machine's drive";
+    // "..\common", the spaced path and two variables; "DIR [p] ." has no
+    // alias and the last DIR line no path.
     EXPECT_EQ(ini.GetLibraryCount(), 4) << ini.Libraries.Text();
 }
 
@@ -108,8 +110,8 @@ TEST_F(GableIni, LibraryFoldersAreChecked) {
     ini.CheckLibraries();  // without a section nothing is written
     ini.SetLogSection(log.get());
     ini.CheckLibraries();
-    EXPECT_EQ(log->All(), "N:Library directory does not exist - " + root + "missing\n" +
-                              "N:Sym directory does not exist - " + root + "nosym/sym\n" +
+    EXPECT_EQ(log->All(), "W:Library directory does not exist - " + root + "missing\n" +
+                              "W:Sym directory does not exist - " + root + "nosym/sym\n" +
                               "N:Mega library file is not supported - " + root + "mega/sym.lib\n")
         << log->All();
 }
@@ -151,7 +153,45 @@ TEST_F(GableIni, TheRealProjectsLibrariesAreReadAndReported) {
     ini.SetLogSection(log.get());
     ini.CheckLibraries();
     EXPECT_EQ(log->Lines.size(), 18u) << log->All();
-    EXPECT_TRUE(log->Has("N:Library directory does not exist - " + ExpandFileName("SymbolLibs/Digital"))) << log->All();
+    // The folders are the project's, not the current folder's.
+    EXPECT_TRUE(log->Has("W:Library directory does not exist - " + ExpandFileName(real) + "/SymbolLibs/Digital"))
+        << log->All();
+}
+
+// A DIR line's path is the whole text between its access mode and its
+// alias, quoted or not; a relative path lies in the project folder.
+TEST_F(GableIni, LibraryPathsAreTakenWholeAndResolvedInTheProject) {
+    const std::string proj = folder_.path() + "proj";
+    struct Case {
+        const char* line;
+        const char* alias;
+        const char* raw;
+        std::string resolved;
+    } cases[] = {
+        {"DIR [r] My Libs\\Parts (parts)", "parts", "My Libs/Parts", proj + "/My Libs/Parts"},
+        {"DIR [r] \"My Libs\\Parts\" (parts)", "parts", "My Libs/Parts", proj + "/My Libs/Parts"},
+        {"DIR [r] \"My (old) Libs\" (old)", "old", "My (old) Libs", proj + "/My (old) Libs"},
+        {"DIR [r] lib\\sym (plain)", "plain", "lib/sym", proj + "/lib/sym"},
+        {"DIR [r] .\\lib (dot)", "dot", "./lib", proj + "/lib"},
+        {"DIR [r]  ..\\common  ( lib )", "lib", "../common", folder_.path() + "common"},
+        {"DIR [r] C:\\Mentor Graphics\\lib (drive)", "drive", "C:/Mentor Graphics/lib", "C:/Mentor Graphics/lib"},
+        {"DIR [r] /opt/view libs (abs)", "abs", "/opt/view libs", "/opt/view libs"},
+        {"DIR r \"a b\" word", "word", "a b", proj + "/a b"},
+    };
+    for (const Case& c : cases) {
+        TViewDrawIniFile& ini = Load(std::string(c.line) + "\n");
+        AnsiString raw;
+        ASSERT_TRUE(ini.FindLibrary(c.alias, raw)) << c.line << "\n" << ini.Libraries.Text();
+        EXPECT_EQ(raw, c.raw) << c.line;
+        EXPECT_EQ(ini.ResolveLibraryPath(c.alias), c.resolved) << c.line;
+        EXPECT_EQ(ini.GetLibraryCount(), 1) << c.line;
+    }
+    // The current folder does not matter.
+    const std::string cwd = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir("/"));
+    TViewDrawIniFile& ini = Load("DIR [r] lib (lib)\n");
+    EXPECT_EQ(ini.ResolveLibraryPath("lib"), proj + "/lib");
+    ASSERT_TRUE(SetCurrentDir(cwd));
 }
 
 // ---------------------------------------------------------------------------

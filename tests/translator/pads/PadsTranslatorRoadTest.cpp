@@ -153,7 +153,7 @@ TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         const std::string file = RealFile(c.File);
-        if (!PathExists(file)) GTEST_SKIP() << "no real data";
+        QUORIN_NEED_REALDATA(file);
         const padsroad::TRoadResult r = Run(file);
         ASSERT_TRUE(r.Translated) << r.Error;
         EXPECT_EQ(Of("Component").size(), c.Components);

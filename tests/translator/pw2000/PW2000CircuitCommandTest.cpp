@@ -129,11 +129,15 @@ TEST_F(PW2000CircuitCommand, TheMinimalCircuitBecomesOneSheetWithItsSimulationSe
     EXPECT_TRUE(Contains(project, "Connectivity A=True B=True C=3")) << project;
 
     const std::string cfg = quorintest::ReadWholeFile(folder + "minimal.cfg");
-    // The SPICE options come last, into the section the saved index opened.
+    // The SPICE options come last, into the section the saved index opened:
+    // the method, the supplies, the reference node, then every option of
+    // the table (the circuit's RELTOL among them, with its value).
     const std::vector<std::string> order = {"[Netlist Options]\r\nSheetsToNetlist=0\r\n",
                                             "[Probe Setup]\r\nVariable0=A\r\nVariable1=B\r\n",
                                             "[Analog Options]\r\nAnalysesDataSavedIndex=0\r\nMETHOD=Gear 2\r\n"
-                                            "DVCC=5\r\nDVDD=5\r\nSpiceRefNode=GND\r\nRELTOL=0.001\r\n",
+                                            "DVCC=5.000\r\nDVDD=5.000\r\nSpiceRefNode=GND\r\nABSTOL=1.000p\r\n"
+                                            "ACCT=NO\r\n",
+                                            "\r\nRELTOL=1.000m\r\n", "\r\nNEW_ANALYSIS=NO\r\n",
                                             "[SimView Setup]\r\nKeepLastSetup=True\r\n",
                                             "[Analyses Setup]\r\nOPAnalysis=True\r\nTransientAnalysis=True\r\n",
                                             "[Transient Analysis Setup]", "[Monte Carlo Setup]"};
@@ -397,6 +401,46 @@ TEST_F(PW2000CircuitCommand, CutCircuitsNeverCrashAndWriteOnlyIntoTheirProject) 
     WriteFile(work_ + "empty.CKT", "");
     const quorintest::QuorinRun run = Quorin({"import", work_ + "empty.CKT", "--out", work_ + "cuts/"});
     EXPECT_NE(run.exitCode, 0) << "a zero-byte file is no circuit";
+}
+
+// One device the libraries lack is named in the log and left out; the other
+// devices, the wires, labels and texts are placed and the sheet is written.
+TEST_F(PW2000CircuitCommand, ADeviceTheLibrariesLackLeavesTheRestOfTheCircuit) {
+    Circuit c = MinimalCircuit();
+    CktDevice missing = c.devices[0];
+    missing.name = "Hex Display";
+    missing.designator = "D1";
+    CktDevice second = c.devices[0];
+    second.designator = "R2";
+    second.x = 40;
+    c.devices = {c.devices[0], missing, second};
+    CktText text;
+    text.text = "Display board";
+    c.texts = {text};
+    quorintest::QuorinRun run;
+    const std::string folder = Import("lacking", c, &run);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string sheet = Dump(folder + "lacking.SchDoc");
+    EXPECT_EQ(Objects(sheet, "Component").size(), 2u) << sheet;
+    EXPECT_EQ(Objects(sheet, "Wire").size(), 1u) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Text=\"R2\"")) << sheet;
+    EXPECT_TRUE(Contains(sheet, "Display board")) << sheet;
+    EXPECT_FALSE(Contains(sheet, "Text=\"D1\"")) << sheet;
+    const std::string log = quorintest::ReadWholeFile(folder + "lacking.LOG");
+    EXPECT_TRUE(Contains(log, "] - Unable to find component [Hex Display] in loaded libraries.")) << log;
+    EXPECT_TRUE(Contains(run.out, "  Errors: 1, warnings: 0")) << run.out;
+}
+
+// A circuit that places no device writes no sheet: the import fails and
+// says why.
+TEST_F(PW2000CircuitCommand, ACircuitThatWritesNoSheetFailsWithItsReason) {
+    Circuit c = MinimalCircuit();
+    c.devices.clear();
+    c.wires.clear();
+    quorintest::QuorinRun run;
+    Import("nodevice", c, &run);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "places no device: no sheet was written")) << run.err;
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 #include <iterator>
 
 #include "PWCircuitWriter.h"
+#include "PWLinesSection.h"
 #include "PW_Circuit.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
-#include "PW_SimSettings.h"
+#include "SpiceOptions.h"
 #include "PW_Types.h"
 #include "RT_Workspace.h"
 #include "SimSettings.h"
@@ -148,9 +149,9 @@ TEST(PW2000CircuitReader, ProbesComeFromVersionsAfter551AndSimulationSetupFromTh
         EXPECT_EQ(static_cast<int>(a.Noise.SweepType), 1) << "sweep code 2 is stored as 1";
         EXPECT_TRUE(a.Noise.Enabled);
         EXPECT_DOUBLE_EQ(a.Transient.StopTime, 1e-3);
-        EXPECT_EQ(r.model.SpiceOptions->Method, 1) << "METHOD=GEAR with Gear order 2";
-        ASSERT_EQ(r.model.SpiceOptions->Options.size(), 1u);
-        EXPECT_EQ(r.model.SpiceOptions->Options[0].first, "RELTOL");
+        EXPECT_EQ(r.model.SpiceOptions->Method, TSpiceMethod::Gear2) << "METHOD=GEAR with Gear order 2";
+        ASSERT_NE(r.model.SpiceOptions->Find("RELTOL"), nullptr);
+        EXPECT_EQ(r.model.SpiceOptions->Find("RELTOL")->Value, "1.000m");
         EXPECT_DOUBLE_EQ(r.model.SpiceOptions->DVDD, 3.3);
         EXPECT_EQ(a.MonteCarlo.Enabled, t.monteCarlo) << t.version;
         if (t.monteCarlo) {
@@ -199,11 +200,6 @@ TEST(PW2000CircuitReader, DamagedLinesStopWithTheTableCodeAndItsLine) {
     }
     {
         Circuit c = MinimalCircuit();
-        c.devices[0].name = "NOSUCH";
-        cases.push_back({"missing", c, 55, 0, "Unable to find component [NOSUCH] in loaded libraries."});
-    }
-    {
-        Circuit c = MinimalCircuit();
         c.devices[0].nodes = {0, 1, 2, 3};  // one value more than the node total asks
         cases.push_back({"block", c, 57, 3, "Invalid number of items read, should be [3]"});
     }
@@ -225,6 +221,63 @@ TEST(PW2000CircuitReader, DamagedLinesStopWithTheTableCodeAndItsLine) {
             EXPECT_EQ(message.compare(0, head.size(), head), 0) << message;
         }
     }
+}
+
+
+// A device the libraries lack is logged with its line and left out; the
+// devices, wires and texts after it are still read.
+TEST(PW2000CircuitReader, ADeviceTheLibrariesLackIsLoggedAndTheRestOfTheCircuitIsRead) {
+    Circuit c = MinimalCircuit();
+    CktDevice missing = c.devices[0];
+    missing.name = "Hex Display";
+    missing.designator = "D1";
+    c.devices.insert(c.devices.begin(), missing);
+    c.wires[0].ends[0] = 2;
+    CktText text;
+    text.text = "NOTE";
+    c.texts = {text};
+    ComPtr<TLinesSection> log(new TLinesSection);
+    ImportContext().LogSection = ComPtr<ILogSection>(log.get());
+    {
+        Read r(CircuitText(c), "missing");
+        ImportContext() = TPWImportContext();
+        EXPECT_EQ(r.code, 0);
+        ASSERT_EQ(r.model.Circuits.size(), 1u);
+        TPlexwrighterCircuit& circuit = r.First();
+        ASSERT_EQ(circuit.Devices.size(), 2u);
+        EXPECT_TRUE(circuit.Devices[0]->Missing);
+        EXPECT_FALSE(circuit.Devices[1]->Missing);
+        EXPECT_EQ(circuit.Devices[1]->LibraryDevice->Name, "RES");
+        EXPECT_EQ(circuit.Devices[1]->Texts[cTextDesignator], "R1");
+        ASSERT_EQ(circuit.Wires.size(), 1u);
+        EXPECT_EQ(circuit.Wires[0]->Ends[0], circuit.Devices[1].get()) << "wires count devices by position";
+        EXPECT_EQ(circuit.Texts.size(), 1u);
+        EXPECT_EQ(r.model.SpiceOptions->Method, TSpiceMethod::Gear2) << "the setup after the devices is read";
+    }
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(log->lines[0].substr(0, 2), std::to_string(cLogError) + " ");
+    EXPECT_NE(log->lines[0].find("] - Unable to find component [Hex Display] in loaded libraries."), std::string::npos)
+        << log->lines[0];
+    EXPECT_EQ(log->lines[0].find("Line Number : ["), 2u) << log->lines[0];
+}
+
+// The circuit's SPICE options go into the shared option table: known names
+// take their value in the table's form, an unknown one is said and dropped.
+TEST(PW2000CircuitReader, SpiceOptionsFillTheOptionTableAndAnUnknownNameIsLogged) {
+    Circuit c = MinimalCircuit();
+    c.simulation.options = ".OPTIONS RELTOL=0.002 ITL4=80 NOSUCH=1";
+    ComPtr<TLinesSection> log(new TLinesSection);
+    ImportContext().LogSection = ComPtr<ILogSection>(log.get());
+    Read r(CircuitText(c), "options");
+    ImportContext() = TPWImportContext();
+    EXPECT_EQ(r.code, 0);
+    const TSpiceOptions& o = *r.model.SpiceOptions;
+    EXPECT_EQ(o.Find("RELTOL")->Value, "2.000m");
+    EXPECT_EQ(o.Find("ITL4")->Value, "80");
+    EXPECT_EQ(o.Find("ABSTOL")->Value, "1.000p") << "the others keep their defaults";
+    EXPECT_EQ(log->lines, (std::vector<std::string>{
+                              std::to_string(cLogWarning) +
+                              " SPICE option [NOSUCH] is not a known option; it is not written to the simulation settings"}));
 }
 
 TEST(PW2000CircuitReader, ADeviceCountOfZeroReadsNoCircuitAndAnOldVersionIsNoTextCircuit) {

@@ -118,8 +118,9 @@ TEST_F(PW2000Import, ADeviceLibraryBecomesOneHostLibraryPerPlexwrighterLibrary) 
     EXPECT_EQ(Count(user.out, "Electrical=7"), 2u) << user.out;
     EXPECT_TRUE(Contains(user.out, "Location=(0mil,-100mil) Name=\"VCC\" Designator=\"14\"")) << user.out;
     EXPECT_TRUE(Contains(user.out, "Location=(0mil,0mil) Name=\"GND\" Designator=\"7\"")) << user.out;
-    // The hidden net is the text after the first "D" of the name, as kept.
+    // The hidden net is the pin's name: GND joins GND, VCC joins VCC.
     EXPECT_TRUE(Contains(user.out, "HiddenNetName=\"VCC\"")) << user.out;
+    EXPECT_TRUE(Contains(user.out, "HiddenNetName=\"GND\"")) << user.out;
     EXPECT_EQ(Count(user.out, "IsHidden=True ShowName=True ShowDesignator=True Electrical=7"), 2u) << user.out;
     // The shapes device: one graphic per drawn kind (the undrawn colours and
     // the polygon's continuation record make none).

@@ -8,6 +8,7 @@
 #include "PWFixtureWriter.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
+#include "PW_LibraryComponent.h"
 #include "PW_Types.h"
 #include "RT_Runtime.h"
 
@@ -132,6 +133,17 @@ TEST(PW2000Records, PinTypesComeFromTheirOwnTemplateTokens) {
     device.SpiceTemplate = "%4bi %5i";
     EXPECT_EQ(device.ElectricalTypeOfPin(4), 4);
     EXPECT_EQ(device.ElectricalTypeOfPin(5), 0);
+}
+
+// A power pin's hidden net is its own name; only the "D" that marks a
+// digital supply is dropped.
+TEST(PW2000Records, PowerPinsJoinTheNetOfTheirName) {
+    const struct {
+        const char* name;
+        const char* net;
+    } cases[] = {{"GND", "GND"}, {"VCC", "VCC"}, {"VDD", "VDD"}, {"VSS", "VSS"},
+                 {"DGND", "GND"}, {"DVCC", "VCC"}, {"D", "D"},     {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(TPWLibraryComponent::PowerPinNetName(c.name), c.net) << c.name;
 }
 
 TEST(PW2000Library, DevicesSortByLibraryNameWithDigitsByValueAndFindComparesNames) {

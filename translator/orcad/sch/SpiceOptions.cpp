@@ -3,6 +3,7 @@
 #include "IniFiles.h"
 #include "Rt_Param.h"
 #include "SimAnalyses.h"
+#include "SimSettings.h"
 #include "SpiceUtils.h"
 
 namespace {
@@ -221,4 +222,14 @@ void TSpiceOptions::LoadFromIni(TCustomIniFile& ini) {
         if (o.Name == "MINBREAK") o.Value = FormatSpiceInteger(ParseSpiceInteger(text));
         else o.Value = o.Normalise(text);
     }
+}
+
+bool TSpiceOptions::WriteToIni() const {
+    const char* s = "Analog Options";
+    bool written = IniWriteString(s, "METHOD", Method == TSpiceMethod::Trapezoidal ? "TRAPEZOIDAL" : SpiceMethodText(Method));
+    written = IniWriteString(s, "DVCC", FormatSpiceValue(DVCC)) && written;
+    written = IniWriteString(s, "DVDD", FormatSpiceValue(DVDD)) && written;
+    written = IniWriteString(s, "SpiceRefNode", SpiceRefNode) && written;
+    for (const TSpiceOption& o : Options) written = IniWriteString(s, o.Name, o.Value) && written;
+    return written;
 }

@@ -61,6 +61,11 @@ public:
     // Section "Analog Options" of an older settings file; absent keys give
     // the defaults.
     void LoadFromIni(TCustomIniFile& ini);
+    // Writes section "Analog Options" of the current settings file
+    // (IniSetFileName): METHOD ("TRAPEZOIDAL", "Gear 2" ... "Gear 6"),
+    // DVCC, DVDD, SpiceRefNode, then every option of the table in its
+    // order with its value. False when a key could not be written.
+    bool WriteToIni() const;
 
     TSpiceMethod Method = TSpiceMethod::Trapezoidal;
     double DVCC = 0;

@@ -1,7 +1,11 @@
 // Barbican in a host of the older set-up: the PCB editor's hooks, the
 // loader processes with the host's file dialog answered by the test driver,
 // the report file, help topics and the Escape key.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +24,24 @@
 
 namespace fs = std::filesystem;
 using namespace barbican;
+
+// Opening files fails for one path after its first open: the file stream
+// opens through this, so a file can be made unreadable between the
+// recognition and the load whatever rights the test runs with.
+namespace {
+std::string gFailingPath;
+int gOpensOfFailingPath = 0;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
+    using Open = FILE* (*)(const char*, const char*);
+    static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "fopen64"));
+    if (path && !gFailingPath.empty() && gFailingPath == path && ++gOpensOfFailingPath > 1) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return real(path, mode);
+}
 
 namespace {
 
@@ -304,10 +326,16 @@ TEST_F(BarbicanHost, DamagedInputNeverCrashesAndWritesOnlyTheReport) {
 TEST_F(BarbicanHost, UnreadableFileIsReportedNotThrown) {
     Start(true);
     const std::string file = Copy("header_only.pcb");
-    fs::permissions(file, fs::perms::none);
-    if (std::ifstream(file).good()) GTEST_SKIP() << "running with rights that read any file";
+    ASSERT_TRUE(ImportFileIntoPcb(file)) << "the file itself imports";
+    // Recognised, then refused when it is loaded.
+    gFailingPath = file;
+    gOpensOfFailingPath = 0;
     EXPECT_FALSE(ImportFileIntoPcb(file));
-    EXPECT_NE(Report(file).find("Load Errors : 1"), std::string::npos);
+    gFailingPath.clear();
+    EXPECT_EQ(gOpensOfFailingPath, 2) << "the recognition and the load each open the file";
+    const std::string report = Report(file);
+    EXPECT_NE(report.find("Load Errors : 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("ERROR: A General IO Error has occured with the file"), std::string::npos) << report;
 }
 
 }  // namespace

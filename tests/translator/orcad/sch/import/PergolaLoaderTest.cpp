@@ -19,6 +19,7 @@
 #include "RT_DocumentUtils.h"
 #include "RT_Workspace.h"
 #include "StatusHandler.h"
+#include "RealData.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ TEST_F(PergolaLoader, AHeaderVersionTheReaderDoesNotKnowIsTheRefusalsReason) {
     }
     // The real files of a later Capture: every one says why.
     const std::string realdata = std::string(QUORIN_REALDATA_DIR) + "/orcad_capture/";
-    if (!fs::exists(realdata + "OOP_0000.OLB")) GTEST_SKIP() << "no real files in " << realdata;
+    QUORIN_NEED_REALDATA(realdata + "OOP_0000.OLB");
     const struct {
         const char* file;
         const char* kind;

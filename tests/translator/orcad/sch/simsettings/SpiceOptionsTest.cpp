@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "IniFiles.h"
 #include "Rt_Param.h"
 #include "SimSettings.h"
 #include "SpiceOptions.h"
+#include "SpiceUtils.h"
 
 namespace {
 
@@ -182,6 +189,75 @@ TEST(GlobalParametersTest, TheLaterOfTwoNamesIsFoundAndACopyReplacesTheTarget) {
     EXPECT_FALSE(info.IsSource("out"));
     EXPECT_TRUE(info.IsNode("OUT"));
     EXPECT_FALSE(info.IsNode("V1"));
+}
+
+// The settings file gets every option of the table, set or not, after the
+// method, the digital supplies and the reference node; it reads back whole.
+TEST(SpiceOptionsTest, TheSettingsFileGetsEveryOptionInTableOrderAndReadsBack) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("spiceoptions_" + std::to_string(::getpid()) + ".cfg")).string();
+    std::remove(file.c_str());
+    TSpiceOptions o;
+    o.Reset();
+    o.Method = TSpiceMethod::Gear3;
+    o.DVCC = 3.3;
+    o.SpiceRefNode = "0";
+    o.SetOptionValue("reltol", "0.002");
+    o.SetOptionValue("ITL4", "80");
+    o.SetOptionValue("LIST", "YES");
+    o.SetOptionValue("NOSUCHOPTION", "1");
+    EXPECT_FALSE(o.WriteToIni()) << "no current settings file";
+    const AnsiString previous = IniGetFileName();
+    IniSetFileName(file);
+    EXPECT_TRUE(o.WriteToIni());
+    IniSetFileName(previous);
+
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string cfg = text.str();
+    std::vector<std::string> keys;
+    std::istringstream lines(cfg);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '[') continue;
+        keys.push_back(line.substr(0, line.find('=')));
+    }
+    ASSERT_EQ(keys.size(), size_t(4 + TSpiceOptions::cOptionCount)) << cfg;
+    EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 4)),
+              (std::vector<std::string>{"METHOD", "DVCC", "DVDD", "SpiceRefNode"}));
+    for (int i = 0; i < TSpiceOptions::cOptionCount; ++i) EXPECT_EQ(keys[4 + i], o.Options[i].Name) << i;
+    EXPECT_EQ(cfg.rfind("[Analog Options]\r\nMETHOD=Gear 3\r\nDVCC=3.300\r\nDVDD=15.00\r\nSpiceRefNode=0\r\n"
+                        "ABSTOL=1.000p\r\nACCT=NO\r\n", 0),
+              0u)
+        << cfg;
+    EXPECT_NE(cfg.find("\r\nRELTOL=2.000m\r\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("\r\nITL4=80\r\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("\r\nLIST=YES\r\n"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("NOSUCHOPTION"), std::string::npos) << cfg;
+
+    TIniFile ini(file);
+    TSpiceOptions back;
+    back.LoadFromIni(ini);
+    EXPECT_EQ(back.Method, TSpiceMethod::Gear3);
+    EXPECT_DOUBLE_EQ(back.DVCC, 3.3);
+    EXPECT_EQ(back.SpiceRefNode, "0");
+    // The same values (a real may come back in its other text form).
+    for (int i = 0; i < TSpiceOptions::cOptionCount; ++i) {
+        const TSpiceOption& written = o.Options[i];
+        if (written.IsReal())
+            EXPECT_EQ(ParseSpiceValue(back.Options[i].Value), ParseSpiceValue(written.Value)) << written.Name;
+        else
+            EXPECT_EQ(back.Options[i].Value, written.Value) << written.Name;
+    }
+
+    // Trapezoidal is written as the settings file names it.
+    o.Method = TSpiceMethod::Trapezoidal;
+    IniSetFileName(file);
+    EXPECT_TRUE(o.WriteToIni());
+    IniSetFileName(previous);
+    TIniFile again(file);
+    EXPECT_EQ(again.ReadString("Analog Options", "METHOD", ""), "TRAPEZOIDAL");
+    std::remove(file.c_str());
 }
 
 }  // namespace

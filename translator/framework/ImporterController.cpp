@@ -123,6 +123,8 @@ HRESULT TImporterController::FreeImporterFile(IImporterFile*& file) {
     });
 }
 
+void RefuseFile(const AnsiString& reason) { SetErrorInfoMessage(reason); }
+
 // ---------------------------------------------------------------------------
 
 void SetImporterController(IImporterController* controller) {

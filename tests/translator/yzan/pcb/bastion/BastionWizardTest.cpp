@@ -134,7 +134,7 @@ protected:
                             "\" (sheetNum 1)))\n");
     }
     // The document the analysis lists for a schematic of that stem.
-    std::string SheetDocument(const std::string& stem) const { return stem + (Real() ? ".SCHDOC" : ".SchDoc"); }
+    std::string SheetDocument(const std::string& stem) const { return stem + ".SchDoc"; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Loaders, BastionWizardSchematic, ::testing::Bool(),

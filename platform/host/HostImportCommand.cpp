@@ -16,6 +16,7 @@
 #include "DynLib.h"
 #include "HostClient.h"
 #include "HostErrors.h"
+#include "HostTextDocument.h"
 #include "ImporterController.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
@@ -429,23 +430,12 @@ std::vector<WideString> DocumentsOf(IProject* project) {
     return paths;
 }
 
-// The projects a project group file names ("ProjectPath=" lines), in its
-// order; none when there is no such file.
+// The projects a project group file names, in its order; none when there
+// is no such file.
 std::vector<AnsiString> ProjectsOfGroup(const AnsiString& groupFile) {
-    std::vector<AnsiString> projects;
     std::string text;
-    if (groupFile.empty() || !ReadWholeFile(groupFile, text)) return projects;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        static const std::string key = "ProjectPath=";
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size()) projects.push_back(line.substr(key.size()));
-        start = end + 1;
-    }
-    return projects;
+    if (groupFile.empty() || !ReadWholeFile(groupFile, text)) return {};
+    return ProjectPathsOfGroup(text);
 }
 
 // What one import wrote: its project (or the projects of the project group

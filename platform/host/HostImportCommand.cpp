@@ -76,12 +76,13 @@ std::string Utf8(const AnsiString& text) { return AnsiToUtf8(text); }
 std::string PathText(const WideString& path) { return WideToAnsiString(path); }
 const std::string& PathText(const AnsiString& path) { return path; }
 
-// The reason a callee left as the thread's error information without
-// failing (an importer refusing a file it knows says why so); empty when it
-// left none.
+// The reason an importer left as the thread's error information when it
+// refused a file it knows (RefuseFile: the source names it a refusal); empty
+// when it left none. Other error information (an exception caught inside
+// the importer leaves its message too) is no reason.
 std::string TakeReason() {
     WideString source, description;
-    if (!TakeThreadError(source, description)) return std::string();
+    if (!TakeThreadError(source, description) || source != cRefusalSource) return std::string();
     return Utf8(description);
 }
 
@@ -195,8 +196,7 @@ bool TakeFile(const std::vector<Importer>& importers, const WideString& path, co
     for (const Importer& importer : importers) {
         bool can = false;
         ClearThreadError();
-        const HRESULT asked = importer.controller->CanImportFile(path, can);
-        if (FAILED(asked) || !can) {
+        if (FAILED(importer.controller->CanImportFile(path, can)) || !can) {
             refusal.Take(importer);
             continue;
         }

@@ -89,7 +89,11 @@ public:
 // the file is and what to do, for example "a PADS netlist: import it through
 // the PADS Import Wizard". A file that is simply not of the format gets no
 // reason. A later failing call replaces it, so nothing may fail after it.
+// The error information's source is cRefusalSource: only such information
+// is shown as a reason (a message an exception left on its way, caught
+// inside the importer, is not one).
 void RefuseFile(const AnsiString& reason);
+inline constexpr const char16_t* cRefusalSource = u"Refusal";
 
 // The plug-in's controller singleton: SetImporterController keeps a reference
 // (nullptr releases it); HandOutImporterController is the body of the

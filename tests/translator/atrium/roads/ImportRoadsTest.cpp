@@ -298,6 +298,13 @@ const Alone kAlone[] = {
     {"corbel", {"Corbel.IWZ"}, {"cadstar layout", Input::Fixture, "cadstar/pcb_layout.cpa", "", 0, "CADSTAR", ""}},
     {"rampart", {"Rampart.IWZ"}, {"allegro extract", Input::Fixture, "allegro/board.alg", "", 0, "AllegroPCB", ""}},
     {"gable", {"Gable.IWZ"}, {"dxdesigner library", Input::Fixture, "dxdesigner/lib1", "", 0, "DxDesigner", ""}},
+    // Plug-ins with nothing to import here alone still load and unload cleanly.
+    {"plinth", {"Plinth.IWZ"}, {"unknown file", Input::Fixture, "framework/toy/design.txt", "notes.xyz", 1, "",
+                                "no importer recognises this file"}},
+    {"parapet", {"Parapet.IWZ"}, {"unknown file", Input::Fixture, "framework/toy/design.txt", "notes.xyz", 1, "",
+                                  "no importer recognises this file"}},
+    {"cornice and portico", {"Cornice.IWZ", "Portico.IWZ"},
+     {"unknown file", Input::Fixture, "framework/toy/design.txt", "notes.xyz", 1, "", "no importer recognises this file"}},
 };
 
 using OneImporter = RoadTest<Alone>;

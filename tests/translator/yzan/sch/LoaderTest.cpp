@@ -201,6 +201,18 @@ TEST_F(LintelLoader, ABuildThatStopsIsLoggedAndAnswersAFailure) {
     EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
 }
 
+TEST_F(LintelLoader, ALogThatCannotBeWrittenIsReported) {
+    // A folder where the log goes: the import is made, the log cannot be.
+    const std::string out = work_ + "out/";
+    fs::create_directories(out + "one_sheet.LOG");
+    Load("FileName=" + WorkCopy("sch/one_sheet.SCH") + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out);
+    size_t said = 0;
+    for (const std::string& message : host_->Messages())
+        said += Contains(message, "The log report " + out + "one_sheet.LOG could not be written.");
+    EXPECT_EQ(said, 1u);
+    EXPECT_TRUE(fs::is_directory(out + "one_sheet.LOG"));
+}
+
 TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {
     const std::string library = WorkCopy("library.lia");
     ASSERT_EQ(Load("FileName=" + library + "|FileType=LIA|RunOptionsDialog=False"), 0);

@@ -457,8 +457,14 @@ Written WhatWasWritten(IProject* project, const AnsiString& groupFile) {
         p.documents = DocumentsOf(project);
         written.projects.push_back(std::move(p));
     }
+    // Only a file the host calls a project group is one.
+    WideString kind;
+    ComPtr<IClient> client = GetClient();
+    if (!groupFile.empty() && client && FileExists(groupFile))
+        client->GetDocumentKindOfFile(AnsiToWide(groupFile), kind);
+    if (!SameText(WideToAnsiString(kind), "ProjectGroup")) return written;
+    written.group = groupFile;
     const std::vector<AnsiString> members = ProjectsOfGroup(groupFile);
-    if (!members.empty() || (!groupFile.empty() && FileExists(groupFile))) written.group = groupFile;
     ComPtr<IWorkspace> workspace = GetWorkspace();
     for (const AnsiString& member : members) {
         Written::Project p;
@@ -510,10 +516,11 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
                        TerminalStatus* status, std::ostream& out, std::ostream& err) {
     bool failed = false;
     AnsiString importFolder;
-    auto fail = [&](ILogSection* section, const std::string& why) {
+    // why on standard error, logged as text in the file's section.
+    auto fail = [&](ILogSection* section, const std::string& why, const std::string& text) {
         failed = true;
         err << "quorin import: " << argument << ": " << why << '\n';
-        if (section) OleCheck(section->AddText(cLogError, Utf8ToWide(why)));
+        if (section) OleCheck(section->AddText(cLogError, Utf8ToWide(text)));
     };
     TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
                                 importFolder = folder;
@@ -521,13 +528,14 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
                                 try {
                                     import(section, folder, project);
                                 } catch (const std::exception& e) {
-                                    fail(section, std::string("the import failed: ") + e.what());
+                                    fail(section, std::string("the import failed: ") + e.what(),
+                                         std::string("Import failed: ") + e.what());
                                     return;
                                 }
                                 // The log and the project are saved after this step.
                                 const AnsiString group = target.FreeDocuments ? AnsiString() : folder + target.ProjectName;
                                 if (SavedDocumentCount(WhatWasWritten(project, group), folder, AnsiString()) == 0)
-                                    fail(section, "the import wrote no document");
+                                    fail(section, "the import wrote no document", "The import wrote no document");
                             }};
     if (saveLog) step.SaveLog = saveLog;
     const AnsiString folder =

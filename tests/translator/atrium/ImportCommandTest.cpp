@@ -137,7 +137,7 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
     EXPECT_TRUE(Contains(project.out, "Generated Broken.LOG")) << project.out << project.err;
     // An import that wrote nothing says so in its log as well.
     const std::string nothing = ReadFile(out_ + "Imported Nothing.PrjPcb/Nothing.LOG");
-    EXPECT_TRUE(Contains(nothing, "    Error   : the import wrote no document\r\n")) << nothing;
+    EXPECT_TRUE(Contains(nothing, "    Error   : The import wrote no document\r\n")) << nothing;
     EXPECT_FALSE(Exists(out_ + "Imported Empty.PrjPcb"));
 }
 

@@ -40,7 +40,7 @@ mode_t ModeOf(int flags, va_list arguments) {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
@@ -48,7 +48,7 @@ int open(const char* path, int flags, ...) {
     return OpenThrough("open", path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);

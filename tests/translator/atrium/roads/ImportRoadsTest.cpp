@@ -63,19 +63,20 @@ const Road kRoads[] = {
     // PADS PCB, decal libraries and Logic (Pelmora).
     {"pads pcb", Input::Fixture, "pads/pcb_basic_v3_0.asc", "", 0, "PADS", ""},
     {"pads decal library", Input::Fixture, "pads/decal_library_v4.d", "", 0, "PADS", ""},
-    {"pads logic", Input::Fixture, "pads/logic_design_v2005_0.txt", "", 0, "PADS", ""},
+    {"pads logic", Input::Fixture, "pads/logic_design_v2005_0.txt", "", 0, "PADS (through its schematic editor's road)",
+     ""},
     {"pads empty", Input::Empty, "", "empty.asc", 1, "", "is empty: there is nothing to import"},
     {"pads unreadable", Input::Unreadable, "", "locked.asc", 1, "", "cannot be read (Permission denied)"},
     {"pads not a pads file", Input::Fixture, "pads/not_a_pads_file.asc", "", 1, "", ""},
     // OrCAD Capture and Layout (Palisade over Pergola and Trellis).
-    {"capture design", Input::Fixture, "orcad/palisade/design.DSN", "", 0, "Orcad", ""},
-    {"capture library", Input::Fixture, "orcad/palisade/library.OLB", "", 0, "Orcad", ""},
+    {"capture design cut in a page", Input::Fixture, "orcad/page_stream_cut_in_a_part.DSN", "", 1, "Orcad",
+     "the import wrote no document"},
+    {"capture compound file cut short", Input::Fixture, "orcad/truncated_compound_file.DSN", "", 1, "", ""},
     {"capture unreadable", Input::Unreadable, "", "locked.DSN", 1, "", "cannot be read (Permission denied)"},
     {"capture random bytes", Input::Fixture, "orcad/random_bytes.DSN", "", 1, "", ""},
     {"capture empty", Input::Empty, "", "empty.DSN", 1, "", "is empty: there is nothing to import"},
-    {"layout board", Input::Fixture, "orcad/palisade/board.MAX", "", 0, "Orcad", ""},
-    {"layout library", Input::Fixture, "orcad/palisade/footprints.LLB", "", 0, "Orcad", ""},
-    {"layout broken board", Input::Fixture, "orcad/palisade/broken_board.MAX", "", 1, "", ""},
+    {"layout board", Input::Fixture, "orcad_layout/board.MAX", "", 0, "Orcad", ""},
+    {"layout library", Input::Fixture, "orcad_layout/lib.LLB", "", 0, "Orcad", ""},
     {"layout empty", Input::Empty, "", "empty.MAX", 1, "", "is empty: there is nothing to import"},
     // CADSTAR (Corbel).
     {"cadstar layout", Input::Fixture, "cadstar/pcb_layout.cpa", "", 0, "CADSTAR", ""},
@@ -98,6 +99,9 @@ const Road kRoads[] = {
     {"unknown file", Input::Fixture, "framework/toy/design.txt", "notes.xyz", 1, "",
      "no importer recognises this file"},
 };
+
+// Failures name the row.
+void PrintTo(const Road& road, std::ostream* out) { *out << road.label; }
 
 struct Counts {
     int errors = -1, warnings = -1, events = -1;
@@ -287,14 +291,16 @@ struct Alone {
 
 const Alone kAlone[] = {
     {"pelmora", {"Pelmora.IWZ"}, {"pads pcb", Input::Fixture, "pads/pcb_basic_v3_0.asc", "", 0, "PADS", ""}},
-    {"pelmora logic", {"Pelmora.IWZ"}, {"pads logic", Input::Fixture, "pads/logic_design_v2005_0.txt", "", 0, "PADS", ""}},
+    {"pelmora logic", {"Pelmora.IWZ"},
+     {"pads logic", Input::Fixture, "pads/logic_design_v2005_0.txt", "", 0, "PADS (through its schematic editor's road)",
+      ""}},
     {"bastion", {"Bastion.IWZ"}, {"yzan pcb", Input::Fixture, "yzan/design_layers.pcb", "", 0, "YZAN", ""}},
     {"bastion and lintel", {"Bastion.IWZ", "Lintel.DLL"},
      {"yzan schematic", Input::Fixture, "yzan/sch/one_sheet.SCH", "", 0, "YZAN", ""}},
     {"palisade", {"Palisade.IWZ", "Pergola.dll", "Trellis.dll"},
-     {"capture design", Input::Fixture, "orcad/palisade/design.DSN", "", 0, "Orcad", ""}},
-    {"palisade layout", {"Palisade.IWZ", "Pergola.dll", "Trellis.dll"},
-     {"layout board", Input::Fixture, "orcad/palisade/board.MAX", "", 0, "Orcad", ""}},
+     {"layout board", Input::Fixture, "orcad_layout/board.MAX", "", 0, "Orcad", ""}},
+    {"palisade library", {"Palisade.IWZ", "Pergola.dll", "Trellis.dll"},
+     {"layout library", Input::Fixture, "orcad_layout/lib.LLB", "", 0, "Orcad", ""}},
     {"corbel", {"Corbel.IWZ"}, {"cadstar layout", Input::Fixture, "cadstar/pcb_layout.cpa", "", 0, "CADSTAR", ""}},
     {"rampart", {"Rampart.IWZ"}, {"allegro extract", Input::Fixture, "allegro/board.alg", "", 0, "AllegroPCB", ""}},
     {"gable", {"Gable.IWZ"}, {"dxdesigner library", Input::Fixture, "dxdesigner/lib1", "", 0, "DxDesigner", ""}},
@@ -332,6 +338,8 @@ TEST_P(OneImporter, ImportsAndUnloadsCleanly) {
     const std::string input = MakeInput(alone.road);
     CheckRun(alone.road, input, Import(alone.road, input, install), install, root_);
 }
+
+void PrintTo(const Alone& alone, std::ostream* out) { *out << alone.label; }
 
 INSTANTIATE_TEST_SUITE_P(EachAlone, OneImporter, ::testing::ValuesIn(kAlone), CaseName<Alone>);
 

@@ -166,7 +166,10 @@ TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolde
         // Either declined with a message or imported; never a crash.
         ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
         if (run.exitCode == 1) {
-            EXPECT_TRUE(Contains(run.err, "no importer recognises this file")) << name << run.err;
+            // The empty cut is refused as empty before any importer is asked.
+            EXPECT_TRUE(Contains(run.err, cuts[i].empty() ? "is empty: there is nothing to import"
+                                                          : "no importer recognises this file"))
+                << name << run.err;
             continue;
         }
         ++imported;

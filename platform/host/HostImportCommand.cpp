@@ -488,15 +488,20 @@ void PrintWritten(const Written& written, std::ostream& out) {
     }
 }
 
-// The documents the import saved: those of what it wrote that are files in
-// its project folder, other than its log.
-int SavedDocumentCount(const Written& written, const AnsiString& folder, const AnsiString& logFile) {
-    int count = 0;
+// The documents the import saved: those of what it wrote that are files,
+// other than its log; a project group it wrote is one (a project folder
+// without designs makes an empty group). The projects are new, so all their
+// documents are this import's, wherever they are (a library road writes into
+// the library folder); of the workspace's free documents, which may hold
+// those of earlier imports, only the ones in the import's folder count.
+int SavedDocumentCount(const Written& written, const AnsiString& folder, bool freeDocuments) {
+    int count = written.group.empty() || !FileExists(written.group) ? 0 : 1;
     const AnsiString inside = IncludeTrailingPathDelimiter(folder);
     for (const Written::Project& project : written.projects) {
         for (const WideString& document : project.documents) {
             const AnsiString path = ExpandFileName(WideToAnsiString(document));
-            if (path.empty() || SameText(path, logFile) || path.rfind(inside, 0) != 0) continue;
+            if (path.empty() || (freeDocuments && path.rfind(inside, 0) != 0)) continue;
+            if (SameText(ExtractFileExt(path), ".LOG")) continue;  // the log is saved after the step
             struct stat st {};
             if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ++count;
         }
@@ -534,7 +539,7 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
                                 }
                                 // The log and the project are saved after this step.
                                 const AnsiString group = target.FreeDocuments ? AnsiString() : folder + target.ProjectName;
-                                if (SavedDocumentCount(WhatWasWritten(project, group), folder, AnsiString()) == 0)
+                                if (SavedDocumentCount(WhatWasWritten(project, group), folder, target.FreeDocuments) == 0)
                                     fail(section, "the import wrote no document", "The import wrote no document");
                             }};
     if (saveLog) step.SaveLog = saveLog;

@@ -20,6 +20,8 @@
 namespace {
 
 bool gStarted = false;
+// The library's own steps (start-up and shut-down of QUORIN_LIBRARY_STARTUP).
+bool gLibraryStarted = false;
 
 void Report(const char* when, const char* what) {
     std::fprintf(stderr, "%s: %s\n", when, what);
@@ -70,6 +72,8 @@ void RtlFinalize() {
 bool RtlStarted() { return gStarted; }
 
 void RunLibraryStartup(TLibraryStep start) noexcept {
+    if (gLibraryStarted) return;
+    gLibraryStarted = true;
     try {
         RtlInitialize();
         if (start) start();
@@ -81,6 +85,8 @@ void RunLibraryStartup(TLibraryStep start) noexcept {
 }
 
 void RunLibraryShutdown(TLibraryStep stop) noexcept {
+    if (!gLibraryStarted) return;
+    gLibraryStarted = false;
     try {
         if (stop) stop();
     } catch (const std::exception& e) {

@@ -36,10 +36,20 @@ bool RtlStarted();
 using TLibraryStep = void (*)();
 // Runs RtlInitialize, then start (when given); any exception is reported to
 // standard error and stops the sequence, since a loader cannot be told.
+// Nothing when the library is started already.
 void RunLibraryStartup(TLibraryStep start) noexcept;
-// Runs stop (when given), then RtlFinalize.
+// Runs stop (when given), then RtlFinalize. Nothing when the library is not
+// started (it stopped already, when it was freed).
 void RunLibraryShutdown(TLibraryStep stop) noexcept;
 
+//
+// The library also exports its two steps, so that a loader can run them when
+// the dynamic linker keeps the library mapped after it was freed
+// (RT_LibraryLoad.h): "QuorinLibraryStop" stops a started library at once,
+// "QuorinLibraryStart" starts a stopped one again. Each step runs once per
+// start: stopping a stopped library, or starting a started one, does nothing.
 #define QUORIN_LIBRARY_STARTUP(start, stop)                                                  \
     __attribute__((constructor)) static void quorin_library_load() { RunLibraryStartup(start); } \
-    __attribute__((destructor)) static void quorin_library_unload() { RunLibraryShutdown(stop); }
+    __attribute__((destructor)) static void quorin_library_unload() { RunLibraryShutdown(stop); } \
+    extern "C" __attribute__((visibility("default"))) void QuorinLibraryStart() { RunLibraryStartup(start); } \
+    extern "C" __attribute__((visibility("default"))) void QuorinLibraryStop() { RunLibraryShutdown(stop); }

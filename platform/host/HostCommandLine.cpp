@@ -64,18 +64,18 @@ const Command kCommands[] = {
      "      \"Imported <file>\" with an integrated-library project), saves the project and its\n"
      "      log report beside it, and\n"
      "      prints the importer, the documents written, the log file and the counts of\n"
-     "      errors, warnings and events. Dialogs answer their defaults. --progress prints\n"
-     "      the status texts and progress. A file an importer names as one of its kinds\n"
-     "      but does not take itself is opened as File > Open does: through the schematic\n"
-     "      (else PCB) editor entry points of that importer's own plug-in, into a new\n"
-     "      document of the project saved with the log. Exits 1 when a file was not\n"
-     "      recognised or its import failed.",
+     "      errors, warnings and events of the saved log. Dialogs answer their defaults.\n"
+     "      --progress prints the status texts and progress. A file an importer names as one\n"
+     "      of its kinds but does not take itself is opened as File > Open does: through the\n"
+     "      schematic (else PCB) editor entry points of that importer's own plug-in, into a new\n"
+     "      document of the project saved with the log. A file that is refused is named on\n"
+     "      standard error with the reason. The formats it takes are listed below.",
      1, SIZE_MAX, ImportCommand},
     {"export", "DOC --to FILE",
-     "Opens DOC (a schematic library, or a project) and saves it as FILE through the System\n"
-     "      library that serves FILE's type (.OLB: Pergola.dll's OrCad71Saver, FileType LIB); the\n"
-     "      file is replaced only once it is written completely. Prints the file written; exits 1\n"
-     "      when the saver failed.",
+     "Opens DOC (a schematic library, or a project) and saves it as FILE in the format of\n"
+     "      FILE's extension (.OLB: an OrCAD Capture library; a project becomes a Capture design);\n"
+     "      the file is replaced only once it is written completely. Prints the file written;\n"
+     "      exits 1 when it could not be written.",
      3, 3, ExportCommand},
     {"render", "DOC --to FILE.svg|FILE.png [--layers LIST] [--width PX] [--component NAME]",
      "Draws a saved board, PCB library, sheet or schematic library as the editors show it:\n"
@@ -89,11 +89,38 @@ const Command kCommands[] = {
      3, 9, RenderCommand},
 };
 
+// The formats `import` takes, as the importer plug-ins of a full install
+// read them: the format and its files.
+const struct {
+    const char* format;
+    const char* files;
+} kImportFormats[] = {
+    {"Y-ZAN ASCII PCB", ".pcb, .lia, .net"},
+    {"Y-ZAN ASCII schematics", ".sch, .lia"},
+    {"PADS PCB", ".asc, .d"},
+    {"PADS Logic", ".txt, .p"},
+    {"OrCAD Capture", ".olb, .dsn (versions up to 0x10002)"},
+    {"OrCAD Layout", ".max, .llb"},
+    {"CADSTAR", ".cpa, .csa"},
+    {"Allegro", ".alg, .brd (through the outside extract tool)"},
+    {"DxDesigner", "library and project folders"},
+    {"Plexwrighter 2000", "DEVICE.LIB, USER.LIB, .CKT text circuits"},
+};
+
 void PrintUsage(std::ostream& s) {
     s << "Usage: quorin <command> [arguments]\n\nCommands:\n";
     for (const Command& c : kCommands) s << "  " << c.name << ' ' << c.arguments << "\n      " << c.summary << '\n';
-    s << "  --help\n      Shows this text.\n\n"
-         "Server plug-ins are loaded from the System folder beside quorin; settings\n"
+    s << "  --help\n      Shows this text.\n\nFormats that import takes (format: files):\n";
+    for (const auto& f : kImportFormats) s << "  " << f.format << ": " << f.files << '\n';
+    s << "\nExit codes:\n"
+         "  0  done: for import, every file was imported into at least one saved document\n"
+         "     and its log report was written\n"
+         "  1  failed: for import, a file was refused (no such file, not readable, empty, a\n"
+         "     folder or file no importer takes, not valid), its import failed or wrote no\n"
+         "     document, or its log report could not be written; the other files are still\n"
+         "     imported\n"
+         "  2  the command or its arguments were not understood\n"
+         "\nServer plug-ins are loaded from the System folder beside quorin; settings\n"
          "live in $QUORIN_HOME (default ~/.quorin).\n";
 }
 
@@ -215,8 +242,9 @@ int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx)
         if (r.outcome == LibraryOutcome::Failed) ctx.err << "quorin: " << r.fileName << " was not loaded: " << r.note << '\n';
     const size_t messagesBefore = h->Messages().size();
 
-    // Paths are 8-bit texts inside the system; the terminal's are UTF-8.
-    const WideString path = AnsiToWide(Utf8ToAnsi(args[0]));
+    // A path keeps the file system's own bytes (each byte one character of
+    // the wide form, which maps back to the same bytes).
+    const WideString path = AnsiToWide(args[0]);
     int exitCode = kExitDone;
     ClearThreadError();
     IServerDocument* raw = nullptr;

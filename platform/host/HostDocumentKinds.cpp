@@ -9,6 +9,7 @@ DocumentKindTable::DocumentKindTable() {
     static const struct {
         const char16_t* kind;
         const char16_t* extension;
+        const char16_t* server = u"";
     } kHostKinds[] = {
         {u"PCB", u"PcbDoc"},
         {u"PCBLIB", u"PcbLib"},
@@ -18,10 +19,12 @@ DocumentKindTable::DocumentKindTable() {
         {u"INTEGRATEDLIBRARY", u"LibPkg"},
         {u"DATABASELIB", u"DbLib"},
         {u"OUTPUTJOB", u"OutJob"},
-        {u"ProjectGroup", u"PrjGrp"},
+        // A project group is a text of its projects' paths: the text editor
+        // (which comes with the workspace) opens it.
+        {u"ProjectGroup", u"PrjGrp", u"TextEdit"},
         {u"TEXT", u"txt"},
     };
-    for (const auto& k : kHostKinds) kinds_.push_back(DocumentKind{k.kind, k.extension, {}, {}});
+    for (const auto& k : kHostKinds) kinds_.push_back(DocumentKind{k.kind, k.extension, {}, k.server});
 }
 
 DocumentKind* DocumentKindTable::FindMutable(const WideString& kind) {

@@ -63,7 +63,7 @@ int RunExportCommand(const std::vector<std::string>& args, const HostConfig& con
     int exitCode = 1;
     ClearThreadError();
     IServerDocument* raw = nullptr;
-    const HRESULT opened = h->Client()->OpenDocument(WideString(), AnsiToWide(Utf8ToAnsi(source)), raw);
+    const HRESULT opened = h->Client()->OpenDocument(WideString(), AnsiToWide(source), raw);
     ComPtr<IServerDocument> opened_document = ComPtr<IServerDocument>::attach(raw);
     HMODULE module = nullptr;
     WideString errorSource, description;
@@ -76,7 +76,7 @@ int RunExportCommand(const std::vector<std::string>& args, const HostConfig& con
     } else if (auto entry = reinterpret_cast<SaverEntry>(GetProcAddress(module, saver->entry)); !entry) {
         err << "quorin: " << saver->library << " has no " << saver->entry << '\n';
     } else {
-        const std::string parameters = "ProjectFileName=" + Utf8ToAnsi(source) + "|FileName=" + Utf8ToAnsi(file) +
+        const std::string parameters = "ProjectFileName=" + source + "|FileName=" + file +
                                        "|FileType=" + saver->fileType;
         ClearThreadError();
         const int32_t result = entry(parameters.c_str());

@@ -16,6 +16,7 @@
 #include "DynLib.h"
 #include "HostClient.h"
 #include "HostErrors.h"
+#include "HostTextDocument.h"
 #include "ImporterController.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
@@ -68,6 +69,22 @@ bool ParseArguments(const std::vector<std::string>& args, ImportOptions& options
 
 std::string Utf8(const WideString& text) { return WideToUtf8(text); }
 std::string Utf8(const AnsiString& text) { return AnsiToUtf8(text); }
+// A path keeps the file system's own bytes from the command line to open():
+// as an AnsiString it holds those bytes, and its WideString form maps each
+// byte to one character (Windows-1252 both ways, total), so the path crosses
+// the libraries unchanged. It is printed as it came.
+std::string PathText(const WideString& path) { return WideToAnsiString(path); }
+const std::string& PathText(const AnsiString& path) { return path; }
+
+// The reason an importer left as the thread's error information when it
+// refused a file it knows (RefuseFile: the source names it a refusal); empty
+// when it left none. Other error information (an exception caught inside
+// the importer leaves its message too) is no reason.
+std::string TakeReason() {
+    WideString source, description;
+    if (!TakeThreadError(source, description) || source != cRefusalSource) return std::string();
+    return Utf8(description);
+}
 
 // The message a failing call left as the thread's error information.
 std::string FailureText(HRESULT hr) {
@@ -157,15 +174,39 @@ std::vector<Importer> RegisteredImporters(IImporterRegistry* registry) {
     return importers;
 }
 
+// Why the importers refused a file: the first reason an importer left with
+// its answer (an importer that knows the file but does not take it says why
+// in the thread's error information: RefuseFile), with the importer's name.
+struct Refusal {
+    const Importer* importer = nullptr;
+    std::string reason;
+    void Take(const Importer& by) {
+        std::string why = TakeReason();
+        if (reason.empty() && !why.empty()) {
+            importer = &by;
+            reason = std::move(why);
+        }
+    }
+};
+
 // The first importer that can import the file and makes an importer file
-// of it; false when none does.
+// of it; false when none does (refusal then holds the first reason given).
 bool TakeFile(const std::vector<Importer>& importers, const WideString& path, const Importer*& taker,
-              ComPtr<IImporterFile>& file) {
+              ComPtr<IImporterFile>& file, Refusal& refusal) {
     for (const Importer& importer : importers) {
         bool can = false;
-        if (FAILED(importer.controller->CanImportFile(path, can)) || !can) continue;
+        ClearThreadError();
+        if (FAILED(importer.controller->CanImportFile(path, can)) || !can) {
+            refusal.Take(importer);
+            continue;
+        }
         IImporterFile* raw = nullptr;
-        if (FAILED(importer.controller->CreateImporterFile(path, raw)) || !raw) continue;
+        ClearThreadError();
+        if (FAILED(importer.controller->CreateImporterFile(path, raw)) || !raw) {
+            refusal.Take(importer);
+            continue;
+        }
+        ClearThreadError();
         file = ComPtr<IImporterFile>::attach(raw);
         taker = &importer;
         return true;
@@ -173,12 +214,17 @@ bool TakeFile(const std::vector<Importer>& importers, const WideString& path, co
     return false;
 }
 
-// Why a file cannot be opened for reading; empty when it can.
-std::string UnreadableReason(const AnsiString& path) {
+// Why a file cannot be imported by any importer, whatever its format: it
+// cannot be opened for reading, or it is empty. Empty for a folder and for a
+// file that can be read and holds something.
+std::string GenericRefusal(const AnsiString& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::string();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+    const bool empty = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
     ::close(fd);
-    return std::string();
+    return empty ? "is empty: there is nothing to import" : std::string();
 }
 
 // The first importer that answers yes to the file, whether or not it makes
@@ -362,12 +408,10 @@ void ImportThroughEditor(const ForeignTaker& taker, const AnsiString& path, ILog
     if (project && !ProjectHolds(project, saved)) OleCheck(project->AddSourceDocument(saved));
 }
 
-void PrintDocuments(IProject* project, std::ostream& out) {
-    if (!project) return;
-    WideString projectFile;
-    OleCheck(project->GetProjectFileName(projectFile));
-    // The workspace's free documents have no project file.
-    out << "  Project: " << (projectFile.empty() ? std::string("(free documents)") : Utf8(projectFile)) << '\n';
+// The documents of a project, its own and its generated ones, by path.
+std::vector<WideString> DocumentsOf(IProject* project) {
+    std::vector<WideString> paths;
+    if (!project) return paths;
     const struct {
         HRESULT (IProject::*count)(int32_t&);
         HRESULT (IProject::*at)(int32_t, IDocument*&);
@@ -380,47 +424,145 @@ void PrintDocuments(IProject* project, std::ostream& out) {
             ComPtr<IDocument> d = ComFetch<IDocument>([&](IDocument*& r) { return (project->*role.at)(i, r); });
             WideString path;
             if (d) OleCheck(d->GetFullPath(path));
-            out << "  Document: " << Utf8(path) << '\n';
+            paths.push_back(path);
         }
+    }
+    return paths;
+}
+
+// The projects a project group file names, in its order; none when there
+// is no such file.
+std::vector<AnsiString> ProjectsOfGroup(const AnsiString& groupFile) {
+    std::string text;
+    if (groupFile.empty() || !ReadWholeFile(groupFile, text)) return {};
+    return ProjectPathsOfGroup(text);
+}
+
+// What one import wrote: its project (or the projects of the project group
+// it wrote) with their documents.
+struct Written {
+    struct Project {
+        WideString file;  // empty: the workspace's free documents
+        std::vector<WideString> documents;
+    };
+    AnsiString group;  // the project group file, when the import wrote one
+    std::vector<Project> projects;
+};
+
+Written WhatWasWritten(IProject* project, const AnsiString& groupFile) {
+    Written written;
+    if (project) {
+        Written::Project p;
+        OleCheck(project->GetProjectFileName(p.file));
+        p.documents = DocumentsOf(project);
+        written.projects.push_back(std::move(p));
+    }
+    // Only a file the host calls a project group is one.
+    WideString kind;
+    ComPtr<IClient> client = GetClient();
+    if (!groupFile.empty() && client && FileExists(groupFile))
+        client->GetDocumentKindOfFile(AnsiToWide(groupFile), kind);
+    if (!SameText(WideToAnsiString(kind), "ProjectGroup")) return written;
+    written.group = groupFile;
+    const std::vector<AnsiString> members = ProjectsOfGroup(groupFile);
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    for (const AnsiString& member : members) {
+        Written::Project p;
+        p.file = AnsiToWide(member);
+        ComPtr<IProject> open;
+        if (workspace)
+            open = ComFetch<IProject>([&](IProject*& r) { return workspace->GetProjectByPath(p.file, r); });
+        p.documents = DocumentsOf(open.get());
+        written.projects.push_back(std::move(p));
+    }
+    return written;
+}
+
+void PrintWritten(const Written& written, std::ostream& out) {
+    if (!written.group.empty()) out << "  Project group: " << PathText(written.group) << '\n';
+    for (const Written::Project& project : written.projects) {
+        // The workspace's free documents have no project file.
+        out << "  Project: " << (project.file.empty() ? std::string("(free documents)") : PathText(project.file))
+            << '\n';
+        for (const WideString& document : project.documents) out << "  Document: " << PathText(document) << '\n';
     }
 }
 
+// The documents the import saved: those of what it wrote that are files,
+// other than its log; a project group it wrote is one (a project folder
+// without designs makes an empty group). The projects are new, so all their
+// documents are this import's, wherever they are (a library road writes into
+// the library folder); of the workspace's free documents, which may hold
+// those of earlier imports, only the ones in the import's folder count.
+int SavedDocumentCount(const Written& written, const AnsiString& folder, bool freeDocuments) {
+    int count = written.group.empty() || !FileExists(written.group) ? 0 : 1;
+    const AnsiString inside = IncludeTrailingPathDelimiter(folder);
+    for (const Written::Project& project : written.projects) {
+        for (const WideString& document : project.documents) {
+            const AnsiString path = ExpandFileName(WideToAnsiString(document));
+            if (path.empty() || (freeDocuments && path.rfind(inside, 0) != 0)) continue;
+            if (SameText(ExtractFileExt(path), ".LOG")) continue;  // the log is saved after the step
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ++count;
+        }
+    }
+    return count;
+}
+
 // The project import of one file and what it wrote: the project folder in
-// the output folder, the step, the log and the counts printed. Answers false
-// when the step failed (it is logged in the file's section).
+// the output folder, the step, the log and the counts printed. Answers true
+// only when the step succeeded, saved at least one document and the log was
+// written; otherwise the reason is printed on standard error and, when the
+// log is still to be written, logged in the file's section.
 bool ImportIntoProject(const AnsiString& path, const std::string& argument, const ImportOptions& options,
-                       TProjectTarget target,
+                       const TProjectTarget& target,
                        const std::function<void(ILogSection*, const AnsiString&, IProject*)>& import,
                        const std::function<bool(const AnsiString&)>& saveLog, ILogReport* log,
                        TerminalStatus* status, std::ostream& out, std::ostream& err) {
     bool failed = false;
+    AnsiString importFolder;
+    // why on standard error, logged as text in the file's section.
+    auto fail = [&](ILogSection* section, const std::string& why, const std::string& text) {
+        failed = true;
+        err << "quorin import: " << argument << ": " << why << '\n';
+        if (section) OleCheck(section->AddText(cLogError, Utf8ToWide(text)));
+    };
     TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
+                                importFolder = folder;
                                 ClearThreadError();
-                                std::string why;
                                 try {
                                     import(section, folder, project);
-                                    return;
                                 } catch (const std::exception& e) {
-                                    why = e.what();
+                                    fail(section, std::string("the import failed: ") + e.what(),
+                                         std::string("Import failed: ") + e.what());
+                                    return;
                                 }
-                                failed = true;
-                                err << "quorin import: " << argument << ": the import failed: " << why << '\n';
-                                if (section)
-                                    OleCheck(section->AddText(cLogError, Utf8ToWide("Import failed: " + why)));
+                                // The log and the project are saved after this step.
+                                const AnsiString group = target.FreeDocuments ? AnsiString() : folder + target.ProjectName;
+                                if (SavedDocumentCount(WhatWasWritten(project, group), folder, target.FreeDocuments) == 0)
+                                    fail(section, "the import wrote no document", "The import wrote no document");
                             }};
     if (saveLog) step.SaveLog = saveLog;
     const AnsiString folder =
-        options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(Utf8ToAnsi(options.outFolder));
+        options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(options.outFolder);
     if (!ForceDirectories(folder))  // true at once for a folder that exists
         throw Exception("cannot make the output folder " + folder);
     ComPtr<IProject> project;
     AnsiString logFile;
     const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
-    PrintDocuments(project.get(), out);
-    out << "  Log: " << Utf8(logFile) << (logWritten ? "" : " (not written)") << '\n';
+    const AnsiString group = target.FreeDocuments || importFolder.empty() ? AnsiString() : importFolder + target.ProjectName;
+    const Written written = WhatWasWritten(project.get(), group);
+    PrintWritten(written, out);
+    out << "  Log: " << PathText(logFile) << (logWritten ? "" : " (not written)") << '\n';
+    // The counts are those of the saved log's own lines, whoever wrote them.
     int32_t errors = 0, warnings = 0, events = 0;
-    OleCheck(log->GetCounts(errors, warnings, events));
+    if (!logWritten || !CountLogFileLines(logFile, errors, warnings, events))
+        OleCheck(log->GetCounts(errors, warnings, events));
     out << "  Errors: " << errors << ", warnings: " << warnings << ", events: " << events << '\n';
+    if (!logWritten) {
+        failed = true;
+        err << "quorin import: " << argument << ": the log report " << PathText(logFile) << " could not be written\n";
+    }
     return !failed;
 }
 
@@ -429,25 +571,31 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
                const ImportOptions& options, ILogReport* log, TerminalStatus* status, std::ostream& out,
                std::ostream& err) {
     // A folder is a file to some importers (DxDesigner): the importers'
-    // CanImportFile decides, not the kind of path.
-    AnsiString path = ExpandFileName(Utf8ToAnsi(argument));
+    // CanImportFile decides, not the kind of path. The path stays in the
+    // file system's own bytes.
+    AnsiString path = ExpandFileName(argument);
     if (path.size() > 1) path = ExcludeTrailingPathDelimiter(path);
-    out << "File " << Utf8(path) << '\n';
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {  // neither a file nor a folder
-        err << "quorin import: " << argument << ": no such file\n";
+    out << "File " << PathText(path) << '\n';
+    auto refuse = [&](const std::string& why) {
+        err << "quorin import: " << argument << ": " << why << '\n';
         return false;
-    }
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return refuse("no such file");  // neither a file nor a folder
+    // What no format can import: a file that cannot be read, an empty file.
+    if (const std::string why = GenericRefusal(path); !why.empty()) return refuse(why);
     const AnsiString projectName = ChangeFileExt(ExtractFileName(path), ".PrjPcb");
     const Importer* taker = nullptr;
     ComPtr<IImporterFile> file;
-    if (!TakeFile(importers, AnsiToWide(path), taker, file)) {
+    Refusal refusal;
+    if (!TakeFile(importers, AnsiToWide(path), taker, file, refusal)) {
         const Importer* knower = nullptr;
         ForeignTaker foreign;
         if (const Importer* knows = Recogniser(importers, AnsiToWide(path))) {
-            err << "quorin import: " << argument << ": " << knows->name
-                << " recognises this file but cannot import it from the command line yet\n";
-        } else if (TakeForeignFile(importers, systemFolder, path, foreign, knower)) {
+            if (!refusal.reason.empty()) return refuse(refusal.reason);
+            return refuse(knows->name + " recognises this file but cannot import it from the command line yet");
+        }
+        if (TakeForeignFile(importers, systemFolder, path, foreign, knower)) {
             out << "  Importer: " << foreign.importer->name << " (through its "
                 << (foreign.kind == EditorKind::Schematic ? "schematic" : "PCB") << " editor's road)\n";
             try {
@@ -458,30 +606,27 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
                     },
                     nullptr, log, status, out, err);
             } catch (const std::exception& e) {
-                err << "quorin import: " << argument << ": " << e.what() << '\n';
-                return false;
+                return refuse(e.what());
             }
-        } else if (knower) {
-            err << "quorin import: " << argument << ": " << knower->name
-                << " recognises this file but cannot import it from the command line yet\n";
-        } else if (DirectoryExists(path)) {
-            err << "quorin import: " << argument << ": is a folder that no importer recognises\n";
-        } else if (const std::string why = UnreadableReason(path); !why.empty()) {
-            err << "quorin import: " << argument << ": cannot be read (" << why << ")\n";
-        } else {
-            err << "quorin import: " << argument << ": no importer recognises this file\n";
         }
-        return false;
+        if (!refusal.reason.empty()) return refuse(refusal.reason);
+        if (knower)
+            return refuse(knower->name + " recognises this file but cannot import it from the command line yet");
+        if (DirectoryExists(path)) return refuse("is a folder that no importer recognises");
+        return refuse("no importer recognises this file");
     }
     out << "  Importer: " << taker->name << '\n';
 
     bool imported = false;
     try {
         bool valid = false;
+        ClearThreadError();
         HRESULT hr = file->IsValid(valid);
         if (FAILED(hr) || !valid) {
+            // An importer that finds the file not valid may say why.
+            const std::string why = FAILED(hr) ? FailureText(hr) : TakeReason();
             err << "quorin import: " << argument << ": not a valid file for " << taker->name
-                << (FAILED(hr) ? " (" + FailureText(hr) + ")" : "") << '\n';
+                << (why.empty() ? "" : ": " + why) << '\n';
         } else if (FAILED(hr = file->Analyze(status))) {
             err << "quorin import: " << argument << ": the analysis failed: " << FailureText(hr) << '\n';
         } else {
@@ -555,7 +700,7 @@ int RunImportCommand(const std::vector<std::string>& args, const HostConfig& con
             const std::vector<Importer> importers = RegisteredImporters(registry.get());
             ComPtr<TerminalStatus> status(new TerminalStatus(out, options.progress));
             for (const std::string& file : options.files) {
-                TLogReport report(ChangeFileExt(ExtractFileName(Utf8ToAnsi(file)), ".PrjPcb"));
+                TLogReport report(ChangeFileExt(ExtractFileName(file), ".PrjPcb"));
                 ComPtr<ILogReport> log;
                 Manager().GetInterface(&report, log);
                 if (!ImportOne(importers, h->SystemFolder(), file, options, log.get(), status.get(), out, err))

@@ -15,9 +15,11 @@
 
 namespace host {
 
-// Answers the exit code: 0 every file was imported, 1 a file was not
-// recognised, was not valid, or its import failed (or the host could not
-// start or has no import manager), 2 the arguments were not understood.
+// Answers the exit code: 0 every file was imported into at least one saved
+// document and its log was written; 1 a file was refused (missing, not
+// readable, empty, not recognised, not valid), its import failed or wrote no
+// document, or its log could not be written (or the host could not start or
+// has no import manager); 2 the arguments were not understood.
 int RunImportCommand(const std::vector<std::string>& args, const HostConfig& config, std::ostream& out,
                      std::ostream& err);
 

@@ -9,6 +9,7 @@
 #include "HostClient.h"
 #include "HostErrors.h"
 #include "HostText.h"
+#include "RT_LibraryLoad.h"
 #include "WinUser.h"
 
 namespace host {
@@ -52,7 +53,7 @@ void HostClient::Record(const std::string& fileName, LibraryOutcome outcome, std
 }
 
 void* HostClient::LoadLibraryFile(const std::string& path, std::string& error) {
-    HMODULE handle = ::LoadLibrary(path);
+    HMODULE handle = LoadStartedLibrary(path);
     if (!handle) {
         error = ::LastDynLibError();
         if (error.empty()) error = "cannot be loaded";
@@ -147,7 +148,7 @@ void HostClient::LoadServerPlugins() {
         if (!CallServerFactory(handle, name, olderSetUp)) {
             // Nothing of it is in use: unload it again.
             libraries_.pop_back();
-            ::FreeLibrary(handle);
+            FreeStoppedLibrary(handle);
         }
     }
 }
@@ -186,7 +187,8 @@ void HostClient::Shutdown() {
     while (!libraries_.empty()) {
         void* handle = libraries_.back().handle;
         libraries_.pop_back();
-        ::FreeLibrary(handle);
+        // It stops now even when the dynamic linker keeps it mapped.
+        FreeStoppedLibrary(handle);
     }
     for (HWND* window : {&mainWindow_, &applicationWindow_}) {
         if (*window && ::IsWindow(*window)) ::DestroyWindow(*window);

@@ -1,6 +1,7 @@
 #include "HostTextDocument.h"
 
 #include "HostErrors.h"
+#include "HostText.h"
 #include "WinFiles.h"
 
 namespace host {
@@ -60,8 +61,40 @@ HRESULT HostTextDocument::SetText(const std::string& text) {
     });
 }
 
+std::vector<std::string> ProjectPathsOfGroup(const std::string& text) {
+    std::vector<std::string> projects;
+    static const std::string key = "ProjectPath=";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size()) projects.push_back(line.substr(key.size()));
+        start = end + 1;
+    }
+    return projects;
+}
+
+namespace {
+
+// A project group as the project dump prints a project: its name and kind,
+// then one line per project.
+std::string DumpProjectGroup(const WideString& fileName, const std::string& text) {
+    const std::string path = WideToAnsiString(fileName);
+    std::string dump = "ProjectGroup " + path.substr(path.rfind('/') + 1) + " (ProjectGroup)\n";
+    for (const std::string& project : ProjectPathsOfGroup(text)) dump += "Project " + project + "\n";
+    return dump;
+}
+
+}  // namespace
+
 HRESULT HostTextDocument::DumpToText(std::string& text) {
     return HostCall("IHostDocumentDump.DumpToText", [&] {
+        if (SameNoCase(Kind(), u"ProjectGroup")) {
+            text = DumpProjectGroup(FileName(), text_);
+            return;
+        }
         text = AnsiToUtf8(text_);
         if (!text.empty() && text.back() != '\n') text += '\n';
     });

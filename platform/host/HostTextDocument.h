@@ -4,11 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "HostDocument.h"
 #include "HostServerModule.h"
 
 namespace host {
+
+// The projects a project group's text names: its "ProjectPath=" lines, in
+// order (a project group is a text document of the "ProjectGroup" kind).
+QUORIN_HOST_API std::vector<std::string> ProjectPathsOfGroup(const std::string& text);
 
 struct IHostTextDocument : IUnknown {
     static constexpr GUID IID{0x2B7C4E19, 0x5A0D, 0x4F63, {0x9C, 0x21, 0x6E, 0x8B, 0x14, 0xD7, 0x30, 0xA5}};

@@ -30,9 +30,11 @@ inline std::string ReadWholeFile(const std::string& path) {
 // Runs <install>quorin with args. The child keeps its settings under
 // <folder>home and finds its install folder itself: no QUORIN_ setting of
 // the test's own environment is passed on. Its standard output and error
-// are captured in <folder>stdout and <folder>stderr.
+// are captured in <folder>stdout and <folder>stderr. extraEnvironment
+// ("NAME=value" entries) is added to what the child gets.
 inline QuorinRun RunQuorinProgram(const std::string& install, const std::string& folder,
-                                  std::vector<std::string> args) {
+                                  std::vector<std::string> args,
+                                  const std::vector<std::string>& extraEnvironment = {}) {
     args.insert(args.begin(), install + "quorin");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -45,6 +47,7 @@ inline QuorinRun RunQuorinProgram(const std::string& install, const std::string&
     std::vector<std::string> env = {"QUORIN_HOME=" + folder + "home"};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("QUORIN_", 0) != 0) env.push_back(*e);
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -7,6 +7,7 @@
 
 #include "AtriumForm.h"
 #include "DynLib.h"
+#include "RT_LibraryLoad.h"
 #include "RT_ImportHostServices.h"
 #include "WinFiles.h"
 
@@ -57,7 +58,7 @@ std::vector<AnsiString> ImporterFilesIn(const AnsiString& folder) {
 // ---------------------------------------------------------------------------
 
 TImporterModule::TImporterModule(const AnsiString& fileName) {
-    ModuleHandle = LoadLibrary(fileName);
+    ModuleHandle = LoadStartedLibrary(fileName);
     if (!ModuleHandle) return;
     auto entry = reinterpret_cast<TGetImporterController>(GetProcAddress(ModuleHandle, "GetImporterController"));
     if (!entry) return;
@@ -68,7 +69,8 @@ TImporterModule::TImporterModule(const AnsiString& fileName) {
 
 TImporterModule::~TImporterModule() {
     Controller = nullptr;
-    if (ModuleHandle) FreeLibrary(ModuleHandle);
+    // The library stops now even when the dynamic linker keeps it mapped.
+    if (ModuleHandle) FreeStoppedLibrary(ModuleHandle);
 }
 
 // ---------------------------------------------------------------------------

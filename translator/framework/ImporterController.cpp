@@ -1,5 +1,6 @@
 #include "ImporterController.h"
 
+#include "ErrorInfo.h"
 #include "ExternalForm.h"
 #include "ImporterObject.h"
 #include "RT_ClientAPI.h"
@@ -121,6 +122,15 @@ HRESULT TImporterController::FreeImporterFile(IImporterFile*& file) {
         held->Release();
         delete static_cast<TImporterObject*>(object);
     });
+}
+
+void RefuseFile(const AnsiString& reason) {
+    ICreateErrorInfo* raw = nullptr;
+    if (FAILED(CreateErrorInfo(&raw)) || !raw) return;
+    ComPtr<ICreateErrorInfo> info = ComPtr<ICreateErrorInfo>::attach(raw);
+    info->SetSource(cRefusalSource);
+    info->SetDescription(AnsiToWide(reason));
+    if (ComPtr<IErrorInfo> error = info.as<IErrorInfo>()) SetErrorInfo(0, error.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -80,6 +80,21 @@ public:
     TObjectList<TDocKindData> DocKinds;
 };
 
+// Says why the importer refuses a file that is of its format (or that it
+// recognises as one of its kinds) but that it does not take: call it where
+// CanImportFile (or CreateImporterFile, or the importer file's IsValid)
+// answers no for such a file, and answer no as usual. The reason is left as
+// the thread's error information, where `quorin import` takes it and shows
+// it in place of "no importer recognises this file": one line that says what
+// the file is and what to do, for example "a PADS netlist: import it through
+// the PADS Import Wizard". A file that is simply not of the format gets no
+// reason. A later failing call replaces it, so nothing may fail after it.
+// The error information's source is cRefusalSource: only such information
+// is shown as a reason (a message an exception left on its way, caught
+// inside the importer, is not one).
+void RefuseFile(const AnsiString& reason);
+inline constexpr const char16_t* cRefusalSource = u"Refusal";
+
 // The plug-in's controller singleton: SetImporterController keeps a reference
 // (nullptr releases it); HandOutImporterController is the body of the
 // exported entry point.

@@ -1,7 +1,11 @@
 #include "LogReport.h"
 
+#include <string_view>
+
 #include "IniFiles.h"
 #include "RT_DocumentUtils.h"
+#include "RT_Workspace.h"
+#include "WinFiles.h"
 
 namespace {
 
@@ -45,7 +49,63 @@ void CountSection(const TLogSection& section, const TLogReportOption& option, in
     for (int j = 0; j < section.SectionCount(); ++j) CountSection(*section.Section(j), option, counts);
 }
 
+// The kind of a classified line (0 error, 1 warning, 2 event), -1 for any
+// other line: leading blanks, the kind word, blanks, optionally "- n" and
+// blanks, then ":".
+int KindOfLine(std::string_view line) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return -1;
+    line.remove_prefix(at);
+    static const char* const words[3] = {"Error", "Warning", "Event"};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string_view word = words[kind];
+        if (line.substr(0, word.size()) != word) continue;
+        std::string_view rest = line.substr(word.size());
+        auto skipBlanks = [&rest] {
+            const size_t n = rest.find_first_not_of(" \t");
+            rest.remove_prefix(n == std::string_view::npos ? rest.size() : n);
+        };
+        skipBlanks();
+        if (!rest.empty() && rest.front() == '-') {
+            rest.remove_prefix(1);
+            skipBlanks();
+            const size_t digits = rest.find_first_not_of("0123456789");
+            if (digits == 0) return -1;
+            rest.remove_prefix(digits == std::string_view::npos ? rest.size() : digits);
+            skipBlanks();
+        }
+        return !rest.empty() && rest.front() == ':' ? kind : -1;
+    }
+    return -1;
+}
+
 }  // namespace
+
+bool CountLogFileLines(const AnsiString& fileName, int32_t& errors, int32_t& warnings, int32_t& events) {
+    errors = warnings = events = 0;
+    std::string bytes;
+    if (!ReadWholeFile(fileName, bytes)) return false;
+    int32_t* counts[3] = {&errors, &warnings, &events};
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        const int kind = KindOfLine(std::string_view(bytes).substr(start, end - start));
+        if (kind >= 0) ++*counts[kind];
+        start = end + 1;
+    }
+    return true;
+}
+
+void ReportUnwrittenLog(const AnsiString& fileName) {
+    ComPtr<IWorkspace> workspace = GetWorkspace();
+    if (!workspace) return;
+    ComPtr<IMessagesManager> messages =
+        ComFetch<IMessagesManager>([&](IMessagesManager*& m) { return workspace->GetMessagesManager(m); });
+    if (!messages) return;
+    OleCheck(messages->AddMessage(u"[Error]", AnsiToWide("The log report " + fileName + " could not be written."),
+                                  u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
+}
 
 // ---------------------------------------------------------------------------
 // TLogReportOption

@@ -97,6 +97,17 @@ public:
     TLogSection* Top;  // owned; named "Top", never printed as a section
 };
 
+// The classified lines of a saved log file, counted by the kind word that
+// starts each line ("Error", "Warning", "Event", then " - n" or not, then
+// " : "), whichever writer wrote them: a line an importer wrote in any
+// section, or as a note, counts by its word. False when the file cannot be
+// read.
+bool CountLogFileLines(const AnsiString& fileName, int32_t& errors, int32_t& warnings, int32_t& events);
+
+// Tells the user, in the host's message list, that the log report fileName
+// could not be written (nothing without a workspace).
+void ReportUnwrittenLog(const AnsiString& fileName);
+
 // ---------------------------------------------------------------------------
 // Adapters
 

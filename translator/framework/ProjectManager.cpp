@@ -2,6 +2,7 @@
 
 #include "ImporterFile.h"
 #include "ImporterObject.h"
+#include "LogReport.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -16,17 +17,6 @@ void PrepareList(TStringList& list) {
 bool IsNameCharacter(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-
-// Tells the user, in the host's message list, that the report is missing.
-void ReportUnwrittenLog(const AnsiString& fileName) {
-    ComPtr<IWorkspace> workspace = GetWorkspace();
-    if (!workspace) return;
-    ComPtr<IMessagesManager> messages =
-        ComFetch<IMessagesManager>([&](IMessagesManager*& m) { return workspace->GetMessagesManager(m); });
-    if (!messages) return;
-    OleCheck(messages->AddMessage(u"[Error]", AnsiToWide("The log report " + fileName + " could not be written."),
-                                  u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
 }
 
 bool IsProjectKind(const WideString& kind) {

@@ -116,8 +116,13 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
         {"Folder.xyz", "quorin import: " + work_ + "Folder.xyz: is a folder that no importer recognises\n"},
         {"Invalid.zeta", "quorin import: " + work_ + "Invalid.zeta: not a valid file for Zeta\n"},
         {"Broken.zeta", "quorin import: " + work_ + "Broken.zeta: the import failed: The design Broken.zeta is broken\n"},
+        // Refused whatever the format, before any importer is asked.
+        {"Empty.zeta", "quorin import: " + work_ + "Empty.zeta: is empty: there is nothing to import\n"},
+        {"Nothing.zeta", "quorin import: " + work_ + "Nothing.zeta: the import wrote no document\n"},
     };
     std::filesystem::create_directories(work_ + "Folder.xyz");
+    WriteFile(work_ + "Empty.zeta", "");
+    WriteFile(work_ + "Nothing.zeta", "WARN before\nNOTHING\n");
     for (const Case& c : cases) {
         // The other file of the call is still imported.
         const Outcome run = Quorin({"import", work_ + c.file, work_ + "Board.toy", "--out", out_});
@@ -130,6 +135,62 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
     EXPECT_TRUE(Contains(log, "    Error   : Import failed: The design Broken.zeta is broken\r\n")) << log;
     const Outcome project = Quorin({"dump", out_ + "Imported Broken.PrjPcb/Broken.PrjPcb"});
     EXPECT_TRUE(Contains(project.out, "Generated Broken.LOG")) << project.out << project.err;
+    // An import that wrote nothing says so in its log as well.
+    const std::string nothing = ReadFile(out_ + "Imported Nothing.PrjPcb/Nothing.LOG");
+    EXPECT_TRUE(Contains(nothing, "    Error   : The import wrote no document\r\n")) << nothing;
+    EXPECT_FALSE(Exists(out_ + "Imported Empty.PrjPcb"));
+}
+
+// The summary counts the saved log's own lines: a note an importer wrote
+// with a kind word in it counts by that word, as a reader of the log sees it.
+TEST_F(ImportCommand, TheSummaryCountsTheLinesOfTheSavedLog) {
+    WriteFile(work_ + "Noted.zeta", "part\nWARN odd pin\nNOTE Warning : pin 3 left out\nNOTE Error - 4 : no net\n");
+    const Outcome run = Quorin({"import", work_ + "Noted.zeta", "--out", out_});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Errors: 1, warnings: 2, events: 0\n")) << run.out;
+    const std::string log = ReadFile(out_ + "Imported Noted.PrjPcb/Noted.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : pin 3 left out\r\n")) << log;
+}
+
+// An importer that knows a file of its kind but refuses it says why, and
+// that reason is what the user reads; importers without a reason still name
+// themselves.
+TEST_F(ImportCommand, ARefusingImporterSaysWhy) {
+    AddConfigImporter("Eta.IWZ", {"Name=Eta", "Kind=ETA|Eta netlists|.eta", "Refuse=1",
+                                  "Reason=an Eta netlist: import it through the Eta Import Wizard"});
+    AddConfigImporter("Theta.IWZ", {"Name=Theta", "Kind=THETA|Theta designs|.tht", "Refuse=1"});
+    WriteFile(work_ + "Nets.eta", "net\n");
+    WriteFile(work_ + "Plan.tht", "plan\n");
+    const Outcome eta = Quorin({"import", work_ + "Nets.eta", "--out", out_});
+    EXPECT_EQ(eta.exitCode, 1);
+    EXPECT_EQ(eta.err, "quorin import: " + work_ + "Nets.eta: an Eta netlist: import it through the Eta Import Wizard\n");
+    const Outcome theta = Quorin({"import", work_ + "Plan.tht", "--out", out_});
+    EXPECT_EQ(theta.exitCode, 1);
+    EXPECT_EQ(theta.err, "quorin import: " + work_ + "Plan.tht: Theta recognises this file but cannot import it from "
+                         "the command line yet\n");
+    // A reason left for one file is not shown for the next one.
+    const Outcome both = Quorin({"import", work_ + "Nets.eta", work_ + "Notes.xyz", "--out", out_});
+    EXPECT_TRUE(Contains(both.err, "Notes.xyz: no importer recognises this file\n")) << both.err;
+}
+
+// Paths keep the file system's bytes from the command line to the file:
+// names with letters outside ASCII (UTF-8, and a byte that is no UTF-8).
+TEST_F(ImportCommand, FilesWhoseNamesHoldLettersOutsideAsciiImport) {
+    for (const std::string folder : {std::string("\xC3\x81rea de Trabalho/"), std::string("caf\xE9/")}) {
+        std::filesystem::create_directories(work_ + folder);
+        const std::string file = work_ + folder + "Pl\xC3\xA1" "ca.toy";
+        WriteFile(file, "TOY\nPART R1\n");
+        const std::string out = work_ + folder + "sa\xC3\xAD" "da";
+        const Outcome run = Quorin({"import", file, "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string project = out + "/Imported Pl\xC3\xA1" "ca.PrjPcb/";
+        EXPECT_EQ(run.out.rfind("File " + file + "\n", 0), 0u) << run.out;
+        EXPECT_TRUE(Contains(run.out, "  Document: " + project + "Pl\xC3\xA1" "ca.txt\n")) << run.out;
+        EXPECT_TRUE(Exists(project + "Pl\xC3\xA1" "ca.txt"));
+        const Outcome dump = Quorin({"dump", project + "Pl\xC3\xA1" "ca.txt"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_EQ(dump.out, "R1\r\n");
+    }
 }
 
 TEST_F(ImportCommand, DialogsAnImporterOpensAnswerTheirDefaults) {
@@ -166,7 +227,16 @@ TEST_F(ImportCommand, ArgumentsItDoesNotUnderstandAndAHostWithoutTheManager) {
         EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
     }
     const Outcome help = Quorin({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "  import FILE... [--out DIR] [--progress]\n")) << help.out;
+    // What each exit code means, and the formats as a user names them.
+    for (const char* line : {"  0  done: for import, every file was imported into at least one saved document\n",
+                             "  1  failed: for import, a file was refused", "  2  the command or its arguments",
+                             "  Y-ZAN ASCII PCB: .pcb, .lia, .net\n", "  OrCAD Capture: .olb, .dsn",
+                             "  DxDesigner: library and project folders\n"})
+        EXPECT_TRUE(Contains(help.out, line)) << line;
+    EXPECT_FALSE(Contains(help.out, "OrCad71Saver")) << help.out;
+    EXPECT_FALSE(Contains(help.out, "FileType")) << help.out;
 
     std::filesystem::remove(system_ + "Atrium.dll");
     const Outcome without = Quorin({"import", work_ + "Board.toy"});

@@ -155,6 +155,52 @@ TEST(LogReport, AFileThatCannotBeReplacedIsNotWritten) {
     EXPECT_EQ(report.Top->SectionCount(), 1);  // the report in memory is unchanged
 }
 
+// The saved file's own lines are counted by their kind word, whichever
+// writer wrote them: the framework's, a format's own report, a note.
+TEST(LogReport, ASavedLogsLinesAreCountedByTheirKindWord) {
+    TempFolder folder;
+    TLogReport report("Board");
+    report.Option->LogAllEvents = true;
+    FillNested(report);
+    report.AddSection("Document - notes.toy")->AddNote("Warning : pin 3 was left out");
+    const std::string file = folder.path() + "Board.LOG";
+    ASSERT_TRUE(report.SaveToFile(file));
+    int32_t errors = -1, warnings = -1, events = -1;
+    ASSERT_TRUE(CountLogFileLines(file, errors, warnings, events));
+    // FillNested: one error, one warning (numbered), two events; the note.
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(events, 2);
+
+    struct Case {
+        const char* text;
+        int32_t errors, warnings, events;
+    } const cases[] = {
+        {"    Error   : no net\r\n", 1, 0, 0},
+        {"Warning - 12 : odd\r\n", 0, 1, 0},
+        {"\tEvent : placed\n", 0, 0, 1},
+        {"Warning -12: odd\n", 0, 1, 0},
+        // Not a classified line: no colon after the word, a word that only
+        // begins the same, a number that is not one, text before the word.
+        {"Error in line 3\r\n", 0, 0, 0},
+        {"Errors : 3\r\n", 0, 0, 0},
+        {"Warning - x : odd\r\n", 0, 0, 0},
+        {"Section : Error : x\r\n", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"Error : a\nWarning : b\nWarning : c", 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path() + "case.LOG";
+        fwtest::WriteFile(path, c.text);
+        ASSERT_TRUE(CountLogFileLines(path, errors, warnings, events)) << c.text;
+        EXPECT_EQ(errors, c.errors) << c.text;
+        EXPECT_EQ(warnings, c.warnings) << c.text;
+        EXPECT_EQ(events, c.events) << c.text;
+    }
+    EXPECT_FALSE(CountLogFileLines(folder.path() + "missing.LOG", errors, warnings, events));
+    EXPECT_EQ(errors + warnings + events, 0);
+}
+
 TEST(LogReportOption, DefaultsAssignAndTheIniSection) {
     TempFolder folder;
     TLogReportOption option;

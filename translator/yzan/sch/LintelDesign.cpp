@@ -146,7 +146,7 @@ AnsiString TOrvelSchDesign::DocumentName(int32_t index) const {
     } else if (index >= 0 && index < static_cast<int32_t>(Sheets.size())) {
         name = Sheets[size_t(index)]->Name;
     }
-    return name.empty() ? name : CleanDocumentName(name) + ".SCHDOC";
+    return name.empty() ? name : CleanDocumentName(name) + ".SchDoc";
 }
 
 TOrvelSheet* TOrvelSchDesign::FindSheetByNumber(int32_t number) const {
@@ -293,7 +293,7 @@ private:
 ComPtr<ISch_Document> TOrvelSchDesign::CreateSheetDocument(const TOrvelSheet& sheet) {
     AnsiString path;
     ComPtr<IServerDocument> host;
-    CreateDocument(CleanDocumentName(sheet.Name) + ".SCHDOC", "SCH", path, host);
+    CreateDocument(CleanDocumentName(sheet.Name) + ".SchDoc", "SCH", path, host);
     return path.empty() ? nullptr : OpenSchDocument(path);
 }
 
@@ -318,7 +318,7 @@ void TOrvelSchDesign::SetProjectConnectivity(bool flat) {
 void TOrvelSchDesign::BuildTopSheet() {
     AnsiString path;
     ComPtr<IServerDocument> host;
-    CreateDocument("First_Sheet.SCHDOC", "SCH", path, host);
+    CreateDocument("First_Sheet.SchDoc", "SCH", path, host);
     ComPtr<ISch_Document> top = path.empty() ? nullptr : OpenSchDocument(path);
     if (!top) return;
     OleCheck(top->SetState_UseCustomSheet(true));
@@ -369,7 +369,7 @@ void TOrvelSchDesign::BuildTopSheet() {
                 if (fileText) {
                     // The file the sheet's document gets (a file the import
                     // did not make keeps its name, the sheet takes another).
-                    const AnsiString file = ExtractFileName(ImportTargetPath(Loader().ProjectDir, name + ".SCHDOC", false));
+                    const AnsiString file = ExtractFileName(ImportTargetPath(Loader().ProjectDir, name + ".SchDoc", false));
                     OleCheck(fileText->SetState_Text(AnsiToWide(file)));
                     OleCheck(fileText->SetState_Location({x, y + 1000000}));
                 }

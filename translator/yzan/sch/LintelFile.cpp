@@ -9,6 +9,7 @@
 #include "LintelLibrary.h"
 #include "LintelObjects.h"
 #include "LintelSchUtil.h"
+#include "LogReport.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_CommandLauncher.h"
@@ -274,12 +275,19 @@ bool ImportAsciiFile(const AnsiString& fileName, bool isDesign, const TLogStep& 
     if (beforeLogSave && !beforeLogSave(section.get())) failed = "the step after the build failed";
     WritePendingNotes(section.get());
     if (report) {
+        const AnsiString name = ChangeFileExt(ExtractFileName(fileName), ".LOG");
         AnsiString path;
         ComPtr<IServerDocument> none;
-        CreateDocument(ChangeFileExt(ExtractFileName(fileName), ".LOG"), "LOG", path, none);
+        try {
+            CreateDocument(name, "LOG", path, none);
+        } catch (const std::exception&) {
+            path.clear();  // said below
+        }
         WritePendingNotes(section.get());
         bool saved = false;
         if (!path.empty()) report->SaveToFile(AnsiToWide(path), saved);
+        // The user is told where the log should have been.
+        if (!saved) ReportUnwrittenLog(path.empty() ? IncludeTrailingPathDelimiter(Loader().ProjectDir) + name : path);
     }
     return failed.empty();
 }

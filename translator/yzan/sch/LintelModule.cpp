@@ -157,7 +157,7 @@ void TModuleBuilder::Build() {
     }
     if (ComPtr<ISch_SheetFileName> file = ComFetch<ISch_SheetFileName>(
             [&](ISch_SheetFileName*& t) { return SheetSymbol->GetState_SheetFileName(t); })) {
-        OleCheck(file->SetState_Text(AnsiToWide(ModuleFileName + ".SCHDOC")));
+        OleCheck(file->SetState_Text(AnsiToWide(ModuleFileName + ".SchDoc")));
         OleCheck(file->SetState_Location(at));
     }
     AddSheetEntries();

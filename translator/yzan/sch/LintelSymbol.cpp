@@ -309,11 +309,11 @@ void TOrvelSymbol::BuildModule(ISch_Component* component, const AnsiString& modu
         LogMessage(cLogError, "No sheet symbol could be made for module [" + RefDes + "]");
         return;
     }
-    const AnsiString file = builder.ModuleFileName + ".SCHDOC";
+    const AnsiString file = builder.ModuleFileName + ".SchDoc";
     bool found = false;
     if (const TOrvelSheet* sheet = SheetOf(*this))
         for (const auto& other : sheet->Design->Sheets)
-            found = found || SameText(CleanDocumentName(other->Name) + ".SCHDOC", file);
+            found = found || SameText(CleanDocumentName(other->Name) + ".SchDoc", file);
     if (!found)
         LogMessage(cLogWarning, "Module [" + RefDes + "] refers to the sheet document [" + file +
                                     "], which the design does not contain");

@@ -8,10 +8,13 @@
 //   Refuse=1                        (the file road refuses every file: no
 //                                    CanImportFile, no importer file; the
 //                                    kind is still named)
+//   Reason=<text>                   (with Refuse=1: the reason it gives for
+//                                    refusing a file of its kind, RefuseFile)
 //   Editor=SCH or Editor=PCB        (the build with the editor entry points:
 //                                    which editor's test accepts files of a kind)
 // Its files import like this: a first line "INVALID" makes a file invalid, a
-// line "FAIL" makes the import fail, "WARN <text>" logs a warning, "ASK
+// line "FAIL" makes the import fail, "NOTHING" makes it end at once without
+// writing anything, "WARN <text>" logs a warning, "NOTE <text>" a note, "ASK
 // <question>" asks it in a Yes/No message box and "FORM" shows a modal form
 // (each logs the answer as a warning), and every other line becomes a line
 // of "<name>.txt" in the target folder.
@@ -54,6 +57,7 @@ struct TConfig {
     AnsiString self;  // this library's file
     bool failName = false;
     bool refuse = false;
+    AnsiString reason;  // why a file of its kind is refused (Refuse=1)
     AnsiString editor;
     int32_t width = 0, height = 0;
     std::vector<Kind> kinds;
@@ -98,6 +102,8 @@ public:
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                 IProject* project) override {
         const std::vector<AnsiString> lines = ReadLines(FileName);
+        for (const AnsiString& line : lines)
+            if (line == "NOTHING") return;
         if (status) {
             OleCheck(status->SetText2(AnsiToWide("Reading " + ExtractFileName(FileName))));
             OleCheck(status->StartProgress(static_cast<int32_t>(lines.size())));
@@ -108,6 +114,8 @@ public:
             if (line == "FAIL") throw Exception("The design " + ExtractFileName(FileName) + " is broken");
             if (line.rfind("WARN ", 0) == 0) {
                 if (logSection) OleCheck(logSection->AddText(cLogWarning, AnsiToWide(line.substr(5))));
+            } else if (line.rfind("NOTE ", 0) == 0) {
+                if (logSection) OleCheck(logSection->AddNote(AnsiToWide(line.substr(5))));
             } else if (line.rfind("ASK ", 0) == 0) {
                 const int answer = MessageDlg(line.substr(4), mtConfirmation, mbYesNo, 0);
                 if (logSection)
@@ -146,7 +154,11 @@ public:
     }
     HRESULT CanImportFile(const WideString& fileName, bool& result) override {
         result = false;
-        return SafeCall([&] { result = !gConfig->refuse && !KindOf(WideToAnsiString(fileName)).empty(); });
+        return SafeCall([&] {
+            const bool ours = !KindOf(WideToAnsiString(fileName)).empty();
+            result = !gConfig->refuse && ours;
+            if (gConfig->refuse && ours && !gConfig->reason.empty()) RefuseFile(gConfig->reason);
+        });
     }
     HRESULT ImportFile(const WideString& fileName) override {
         return SafeCall([&] { Record("ImportFile " + WideToAnsiString(fileName)); });
@@ -187,6 +199,7 @@ void Start() {
         if (line.rfind("Description=", 0) == 0) description = ValueAfter(line, "Description");
         if (line.rfind("FailName=", 0) == 0) gConfig->failName = true;
         if (line.rfind("Refuse=", 0) == 0) gConfig->refuse = true;
+        if (line.rfind("Reason=", 0) == 0) gConfig->reason = ValueAfter(line, "Reason");
         if (line.rfind("Editor=", 0) == 0) gConfig->editor = ValueAfter(line, "Editor");
         if (line.rfind("Size=", 0) == 0) {
             const AnsiString size = ValueAfter(line, "Size");

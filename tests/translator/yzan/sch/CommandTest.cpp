@@ -52,25 +52,25 @@ TEST_F(LintelCommand, ADemoDesignBecomesAProjectWithATopSheetAndOneDocumentPerSh
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out_ + "Imported DEMO.PrjPcb/";
     EXPECT_TRUE(Contains(run.out, "  Project: " + folder + "DEMO.PrjPcb\n")) << run.out;
-    for (const char* document : {"First_Sheet.SCHDOC", "Main.SCHDOC", "Power_Supply_2.SCHDOC", "DEMO.LOG"})
+    for (const char* document : {"First_Sheet.SchDoc", "Main.SchDoc", "Power_Supply_2.SchDoc", "DEMO.LOG"})
         EXPECT_TRUE(Contains(run.out, std::string("  Document: ") + folder + document + "\n")) << run.out;
     for (const std::string& path : Tree(folder)) EXPECT_NE(fs::path(path).extension(), ".SchLib") << path;
 
     const std::string project = Dump(folder + "DEMO.PrjPcb");
-    EXPECT_TRUE(Contains(project, "Document Main.SCHDOC (SCH)\n")) << project;
+    EXPECT_TRUE(Contains(project, "Document Main.SchDoc (SCH)\n")) << project;
     EXPECT_FALSE(Contains(project, "SCHLIB")) << project;
     EXPECT_TRUE(Contains(project, "Connectivity A=True B=True C=3")) << project;
 
     // The top sheet: one 1000 mil sheet symbol per sheet, 2000 mil apart,
     // named by the sheet with its file below the name.
-    const std::string top = Dump(folder + "First_Sheet.SCHDOC");
+    const std::string top = Dump(folder + "First_Sheet.SchDoc");
     const std::vector<std::string> symbols = LinesOf(top, "SheetSymbol");
     ASSERT_EQ(symbols.size(), 2u) << top;
     EXPECT_TRUE(Contains(symbols[0], "Location=(1000mil,5500mil) XSize=1000mil YSize=1000mil")) << symbols[0];
     EXPECT_TRUE(Contains(symbols[1], "Location=(3000mil,5500mil)")) << symbols[1];
     EXPECT_EQ(LinesOf(top, "SheetName").size(), 2u);
     EXPECT_TRUE(Contains(top, "SheetName Location=(3000mil,5700mil) Text=\"Power_Supply_2\"")) << top;
-    EXPECT_TRUE(Contains(top, "SheetFileName Location=(3000mil,5600mil) Text=\"Power_Supply_2.SCHDOC\"")) << top;
+    EXPECT_TRUE(Contains(top, "SheetFileName Location=(3000mil,5600mil) Text=\"Power_Supply_2.SchDoc\"")) << top;
     EXPECT_TRUE(Contains(top, "CustomX=11000mil CustomY=8500mil")) << top;
     EXPECT_TRUE(Contains(top, "BorderOn=True TitleBlockOn=True ReferenceZonesOn=True")) << top;
 
@@ -82,8 +82,8 @@ TEST_F(LintelCommand, ADemoDesignBecomesAProjectWithATopSheetAndOneDocumentPerSh
         const char* zones;
         const char* number;
     } const sheets[] = {
-        {"Main.SCHDOC", "BorderOn=True", "CustomXZones=8 CustomYZones=4", "1"},
-        {"Power_Supply_2.SCHDOC", "BorderOn=False", "CustomXZones=4 CustomYZones=6", "2"},
+        {"Main.SchDoc", "BorderOn=True", "CustomXZones=8 CustomYZones=4", "1"},
+        {"Power_Supply_2.SchDoc", "BorderOn=False", "CustomXZones=4 CustomYZones=6", "2"},
     };
     for (const Sheet& s : sheets) {
         const std::string dump = Dump(folder + s.file);
@@ -99,18 +99,18 @@ TEST_F(LintelCommand, ADemoDesignBecomesAProjectWithATopSheetAndOneDocumentPerSh
         EXPECT_TRUE(Contains(dump, std::string("Name=\"DocumentName\" Text=\"") + s.file + "\"")) << dump;
     }
     const std::string log = ReadFile(folder + "DEMO.LOG");
-    EXPECT_TRUE(Contains(log, "Section : Generating SCH Sheet - Main.SCHDOC\r\n")) << log;
-    EXPECT_TRUE(Contains(log, "Section : Analyzing SCH Sheet - Power_Supply_2.SCHDOC\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Generating SCH Sheet - Main.SchDoc\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Analyzing SCH Sheet - Power_Supply_2.SchDoc\r\n")) << log;
 }
 
 TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchical) {
     const Outcome one = Quorin({"import", WorkCopy("sch/one_sheet.SCH"), "--out", out_});
     ASSERT_EQ(one.exitCode, 0) << one.out << one.err;
     const std::string folder = out_ + "Imported one_sheet.PrjPcb/";
-    EXPECT_TRUE(Exists(folder + "Only_Sheet.SCHDOC"));
-    EXPECT_FALSE(Exists(folder + "First_Sheet.SCHDOC"));
+    EXPECT_TRUE(Exists(folder + "Only_Sheet.SchDoc"));
+    EXPECT_FALSE(Exists(folder + "First_Sheet.SchDoc"));
     // Millimetre files: the workspace in host units and the sheet in mm.
-    const std::string sheet = Dump(folder + "Only_Sheet.SCHDOC");
+    const std::string sheet = Dump(folder + "Only_Sheet.SchDoc");
     EXPECT_TRUE(Contains(sheet, "Sheet size 11000mil x 8500mil")) << sheet;
     EXPECT_TRUE(Contains(sheet, "UnitSystem=1")) << sheet;
     EXPECT_TRUE(Contains(sheet, "Name=\"SheetNumber\" Text=\"3\"")) << sheet;
@@ -124,9 +124,9 @@ TEST_F(LintelCommand, OneSheetMakesNoTopSheetAndAModuleMakesTheDesignHierarchica
     // The module becomes a sheet symbol naming its sheet's document; drawn
     // by its one 300 mil pin only (at x + 400 mil, pointing down), it is
     // widened to 1000 mil.
-    const std::string top = Dump(out_ + "Imported hierarchical.PrjPcb/Top.SCHDOC");
+    const std::string top = Dump(out_ + "Imported hierarchical.PrjPcb/Top.SchDoc");
     EXPECT_TRUE(Contains(top, "SheetSymbol Location=(2400mil,3000mil) XSize=1000mil YSize=300mil")) << top;
-    EXPECT_TRUE(Contains(top, "SheetFileName Location=(2400mil,3000mil) Text=\"FILTER.SCHDOC\"")) << top;
+    EXPECT_TRUE(Contains(top, "SheetFileName Location=(2400mil,3000mil) Text=\"FILTER.SchDoc\"")) << top;
     EXPECT_FALSE(Contains(top, "Component ")) << top;
     const std::string log = ReadFile(out_ + "Imported hierarchical.PrjPcb/hierarchical.LOG");
     EXPECT_FALSE(Contains(log, "Module [M1]")) << log;
@@ -147,8 +147,8 @@ TEST_F(LintelCommand, ABinarySchematicIsTranslatedAndImported) {
     const size_t before = temporaries();
     const Outcome run = Quorin({"import", work_ + "binary.SCH", "--out", out_});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_TRUE(Exists(out_ + "Imported binary.PrjPcb/Power_Supply_2.SCHDOC"));
-    EXPECT_TRUE(Contains(Dump(out_ + "Imported binary.PrjPcb/First_Sheet.SCHDOC"), "Text=\"Main.SCHDOC\""));
+    EXPECT_TRUE(Exists(out_ + "Imported binary.PrjPcb/Power_Supply_2.SchDoc"));
+    EXPECT_TRUE(Contains(Dump(out_ + "Imported binary.PrjPcb/First_Sheet.SchDoc"), "Text=\"Main.SchDoc\""));
     EXPECT_EQ(temporaries(), before);
 }
 
@@ -166,7 +166,10 @@ TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolde
         // Either declined with a message or imported; never a crash.
         ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
         if (run.exitCode == 1) {
-            EXPECT_TRUE(Contains(run.err, "no importer recognises this file")) << name << run.err;
+            // The empty cut is refused as empty before any importer is asked.
+            EXPECT_TRUE(Contains(run.err, cuts[i].empty() ? "is empty: there is nothing to import"
+                                                          : "no importer recognises this file"))
+                << name << run.err;
             continue;
         }
         ++imported;

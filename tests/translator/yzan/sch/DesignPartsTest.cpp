@@ -56,13 +56,13 @@ protected:
 
 TEST_F(LintelDesignParts, ModuleComponentsBecomeSheetSymbolsWithEntries) {
     const std::string folder = Import("MODULE.SCH");
-    const std::string top = Dump(folder + "Top.SCHDOC");
+    const std::string top = Dump(folder + "Top.SchDoc");
     // Sized to the module's graphics and pins: x 1900..2700, y 3000..3400 mil.
     const std::string m1 = Block(top, "SheetSymbol Location=(1900mil,3400mil)");
     ASSERT_FALSE(m1.empty()) << top;
     EXPECT_EQ(LinesWith(m1, {"XSize=800mil YSize=400mil"}).size(), 1u) << m1;
     EXPECT_EQ(LinesWith(m1, {"  SheetName Location=(1900mil,3500mil)", "Text=\"M1\""}).size(), 1u) << m1;
-    EXPECT_EQ(LinesWith(m1, {"  SheetFileName Location=(1900mil,3400mil)", "Text=\"FILTER.SCHDOC\""}).size(), 1u);
+    EXPECT_EQ(LinesWith(m1, {"  SheetFileName Location=(1900mil,3400mil)", "Text=\"FILTER.SchDoc\""}).size(), 1u);
     struct Entry {
         const char* name;
         const char* distance;
@@ -84,13 +84,13 @@ TEST_F(LintelDesignParts, ModuleComponentsBecomeSheetSymbolsWithEntries) {
     const std::string m2 = Block(top, "SheetSymbol Location=(4600mil,3700mil)");
     ASSERT_FALSE(m2.empty()) << top;
     EXPECT_EQ(LinesWith(m2, {"XSize=400mil YSize=800mil"}).size(), 1u) << m2;
-    EXPECT_EQ(LinesWith(m2, {"Text=\"AMP.SCHDOC\""}).size(), 1u) << m2;
+    EXPECT_EQ(LinesWith(m2, {"Text=\"AMP.SchDoc\""}).size(), 1u) << m2;
     EXPECT_TRUE(LinesWith(m2, {"SheetEntry "}).empty()) << m2;
     // The components are gone from the sheet; the module's sheet is there.
     EXPECT_TRUE(LinesWith(top, {"Component "}).empty()) << top;
-    EXPECT_TRUE(Exists(folder + "FILTER.SCHDOC"));
+    EXPECT_TRUE(Exists(folder + "FILTER.SchDoc"));
     const std::string log = ReadFile(folder + "MODULE.LOG");
-    EXPECT_TRUE(Contains(log, "Module [M2] refers to the sheet document [AMP.SCHDOC], which the design does not "
+    EXPECT_TRUE(Contains(log, "Module [M2] refers to the sheet document [AMP.SchDoc], which the design does not "
                               "contain"))
         << log;
     EXPECT_FALSE(Contains(log, "Module [M1]")) << log;
@@ -98,7 +98,7 @@ TEST_F(LintelDesignParts, ModuleComponentsBecomeSheetSymbolsWithEntries) {
 
 TEST_F(LintelDesignParts, FieldsFillTheSheetParameters) {
     const std::string folder = Import("FIELDS.SCH");
-    const std::string sheet = Dump(folder + "Title.SCHDOC");
+    const std::string sheet = Dump(folder + "Title.SchDoc");
     struct Case {
         std::vector<std::string> texts;
         size_t count;
@@ -124,7 +124,7 @@ TEST_F(LintelDesignParts, FieldsFillTheSheetParameters) {
 
 TEST_F(LintelDesignParts, SimulationAttributesGiveSimImplementations) {
     const std::string folder = Import("SIM.SCH");
-    const std::string sheet = Dump(folder + "Sim.SCHDOC");
+    const std::string sheet = Dump(folder + "Sim.SchDoc");
     const std::string r1 = Block(Block(sheet, "Component Location=(1000mil,1000mil)"), "  Implementation ");
     ASSERT_FALSE(r1.empty()) << sheet;
     EXPECT_EQ(LinesWith(r1, {"ModelName=\"R\" ModelType=\"SIM\"",
@@ -179,7 +179,7 @@ TEST_F(LintelTouchingPins, TouchingPinsOfOneNetGetItsLabel) {
     const Outcome run = Quorin({"import", WorkCopy("sch/TOUCH.SCH"), "--out", out});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out + "Imported TOUCH.PrjPcb/";
-    const Outcome dump = Quorin({"dump", folder + "Touch.SCHDOC"});
+    const Outcome dump = Quorin({"dump", folder + "Touch.SchDoc"});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     const std::string& sheet = dump.out;
     EXPECT_EQ(LinesWith(sheet, {"NetLabel Location=(1400mil,1000mil)", "Text=\"T\"", "Orientation=1"}).size(), 1u)
@@ -190,7 +190,7 @@ TEST_F(LintelTouchingPins, TouchingPinsOfOneNetGetItsLabel) {
     EXPECT_EQ(LinesWith(log, {"Netlabel added"}).size(), 2u) << log;
     // The net's wire on the other sheet, a sub-net without a name, gets its
     // own label at its lower end, a quarter turned; no second one.
-    const Outcome far = Quorin({"dump", folder + "Far.SCHDOC"});
+    const Outcome far = Quorin({"dump", folder + "Far.SchDoc"});
     ASSERT_EQ(far.exitCode, 0) << far.err;
     EXPECT_EQ(LinesWith(far.out, {"NetLabel ", "Text=\"T\""}).size(), 1u) << far.out;
     EXPECT_EQ(LinesWith(far.out, {"NetLabel Location=(3300mil,2500mil)", "Text=\"T\"", "Orientation=1"}).size(), 1u)
@@ -225,7 +225,7 @@ TEST_F(LintelVariants, AnotherSymbolMakesAVariant) {
     const Outcome run = Quorin({"import", WorkCopy("sch/VARIANTS.SCH"), "--out", out});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = out + "Imported VARIANTS.PrjPcb/";
-    const Outcome dump = Quorin({"dump", folder + "Gates.SCHDOC"});
+    const Outcome dump = Quorin({"dump", folder + "Gates.SchDoc"});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     const std::string& sheet = dump.out;
     EXPECT_EQ(LinesWith(sheet, {"Component ", "LibReference=\"GATE\" DesignItemId=\"\""}).size(), 4u) << sheet;

@@ -70,7 +70,7 @@ TEST_F(LintelLoader, TheDesignRoadMakesAnImportedFolderBesideTheFileAndBracketsT
     const std::string demo = WorkCopy("sch/DEMO.SCH");
     ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False"), 0);
     const std::string folder = work_ + "Imported DEMO.SCH/";
-    for (const char* file : {"DEMO.PrjPcb", "DEMO.LOG", "First_Sheet.SCHDOC", "Main.SCHDOC", "Power_Supply_2.SCHDOC"})
+    for (const char* file : {"DEMO.PrjPcb", "DEMO.LOG", "First_Sheet.SchDoc", "Main.SchDoc", "Power_Supply_2.SchDoc"})
         EXPECT_TRUE(Exists(folder + file)) << file;
     EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
     // Saved through the host's command: the project once, every sheet in
@@ -112,7 +112,7 @@ TEST_F(LintelLoader, AnOutputDirectoryOrAGivenProjectTakesTheDocuments) {
     const std::string out = work_ + "out";
     ASSERT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 0);
     EXPECT_TRUE(Exists(out + "/DEMO.PrjPcb"));
-    EXPECT_TRUE(Exists(out + "/Main.SCHDOC"));
+    EXPECT_TRUE(Exists(out + "/Main.SchDoc"));
     EXPECT_FALSE(Exists(work_ + "Imported DEMO.SCH"));
     // Again into the same folder: the project there is kept, a new one is
     // made beside it, and the log says so.
@@ -123,28 +123,28 @@ TEST_F(LintelLoader, AnOutputDirectoryOrAGivenProjectTakesTheDocuments) {
     EXPECT_TRUE(Exists(out + "/DEMO (1).LOG"));
     const std::string log = ReadFile(out + "/DEMO (1).LOG");
     EXPECT_TRUE(Contains(log, "DEMO.PrjPcb exists already and is kept")) << log;
-    EXPECT_TRUE(Contains(log, "Main.SCHDOC exists already and is kept")) << log;
+    EXPECT_TRUE(Contains(log, "Main.SchDoc exists already and is kept")) << log;
     // The second top sheet names the sheets it points to by their new files.
-    const std::string top = ReadFile(out + "/First_Sheet (1).SCHDOC");
-    EXPECT_TRUE(Contains(top, "Main (1).SCHDOC")) << top;
+    const std::string top = ReadFile(out + "/First_Sheet (1).SchDoc");
+    EXPECT_TRUE(Contains(top, "Main (1).SchDoc")) << top;
 
     // Into the user's own project: its documents join it.
     const std::string mine = work_ + "mine/";
     fs::create_directories(mine);
     const std::string one = WorkCopy("sch/one_sheet.SCH", "mine/one_sheet.SCH");
     ASSERT_EQ(Load("FileName=" + one + "|FileType=SCH|RunOptionsDialog=False|ProjectPath=" + out + "/DEMO.PrjPcb"), 0);
-    EXPECT_TRUE(Exists(out + "/Only_Sheet.SCHDOC"));
-    EXPECT_TRUE(Contains(ReadFile(out + "/DEMO.PrjPcb"), "Only_Sheet.SCHDOC"));
-    EXPECT_FALSE(Exists(out + "/First_Sheet (2).SCHDOC"));  // one sheet: no top sheet
+    EXPECT_TRUE(Exists(out + "/Only_Sheet.SchDoc"));
+    EXPECT_TRUE(Contains(ReadFile(out + "/DEMO.PrjPcb"), "Only_Sheet.SchDoc"));
+    EXPECT_FALSE(Exists(out + "/First_Sheet (2).SchDoc"));  // one sheet: no top sheet
 }
 
 TEST_F(LintelLoader, AHierarchicalDesignTakesTheHierarchicalProjectOptions) {
     const std::string design = WorkCopy("sch/hierarchical.SCH");
     ASSERT_EQ(Load("FileName=" + design + "|FileType=SCH|RunOptionsDialog=False"), 0);
     const std::string folder = work_ + "Imported hierarchical.SCH/";
-    EXPECT_TRUE(Exists(folder + "Top.SCHDOC"));
-    EXPECT_TRUE(Exists(folder + "Filter.SCHDOC"));
-    EXPECT_FALSE(Exists(folder + "First_Sheet.SCHDOC"));
+    EXPECT_TRUE(Exists(folder + "Top.SchDoc"));
+    EXPECT_TRUE(Exists(folder + "Filter.SchDoc"));
+    EXPECT_FALSE(Exists(folder + "First_Sheet.SchDoc"));
     const std::string project = ReadFile(folder + "hierarchical.PrjPcb");
     for (const char* part : {"\"switchA\": false", "\"switchB\": false", "\"level\": 0"})
         EXPECT_TRUE(Contains(project, part)) << part << " in " << project;
@@ -184,21 +184,33 @@ TEST_F(LintelLoader, AnImportIntoAProjectLeavesTheUsersLibraryThere) {
     EXPECT_EQ(ReadFile(mine), "the user's symbols");
     const std::string saved = ReadFile(out + "DEMO.PrjPcb");
     EXPECT_TRUE(Contains(saved, "mine.SchLib")) << saved;
-    EXPECT_TRUE(Contains(saved, "Only_Sheet.SCHDOC")) << saved;
+    EXPECT_TRUE(Contains(saved, "Only_Sheet.SchDoc")) << saved;
 }
 
 TEST_F(LintelLoader, ABuildThatStopsIsLoggedAndAnswersAFailure) {
     // A folder where the first sheet's file would go: the sheet cannot be made.
     const std::string demo = WorkCopy("sch/DEMO.SCH");
     const std::string out = work_ + "out/";
-    fs::create_directories(out + "Main.SCHDOC");
+    fs::create_directories(out + "Main.SchDoc");
     EXPECT_EQ(Load("FileName=" + demo + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out), 1);
     const std::string log = ReadFile(out + "DEMO.LOG");
     EXPECT_TRUE(Contains(log, "Error   : The import stopped: Error creating Document!")) << log;
     // What was made before stays, the project is saved and the import ended.
-    EXPECT_TRUE(Exists(out + "First_Sheet.SCHDOC"));
-    EXPECT_TRUE(Contains(ReadFile(out + "DEMO.PrjPcb"), "First_Sheet.SCHDOC"));
+    EXPECT_TRUE(Exists(out + "First_Sheet.SchDoc"));
+    EXPECT_TRUE(Contains(ReadFile(out + "DEMO.PrjPcb"), "First_Sheet.SchDoc"));
     EXPECT_EQ(host_->ImportBrackets(), (std::vector<std::string>{"BeginImport", "EndImport 0"}));
+}
+
+TEST_F(LintelLoader, ALogThatCannotBeWrittenIsReported) {
+    // A folder where the log goes: the import is made, the log cannot be.
+    const std::string out = work_ + "out/";
+    fs::create_directories(out + "one_sheet.LOG");
+    Load("FileName=" + WorkCopy("sch/one_sheet.SCH") + "|FileType=SCH|RunOptionsDialog=False|OutputDirectory=" + out);
+    size_t said = 0;
+    for (const std::string& message : host_->Messages())
+        said += Contains(message, "The log report " + out + "one_sheet.LOG could not be written.");
+    EXPECT_EQ(said, 1u);
+    EXPECT_TRUE(fs::is_directory(out + "one_sheet.LOG"));
 }
 
 TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {

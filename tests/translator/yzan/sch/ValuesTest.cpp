@@ -177,8 +177,8 @@ TEST_F(Values, TheDemoLoadsItsNetlistAndDesign) {
     EXPECT_EQ(design.GridState.AbsGrid, 500000);
     EXPECT_TRUE(design.IsFlat());
     EXPECT_EQ(design.DocumentCount(), 3);
-    EXPECT_EQ(design.DocumentName(0), "First_Sheet.SCHDOC");
-    EXPECT_EQ(design.DocumentName(2), "Power_Supply_2.SCHDOC");
+    EXPECT_EQ(design.DocumentName(0), "First_Sheet.SchDoc");
+    EXPECT_EQ(design.DocumentName(2), "Power_Supply_2.SchDoc");
     EXPECT_EQ(design.DocumentName(3), "");
     const TOrvelSheet& power = *design.Sheets[1];
     EXPECT_EQ(power.SheetOrderNum, 2);
@@ -199,7 +199,7 @@ TEST_F(Values, ADesignWithAModuleIsHierarchicalAndOneSheetMakesOneDocument) {
         ASSERT_TRUE(root.Design);
         EXPECT_FALSE(root.Design->IsFlat());
         EXPECT_EQ(root.Design->DocumentCount(), 2);
-        EXPECT_EQ(root.Design->DocumentName(0), "Top.SCHDOC");
+        EXPECT_EQ(root.Design->DocumentName(0), "Top.SchDoc");
         // The power symbol's net is filed on its sheet.
         EXPECT_TRUE(root.Design->Sheets[1]->IsPowerNet("GND"));
         EXPECT_FALSE(root.Design->Sheets[0]->IsPowerNet("GND"));
@@ -209,7 +209,7 @@ TEST_F(Values, ADesignWithAModuleIsHierarchicalAndOneSheetMakesOneDocument) {
     root.Load();
     ASSERT_TRUE(root.Design);
     EXPECT_EQ(root.Design->DocumentCount(), 1);
-    EXPECT_EQ(root.Design->DocumentName(0), "Only_Sheet.SCHDOC");
+    EXPECT_EQ(root.Design->DocumentName(0), "Only_Sheet.SchDoc");
     EXPECT_EQ(root.Design->Header->WorkspaceWidth, 110000000);  // 279.4 mm
 }
 

@@ -172,8 +172,8 @@ protected:
         const Outcome run = Quorin({"import", WorkCopy("sch/WIRED.SCH"), "--out", out_});
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         folder_ = out_ + "Imported WIRED.PrjPcb/";
-        logic_ = Dump(folder_ + "Logic.SCHDOC");
-        second_ = Dump(folder_ + "Second.SCHDOC");
+        logic_ = Dump(folder_ + "Logic.SchDoc");
+        second_ = Dump(folder_ + "Second.SchDoc");
         log_ = ReadFile(folder_ + "WIRED.LOG");
     }
     std::string Dump(const std::string& path) {
@@ -434,7 +434,7 @@ TEST_F(LintelWiredCuts, EveryCutImportsAsFarAsItGoes) {
         if (run.exitCode != 0) continue;
         ++imported;
         if (length > sheets + 200)
-            EXPECT_TRUE(Exists(work_ + "out/Imported " + name + ".PrjPcb/Logic.SCHDOC")) << name << run.out;
+            EXPECT_TRUE(Exists(work_ + "out/Imported " + name + ".PrjPcb/Logic.SchDoc")) << name << run.out;
     }
     EXPECT_GE(imported, 5u);
 }

@@ -187,7 +187,8 @@ void TYZANImporterFile::Import(IHandler_Status* status, ILogSection* logSection,
     if (!File && !LoaderFile) return;
     Report = std::make_unique<yzan::TLogReport>(ProjectNameOf(project));
     yzan::TLogReport& report = *Report;
-    yzan::TLogSection* section = report.AddSection(ExtractFileName(FileName));
+    // The file's outer section, as every project import names it.
+    yzan::TLogSection* section = report.AddSection("Document - " + FileName);
     ComPtr<IYZANImporter_LogSection> log = YZANInterfaceOf<IYZANImporter_LogSection>(section);
     try {
         // The loader's failure comes back as a result; its reason is in the log.

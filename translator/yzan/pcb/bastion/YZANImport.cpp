@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ImporterObject.h"
+#include "LogReport.h"
 #include "PCB_Interfaces.h"
 #include "RT_ClientAPI.h"
 #include "RT_DocumentUtils.h"
@@ -51,17 +52,6 @@ void CloseProjectDocuments(IProject* project) {
                 ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); }))
             OleCheck(client->CloseDocument(open.get()));
     }
-}
-
-// Tells the user, in the host's message list, that the log report is missing.
-void ReportUnwrittenLog(const AnsiString& fileName) {
-    ComPtr<IWorkspace> workspace = GetWorkspace();
-    if (!workspace) return;
-    ComPtr<IMessagesManager> messages =
-        ComFetch<IMessagesManager>([&](IMessagesManager*& m) { return workspace->GetMessagesManager(m); });
-    if (!messages) return;
-    OleCheck(messages->AddMessage(u"[Error]", AnsiToWide("The log report " + fileName + " could not be written."),
-                                  u"Importer", AnsiToWide(fileName), WideString(), WideString(), 3, 0, 0, 0));
 }
 
 void RunPcbServerStep(bool before) {
@@ -253,6 +243,13 @@ bool ImportLibraryFile(const AnsiString& fileName, const AnsiString& note) {
         log.AddNote("Unknown File Version");
     }
     const AnsiString logPath = ChangeFileExt(fileName, ".LOG");
-    if (log.SaveToFile(logPath)) AddDocumentToProject(project.get(), logPath);
+    bool saved = false;
+    try {
+        saved = log.SaveToFile(logPath);
+    } catch (const Exception&) {
+        saved = false;
+    }
+    if (saved) AddDocumentToProject(project.get(), logPath);
+    else ReportUnwrittenLog(logPath);
     return recognised;
 }

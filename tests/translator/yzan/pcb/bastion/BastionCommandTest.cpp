@@ -116,9 +116,11 @@ TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
           "Pad #9 Name=\"2\" Layer=MultiLayer Net=(Net #6 \"VCC\") X=24000000 Y=30000000"})
         EXPECT_TRUE(Contains(dump.out, part)) << part << "\nin\n" << dump.out;
     // The project's log is the Y-ZAN report (not the framework's), with the
-    // file's section and its load and import messages.
+    // file's outer section "Document - <path>" and its load and import messages.
     const std::string log = ReadFile(folder + "board.LOG");
-    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n\r\nSection : board.pcb\r\n", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("YZAN Importer Log\r\nProject : board.PrjPcb\r\n\r\nSection : Document - " + board + "\r\n", 0),
+              0u)
+        << log;
     EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
     EXPECT_FALSE(Contains(log, "Importer Log Report")) << log;
     EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
@@ -186,6 +188,15 @@ TEST_F(BastionCommand, TheLibraryProcessWritesALibraryAndItsLogAndKeepsAnEarlier
                                                                              work_ + "Other.PcbLib"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(ReadFile(work_ + "notes.LOG"), "Unknown File Version")) << ReadFile(work_ + "notes.LOG");
+}
+
+TEST_F(BastionCommand, TheLibraryProcessSaysWhenItsLogCannotBeWritten) {
+    const std::string library = WorkCopy("library.lia");
+    fs::create_directories(work_ + "library.LOG");  // a folder where the log goes
+    const Outcome run = Quorin({"run", "LoadYZANPCB:LoadYZANPCBLibrary", "FileName=" + library + "|PCBLibPath=" +
+                                                                             work_ + "Parts.PcbLib|RunLoadOptionsDialog=False"});
+    EXPECT_TRUE(Contains(run.out, "The log report " + work_ + "library.LOG could not be written.")) << run.out << run.err;
+    EXPECT_TRUE(fs::is_directory(work_ + "library.LOG"));
 }
 
 TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {

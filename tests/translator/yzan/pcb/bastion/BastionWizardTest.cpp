@@ -134,7 +134,7 @@ protected:
                             "\" (sheetNum 1)))\n");
     }
     // The document the analysis lists for a schematic of that stem.
-    std::string SheetDocument(const std::string& stem) const { return stem + (Real() ? ".SCHDOC" : ".SchDoc"); }
+    std::string SheetDocument(const std::string& stem) const { return stem + ".SchDoc"; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Loaders, BastionWizardSchematic, ::testing::Bool(),
@@ -299,7 +299,8 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
         return text;
     };
     EXPECT_EQ(document(wizardProject, "board.PcbDoc", "<folder>"), document(fileProject, "board.PcbDoc", "<folder>"));
-    EXPECT_EQ(Without(ReadFile(wizardProject + "board.LOG"), work_), ReadFile(fileProject + "board.LOG"));
+    // Both roads name the file's section after its full path.
+    EXPECT_EQ(Without(ReadFile(wizardProject + "board.LOG"), work_), Without(ReadFile(fileProject + "board.LOG"), work_));
     const Outcome project = Quorin({"dump", wizardProject + "board.PrjPcb"});
     for (const char* document : {"board.PcbDoc", "board.LOG"})
         EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
@@ -309,7 +310,8 @@ TEST_F(BastionWizard, EveryPageOfARunImportsWhatTheFileRoadImports) {
     ASSERT_EQ(Entries(wizardLibrary), Entries(fileLibrary));
     EXPECT_EQ(Entries(wizardLibrary), (std::vector<std::string>{"library.LOG", "library.LibPkg", "library.PcbLib"}));
     EXPECT_EQ(document(wizardLibrary, "library.PcbLib", "<folder>"), document(fileLibrary, "library.PcbLib", "<folder>"));
-    EXPECT_EQ(Without(ReadFile(wizardLibrary + "library.LOG"), work_), ReadFile(fileLibrary + "library.LOG"));
+    // Both roads name the file's section after its full path.
+    EXPECT_EQ(Without(ReadFile(wizardLibrary + "library.LOG"), work_), Without(ReadFile(fileLibrary + "library.LOG"), work_));
     EXPECT_TRUE(Contains(ReadFile(wizardLibrary + "library.LOG"), "Project : library.LibPkg\r\n"));
     const Outcome package = Quorin({"dump", fileLibrary + "library.LibPkg"});
     for (const char* document : {"library.PcbLib", "library.LOG"})
@@ -503,7 +505,7 @@ TEST_F(BastionWizard, AFileThatFailsIsReportedAndTheOthersAreImported) {
     EXPECT_EQ(boxes[0].rfind("Y-ZAN Import Wizard: These files could not be analysed:\r\n" + broken + ": ", 0), 0u) << boxes[0];
     EXPECT_EQ(boxes[1].rfind("Y-ZAN Import Wizard: These files could not be imported:\r\n" + broken + ": ", 0), 0u) << boxes[1];
     const std::string log = ReadFile(work_ + "Imported broken.PrjPcb/broken.LOG");
-    EXPECT_TRUE(Contains(log, "Section : " + broken + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Document - " + broken + "\r\n")) << log;
     EXPECT_TRUE(Contains(log, "The import of " + broken + " failed: ")) << log;
     // The good design was imported all the same.
     EXPECT_TRUE(Exists(work_ + "Imported board.PrjPcb/board.PcbDoc"));
@@ -833,7 +835,7 @@ TEST_F(BastionWizard, ARegroupedRunImportsIntoTheUsersProjectAndFolders) {
     const Outcome project = Quorin({"dump", mine + "Mine.PrjPcb"});
     for (const char* document : {"board.PcbDoc", "Mine.LOG"})
         EXPECT_TRUE(Contains(project.out, document)) << document << " in " << project.out;
-    EXPECT_TRUE(Contains(ReadFile(mine + "Mine.LOG"), "Section : " + board + "\r\n"));
+    EXPECT_TRUE(Contains(ReadFile(mine + "Mine.LOG"), "Section : Document - " + board + "\r\n"));
     // The library in a folder of its own under the chosen one, and nowhere else.
     const std::vector<std::string> made = Entries(libraries);
     ASSERT_EQ(made.size(), 1u);

@@ -106,8 +106,9 @@ void ImportFiles(const std::vector<std::pair<AnsiString, ComPtr<IYZANImporter_As
     try {
         for (const auto& [name, file] : files) {
             if (progress.File) progress.File(name);
-            ComPtr<IYZANImporter_LogSection> section =
-                ComFetch<IYZANImporter_LogSection>([&](IYZANImporter_LogSection*& s) { return report->AddSection(AnsiToWide(name), s); });
+            // The file's outer section, as every project import names it.
+            ComPtr<IYZANImporter_LogSection> section = ComFetch<IYZANImporter_LogSection>(
+                [&](IYZANImporter_LogSection*& s) { return report->AddSection(AnsiToWide("Document - " + name), s); });
             // One file that fails is written into its own section; the others still run.
             try {
                 if (!file) throw Exception("the file object is gone");

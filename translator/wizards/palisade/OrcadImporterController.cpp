@@ -68,7 +68,7 @@ HRESULT TImporterController_Orcad::CanImportFile(const WideString& fileName, boo
         // left as the thread's error information for the caller.
         if (!result)
             if (const AnsiString reason = OrcadRefusalReason(WideToAnsiString(fileName)); !reason.empty())
-                SetErrorInfoMessage(reason);
+                RefuseFile(reason);
     });
 }
 

@@ -254,7 +254,9 @@ TEST_F(PergolaCommand, TheRealFilesOfAVersionTheRecordsDoNotReadAreRefusedAndNot
         std::filesystem::copy_file(realdata + name, quorin_.Work() + name);
         const pgtest::Outcome run = quorin_.Run({"import", quorin_.Work() + name, "--out", out_});
         EXPECT_EQ(run.exitCode, 1u) << name << run.out;
-        EXPECT_EQ(run.err, "quorin import: " + quorin_.Work() + name + ": no importer recognises this file\n");
+        EXPECT_EQ(run.err, "quorin import: " + quorin_.Work() + name +
+                               ": a Capture library, but its header version 0x20003 is not read: this importer reads "
+                               "Capture files of versions 1, 2, 0x10001 and 0x10002\n");
     }
     EXPECT_FALSE(std::filesystem::exists(out_));
 }

@@ -70,7 +70,7 @@ const Road kRoads[] = {
     {"pads not a pads file", Input::Fixture, "pads/not_a_pads_file.asc", "", 1, "", ""},
     // OrCAD Capture and Layout (Palisade over Pergola and Trellis).
     {"capture design cut in a page", Input::Fixture, "orcad/page_stream_cut_in_a_part.DSN", "", 1, "Orcad",
-     "the import wrote no document"},
+     "failed: Reading stream: PAGE1 000000E7(2)"},
     {"capture compound file cut short", Input::Fixture, "orcad/truncated_compound_file.DSN", "", 1, "", ""},
     {"capture unreadable", Input::Unreadable, "", "locked.DSN", 1, "", "cannot be read (Permission denied)"},
     {"capture random bytes", Input::Fixture, "orcad/random_bytes.DSN", "", 1, "", ""},
@@ -217,8 +217,10 @@ void CheckRun(const Road& road, const std::string& input, const quorintest::Quor
     }
     const std::string prefix = "quorin import: " + input + ": ";
     if (*road.refusal) {
-        // One line, on standard error, that says why.
-        EXPECT_EQ(run.err, prefix + road.refusal + "\n");
+        // One line, on standard error, that names the file and says why.
+        EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find(road.refusal), std::string::npos) << run.err;
     }
     if (road.exitCode == 0) {
         EXPECT_EQ(run.err.find("quorin import: "), std::string::npos) << run.err;

@@ -574,7 +574,9 @@ TEST(PergolaDesignCommand, TheRealDesignOfAVersionTheRecordsDoNotReadIsRefusedAn
     const std::string out = quorin.Work() + "out/";
     const pgtest::Outcome run = quorin.Run({"import", file, "--out", out});
     EXPECT_EQ(run.exitCode, 1u) << run.out;
-    EXPECT_EQ(run.err, "quorin import: " + file + ": no importer recognises this file\n");
+    EXPECT_EQ(run.err, "quorin import: " + file +
+                           ": a Capture design, but its header version 0x20003 is not read: this importer reads "
+                           "Capture files of versions 1, 2, 0x10001 and 0x10002\n");
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -184,7 +184,7 @@ void TOrvelCompDef::NumberEquivalences() {
             if (!names[g].empty()) pin->PartSwap = names[g];
             if (!pin->PinSwap.empty()) continue;
             AnsiString text;
-            if (e < 0) text = "JMP" + IntToStr(int64_t{-e});
+            if (e < 0) text = "JMP" + IntToStr(-int64_t{e});
             else if (e > 0 || !names[g].empty()) text = IntToStr(int64_t{pinCounter++});
             pin->PinSwap = text;
             if (e != 0)

@@ -138,9 +138,9 @@ void TOrvelLibrary::Parse() {
                     .AddAlias(key, target);
                 return true;
             }
-            // Symbols belong to the schematic loader: after the name, each
-            // group inside is passed over (and logged) by this loop.
-            case tkSymbolDef: ReadString(); return true;
+            // Symbols belong to the schematic pass of the same import, which
+            // reads them: they are passed over whole, without a line each.
+            case tkSymbolDef: SkipGroupQuietly(); return true;
             default: return false;
         }
     });

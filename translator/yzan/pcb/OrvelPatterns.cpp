@@ -261,6 +261,9 @@ void TOrvelCompDef::Parse() {
             case tkCompHeader: Header.reset(ParseChild<TOrvelComponentHeader>(this)); return true;
             case tkCompPin: Pins.emplace_back(ParseChild<TOrvelCompPin>(this)); return true;
             case tkAttachedPattern: AttachedPatterns.emplace_back(ParseChild<TOrvelAttachedPattern>(this)); return true;
+            // The schematic side of the component, read by the schematic
+            // loader: passed over without a line.
+            case tkAttachedSymbol: SkipGroupQuietly(); return true;
             case tkAttr: {
                 TOrvelObject* attr = ParsePrimitiveRecord(this, token, false);
                 if (!attr) return false;

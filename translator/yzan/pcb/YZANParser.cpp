@@ -343,6 +343,25 @@ AnsiString TYZANParser::UnescapeString(const std::string& raw) {
 
 int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }
 
+bool EndsInsideGroup(const std::string& text) {
+    int64_t depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\') ++i;
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    return depth > 0 || quoted;
+}
+
 int32_t TYZANParser::ReadInteger() {
     ReadToken(eNumberDelimiters);
     int32_t value = 0;

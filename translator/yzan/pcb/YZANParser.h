@@ -39,6 +39,9 @@ constexpr double cBadFloat = -32000.0;
 // the path found; false with fileName unchanged.
 bool LocateFile(AnsiString& fileName);
 
+// True when the text ends inside a group or a string: a file cut short.
+bool EndsInsideGroup(const std::string& text);
+
 class TFileReader {
 public:
     explicit TFileReader(const AnsiString& fileName) : FileName(fileName) {}

@@ -134,6 +134,7 @@ void TOrvelAsciiFile::Load() {
             parser->DetachStatusHandler();
         }
     } restore{Parser, previous};
+    const bool endsEarly = EndsInsideGroup(*Parser);
     Parser->NextToken();  // the root word
     StoredName = ReadString();
     while (!ParserDone()) {
@@ -145,6 +146,9 @@ void TOrvelAsciiFile::Load() {
             default: break;
         }
     }
+    // A cut inside the design is logged there; a cut before it (in the
+    // library or the netlist) is logged here.
+    if (endsEarly && !designCutShort_) LogMessage(cLogError, "Unexpected End Of File");
 }
 
 void TOrvelAsciiFile::WriteSimulationSettings() {
@@ -201,7 +205,10 @@ bool TOrvelAsciiFile::HeaderTest(bool library) {
     if (Parser->NextToken() != tkAsciiHeader) return false;
     LoadHeader();
     if (Header->VersionMajor != 3 || Parser->AtEnd()) return false;
-    return library ? HasLibrarySections(*Parser) : HasSchematicSections(*Parser);
+    if (library ? HasLibrarySections(*Parser) : HasSchematicSections(*Parser)) return true;
+    // A file cut short after an intact header is still taken by its header,
+    // so that what was read is imported and the log says the file ends early.
+    return EndsInsideGroup(*Parser) && (!library || Parser->Data.find("schematicDesign") == std::string::npos);
 }
 
 bool TOrvelAsciiFile::IsDesignFile() { return Parser && HeaderTest(false); }

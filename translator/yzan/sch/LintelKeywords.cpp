@@ -596,6 +596,8 @@ bool HasLibrarySections(const TYZANParser& parser) {
     return !Holds(parser, "schematicDesign");
 }
 
+bool EndsInsideGroup(const TYZANParser& parser) { return ::EndsInsideGroup(parser.Data); }
+
 void RewindParser(TYZANParser& parser) {
     parser.Position = 1;
     parser.LineNo = 0;

@@ -592,6 +592,8 @@ void RegisterKeywords(TYZANParser& parser);
 // Plain, case-sensitive substring tests on the whole text of the file.
 bool HasSchematicSections(const TYZANParser& parser);
 bool HasLibrarySections(const TYZANParser& parser);
+// True when the text ends inside a group or a string: the file was cut short.
+bool EndsInsideGroup(const TYZANParser& parser);
 
 // Back to the first character, line 0.
 void RewindParser(TYZANParser& parser);

@@ -97,6 +97,22 @@ void TOrvelCompDef::Load() {
         }
     });
     if (OriginalName.empty()) OriginalName = Name;
+    LimitPartCount();
+}
+
+// The part count drives the build's loops over the parts: a count beyond
+// every part the pins and symbols name (and beyond the pin count) builds
+// only empty parts, and a count near the integer limit never ends. It is
+// held at what the definition uses.
+void TOrvelCompDef::LimitPartCount() {
+    if (!Header) return;
+    int64_t used = std::max<int64_t>(1, static_cast<int64_t>(Pins.size()));
+    for (const auto& pin : Pins) used = std::max<int64_t>(used, pin->PartNum);
+    for (const auto& symbol : AttachedSymbols) used = std::max<int64_t>(used, symbol->PartNum);
+    if (Header->PartCount <= used) return;
+    LogMessage(cLogWarning, "Component [" + OriginalName + "] names " + IntToStr(int64_t{Header->PartCount}) +
+                                " parts but uses " + IntToStr(used) + ": " + IntToStr(used) + " parts are built.");
+    Header->PartCount = static_cast<int32_t>(used);
 }
 
 void TOrvelAttachedPattern::Load() {
@@ -184,7 +200,7 @@ void TOrvelCompDef::NumberEquivalences() {
             if (!names[g].empty()) pin->PartSwap = names[g];
             if (!pin->PinSwap.empty()) continue;
             AnsiString text;
-            if (e < 0) text = "JMP" + IntToStr(int64_t{-e});
+            if (e < 0) text = "JMP" + IntToStr(-int64_t{e});
             else if (e > 0 || !names[g].empty()) text = IntToStr(int64_t{pinCounter++});
             pin->PinSwap = text;
             if (e != 0)

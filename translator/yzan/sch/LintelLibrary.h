@@ -135,6 +135,8 @@ public:
     TOwnedList<TOrvelAttachedPattern> AttachedPatterns;
     TOwnedList<TOrvelAttr> SimAttrs;
     AnsiString OriginalName;
+    // Holds the header's part count at the parts the definition uses.
+    void LimitPartCount();
     // Gives the pins their part and pin swap texts from their gate and pin
     // equivalence (the model's numbers are left as they are).
     void NumberEquivalences();

@@ -99,16 +99,26 @@ int32_t TOrvelObject::ReadCoord(bool asMils) {
     Parser->ReadFloat();
     // What the text gives as a number (a bad text reads as far as it goes).
     const double value = std::strtod(Parser->TokenText.c_str(), nullptr);
-    int32_t coord = 0;
+    const AnsiString number = Parser->TokenText;
+    uint8_t units = FileUnits;
+    bool known = true;
     const char next = Parser->PeekChar();
     if (next == 'I' || next == 'M' || next == 'i' || next == 'm') {
         Parser->NextToken();
         const AnsiString unit = Parser->TokenText;
-        if (SameText(unit, "mm")) coord = ValueToCoord(value, cUnitsMM);
-        else if (SameText(unit, "in")) coord = ValueToCoord(value, cUnitsInch);
-        else if (SameText(unit, "mil")) coord = ValueToCoord(value, cUnitsMil);
-    } else {
-        coord = ValueToCoord(value, FileUnits);
+        if (SameText(unit, "mm")) units = cUnitsMM;
+        else if (SameText(unit, "in")) units = cUnitsInch;
+        else if (SameText(unit, "mil")) units = cUnitsMil;
+        else known = false;
+    }
+    int32_t coord = known ? ValueToCoord(value, units) : 0;
+    // A value beyond the 32-bit coordinates is held at the nearest one.
+    const double scale = units == cUnitsMil ? 10000.0 : units == cUnitsMM ? 10000.0 / 0.0254
+                       : units == cUnitsInch ? 1000.0 * 10000.0 : 0.0;
+    if (known && scale > 0 && std::isfinite(value) && std::fabs(value * scale) > 2147483647.0) {
+        coord = value > 0 ? INT32_MAX : INT32_MIN;
+        LogMessage(cLogWarning, "Value " + number + " On Line " + IntToStr(Parser->LineNo) +
+                                    " is out of range; the nearest coordinate is used");
     }
     return ConvertFlag && asMils ? CoordToWholeMils(coord) : coord;
 }

@@ -155,10 +155,12 @@ TEST(LibraryFile, ReadsPatternsAndComponents) {
     ASSERT_NE(opamp, nullptr);
     EXPECT_FALSE(opamp->AttachedPatterns[0]->IsNumbered());
 
-    // The symbol definition makes no record; its groups are logged.
+    // The symbol definition makes no record here: the schematic loader reads
+    // it, so none of its groups is logged as skipped.
     const std::string log = f.LogText();
-    EXPECT_TRUE(Contains(log, "Skipping Token originalName On Line 76\n")) << log;
-    EXPECT_TRUE(Contains(log, "Skipping Token pin On Line 76\n")) << log;
+    EXPECT_FALSE(Contains(log, "Skipping Token originalName On Line 76\n")) << log;
+    EXPECT_FALSE(Contains(log, "Skipping Token pin On Line 76\n")) << log;
+    EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
 }
 
 TEST(LibraryFile, FindsNamingExamples) {

@@ -1,6 +1,7 @@
 // A Y-ZAN library through `quorin import`: the components' footprint links,
 // swap texts, display modes and drawn IEEE symbols, read back with
 // `quorin dump`.
+#include <algorithm>
 #include <sstream>
 
 #include "BastionTestHelper.h"
@@ -118,6 +119,14 @@ TEST_F(LintelDemoLibrary, AttachedPatternsBecomePcbLibImplementations) {
     EXPECT_TRUE(Contains(log_, "[DIP14][Alt] associated with YZAN Component [7400] has been renamed to PCB FootPrint "
                                "[DIP14_Alt]"))
         << log_;
+}
+
+// The symbols are read by the schematic pass: the PCB library pass over the
+// same records logs none of their groups as skipped.
+TEST_F(LintelDemoLibrary, SymbolRecordsAreNotLoggedAsSkipped) {
+    for (const char* token : {"pin", "line", "attr", "arc", "poly", "text", "originalName", "attachedSymbol"})
+        EXPECT_EQ(log_.find(std::string("Skipping Token ") + token + " On Line"), std::string::npos) << token << "\n"
+                                                                                                        << log_;
 }
 
 TEST_F(LintelDemoLibrary, PinsCarryTheirSwapTexts) {
@@ -253,6 +262,120 @@ TEST_F(LintelDatabaseLibrary, WithoutADatabaseEngineTheLibraryStaysWhole) {
     const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
     EXPECT_EQ(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).size(), 4u) << dump.out;
     EXPECT_FALSE(Exists(folder + "DEMO.MDB"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+class LintelOddLibrary : public BastionInstall {
+protected:
+    void SetUp() override {
+        AddCommandLine();
+        for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
+    }
+};
+
+// The lowest 32-bit pin equivalence names its jumper group by its full
+// magnitude; negating it in 32 bits gave a negative or undefined name.
+TEST_F(LintelOddLibrary, ThePinEquivalenceOfTheLowestIntegerNamesItsGroup) {
+    const Outcome run = Quorin({"import", WorkCopy("sch/pinEq-int-min.LIA"), "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Outcome dump = Quorin({"dump", work_ + "out/Imported pinEq-int-min.LIA/pinEq-int-min.SchLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const auto pins = LinesWith(ComponentBlock(dump.out, "74LS00"), {"  Pin ", "Designator=\"6\""});
+    ASSERT_FALSE(pins.empty()) << dump.out;
+    for (const std::string& pin : pins) {
+        EXPECT_NE(pin.find("SwapId_Pin=\"JMP2147483648\""), std::string::npos) << pin;
+        EXPECT_EQ(pin.find("JMP-"), std::string::npos) << pin;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+// A schematic or a library cut short after an intact header is taken by its
+// header: what was read is imported and the log says the file ends early.
+TEST_F(LintelOddLibrary, AFileCutShortAfterItsHeaderIsImportedAsFarAsItGoes) {
+    struct Case {
+        const char* name;
+        int exitCode;
+        const char* line;
+    } const cases[] = {
+        // Cut inside the netlist: the sheets are missing, what was read is kept.
+        {"WIRED-cut.SCH", 0, "Error   : Unexpected End Of File"},
+        // Cut inside the first pad style: nothing to make, the import fails.
+        {"demo-parts-cut.lia", 1,
+         "Error   : Unexpected end of file: demo-parts-cut.lia ends before its first pattern or symbol; nothing was "
+         "imported"},
+    };
+    for (const Case& c : cases) {
+        const char* name = c.name;
+        const Outcome run = Quorin({"import", WorkCopy(std::string("sch/") + name), "--out", work_ + "out/"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << name << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("no importer recognises"), std::string::npos) << name << run.out << run.err;
+        // The log the command names.
+        const size_t at = run.out.find("  Log: ");
+        ASSERT_NE(at, std::string::npos) << name << run.out << run.err;
+        const std::string logFile = run.out.substr(at + 7, run.out.find('\n', at) - at - 7);
+        const std::string log = ReadFile(logFile);
+        EXPECT_NE(log.find(c.line), std::string::npos) << name << run.out << run.err << log;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+// A coordinate beyond the host's 32-bit range is logged with its line and
+// held at the nearest coordinate; the library still imports.
+TEST_F(LintelOddLibrary, ACoordinateOutOfRangeIsLoggedAndClamped) {
+    std::string text = ReadFile(Fixture("sch/DEMO.LIA"));
+    const size_t at = text.find("(pt 0 100)");
+    ASSERT_NE(at, std::string::npos);
+    // The loader counts lines from 0, as in its skipped-token lines.
+    const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    text.replace(at, 10, "(pt 0 99999999999)");
+    WriteFile(work_ + "far.LIA", text);
+    const Outcome run = Quorin({"import", work_ + "far.LIA", "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = ReadFile(work_ + "out/Imported far.LIA/far.LOG");
+    EXPECT_NE(log.find("Value 99999999999 On Line " + std::to_string(line) +
+                       " is out of range; the nearest coordinate is used"),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+// A part count near the integer limit drove the build's part loops without
+// end; it is held at the parts the component uses, and said so.
+TEST_F(LintelOddLibrary, APartCountBeyondWhatTheComponentUsesIsHeldAtIt) {
+    std::string text = ReadFile(Fixture("sch/DEMO.LIA"));
+    const size_t component = text.find("(compDef \"7400_1\"");
+    ASSERT_NE(component, std::string::npos);
+    const size_t at = text.find("(numParts ", component);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find(')', at) + 1 - at, "(numParts 2147483647)");
+    WriteFile(work_ + "parts.LIA", text);
+    const Outcome run = Quorin({"import", work_ + "parts.LIA", "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = ReadFile(work_ + "out/Imported parts.LIA/parts.LOG");
+    EXPECT_NE(log.find("names 2147483647 parts but uses "), std::string::npos) << log;
+    const Outcome dump = Quorin({"dump", work_ + "out/Imported parts.LIA/parts.SchLib"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(dump.out.find("PartCount=2147483647"), std::string::npos);
 }
 
 }  // namespace

@@ -228,6 +228,18 @@ TEST_F(LintelLoader, TheLibraryRoadMakesALibraryPackageWithThePcbLibrary) {
     EXPECT_TRUE(Exists(folder + "library.SchLib"));
 }
 
+// When the PCB library process makes no library (here a folder stands where
+// it would go), the road says so and fails; no empty library is put there.
+TEST_F(LintelLoader, TheLibraryRoadSaysWhenNoPcbLibraryWasMade) {
+    const std::string library = WorkCopy("library.lia");
+    const std::string out = work_ + "out/";
+    fs::create_directories(out + "library.PcbLib");
+    EXPECT_EQ(Load("FileName=" + library + "|FileType=LIA|RunOptionsDialog=False|OutputDirectory=" + out), 1);
+    const std::string log = ReadFile(out + "library.LOG");
+    EXPECT_TRUE(Contains(log, "Error   : No PCB library was made for library.lia: library.PcbLib is missing.")) << log;
+    EXPECT_TRUE(fs::is_directory(out + "library.PcbLib"));
+}
+
 TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {
     const std::string demo = WorkCopy("sch/DEMO.SCH");
     for (const std::string& p : {"FileName=" + demo + "|FileType=sch|RunOptionsDialog=False",

@@ -9,6 +9,7 @@
 #include "YZANAdapters.h"
 #include "YZANImport.h"
 #include "YZANLogReport.h"
+#include "YZANRecognise.h"
 #include "YZANWizardForm.h"
 
 namespace {
@@ -122,6 +123,8 @@ HRESULT TImporterController_YZANAscii::CanImportFile(const WideString& fileName,
     return SafeCall([&] {
         const int docKind = DocKindOfFileObject(fileName);
         result = docKind >= 0 && *KindName(static_cast<uint8_t>(docKind)) != '\0';
+        // Taken so that the refusal can say why (see TYZANImporterFile::IsValid).
+        if (!result) result = !HeaderlessPcbDesignReason(WideToAnsiString(fileName)).empty();
     });
 }
 
@@ -129,7 +132,8 @@ HRESULT TImporterController_YZANAscii::CreateImporterFile(const WideString& file
     file = nullptr;
     return SafeCall([&] {
         auto* created = new TYZANImporterFile(WideToAnsiString(fileName));
-        if (!created->IsValid() || !BastionObjectManager().GetInterface(created, file)) delete created;
+        if ((!created->Refused() && !created->IsValid()) || !BastionObjectManager().GetInterface(created, file))
+            delete created;
     });
 }
 
@@ -162,6 +166,7 @@ TYZANImporterFile::TYZANImporterFile(const AnsiString& fileName)
         libraries->ConstructAsciiFile(&raw, wide.c_str());
         LoaderFile = ComPtr<IYZANImporter_AsciiFile>::attach(raw);
     }
+    if (!File && !LoaderFile) Refusal = HeaderlessPcbDesignReason(fileName);
 }
 
 void TYZANImporterFile::Analyze(IHandler_Status* status) {

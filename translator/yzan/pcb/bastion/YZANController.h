@@ -38,7 +38,13 @@ class TYZANImporterFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TYZANImporterFile, TImporterFile)
 public:
     explicit TYZANImporterFile(const AnsiString& fileName);
-    bool IsValid() override { return File != nullptr || LoaderFile; }
+    // A file refused for a reason raises that reason, which the adapter
+    // hands to the host as the failure's error information.
+    bool IsValid() override {
+        if (!Refusal.empty()) throw Exception(Refusal);
+        return File != nullptr || LoaderFile;
+    }
+    bool Refused() const { return !Refusal.empty(); }
     void Analyze(IHandler_Status* status) override;
     void Import(IHandler_Status* status, ILogSection* logSection, const AnsiString& targetFolder,
                 IProject* project) override;
@@ -57,6 +63,7 @@ public:
     // A schematic design is the schematic loader's file object, reached
     // through its interface only (nil without the loader).
     ComPtr<IYZANImporter_AsciiFile> LoaderFile;
+    AnsiString Refusal;  // why the file is not imported; empty when it is
     std::unique_ptr<yzan::TLogReport> Report;
 };
 

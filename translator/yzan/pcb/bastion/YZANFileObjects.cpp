@@ -415,7 +415,16 @@ void TYZANLibraryFile::AssignTo(TYZANAsciiFile& destination) const {
 void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection* logSection,
                               const AnsiString& folder, IProject* project) {
     Analyze(status);
-    if (Items.Count() == 0) return;
+    if (Items.Count() == 0) {
+        // A library cut short before its first pattern or symbol: taken by
+        // its header, it makes nothing, and the import says why and fails.
+        TTextFileReader reader(AsciiFileName);
+        if (!reader.Load() || !EndsInsideGroup(reader.Data)) return;
+        const AnsiString reason = "Unexpected end of file: " + ExtractFileName(FileName) +
+                                  " ends before its first pattern or symbol; nothing was imported";
+        if (logSection) OleCheck(logSection->AddText(cYZANLogError, AnsiToWide(reason)));
+        throw Exception(reason);
+    }
     if (FirstItemOfKind(Items, "PCBLIB") >= 0) {
         LibraryPath = UniqueDocumentPath(
             folder, ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCBLIB")), logSection);

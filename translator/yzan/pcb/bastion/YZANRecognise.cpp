@@ -59,6 +59,19 @@ bool IsYZANPcbDesignFile(const AnsiString& fileName) {
     return !HoldsAny(text, {"pcbDesign", "schematicDesign", "netlist"});
 }
 
+AnsiString HeaderlessPcbDesignReason(const AnsiString& fileName) {
+    if (!HasExtension(fileName, ".PCB")) return AnsiString();
+    try {
+        const std::string text = WholeText(fileName);
+        if (!HasHeaderWord(text) || !HoldsAny(text, {"pcbDesign"}) || HoldsAny(text, {"pcbDesignHeader"}))
+            return AnsiString();
+    } catch (const std::exception&) {
+        return AnsiString();
+    }
+    return "a Y-ZAN PCB design without its \"pcbDesignHeader\" record is not imported: save the design again "
+           "from Y-ZAN as an ASCII file (the header record is written with it) and import that file";
+}
+
 bool IsYZANNetlistFile(const AnsiString& fileName) {
     if (!HasExtension(fileName, ".NET")) return false;
     try {
@@ -72,8 +85,12 @@ bool IsYZANNetlistFile(const AnsiString& fileName) {
 bool IsYZANLibraryFile(const AnsiString& fileName) {
     if (!HasExtension(fileName, ".LIA")) return false;
     const std::string text = WholeText(fileName);
-    return HasHeaderWord(text) && HoldsAny(text, {"library"}) && HoldsAny(text, {"compDef", "patternDefExtended"}) &&
-           !HoldsAny(text, {"pcbDesign", "schematicDesign", "netlist"});
+    if (!HasHeaderWord(text) || !HoldsAny(text, {"library"}) || HoldsAny(text, {"pcbDesign", "schematicDesign", "netlist"}))
+        return false;
+    // A library cut short before its first component or pattern is still
+    // taken by its header, so that what was read is imported and the log
+    // says the file ends early.
+    return HoldsAny(text, {"compDef", "patternDefExtended"}) || EndsInsideGroup(text);
 }
 
 bool HoldsPcbDesign(const AnsiString& fileName) {

@@ -14,6 +14,9 @@ bool RecognisedPCBFile(const AnsiString& fileName);
 // extension answers false without reading. The netlist test answers false on
 // a read error; the other two let it pass to the caller.
 bool IsYZANPcbDesignFile(const AnsiString& fileName);
+// Why a ".PCB" file that holds a Y-ZAN design but not its design header is
+// refused; empty for every other file.
+AnsiString HeaderlessPcbDesignReason(const AnsiString& fileName);
 bool IsYZANNetlistFile(const AnsiString& fileName);
 bool IsYZANLibraryFile(const AnsiString& fileName);
 

@@ -135,6 +135,20 @@ TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {
     }
 }
 
+// A design without its design header is refused with what it is and what to
+// do, not as a file no importer knows; nothing is written.
+TEST_F(BastionCommand, ADesignWithoutItsHeaderIsRefusedWithTheReason) {
+    const std::string path = WorkCopy("bastion/design-without-header.pcb");
+    const Outcome run = Quorin({"import", path, "--out", out_});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_FALSE(Contains(run.err, "no importer recognises")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "quorin import: " + path + ": ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "a Y-ZAN PCB design without its \"pcbDesignHeader\" record is not imported: save "
+                                  "the design again from Y-ZAN as an ASCII file"))
+        << run.err;
+    EXPECT_FALSE(Exists(out_ + "Imported design-without-header.PrjPcb/design-without-header.PcbDoc"));
+}
+
 // Files damaged by hand or found by fuzzing: each imports what it holds and
 // its log says what was wrong; none crashes or leaves an empty project.
 TEST_F(BastionCommand, DamagedDesignsImportWhatTheyHoldAndSayWhatIsWrong) {

@@ -104,7 +104,9 @@ void ImportFiles(const std::vector<std::pair<AnsiString, ComPtr<IYZANImporter_As
     OleCheck(server->NewLogReport(AnsiToWide(HostProjectName(project)), report));
     if (!report) throw Exception("The server made no log report for " + logFile);
     try {
-        for (const auto& [name, file] : files) {
+        for (const auto& entry : files) {
+            const AnsiString& name = entry.first;
+            const ComPtr<IYZANImporter_AsciiFile>& file = entry.second;
             if (progress.File) progress.File(name);
             // The file's outer section, as every project import names it.
             ComPtr<IYZANImporter_LogSection> section = ComFetch<IYZANImporter_LogSection>(

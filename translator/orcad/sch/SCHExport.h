@@ -291,6 +291,7 @@ private:
         ComPtr<ISch_Label> Label;
         TLocation At;
         AnsiString Name;
+        bool Attached;
     };
     std::vector<TSheetLabel> FLabels;
     TSheetPointIndex FLabelIndex;

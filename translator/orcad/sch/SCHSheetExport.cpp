@@ -376,7 +376,7 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
             WideString text;
             OleCheck(label->GetState_Location(at));
             OleCheck(label->GetState_Text(text));
-            FLabels.push_back({label, {ToX(at.X), ToY(at.Y)}, A(text)});
+            FLabels.push_back({label, {ToX(at.X), ToY(at.Y)}, A(text), false});
             places.push_back(FLabels.back().At);
         });
         FLabelIndex.Assign(std::move(places));
@@ -392,7 +392,10 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
                       [&](TLocation, int32_t index) { found.push_back(index); });
     std::sort(found.begin(), found.end());
     for (int32_t index : found) {
-        const TSheetLabel& entry = FLabels[static_cast<size_t>(index)];
+        TSheetLabel& entry = FLabels[static_cast<size_t>(index)];
+        // A label where segments meet names the first of them only: the
+        // import makes one label of each alias.
+        if (entry.Attached) continue;
         ISch_Label* label = entry.Label.get();
         const AnsiString& name = entry.Name;
         if (!PointOnSegment(entry.At.X, entry.At.Y, segment, true)) continue;
@@ -401,6 +404,7 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
         OleCheck(label->GetState_Orientation(orientation));
         OleCheck(label->GetState_FontId(font));
         OleCheck(label->GetState_Color(color));
+        entry.Attached = true;
         TDboWireAlias* alias = segment.Aliases.AddNew();
         alias->LocationX = entry.At.X;
         alias->LocationY = entry.At.Y;

@@ -216,7 +216,7 @@ void BM_OnePageExport(benchmark::State& state) {
 }
 
 // About 1 MB and 10 MB of design file.
-BENCHMARK(BM_OnePageExport)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+BENCHMARK(BM_OnePageExport)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 BENCHMARK(BM_DesignExport)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 

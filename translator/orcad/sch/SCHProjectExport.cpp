@@ -54,7 +54,7 @@ AnsiString FullPath(IDocument* document) {
     return A(path);
 }
 
-// The parts placed on the sheet (title blocks aside), in sheet order.
+// The components placed on the sheet (parts and title blocks), in sheet order.
 void PlacedParts(ISch_Document* sheet, std::vector<ComPtr<ISch_Component>>& parts) {
     ISch_Iterator* raw = nullptr;
     OleCheck(sheet->SchIterator_Create(raw));
@@ -64,10 +64,7 @@ void PlacedParts(ISch_Document* sheet, std::vector<ComPtr<ISch_Component>>& part
         OleCheck(it->SetIteratorMode(eIterateFirstLevel));
         for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
              o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
-            ComPtr<ISch_Component> c = o.as<ISch_Component>();
-            int32_t kind = 0;
-            if (c) OleCheck(c->GetState_ComponentKind(kind));
-            if (c && kind != 2) parts.push_back(c);
+            if (ComPtr<ISch_Component> c = o.as<ISch_Component>()) parts.push_back(c);
         }
     } catch (...) {
         sheet->SchIterator_Destroy(it.get());
@@ -201,6 +198,9 @@ void TSCHCacheExporter::CreateLibraryFromProject(const std::vector<ComPtr<ISch_C
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     std::vector<AnsiString> done;
     for (size_t i = 0; i < placed.size(); ++i) {
+        int32_t kind = 0;
+        OleCheck(placed[i]->GetState_ComponentKind(kind));
+        if (kind == 2) continue;  // title blocks take their symbols from the libraries
         const AnsiString reference = LibReferenceOf(placed[i].get());
         if (reference.empty() || Contains(done, reference) || FDesign->FindComponent(reference) ||
             FDesign->FindView(reference, AnsiString()))

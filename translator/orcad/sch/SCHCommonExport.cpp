@@ -9,6 +9,8 @@
 #include "SCHExport.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
+#include "WinGdi.h"
+#include "WinUser.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ constexpr double kPi = 3.14159265358979323846;
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 AnsiString A(const WideString& s) { return WideToAnsiString(s); }
+
+// The vertical resolution of the host main window's device context.
+int ScreenPixelsPerInch() {
+    HDC dc = GetDC(nullptr);
+    const int pixels = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    return pixels > 0 ? pixels : 96;
+}
 
 int32_t KindOf(ISch_BasicContainer* object) {
     int32_t kind = 0;
@@ -118,7 +128,11 @@ void TSCHExporter::ExportFonts(TDboFontList& fonts) {
         bool underline = false, italic = false, bold = false, strikeout = false;
         WideString face;
         OleCheck(manager->GetFontAttributes(id, size, rotation, underline, italic, bold, strikeout, face));
-        fonts.AddFont(size, rotation, underline, italic, bold, strikeout, A(face));
+        TDboFont* font = fonts.AddFont(size, rotation, underline, italic, bold, strikeout, A(face));
+        // The stored height in pixels of the screen, from points as the
+        // reader turns it back (72 points an inch): the record's own rule
+        // (95) made every size one smaller on each way round.
+        if (font) font->LogFont.lfHeight = -DboMulDiv(size, ScreenPixelsPerInch(), 72);
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ComBase.h"
@@ -201,6 +203,24 @@ class TPageNameManager;
 struct IDocument;
 struct IProject;
 
+// Points of a sheet found by position: whether one lies at a place, and
+// those inside a box, each with its position in the list it was made from.
+class TSheetPointIndex {
+public:
+    void Assign(std::vector<TLocation> points);
+    bool Contains(TLocation at) const;
+    // Edges included; in no particular order.
+    void InBox(int64_t left, int64_t bottom, int64_t right, int64_t top,
+               const std::function<void(TLocation, int32_t)>& take) const;
+
+private:
+    struct TEntry {
+        TLocation At;
+        int32_t Index;
+    };
+    std::vector<TEntry> FByX, FByY;
+};
+
 // One host schematic sheet into one page record.
 class TSCHSheetExporter : public TSCHCommonExporter {
 public:
@@ -252,9 +272,30 @@ private:
     TPageNameManager& FPageNames;
     ComPtr<ISch_Document> FSheet;
     ComPtr<IDocument> FProjectDocument;
-    // The sheet's junctions and multiple connections, taken once per export.
+    // The sheet's junctions and multiple connections, taken once per export,
+    // with the junctions and pins where wires are cut.
     std::vector<TLocation> FJunctions, FConnections;
+    TSheetPointIndex FJunctionIndex, FConnectionIndex, FCutIndex;
     bool FConnectionsTaken = false;
+    // Wire vertices and pin ends, taken again once a wire gets a vertex.
+    TSheetPointIndex FConnectionEndIndex;
+    bool FConnectionEndsTaken = false;
+    TSheetPointIndex FNoErcIndex;
+    bool FNoErcTaken = false;
+    // The net alias id of each net member.
+    std::unordered_map<void*, int32_t> FNetOfMember;
+    std::map<AnsiString, int32_t> FNetIds;
+    bool FNetsTaken = false;
+    // The sheet's net labels in record coordinates.
+    struct TSheetLabel {
+        ComPtr<ISch_Label> Label;
+        TLocation At;
+        AnsiString Name;
+        bool Attached;
+    };
+    std::vector<TSheetLabel> FLabels;
+    TSheetPointIndex FLabelIndex;
+    bool FLabelsTaken = false;
     int32_t FMargin = 0;
     int32_t FYOffset = 0;
 };
@@ -262,7 +303,8 @@ private:
 // The library content a project's sheets use, put into the design so that
 // parts, power objects, ports and connectors find their views: the
 // components placed on the project's sheets, taken from the project's
-// schematic libraries, and the symbol library "OrCAD-CAPSYM.SchLib" of the
+// schematic libraries or else from the placed parts themselves, and the
+// symbol library "OrCAD-CAPSYM.SchLib" of the
 // host's templates.
 class TSCHCacheExporter : public TSCHExporter {
 public:
@@ -272,6 +314,11 @@ public:
     void Export() override;
 
 private:
+    // The library content of the placed parts whose library references the
+    // design does not hold yet: each reference once, from the placed part
+    // itself turned back into its library's frame.
+    void CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed);
+
     ComPtr<IProject> FProject;
     std::vector<AnsiString>* FOpened;
 };

@@ -54,8 +54,8 @@ AnsiString FullPath(IDocument* document) {
     return A(path);
 }
 
-// The library references of the components placed on the sheet.
-void PlacedReferences(ISch_Document* sheet, std::vector<AnsiString>& names) {
+// The components placed on the sheet (parts and title blocks), in sheet order.
+void PlacedParts(ISch_Document* sheet, std::vector<ComPtr<ISch_Component>>& parts) {
     ISch_Iterator* raw = nullptr;
     OleCheck(sheet->SchIterator_Create(raw));
     ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
@@ -64,15 +64,19 @@ void PlacedReferences(ISch_Document* sheet, std::vector<AnsiString>& names) {
         OleCheck(it->SetIteratorMode(eIterateFirstLevel));
         for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
              o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
-            WideString ref;
-            if (auto c = o.as<ISch_Component>()) OleCheck(c->GetState_LibReference(ref));
-            if (!ref.empty()) names.push_back(A(ref));
+            if (ComPtr<ISch_Component> c = o.as<ISch_Component>()) parts.push_back(c);
         }
     } catch (...) {
         sheet->SchIterator_Destroy(it.get());
         throw;
     }
     sheet->SchIterator_Destroy(it.get());
+}
+
+AnsiString LibReferenceOf(ISch_Component* component) {
+    WideString ref;
+    OleCheck(component->GetState_LibReference(ref));
+    return A(ref);
 }
 
 bool Contains(const std::vector<AnsiString>& names, const AnsiString& name) {
@@ -145,13 +149,109 @@ TSCHCacheExporter::TSCHCacheExporter(TDboDesign* design, IProject* project, std:
 
 TSCHCacheExporter::~TSCHCacheExporter() = default;
 
+namespace {
+
+// The direct children of a component.
+std::vector<ComPtr<ISch_GraphicalObject>> ChildrenOf(ISch_Component* component) {
+    std::vector<ComPtr<ISch_GraphicalObject>> list;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(component->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); }))
+            if (auto g = o.as<ISch_GraphicalObject>()) list.push_back(g);
+    } catch (...) {
+        component->SchIterator_Destroy(it.get());
+        throw;
+    }
+    component->SchIterator_Destroy(it.get());
+    return list;
+}
+
+// A free copy of a placed part in its library's frame: not mirrored, not
+// turned, its location at the origin. The copy is the caller's to destroy.
+ComPtr<ISch_Component> LibraryCopy(ISch_Component* placed) {
+    ComPtr<ISch_Component> copy =
+        ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& c) { return placed->Replicate(c); })
+            .as<ISch_Component>();
+    if (!copy) return nullptr;
+    OleCheck(copy->SetState_IsMirrored(false));
+    OleCheck(copy->SetState_Orientation(0));
+    OleCheck(copy->SetState_Location(TLocation{0, 0}));
+    return copy;
+}
+
+bool HoldsPart(ISch_Component* component, int32_t part) {
+    for (auto& child : ChildrenOf(component)) {
+        int32_t owner = 0;
+        OleCheck(child->GetState_OwnerPartId(owner));
+        if (owner == part) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TSCHCacheExporter::CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed) {
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    std::vector<AnsiString> done;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        int32_t kind = 0;
+        OleCheck(placed[i]->GetState_ComponentKind(kind));
+        if (kind == 2) continue;  // title blocks take their symbols from the libraries
+        const AnsiString reference = LibReferenceOf(placed[i].get());
+        if (reference.empty() || Contains(done, reference) || FDesign->FindComponent(reference) ||
+            FDesign->FindView(reference, AnsiString()))
+            continue;
+        done.push_back(reference);
+        ComPtr<ISch_Component> copy = LibraryCopy(placed[i].get());
+        if (!copy) continue;
+        try {
+            // A part of several gates: each gate's drawing from a placement
+            // that shows it, when the first placement does not hold it.
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                if (!SameText(LibReferenceOf(placed[j].get()), reference)) continue;
+                int32_t part = 0;
+                OleCheck(placed[j]->GetState_CurrentPartID(part));
+                if (part <= 0 || HoldsPart(copy.get(), part)) continue;
+                ComPtr<ISch_Component> other = LibraryCopy(placed[j].get());
+                if (!other) continue;
+                for (auto& child : ChildrenOf(other.get())) {
+                    int32_t owner = 0;
+                    OleCheck(child->GetState_OwnerPartId(owner));
+                    if (owner == part) OleCheck(copy->AddSchObject(child.get()));
+                }
+                if (server) server->DestroySchObject(other.get());
+            }
+            OleCheck(copy->SetState_CurrentPartID(1));
+            std::unique_ptr<TSCHCommonExporter> exporter;
+            if (TSCHLibraryExporter::IsSymbol(copy.get()))
+                exporter = std::make_unique<TSCHLibrarySymbolExporter>(
+                    FDesign, TSCHLibraryExporter::GetSymbolType(copy.get()), copy.get(), nullptr);
+            else
+                exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, copy.get(), nullptr);
+            exporter->Export();
+        } catch (...) {
+            if (server) server->DestroySchObject(copy.get());
+            throw;
+        }
+        if (server) server->DestroySchObject(copy.get());
+    }
+}
+
 void TSCHCacheExporter::Export() {
-    std::vector<AnsiString> placed;
+    // The parts placed on this project's own sheets, whatever sheet the
+    // schematic server has current.
+    std::vector<ComPtr<ISch_Component>> placed;
     for (auto& d : Documents(FProject.get(), "SCH"))
         if (ComPtr<ISch_Document> sheet = OpenSchDocument(FullPath(d.get()), FOpened); sheet && !sheet.as<ISch_Lib>())
-            PlacedReferences(sheet.get(), placed);
+            PlacedParts(sheet.get(), placed);
+    std::vector<AnsiString> names;
+    for (auto& c : placed) names.push_back(LibReferenceOf(c.get()));
     auto wanted = [&](const AnsiString& name) {
-        return Contains(placed, name) && !FDesign->FindComponent(name) && !FDesign->FindView(name, AnsiString());
+        return Contains(names, name) && !FDesign->FindComponent(name) && !FDesign->FindView(name, AnsiString());
     };
     for (auto& d : Documents(FProject.get(), "SCHLIB")) {
         TSCHLibraryExporter exporter(FDesign, FullPath(d.get()));
@@ -165,6 +265,8 @@ void TSCHCacheExporter::Export() {
         exporter.SetFilter(wanted);
         exporter.Export();
     }
+    // Every placed part that no project library holds goes out as it is placed.
+    CreateLibraryFromProject(placed);
     // The power, port and off-page symbols.
     const AnsiString symbols = IncludeTrailingPathDelimiter(GetSystemFolder()) + "Templates/OrCAD-CAPSYM.SchLib";
     if (!FileExists(symbols) || !OpenSchDocument(symbols, FOpened)) {

@@ -18,6 +18,43 @@ AnsiString A(const WideString& s) { return WideToAnsiString(s); }
 
 constexpr int kMaxWireVertices = 50;
 
+bool Before(const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
+
+}  // namespace
+
+void TSheetPointIndex::Assign(std::vector<TLocation> points) {
+    FByX.clear();
+    FByY.clear();
+    for (size_t i = 0; i < points.size(); ++i) FByX.push_back({points[i], static_cast<int32_t>(i)});
+    FByY = FByX;
+    std::sort(FByX.begin(), FByX.end(),
+              [](const TEntry& a, const TEntry& b) { return a.At.X != b.At.X ? a.At.X < b.At.X : a.Index < b.Index; });
+    std::sort(FByY.begin(), FByY.end(),
+              [](const TEntry& a, const TEntry& b) { return a.At.Y != b.At.Y ? a.At.Y < b.At.Y : a.Index < b.Index; });
+}
+
+bool TSheetPointIndex::Contains(TLocation at) const {
+    auto it = std::lower_bound(FByX.begin(), FByX.end(), at.X, [](const TEntry& e, int32_t x) { return e.At.X < x; });
+    for (; it != FByX.end() && it->At.X == at.X; ++it)
+        if (it->At.Y == at.Y) return true;
+    return false;
+}
+
+void TSheetPointIndex::InBox(int64_t left, int64_t bottom, int64_t right, int64_t top,
+                             const std::function<void(TLocation, int32_t)>& take) const {
+    // Walks the copy sorted along the box's narrower side.
+    const bool byX = right - left <= top - bottom;
+    const std::vector<TEntry>& list = byX ? FByX : FByY;
+    const int64_t from = byX ? left : bottom, to = byX ? right : top;
+    auto it = std::lower_bound(list.begin(), list.end(), from, [&](const TEntry& e, int64_t v) {
+        return (byX ? e.At.X : e.At.Y) < v;
+    });
+    for (; it != list.end() && (byX ? it->At.X : it->At.Y) <= to; ++it)
+        if (it->At.X >= left && it->At.X <= right && it->At.Y >= bottom && it->At.Y <= top) take(it->At, it->Index);
+}
+
+namespace {
+
 float PointDistance(float ax, float ay, float bx, float by) {
     const float d = std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
     return std::min(d, 32000.0f);
@@ -99,6 +136,10 @@ void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     FConnectionsTaken = false;
+    FConnectionEndsTaken = false;
+    FNoErcTaken = false;
+    FNetsTaken = false;
+    FLabelsTaken = false;
     ExportNetAliases();
     ExportGraphics(FPage->Graphics);
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -176,52 +217,68 @@ void TSCHSheetExporter::TakeConnections() {
         }
     });
     FConnections = MultipleConnections();
+    std::vector<TLocation> junctions = FJunctions;
+    junctions.insert(junctions.end(), FConnections.begin(), FConnections.end());
+    FJunctionIndex.Assign(std::move(junctions));
+    FConnectionIndex.Assign(FConnections);
+    // The junctions and pins at every depth, where wires are cut.
+    std::vector<TLocation> cuts;
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects, MkSet({eSchJunction, eSchPin}), eIterateAllLevels);
+    for (auto& o : objects) {
+        auto g = o.as<ISch_GraphicalObject>();
+        if (!g) continue;
+        TLocation l;
+        OleCheck(g->GetState_Location(l));
+        cuts.push_back(l);
+    }
+    FCutIndex.Assign(std::move(cuts));
     FConnectionsTaken = true;
 }
 
 bool TSCHSheetExporter::HasJunctionAt(TLocation at) {
     TakeConnections();
-    for (const TLocation& p : FJunctions)
-        if (p == at) return true;
-    for (const TLocation& p : FConnections)
-        if (p == at) return true;
-    return false;
+    return FJunctionIndex.Contains(at);
 }
 
 bool TSCHSheetExporter::HasConnectionAt(TLocation at) {
-    bool found = false;
-    for (int32_t kind : {eSchWire, eSchBus}) {
-        ForEach(kind, [&](ISch_BasicContainer* o) {
-            auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polygon>();
-            int32_t n = 0;
-            if (w) OleCheck(w->GetState_VerticesCount(n));
-            for (int32_t i = 1; i <= n && !found; ++i) {
-                TLocation v;
-                OleCheck(w->GetState_Vertex(i, v));
-                found = v == at;
-            }
-        });
-    }
-    if (found) return true;
-    std::vector<ComPtr<ISch_BasicContainer>> pins;
-    CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
-    for (auto& o : pins) {
-        ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
-        if (!pin) continue;
-        TLocation l;
-        int32_t length = 0, orientation = 0;
-        OleCheck(pin->GetState_Location(l));
-        OleCheck(pin->GetState_PinLength(length));
-        OleCheck(pin->GetState_Orientation(orientation));
-        switch (orientation & 3) {
-        case 0: l.X += length; break;
-        case 1: l.Y += length; break;
-        case 2: l.X -= length; break;
-        default: l.Y -= length; break;
+    if (!FConnectionEndsTaken) {
+        // Every wire and bus vertex, then every pin's connection end.
+        std::vector<TLocation> ends;
+        for (int32_t kind : {eSchWire, eSchBus}) {
+            ForEach(kind, [&](ISch_BasicContainer* o) {
+                auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polygon>();
+                int32_t n = 0;
+                if (w) OleCheck(w->GetState_VerticesCount(n));
+                for (int32_t i = 1; i <= n; ++i) {
+                    TLocation v;
+                    OleCheck(w->GetState_Vertex(i, v));
+                    ends.push_back(v);
+                }
+            });
         }
-        if (l == at) return true;
+        std::vector<ComPtr<ISch_BasicContainer>> pins;
+        CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
+        for (auto& o : pins) {
+            ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
+            if (!pin) continue;
+            TLocation l;
+            int32_t length = 0, orientation = 0;
+            OleCheck(pin->GetState_Location(l));
+            OleCheck(pin->GetState_PinLength(length));
+            OleCheck(pin->GetState_Orientation(orientation));
+            switch (orientation & 3) {
+            case 0: l.X += length; break;
+            case 1: l.Y += length; break;
+            case 2: l.X -= length; break;
+            default: l.Y -= length; break;
+            }
+            ends.push_back(l);
+        }
+        FConnectionEndIndex.Assign(std::move(ends));
+        FConnectionEndsTaken = true;
     }
-    return false;
+    return FConnectionEndIndex.Contains(at);
 }
 
 bool TSCHSheetExporter::PointOnSegment(int32_t x, int32_t y, const TDboWireBus& s, bool withEnds) {
@@ -235,20 +292,30 @@ bool TSCHSheetExporter::PointOnSegment(int32_t x, int32_t y, const TDboWireBus& 
 void TSCHSheetExporter::SplitWire(ISch_Polyline* wire) {
     TCoordRect box;
     OleCheck(wire->GetState_BoundingRectangle(box));
-    std::vector<TLocation> points;
-    std::vector<ComPtr<ISch_BasicContainer>> objects;
-    CollectChildren(objects, MkSet({eSchJunction, eSchPin}), eIterateAllLevels);
-    for (auto& o : objects) {
-        auto g = o.as<ISch_GraphicalObject>();
-        if (!g) continue;
-        TLocation l;
-        OleCheck(g->GetState_Location(l));
-        if (l.X >= box.Left && l.X <= box.Right && l.Y >= box.Bottom && l.Y <= box.Top) points.push_back(l);
-    }
     TakeConnections();
-    for (const TLocation& p : FConnections) points.push_back(p);
-    std::sort(points.begin(), points.end(),
-              [](const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
+    // Only points near one of the wire's segments can be on one: each
+    // segment's box, widened well past what single precision can blur,
+    // holds every candidate (an inserted vertex splits a segment into two
+    // that stay inside its box).
+    std::vector<TLocation> points;
+    int32_t n = 0;
+    OleCheck(wire->GetState_VerticesCount(n));
+    TLocation a;
+    if (n >= 1) OleCheck(wire->GetState_Vertex(1, a));
+    for (int32_t k = 1; k < n; ++k) {
+        TLocation b;
+        OleCheck(wire->GetState_Vertex(k + 1, b));
+        const int64_t extent = std::max({std::llabs(a.X), std::llabs(a.Y), std::llabs(b.X), std::llabs(b.Y)});
+        const int64_t slack = 16 + (extent >> 12);
+        const int64_t left = std::min<int64_t>(a.X, b.X) - slack, right = std::max<int64_t>(a.X, b.X) + slack;
+        const int64_t bottom = std::min<int64_t>(a.Y, b.Y) - slack, top = std::max<int64_t>(a.Y, b.Y) + slack;
+        FCutIndex.InBox(left, bottom, right, top, [&](TLocation l, int32_t) {
+            if (l.X >= box.Left && l.X <= box.Right && l.Y >= box.Bottom && l.Y <= box.Top) points.push_back(l);
+        });
+        FConnectionIndex.InBox(left, bottom, right, top, [&](TLocation l, int32_t) { points.push_back(l); });
+        a = b;
+    }
+    std::sort(points.begin(), points.end(), Before);
     points.erase(std::unique(points.begin(), points.end()), points.end());
     for (const TLocation& p : points) {
         int32_t n = 0;
@@ -268,6 +335,7 @@ void TSCHSheetExporter::SplitWire(ISch_Polyline* wire) {
                 OleCheck(wire->SetState_Vertex(i + 1, v));
             }
             OleCheck(wire->SetState_Vertex(k + 1, p));
+            FConnectionEndsTaken = false;
             break;
         }
     }
@@ -298,29 +366,53 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
 }
 
 void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+    if (!FLabelsTaken) {
+        FLabels.clear();
+        std::vector<TLocation> places;
+        ForEach(eSchNetLabel, [&](ISch_BasicContainer* o) {
+            auto label = ComPtr<ISch_BasicContainer>(o).as<ISch_Label>();
+            if (!label) return;
+            TLocation at;
+            WideString text;
+            OleCheck(label->GetState_Location(at));
+            OleCheck(label->GetState_Text(text));
+            FLabels.push_back({label, {ToX(at.X), ToY(at.Y)}, A(text), false});
+            places.push_back(FLabels.back().At);
+        });
+        FLabelIndex.Assign(std::move(places));
+        FLabelsTaken = true;
+    }
     const bool bus = segment.ID == 21;
-    ForEach(eSchNetLabel, [&](ISch_BasicContainer* o) {
-        auto label = ComPtr<ISch_BasicContainer>(o).as<ISch_Label>();
-        if (!label) return;
-        TLocation at;
-        WideString text;
-        OleCheck(label->GetState_Location(at));
-        OleCheck(label->GetState_Text(text));
-        const AnsiString name = A(text);
-        if (!PointOnSegment(ToX(at.X), ToY(at.Y), segment, true)) return;
-        if (bus != (name.find("..") != AnsiString::npos)) return;
+    // A label on the segment lies in its box; labels keep the sheet's order.
+    std::vector<int32_t> found;
+    FLabelIndex.InBox(int64_t{std::min(segment.StartX, segment.EndX)} - 1,
+                      int64_t{std::min(segment.StartY, segment.EndY)} - 1,
+                      int64_t{std::max(segment.StartX, segment.EndX)} + 1,
+                      int64_t{std::max(segment.StartY, segment.EndY)} + 1,
+                      [&](TLocation, int32_t index) { found.push_back(index); });
+    std::sort(found.begin(), found.end());
+    for (int32_t index : found) {
+        TSheetLabel& entry = FLabels[static_cast<size_t>(index)];
+        // A label where segments meet names the first of them only: the
+        // import makes one label of each alias.
+        if (entry.Attached) continue;
+        ISch_Label* label = entry.Label.get();
+        const AnsiString& name = entry.Name;
+        if (!PointOnSegment(entry.At.X, entry.At.Y, segment, true)) continue;
+        if (bus != (name.find("..") != AnsiString::npos)) continue;
         int32_t orientation = 0, font = 0, color = 0;
         OleCheck(label->GetState_Orientation(orientation));
         OleCheck(label->GetState_FontId(font));
         OleCheck(label->GetState_Color(color));
+        entry.Attached = true;
         TDboWireAlias* alias = segment.Aliases.AddNew();
-        alias->LocationX = ToX(at.X);
-        alias->LocationY = ToY(at.Y);
+        alias->LocationX = entry.At.X;
+        alias->LocationY = entry.At.Y;
         alias->SetRotation(orientation & 3);
         alias->FontID = FontTableManager().AddFont(font);
         alias->Name = name;
         alias->SetColor(MapColor(color));
-    });
+    }
 }
 
 TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
@@ -594,14 +686,17 @@ TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
 }
 
 bool TSCHSheetExporter::HasNoErcAt(int x, int y) {
-    const TLocation host{x * 100000 + FMargin, (FYOffset - y) * 100000};
-    bool found = false;
-    ForEach(eSchNoErc, [&](ISch_BasicContainer* o) {
-        TLocation at;
-        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) OleCheck(g->GetState_Location(at));
-        found = found || at == host;
-    });
-    return found;
+    if (!FNoErcTaken) {
+        std::vector<TLocation> places;
+        ForEach(eSchNoErc, [&](ISch_BasicContainer* o) {
+            TLocation at;
+            if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) OleCheck(g->GetState_Location(at));
+            places.push_back(at);
+        });
+        FNoErcIndex.Assign(std::move(places));
+        FNoErcTaken = true;
+    }
+    return FNoErcIndex.Contains(TLocation{x * 100000 + FMargin, (FYOffset - y) * 100000});
 }
 
 // ---------------------------------------------------------------------------
@@ -716,21 +811,31 @@ void TSCHSheetExporter::ExportNetAliases() {
 int32_t TSCHSheetExporter::FindNetId(ISch_BasicContainer* object) {
     ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
     if (!nets || !object) return -1;
-    TSchObjectHandle handle = nullptr;
-    OleCheck(object->ObjectReference(handle));
-    int32_t count = 0;
-    OleCheck(nets->GetNetCount(count));
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t members = 0;
-        OleCheck(nets->GetNetMemberCount(i, members));
-        for (int32_t m = 0; m < members; ++m) {
-            void* member = nullptr;
-            OleCheck(nets->GetNetMember(i, m, member));
-            if (member != handle) continue;
+    if (!FNetsTaken) {
+        // Each member's first net, and each net name's alias id.
+        FNetOfMember.clear();
+        FNetIds.clear();
+        int32_t count = 0;
+        OleCheck(nets->GetNetCount(count));
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t members = 0;
+            OleCheck(nets->GetNetMemberCount(i, members));
+            if (members <= 0) continue;
             WideString name;
             OleCheck(nets->GetNetName(i, name));
-            return FPage->NetAliases.FindNetID(A(name));
+            const AnsiString net = A(name);
+            auto id = FNetIds.find(net);
+            if (id == FNetIds.end()) id = FNetIds.emplace(net, FPage->NetAliases.FindNetID(net)).first;
+            for (int32_t m = 0; m < members; ++m) {
+                void* member = nullptr;
+                OleCheck(nets->GetNetMember(i, m, member));
+                FNetOfMember.emplace(member, id->second);
+            }
         }
+        FNetsTaken = true;
     }
-    return -1;
+    TSchObjectHandle handle = nullptr;
+    OleCheck(object->ObjectReference(handle));
+    auto found = FNetOfMember.find(handle);
+    return found == FNetOfMember.end() ? -1 : found->second;
 }

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "PergolaTestHelper.h"
+#include "QuorinProgram.h"
 #include "WinMessageBox.h"
 
 namespace {
@@ -458,6 +459,68 @@ TEST_F(PergolaExportDesign, WithoutTheSymbolLibraryTheDesignIsStillWritten) {
     EXPECT_FALSE(design.FindView("GND_EARTH", ""));
     // The parts still find their views in the project's library.
     EXPECT_TRUE(design.FindComponent("RES"));
+}
+
+// One sheet "A" with the resistor placed four ways: as drawn, turned once,
+// mirrored, turned twice and mirrored.
+void PlacedFourWays(TDboDesign& d) {
+    pgtest::FillLib1(d);
+    auto* view = new TDboViewDirEntry(&d);
+    view->Name = view->Schematics.ViewName = "SCHEMATIC1";
+    d.AddView(view);
+    TDboPage& a = *AddPage(d, *view, "A");
+    for (int i = 0; i < 4; ++i) {
+        auto* part = new TDboPart(&d);
+        part->SrcPkg = "RES", part->ViewName = "RES.Normal";
+        part->SetDesignator("R" + std::to_string(i + 1)), part->SetValue("10k");
+        part->LocationX = static_cast<int16_t>(200 + 150 * i), part->LocationY = 200;
+        part->SetRotation(i == 1 ? 1 : i == 3 ? 2 : 0);
+        part->SetMirror(i >= 2);
+        a.PartsAndBlocks.Add(part);
+    }
+}
+
+TEST_F(PergolaExportDesign, PlacedPartsThatNoProjectLibraryHoldsGoOutInTheCache) {
+    const std::string dsn = quorin_.Work() + "Four.DSN";
+    pgtest::SaveLibrary(dsn, PlacedFourWays);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    // The project lists its sheets only, as a design imported from a format
+    // without libraries of its own does.
+    const std::string project = first + "Sheets.PrjPcb";
+    std::ofstream(project) << "{\n  \"format\": \"QuorinProject\",\n  \"version\": 1,\n  \"kind\": \"PCBPROJECT\",\n"
+                              "  \"documents\": [\n    { \"path\": \"A.SchDoc\", \"kind\": \"SCH\" }\n  ],\n"
+                              "  \"generated\": []\n}\n";
+    const std::string target = quorin_.Work() + "Four2.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    {
+        TDboDesign design(target);
+        ASSERT_TRUE(design.Load(false));
+        TDboLibComponent* resistor = design.FindComponent("RES");
+        ASSERT_TRUE(resistor) << "the placed resistor is in the cache";
+        ASSERT_EQ(resistor->Packages.GetCount(), 1);
+        ASSERT_EQ(resistor->Packages.Get(0)->Views.GetCount(), 1);
+        TDboLibView* normal = resistor->Packages.Get(0)->Views.GetView(0);
+        EXPECT_EQ(normal->ViewName, "RES.Normal");
+        EXPECT_EQ(normal->Pins.GetCount(), 2);
+    }
+    const std::string second = Import(target, quorin_.Work() + "second/");
+    const std::string log = quorintest::ReadWholeFile(second + "Four2.LOG");
+    EXPECT_FALSE(Contains(log, "not found in the cache")) << log;
+    const std::string before = quorin_.Dump(first + "A.SchDoc"),
+                      after = std::regex_replace(quorin_.Dump(second + "A.SchDoc"), std::regex("Four2_Library"),
+                                                 "Four_Library");
+    ASSERT_EQ(Lines(before, "Component").size(), 4u) << before;
+    for (const char* kind : {"Component", "  Pin", "  Line", "  Rectangle"})
+        EXPECT_EQ(Lines(after, kind), Lines(before, kind)) << kind << "\n" << after << "\n" << before;
+    // The same sheet as when the project's library gives the resistor.
+    const std::string withLibrary = quorin_.Work() + "Four3.DSN";
+    ASSERT_EQ(quorin_.Run({"export", first + "Four.PrjPcb", "--to", withLibrary}).exitCode, 0u);
+    const std::string third = Import(withLibrary, quorin_.Work() + "third/");
+    const std::string viaLibrary = std::regex_replace(quorin_.Dump(third + "A.SchDoc"), std::regex("Four3_Library"),
+                                                      "Four_Library");
+    for (const char* kind : {"Component", "  Pin", "  Designator", "  Parameter", "  Line", "  Rectangle"})
+        EXPECT_EQ(Lines(after, kind), Lines(viaLibrary, kind)) << kind << "\n" << after << "\n" << viaLibrary;
 }
 
 TEST_F(PergolaExportDesign, AProjectWithoutDocumentsGivesAnEmptyDesign) {

@@ -295,6 +295,31 @@ TEST_F(PergolaExport, ALibraryGoesOutAsOlbAndComesBackTheSame) {
     EXPECT_TRUE(Contains(after, "Rectangle Location=(0mil,-500mil) Corner=(100mil,0mil)")) << after;
 }
 
+// One part whose comment is set in Courier New of 10 points, stored as
+// Capture stores it: the height in pixels of a 96-dot screen.
+void TenPoint(TDboDesign& d) {
+    auto* text = new TDboLibCommentText(&d);
+    text->BoundBoxLeft = 0, text->BoundBoxTop = 0, text->BoundBoxRight = 90, text->BoundBoxBott = 22;
+    text->FontID = pgtest::AddFont(d, "Courier New", 10);
+    d.GetLib()->Fonts.Get(text->FontID - 1)->LogFont.lfHeight = -13;
+    text->Txt = "Ten points";
+    OopLike(d, "TEN", text);
+}
+
+TEST_F(PergolaExport, AFontKeepsItsSizeOnEveryWayRound) {
+    const std::string olb = quorin_.Work() + "Ten.OLB";
+    pgtest::SaveLibrary(olb, TenPoint);
+    std::string library = Import(olb, quorin_.Work() + "first/");
+    ASSERT_TRUE(Contains(quorin_.Dump(library), "Courier New 10")) << quorin_.Dump(library);
+    for (int trip = 1; trip <= 2; ++trip) {
+        const std::string target = quorin_.Work() + "Ten" + std::to_string(trip) + ".OLB";
+        ASSERT_EQ(quorin_.Run({"export", library, "--to", target}).exitCode, 0u);
+        library = Import(target, quorin_.Work() + "trip" + std::to_string(trip) + "/");
+        const std::string dump = quorin_.Dump(library);
+        EXPECT_TRUE(Contains(dump, "Courier New 10")) << "trip " << trip << "\n" << dump;
+    }
+}
+
 TEST_F(PergolaExport, TwoExportsOfOneLibraryGiveTheSameRecords) {
     const std::string library = HostLibrary();
     const std::string a = quorin_.Work() + "A.OLB", b = quorin_.Work() + "B.OLB";

@@ -166,9 +166,12 @@ TEST_F(LintelCommand, EveryCutOfTheDemoImportsAsFarAsItGoesAndWritesOnlyItsFolde
         // Either declined with a message or imported; never a crash.
         ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << name << run.out << run.err;
         if (run.exitCode == 1) {
-            // The empty cut is refused as empty before any importer is asked.
-            EXPECT_TRUE(Contains(run.err, cuts[i].empty() ? "is empty: there is nothing to import"
-                                                          : "no importer recognises this file"))
+            // The empty cut is refused as empty before any importer is asked;
+            // a cut inside the header is not recognised, and one that ends
+            // before the first sheet writes no document.
+            EXPECT_TRUE(cuts[i].empty() ? Contains(run.err, "is empty: there is nothing to import")
+                                        : Contains(run.err, "no importer recognises this file") ||
+                                              Contains(run.err, "the import wrote no document"))
                 << name << run.err;
             continue;
         }

@@ -307,8 +307,9 @@ TEST_F(LintelOddLibrary, AFileCutShortAfterItsHeaderIsImportedAsFarAsItGoes) {
         int exitCode;
         const char* line;
     } const cases[] = {
-        // Cut inside the netlist: the sheets are missing, what was read is kept.
-        {"WIRED-cut.SCH", 0, "Error   : Unexpected End Of File"},
+        // Cut inside the netlist, before the first sheet: the log says the
+        // file ends early, and with no sheet written the import fails.
+        {"WIRED-cut.SCH", 1, "Error   : Unexpected End Of File"},
         // Cut inside the first pad style: nothing to make, the import fails.
         {"demo-parts-cut.lia", 1,
          "Error   : Unexpected end of file: demo-parts-cut.lia ends before its first pattern or symbol; nothing was "

@@ -116,6 +116,8 @@ void TOrvelPattern::Commit() {
     TOrvelLibrary* library = Lib();
     const std::string name = GraphicsName.empty() ? PatternName : PatternName + ":" + GraphicsName;
     TOrvelPatternDef* def = library ? library->FindPatternDef(name) : nullptr;
+    if (!def && library && GraphicsName.empty())
+        def = static_cast<TOrvelPatternDef*>(library->DefaultGraphics.Find(PatternName));
     if (!def) {
         Warn("Component " + RefDes + " does not have PCB footprint definition and will be skipped");
         return;

@@ -460,7 +460,7 @@ void TOrvelLibrary::ReadAlias(TOrvelStyleDef& holder) {
 
 void TOrvelLibrary::ReadExtendedPattern() {
     const std::string base = ReadString();
-    std::string original;
+    std::string original, defaultGraphics;
     while (Depth > 1 && Reading()) {
         const int32_t t = Parser->NextToken();
         if (t == tkOpen)
@@ -469,6 +469,8 @@ void TOrvelLibrary::ReadExtendedPattern() {
             --Depth;
         else if (t == kw::originalName)
             original = ReadString();
+        else if (t == kw::patternGraphicsNameRef)
+            defaultGraphics = ReadString();
         else if (t == kw::patternGraphicsDef) {
             auto pattern = std::make_unique<TOrvelPatternDef>(this);
             pattern->ParseGraphics(base, original);
@@ -478,6 +480,8 @@ void TOrvelLibrary::ReadExtendedPattern() {
         } else
             SkipGroup();
     }
+    if (TOrvelObject* chosen = defaultGraphics.empty() ? nullptr : PatternDefs.Find(base + ":" + defaultGraphics))
+        DefaultGraphics.Add(base, chosen);
 }
 
 TOrvelPadStyleDef* TOrvelLibrary::FindPadStyle(const std::string& name) const {

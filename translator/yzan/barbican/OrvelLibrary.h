@@ -198,6 +198,9 @@ public:
 
     std::string Name;
     TOrvelStyleDef CompDefs, PadStyles, PatternDefs, Symbols, TextStyles, ViaStyles;
+    // An extended pattern's own choice of graphics, by the pattern's name:
+    // what a placed pattern that names no graphics is drawn with.
+    TOrvelStyleDef DefaultGraphics;
     std::vector<std::pair<std::string, TLayer>> LayerList;
 
 private:

@@ -150,4 +150,32 @@ TEST_F(BarbicanCommand, ExportsAnswerByName) {
     EXPECT_TRUE(fs::is_directory(root_ + "work/h.rpt"));
 }
 
+// The demo board's extended pattern names its own graphics: that choice is
+// read, not reported as skipped, and a placed pattern that names no graphics
+// is drawn with it.
+TEST_F(BarbicanCommand, AnExtendedPatternsChoiceOfGraphicsIsReadAndUsed) {
+    std::string text = ReadFile(std::string(QUORIN_TEST_SOURCE_DIR) + "/examples/yzan/demo-board.pcb");
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "placed with its graphics named" : "placed without a graphics name");
+        if (!named) {
+            const std::string ref = "(refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") ";
+            const size_t at = text.find(ref);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, ref.size(), "(refDesRef \"R1\") ");
+        }
+        const std::string file = root_ + "work/demo-board.pcb";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        TTestDriver driver;
+        driver.QueueFileDialog({file});
+        std::string out;
+        ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
+        const std::string report = ReadFile(root_ + "work/demo-board.rpt");
+        EXPECT_EQ(report.find("Skipping Token"), std::string::npos) << report;
+        EXPECT_EQ(report.find("R1 does not have PCB footprint definition"), std::string::npos) << report;
+    }
+}
+
 }  // namespace

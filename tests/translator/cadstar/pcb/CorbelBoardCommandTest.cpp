@@ -522,6 +522,7 @@ TLayoutCounts LayoutCountsOf(const TRecord& root) {
 // keep their component copper on their pads and inside the board, and the
 // board has exactly the components, pads, copper and texts of its records.
 TEST_F(CorbelBoardCommand, TheRealLayoutsComponentCopperTurnsWithItsPads) {
+    QUORIN_NEED_REALDATA(QUORIN_REALDATA_DIR);
     const std::string source = RealFile("CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa");
     const std::string text = ReadFile(source);
     const TLayoutCounts expected = LayoutCountsOf(RecordsOf(text));

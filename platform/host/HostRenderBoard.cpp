@@ -529,26 +529,15 @@ bool RenderBoard(const json& doc, bool library, const RenderOptions& options, Re
                                                       : "the library holds no footprint named \"" + options.component + "\"";
             return false;
         }
-        // Side by side in rows, each footprint in a cell as large as the largest.
-        double cell = 0;
-        std::vector<Box> boxes;
-        for (const json* f : footprints) {
-            Box b;
-            Extent(*f, b);
-            if (b.Empty()) b.Add(0, 0);
-            boxes.push_back(b);
-            cell = std::max({cell, b.x2 - b.x1, b.y2 - b.y1});
-        }
-        cell = cell * 1.3 + 1000000;
-        const size_t columns = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(footprints.size()))));
+        std::vector<Box> boxes(footprints.size());
+        for (size_t i = 0; i < footprints.size(); ++i) Extent(*footprints[i], boxes[i]);
+        const std::vector<Cell> cells = LayOutInCells(boxes, 1000000);
         scene.moved.reserve(footprints.size());
         for (size_t i = 0; i < footprints.size(); ++i) {
-            const double cx = (i % columns) * cell + cell / 2, cy = -static_cast<double>(i / columns) * cell;
             json copy = *footprints[i];
-            const Box& b = boxes[i];
-            Shift(copy, cx - (b.x1 + b.x2) / 2, cy - (b.y1 + b.y2) / 2);
+            Shift(copy, cells[i].dx, cells[i].dy);
             scene.moved.push_back(std::move(copy));
-            scene.captions.push_back({Str(*footprints[i], "Pattern"), {cx, cy - cell * 0.42}});
+            scene.captions.push_back({Str(*footprints[i], "Pattern"), cells[i].caption});
         }
         for (const json& m : scene.moved) scene.objects.push_back(&m);
     }

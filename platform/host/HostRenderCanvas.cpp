@@ -198,6 +198,23 @@ void Canvas::Circle(double cx, double cy, double r, double width) {
     cairo_stroke(cr_);
 }
 
+std::vector<Cell> LayOutInCells(const std::vector<Box>& items, double margin) {
+    double cell = 0;
+    for (const Box& b : items)
+        if (!b.Empty()) cell = std::max({cell, b.x2 - b.x1, b.y2 - b.y1});
+    cell = cell * 1.3 + margin;
+    const size_t columns = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(items.size()))));
+    std::vector<Cell> cells;
+    cells.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double cx = (i % columns) * cell + cell / 2, cy = -static_cast<double>(i / columns) * cell;
+        Box b = items[i];
+        if (b.Empty()) b.Add(0, 0);
+        cells.push_back({cx - (b.x1 + b.x2) / 2, cy - (b.y1 + b.y2) / 2, {cx, cy - cell * 0.42}});
+    }
+    return cells;
+}
+
 void Canvas::FillEllipse(double cx, double cy, double rx, double ry) {
     const Point c = Map(cx, cy);
     cairo_save(cr_);

@@ -53,6 +53,16 @@ struct Box {
     bool Contains(double x, double y) const { return !Empty() && x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
+// Where each of a library's items goes when the library is drawn whole:
+// side by side in rows of square cells as large as the largest item plus
+// margin, each item centred in its cell (move it by dx, dy) with its name
+// under it (caption).
+struct Cell {
+    double dx = 0, dy = 0;
+    Point caption;
+};
+std::vector<Cell> LayOutInCells(const std::vector<Box>& items, double margin);
+
 enum class Anchor { BottomLeft, BottomCentre, BottomRight, CentreLeft, Centre, CentreRight, TopLeft, TopCentre, TopRight };
 
 class Canvas {

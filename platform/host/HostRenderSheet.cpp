@@ -564,24 +564,15 @@ bool RenderSheet(const json& doc, bool library, const RenderOptions& options, Re
                                                       : "the library holds no component named \"" + options.component + "\"";
             return false;
         }
-        double cell = 0;
-        std::vector<Box> boxes;
-        for (const json* p : parts) {
-            Box b;
-            Extent(*p, b);
-            if (b.Empty()) b.Add(0, 0);
-            boxes.push_back(b);
-            cell = std::max({cell, b.x2 - b.x1, b.y2 - b.y1});
-        }
-        cell = cell * 1.3 + 400 * kMil;
-        const size_t columns = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(parts.size()))));
+        std::vector<Box> boxes(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i) Extent(*parts[i], boxes[i]);
+        const std::vector<Cell> cells = LayOutInCells(boxes, 400 * kMil);
         moved.reserve(parts.size());
         for (size_t i = 0; i < parts.size(); ++i) {
-            const double cx = (i % columns) * cell + cell / 2, cy = -static_cast<double>(i / columns) * cell;
             json copy = *parts[i];
-            Shift(copy, cx - (boxes[i].x1 + boxes[i].x2) / 2, cy - (boxes[i].y1 + boxes[i].y2) / 2);
+            Shift(copy, cells[i].dx, cells[i].dy);
             moved.push_back(std::move(copy));
-            captions.push_back({Text(*parts[i], "LibReference"), {cx, cy - cell * 0.42}});
+            captions.push_back({Text(*parts[i], "LibReference"), cells[i].caption});
         }
         for (const json& m : moved) {
             scene.push_back(&m);

@@ -91,20 +91,9 @@ void Sheets(TDboDesign& d) {
 
 // The lines of a sheet's dump that name one kind of object, in order,
 // without colours and fonts: host colours go through the record's table of
-// 47 colours, and a font's stored height is written with 95 and read with 72
-// points per inch, so both change on the way round.
+// 47 colours, and fonts are compared apart (their own test).
 std::vector<std::string> Lines(const std::string& dump, const std::string& kind) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while ((at = dump.find("\n" + kind + " ", at)) != std::string::npos) {
-        const size_t end = dump.find('\n', at + 1);
-        std::string line = dump.substr(at + 1, end - at - 1);
-        line = std::regex_replace(line, std::regex("Color=0x[0-9A-F]+ "), "");
-        line = std::regex_replace(line, std::regex("FontId=[0-9]+ \\([^)]*\\) "), "");
-        lines.push_back(line);
-        at = end;
-    }
-    return lines;
+    return pgtest::DumpLines(dump, kind, {"Color=0x[0-9A-F]+ ", "FontId=[0-9]+ \\([^)]*\\) "});
 }
 
 // Every element of the compound file as python3-olefile lists it ("/" after

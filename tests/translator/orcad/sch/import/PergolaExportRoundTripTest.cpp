@@ -17,20 +17,10 @@ namespace fs = std::filesystem;
 using pgtest::Contains;
 
 // The lines of a dump that start with the kind, in order, without the
-// library's name (the second import names it after the design written).
+// library's name (the second import names it after the design written) and
+// without colours (the record's palette does not hold every host colour).
 std::vector<std::string> Lines(const std::string& dump, const std::string& kind) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while ((at = dump.find("\n" + kind + " ", at)) != std::string::npos) {
-        const size_t end = dump.find('\n', at + 1);
-        std::string line = dump.substr(at + 1, end - at - 1);
-        line = std::regex_replace(line, std::regex("SourceLibraryName=\"[^\"]*\" "), "");
-        // Colours go through the record's palette, which does not hold every host colour.
-        line = std::regex_replace(line, std::regex("Color=0x[0-9A-F]+ "), "");
-        lines.push_back(line);
-        at = end;
-    }
-    return lines;
+    return pgtest::DumpLines(dump, kind, {"SourceLibraryName=\"[^\"]*\" ", "Color=0x[0-9A-F]+ "});
 }
 
 class PergolaExportRoundTrip : public ::testing::Test {

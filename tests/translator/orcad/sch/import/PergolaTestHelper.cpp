@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "PSpiceModelImport.h"
 #include "RT_DocumentUtils.h"
@@ -148,6 +149,21 @@ int AddFont(TDboDesign& d, const std::string& face, int size) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> DumpLines(const std::string& dump, const std::string& kind,
+                                   const std::vector<std::string>& without) {
+    std::vector<std::regex> patterns(without.begin(), without.end());
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = dump.find("\n" + kind + " ", at)) != std::string::npos) {
+        const size_t end = dump.find('\n', at + 1);
+        std::string line = dump.substr(at + 1, end - at - 1);
+        for (const std::regex& pattern : patterns) line = std::regex_replace(line, pattern, "");
+        lines.push_back(line);
+        at = end;
+    }
+    return lines;
+}
 
 int Count(const std::string& text, const std::string& part) {
     int n = 0;

@@ -79,6 +79,10 @@ struct Outcome {
 bool Contains(const std::string& text, const std::string& part);
 // How often part occurs in text.
 int Count(const std::string& text, const std::string& part);
+// The lines of a dump that start with the kind, in order, each without the
+// fields that match one of the patterns (regular expressions).
+std::vector<std::string> DumpLines(const std::string& dump, const std::string& kind,
+                                   const std::vector<std::string>& without);
 // The storages and streams of a compound file in the order they were made
 // (their directory entry numbers), as python3-olefile reads them, one a line
 // with "/" after a storage; each stream is read to its end.

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "HostApi.h"
+#include "HostPointIndex.h"
 #include "RT_ClientServerInterface.h"
 #include "SchInterfaces.h"
 
@@ -52,28 +53,12 @@ struct Item {
     std::vector<std::pair<TLocation, TLocation>> segments;  // wires and buses
 };
 
-bool OnSegment(TLocation p, TLocation a, TLocation b) {
-    const int64_t cross = int64_t{b.X - a.X} * (p.Y - a.Y) - int64_t{b.Y - a.Y} * (p.X - a.X);
-    if (cross != 0) return false;
-    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
-           p.Y <= std::max(a.Y, b.Y);
-}
-
-bool Touch(const Item& a, const Item& b) {
-    const bool wireA = a.kind == eSchWire, wireB = b.kind == eSchWire;
-    const bool busA = a.kind == eSchBus, busB = b.kind == eSchBus;
-    if ((wireA && busB) || (busA && wireB)) return false;
-    if ((busA && !busB && b.kind != eSchNetLabel) || (busB && !busA && a.kind != eSchNetLabel)) return false;
-    for (const TLocation& p : a.points) {
-        for (const TLocation& q : b.points)
-            if (p == q) return true;
-        for (const auto& s : b.segments)
-            if (OnSegment(p, s.first, s.second)) return true;
-    }
-    for (const TLocation& p : b.points)
-        for (const auto& s : a.segments)
-            if (OnSegment(p, s.first, s.second)) return true;
-    return false;
+// Whether objects of these kinds join when they touch: a bus only with buses
+// and net labels; wires, pins, labels and the rest with all but buses.
+bool Joinable(int32_t a, int32_t b) {
+    const bool busA = a == eSchBus, busB = b == eSchBus;
+    if (busA == busB) return true;
+    return (busA ? b : a) == eSchNetLabel;
 }
 
 int Find(std::vector<int>& parent, int i) {
@@ -135,37 +120,64 @@ std::vector<SheetNet> ComputeSheetNets(const WideString& path) {
 
     std::vector<int> parent(items.size());
     std::iota(parent.begin(), parent.end(), 0);
+    auto join = [&](size_t i, size_t j) { parent[Find(parent, int(i))] = Find(parent, int(j)); };
+    // Two objects touch where a point of one is a point of the other or lies
+    // on one of its segments (ends included): every point is indexed by its
+    // place, and each segment finds the points on it.
+    host::PointIndex index;
     for (size_t i = 0; i < items.size(); ++i)
-        for (size_t j = i + 1; j < items.size(); ++j)
-            if (Touch(items[i], items[j])) parent[Find(parent, int(i))] = Find(parent, int(j));
+        for (const TLocation& p : items[i].points) index.Add(p.X, p.Y, static_cast<uint32_t>(i));
+    index.Build();
+    for (size_t i = 0; i < items.size(); ++i)
+        for (const auto& s : items[i].segments)
+            index.ForEachOn(s.first.X, s.first.Y, s.second.X, s.second.Y, [&](const host::PointIndex::Point& p) {
+                if (p.Id != i && Joinable(items[i].kind, items[p.Id].kind)) join(i, p.Id);
+            });
+    // Objects with a point at one place: all but buses join, buses join one
+    // another, and a net label there joins both.
+    index.ForEachPlace([&](const host::PointIndex::Point* first, const host::PointIndex::Point* last) {
+        int bus = -1, other = -1, label = -1;
+        for (auto* p = first; p != last; ++p) {
+            const int32_t kind = items[p->Id].kind;
+            int& lead = kind == eSchBus ? bus : other;
+            if (lead < 0) lead = int(p->Id);
+            else join(p->Id, size_t(lead));
+            if (kind == eSchNetLabel && label < 0) label = int(p->Id);
+        }
+        if (bus >= 0 && label >= 0) join(size_t(bus), size_t(label));
+    });
 
-    std::vector<int> order;  // roots in the order of their first member
+    // The nets in the order of their first member, each with its members in
+    // the sheet's order.
+    std::vector<int> netOfRoot(items.size(), -1);
+    std::vector<SheetNet> found;
+    std::vector<int> ranks;
+    std::vector<bool> wired;
+    const int32_t byRank[] = {eSchNetLabel, eSchPowerObject, eSchPort, eSchCrossSheetConnector};
     for (size_t i = 0; i < items.size(); ++i) {
-        const int root = Find(parent, int(i));
-        bool seen = false;
-        for (int r : order) seen = seen || r == root;
-        if (!seen) order.push_back(root);
+        int& net = netOfRoot[size_t(Find(parent, int(i)))];
+        if (net < 0) {
+            net = int(found.size());
+            found.emplace_back();
+            ranks.push_back(4);
+            wired.push_back(false);
+        }
+        const Item& item = items[i];
+        SheetNet& into = found[size_t(net)];
+        into.members.push_back(item.handle);
+        if (item.kind == eSchWire || item.kind == eSchBus) wired[size_t(net)] = true;
+        int& rank = ranks[size_t(net)];
+        for (int r = 0; r < rank; ++r)
+            if (item.kind == byRank[r] && !item.text.empty()) {
+                into.name = item.text;
+                rank = r;
+            }
     }
     int unnamed = 0;
-    for (int root : order) {
-        SheetNet net;
-        bool wired = false;
-        const int32_t byRank[] = {eSchNetLabel, eSchPowerObject, eSchPort, eSchCrossSheetConnector};
-        int rank = 4;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (Find(parent, int(i)) != root) continue;
-            const Item& item = items[i];
-            net.members.push_back(item.handle);
-            wired = wired || item.kind == eSchWire || item.kind == eSchBus;
-            for (int r = 0; r < rank; ++r)
-                if (item.kind == byRank[r] && !item.text.empty()) {
-                    net.name = item.text;
-                    rank = r;
-                }
-        }
-        if (!wired) continue;
-        if (net.name.empty()) net.name = AnsiToWide("N" + std::to_string(++unnamed));
-        nets.push_back(std::move(net));
+    for (size_t n = 0; n < found.size(); ++n) {
+        if (!wired[n]) continue;
+        if (found[n].name.empty()) found[n].name = AnsiToWide("N" + std::to_string(++unnamed));
+        nets.push_back(std::move(found[n]));
     }
     return nets;
 }

@@ -1,8 +1,8 @@
 // Documents, libraries, components and sheet symbols: the operations of the
 // objects that hold others, and a sheet's connection lists.
 #include <algorithm>
-#include <map>
 
+#include "HostPointIndex.h"
 #include "HostText.h"
 #include "SchIterator.h"
 #include "SchObject.h"
@@ -43,15 +43,6 @@ struct Segment {
     TLocation a, b;
 };
 
-bool StrictlyInside(const Segment& s, TLocation p) {
-    if (p == s.a || p == s.b) return false;
-    const int64_t cross = (static_cast<int64_t>(s.b.X) - s.a.X) * (static_cast<int64_t>(p.Y) - s.a.Y) -
-                          (static_cast<int64_t>(s.b.Y) - s.a.Y) * (static_cast<int64_t>(p.X) - s.a.X);
-    if (cross != 0) return false;
-    return p.X >= std::min(s.a.X, s.b.X) && p.X <= std::max(s.a.X, s.b.X) && p.Y >= std::min(s.a.Y, s.b.Y) &&
-           p.Y <= std::max(s.a.Y, s.b.Y);
-}
-
 TLocation PinEnd(const TSchObject* pin) {
     const TLocation at = pin->Point(SchProp::Location);
     const int32_t length = pin->Int(SchProp::PinLength);
@@ -82,23 +73,44 @@ std::vector<TSchConnections::Entry> Connections(TSchObject* sheet, bool buses) {
             for (size_t i = 1; i < v.size(); ++i) segments.push_back({v[i - 1], v[i]});
         }
     }
-    auto less = [](TLocation a, TLocation b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; };
-    std::map<TLocation, int32_t, decltype(less)> counts(less);
+    // Every place that counts: the segments' ends and the other points, once
+    // each in the order of X then Y, with how many segment ends and other
+    // points lie there; then, through an index of the places, how many
+    // segments pass through each without ending there.
+    struct Place {
+        TLocation at;
+        int32_t ends = 0, others = 0, through = 0;
+    };
+    std::vector<std::pair<TLocation, bool>> all;  // true: a segment's end
+    all.reserve(segments.size() * 2 + others.size());
     for (const auto& s : segments) {
-        ++counts[s.a];
-        ++counts[s.b];
+        all.push_back({s.a, true});
+        all.push_back({s.b, true});
     }
-    for (TLocation p : others)
-        for (const auto& s : segments)
-            if (StrictlyInside(s, p) && !counts.count(p)) counts[p] = 0;
+    for (TLocation p : others) all.push_back({p, false});
+    std::sort(all.begin(), all.end(), [](const auto& l, const auto& r) {
+        return l.first.X != r.first.X ? l.first.X < r.first.X : l.first.Y < r.first.Y;
+    });
+    std::vector<Place> places;
+    host::PointIndex index;
+    for (const auto& [at, end] : all) {
+        if (places.empty() || places.back().at != at) {
+            index.Add(at.X, at.Y, static_cast<uint32_t>(places.size()));
+            places.push_back({at});
+        }
+        (end ? places.back().ends : places.back().others) += 1;
+    }
+    index.Build();
+    for (const auto& s : segments)
+        index.ForEachOn(s.a.X, s.a.Y, s.b.X, s.b.Y, [&](const host::PointIndex::Point& p) {
+            Place& place = places[p.Id];
+            if (place.at != s.a && place.at != s.b) ++place.through;
+        });
     std::vector<TSchConnections::Entry> entries;
-    for (auto& [p, n] : counts) {
-        int32_t count = n;
-        for (const auto& s : segments)
-            if (StrictlyInside(s, p)) count += 2;
-        for (TLocation q : others)
-            if (q == p) ++count;
-        if (count >= 2) entries.push_back({p, count});
+    for (const Place& place : places) {
+        if (place.ends == 0 && place.through == 0) continue;  // a loose pin end
+        const int32_t count = place.ends + 2 * place.through + place.others;
+        if (count >= 2) entries.push_back({place.at, count});
     }
     return entries;
 }

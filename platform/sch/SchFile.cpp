@@ -463,6 +463,8 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& why)
         ::close(fd);
         return false;
     }
+    // Read into room for the whole file at once.
+    text.reserve(static_cast<size_t>(st.st_size) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

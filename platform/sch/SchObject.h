@@ -255,6 +255,11 @@ private:
     SchProps props_;
     std::vector<ComPtr<TSchObject>> children_;
     TSchObject* parent_ = nullptr;  // the container holds the counted reference
+    // Where the object was put in its container's list, and how many objects
+    // the container let go since: an object removed is found near there
+    // (a sheet of many objects loses its junctions one by one).
+    size_t slot_ = 0;
+    size_t removals_ = 0;
     bool destroyed_ = false;
     // Documents.
     WideString documentName_;

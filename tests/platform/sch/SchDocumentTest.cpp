@@ -1,6 +1,8 @@
 // Sheets and libraries: their settings, components, the current document,
 // components loaded from libraries and a sheet's connection lists.
+#include <algorithm>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "SchTestHelper.h"
@@ -12,6 +14,14 @@ namespace {
 class SchDocument : public SchHostTest {};
 
 constexpr int32_t kMil = 10000;
+
+TLocation LocationOf(ISch_BasicContainer* o) {
+    TLocation at;
+    ComPtr<ISch_GraphicalObject> g;
+    if (o) o->QueryInterface(ISch_GraphicalObject::IID, reinterpret_cast<void**>(g.put()));
+    if (g) EXPECT_EQ(g->GetState_Location(at), S_OK);
+    return at;
+}
 
 WideString LibRefOf(ISch_Component* c) {
     WideString r;
@@ -256,6 +266,139 @@ TEST_F(SchDocument, SheetListsWhereWiresMeet) {
     TakeError();
     SCH_OK(buses->GetState_ConnectionsCount(count));
     EXPECT_EQ(count, 0) << "a single bus meets nothing";
+}
+
+// The counts of a crowded sheet against the plain reckoning: every end of a
+// segment counts once, a segment passing through (ends excepted) twice and a
+// pin end once, and only places where segments end or pass are listed, by X
+// then Y. Slanted and zero-length segments, several-vertex wires, pins in
+// the four orientations, overlapping wires and places shared by many.
+TEST_F(SchDocument, ConnectionCountsOfACrowdedSheetAreThePlainReckoning) {
+    ComPtr<ISch_Document> doc = NewSheet(Path("crowded.SchDoc"));
+    ComPtr<ISch_Sheet> sheet = doc.as<ISch_Sheet>();
+    ASSERT_TRUE(sheet);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> grid(0, 8), turn(0, 3), vertices(2, 4), slant(0, 4);
+    std::vector<std::pair<TLocation, TLocation>> segments;
+    std::vector<TLocation> pinEnds;
+    for (int w = 0; w < 60; ++w) {
+        std::vector<TLocation> points{{grid(random) * 10 * kMil, grid(random) * 10 * kMil}};
+        for (int v = vertices(random); v > 1; --v) {
+            TLocation next = points.back();
+            const int32_t step = (grid(random) - 4) * 10 * kMil;
+            switch (slant(random)) {
+                case 0: next.X += step; break;
+                case 1: next.Y += step; break;
+                case 2: next.X += step, next.Y += step; break;
+                case 3: next.X += step, next.Y -= step / 2; break;
+                default: break;  // no length
+            }
+            points.push_back(next);
+        }
+        ComPtr<ISch_Wire> wire = Make<ISch_Wire>(eSchWire);
+        wire->SetState_VerticesCount(static_cast<int32_t>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            wire->SetState_Vertex(static_cast<int32_t>(i + 1), points[i]);
+            if (i) segments.push_back({points[i - 1], points[i]});
+        }
+        SCH_OK(doc->AddSchObject(wire.get()));
+    }
+    for (int p = 0; p < 80; ++p) {
+        ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+        const TLocation at{grid(random) * 10 * kMil, grid(random) * 10 * kMil};
+        const int32_t orientation = turn(random), length = 10 * kMil * (1 + p % 2);
+        pin->SetState_Location(at);
+        pin->SetState_PinLength(length);
+        pin->SetState_Orientation(orientation);
+        SCH_OK(doc->AddSchObject(pin.get()));
+        const TLocation ends[] = {{at.X + length, at.Y}, {at.X, at.Y + length}, {at.X - length, at.Y}, {at.X, at.Y - length}};
+        pinEnds.push_back(ends[orientation]);
+    }
+
+    auto inside = [](const std::pair<TLocation, TLocation>& s, TLocation p) {
+        if (p == s.first || p == s.second) return false;
+        const int64_t cross = (int64_t{s.second.X} - s.first.X) * (int64_t{p.Y} - s.first.Y) -
+                              (int64_t{s.second.Y} - s.first.Y) * (int64_t{p.X} - s.first.X);
+        return cross == 0 && std::min(s.first.X, s.second.X) <= p.X && p.X <= std::max(s.first.X, s.second.X) &&
+               std::min(s.first.Y, s.second.Y) <= p.Y && p.Y <= std::max(s.first.Y, s.second.Y);
+    };
+    std::map<std::pair<int32_t, int32_t>, int32_t> expected;  // by X then Y
+    std::map<std::pair<int32_t, int32_t>, bool> listed;
+    for (const auto& s : segments) listed[{s.first.X, s.first.Y}] = listed[{s.second.X, s.second.Y}] = true;
+    for (TLocation p : pinEnds)
+        for (const auto& s : segments)
+            if (inside(s, p)) listed[{p.X, p.Y}] = true;
+    for (const auto& [key, yes] : listed) {
+        const TLocation p{key.first, key.second};
+        int32_t count = 0;
+        for (const auto& s : segments) count += (s.first == p) + (s.second == p) + 2 * inside(s, p);
+        for (TLocation q : pinEnds) count += q == p;
+        if (count >= 2) expected[key] = count;
+    }
+    ASSERT_GT(expected.size(), 20u) << "the sheet should be crowded";
+
+    ComPtr<IConnectionsArray> wires;
+    SCH_OK(sheet->GetState_WireConnections(*wires.put()));
+    int32_t count = 0;
+    SCH_OK(wires->GetState_ConnectionsCount(count));
+    std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> got;
+    for (int32_t i = 0; i < count; ++i) {
+        TLocation at;
+        int32_t objects = 0;
+        SCH_OK(wires->GetState_Connection(i, at, objects));
+        got.push_back({{at.X, at.Y}, objects});
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>>(expected.begin(), expected.end())));
+}
+
+// Objects taken off a sheet in every order, with others put on between: the
+// sheet keeps the rest in the order they came, and an object it does not
+// hold is refused.
+TEST_F(SchDocument, ObjectsRemovedInAnyOrderLeaveTheRestInTheirOrder) {
+    ComPtr<ISch_Document> doc = NewSheet(Path("removals.SchDoc"));
+    ASSERT_TRUE(doc);
+    std::vector<ComPtr<ISch_BasicContainer>> held;  // what the sheet should hold, in order
+    int32_t next = 0;
+    auto add = [&] {
+        ComPtr<ISch_Junction> j = Make<ISch_Junction>(eSchJunction);
+        j->SetState_Location({next * kMil, 0});
+        ++next;
+        ComPtr<ISch_BasicContainer> basic = j.as<ISch_BasicContainer>();
+        SCH_OK(doc->AddSchObject(basic.get()));
+        held.push_back(basic);
+    };
+    auto remove = [&](size_t i) {
+        SCH_OK(doc->RemoveSchObject(held[i].get()));
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    auto onSheet = [&] {
+        std::vector<int32_t> xs;
+        ComPtr<ISch_Iterator> it;
+        EXPECT_EQ(doc->SchIterator_Create(*it.put()), S_OK);
+        if (!it) return xs;
+        it->AddObjectKindFilter(MkSet({eSchJunction}));
+        ComPtr<ISch_BasicContainer> o;
+        for (it->FirstSchObject(*o.put()); o; it->NextSchObject(*o.put())) xs.push_back(LocationOf(o.get()).X);
+        return xs;
+    };
+    auto expected = [&] {
+        std::vector<int32_t> xs;
+        for (const auto& o : held) xs.push_back(LocationOf(o.get()).X);
+        return xs;
+    };
+    for (int i = 0; i < 120; ++i) add();
+    for (size_t i = 0; i < 20; ++i) remove(i);             // forward, every other one
+    for (int i = 0; i < 20; ++i) remove(held.size() - 1);  // from the end
+    for (int i = 0; i < 30; ++i) add();
+    std::mt19937 random(5);
+    for (int i = 0; i < 40; ++i) remove(std::uniform_int_distribution<size_t>(0, held.size() - 1)(random));
+    EXPECT_EQ(onSheet(), expected());
+    // Removed once, it is no longer held.
+    ComPtr<ISch_BasicContainer> gone = held.front();
+    remove(0);
+    EXPECT_EQ(doc->RemoveSchObject(gone.get()), E_UNEXPECTED);
+    TakeError();
+    EXPECT_EQ(onSheet(), expected());
 }
 
 }  // namespace

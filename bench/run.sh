@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Runs every benchmark built into <build>/bench.
+# Runs every benchmark built into <build>/bench. The imports of every format
+# are measured at 1 and 10 MB, and their table is written to
+# bench/IMPORTS.md beside this script (with the machine and the date).
 set -euo pipefail
 build="${1:-build}"
+here="$(cd "$(dirname "$0")" && pwd)"
 shopt -s nullglob
 status=0
 for b in "$build"/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" || status=1
+  case "$(basename "$b")" in
+    import_formats_bench) "$b" --mb 1,10 --table "$here/IMPORTS.md" || status=1 ;;
+    import_formats_files) ;;  # writes input files for comparisons; no measure
+    *) "$b" || status=1 ;;
+  esac
 done
 exit $status

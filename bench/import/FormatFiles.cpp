@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         std::function<bool(const std::string&, size_t)> write;
     };
     const std::vector<TFormat> formats = {
+        {"yzan-pcb", ".pcb", importbench::WriteYzanBoard},
         {"pads-pcb", ".asc", importbench::WritePadsPcb},
         {"pads-logic", ".txt", importbench::WritePadsLogic},
         {"cadstar-pcb", ".cpa", importbench::WriteCadstarLayout},

@@ -297,6 +297,12 @@ bool WriteYzanThreeComponents(const std::string& path, size_t) {
     return WriteText(path, yzanbench::GenerateDesign(3));
 }
 
+bool WriteYzanBoard(const std::string& path, size_t bytes) {
+    return WriteText(path, yzanbench::GenerateDesign(UnitsFor(bytes, 2000, [](int n) {
+                         return yzanbench::GenerateDesign(n);
+                     })));
+}
+
 bool WriteOrcadLayoutBoard(const std::string& path, size_t bytes) {
     return WriteText(path, LayoutBoard(UnitsFor(bytes, 1000, LayoutBoard)));
 }

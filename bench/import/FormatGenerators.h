@@ -15,6 +15,8 @@ bool WriteYzanSchematic(const std::string& path, size_t bytes);
 bool WriteAllegroExtract(const std::string& path, size_t bytes);
 bool WriteCaptureDesign(const std::string& path, size_t bytes);
 bool WriteOrcadLayoutBoard(const std::string& path, size_t bytes);
+// A Y-ZAN board (the generator of the Y-ZAN benchmarks).
+bool WriteYzanBoard(const std::string& path, size_t bytes);
 // A Y-ZAN board of three components, whatever the size asked: the start-up
 // of an import.
 bool WriteYzanThreeComponents(const std::string& path, size_t bytes);

@@ -9,9 +9,12 @@
 // crossings carry junctions, every tenth wire with a net label), so that the
 // wire export's search for pins, junctions and labels meets a big sheet; n
 // is chosen to give a design file of about 1 and 10 MB. Counters: MB of the
-// design file written, and the time of one import of that file beside the
-// export's (the export must stay within twice the import and grow linearly).
+// design file written, the wall time of one import of that file, the CPU
+// times of the export and of that import, and their ratio (the export must
+// stay within twice the import and grow linearly).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -32,6 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using orcadbench::Folder;
+
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 using orcadbench::TBenchHost;
 
 constexpr int kParts = 300;
@@ -187,10 +196,12 @@ void BM_OnePageExport(benchmark::State& state) {
     TBenchHost host;
     InitFontTableManager();
     int run = 0;
-    double bytes = 0, importSeconds = 0;
+    double bytes = 0, importSeconds = 0, importCpu = 0, exportCpu = 0;
     for (auto _ : state) {
         const std::string target = Folder().Path() + "big" + std::to_string(parts) + "_" + std::to_string(run++) + ".DSN";
+        const double exportStart = ThreadCpu();
         SaveProjectAsDSN(project.Path, target);
+        exportCpu = ThreadCpu() - exportStart;
         state.PauseTiming();
         if (!fs::exists(target)) {
             state.SkipWithError("no design written");
@@ -200,9 +211,11 @@ void BM_OnePageExport(benchmark::State& state) {
             const std::string back = Folder().Path() + "back" + std::to_string(parts) + "_" + std::to_string(run) + "/";
             fs::create_directories(back);
             const auto start = std::chrono::steady_clock::now();
+            const double importStart = ThreadCpu();
             bool models = false;
             ImportDesignFile(target, nullptr, nullptr, nullptr, back, nullptr, models);
             importSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            importCpu = ThreadCpu() - importStart;
             fs::remove_all(back);
         }
         fs::remove(target);
@@ -210,6 +223,11 @@ void BM_OnePageExport(benchmark::State& state) {
     }
     state.counters["MB"] = bytes / 1e6;
     state.counters["import_s"] = importSeconds;
+    // CPU times, which the load of a shared machine leaves alone: the
+    // export's over the import's is the measure to keep at 2 or below.
+    state.counters["export_cpu_s"] = exportCpu;
+    state.counters["import_cpu_s"] = importCpu;
+    state.counters["export/import"] = importCpu > 0 ? exportCpu / importCpu : 0;
     state.counters["objects/s"] =
         benchmark::Counter(static_cast<double>(project.Objects), benchmark::Counter::kIsIterationInvariantRate);
     state.SetComplexityN(parts);

@@ -467,6 +467,31 @@ private:
         e_.EndObject();
     }
 
+    // The values of a field kept per legacy layer, in layer order: a run of
+    // three or more layers in a row with one value is written once, keyed
+    // "<first>..<last>" (a via's size on each of its 32 copper layers).
+    void LayerRuns(FieldId field, const SparseValues& values) {
+        runs_.clear();
+        values.ForEach([&](int32_t index, const Value& v) { runs_.emplace_back(index, &v); });
+        for (size_t i = 0; i < runs_.size();) {
+            size_t j = i + 1;
+            while (j < runs_.size() && runs_[j].first == runs_[j - 1].first + 1 && *runs_[j].second == *runs_[i].second)
+                ++j;
+            if (j - i >= 3) {
+                std::string key = LegacyKeyCached(runs_[i].first);
+                key += "..";
+                key += LegacyKeyCached(runs_[j - 1].first);
+                e_.Key(key);
+                ValueOut(field, *runs_[i].second);
+                i = j;
+            } else {
+                e_.Key(LegacyKeyCached(runs_[i].first));
+                ValueOut(field, *runs_[i].second);
+                ++i;
+            }
+        }
+    }
+
     void Sections(const PcbObject& o) {
         e_.Key("fields");
         Fields(o.Fields());
@@ -550,7 +575,11 @@ private:
             if (none) continue;
             indexedKey(field);
             e_.BeginObject();
-            Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
+            if (FieldFormOf(field) == FieldForm::LayerIndex && !have->values.Defaults()) {
+                LayerRuns(field, have->values);
+            } else {
+                Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
+            }
             e_.EndObject();
         }
         if (anyIndexed) e_.EndObject();
@@ -641,6 +670,7 @@ private:
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
     std::vector<const Value*> later_;
+    std::vector<std::pair<int32_t, const Value*>> runs_;
     std::vector<std::pair<int32_t, const Value*>> sides_;
     std::string text_;
     int indexDefaultsKind_ = -1;
@@ -808,6 +838,20 @@ private:
                 const bool byLayer = FieldFormOf(id) == FieldForm::LayerIndex;
                 for (auto e = it.value().begin(); e != it.value().end(); ++e) {
                     int32_t index = 0;
+                    if (const size_t dots = e.key().find(".."); version_ >= 3 && byLayer && dots != std::string::npos) {
+                        // A run of layers that share one value.
+                        int32_t first = 0, last = 0;
+                        Value v;
+                        if (!IndexFromKey(e.key().substr(0, dots), true, first) ||
+                            !IndexFromKey(e.key().substr(dots + 2), true, last) || first > last ||
+                            int64_t{last} - first > 82) {
+                            Note(where + "." + it.key() + ": \"" + e.key() + "\" is no run of layers; left out.");
+                            continue;
+                        }
+                        if (!ReadValue(id, e.value(), v, where + "." + it.key())) continue;
+                        for (int32_t l = first; l <= last; ++l) o.SetIndexed(id, l, v);
+                        continue;
+                    }
                     if (!IndexFromKey(e.key(), byLayer, index)) {
                         Note(where + "." + it.key() + ": \"" + e.key() + "\" is no index; left out.");
                         continue;

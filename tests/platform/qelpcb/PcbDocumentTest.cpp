@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"array.PcbDoc", "[1, 2]", "no JSON object"},
                       BadFile{"other_format.PcbDoc", "{\"format\": \"QuorinProject\", \"version\": 1}",
                               "is not a PCB document"},
-                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 3}", "Version 3"},
+                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 4}", "Version 4"},
                       BadFile{"library_as_board.PcbDoc", "{\"format\": \"QuorinPcbLibrary\", \"version\": 1}",
                               "not a board"},
                       BadFile{"truncated.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 1, \"objects\": [",
@@ -282,6 +282,63 @@ TEST_F(PcbDocuments, TheSaveIsCanonicalJsonAndEveryAwkwardValueComesBack) {
     const std::string twice = Folder() + "awkward_twice.PcbDoc";
     ASSERT_EQ(Save(again, twice), S_OK);
     EXPECT_EQ(ReadFile(twice), text);
+}
+
+// A via's sizes on its copper layers: runs of three or more layers in a row
+// with one size are saved as one entry, shorter ones layer by layer; the
+// board read back answers every layer as before and dumps the same, and a
+// run that goes backwards or names no layer is reported and left out.
+TEST_F(PcbDocuments, RunsOfLayersWithOneValueAreSavedOnceAndReadBackLayerByLayer) {
+    std::string sizes;
+    for (int l = 1; l <= 32; ++l) {
+        const int size = l == 5 ? 500 : l == 7 || l == 8 ? 600 : 400;
+        const std::string name = l == 1 ? "TopLayer" : l == 32 ? "BottomLayer" : "MidLayer" + std::to_string(l - 1);
+        sizes += (sizes.empty() ? "" : ", ") + ("\"" + name + "\": " + std::to_string(size));
+    }
+    const std::string path = Folder() + "vias.PcbDoc";
+    WriteFile(path, R"({"format": "QuorinPcbDocument", "version": 2, "objects": [
+  {"id": 2, "kind": "Via", "fields": {"Size": 400},
+   "perIndex": {"XSizeOnLayer": {)" + sizes + R"(}, "YSizeOnLayer": {)" + sizes + R"(}}}
+]})");
+    IServerDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    auto answers = [&](const std::string& file) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (PcbHandle via : Objects(BoardOf(file), 3))
+            for (uint8_t l = 0; l <= 82; ++l) {
+                int32_t x = -1, y = -1;
+                EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(via, l, &x, &y), 0);
+                out.emplace_back(x, y);
+            }
+        return out;
+    };
+    const auto before = answers(path);
+    ASSERT_EQ(before.size(), 83u);
+    const std::string dump = Dump(doc);
+    const std::string saved = Folder() + "vias_saved.PcbDoc";
+    ASSERT_EQ(Save(doc, saved), S_OK);
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(ReadFile(saved));
+    EXPECT_EQ(parsed.at("version"), 3);
+    const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
+        R"({"TopLayer..MidLayer3": 400, "MidLayer4": 500, "MidLayer5": 400, "MidLayer6": 600, "MidLayer7": 600,
+            "MidLayer8..BottomLayer": 400})");
+    for (const char* field : {"XSizeOnLayer", "YSizeOnLayer"})
+        EXPECT_EQ(parsed.at("objects").at(0).at("perIndex").at(field), expected) << field;
+    IServerDocument* again = Open(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(answers(saved), before);
+    auto vias = [](const std::string& d) { return d.substr(d.find("Vias ("), d.find("Board outline") - d.find("Vias (")); };
+    EXPECT_EQ(vias(Dump(again)), vias(dump));
+
+    const std::string bad = Folder() + "bad_runs.PcbDoc";
+    WriteFile(bad, R"({"format": "QuorinPcbDocument", "version": 3, "objects": [
+  {"id": 2, "kind": "Via", "fields": {"Size": 400},
+   "perIndex": {"XSizeOnLayer": {"BottomLayer..TopLayer": 1, "TopLayer..Nowhere": 2, "MidLayer1..MidLayer3": 3}}}
+]})");
+    IServerDocument* badDoc = Open(bad);
+    ASSERT_NE(badDoc, nullptr);
+    const std::string badDump = Dump(badDoc);
+    EXPECT_NE(badDump.find("XSizeOnLayer: MidLayer1=3 MidLayer2=3 MidLayer3=3"), std::string::npos) << badDump;
 }
 
 // `quorin dump` run as a user runs it, on a handmade board.

@@ -575,7 +575,9 @@ private:
             if (none) continue;
             indexedKey(field);
             e_.BeginObject();
-            if (FieldFormOf(field) == FieldForm::LayerIndex && !have->values.Defaults()) {
+            // (Here the kind has no defaults for the field: values it holds
+            // as defaults are those it shares with others.)
+            if (FieldFormOf(field) == FieldForm::LayerIndex) {
                 LayerRuns(field, have->values);
             } else {
                 Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });

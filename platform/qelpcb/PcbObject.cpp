@@ -161,7 +161,12 @@ void PcbObject::Compact() {
     fields_.ShrinkToFit();
     if (!extras_) return;
     extras_->indexed.shrink_to_fit();
-    for (IndexedField& f : extras_->indexed) f.values.ShrinkToFit();
+    for (IndexedField& f : extras_->indexed) {
+        f.values.ShrinkToFit();
+        // Per-layer values the kind has no defaults for, one value on many
+        // layers: kept once for every object alike.
+        if (FieldFormOf(f.field) == FieldForm::LayerIndex && !IndexDefaults(kind_, f.field)) f.values.ShareUniform();
+    }
 }
 
 PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {

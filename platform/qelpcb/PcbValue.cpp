@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace qelpcb {
@@ -229,6 +230,52 @@ void SparseValues::HoldAllDefaults() {
         auto it = LowerBound(own_, key);
         if (it == own_.end() || it->Key() != key) present_ |= uint64_t{1} << d;
     }
+}
+
+namespace {
+
+// The tables of the records that share one value over a set of keys, by the
+// set and the value; never freed (each is a few hundred bytes, and a board
+// has a few dozen). Past the limit, records keep their own values.
+const DefaultTable* UniformTable(uint64_t keys, int64_t value) {
+    static auto* tables = new std::map<std::pair<uint64_t, int64_t>, const DefaultTable*>;
+    constexpr size_t kMostTables = 4096;
+    const auto found = tables->find({keys, value});
+    if (found != tables->end()) return found->second;
+    if (tables->size() >= kMostTables) return nullptr;
+    auto* table = new DefaultTable;
+    for (int32_t k = 0; k < 64; ++k)
+        if (keys >> k & 1) {
+            Value v = Value::Int(value);
+            v.SetKey(k);
+            table->entries.push_back(std::move(v));
+        }
+    const size_t n = table->entries.size();
+    // Written out like a record's own values.
+    table->alwaysWritten = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    table->Index();
+    tables->emplace(std::make_pair(keys, value), table);
+    return table;
+}
+
+}  // namespace
+
+bool SparseValues::ShareUniform() {
+    if (defaults_ || own_.size() < 8) return false;
+    const Value& first = own_[0];
+    if (first.type() != Value::Type::Int) return false;
+    uint64_t keys = 0;
+    for (const Value& v : own_) {
+        if (v.Key() < 0 || v.Key() > 63 || v != first) return false;
+        keys |= uint64_t{1} << v.Key();
+    }
+    const DefaultTable* table = UniformTable(keys, first.AsInt());
+    if (!table) return false;
+    const size_t n = table->entries.size();
+    own_ = ValueList();
+    defaults_ = table;
+    present_ = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    return true;
 }
 
 bool SparseValues::operator==(const SparseValues& o) const {

@@ -312,6 +312,11 @@ public:
     // Every default of the table that a saved record leaves out, held with
     // its default value.
     void HoldAllDefaults();
+    // A record of one integer under eight or more keys of 0..63 and nothing
+    // else (a via's size on each of its copper layers) keeps its values in a
+    // table shared by every record of the same keys and value, and a bit a
+    // key; false when the record is not such. What it holds stays the same.
+    bool ShareUniform();
 
     bool operator==(const SparseValues& o) const;
 

@@ -330,6 +330,27 @@ TEST_F(PcbDocuments, RunsOfLayersWithOneValueAreSavedOnceAndReadBackLayerByLayer
     auto vias = [](const std::string& d) { return d.substr(d.find("Vias ("), d.find("Board outline") - d.find("Vias (")); };
     EXPECT_EQ(vias(Dump(again)), vias(dump));
 
+    // Two full-stack pads of one size on every copper layer: a change to one
+    // of them is its own.
+    const std::string pads = Folder() + "pads.PcbDoc";
+    WriteFile(pads, R"({"format": "QuorinPcbDocument", "version": 3, "objects": [
+  {"id": 2, "kind": "Pad", "fields": {"Name": "1", "StackMode": 2}, "perIndex": {"XSizeOnLayer": {"TopLayer..BottomLayer": 700}, "YSizeOnLayer": {"TopLayer..BottomLayer": 700}}},
+  {"id": 3, "kind": "Pad", "fields": {"Name": "2", "StackMode": 2}, "perIndex": {"XSizeOnLayer": {"TopLayer..BottomLayer": 700}, "YSizeOnLayer": {"TopLayer..BottomLayer": 700}}}
+]})");
+    ASSERT_NE(Open(pads), nullptr);
+    const std::vector<PcbHandle> both = Objects(BoardOf(pads), 2);
+    ASSERT_EQ(both.size(), 2u);
+    ASSERT_EQ(PCB(SetPadSizeOnLayer)(both[0], 5, 900, 800), 0);
+    auto size = [&](PcbHandle pad, uint8_t layer) {
+        int32_t x = -1, y = -1;
+        EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(pad, layer, &x, &y), 0);
+        return std::make_pair(x, y);
+    };
+    EXPECT_EQ(size(both[0], 5), std::make_pair(900, 800));
+    EXPECT_EQ(size(both[0], 6), std::make_pair(700, 700));
+    EXPECT_EQ(size(both[1], 5), std::make_pair(700, 700)) << "the other pad keeps its size";
+    EXPECT_EQ(size(both[1], 32), std::make_pair(700, 700));
+
     const std::string bad = Folder() + "bad_runs.PcbDoc";
     WriteFile(bad, R"({"format": "QuorinPcbDocument", "version": 3, "objects": [
   {"id": 2, "kind": "Via", "fields": {"Size": 400},

@@ -2,7 +2,7 @@
 // next to a trivial tokeniser over the same bytes (read the file, split on
 // blanks and parentheses, keep quoted strings whole). For each format and
 // size it prints the input's megabytes per second of import CPU time, the
-// import's CPU and wall time, the tokeniser's CPU time (the least of five
+// import's CPU and wall time, the tokeniser's CPU time (the least of several
 // runs) and their ratio, the import's peak memory per input byte, and the
 // bytes written per input byte: the documents, and the log reports apart.
 //
@@ -207,15 +207,18 @@ int main(int argc, char** argv) {
             }
             double bytes = 0;
             for (const std::string& p : parts) bytes += static_cast<double>(fs::file_size(p));
-            // The tokeniser takes milliseconds: the least of a few runs, so that
-            // the load of a shared machine does not make the baseline.
+            // The tokeniser takes milliseconds: the least of several runs (five,
+            // and more until they took a second), so that the load of a shared
+            // machine does not make the baseline.
             size_t tokens = 0;
-            double tokenise = 1e9;
-            for (int run = 0; run < 5; ++run) {
+            double tokenise = 1e9, spent = 0;
+            for (int run = 0; run < 5 || (spent < 1.0 && run < 100); ++run) {
                 const double before = ProcessCpu();
                 tokens = 0;
                 for (const std::string& p : parts) tokens += Tokenise(p);
-                tokenise = std::min(tokenise, std::max(ProcessCpu() - before, 1e-6));
+                const double took = std::max(ProcessCpu() - before, 1e-6);
+                tokenise = std::min(tokenise, took);
+                spent += took;
             }
             const fs::path out = folder / "out";
             fs::create_directories(out);
@@ -257,7 +260,7 @@ int main(int argc, char** argv) {
             << "Machine: " << machine << ".\n\n"
             << "MB/s: input megabytes per second of the import's CPU time (user and system, the whole `quorin\n"
             << "import` process). ratio: that CPU time over a plain tokenising pass over the same bytes (the\n"
-            << "least of five). peak B/B: peak resident memory per input byte. docs B/B and log B/B: bytes\n"
+            << "least of several runs). peak B/B: peak resident memory per input byte. docs B/B and log B/B: bytes\n"
             << "written per input byte, documents and log reports apart.\n\n"
             << table;
         if (!growth.empty())

@@ -101,10 +101,27 @@ ComPtr<TSchObject> TSchObject::Create(const std::shared_ptr<SchContext>& context
     return o;
 }
 
+// Room between the places of objects added one after another.
+constexpr uint64_t kPlaceStep = uint64_t{1} << 16;
+
+void TSchObject::PlaceBefore(TSchObject* child, size_t at) {
+    if (children_.empty()) placesInOrder_ = true;
+    if (at >= children_.size()) {
+        child->place_ = lastPlace_ += kPlaceStep;
+        return;
+    }
+    const uint64_t before = at > 0 ? children_[at - 1]->place_ : 0;
+    const uint64_t after = children_[at]->place_;
+    if (after > before && after - before >= 2)
+        child->place_ = before + (after - before) / 2;
+    else
+        placesInOrder_ = false;  // no room left: removals search the list
+}
+
 void TSchObject::CompleteBuiltInChildren() {
     auto insertFront = [&](const ComPtr<TSchObject>& child, size_t at) {
         child->parent_ = this;
-        child->slot_ = std::min(at, children_.size());
+        PlaceBefore(child.get(), std::min(at, children_.size()));
         children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(at, children_.size())), child);
     };
     if (kind_ == eSchComponent) {
@@ -139,7 +156,7 @@ ComPtr<TSchObject> TSchObject::Clone() const {
     for (const auto& c : children_) {
         ComPtr<TSchObject> child = c->Clone();
         child->parent_ = copy.get();
-        child->slot_ = copy->children_.size();
+        copy->PlaceBefore(child.get(), copy->children_.size());
         copy->children_.push_back(child);
         if (c.get() == current_) copy->current_ = child.get();
     }
@@ -318,30 +335,22 @@ void TSchObject::AddChild(const ComPtr<TSchObject>& child) {
         throw host::HostFailure("A component cannot be added to a " + KindName(kind_));
     ComPtr<TSchObject> keep = child;
     if (child->parent_) child->parent_->RemoveChild(child.get());
-    child->slot_ = children_.size();
+    PlaceBefore(child.get(), children_.size());
     children_.push_back(child);
     child->parent_ = this;
     if (kind_ == eSchLibrary && !current_) current_ = child.get();
 }
 
 void TSchObject::RemoveChild(TSchObject* child) {
-    // Objects only move down the list as others before them go: the child
-    // is at its slot, or at most as many places lower as were removed since
-    // (objects put in at the front aside, which the whole list then finds).
     auto holds = [&](const ComPtr<TSchObject>& c) { return c.get() == child; };
     auto it = children_.end();
-    const size_t slot = child->slot_, lowest = slot > removals_ ? slot - removals_ : 0;
-    if (slot < children_.size() && children_[slot].get() == child) {
-        it = children_.begin() + static_cast<std::ptrdiff_t>(slot);
-    } else if (lowest < children_.size()) {
-        const auto from = children_.begin() + static_cast<std::ptrdiff_t>(lowest);
-        const auto to = children_.begin() + static_cast<std::ptrdiff_t>(std::min(slot, children_.size()));
-        it = std::find_if(from, to, holds);
-        if (it == to) it = children_.end();
+    if (placesInOrder_) {
+        it = std::lower_bound(children_.begin(), children_.end(), child->place_,
+                              [](const ComPtr<TSchObject>& c, uint64_t place) { return c->place_ < place; });
+        if (it != children_.end() && it->get() != child) it = children_.end();
     }
     if (it == children_.end()) it = std::find_if(children_.begin(), children_.end(), holds);
     if (it == children_.end()) throw host::HostFailure("The object is not held by this container");
-    ++removals_;
     ComPtr<TSchObject> keep = *it;
     children_.erase(it);
     child->parent_ = nullptr;

@@ -83,6 +83,8 @@ public:
     void AddChild(const ComPtr<TSchObject>& child);
     // Makes a child free again.
     void RemoveChild(TSchObject* child);
+    // Gives a child about to be put in at that position of the list its place.
+    void PlaceBefore(TSchObject* child, size_t at);
     // Takes the object out of its container, frees what it holds and marks it gone.
     void Destroy();
     // Empties a document for a fresh load.
@@ -255,11 +257,14 @@ private:
     SchProps props_;
     std::vector<ComPtr<TSchObject>> children_;
     TSchObject* parent_ = nullptr;  // the container holds the counted reference
-    // Where the object was put in its container's list, and how many objects
-    // the container let go since: an object removed is found near there
-    // (a sheet of many objects loses its junctions one by one).
-    size_t slot_ = 0;
-    size_t removals_ = 0;
+    // The object's place in its container's list as a number that grows
+    // along the list (with room between for objects put in before others),
+    // so that an object to remove is found by halving (a sheet of many
+    // objects loses its junctions one by one); and, for a container, the
+    // number of its last object, and whether its list is still in that order.
+    uint64_t place_ = 0;
+    uint64_t lastPlace_ = 0;
+    bool placesInOrder_ = true;
     bool destroyed_ = false;
     // Documents.
     WideString documentName_;

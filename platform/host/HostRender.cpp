@@ -28,7 +28,9 @@ bool RenderDocumentFile(const std::string& path, const RenderOptions& options, R
                             ? doc["version"].get<int>()
                             : 0;
     if (format == "QuorinPcbDocument" || format == "QuorinPcbLibrary") {
-        if (version < 1 || version > 2) {
+        // Version 3 writes runs of layers only where the drawing reads none
+        // (a via's sizes): it draws as version 2.
+        if (version < 1 || version > 3) {
             outcome.error = path + " is a board of version " + std::to_string(version) + ", which this host does not read";
             return false;
         }

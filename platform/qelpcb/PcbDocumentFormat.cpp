@@ -576,8 +576,10 @@ private:
             indexedKey(field);
             e_.BeginObject();
             // (Here the kind has no defaults for the field: values it holds
-            // as defaults are those it shares with others.)
-            if (FieldFormOf(field) == FieldForm::LayerIndex) {
+            // as defaults are those it shares with others.) A pad's stack is
+            // read layer by layer by the host's drawing of the board, so it
+            // keeps a key a layer.
+            if (FieldFormOf(field) == FieldForm::LayerIndex && o.Kind() != kPad) {
                 LayerRuns(field, have->values);
             } else {
                 Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });

@@ -1,5 +1,7 @@
 #include "FuzzImport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "DynLib.h"
 #include "FuzzSupport.h"
 #include "HostApi.h"
+#include "HostErrors.h"
 #include "ImporterController.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
@@ -14,7 +17,9 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PcbBinding.h"
+#include "RT_Workspace.h"
 #include "StatusHandler.h"
+#include "SysUtils.h"
 #include "WinFiles.h"
 
 namespace fuzz {
@@ -30,33 +35,57 @@ using TRecognisedFile = bool (*)(const PcbShortString* fileName);
 using TImportFileIntoSch = bool (*)(const PcbShortString* fileName, const PcbShortString* unused, void* document);
 using TImportFileIntoPcb = bool (*)(const PcbShortString* fileName, const PcbShortString* unused, PcbHandle board);
 
+// With FUZZ_IMPORT_TRACE set, each import says on standard error which road
+// it took and what came of it: to check that a target reaches translation.
+void Trace(const std::string& text) {
+    static const bool trace = std::getenv("FUZZ_IMPORT_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "fuzz import: %s\n", text.c_str());
+}
+
 struct TFuzzHost {
     host::Host* Host = nullptr;
     ComPtr<IImporterRegistry> Registry;
 };
 
+TFuzzHost& FuzzHost();
+
+// Every reference into the plug-ins goes before the plug-ins do.
+void StopFuzzHost() {
+    FuzzHost().Registry = ComPtr<IImporterRegistry>();
+    delete gManager;
+    gManager = nullptr;
+    SetClient(nullptr);
+    host::StopHost();
+    FinalizeWorkspaceUnit();
+}
+
 // One host for the whole run: the plug-ins stay loaded to the end of the
 // process (libFuzzer keeps the coverage counters of every loaded library).
+// Held by pointer, so that it is still there when the host stops at exit.
 TFuzzHost& FuzzHost() {
-    static TFuzzHost running = [] {
-        TFuzzHost h;
+    static TFuzzHost* running = [] {
+        auto* h = new TFuzzHost;
         host::HostConfig config;
         config.installFolder = FUZZ_INSTALL_DIR;
         config.settingsFolder = WorkFolder() + "home/";
         config.batchSettings = true;
-        h.Host = &host::StartHost(config);
+        h->Host = &host::StartHost(config);
         InitClientServerInterfaceUnit();
         InitPcbBindingUnit();
         gManager = new TMappedAdaptedObjectManager;
         MapLogReportAdapters<Manager>(*gManager);
-        h.Registry = GetImporterRegistry();
-        if (!h.Registry) {
+        h->Registry = GetImporterRegistry();
+        if (!h->Registry) {
             std::fprintf(stderr, "fuzz: the import manager is not loaded from %s\n", FUZZ_INSTALL_DIR);
             std::abort();
         }
+        // The host stops at the end of the process, before the libraries'
+        // own finalisers run: the plug-ins are unloaded as the host unloads
+        // them, not in whatever order the loader finalises what it holds.
+        std::atexit(StopFuzzHost);
         return h;
     }();
-    return running;
+    return *running;
 }
 
 ComPtr<IImporterController> FindImporter(const char* name) {
@@ -78,7 +107,7 @@ ComPtr<IImporterController> FindImporter(const char* name) {
 bool ImportThroughFileRoad(IImporterController* controller, const std::string& path, const std::string& out) {
     const WideString wide = AnsiToWide(path);
     bool can = false;
-    ClearThreadError();
+    host::ClearThreadError();
     if (FAILED(controller->CanImportFile(wide, can)) || !can) return false;
     IImporterFile* raw = nullptr;
     if (FAILED(controller->CreateImporterFile(wide, raw)) || !raw) return true;
@@ -97,7 +126,7 @@ bool ImportThroughFileRoad(IImporterController* controller, const std::string& p
                     target = TProjectTarget{WideToAnsiString(folderName), WideToAnsiString(ownProject), freeDocuments};
             }
             TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
-                                        ClearThreadError();
+                                        host::ClearThreadError();
                                         file->Import(status.get(), section, AnsiToWide(folder), project);
                                     }};
             TLogReport report(projectName);
@@ -105,12 +134,20 @@ bool ImportThroughFileRoad(IImporterController* controller, const std::string& p
             Manager().GetInterface(&report, log);
             ComPtr<IProject> project;
             AnsiString logFile;
-            ImportFilesAsProject(target, {step}, status.get(), log.get(), project, out, logFile);
+            const bool logged = ImportFilesAsProject(target, {step}, status.get(), log.get(), project, out, logFile);
+            int32_t errors = 0, warnings = 0, events = 0;
+            if (log) log->GetCounts(errors, warnings, events);
+            Trace("file road: log " + std::string(logged ? "written" : "not written") + ", " +
+                  std::to_string(errors) + " errors, " + std::to_string(warnings) + " warnings, " +
+                  std::to_string(events) + " events");
+        } else {
+            Trace("file road: not valid, or the analysis failed");
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failing import raises with its reason, as it does in the host.
+        Trace(std::string("file road: ") + e.what());
     }
-    ClearThreadError();
+    host::ClearThreadError();
     IImporterFile* held = file.detach();
     if (FAILED(controller->FreeImporterFile(held)) && held) held->Release();
     return true;
@@ -120,7 +157,10 @@ bool ImportThroughFileRoad(IImporterController* controller, const std::string& p
 // folder, a new document of the kind its library recognises, filled there.
 void ImportThroughEditor(const char* library, const std::string& path, const std::string& out) {
     HMODULE module = GetModuleHandle((FuzzHost().Host->SystemFolder() + library).c_str());
-    if (!module || fs::is_directory(path)) return;
+    if (!module || fs::is_directory(path)) {
+        Trace("refused by the file road; no editor road for it");
+        return;
+    }
     auto recognisedSch = reinterpret_cast<TRecognisedFile>(GetProcAddress(module, "RecognisedSchFile"));
     auto intoSch = reinterpret_cast<TImportFileIntoSch>(GetProcAddress(module, "ImportFileIntoSch"));
     auto recognisedPcb = reinterpret_cast<TRecognisedFile>(GetProcAddress(module, "RecognisedPCBFile"));
@@ -130,18 +170,23 @@ void ImportThroughEditor(const char* library, const std::string& path, const std
     if (copy.size() > 255 || !fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error)) return;
     const PcbShortString name = PcbShortString::From(copy), unused = PcbShortString::From("");
     const bool schematic = recognisedSch && intoSch && recognisedSch(&name);
-    if (!schematic && !(recognisedPcb && intoPcb && recognisedPcb(&name))) return;
+    if (!schematic && !(recognisedPcb && intoPcb && recognisedPcb(&name))) {
+        Trace("refused by the file road and the editor road");
+        return;
+    }
     IClient* client = FuzzHost().Host->Client();
     IServerDocument* raw = nullptr;
     if (FAILED(client->CreateNewDocument(schematic ? u"SCH" : u"PCB", AnsiToWide(copy), u"", 0, raw)) || !raw) return;
     ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
-    ClearThreadError();
+    host::ClearThreadError();
+    bool imported = false;
     if (schematic) {
-        intoSch(&name, &unused, document.get());
+        imported = intoSch(&name, &unused, document.get());
     } else if (PcbHandle board = Pcb_GetBoardHandleFromFullFileName(&name)) {
-        intoPcb(&name, &unused, board);
+        imported = intoPcb(&name, &unused, board);
     }
-    ClearThreadError();
+    Trace(std::string(schematic ? "schematic" : "PCB") + " editor road: " + (imported ? "imported" : "not imported"));
+    host::ClearThreadError();
 }
 
 }  // namespace

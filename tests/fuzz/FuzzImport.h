@@ -6,7 +6,9 @@
 // filled through its ImportFileIntoSch / ImportFileIntoPcb export). So the
 // translation onto the host's objects runs, not the reader alone. The
 // documents the import opened are closed after it, and its input and output
-// folders are emptied before the next input.
+// folders are emptied before the next input. With FUZZ_IMPORT_TRACE set in
+// the environment each import says on standard error which road it took and
+// what came of it.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "FuzzImport.h"
+#include "Forms.h"
 #include "FuzzSupport.h"
 #include "PWCircuitWriter.h"
 #include "PW_DataModel.h"
@@ -26,6 +27,9 @@ void Paths(TPlexwrighterDataModel& model, const TLibraries& libraries) {
 const TLibraries& Libraries() {
     static const TLibraries libraries = [] {
         fuzz::StartImportHost();
+        // What the plug-in does when it loads: its forms layer and the
+        // application object the library build yields to.
+        InitForms();
         TLibraries made{fuzz::WorkFolder() + "circuit_DEVICE.LIB", fuzz::WorkFolder() + "circuit_USER.LIB",
                         fuzz::FreshFolder("libraries")};
         pwfixture::WriteFile(made.Device, pwfixture::DeviceLibBytes(pwfixture::CircuitDeviceLib()));

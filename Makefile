@@ -46,11 +46,12 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run.sh $(BUILD)
 
-# libFuzzer with sanitizers over every reader (clang); FUZZ_SECONDS per target.
+# libFuzzer with sanitizers over every reader and translation road (clang):
+# FUZZ_SECONDS per target, FUZZ_TARGETS to pick some, FUZZ_PARALLEL targets at once.
 fuzz: deps
 	@command -v clang++ >/dev/null || { if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq clang libclang-rt-14-dev; }
-	./tests/fuzz/run-fuzz.sh
+	JOBS=$(JOBS) ./tests/fuzz/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

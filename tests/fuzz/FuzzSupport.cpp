@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace fuzz {
@@ -34,13 +35,20 @@ private:
 }  // namespace
 
 const std::string& WorkFolder() {
-    static const std::string folder = [] {
+    // Held by pointer: still there when the folder is removed at exit.
+    static const std::string* folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorin-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern + "/";
+        // Gone with the process when it ends normally; registered first, so
+        // it runs after whatever a target stops at exit.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+        return new std::string(pattern + "/");
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& name) {

@@ -17,7 +17,8 @@ namespace fuzz {
 // readers) in a folder of this process; the same path on every call.
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& name);
 
-// The folder of this process that holds the inputs (ends in "/").
+// The folder of this process that holds the inputs (ends in "/"), removed
+// when the process exits normally.
 const std::string& WorkFolder();
 
 // A log section that takes every line and keeps none, so that the readers'

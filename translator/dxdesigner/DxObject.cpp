@@ -7,8 +7,6 @@
 #include "StringTokenizer.h"
 #include "SysUtils.h"
 
-using gable::TStringTokenizer;
-
 namespace {
 
 const char* const kKindNames[dxKindCount] = {
@@ -189,7 +187,7 @@ bool TDxSize::Parse(TStringTokenizer& tokens) {
         int code = 0;
         const double v = tokens.NextNumber(code);
         if (code == -1) break;
-        if (code != 0 || !gable::RoundToInt32(v, Values[i])) return false;
+        if (code != 0 || !RoundToInt32(v, Values[i])) return false;
     }
     return true;
 }

@@ -16,9 +16,7 @@
 #include "SchInterfaces.h"
 #include "WinStrings.h"
 
-namespace gable {
 class TStringTokenizer;
-}
 class TAsciiWriter;
 class TViewDrawIniFile;
 class TDxSymbol;
@@ -75,7 +73,7 @@ public:
     // Takes the object (and its ownership) when its kind fits.
     virtual bool AddChild(TDxObject* object);
     // Reads the record's fields after its key.
-    virtual bool Parse(gable::TStringTokenizer& tokens);
+    virtual bool Parse(TStringTokenizer& tokens);
     virtual void Write(TAsciiWriter& writer) const;
     // Appends each host object made to the list.
     virtual bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini);
@@ -115,7 +113,7 @@ inline TPoint2D ScalePoint(const TPoint2D& p, const TPoint2D& centre, double fac
 class TDxStyle : public TDxObject {
 public:
     TDxStyle() : TDxObject(dxStyle) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     uint8_t FirstCode = 2;
     uint8_t FillCode = 10;
     uint8_t ThirdCode = 7;
@@ -124,14 +122,14 @@ public:
 class TDxSize : public TDxObject {
 public:
     TDxSize() : TDxObject(dxSize) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     int32_t Values[3] = {0, 0, 0};
 };
 
 class TDxDocInfo : public TDxObject {
 public:
     TDxDocInfo() : TDxObject(dxDocInfo) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     int32_t GetDocumentKind() const { return DocumentKind; }
     int32_t DocumentKind = 0;
 };
@@ -140,7 +138,7 @@ class TDxAttribute : public TDxObject {
 public:
     TDxAttribute() : TDxObject(dxAttribute) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     void Write(TAsciiWriter& writer) const override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
@@ -171,7 +169,7 @@ public:
 class TDxText : public TDxObject {
 public:
     TDxText() : TDxObject(dxText) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     void Write(TAsciiWriter& writer) const override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
@@ -190,7 +188,7 @@ protected:
 class TDxLabel : public TDxText {
 public:
     TDxLabel() : TDxText(dxLabel) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
 
     // With an overbar every character is followed by "\".
     void GetDisplayText(AnsiString& text) const;
@@ -206,7 +204,7 @@ public:
 class TDxCircle : public TDxObject {
 public:
     TDxCircle() : TDxObject(dxCircle) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
     TPoint2D Centre;
@@ -216,7 +214,7 @@ public:
 class TDxArc : public TDxObject {
 public:
     TDxArc() : TDxObject(dxArc) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
     TPoint2D Centre;
@@ -229,7 +227,7 @@ class TDxBox : public TDxObject {
 public:
     TDxBox() : TDxObject(dxBox) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
     int32_t GetStyleCount() const { return static_cast<int32_t>(Styles.size()); }
@@ -251,7 +249,7 @@ public:
 class TDxPolyLine : public TDxObject {
 public:
     TDxPolyLine() : TDxObject(dxPolyLine) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
     void Scale(const TPoint2D& centre, double factor) override;
     TPoint2DArray Points;
@@ -263,7 +261,7 @@ public:
 class TDxJunction : public TDxObject {
 public:
     TDxJunction() : TDxObject(dxJunction) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     TPoint2D Position;
     int32_t JunctionKind = -1;
 };
@@ -272,7 +270,7 @@ class TDxSegment : public TDxObject {
 public:
     TDxSegment() : TDxObject(dxSegment) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     TDxLabel* GetFirstLabel() const { return Labels.empty() ? nullptr : Labels.front().get(); }
     bool TouchesJunction(int32_t number) const { return First == number || Second == number; }
 
@@ -294,7 +292,7 @@ class TDxNet : public TDxObject {
 public:
     TDxNet() : TDxObject(dxNet) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     // Wires and buses with the net labels of their first labels.
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
 
@@ -321,7 +319,7 @@ class TDxComponentPin : public TDxObject {
 public:
     TDxComponentPin() : TDxObject(dxPin) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     // The value of its "#" attribute.
     bool GetPinNumber(AnsiString& text) const { return GetAttributeValue("#", text); }
     int32_t PinId = 0;
@@ -333,7 +331,7 @@ protected:
 class TDxComponentSignalPin : public TDxComponentPin {
 public:
     TDxComponentSignalPin() : TDxComponentPin(dxSignalPin) {}
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     int32_t NetId = 0;
     int32_t JunctionId = 0;
 };
@@ -359,7 +357,7 @@ class TDxComponent : public TDxFileHeader {
 public:
     TDxComponent() : TDxFileHeader(dxComponent) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     void GetSymbolName(AnsiString& name) const { name = SymbolName; }
     int32_t GetPinCount() const { return static_cast<int32_t>(Pins.size()); }
     TDxComponentPin* GetPin(int32_t index) const { return Pins.at(static_cast<size_t>(index)).get(); }

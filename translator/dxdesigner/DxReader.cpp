@@ -8,7 +8,6 @@
 #include "WinFileNames.h"
 
 using gable::TAsciiReader;
-using gable::TStringTokenizer;
 
 namespace {
 
@@ -165,6 +164,7 @@ bool TDxReader::IsViewDrawFile(const AnsiString& path) {
 bool TDxReader::IsViewDrawFile(TAsciiReader& reader) {
     AnsiString version, kind, record;
     TStringTokenizer tokens;
+    tokens.SetDelimiters(" ");
     for (int i = 0; i < 10 && ReadLogicalLine(reader, record); ++i) {
         const AnsiString key = tokens.StartTokens(record);
         if (key == "V") version = tokens.NextToken();

@@ -174,7 +174,7 @@ bool TDxSymbol::SameHeteroGroup(const TDxSymbol& other) const {
 
 AnsiString TDxSymbol::GetHeteroGroupName() const {
     TStringList pieces;
-    gable::SplitString(GetHeteroValue(), ",()", pieces);
+    SplitString(GetHeteroValue(), ",()", pieces);
     return pieces.Count() ? Trim(pieces.Strings(0)) : AnsiString();
 }
 
@@ -195,7 +195,7 @@ void TDxSymbol::ParsePinSwaps() {
     int32_t number = 0;
     for (const TDxAttribute* a : swaps) {
         TStringList groups;
-        gable::SplitString(a->Value, "()", groups);
+        SplitString(a->Value, "()", groups);
         for (int g = 0; g < groups.Count(); ++g) {
             // Every part is a pin name, as written (empty ones included).
             const AnsiString piece = groups.Strings(g);
@@ -269,7 +269,7 @@ void TDxSymbol::TranslateHiddenPins(TDxHostObjects& hostObjects, TViewDrawIniFil
     FindAttributes("SIGNAL", signals);
     for (size_t i = 0; i < signals.size(); ++i) {
         TStringList pieces;
-        gable::SplitString(signals[i]->Value, ";,", pieces);
+        SplitString(signals[i]->Value, ";,", pieces);
         if (pieces.Count() == 0) continue;
         const AnsiString net = pieces.Strings(0);
         for (int p = 1; p < pieces.Count(); ++p) {
@@ -284,7 +284,7 @@ void TDxSymbol::TranslateHiddenPins(TDxHostObjects& hostObjects, TViewDrawIniFil
     std::vector<TDxAttribute*> ncs;
     FindAttributes("NC", ncs);
     TDxSortedStrings numbers;
-    for (const TDxAttribute* a : ncs) gable::SplitString(a->Value, ",", numbers);
+    for (const TDxAttribute* a : ncs) SplitString(a->Value, ",", numbers);
     for (int i = 0; i < numbers.Count(); ++i) {
         const AnsiString number = numbers.Strings(i);
         if (HiddenPinNumbers.IndexOf(number) >= 0) continue;

@@ -30,7 +30,7 @@ class TDxSymbolPin : public TDxObject {
 public:
     TDxSymbolPin() : TDxObject(dxSymbolPin) {}
     bool AddChild(TDxObject* object) override;
-    bool Parse(gable::TStringTokenizer& tokens) override;
+    bool Parse(TStringTokenizer& tokens) override;
     void Write(TAsciiWriter& writer) const override;
     // MakePins: one host pin per pin number.
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;

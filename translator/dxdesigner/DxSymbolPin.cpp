@@ -8,8 +8,6 @@
 #include "SysUtils.h"
 #include "ViewDrawIniFile.h"
 
-using gable::TStringTokenizer;
-
 namespace {
 
 // More numbers than any part has pins: a range beyond it is a damaged value.
@@ -99,7 +97,7 @@ AnsiString TDxSymbolPin::GetPinNumberText() const {
 
 void TDxSymbolPin::GetPinNumbers(TStrings& list) const {
     TStringList pieces;
-    gable::SplitString(GetPinNumberText(), ",", pieces);
+    SplitString(GetPinNumberText(), ",", pieces);
     for (int i = 0; i < pieces.Count(); ++i) {
         const AnsiString piece = pieces.Strings(i);
         const size_t open = piece.find('[');
@@ -110,7 +108,7 @@ void TDxSymbolPin::GetPinNumbers(TStrings& list) const {
         }
         const AnsiString prefix = piece.substr(0, open);
         TStringList bounds;
-        gable::SplitString(std::string_view(piece).substr(open + 1, close - open - 1), ":", bounds);
+        SplitString(std::string_view(piece).substr(open + 1, close - open - 1), ":", bounds);
         if (bounds.Count() == 1) {
             list.Add(prefix + bounds.Strings(0));
         } else if (bounds.Count() >= 2) {

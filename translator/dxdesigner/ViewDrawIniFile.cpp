@@ -15,7 +15,6 @@
 #include "WinFileNames.h"
 
 using gable::TAsciiReader;
-using gable::TStringTokenizer;
 
 namespace {
 
@@ -227,7 +226,7 @@ void TViewDrawIniFile::ListFiles(const AnsiString& folder, const AnsiString& mas
 void TViewDrawIniFile::FindSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
                                        std::vector<std::unique_ptr<TDxSymbol>>& symbols) const {
     TDxSortedStrings pieces, files;
-    gable::SplitString(names, ",()", pieces);
+    SplitString(names, ",()", pieces);
     for (int i = 0; i < pieces.Count(); ++i) ListFiles(symbolFolder, pieces.Strings(i) + ".*", files);
     for (int i = 0; i < files.Count(); ++i) {
         TDxReader reader(&SymbolFiles);

@@ -304,7 +304,7 @@ TEST_F(GableReader, NumbersAreDecimalWholeTokensWithoutTheLocale) {
                  {"inf", 1, 0},   {"nan", 1, 0},     {"1e", 2, 0},      {"x", 1, 0},    {"5.", 0, 5}};
     for (const Case& c : cases) {
         int code = 0;
-        const double v = gable::ParseDecimal(c.token, code);
+        const double v = ParseDecimal(c.token, code);
         EXPECT_EQ(code, c.code) << c.token;
         if (c.code == 0) {
             EXPECT_EQ(v, c.value) << c.token;
@@ -312,10 +312,10 @@ TEST_F(GableReader, NumbersAreDecimalWholeTokensWithoutTheLocale) {
     }
     int32_t rounded = 0;
     for (auto [v, r] : std::initializer_list<std::pair<double, int32_t>>{{2.5, 2}, {3.5, 4}, {-2.5, -2}}) {
-        ASSERT_TRUE(gable::RoundToInt32(v, rounded));
+        ASSERT_TRUE(RoundToInt32(v, rounded));
         EXPECT_EQ(rounded, r) << v;
     }
-    EXPECT_FALSE(gable::RoundToInt32(3e10, rounded));
+    EXPECT_FALSE(RoundToInt32(3e10, rounded));
 }
 
 TEST_F(GableReader, TheSheetFixtureReadsIntoItsListsAndDumps) {

@@ -7,6 +7,7 @@
 #include "LogReport.h"
 #include "Menus.h"
 #include "PadsDocIcons.h"
+#include "PadsImporterIntf.h"
 #include "PadsImporterPreferences.h"
 #include "PadsLoad.h"
 #include "PadsUtils.h"
@@ -66,32 +67,31 @@ constexpr const char* kInstructions[cPadsWizardPageCount] = {
 // them (and the order the preference is read and written).
 struct TBoardOption {
     const char* Name;
-    const char* Caption;
     bool TPADSImporterOption::*Field;
     void (TPADSImporterOption::*Set)(bool);
 };
 const TBoardOption kBoardOptions[11] = {
-    {"CheckBox_ClearanceRules", "Import Cle&arance Rules", &TPADSImporterOption::ImportClearanceRules,
+    {"CheckBox_ClearanceRules", &TPADSImporterOption::ImportClearanceRules,
      &TPADSImporterOption::SetImportClearanceRules},
-    {"CheckBox_RoutingRules", "Import Ro&uting Rules", &TPADSImporterOption::ImportRoutingRules,
+    {"CheckBox_RoutingRules", &TPADSImporterOption::ImportRoutingRules,
      &TPADSImporterOption::SetImportRoutingRules},
-    {"CheckBox_HighSpeedRules", "Import Hi&gh Speed Rules", &TPADSImporterOption::ImportHighSpeedRules,
+    {"CheckBox_HighSpeedRules", &TPADSImporterOption::ImportHighSpeedRules,
      &TPADSImporterOption::SetImportHighSpeedRules},
-    {"CheckBox_MissingVia", "Add M&issing Via On Route Layer Change", &TPADSImporterOption::AddMissingVia,
+    {"CheckBox_MissingVia", &TPADSImporterOption::AddMissingVia,
      &TPADSImporterOption::SetAddMissingVia},
-    {"CheckBox_Teardrops", "Generate &Teardrops", &TPADSImporterOption::GenerateTeardrops,
+    {"CheckBox_Teardrops", &TPADSImporterOption::GenerateTeardrops,
      &TPADSImporterOption::SetGenerateTeardrops},
-    {"CheckBox_Thermals", "Generate Rules For Ther&mals In Pad Stacks", &TPADSImporterOption::GenerateRulesForThermals,
+    {"CheckBox_Thermals", &TPADSImporterOption::GenerateRulesForThermals,
      &TPADSImporterOption::SetGenerateRulesForThermals},
-    {"CheckBox_LayerNames", "Cha&nge Attributes For Used Layers", &TPADSImporterOption::ChangeLayerNames,
+    {"CheckBox_LayerNames", &TPADSImporterOption::ChangeLayerNames,
      &TPADSImporterOption::SetChangeLayerNames},
-    {"CheckBox_PlacementKeepOuts", "Import &Placement Keep-Outs As Rooms", &TPADSImporterOption::ImportPlacementKeepOuts,
+    {"CheckBox_PlacementKeepOuts", &TPADSImporterOption::ImportPlacementKeepOuts,
      &TPADSImporterOption::SetImportPlacementKeepOuts},
-    {"CheckBox_CopperKeepOuts", "Import Trace && &Copper Keep-Outs As Cut-Out Regions",
-     &TPADSImporterOption::ImportCopperAndTraceKeepOuts, &TPADSImporterOption::SetImportCopperAndTraceKeepOuts},
-    {"CheckBox_PourKeepOuts", "Import Copper P&our && Plane Keep-Outs As Cut-Out Regions",
-     &TPADSImporterOption::ImportCopperPourAndPlaneKeepOuts, &TPADSImporterOption::SetImportCopperPourAndPlaneKeepOuts},
-    {"CheckBox_RebuildPlanes", "&Rebuild All Internal Panes", &TPADSImporterOption::RebuildAllPlanes,
+    {"CheckBox_CopperKeepOuts", &TPADSImporterOption::ImportCopperAndTraceKeepOuts,
+     &TPADSImporterOption::SetImportCopperAndTraceKeepOuts},
+    {"CheckBox_PourKeepOuts", &TPADSImporterOption::ImportCopperPourAndPlaneKeepOuts,
+     &TPADSImporterOption::SetImportCopperPourAndPlaneKeepOuts},
+    {"CheckBox_RebuildPlanes", &TPADSImporterOption::RebuildAllPlanes,
      &TPADSImporterOption::SetRebuildAllPlanes},
 };
 
@@ -237,7 +237,7 @@ void TImporterWizardFormPads::BuildOptionPages() {
                                 planes};
     const int tops[11] = {22, 46, 70, 22, 46, 70, 94, 22, 46, 70, 48};
     for (int i = 0; i < 11; ++i)
-        CheckBox_Board[i] = Check(this, parents[i], kBoardOptions[i].Name, kBoardOptions[i].Caption, 12, tops[i],
+        CheckBox_Board[i] = Check(this, parents[i], kBoardOptions[i].Name, cPadsBoardOptionCaptions[i], 12, tops[i],
                                   parents[i] == rules ? 270 : parents[i] == options ? 284 : 580);
     Label(this, planes, "Label_PullBack", "Plane Pullback Distance ", 12, 24, 160);
     Edit_PullBack = Edit(this, planes, "Edit_PullBack", 176, 20, 100);

@@ -11,6 +11,7 @@
 #include "PadsLoad.h"
 #include "PadsWizardForm.h"
 #include "ProjectNameForm.h"
+#include "ProjectTreeCommands.h"
 #include "RT_Runtime.h"
 #include "SelectFilesForm.h"
 #include "StatusHandler.h"
@@ -262,32 +263,16 @@ TdxTreeListNode* TImporterWizardFormPads::AddProjectNode(TProject* project) {
 }
 
 void TImporterWizardFormPads::CreateProject() {
-    AnsiString name;
-    if (!ExecuteProjectNameDialog("Create Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
-    TProject* project = state_->Projects.AddProject(name);
+    TProject* project = projecttree::CreateProject(state_->Projects);
     if (!project) return;
     Tree_Project->SetFocusedNode(AddProjectNode(project));
     UpdateButtons();
 }
 
-void TImporterWizardFormPads::RenameProject() {
-    TdxTreeListNode* node = Tree_Project->FocusedNode();
-    if (!node || node->Level() != 0) return;
-    auto* project = static_cast<TProject*>(node->Data());
-    const AnsiString oldName = project->Name;
-    AnsiString name = oldName;
-    if (!ExecuteProjectNameDialog("Rename Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
-    if (!state_->Projects.RenameProject(oldName, name)) return;
-    node->SetStrings(0, project->Name);
-}
+void TImporterWizardFormPads::RenameProject() { projecttree::RenameFocusedProject(Tree_Project, state_->Projects); }
 
 TProject* TImporterWizardFormPads::ProjectDropTarget(TdxTreeListNode* target) {
-    TdxTreeListNode* dragged = Tree_Project->FocusedNode();
-    if (!dragged || dragged->Level() != 1 || !target || target->Level() > 1 || target == dragged) return nullptr;
-    auto* project = static_cast<TProject*>((target->Level() == 0 ? target : target->Parent())->Data());
-    const bool copy = KeyboardStateToShiftState().Contains(ssCtrl);
-    if (!copy && project == dragged->Parent()->Data()) return project;
-    return project->CanAddFile(static_cast<TPADSFile*>(dragged->Data())) ? project : nullptr;
+    return projecttree::DropTarget<TPADSFile>(Tree_Project, target);
 }
 
 void TImporterWizardFormPads::DropOnProject(TdxTreeListNode* target) {
@@ -318,26 +303,12 @@ void TImporterWizardFormPads::DropOnProject(TdxTreeListNode* target) {
 }
 
 void TImporterWizardFormPads::RemoveSelectedProjects() {
-    std::vector<TdxTreeListNode*> nodes;
-    for (int i = 0; i < Tree_Project->SelectedCount(); ++i)
-        if (Tree_Project->SelectedNodes(i)->Level() == 0) nodes.push_back(Tree_Project->SelectedNodes(i));
-    for (TdxTreeListNode* node : nodes) {
-        const AnsiString name = node->Strings(0);
-        node->Delete();
-        state_->Projects.DeleteProject(name);
-    }
+    projecttree::RemoveSelectedProjects(Tree_Project, state_->Projects);
     UpdateButtons();
 }
 
 void TImporterWizardFormPads::RemoveSelectedDesigns() {
-    std::vector<TdxTreeListNode*> nodes;
-    for (int i = 0; i < Tree_Project->SelectedCount(); ++i)
-        if (Tree_Project->SelectedNodes(i)->Level() == 1) nodes.push_back(Tree_Project->SelectedNodes(i));
-    for (TdxTreeListNode* node : nodes) {
-        auto* project = static_cast<TProject*>(node->Parent()->Data());
-        project->RemoveFile(static_cast<TPADSFile*>(node->Data())->FileName);
-        node->Delete();
-    }
+    projecttree::RemoveSelectedFiles<TPADSFile>(Tree_Project);
     UpdateButtons();
 }
 

@@ -1,5 +1,6 @@
 #include "OrcadImporterOption.h"
 
+#include "ImporterPreference.h"
 #include "IniFiles.h"
 #include "LogReport.h"
 #include "RT_ImportHostServices.h"
@@ -44,7 +45,7 @@ TV7_Layer ParseStoredLayer(const AnsiString& name) {
     }
 }
 
-TOrcadImporterPreference* gPreferences = nullptr;
+TPreferenceInstance<TOrcadImporterPreference> gPreferences;
 
 }  // namespace
 
@@ -221,42 +222,17 @@ void TOrcadImporterPreference::SaveToIni(TCustomIniFile& ini) const {
     Option.SaveToIni(ini);
 }
 
-void TOrcadImporterPreference::Load() {
-    TRegistryIniFile ini(OrcadImporterPreferenceKey());
-    LoadFromIni(ini);
-}
+void TOrcadImporterPreference::Load() { LoadPreferenceFromKey(*this, OrcadImporterPreferenceKey()); }
 
-void TOrcadImporterPreference::Save() const {
-    TRegistryIniFile ini(OrcadImporterPreferenceKey());
-    SaveToIni(ini);
-}
+void TOrcadImporterPreference::Save() const { SavePreferenceToKey(*this, OrcadImporterPreferenceKey()); }
 
-AnsiString OrcadImporterPreferenceKey() {
-    return GetVantorConsoleRegistryKey() + "\\Preferences\\" + "Palisade" + "\\Preferences";
-}
+AnsiString OrcadImporterPreferenceKey() { return ImporterPreferenceKey("Palisade"); }
 
-TOrcadImporterPreference* OrcadImporterPreferences() { return gPreferences; }
+TOrcadImporterPreference* OrcadImporterPreferences() { return gPreferences.Get(); }
 
-void StartOrcadImporterPreferences() {
-    if (gPreferences) return;
-    gPreferences = new TOrcadImporterPreference;
-    try {
-        gPreferences->Load();
-    } catch (const Exception&) {
-        // A store that cannot be read leaves the defaults.
-    }
-}
+void StartOrcadImporterPreferences() { gPreferences.Start(); }
 
-void StopOrcadImporterPreferences() {
-    if (!gPreferences) return;
-    try {
-        gPreferences->Save();
-    } catch (const Exception&) {
-        // Nothing to tell at unload; the store keeps its last values.
-    }
-    delete gPreferences;
-    gPreferences = nullptr;
-}
+void StopOrcadImporterPreferences() { gPreferences.Stop(); }
 
 // ---------------------------------------------------------------------------
 // TOrcadImporterOptionAdapter

@@ -8,6 +8,7 @@
 #include "OrcadImporterOption.h"
 #include "OrcadWizardForm.h"
 #include "ProjectNameForm.h"
+#include "ProjectTreeCommands.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Runtime.h"
@@ -265,34 +266,16 @@ TdxTreeListNode* TImporterWizardFormOrcad::AddProjectNode(TProject* project) {
 }
 
 void TImporterWizardFormOrcad::CreateProject() {
-    AnsiString name;
-    if (!ExecuteProjectNameDialog("Create Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
-    TProject* project = state_->Projects.AddProject(name);
+    TProject* project = projecttree::CreateProject(state_->Projects);
     if (!project) return;
     Tree_Project->SetFocusedNode(AddProjectNode(project));
     UpdateButtons();
 }
 
-void TImporterWizardFormOrcad::RenameProject() {
-    TdxTreeListNode* node = Tree_Project->FocusedNode();
-    if (!node || node->Level() != 0) return;
-    auto* project = static_cast<TProject*>(node->Data());
-    const AnsiString oldName = project->Name;
-    AnsiString name = oldName;
-    if (!ExecuteProjectNameDialog("Rename Project", state_->Projects.Projects, name, state_->Projects.Extension)) return;
-    if (!state_->Projects.RenameProject(oldName, name)) return;
-    node->SetStrings(0, project->Name);
-}
+void TImporterWizardFormOrcad::RenameProject() { projecttree::RenameFocusedProject(Tree_Project, state_->Projects); }
 
 TProject* TImporterWizardFormOrcad::ProjectDropTarget(TdxTreeListNode* target) {
-    TdxTreeListNode* dragged = Tree_Project->FocusedNode();
-    if (!dragged || dragged->Level() != 1 || !target || target->Level() > 1 || target == dragged) return nullptr;
-    auto* project = static_cast<TProject*>((target->Level() == 0 ? target : target->Parent())->Data());
-    const bool copy = KeyboardStateToShiftState().Contains(ssCtrl);
-    // Within its own project a file node is only reordered; a copy needs
-    // another project that can take the file.
-    if (!copy && project == dragged->Parent()->Data()) return project;
-    return project->CanAddFile(static_cast<TOrcadFile*>(dragged->Data())) ? project : nullptr;
+    return projecttree::DropTarget<TOrcadFile>(Tree_Project, target);
 }
 
 void TImporterWizardFormOrcad::DropOnProject(TdxTreeListNode* target) {
@@ -321,26 +304,12 @@ void TImporterWizardFormOrcad::DropOnProject(TdxTreeListNode* target) {
 }
 
 void TImporterWizardFormOrcad::RemoveSelectedProjects() {
-    std::vector<TdxTreeListNode*> nodes;
-    for (int i = 0; i < Tree_Project->SelectedCount(); ++i)
-        if (Tree_Project->SelectedNodes(i)->Level() == 0) nodes.push_back(Tree_Project->SelectedNodes(i));
-    for (TdxTreeListNode* node : nodes) {
-        const AnsiString name = node->Strings(0);
-        node->Delete();
-        state_->Projects.DeleteProject(name);
-    }
+    projecttree::RemoveSelectedProjects(Tree_Project, state_->Projects);
     UpdateButtons();
 }
 
 void TImporterWizardFormOrcad::RemoveSelectedDesigns() {
-    std::vector<TdxTreeListNode*> nodes;
-    for (int i = 0; i < Tree_Project->SelectedCount(); ++i)
-        if (Tree_Project->SelectedNodes(i)->Level() == 1) nodes.push_back(Tree_Project->SelectedNodes(i));
-    for (TdxTreeListNode* node : nodes) {
-        auto* project = static_cast<TProject*>(node->Parent()->Data());
-        project->RemoveFile(static_cast<TOrcadFile*>(node->Data())->FileName);
-        node->Delete();
-    }
+    projecttree::RemoveSelectedFiles<TOrcadFile>(Tree_Project);
     UpdateButtons();
 }
 

@@ -1,5 +1,6 @@
 #include "PADSOrcadImporterOption.h"
 
+#include "ImporterPreference.h"
 #include "IniFiles.h"
 #include "LogReport.h"
 #include "RT_ImportHostServices.h"
@@ -28,7 +29,7 @@ int32_t IndexOfName(const char* const (&names)[N], const AnsiString& name) {
     return 0;
 }
 
-TPADSOrcadImporterPreference* gPreferences = nullptr;
+TPreferenceInstance<TPADSOrcadImporterPreference> gPreferences;
 
 }  // namespace
 
@@ -164,39 +165,14 @@ void TPADSOrcadImporterPreference::SaveToIni(TCustomIniFile& ini) const {
     Option.SaveToIni(ini);
 }
 
-void TPADSOrcadImporterPreference::Load() {
-    TRegistryIniFile ini(PADSOrcadImporterPreferenceKey());
-    LoadFromIni(ini);
-}
+void TPADSOrcadImporterPreference::Load() { LoadPreferenceFromKey(*this, PADSOrcadImporterPreferenceKey()); }
 
-void TPADSOrcadImporterPreference::Save() const {
-    TRegistryIniFile ini(PADSOrcadImporterPreferenceKey());
-    SaveToIni(ini);
-}
+void TPADSOrcadImporterPreference::Save() const { SavePreferenceToKey(*this, PADSOrcadImporterPreferenceKey()); }
 
-AnsiString PADSOrcadImporterPreferenceKey() {
-    return GetVantorConsoleRegistryKey() + "\\Preferences\\" + "Parapet" + "\\Preferences";
-}
+AnsiString PADSOrcadImporterPreferenceKey() { return ImporterPreferenceKey("Parapet"); }
 
-TPADSOrcadImporterPreference* PADSOrcadImporterPreferences() { return gPreferences; }
+TPADSOrcadImporterPreference* PADSOrcadImporterPreferences() { return gPreferences.Get(); }
 
-void StartPADSOrcadImporterPreferences() {
-    if (gPreferences) return;
-    gPreferences = new TPADSOrcadImporterPreference;
-    try {
-        gPreferences->Load();
-    } catch (const Exception&) {
-        // A store that cannot be read leaves the defaults.
-    }
-}
+void StartPADSOrcadImporterPreferences() { gPreferences.Start(); }
 
-void StopPADSOrcadImporterPreferences() {
-    if (!gPreferences) return;
-    try {
-        gPreferences->Save();
-    } catch (const Exception&) {
-        // Nothing to tell at unload; the store keeps its last values.
-    }
-    delete gPreferences;
-    gPreferences = nullptr;
-}
+void StopPADSOrcadImporterPreferences() { gPreferences.Stop(); }

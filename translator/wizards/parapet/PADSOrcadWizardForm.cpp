@@ -10,6 +10,7 @@
 #include "PADSOrcadDocIcons.h"
 #include "PADSOrcadFrames.h"
 #include "PADSOrcadImporterOption.h"
+#include "PadsImporterIntf.h"
 #include "RT_ImportHostServices.h"
 #include "RT_PCBCoordinates.h"
 #include "RT_Runtime.h"
@@ -70,38 +71,25 @@ constexpr const char* kInstructions[cPADSOrcadPageCount] = {
     "",
     "Quorin Designer is now ready to import the selected libraries and designs."};
 
-// The PCB page's boxes: name, caption, option field and PADS setter, in the
-// order the options are handed to the PADS files.
+// The PCB page's boxes: name and option field, in the order of their
+// captions (cPadsBoardOptionCaptions), the order the options are handed to
+// the PADS files.
 struct TBoardOption {
     const char* Name;
-    const char* Caption;
     bool TPADSOrcadImporterOption::*Field;
-    HRESULT (IPADSImporterOption::*Set)(bool);
 };
 const TBoardOption kBoardOptions[11] = {
-    {"Chkbx_ImportClearanceRules", "Import Cle&arance Rules", &TPADSOrcadImporterOption::ImportClearanceRules,
-     &IPADSImporterOption::SetImportClearanceRules},
-    {"Chkbx_ImportRoutingRules", "Import Ro&uting Rules", &TPADSOrcadImporterOption::ImportRoutingRules,
-     &IPADSImporterOption::SetImportRoutingRules},
-    {"Chkbx_ImportHighSpeedRules", "Import Hi&gh Speed Rules", &TPADSOrcadImporterOption::ImportHighSpeedRules,
-     &IPADSImporterOption::SetImportHighSpeedRules},
-    {"Chkbx_AddMissingVia", "Add M&issing Via On Route Layer Change", &TPADSOrcadImporterOption::AddMissingVia,
-     &IPADSImporterOption::SetAddMissingVia},
-    {"Chkbx_GenerateTeardrops", "Generate &Teardrops", &TPADSOrcadImporterOption::GenerateTeardrops,
-     &IPADSImporterOption::SetGenerateTeardrops},
-    {"Chkbx_GenerateRulesForThermals", "Generate Rules For Ther&mals In Pad Stacks",
-     &TPADSOrcadImporterOption::GenerateRulesForThermals, &IPADSImporterOption::SetGenerateRulesForThermals},
-    {"Chkbx_ChangeLayerNames", "Cha&nge Attributes For Used Layers", &TPADSOrcadImporterOption::ChangeLayerNames,
-     &IPADSImporterOption::SetChangeLayerNames},
-    {"Chkbx_ImportPlacementKeepOuts", "Import &Placement Keep-Outs As Rooms",
-     &TPADSOrcadImporterOption::ImportPlacementKeepOuts, &IPADSImporterOption::SetImportPlacementKeepOuts},
-    {"Chkbx_ImportCopperAndTraceKeepOuts", "Import Trace && &Copper Keep-Outs As Cut-Out Regions",
-     &TPADSOrcadImporterOption::ImportCopperAndTraceKeepOuts, &IPADSImporterOption::SetImportCopperAndTraceKeepOuts},
-    {"Chkbx_ImportCopperPourAndPlaneKeepOuts", "Import Copper P&our && Plane Keep-Outs As Cut-Out Regions",
-     &TPADSOrcadImporterOption::ImportCopperPourAndPlaneKeepOuts,
-     &IPADSImporterOption::SetImportCopperPourAndPlaneKeepOuts},
-    {"Chkbx_RebuildAllPlanes", "&Rebuild All Internal Panes", &TPADSOrcadImporterOption::RebuildAllPlanes,
-     &IPADSImporterOption::SetRebuildAllPlanes},
+    {"Chkbx_ImportClearanceRules", &TPADSOrcadImporterOption::ImportClearanceRules},
+    {"Chkbx_ImportRoutingRules", &TPADSOrcadImporterOption::ImportRoutingRules},
+    {"Chkbx_ImportHighSpeedRules", &TPADSOrcadImporterOption::ImportHighSpeedRules},
+    {"Chkbx_AddMissingVia", &TPADSOrcadImporterOption::AddMissingVia},
+    {"Chkbx_GenerateTeardrops", &TPADSOrcadImporterOption::GenerateTeardrops},
+    {"Chkbx_GenerateRulesForThermals", &TPADSOrcadImporterOption::GenerateRulesForThermals},
+    {"Chkbx_ChangeLayerNames", &TPADSOrcadImporterOption::ChangeLayerNames},
+    {"Chkbx_ImportPlacementKeepOuts", &TPADSOrcadImporterOption::ImportPlacementKeepOuts},
+    {"Chkbx_ImportCopperAndTraceKeepOuts", &TPADSOrcadImporterOption::ImportCopperAndTraceKeepOuts},
+    {"Chkbx_ImportCopperPourAndPlaneKeepOuts", &TPADSOrcadImporterOption::ImportCopperPourAndPlaneKeepOuts},
+    {"Chkbx_RebuildAllPlanes", &TPADSOrcadImporterOption::RebuildAllPlanes},
 };
 
 TdxTreeList* FileTree(TComponent* owner, TWinControl* parent, const char* name, const char* column, bool multi) {
@@ -282,7 +270,7 @@ void TImporterWizardFormPADSOrcad::BuildOptionPages() {
                                 planes};
     const int tops[11] = {22, 46, 70, 22, 46, 70, 94, 22, 46, 70, 48};
     for (int i = 0; i < 11; ++i)
-        Chkbx_Board[i] = Check(this, parents[i], kBoardOptions[i].Name, kBoardOptions[i].Caption, 12, tops[i],
+        Chkbx_Board[i] = Check(this, parents[i], kBoardOptions[i].Name, cPadsBoardOptionCaptions[i], 12, tops[i],
                                parents[i] == rules ? 270 : parents[i] == options ? 284 : 580);
     Label(this, planes, "Label_PlanePullbackDistance", "Plane Pullback Distance ", 12, 24, 160);
     Edit_PlanePullbackDistance = Edit(this, planes, "Edit_PlanePullbackDistance", 176, 20, 100);

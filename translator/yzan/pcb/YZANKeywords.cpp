@@ -1,16 +1,12 @@
 #include "YZANKeywords.h"
 
+#include "KeywordTable.h"
 #include "YZANParser.h"
 
 namespace {
 
-struct TKeyword {
-    const char* Word;
-    int32_t Token;
-};
-
 // In registration order: a word registered again keeps its first number.
-const TKeyword cKeywords[] = {
+const TKeywordEntry cKeywords[] = {
     {"ORVEL_ASCII", 1},
     {"WemboPRO_ASCII", 1},
     {"allComponents", 2},
@@ -603,8 +599,6 @@ const TKeyword cKeywords[] = {
 
 }  // namespace
 
-int32_t KeywordRegistrationCount() { return static_cast<int32_t>(sizeof(cKeywords) / sizeof(cKeywords[0])); }
+int32_t KeywordRegistrationCount() { return KeywordCount(cKeywords); }
 
-void RegisterKeywords(TYZANParser& parser) {
-    for (const TKeyword& k : cKeywords) parser.AddKeyword(k.Word, k.Token);
-}
+void RegisterKeywords(TYZANParser& parser) { RegisterKeywordTable(parser, cKeywords); }

@@ -575,7 +575,7 @@ const TLintelKeyword cLintelKeywords[cLintelRegistrationCount] = {
 };
 
 void RegisterKeywords(TYZANParser& parser) {
-    for (const TLintelKeyword& k : cLintelKeywords) parser.AddKeyword(k.Word, k.Token);
+    RegisterKeywordTable(parser, cLintelKeywords);
     // The loader counts a lone carriage return as no line end.
     parser.LoneCarriageReturnEndsLine = false;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "KeywordTable.h"
+
 class TYZANParser;
 
 namespace lintel {
@@ -573,14 +575,8 @@ enum TLintelToken : int32_t {
     tkYZAN_ASCII = 558,
 };
 
-// One registration: the word, its token and the group it belongs under (0
-// when the table names none). The parent is kept for reference only; the
-// lookup ignores it.
-struct TLintelKeyword {
-    const char* Word;
-    int32_t Token;
-    int32_t Parent;
-};
+// One registration: the word, its token and the group it belongs under.
+using TLintelKeyword = TKeywordEntry;
 
 constexpr int32_t cLintelRegistrationCount = 567;
 extern const TLintelKeyword cLintelKeywords[cLintelRegistrationCount];

@@ -46,3 +46,19 @@ struct IPADSFile : IImporterFile {
     // name, the host layer of the entry.
     virtual HRESULT CopyLayerTable(ILayerMap* layerMap) = 0;                  // 12
 };
+
+// The captions of the PADS PCB options on the wizards' pages, in the order
+// of their boxes (the order the options are handed to the PADS files).
+constexpr const char* cPadsBoardOptionCaptions[11] = {
+    "Import Cle&arance Rules",
+    "Import Ro&uting Rules",
+    "Import Hi&gh Speed Rules",
+    "Add M&issing Via On Route Layer Change",
+    "Generate &Teardrops",
+    "Generate Rules For Ther&mals In Pad Stacks",
+    "Cha&nge Attributes For Used Layers",
+    "Import &Placement Keep-Outs As Rooms",
+    "Import Trace && &Copper Keep-Outs As Cut-Out Regions",
+    "Import Copper P&our && Plane Keep-Outs As Cut-Out Regions",
+    "&Rebuild All Internal Panes",
+};

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "QuorinProgram.h"
+
 extern char** environ;
 
 namespace {
@@ -41,12 +43,8 @@ namespace fs = std::filesystem;
 const std::string kReproducers = std::string(QUORIN_FIXTURES_DIR) + "/fuzz/";
 const std::string kShared = std::string(QUORIN_TEST_SOURCE_DIR) + "/../shared/fuzz/";
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using quorintest::LinesAfter;
+using quorintest::ReadWholeFile;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -104,8 +102,8 @@ public:
             if (WIFEXITED(status)) e.exitCode = WEXITSTATUS(status);
             else if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
         }
-        e.out = ReadWhole(capture_ + ".out");
-        e.err = ReadWhole(capture_ + ".err");
+        e.out = ReadWholeFile(capture_ + ".out");
+        e.err = ReadWholeFile(capture_ + ".err");
         return e;
     }
 
@@ -113,15 +111,6 @@ private:
     std::string capture_;
     pid_t pid_ = -1;
 };
-
-// The values after "<key>" at the start of the output's lines.
-std::vector<std::string> LinesAfter(const std::string& out, const std::string& key) {
-    std::vector<std::string> values;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (text.rfind(key, 0) == 0) values.push_back(text.substr(key.size()));
-    return values;
-}
 
 // The summary's errors and warnings, -1 each when there is no summary.
 std::pair<int, int> ErrorsAndWarnings(const std::string& out) {
@@ -142,7 +131,7 @@ std::vector<std::string> DocumentsBesidesLog(const std::string& out) {
 
 std::string LogOf(const std::string& out) {
     const std::vector<std::string> logs = LinesAfter(out, "  Log: ");
-    return logs.size() == 1 ? ReadWhole(logs[0]) : std::string();
+    return logs.size() == 1 ? ReadWholeFile(logs[0]) : std::string();
 }
 
 // What every run must hold to: ended by itself with 0 or 1; a success wrote
@@ -340,7 +329,7 @@ TEST(ReplayedInputs, TheCopyHoldsEverySharedReproducer) {
         const std::string relative = fs::relative(e.path(), kShared).generic_string();
         SCOPED_TRACE(relative);
         ASSERT_TRUE(fs::is_regular_file(kReproducers + relative));
-        EXPECT_TRUE(ReadWhole(e.path().string()) == ReadWhole(kReproducers + relative)) << "differs from the shared copy";
+        EXPECT_TRUE(ReadWholeFile(e.path().string()) == ReadWholeFile(kReproducers + relative)) << "differs from the shared copy";
     }
 }
 
@@ -464,7 +453,7 @@ TEST(SideBySide, EightImportsIntoOneFolderAtOnceLoseNothing) {
     for (const auto& e : fs::directory_iterator(home)) {
         if (e.path().extension() != ".json") continue;
         SCOPED_TRACE(e.path().string());
-        EXPECT_TRUE(nlohmann::json::accept(ReadWhole(e.path().string()))) << "not whole";
+        EXPECT_TRUE(nlohmann::json::accept(ReadWholeFile(e.path().string()))) << "not whole";
     }
 }
 

@@ -55,7 +55,9 @@ fuzz: deps
 # The whole tree and every test with the address and undefined-behaviour
 # sanitizers (clang), in a build folder of its own. The plug-ins are shared
 # objects the host loads: they and the programs share one sanitizer runtime,
-# found through the programs' run path. Leaks are not reported.
+# found through the programs' run path. Leaks are not reported. A fault
+# found aborts the program, so that a test that runs the host as a child
+# sees a signal, never a plain failure's exit code.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only
 sanitize: deps
@@ -69,7 +71,7 @@ sanitize: deps
 	  -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:

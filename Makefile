@@ -7,7 +7,7 @@ PACKAGES = cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libgm
            libbenchmark-dev zlib1g-dev nlohmann-json3-dev libcairo2-dev libfreetype-dev libgsf-1-dev \
            python3-olefile fonts-dejavu-core
 
-.PHONY: all deps configure build test demo bench fuzz clean
+.PHONY: all deps configure build test demo bench fuzz sanitize clean
 
 all: build
 
@@ -52,6 +52,28 @@ fuzz: deps
 	@command -v clang++ >/dev/null || { if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq clang libclang-rt-14-dev; }
 	JOBS=$(JOBS) ./tests/fuzz/run-fuzz.sh
+
+# The whole tree and every test with the address and undefined-behaviour
+# sanitizers (clang), in a build folder of its own. The plug-ins are shared
+# objects the host loads: they and the programs share one sanitizer runtime,
+# found through the programs' run path. Leaks are not reported. A fault
+# found aborts the program, so that a test that runs the host as a child
+# sees a signal, never a plain failure's exit code.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only
+sanitize: deps
+	@command -v clang++ >/dev/null && [ -e "$$(clang -print-file-name=libclang_rt.asan-x86_64.so)" ] || \
+	  { if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq clang libclang-rt-14-dev; }
+	@rt=$$(dirname "$$(clang -print-file-name=libclang_rt.asan-x86_64.so)"); \
+	  [ -f $(SANITIZE_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_C_FLAGS_SANITIZE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -DNDEBUG" \
+	  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

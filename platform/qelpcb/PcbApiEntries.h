@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -56,6 +57,20 @@ private:
     int32_t index_;
 };
 
+// A caller's number may be a field of a packed record (a rule's sub-scope,
+// an outline's vertex) and so lie at any address: it is read and written as
+// bytes.
+template <class T>
+T LoadCallerValue(const T* p) {
+    T v;
+    std::memcpy(&v, static_cast<const void*>(p), sizeof(T));
+    return v;
+}
+template <class T>
+void StoreCallerValue(T* p, T v) {
+    std::memcpy(static_cast<void*>(p), &v, sizeof(T));
+}
+
 // One value: a store keeps it in the form it came in, a fetch gives back
 // what was kept and leaves the caller's variable alone when nothing was.
 template <class T>
@@ -64,26 +79,26 @@ void Move(bool fetch, Target& t, const ParamField& f, T* p) {
     if constexpr (std::is_integral_v<T>) {
         if (f.conv == Conv::LegacyLayer) {
             if (!fetch) {
-                t.Set(f.id, Value::Int(LegacyLayerToLayer(static_cast<uint8_t>(*p)).Value));
+                t.Set(f.id, Value::Int(LegacyLayerToLayer(static_cast<uint8_t>(LoadCallerValue(p))).Value));
             } else if (const Value* v = t.Get(f.id)) {
                 uint8_t legacy = 0;
                 try {
                     legacy = LayerToLegacy(TV7_Layer(static_cast<uint32_t>(v->AsInt())));
                 } catch (...) {
                 }
-                *p = static_cast<T>(legacy);
+                StoreCallerValue(p, static_cast<T>(legacy));
             }
             return;
         }
         if (!fetch)
-            t.Set(f.id, Value::Int(static_cast<int64_t>(*p)));
+            t.Set(f.id, Value::Int(static_cast<int64_t>(LoadCallerValue(p))));
         else if (const Value* v = t.Get(f.id))
-            *p = static_cast<T>(v->AsInt());
+            StoreCallerValue(p, static_cast<T>(v->AsInt()));
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!fetch)
-            t.Set(f.id, Value::Real(static_cast<double>(*p)));
+            t.Set(f.id, Value::Real(static_cast<double>(LoadCallerValue(p))));
         else if (const Value* v = t.Get(f.id))
-            *p = static_cast<T>(v->AsReal());
+            StoreCallerValue(p, static_cast<T>(v->AsReal()));
     } else if constexpr (std::is_same_v<T, PcbShortString>) {
         if (!fetch)
             t.Set(f.id, Value::Text(p->Str()));

@@ -112,8 +112,9 @@ public:
     // Adds the built-in children a file left out.
     void CompleteBuiltInChildren();
 
-    // Geometry, without the interface's checks.
-    void MoveBy(int32_t dx, int32_t dy);
+    // Geometry, without the interface's checks. A point moved past the edge
+    // of the coordinate range stops at the edge.
+    void MoveBy(int64_t dx, int64_t dy);
     void RotateAbout(TLocation center, int32_t quarterTurns);
     void MirrorAbout(TLocation center);
     TCoordRect Bounds() const;

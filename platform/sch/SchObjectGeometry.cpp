@@ -79,6 +79,11 @@ TLocation Direction(int32_t orientation, int32_t length) {
 
 constexpr int32_t kMil = 10000;
 
+// v moved by d, kept inside the coordinate range.
+int32_t Shifted(int32_t v, int64_t d) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v + d, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -94,18 +99,18 @@ void TSchObject::TransformPoints(const std::function<TLocation(TLocation)>& f) {
             for (auto& p : std::get<std::vector<TLocation>>(props_.Edit(SchProp::Vertices))) p = f(p);
 }
 
-void TSchObject::MoveBy(int32_t dx, int32_t dy) {
+void TSchObject::MoveBy(int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) return;
-    TransformPoints([&](TLocation p) { return TLocation{p.X + dx, p.Y + dy}; });
+    TransformPoints([&](TLocation p) { return TLocation{Shifted(p.X, dx), Shifted(p.Y, dy)}; });
     for (auto& c : children_) c->MoveBy(dx, dy);
 }
 
 void TSchObject::SetLocationMovingContent(TLocation to) {
     const TLocation from = Point(SchProp::Location);
     if (Has(SchFace::Polygon) && !ReadVertexList().empty()) {
-        MoveBy(to.X - from.X, to.Y - from.Y);
+        MoveBy(int64_t{to.X} - from.X, int64_t{to.Y} - from.Y);
     } else if (kind_ == eSchComponent || kind_ == eSchSheetSymbol || kind_ == eSchTemplate) {
-        for (auto& c : children_) c->MoveBy(to.X - from.X, to.Y - from.Y);
+        for (auto& c : children_) c->MoveBy(int64_t{to.X} - from.X, int64_t{to.Y} - from.Y);
     }
     props_.Set(SchProp::Location, to);
 }
@@ -320,7 +325,7 @@ HRESULT TSchObject::MoveByXY(int32_t dx, int32_t dy) {
 HRESULT TSchObject::MoveToXY(int32_t x, int32_t y) {
     return Call("MoveToXY", [&] {
         const TLocation at = Point(SchProp::Location);
-        MoveBy(x - at.X, y - at.Y);
+        MoveBy(int64_t{x} - at.X, int64_t{y} - at.Y);
         props_.Set(SchProp::Location, TLocation{x, y});
     });
 }

@@ -27,6 +27,15 @@ inline std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
+// The values after "<key>" at the start of the lines of a program's output.
+inline std::vector<std::string> LinesAfter(const std::string& out, const std::string& key) {
+    std::vector<std::string> values;
+    std::istringstream in(out);
+    for (std::string text; std::getline(in, text);)
+        if (text.rfind(key, 0) == 0) values.push_back(text.substr(key.size()));
+    return values;
+}
+
 // Runs <install>quorin with args. The child keeps its settings under
 // <folder>home and finds its install folder itself: no QUORIN_ setting of
 // the test's own environment is passed on. Its standard output and error

@@ -30,8 +30,8 @@ TEST_F(PcbPolygons, ATriangleIsClosedByRepeatingItsFirstVertex) {
     EXPECT_EQ(p.SegmentCount, 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(p.Segments[i].Kind, 0);
-        EXPECT_EQ(p.Segments[i].X, tri[i].X);
-        EXPECT_EQ(p.Segments[i].Y, tri[i].Y);
+        EXPECT_EQ(int32_t{p.Segments[i].X}, tri[i].X);
+        EXPECT_EQ(int32_t{p.Segments[i].Y}, tri[i].Y);
     }
     EXPECT_EQ(std::memcmp(&p.Segments[3], &p.Segments[0], sizeof(PcbSegmentRecord)), 0);
     EXPECT_TRUE(p.Message().empty());
@@ -42,9 +42,9 @@ TEST_F(PcbPolygons, FiveThousandVerticesUseEveryRecord) {
     auto ring = Ring(5000);
     ASSERT_TRUE(p->SetVertices(ring.data(), ring.size()));
     EXPECT_EQ(p->SegmentCount, 5000);
-    EXPECT_EQ(p->Segments[4999].X, 49990);
-    EXPECT_EQ(p->Segments[5000].X, 0);
-    EXPECT_EQ(p->Segments[5000].Y, 1);
+    EXPECT_EQ(int32_t{p->Segments[4999].X}, 49990);
+    EXPECT_EQ(int32_t{p->Segments[5000].X}, 0);
+    EXPECT_EQ(int32_t{p->Segments[5000].Y}, 1);
 }
 
 TEST_F(PcbPolygons, LongerOutlinesAreRefusedWithAMessage) {
@@ -55,7 +55,7 @@ TEST_F(PcbPolygons, LongerOutlinesAreRefusedWithAMessage) {
     EXPECT_FALSE(p->SetVertices(ring.data(), ring.size()));
     EXPECT_EQ(p->Message(), "Outline of 5001 vertices refused: at most 5000 vertices fit");
     EXPECT_EQ(p->SegmentCount, 3);  // untouched
-    EXPECT_EQ(p->Segments[3].X, 0);
+    EXPECT_EQ(int32_t{p->Segments[3].X}, 0);
 
     // A count set by hand beyond the array is not sent either.
     p->SegmentCount = 6000;

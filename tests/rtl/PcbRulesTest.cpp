@@ -89,7 +89,7 @@ TEST_F(PcbRules, ScopeFetchReadsEachSubScope) {
     EXPECT_EQ(s.Items(0).SubScopeKind, 4);
     EXPECT_EQ(s.Items(0).SubScopeName.Str(), "Class A");
     EXPECT_EQ(s.Items(0).SubScopeByte2, 2);
-    EXPECT_EQ(s.Items(0).SubScopeValue4, 6);
+    EXPECT_EQ(int32_t{s.Items(0).SubScopeValue4}, 6);
     EXPECT_EQ(s.Items(1).SubScopeName.Str(), longName);
     EXPECT_EQ(stub.CallsOf("PcbApi_GetState_SubscopeAt")[1].substr(0, 35), "PcbApi_GetState_SubscopeAt(#33,0,1,");
 }

@@ -102,7 +102,9 @@ double LineAngleDegrees(TPWPoint a, TPWPoint b) {
     if (sameX && sameY) return 0;
     if (sameX) return b.Y > a.Y ? 90 : 270;
     if (sameY) return a.X >= b.X ? 180 : 0;
-    const double r = RadiansToDegrees(std::atan(static_cast<double>(b.Y - a.Y) / static_cast<double>(b.X - a.X)));
+    // Far corners of a damaged file differ by more than an int holds.
+    const double r = RadiansToDegrees(std::atan((static_cast<double>(b.Y) - static_cast<double>(a.Y)) /
+                                                (static_cast<double>(b.X) - static_cast<double>(a.X))));
     if (b.X < a.X) return r + 180;
     return b.Y < a.Y ? r + 360 : r;
 }

@@ -379,7 +379,7 @@ uint8_t TPlexwrighterLibrary::Build() {
         result = device->Build();
         BuildResultReported = device->ResultReported;
         if (status) status->StepProgress(1);
-        Application->ProcessMessages();
+        if (Application) Application->ProcessMessages();
     }
     if (hostLibrary) SaveSchDocument(hostLibrary.get(), true);
     hostLibrary = nullptr;

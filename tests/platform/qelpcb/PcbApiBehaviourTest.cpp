@@ -341,8 +341,8 @@ TEST_P(PcbApiOutline, AnOutlineTakesItsVerticesAndAClosingRecordAndNoMore) {
                       records);
     if (GetParam().result == 0) {
         EXPECT_EQ(fetched, GetParam().vertices);
-        EXPECT_EQ(records[fetched].X, records[0].X);
-        EXPECT_EQ(records[fetched - 1].X, fetched - 1);
+        EXPECT_EQ(int32_t{records[fetched].X}, int32_t{records[0].X});
+        EXPECT_EQ(int32_t{records[fetched - 1].X}, fetched - 1);
         EXPECT_EQ(records[fetched + 1 < PcbMaxSegmentRecords + 5 ? fetched + 1 : 0].Kind, 0xAB);  // nothing past it
     } else {
         EXPECT_EQ(fetched, 0);  // a refused store keeps the old outline (none)

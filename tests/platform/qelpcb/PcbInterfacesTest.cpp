@@ -282,9 +282,9 @@ TEST_F(PcbInterfaces, OutlinesOfPolygonsAndTheBoardAreTheEntriesSegments) {
                                 &hatch, &v3, &b0, &count, records),
               0);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(records[3].X, records[0].X);  // the closing record repeats vertex 0
+    EXPECT_EQ(int32_t{records[3].X}, int32_t{records[0].X});  // the closing record repeats vertex 0
     EXPECT_EQ(records[1].Kind, 1);
-    EXPECT_EQ(records[1].X, 300);
+    EXPECT_EQ(int32_t{records[1].X}, 300);
     TPolySegment back;
     polygon->GetSegment(1, back);
     EXPECT_EQ(back.Radius, 7);

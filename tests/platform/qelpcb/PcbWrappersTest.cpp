@@ -105,8 +105,8 @@ TEST_F(PcbWrappers, PrimitivesMadeThroughTheWrappersSurviveAFreshHost) {
     TPcbPolygon p(polygons[0]);
     p.Exchange(1);
     EXPECT_EQ(p.SegmentCount, 3);
-    EXPECT_EQ(p.Segments[1].X, 1000);
-    EXPECT_EQ(p.Segments[3].Y, p.Segments[0].Y);
+    EXPECT_EQ(int32_t{p.Segments[1].X}, 1000);
+    EXPECT_EQ(int32_t{p.Segments[3].Y}, int32_t{p.Segments[0].Y});
 
     // A class fetch appends the host's members to what the wrapper holds.
     const std::vector<PcbHandle> classes = Objects(board, eClassObject);

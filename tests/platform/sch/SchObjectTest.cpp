@@ -1,6 +1,7 @@
 // The schematic objects' properties and geometry.
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,26 @@ TEST_F(SchObject, LinesMoveByTheirEnds) {
     SCH_OK(line->RotateBy90({0, 0}, 1));
     SCH_OK(line->GetState_Corner(corner));
     EXPECT_EQ(corner, (TLocation{5 * kMil, 10 * kMil}));
+}
+
+// Moves past the edge of the coordinate range stop at the edge: a far end
+// never wraps round to the other side.
+TEST_F(SchObject, MovesStopAtTheEdgeOfTheCoordinateRange) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    ComPtr<ISch_Line> line = Make<ISch_Line>(eSchLine);
+    SCH_OK(line->SetState_Location({kMax - 10, kMin + 10}));
+    SCH_OK(line->SetState_Corner({0, 0}));
+    SCH_OK(line->MoveByXY(100, -100));
+    TLocation corner;
+    SCH_OK(line->GetState_Corner(corner));
+    EXPECT_EQ(LocationOf(line.get()), (TLocation{kMax, kMin}));
+    EXPECT_EQ(corner, (TLocation{100, -100}));
+    // A move whose distance itself leaves the range.
+    SCH_OK(line->SetState_Location({kMin, kMax}));
+    SCH_OK(line->MoveToXY(kMax, kMin));
+    SCH_OK(line->GetState_Corner(corner));
+    EXPECT_EQ(LocationOf(line.get()), (TLocation{kMax, kMin}));
+    EXPECT_EQ(corner, (TLocation{kMax, kMin}));
 }
 
 TEST_F(SchObject, RectanglesKeepTheirCornersInOrder) {

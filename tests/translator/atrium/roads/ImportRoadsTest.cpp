@@ -128,14 +128,7 @@ Counts CountLogLines(const std::string& log) {
     return c;
 }
 
-// The values after "<key>: " on the lines of the command's output.
-std::vector<std::string> LinesAfter(const std::string& out, const std::string& key) {
-    std::vector<std::string> values;
-    std::istringstream in(out);
-    for (std::string text; std::getline(in, text);)
-        if (text.rfind(key, 0) == 0) values.push_back(text.substr(key.size()));
-    return values;
-}
+using quorintest::LinesAfter;
 
 Counts SummaryOf(const std::string& out) {
     Counts c;

@@ -903,7 +903,7 @@ TEST_F(DesignCommit, PolygonsRegionsAndTheBoardOutline) {
     hostPolygon->GetRepourCount(pours);
     EXPECT_EQ(pours, 1);  // poured again once the import is done
     ASSERT_EQ(polygon.SegmentCount, 3);
-    EXPECT_EQ(polygon.Segments[1].X, 100 * cMil);
+    EXPECT_EQ(int32_t{polygon.Segments[1].X}, 100 * cMil);
     // Without a net a copper region; the cut-out a region of kind 1; the
     // board cut-out a region of kind 3 on the multi layer.
     std::vector<std::pair<int32_t, uint8_t>> regions;

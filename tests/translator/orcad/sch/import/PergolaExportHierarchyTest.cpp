@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "PergolaTestHelper.h"
@@ -78,6 +79,37 @@ void Tree(TDboDesign& d) {
         r->Props.SetProperty("Tolerance", i ? "5%" : "1%");
         AddRecord(d, *a->Records, 4, i ? "C9" : "C1");
     }
+}
+
+// The tree with a title block on the child sheet, revision A under A1 and B
+// under A2, and one on the top sheet.
+void TreeWithTitleBlocks(TDboDesign& d) {
+    Tree(d);
+    auto* frame = new TDboTitleBlockSymbol(&d);
+    frame->ViewName = "TITLE";
+    auto* line = new TDboLibLine(&d);
+    line->LStartX = 0, line->LStartY = 0, line->LEndX = 400, line->LEndY = 0;
+    frame->Graphics.Add(line);
+    d.AddSymbol(frame);
+    TDboViewDirEntry* child = d.GetView(0);
+    TDboViewDirEntry* top = d.GetView(2);
+    for (TDboViewDirEntry* view : {child, top}) {
+        auto* title = new TDboTitleBlock(&d);
+        title->SymName = "TITLE", title->LocationX = 500, title->LocationY = 400;
+        title->SearchIndex = view == child ? 7 : 8;
+        title->SetProperty("Rev", "?");
+        view->Schematics.Pages.Get(0)->TitleBlocks.Add(title);
+    }
+    TDboHierarchy& h = top->Schematics.Hierarchy;
+    for (int i = 0; i < 2; ++i) {
+        auto* placed = new TDboHierarchyTitleBlock(&d);
+        placed->SearchIndex = 7;
+        placed->Props.SetProperty("Rev", i ? "B" : "A");
+        h.Records->Get(i)->Records->Get(0)->TitleBlocks.Add(placed);
+    }
+    auto* own = new TDboHierarchyTitleBlock(&d);
+    own->SearchIndex = 8;
+    h.TitleBlocks.Add(own);
 }
 
 // The lines of a dump that name one kind of object, without the library's
@@ -197,6 +229,23 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
             EXPECT_EQ(block->Nets.Get(0)->NetName, i ? "SIGB" : "SIGA") << block->PartReference;
         }
     }
+    // Every block and title block has a search index of its own, apart from
+    // the parts', and a block's entry lies on its edge where its wire ends.
+    std::vector<int32_t> indexes;
+    for (int v = 0; v < design.GetViewCount(); ++v) {
+        TDboPage* page = design.GetView(v)->Schematics.Pages.Get(0);
+        for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i) {
+            if (auto* part = dynamic_cast<TDboPart*>(page->PartsAndBlocks.GetItem(i))) indexes.push_back(part->SearchIndex);
+            auto* block = dynamic_cast<TDboHierarchicalBlock*>(page->PartsAndBlocks.GetItem(i));
+            if (!block) continue;
+            indexes.push_back(block->SearchIndex);
+            ASSERT_EQ(block->PinProps.GetCount(), 1);
+            EXPECT_EQ(block->PinProps.GetPinProps(0)->LocationX, block->LocationX) << block->GetName();
+            EXPECT_EQ(block->PinProps.GetPinProps(0)->LocationY, block->LocationY + 10) << block->GetName();
+        }
+    }
+    EXPECT_EQ(indexes.size(), 5u);
+    EXPECT_EQ(std::set<int32_t>(indexes.begin(), indexes.end()).size(), indexes.size());
     std::vector<std::string> rootNets;
     for (int i = 0; i < h->Nets.GetCount(); ++i) rootNets.push_back(h->Nets.Get(i)->NetName);
     EXPECT_EQ(rootNets, (std::vector<std::string>{"SIGA", "SIGB"}));
@@ -231,6 +280,51 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(OnPath(Field(parts[0], "Text"), {a}), c1[i]);
     }
+}
+
+// A title block's revision per placement: the records of the export hold
+// each path's own, and the sheets come back as the first import made them.
+TEST_F(PergolaExportHierarchy, ATitleBlockKeepsItsValuesPerPlacement) {
+    const std::string dsn = quorin_.Work() + "Titled.DSN";
+    pgtest::SaveLibrary(dsn, TreeWithTitleBlocks);
+    const std::string first = Import(dsn, quorin_.Work() + "first/");
+    ASSERT_FALSE(first.empty());
+    const std::string target = quorin_.Work() + "Titled2.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", first + "Titled.PrjPcb", "--to", target});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    TDboDesign design(target);
+    ASSERT_TRUE(design.Load(false));
+    TDboHierarchy* h = design.FindHierarchy();
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->Records->GetCount(), 2);
+    ASSERT_EQ(h->TitleBlocks.GetCount(), 1) << "the top sheet's";
+    EXPECT_EQ(h->TitleBlocks.Get(0)->Props.GetCount(), 0);
+    // The child's title block, placed under M on each path with that path's
+    // revision.
+    std::set<int32_t> titles;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i ? "A2" : "A1");
+        TDboHierarchyRecord* m = h->Records->Get(i)->Records->Get(1);
+        EXPECT_EQ(h->Records->Get(i)->TitleBlocks.GetCount(), 0) << "the middle sheet has none";
+        ASSERT_EQ(m->TitleBlocks.GetCount(), 1);
+        const TDboHierarchyTitleBlock* t = m->TitleBlocks.Get(0);
+        ASSERT_TRUE(t->Props.FindProperty("Rev"));
+        EXPECT_EQ(t->Props.FindProperty("Rev")->GetValue(), i ? "B" : "A");
+        titles.insert(t->SearchIndex);
+    }
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_NE(*titles.begin(), h->TitleBlocks.Get(0)->SearchIndex);
+
+    const std::string second = Import(target, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    for (const char* sheet : {"T.SchDoc", "M.SchDoc", "C.SchDoc"}) {
+        const std::string before = quorin_.Dump(first + sheet), after = quorin_.Dump(second + sheet);
+        EXPECT_EQ(Sorted(Lines(after, "Component")), Sorted(Lines(before, "Component"))) << sheet << "\n" << after;
+        EXPECT_EQ(Parameters(after), Parameters(before)) << sheet << "\n" << after;
+    }
+    const auto top = Parameters(quorin_.Dump(second + "T.SchDoc"));
+    EXPECT_EQ(top.at("A1").at("M_TitleBlock_Rev"), "A");
+    EXPECT_EQ(top.at("A2").at("M_TitleBlock_Rev"), "B");
 }
 
 }  // namespace

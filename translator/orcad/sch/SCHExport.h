@@ -363,12 +363,15 @@ private:
     void SetPageValues();
     TSCHSheetExporter* SheetOf(const TDboPage* page) const;
     const std::vector<std::pair<AnsiString, AnsiString>>& ParametersOf(const TDboHierarchicalBlock* block);
+    const std::map<AnsiString, AnsiString>& PortNetsOf(TSCHSheetExporter* sheet);
 
     const std::vector<std::unique_ptr<TSCHSheetExporter>>& FSheets;
     std::map<const TDboHierarchicalBlock*, std::vector<std::pair<AnsiString, AnsiString>>> FParameters;
     // Block parameters that a placement below the block took.
     std::map<const TDboHierarchicalBlock*, std::vector<AnsiString>> FTaken;
     std::vector<std::unique_ptr<TPending>> FPending;
+    std::map<TSCHSheetExporter*, std::map<AnsiString, AnsiString>> FPortNets;
+    size_t FPlacements = 0;
 };
 
 // A host project as a design: one view of one page per schematic sheet.

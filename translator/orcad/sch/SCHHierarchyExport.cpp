@@ -23,6 +23,9 @@ AnsiString A(const WideString& s) { return WideToAnsiString(s); }
 
 // The reader refuses records nested deeper than this.
 constexpr int kMaxHierarchyDepth = 250;
+// Sheets that place their children many times over, level under level, make
+// placements without end; past this many the hierarchy stops.
+constexpr size_t kMaxPlacements = 200000;
 
 const char* const kPartReference = "Part Reference";
 const char* const kReferenceSuffix = "_PartReference";
@@ -163,6 +166,12 @@ void TSCHHierarchyExporter::NumberPlacements() {
     });
 }
 
+const std::map<AnsiString, AnsiString>& TSCHHierarchyExporter::PortNetsOf(TSCHSheetExporter* sheet) {
+    auto found = FPortNets.find(sheet);
+    if (found == FPortNets.end()) found = FPortNets.emplace(sheet, sheet->PortNets()).first;
+    return found->second;
+}
+
 TSCHSheetExporter* TSCHHierarchyExporter::SheetOf(const TDboPage* page) const {
     for (const auto& sheet : FSheets)
         if (sheet && sheet->Page() == page) return sheet.get();
@@ -230,12 +239,13 @@ void TSCHHierarchyExporter::PlaceView(TDboViewDirEntry* view, TDboHierarchyRecor
         if (!page) continue;
         for (int i = 0; i < page->TitleBlocks.GetCount(); ++i) {
             TDboTitleBlock* block = page->TitleBlocks.Get(i);
-            if (!block) continue;
+            if (!block || ++FPlacements > kMaxPlacements) continue;
             auto record = std::make_unique<TDboHierarchyTitleBlock>(FDesign);
             PlaceTitleBlock(*block, *record, path);
             titleBlocks.Add(record.release());
         }
         for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i) {
+            if (++FPlacements > kMaxPlacements) break;
             TDboStorableObject* item = page->PartsAndBlocks.GetItem(i);
             auto record = std::make_unique<TDboHierarchyRecord>(FDesign);
             if (auto* part = dynamic_cast<TDboPart*>(item)) PlacePart(*part, *record, path);
@@ -316,7 +326,7 @@ void TSCHHierarchyExporter::PlaceBlock(TDboHierarchicalBlock& block, TDboPage& p
         // the net that meets the block's entry of that name.
         for (int p = 0; p < child->Schematics.Pages.GetCount(); ++p)
             if (TSCHSheetExporter* sheet = SheetOf(child->Schematics.Pages.Get(p)))
-                for (const auto& [port, net] : sheet->PortNets())
+                for (const auto& [port, net] : PortNetsOf(sheet))
                     if (auto outer = entryNets.find(port); outer != entryNets.end())
                         inner.Nets.emplace(UpperCase(net), outer->second);
         PlaceView(child, *record.Records, record.TitleBlocks, inner);

@@ -156,6 +156,19 @@ protected:
         return run.exitCode == 0 ? out + "Imported " + fs::path(file).stem().string() + ".PrjPcb/" : std::string();
     }
 
+    // The design that fill makes, saved as name.DSN and imported (first_),
+    // its project exported as name2.DSN (target_); false when a step failed.
+    bool ImportAndExport(const std::string& name, void (*fill)(TDboDesign&)) {
+        const std::string dsn = quorin_.Work() + name + ".DSN";
+        pgtest::SaveLibrary(dsn, fill);
+        first_ = Import(dsn, quorin_.Work() + "first/");
+        if (first_.empty()) return false;
+        target_ = quorin_.Work() + name + "2.DSN";
+        const pgtest::Outcome run = quorin_.Run({"export", first_ + name + ".PrjPcb", "--to", target_});
+        EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+        return run.exitCode == 0;
+    }
+
     // The text as the placement on the path of sheet symbols sees it: each
     // leading "=" + name taken from the parameters of the path's sheet
     // symbols, the innermost first.
@@ -169,18 +182,13 @@ protected:
     }
 
     pgtest::Quorin quorin_;
+    std::string first_, target_;
 };
 
 TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParameters) {
-    const std::string dsn = quorin_.Work() + "Tree.DSN";
-    pgtest::SaveLibrary(dsn, Tree);
-    const std::string first = Import(dsn, quorin_.Work() + "first/");
-    ASSERT_FALSE(first.empty());
-    const std::string target = quorin_.Work() + "Tree2.DSN";
-    const pgtest::Outcome run = quorin_.Run({"export", first + "Tree.PrjPcb", "--to", target});
-    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
-
-    TDboDesign design(target);
+    ASSERT_TRUE(ImportAndExport("Tree", Tree));
+    const std::string& first = first_;
+    TDboDesign design(target_);
     ASSERT_TRUE(design.Load(false));
     // The root view's hierarchy (no title blocks, so not the one the reader's
     // look-up picks first; the hierarchy pass takes it all the same).
@@ -253,7 +261,7 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
     // Read back, every sheet holds what the first import made of it (a
     // sheet's parts are written before its sheet symbols, so the objects
     // are compared without their order), each object with its parameters.
-    const std::string second = Import(target, quorin_.Work() + "second/");
+    const std::string second = Import(target_, quorin_.Work() + "second/");
     ASSERT_FALSE(second.empty());
     for (const char* sheet : {"T.SchDoc", "M.SchDoc", "C.SchDoc"}) {
         const std::string before = quorin_.Dump(first + sheet), after = quorin_.Dump(second + sheet);
@@ -285,14 +293,9 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
 // A title block's revision per placement: the records of the export hold
 // each path's own, and the sheets come back as the first import made them.
 TEST_F(PergolaExportHierarchy, ATitleBlockKeepsItsValuesPerPlacement) {
-    const std::string dsn = quorin_.Work() + "Titled.DSN";
-    pgtest::SaveLibrary(dsn, TreeWithTitleBlocks);
-    const std::string first = Import(dsn, quorin_.Work() + "first/");
-    ASSERT_FALSE(first.empty());
-    const std::string target = quorin_.Work() + "Titled2.DSN";
-    const pgtest::Outcome run = quorin_.Run({"export", first + "Titled.PrjPcb", "--to", target});
-    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
-    TDboDesign design(target);
+    ASSERT_TRUE(ImportAndExport("Titled", TreeWithTitleBlocks));
+    const std::string& first = first_;
+    TDboDesign design(target_);
     ASSERT_TRUE(design.Load(false));
     TDboHierarchy* h = design.FindHierarchy();
     ASSERT_TRUE(h);
@@ -315,7 +318,7 @@ TEST_F(PergolaExportHierarchy, ATitleBlockKeepsItsValuesPerPlacement) {
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_NE(*titles.begin(), h->TitleBlocks.Get(0)->SearchIndex);
 
-    const std::string second = Import(target, quorin_.Work() + "second/");
+    const std::string second = Import(target_, quorin_.Work() + "second/");
     ASSERT_FALSE(second.empty());
     for (const char* sheet : {"T.SchDoc", "M.SchDoc", "C.SchDoc"}) {
         const std::string before = quorin_.Dump(first + sheet), after = quorin_.Dump(second + sheet);
@@ -325,6 +328,44 @@ TEST_F(PergolaExportHierarchy, ATitleBlockKeepsItsValuesPerPlacement) {
     const auto top = Parameters(quorin_.Dump(second + "T.SchDoc"));
     EXPECT_EQ(top.at("A1").at("M_TitleBlock_Rev"), "A");
     EXPECT_EQ(top.at("A2").at("M_TitleBlock_Rev"), "B");
+}
+
+// Eight sheets, each placing the next six times: a million and a half paths,
+// of which the export writes a bounded number and ends.
+void Fanned(TDboDesign& d) {
+    constexpr int kLevels = 8;
+    for (int level = kLevels - 1; level >= 0; --level) {
+        const std::string name = "L" + std::to_string(level);
+        TDboPage& page = *pgtest::AddPage(d, *pgtest::AddView(d, name), name);
+        if (level == kLevels - 1) continue;
+        for (int i = 0; i < 6; ++i) {
+            auto* block = new TDboHierarchicalBlock(&d);
+            block->SetName("B" + std::to_string(i)), block->SetImplementation("L" + std::to_string(level + 1));
+            block->LocationX = static_cast<int16_t>(100 + 100 * i), block->LocationY = 100;
+            block->Width = 60, block->Height = 40;
+            page.PartsAndBlocks.Add(block);
+        }
+    }
+}
+
+size_t CountRecords(const TDboHierarchyRecordList& records) {
+    size_t n = 0;
+    for (int i = 0; i < records.GetCount(); ++i) n += 1 + CountRecords(*records.Get(i)->Records);
+    return n;
+}
+
+TEST_F(PergolaExportHierarchy, PlacementsWithoutEndAreCutShort) {
+    ASSERT_TRUE(ImportAndExport("Fanned", Fanned));
+    TDboDesign design(target_);
+    ASSERT_TRUE(design.Load(false));
+    ASSERT_EQ(design.GetLib()->RootViewName, "L0.SchDoc");
+    const TDboHierarchy* h = nullptr;
+    for (int i = 0; i < design.GetViewCount(); ++i)
+        if (design.GetView(i)->Name == "L0.SchDoc") h = &design.GetView(i)->Schematics.Hierarchy;
+    ASSERT_TRUE(h);
+    const size_t records = CountRecords(*h->Records);
+    EXPECT_GT(records, 6u + 36u + 216u);
+    EXPECT_LE(records, 200000u);
 }
 
 }  // namespace

@@ -361,6 +361,8 @@ private:
     void AddNets(TDboViewDirEntry* view, const TPath& path, TDboSimpleObjectList<TDboHierarchyNet>& nets);
     // The page's records take the values of their first placement.
     void SetPageValues();
+    // The blocks lose the parameters that carried values along the paths.
+    void DropPathParameters();
     TSCHSheetExporter* SheetOf(const TDboPage* page) const;
     const std::vector<std::pair<AnsiString, AnsiString>>& ParametersOf(const TDboHierarchicalBlock* block);
     const std::map<AnsiString, AnsiString>& PortNetsOf(TSCHSheetExporter* sheet);
@@ -369,6 +371,8 @@ private:
     std::map<const TDboHierarchicalBlock*, std::vector<std::pair<AnsiString, AnsiString>>> FParameters;
     // Block parameters that a placement below the block took.
     std::map<const TDboHierarchicalBlock*, std::vector<AnsiString>> FTaken;
+    // Block parameters that became the block's own placement values.
+    std::map<const TDboHierarchicalBlock*, std::vector<AnsiString>> FOwn;
     std::vector<std::unique_ptr<TPending>> FPending;
     std::map<TSCHSheetExporter*, std::map<AnsiString, AnsiString>> FPortNets;
     size_t FPlacements = 0;

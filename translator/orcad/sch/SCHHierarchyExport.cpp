@@ -137,6 +137,21 @@ void TSCHHierarchyExporter::Export() {
     PlaceView(root, *hierarchy.Records, hierarchy.TitleBlocks, path);
     AddNets(root, path, hierarchy.Nets);
     SetPageValues();
+    DropPathParameters();
+}
+
+void TSCHHierarchyExporter::DropPathParameters() {
+    auto drop = [](TDboHierarchicalBlock& block, const AnsiString& name) {
+        block.Props.RemoveProperty(name);
+        const int index = block.Lib()->IndexOfString(name);
+        for (int i = block.VisibleProps.GetCount() - 1; i >= 0 && index >= 0; --i)
+            if (TDboVisibleProp* shown = block.VisibleProps.Get(i); shown && shown->UserPropNameIdx == index + 1)
+                block.VisibleProps.Delete(i);
+    };
+    for (const auto& [block, names] : FTaken)
+        for (const AnsiString& name : names) drop(*const_cast<TDboHierarchicalBlock*>(block), name);
+    for (const auto& [block, names] : FOwn)
+        for (const AnsiString& name : names) drop(*const_cast<TDboHierarchicalBlock*>(block), name);
 }
 
 void TSCHHierarchyExporter::NumberPlacements() {
@@ -338,6 +353,7 @@ void TSCHHierarchyExporter::PlaceBlock(TDboHierarchicalBlock& block, TDboPage& p
     for (const auto& [name, text] : ParametersOf(&block)) {
         if (Contains(FTaken[&block], name) || !Resolve(text, path, path.Blocks.size(), value)) continue;
         record.Props.SetProperty(name, value);
+        if (!Contains(FOwn[&block], name)) FOwn[&block].push_back(name);
     }
 }
 

@@ -732,6 +732,9 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         r->SetName(A(text));
         if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
     }
+    // Its parameters; those that only carry a placement's values along a
+    // path leave it again when the hierarchy is written.
+    ExportParameters(*r, symbol, at);
     r->LocationX = static_cast<int16_t>(ToX(at.X));
     r->LocationY = static_cast<int16_t>(ToY(at.Y));
     r->Width = static_cast<int16_t>(ToSize(xs));

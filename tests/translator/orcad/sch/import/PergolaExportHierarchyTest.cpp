@@ -66,7 +66,7 @@ void Tree(TDboDesign& d) {
     TDboPage& top = *pgtest::AddPage(d, *topView, "T");
     for (int i = 0; i < 2; ++i) {
         const int y = 100 + 200 * i;
-        AddBlock(d, top, i ? "A2" : "A1", "MID", 100, y, 1 + i);
+        AddBlock(d, top, i ? "A2" : "A1", "MID", 100, y, 1 + i)->SetProperty("Author", i ? "Bo" : "Al");
         auto* label = pgtest::AddWire(d, top, 40, y + 10, 100, y + 10)->Aliases.AddNew();
         label->LocationX = 60, label->LocationY = static_cast<int16_t>(y + 10), label->Name = i ? "SIGB" : "SIGA";
     }
@@ -74,6 +74,7 @@ void Tree(TDboDesign& d) {
     for (int i = 0; i < 2; ++i) {
         TDboHierarchyRecord* a = AddRecord(d, *h.Records, 1 + i, i ? "A2" : "A1");
         TDboHierarchyRecord* m = AddRecord(d, *a->Records, 3, "M");
+        m->Props.SetProperty("Note", i ? "second" : "first");
         TDboHierarchyRecord* r = AddRecord(d, *m->Records, 5, i ? "R7" : "R1");
         r->Props.SetProperty("Value", i ? "22k" : "10k");
         r->Props.SetProperty("Tolerance", i ? "5%" : "1%");
@@ -211,8 +212,11 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
         EXPECT_EQ(m->PartReference, "M");
         EXPECT_EQ(part->PartReference, c1[i]);
         EXPECT_EQ(part->Props.GetCount(), 0);
-        // The sheet symbol's placement holds none of the names the sheets below took.
-        EXPECT_EQ(m->Props.GetCount(), 0);
+        // A sheet symbol's placement holds its own values, and none of the
+        // names the sheets below took.
+        ASSERT_EQ(m->Props.GetCount(), 1);
+        EXPECT_EQ(m->Props.Get(0)->GetName(), "Note");
+        EXPECT_EQ(m->Props.Get(0)->GetValue(), i ? "second" : "first");
         EXPECT_EQ(a->Props.GetCount(), 0);
         ASSERT_EQ(m->Records->GetCount(), 1);
         TDboHierarchyRecord* r = m->Records->Get(0);
@@ -250,6 +254,12 @@ TEST_F(PergolaExportHierarchy, EachPlacementKeepsItsOwnReferenceValueAndParamete
             ASSERT_EQ(block->PinProps.GetCount(), 1);
             EXPECT_EQ(block->PinProps.GetPinProps(0)->LocationX, block->LocationX) << block->GetName();
             EXPECT_EQ(block->PinProps.GetPinProps(0)->LocationY, block->LocationY + 10) << block->GetName();
+            // A block keeps its own parameters, not those that carried the
+            // placements' values.
+            for (const char* carried : {"R1_PartReference", "M_R1_PartReference", "C1_PartReference", "Note", "M_Note"})
+                EXPECT_FALSE(block->FindProperty(carried)) << block->GetName() << " " << carried;
+            const TDboPropNameVal* author = block->FindProperty("Author");
+            EXPECT_EQ(author ? author->GetValue() : "", block->GetName() == "M" ? "" : block->GetName() == "A1" ? "Al" : "Bo");
         }
     }
     EXPECT_EQ(indexes.size(), 5u);

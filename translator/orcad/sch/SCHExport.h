@@ -233,6 +233,12 @@ public:
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
     TDboPage* Page() const { return FPage; }
     ISch_Document* Sheet() const { return FSheet.get(); }
+    // The host sheet symbol a block of this page was made from; none for a
+    // block of another page.
+    ISch_SheetSymbol* SymbolOf(const TDboHierarchicalBlock* block) const;
+    // The name of the net each port of the sheet is on, by port name (the
+    // first port of a name); ports on no net are left out.
+    std::map<AnsiString, AnsiString> PortNets();
 
     // Gives every junction, pin and multiple connection on a segment of the
     // wire a vertex of its own (up to 50 vertices).
@@ -298,6 +304,7 @@ private:
     bool FLabelsTaken = false;
     int32_t FMargin = 0;
     int32_t FYOffset = 0;
+    std::map<const TDboHierarchicalBlock*, ComPtr<ISch_SheetSymbol>> FBlockSymbols;
 };
 
 // The library content a project's sheets use, put into the design so that
@@ -321,6 +328,54 @@ private:
 
     ComPtr<IProject> FProject;
     std::vector<AnsiString>* FOpened;
+};
+
+// The hierarchy of the root view once every sheet is exported: one record
+// for each placement of a part, block and title block on every path of
+// sheet symbols from the root. A placement takes its own reference, value
+// and other properties from the texts "=" + name that an imported hierarchy
+// left on the child sheet, looked up through the parameters of the sheet
+// symbols on its path; a block's placement lists its entries as pins and the
+// nets of the sheet it places, named as they are on that path; a part's
+// placement lists its pins.
+class TSCHHierarchyExporter : public TSCHExporter {
+public:
+    TSCHHierarchyExporter(TDboDesign* design, const std::vector<std::unique_ptr<TSCHSheetExporter>>& sheets);
+    ~TSCHHierarchyExporter() override;
+    void Export() override;
+
+private:
+    struct TPath;
+    struct TPending;
+    void NumberPlacements();
+    void PlaceView(TDboViewDirEntry* view, TDboHierarchyRecordList& records,
+                   TDboSimpleObjectList<TDboHierarchyTitleBlock>& titleBlocks, TPath& path);
+    void PlacePart(TDboPart& part, TDboHierarchyRecord& record, const TPath& path);
+    void PlaceBlock(TDboHierarchicalBlock& block, TDboPage& page, TDboHierarchyRecord& record, TPath& path);
+    void PlaceTitleBlock(TDboTitleBlock& block, TDboHierarchyTitleBlock& record, const TPath& path);
+    // The text with each leading "=" + name replaced, from the innermost
+    // block of the path outwards, by that block's parameter of the name;
+    // false (and the text as it is) when a name is missing on the way.
+    bool Resolve(const AnsiString& text, const TPath& path, size_t levels, AnsiString& value);
+    // The nets of the view's pages as they are named on the path.
+    void AddNets(TDboViewDirEntry* view, const TPath& path, TDboSimpleObjectList<TDboHierarchyNet>& nets);
+    // The page's records take the values of their first placement.
+    void SetPageValues();
+    // The blocks lose the parameters that carried values along the paths.
+    void DropPathParameters();
+    TSCHSheetExporter* SheetOf(const TDboPage* page) const;
+    const std::vector<std::pair<AnsiString, AnsiString>>& ParametersOf(const TDboHierarchicalBlock* block);
+    const std::map<AnsiString, AnsiString>& PortNetsOf(TSCHSheetExporter* sheet);
+
+    const std::vector<std::unique_ptr<TSCHSheetExporter>>& FSheets;
+    std::map<const TDboHierarchicalBlock*, std::vector<std::pair<AnsiString, AnsiString>>> FParameters;
+    // Block parameters that a placement below the block took.
+    std::map<const TDboHierarchicalBlock*, std::vector<AnsiString>> FTaken;
+    // Block parameters that became the block's own placement values.
+    std::map<const TDboHierarchicalBlock*, std::vector<AnsiString>> FOwn;
+    std::vector<std::unique_ptr<TPending>> FPending;
+    std::map<TSCHSheetExporter*, std::map<AnsiString, AnsiString>> FPortNets;
+    size_t FPlacements = 0;
 };
 
 // A host project as a design: one view of one page per schematic sheet.

@@ -85,63 +85,6 @@ bool Contains(const std::vector<AnsiString>& names, const AnsiString& name) {
     return false;
 }
 
-// The reader refuses records nested deeper than this.
-constexpr int kMaxHierarchyDepth = 250;
-
-TDboViewDirEntry* FindViewNamed(TDboDesign* design, const AnsiString& name) {
-    for (int i = 0; i < design->GetViewCount(); ++i)
-        if (TDboViewDirEntry* view = design->GetView(i); view && SameText(view->Name, name)) return view;
-    return nullptr;
-}
-
-// One record per part and block of the view's pages, a block's record holding
-// those of the view it implements; and the title blocks of the pages. The
-// views on the way down are in path, so a sheet that places itself ends there.
-void PlacementRecords(TDboDesign* design, TDboViewDirEntry* view, TDboHierarchyRecordList& records,
-                      TDboSimpleObjectList<TDboHierarchyTitleBlock>& titleBlocks, std::vector<AnsiString>& path) {
-    path.push_back(view->Name);
-    TDboSimpleObjectList<TDboPage>& pages = view->Schematics.Pages;
-    for (int p = 0; p < pages.GetCount(); ++p) {
-        TDboPage* page = pages.Get(p);
-        if (!page) continue;
-        for (int i = 0; i < page->TitleBlocks.GetCount(); ++i) {
-            auto* t = new TDboHierarchyTitleBlock(design);
-            t->SearchIndex = page->TitleBlocks.Get(i)->SearchIndex;
-            titleBlocks.Add(t);
-        }
-        for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i) {
-            TDboStorableObject* item = page->PartsAndBlocks.GetItem(i);
-            auto record = std::make_unique<TDboHierarchyRecord>(design);
-            if (auto* part = dynamic_cast<TDboPart*>(item)) {
-                record->SearchIndex = part->SearchIndex;
-                record->PartReference = part->GetDesignator();
-            } else if (auto* block = dynamic_cast<TDboHierarchicalBlock*>(item)) {
-                record->SearchIndex = block->SearchIndex;
-                record->PartReference = block->GetName();
-                record->ImplementationName = block->GetImplementation();
-                TDboViewDirEntry* child = FindViewNamed(design, record->ImplementationName);
-                if (child && !Contains(path, child->Name) && static_cast<int>(path.size()) < kMaxHierarchyDepth)
-                    PlacementRecords(design, child, *record->Records, record->TitleBlocks, path);
-            } else {
-                continue;
-            }
-            records.Add(record.release());
-        }
-    }
-    path.pop_back();
-}
-
-// The root view's hierarchy: where every part, block and title block below
-// the root is placed.
-void ExportHierarchy(TDboDesign* design) {
-    TDboViewDirEntry* root = FindViewNamed(design, design->GetLib()->RootViewName);
-    if (!root) return;
-    TDboHierarchy& hierarchy = root->Schematics.Hierarchy;
-    hierarchy.ImplementationName = root->Name;
-    std::vector<AnsiString> path;
-    PlacementRecords(design, root, *hierarchy.Records, hierarchy.TitleBlocks, path);
-}
-
 }  // namespace
 
 TSCHCacheExporter::TSCHCacheExporter(TDboDesign* design, IProject* project, std::vector<AnsiString>* opened)
@@ -344,7 +287,7 @@ void TSCHProjectExporter::Export() {
         FSheets.push_back(std::move(exporter));
     }
     for (auto& sheet : FSheets) sheet->Export();
-    ExportHierarchy(FDesign);
+    TSCHHierarchyExporter(FDesign, FSheets).Export();
     ExportFonts(FDesign->GetLib()->Fonts);
     CloseOpened();
 }

@@ -704,6 +704,7 @@ bool TSCHSheetExporter::HasNoErcAt(int x, int y) {
 
 TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* symbol) {
     auto r = std::make_unique<TDboHierarchicalBlock>(FDesign);
+    FBlockSymbols[r.get()] = symbol;
     TLocation at;
     int32_t xs = 0, ys = 0;
     OleCheck(symbol->GetState_Location(at));
@@ -731,6 +732,9 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         r->SetName(A(text));
         if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
     }
+    // Its parameters; those that only carry a placement's values along a
+    // path leave it again when the hierarchy is written.
+    ExportParameters(*r, symbol, at);
     r->LocationX = static_cast<int16_t>(ToX(at.X));
     r->LocationY = static_cast<int16_t>(ToY(at.Y));
     r->Width = static_cast<int16_t>(ToSize(xs));
@@ -757,10 +761,10 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
         else props = std::make_unique<TDboPinPropsBus>(FDesign);
         props->PinNumber = static_cast<int16_t>(r->Pins.GetCount());
-        TLocation l;
-        OleCheck(entry->GetState_Location(l));
-        props->LocationX = static_cast<int16_t>(ToX(l.X));
-        props->LocationY = static_cast<int16_t>(ToY(l.Y));
+        // Where the entry meets its wire: on the block's edge by its side and
+        // distance, which an entry always has (its own location may be unset).
+        props->LocationX = static_cast<int16_t>(r->LocationX + pin->EndX);
+        props->LocationY = static_cast<int16_t>(r->LocationY + pin->EndY);
         r->PinProps.Add(props.release());
     }
     return r.release();

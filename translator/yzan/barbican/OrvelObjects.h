@@ -74,6 +74,15 @@ public:
         --Depth;
         return made;
     }
+    // Reads a child group into its one place (a later one replaces it).
+    template <class T>
+    T* ReadSingle(std::unique_ptr<T>& slot) {
+        slot.reset();
+        slot = std::make_unique<T>(this);
+        slot->Parse();
+        --Depth;
+        return slot.get();
+    }
     // Passes over the rest of a group that is accepted but not kept,
     // without a report.
     void PassGroup();
@@ -148,6 +157,9 @@ public:
     std::string VersionText;
     std::unique_ptr<TOrvelAsciiHeader> Header;
     std::unique_ptr<TOrvelObject> Design;
+    // The contents went into the board: the translate dialog was confirmed
+    // (design road), or the footprints were exported (library road).
+    bool Committed = false;
 
 private:
     bool ReadRoot();

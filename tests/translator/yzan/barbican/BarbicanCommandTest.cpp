@@ -96,11 +96,12 @@ TEST_F(BarbicanCommand, RunCommitsADesignThroughTheTranslateDialog) {
     for (const char* line : {"Load Warnings : 1\r\nWARNING: Polygon Voids are not imported\r\n",
                              "Component X1 does not have PCB footprint definition and will be skipped\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
-    // Only the report was written beside the file.
+    // The loaded board and the report were written beside the file, and
+    // nothing else.
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(root_ + "work")) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"design1.pcb", "design1.rpt"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"design1.PcbDoc", "design1.pcb", "design1.rpt"}));
 }
 
 TEST_F(BarbicanCommand, ExportsAnswerByName) {

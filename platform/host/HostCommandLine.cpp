@@ -56,7 +56,12 @@ int RenderCommand(const std::vector<std::string>& args, const CommandContext& ct
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
     {"run", "\"Server:Process\" [\"Name=Value|...\"]",
-     "Runs one process of a server with a parameter text and prints what it changed.", 1, 2, RunProcessCommand},
+     "Runs one process of a server with a parameter text and prints what it changed. In the\n"
+     "      older host set-up a loader's process (\"LoadYZANPCB:LoadYZANPCBFile\",\n"
+     "      \"LoadYZANPCB:LoadYZANPCBLibrary\") takes its file from FileName=<file> in place of the\n"
+     "      file dialog and saves the board or library it loaded beside the file (never over an\n"
+     "      existing file); it exits 1 when nothing was loaded.",
+     1, 2, RunProcessCommand},
     {"dump", "DOC", "Prints a saved document in readable form.", 1, 1, DumpCommand},
     {"import", "FILE... [--out DIR] [--progress]",
      "Imports each file with the first importer plug-in (in name order) that recognises it:\n"

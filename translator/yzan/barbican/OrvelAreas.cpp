@@ -12,20 +12,13 @@ namespace {
 
 // A group of "pt" points; other groups skipped with a report.
 void ReadPointGroup(TOrvelObject& owner, std::vector<TOrvelPoint>& points) {
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (t == kw::pt) {
-            TOrvelPoint p;
-            owner.ReadPoint(p.X, p.Y);
-            points.push_back(p);
-        } else
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::pt) return false;
+        TOrvelPoint p;
+        owner.ReadPoint(p.X, p.Y);
+        points.push_back(p);
+        return true;
+    });
 }
 
 bool IsPlaneLayer(TLayer layer) { return layer >= eInternalPlane1 && layer <= eInternalPlane16; }
@@ -215,20 +208,13 @@ void TOrvelPattern::Commit() {
 void ReadThermal(TOrvelObject& owner, std::vector<TOrvelThermal>& thermals) {
     int points = 0;
     TOrvelThermal spoke;
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (t == kw::pt && points < 2) {
-            TOrvelPoint& p = points == 0 ? spoke.Start : spoke.End;
-            owner.ReadPoint(p.X, p.Y);
-            if (++points == 2) thermals.push_back(spoke);
-        } else
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::pt || points == 2) return false;
+        TOrvelPoint& p = points == 0 ? spoke.Start : spoke.End;
+        owner.ReadPoint(p.X, p.Y);
+        if (++points == 2) thermals.push_back(spoke);
+        return true;
+    });
 }
 
 void TOrvelFillPoly::Parse() {

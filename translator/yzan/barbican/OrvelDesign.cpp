@@ -16,33 +16,17 @@ std::unordered_map<std::string, PcbHandle>* gNetIndex = nullptr;
 // A child group of attributes ("globalAttrs", "roomAttrMgr"): its "attr"
 // groups are kept, others skipped with a report.
 void ReadAttributeGroup(TOrvelObject& owner, TOrvelObjectList& list) {
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (t == kw::attr)
-            owner.ReadChild<TOrvelAttr>(list);
-        else
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::attr) return false;
+        owner.ReadChild<TOrvelAttr>(list);
+        return true;
+    });
 }
 
 // A group of draw objects ("multiLayer", "pcbDrawObj"), read with the
 // draw-object factory, without planes of layer contents.
 void ReadDrawGroup(TOrvelObject& owner, TOrvelObjectList& list) {
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (!ReadDrawObject(owner, t, list, false))
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) { return ReadDrawObject(owner, t, list, false); });
 }
 
 // A new rule of kind, read, with both scopes cleared; nullptr when the host
@@ -355,20 +339,15 @@ void TOrvelBorder::Parse() {
 // the rest of their group.
 void TOrvelZones::ReadZoneRow(TZoneRow& row) {
     row.Count = ReadInteger();
-    const int32_t outer = Depth;
-    while (Depth >= outer && Reading()) {
-        const int32_t t = Parser->NextToken();
-        if (t == tkOpen)
-            ++Depth;
-        else if (t == tkClose)
-            --Depth;
-        else if (t == kw::numDirection)
+    GroupLoop([&](int32_t t) {
+        if (t == kw::numDirection)
             row.NumDirection = static_cast<uint8_t>(WordCode({"Ascending", "Descending"}, 0, 0));
         else if (t == kw::numType)
             row.NumType = static_cast<uint8_t>(WordCode({"Alphabetic", "Numeric"}, 0, 0));
         else
-            SkipGroup();
-    }
+            return false;
+        return true;
+    });
 }
 
 void TOrvelZones::Parse() {

@@ -481,21 +481,13 @@ void TOrvelDesignView::Parse() {
             case kw::pt: ReadPoint(Location.X, Location.Y); return true;
             case kw::scaleFactor: ScaleFactor = ReadFloat(); return true;
             case kw::isMirrored: IsMirrored = ReadBoolean(); return true;
-            case kw::layerList: {
-                const int32_t outer = Depth;
-                while (Depth >= outer && Reading()) {
-                    const int32_t d = Parser->NextToken();
-                    if (d == tkOpen)
-                        ++Depth;
-                    else if (d == tkClose)
-                        --Depth;
-                    else if (d == kw::layerNumRef)
-                        Layers.push_back(ReadInteger());
-                    else
-                        SkipGroup();
-                }
+            case kw::layerList:
+                GroupLoop([&](int32_t d) {
+                    if (d != kw::layerNumRef) return false;
+                    Layers.push_back(ReadInteger());
+                    return true;
+                });
                 return true;
-            }
             case kw::designViewRegion:
                 // Its closing bracket is counted by this loop.
                 Region = std::make_unique<TOrvelDesignViewRegion>(this);

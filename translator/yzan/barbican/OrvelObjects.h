@@ -64,6 +64,22 @@ public:
                 SkipGroup();
         }
     }
+    // The rest of an inner group read by this object: brackets counted,
+    // every other token handed to onToken (false: skipped with a report).
+    template <class F>
+    void GroupLoop(F&& onToken) {
+        if (!Parser) return;
+        const int32_t outer = Depth;
+        while (Depth >= outer && Reading()) {
+            const int32_t t = Parser->NextToken();
+            if (t == tkOpen)
+                ++Depth;
+            else if (t == tkClose)
+                --Depth;
+            else if (!onToken(t))
+                SkipGroup();
+        }
+    }
     // Reads a child group with its own Parse and keeps it.
     template <class T, class List>
     T* ReadChild(List& list) {

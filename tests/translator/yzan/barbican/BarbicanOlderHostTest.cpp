@@ -1,9 +1,6 @@
-// The older host set-up from the command line: `quorin run` of the loader's
-// processes answers the file dialog with the "FileName" parameter, loads the
-// file with the translate dialog's defaults and saves the board (or library)
-// beside the file with its report; a load that was cancelled, refused or
-// made nothing exits 1. Run in this process as `quorin` runs it, and through
-// the installed older host of the build (install/older/quorin).
+// The installed older host of the build (install/older/): its own quorin
+// loads a Y-ZAN board named on the command line ("FileName") with the
+// translate dialog's defaults and saves it beside the file with its report.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,160 +9,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "HostApi.h"
-#include "HostCommandLine.h"
-#include "TestDriver.h"
+#include "BarbicanTestHost.h"
 #include "YZANDesignGenerator.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
+using barbican_test::BoardObjects;
+using barbican_test::CountMatches;
+using barbican_test::ReadFile;
 
 namespace {
 
-const std::string kFixtures = std::string(QUORIN_FIXTURES_DIR) + "/yzan/legacy/";
 const std::string kOlderHost = std::string(QUORIN_BINARY_DIR) + "/install/older/";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// How often a pattern occurs in a text.
-size_t Count(const std::string& text, const std::string& pattern) {
-    const std::regex re(pattern);
-    return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
-// The objects of a kind directly on the board of a `quorin dump` (those a
-// component holds are indented further).
-size_t BoardObjects(const std::string& dump, const std::string& kind) {
-    size_t n = 0;
-    std::istringstream in(dump);
-    for (std::string line; std::getline(in, line);) n += line.rfind("  " + kind + " #", 0) == 0;
-    return n;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-class OlderHostRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = (fs::temp_directory_path() / ("barbican_older_" + std::to_string(::getpid()))).string() + "/";
-        fs::remove_all(root_);
-        fs::create_directories(root_ + "install/System");
-        fs::create_directories(root_ + "work");
-        fs::copy_file(std::string(QUORIN_SYSTEM_DIR) + "/QelPcb.dll", root_ + "install/System/QelPcb.dll");
-        fs::copy_file(BARBICAN_LIBRARY, root_ + "install/System/Barbican.DLL");
-        config_.installFolder = root_ + "install/";
-        config_.settingsFolder = root_ + "home/";
-        config_.olderSetUp = true;
-    }
-    void TearDown() override {
-        if (host::CurrentHost()) host::StopHost();
-        fs::remove_all(root_);
-    }
-    int Run(std::vector<std::string> args, std::string& out) {
-        args.insert(args.begin(), root_ + "install/quorin");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream o, e;
-        const int code = host::RunCommandLine(static_cast<int>(argv.size()), argv.data(), config_, o, e);
-        out = o.str() + e.str();
-        return code;
-    }
-    std::string Copy(const std::string& fixture) {
-        fs::copy_file(kFixtures + fixture, root_ + "work/" + fixture);
-        return root_ + "work/" + fixture;
-    }
-    std::string Dump(const std::string& document) {
-        std::string out;
-        EXPECT_EQ(Run({"dump", document}, out), 0) << out;
-        return out;
-    }
-    std::string root_;
-    host::HostConfig config_;
-};
-
-TEST_F(OlderHostRun, TheFileNameAnswersTheDialogAndTheBoardIsSavedBesideTheFile) {
-    const std::string file = Copy("design1.pcb");
-    std::string out;
-    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
-    EXPECT_NE(out.find("Ran LoadYZANPCB:LoadYZANPCBFile\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Saved " + root_ + "work/design1.PcbDoc\n"), std::string::npos) << out;
-    EXPECT_EQ(FilesIn(root_ + "work"), (std::vector<std::string>{"design1.PcbDoc", "design1.pcb", "design1.rpt"}));
-    EXPECT_EQ(ReadFile(file), ReadFile(kFixtures + "design1.pcb"));  // the file itself is untouched
-    const std::string dump = Dump(root_ + "work/design1.PcbDoc");
-    EXPECT_EQ(BoardObjects(dump, "Component"), 2u) << dump;  // U1 and U2; X1's pattern is not in the library
-    EXPECT_EQ(BoardObjects(dump, "Net"), 4u) << dump;
-}
-
-TEST_F(OlderHostRun, ALibraryIsSavedAsAPcbLibrary) {
-    const std::string file = Copy("lib1.lia");
-    std::string out;
-    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBLibrary", "FileName=" + file}, out), 0) << out;
-    EXPECT_NE(out.find("Saved " + root_ + "work/lib1.PcbLib\n"), std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(root_ + "work/lib1.rpt"));
-    const std::string dump = Dump(root_ + "work/lib1.PcbLib");
-    // One footprint for each pattern definition of the file.
-    const std::string text = ReadFile(file);
-    const size_t patterns = Count(text, R"(\(patternDef(Extended)? ")");
-    ASSERT_GT(patterns, 0u);
-    EXPECT_NE(dump.find("Footprints (" + std::to_string(patterns) + ")\n"), std::string::npos) << dump;
-}
-
-TEST_F(OlderHostRun, AnEarlierBoardBesideTheFileIsNotReplaced) {
-    const std::string file = Copy("design1.pcb");
-    std::ofstream(root_ + "work/design1.PcbDoc") << "mine";
-    std::string out;
-    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
-    EXPECT_NE(out.find("Saved " + root_ + "work/design1_1.PcbDoc\n"), std::string::npos) << out;
-    EXPECT_EQ(ReadFile(root_ + "work/design1.PcbDoc"), "mine");
-}
-
-// Nothing loaded, nothing saved, exit 1: no file named, a file that is not
-// there, a file that is no Y-ZAN file, a translation cancelled.
-TEST_F(OlderHostRun, ALoadThatMadeNothingFails) {
-    const std::string refused = Copy("not_recognised.pcb");
-    const std::string design = Copy("design1.pcb");
-    const struct {
-        const char* what;
-        std::string parameters;
-        bool cancelTranslation;
-    } cases[] = {{"no file named", "", false},
-                 {"a missing file", "FileName=" + root_ + "work/missing.pcb", false},
-                 {"a refused file", "FileName=" + refused, false},
-                 {"a cancelled translation", "FileName=" + design, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<TTestDriver> driver;
-        if (c.cancelTranslation) {
-            driver = std::make_unique<TTestDriver>();
-            driver->QueueFileDialog({design});
-            driver->QueueModal("Orvel Importer", [](TFormDriver& form) { form.Click("ButtonCancel"); });
-        }
-        std::string out;
-        EXPECT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", c.parameters}, out), 1) << out;
-        EXPECT_NE(out.find("quorin: LoadYZANPCB:LoadYZANPCBFile loaded nothing"), std::string::npos) << out;
-        EXPECT_EQ(out.find("Saved "), std::string::npos) << out;
-    }
-    for (const std::string& f : FilesIn(root_ + "work"))
-        EXPECT_EQ(f.find(".PcbDoc"), std::string::npos) << f;
-}
-
-// ---------------------------------------------------------------------------
-// The installed older host.
 
 // Runs the program with the arguments in folder (no shell), its settings in
 // home; its standard output and error in out.
@@ -229,15 +86,15 @@ TEST(InstalledOlderHost, LoadsARealSizeBoardFromTheCommandLine) {
     const size_t design = text.find("(pcbDesign ");
     ASSERT_NE(design, std::string::npos);
     const std::string board = text.substr(design);
-    const size_t components = Count(board, R"(\(pattern \(patternRef )");
-    const size_t nets = Count(text, R"(\n  \(net ")");
-    const size_t vias = Count(board, R"(\(via \(viaStyleRef )");
-    const size_t pours = Count(board, R"(\(copperPour(95)? )");
+    const size_t components = CountMatches(board, R"(\(pattern \(patternRef )");
+    const size_t nets = CountMatches(text, R"(\n  \(net ")");
+    const size_t vias = CountMatches(board, R"(\(via \(viaStyleRef )");
+    const size_t pours = CountMatches(board, R"(\(copperPour(95)? )");
     size_t tracks = 0;
     for (const char* layer : {"(layerContents (layerNumRef 1)", "(layerContents (layerNumRef 2)"}) {
         const size_t from = board.find(layer);
         ASSERT_NE(from, std::string::npos) << layer;
-        tracks += Count(board.substr(from, board.find("\r\n  )", from) - from), R"(\(line \(pt )");
+        tracks += CountMatches(board.substr(from, board.find("\r\n  )", from) - from), R"(\(line \(pt )");
     }
     EXPECT_EQ(components, 2000u);
     EXPECT_EQ(BoardObjects(dump, "Component"), components);

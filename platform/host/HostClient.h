@@ -94,6 +94,12 @@ public:
     // through the newer interfaces.
     bool olderSetUp = false;
     bool batchSettings = false;
+    // While `quorin run` runs a process of an older loader: the host's file
+    // open dialog, with nobody at the screen to answer it, answers the path
+    // it was given when that names an existing file (else it is cancelled).
+    bool commandLineFileAnswers = false;
+    // True when the server of that name is an older module.
+    bool IsOlderServer(const WideString& name) const;
     ComPtr<IServerModule> CallOlderServerFactory(void* factory);
 
     // Start-up and shut-down.
@@ -111,6 +117,7 @@ public:
 
     void SetCurrentView(IServerDocumentView* view) { currentView_ = view; }
     bool IsShown(IServerDocument* document) const;
+    const std::vector<ComPtr<IServerDocument>>& ShownDocuments() const { return shown_; }
     void SetFreeFormsAtOnce(bool value) { freeFormsAtOnce_ = value; }
 
     bool Preference(const std::string& name) const;

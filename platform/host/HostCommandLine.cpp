@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include "HostExportCommand.h"
 #include "HostImportCommand.h"
 #include "HostRender.h"
+#include "SysUtils.h"
 
 namespace host {
 namespace {
@@ -54,7 +56,12 @@ int RenderCommand(const std::vector<std::string>& args, const CommandContext& ct
 // Every command of the host; usage and dispatch come from this table.
 const Command kCommands[] = {
     {"run", "\"Server:Process\" [\"Name=Value|...\"]",
-     "Runs one process of a server with a parameter text and prints what it changed.", 1, 2, RunProcessCommand},
+     "Runs one process of a server with a parameter text and prints what it changed. In the\n"
+     "      older host set-up a loader's process (\"LoadYZANPCB:LoadYZANPCBFile\",\n"
+     "      \"LoadYZANPCB:LoadYZANPCBLibrary\") takes its file from FileName=<file> in place of the\n"
+     "      file dialog and saves the board or library it loaded beside the file (never over an\n"
+     "      existing file); it exits 1 when nothing was loaded.",
+     1, 2, RunProcessCommand},
     {"dump", "DOC", "Prints a saved document in readable form.", 1, 1, DumpCommand},
     {"import", "FILE... [--out DIR] [--progress]",
      "Imports each file with the first importer plug-in (in name order) that recognises it:\n"
@@ -160,6 +167,48 @@ void PrintProgress(const std::vector<StatusEvent>& events, size_t from, std::ost
     flush();
 }
 
+// The documents an older loader made and filled (they are marked modified)
+// are saved beside the file each was made on, under its name with the
+// kind's extension; a file already there is never replaced (a number is
+// added). Answers how many were saved, -1 when one could not be.
+int SaveLoadedDocuments(HostClient& client, const std::vector<IServerDocument*>& before, const CommandContext& ctx) {
+    int saved = 0;
+    const std::vector<ComPtr<IServerDocument>> shown = client.ShownDocuments();
+    for (const ComPtr<IServerDocument>& document : shown) {
+        if (std::find(before.begin(), before.end(), document.get()) != before.end()) continue;
+        bool modified = false;
+        if (FAILED(document->GetModified(modified)) || !modified) continue;
+        WideString name, kind, extension;
+        document->GetFileName(name);
+        document->GetKind(kind);
+        client.GetDefaultExtension(kind, extension);
+        const AnsiString source = WideToAnsiString(name);
+        ComPtr<IHostDocumentFile> file = document.as<IHostDocumentFile>();
+        if (source.empty() || extension.empty() || !file) {
+            ctx.err << "quorin: the document " << AnsiToUtf8(source) << " (" << WideToUtf8(kind)
+                    << ") cannot be saved\n";
+            return -1;
+        }
+        const AnsiString ext = "." + WideToAnsiString(extension);
+        AnsiString target = ChangeFileExt(source, ext);
+        for (int n = 1; FileExists(target) || DirectoryExists(target); ++n)
+            target = ChangeFileExt(source, "") + "_" + IntToStr(n) + ext;
+        document->SetFileName(AnsiToWide(target));
+        ClearThreadError();
+        if (FAILED(file->SaveToFile(AnsiToWide(target)))) {
+            WideString from, description;
+            ctx.err << "quorin: " << AnsiToUtf8(target) << " could not be saved";
+            if (TakeThreadError(from, description)) ctx.err << ": " << WideToUtf8(description);
+            ctx.err << '\n';
+            return -1;
+        }
+        document->SetModified(0);
+        ctx.out << "Saved " << AnsiToUtf8(target) << '\n';
+        ++saved;
+    }
+    return saved;
+}
+
 int RunProcessCommand(const std::vector<std::string>& args, const CommandContext& ctx) {
     // Texts are 8-bit texts inside the system; the terminal's are UTF-8.
     const std::string process = Utf8ToAnsi(args[0]);
@@ -186,10 +235,19 @@ int RunProcessCommand(const std::vector<std::string>& args, const CommandContext
     const size_t eventsBefore = client.StatusBar().Events().size();
     const size_t errorsBefore = h->ReportedErrors().size();
 
+    // A process of an older loader opens a file into a new document: the
+    // command line answers its file dialog and saves what it loaded.
+    const bool olderLoader =
+        client.olderSetUp && client.IsOlderServer(AnsiToWide(process.substr(0, process.find(':'))));
+    std::vector<IServerDocument*> shownBefore;
+    for (const ComPtr<IServerDocument>& d : client.ShownDocuments()) shownBefore.push_back(d.get());
+
     std::vector<char> buffer(kProcessBufferSize, 0);
     std::memcpy(buffer.data(), parameters.c_str(), parameters.size() + 1);
     ClearThreadError();
+    client.commandLineFileAnswers = olderLoader;
     const HRESULT hr = h->RunProcess(process.c_str(), buffer.data(), kProcessBufferSize);
+    client.commandLineFileAnswers = false;
     WideString source, description;
     const bool hasError = FAILED(hr) && TakeThreadError(source, description);
 
@@ -223,6 +281,13 @@ int RunProcessCommand(const std::vector<std::string>& args, const CommandContext
                     << '\n';
         }
         exitCode = kExitFailed;
+    } else if (olderLoader) {
+        const int saved = SaveLoadedDocuments(client, shownBefore, ctx);
+        if (saved == 0)
+            ctx.err << "quorin: " << args[0]
+                    << " loaded nothing: the file was not chosen or does not exist, was refused, or its "
+                       "translation was cancelled\n";
+        if (saved <= 0) exitCode = kExitFailed;
     }
     StopHost();
     return exitCode;

@@ -2,7 +2,9 @@
 // for its file dialog through "Client:RunCommonDialog" (the Y-ZAN library
 // process and translate dialog do); the dialog is the class library's, so a
 // test answers it as it answers any file dialog (TTestDriver::QueueFileDialog)
-// and nobody there cancels it.
+// and nobody there cancels it. For `quorin run` of an older loader the
+// command line answers an open dialog that nobody else answers: the path the
+// dialog was given, when that names an existing file.
 #include <memory>
 
 #include "CommonDialogs.h"
@@ -11,6 +13,7 @@
 #include "HostServerModule.h"
 #include "Rt_Param.h"
 #include "SysUtils.h"
+#include "TestDriver.h"
 
 namespace host {
 namespace {
@@ -29,9 +32,17 @@ AnsiString FilterOf(const AnsiString& fileType) {
 // Dialog=FileOpenSave with Mode 0 (open) or 1 (save), Prompt, FileType1,
 // FileType2, ... and Path; answers Result (True or False) and, when a file
 // was chosen, Path.
-void RunFileOpenSave(TParameterList& list) {
+void RunFileOpenSave(TParameterList& list, bool commandLine) {
     int32_t mode = 0;
     list.GetState_ParameterAsInteger("Mode", mode);
+    if (commandLine && mode != 1 && !FileDialogAnswerer() && !FindDriverWindow()) {
+        AnsiString path;
+        list.GetState_ParameterAsString("Path", path);
+        const bool chosen = !path.empty() && FileExists(path);
+        list.RemoveParameter("Result");
+        list.AddParameter("Result", chosen ? "True" : "False");
+        return;
+    }
     std::unique_ptr<TOpenDialog> dialog(mode == 1 ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
     AnsiString text;
     if (list.GetState_ParameterAsString("Prompt", text)) dialog->SetTitle(text);
@@ -61,7 +72,7 @@ bool HostClient::RunClientProcess(const std::string& process, char* parameters, 
     AnsiString dialog;
     list.GetState_ParameterAsString("Dialog", dialog);
     if (!SameText(dialog, "FileOpenSave")) throw HostFailure("The host has no common dialog \"" + dialog + "\"");
-    RunFileOpenSave(list);
+    RunFileOpenSave(list, commandLineFileAnswers);
     HostServerModule::ReturnText(parameters, bufferSize, list.GetState_ToString());
     return true;
 }

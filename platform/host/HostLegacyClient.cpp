@@ -111,6 +111,10 @@ private:
 
 }  // namespace
 
+bool HostClient::IsOlderServer(const WideString& name) const {
+    return dynamic_cast<OlderServerModule*>(FindServer(name)) != nullptr;
+}
+
 ComPtr<IServerModule> HostClient::CallOlderServerFactory(void* factory) {
     ILegacyServerModule* older = nullptr;
     reinterpret_cast<LegacyServerFactoryProc>(factory)(&older, this);

@@ -25,8 +25,11 @@ std::string Upper(std::string s) {
 // Parses (or reads the library of) the file into the target board.
 using TRoad = void (*)(TOrvelAsciiFile& file);
 
-bool RunImport(const std::string& fileName, TRoad road) {
+// committed, when given, tells whether the file's contents went into the
+// board (false when the file was refused or the translation cancelled).
+bool RunImport(const std::string& fileName, TRoad road, bool* committed = nullptr) {
     bool result = false;
+    if (committed) *committed = false;
     TReportManager report;
     report.SetFileName(fileName);
     try {
@@ -38,6 +41,7 @@ bool RunImport(const std::string& fileName, TRoad road) {
             file.Board = gTargetBoard ? gTargetBoard : PcbApi_GetCurrentBoardHandle();
             road(file);
             result = true;
+            if (committed) *committed = file.Committed;
         } else {
             report.AddLoadError(2);
         }
@@ -78,8 +82,28 @@ ComPtr<IServerDocument> NewDocument(const std::string& path, const char* kind, c
     return document;
 }
 
+void LoadDesignFile(const std::string& fileName, bool& committed) {
+    RunImport(
+        fileName,
+        [](TOrvelAsciiFile& file) {
+            file.Parse();
+            file.Commit();
+        },
+        &committed);
+}
+
+void LoadLibraryFile(const std::string& fileName, bool& committed) {
+    RunImport(
+        fileName,
+        [](TOrvelAsciiFile& file) {
+            file.ParseLibrarySections();
+            file.ExportLibrary();
+        },
+        &committed);
+}
+
 void RunLoaderProcess(const char* parameters, bool (*dialog)(std::string&), const char* kind, const char* failure,
-                      bool (*import)(const std::string&)) {
+                      void (*load)(const std::string&, bool&)) {
     gTargetDocument = nullptr;
     gTargetBoard = nullptr;
     try {
@@ -92,7 +116,13 @@ void RunLoaderProcess(const char* parameters, bool (*dialog)(std::string&), cons
                 if (gTargetDocument) {
                     if (auto legacy = GetLegacyClient()) legacy->Legacy_SetCurrentDocument(gTargetDocument.get());
                     gTargetBoard = PcbApi_GetCurrentBoardHandle();
-                    import(path);
+                    bool committed = false;
+                    load(path, committed);
+                    // A document that received the file's contents has
+                    // unsaved changes; one left empty (a file refused, a
+                    // translation cancelled) has none, and is not offered
+                    // for saving as a loaded board.
+                    if (committed) gTargetDocument->SetModified(1);
                 }
             }
         }
@@ -244,12 +274,12 @@ bool PcbServerReady() {
 
 void RunLoadFileProcess(IUnknown*, const char* parameters) {
     RunLoaderProcess(parameters, OpenYZANPcbDialog, "PCB",
-                     "Could not create new file\rShutdown server and try again", ImportFileIntoPcb);
+                     "Could not create new file\rShutdown server and try again", LoadDesignFile);
 }
 
 void RunLoadLibraryProcess(IUnknown*, const char* parameters) {
     RunLoaderProcess(parameters, OpenYZANLibraryDialog, "PCBLib",
-                     "Could not create new library\rShutdown server and try again", ImportLibraryFile);
+                     "Could not create new library\rShutdown server and try again", LoadLibraryFile);
 }
 
 PcbHandle TargetBoard() { return gTargetBoard; }

@@ -12,20 +12,13 @@ namespace {
 
 // A group of "pt" points; other groups skipped with a report.
 void ReadPointGroup(TOrvelObject& owner, std::vector<TOrvelPoint>& points) {
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (t == kw::pt) {
-            TOrvelPoint p;
-            owner.ReadPoint(p.X, p.Y);
-            points.push_back(p);
-        } else
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::pt) return false;
+        TOrvelPoint p;
+        owner.ReadPoint(p.X, p.Y);
+        points.push_back(p);
+        return true;
+    });
 }
 
 bool IsPlaneLayer(TLayer layer) { return layer >= eInternalPlane1 && layer <= eInternalPlane16; }
@@ -212,6 +205,76 @@ void TOrvelPattern::Commit() {
 // ---------------------------------------------------------------------------
 // Copper pours
 
+void ReadThermal(TOrvelObject& owner, std::vector<TOrvelThermal>& thermals) {
+    int points = 0;
+    TOrvelThermal spoke;
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::pt || points == 2) return false;
+        TOrvelPoint& p = points == 0 ? spoke.Start : spoke.End;
+        owner.ReadPoint(p.X, p.Y);
+        if (++points == 2) thermals.push_back(spoke);
+        return true;
+    });
+}
+
+void TOrvelFillPoly::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: {
+                TOrvelPoint p;
+                ReadPoint(p.X, p.Y);
+                Points.push_back(p);
+                return true;
+            }
+            case kw::rotation: Rotation = ReadFloat(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelCopperPourIsland::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::islandOutline: ReadPointGroup(*this, Outline); return true;
+            case kw::copperPourIslandCutout: ReadPointGroup(*this, Cutout); return true;
+            case kw::thermal: ReadThermal(*this, Thermals); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelFillets::Parse() {
+    // "filletDesc" starts a record, its "pt" places it, its "radius" ends
+    // and keeps it; all read by this loop.
+    bool started = false;
+    TFillet current;
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::chordHeight: ChordHeight = ReadCoord(); return true;
+            case kw::filletDesc:
+                started = true;
+                current = {};
+                return true;
+            case kw::pt: {
+                TOrvelPoint p;
+                ReadPoint(p.X, p.Y);
+                if (started) current.Point = p;
+                return true;
+            }
+            case kw::radius: {
+                const int32_t r = ReadCoord();
+                if (started) {
+                    current.Radius = r;
+                    Fillets.push_back(current);
+                    started = false;
+                }
+                return true;
+            }
+            default: return false;
+        }
+    });
+}
+
 void TOrvelCopperPour::Parse() {
     ParseLoop([&](int32_t t) {
         switch (t) {
@@ -236,14 +299,13 @@ void TOrvelCopperPour::Parse() {
                 return true;
             case kw::pourOutline: ReadPointGroup(*this, Outline); return true;
             case kw::fillPoly:
-            case kw::pcbPoly:
-                FillPoints.clear();
-                HasFill = true;
-                ReadPointGroup(*this, FillPoints);
+            case kw::pcbPoly: ReadSingle(Fill); return true;
+            case kw::vertex:
+                // Its content is read by this loop.
+                Vertices.emplace_back();
                 return true;
-            case kw::vertex: return true;  // its content is read by this loop
-            case kw::thermal:
-            case kw::copperPourIsland: PassGroup(); return true;
+            case kw::thermal: ReadThermal(*this, Thermals); return true;
+            case kw::copperPourIsland: ReadChild<TOrvelCopperPourIsland>(Islands); return true;
             default: return false;
         }
     });
@@ -259,8 +321,8 @@ void TOrvelCopperPour::Commit() {
     if (IsPlaneLayer(Layer)) polygon.PolyByteA = 1;
     polygon.PolyByteD = 1;
     polygon.PolyByteB = IslandRemoval >= 1 && IslandRemoval <= 3 ? 1 : 0;
-    if (HasFill && !FillPolygon(polygon, FillPoints))
-        Warn("Copper Pour With " + std::to_string(FillPoints.size()) + " Points Cut To " +
+    if (Fill && !FillPolygon(polygon, Fill->Points))
+        Warn("Copper Pour With " + std::to_string(Fill->Points.size()) + " Points Cut To " +
              std::to_string(cPolygonMaxVertices));
     polygon.PolyValueB = Width;
     polygon.PolyValueA = PourSpacing;
@@ -330,7 +392,7 @@ void TOrvelPcbPoly::Parse() {
             case kw::netNameRef: NetName = ReadString(); return true;
             case kw::isCopperTie: IsCopperTie = ReadBoolean(); return true;
             case kw::tieNetValue: TieNetValue = ReadString(); return true;
-            case kw::fillets: PassGroup(); return true;
+            case kw::fillets: ReadSingle(Fillets); return true;
             case kw::pcbPoly: return true;
             default: return false;
         }

@@ -1,5 +1,6 @@
 #include "OrvelDesign.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "BarbicanPcbApi.h"
@@ -15,18 +16,17 @@ std::unordered_map<std::string, PcbHandle>* gNetIndex = nullptr;
 // A child group of attributes ("globalAttrs", "roomAttrMgr"): its "attr"
 // groups are kept, others skipped with a report.
 void ReadAttributeGroup(TOrvelObject& owner, TOrvelObjectList& list) {
-    const int32_t outer = owner.Depth;
-    while (owner.Depth >= outer && owner.Reading()) {
-        const int32_t t = owner.Parser->NextToken();
-        if (t == tkOpen)
-            ++owner.Depth;
-        else if (t == tkClose)
-            --owner.Depth;
-        else if (t == kw::attr)
-            owner.ReadChild<TOrvelAttr>(list);
-        else
-            owner.SkipGroup();
-    }
+    owner.GroupLoop([&](int32_t t) {
+        if (t != kw::attr) return false;
+        owner.ReadChild<TOrvelAttr>(list);
+        return true;
+    });
+}
+
+// A group of draw objects ("multiLayer", "pcbDrawObj"), read with the
+// draw-object factory, without planes of layer contents.
+void ReadDrawGroup(TOrvelObject& owner, TOrvelObjectList& list) {
+    owner.GroupLoop([&](int32_t t) { return ReadDrawObject(owner, t, list, false); });
 }
 
 // A new rule of kind, read, with both scopes cleared; nullptr when the host
@@ -321,6 +321,144 @@ void TOrvelNetlist::Commit() {
 }
 
 // ---------------------------------------------------------------------------
+// Design header and title sheets
+
+void TOrvelBorder::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::isVisible: IsVisible = ReadBoolean(); return true;
+            case kw::height: Height = ReadCoord(); return true;
+            case kw::width: Width = ReadCoord(); return true;
+            case kw::offset: ReadPoint(Offset.X, Offset.Y); return true;
+            default: return false;
+        }
+    });
+}
+
+// "horizontalZones" and "verticalZones": a count, then the numbering in
+// the rest of their group.
+void TOrvelZones::ReadZoneRow(TZoneRow& row) {
+    row.Count = ReadInteger();
+    GroupLoop([&](int32_t t) {
+        if (t == kw::numDirection)
+            row.NumDirection = static_cast<uint8_t>(WordCode({"Ascending", "Descending"}, 0, 0));
+        else if (t == kw::numType)
+            row.NumType = static_cast<uint8_t>(WordCode({"Alphabetic", "Numeric"}, 0, 0));
+        else
+            return false;
+        return true;
+    });
+}
+
+void TOrvelZones::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::isVisible: IsVisible = ReadBoolean(); return true;
+            case kw::textStyleRef: TextStyle = ReadString(); return true;
+            case kw::horizontalZones: ReadZoneRow(Horizontal); return true;
+            case kw::verticalZones: ReadZoneRow(Vertical); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelTitleSheet::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::titleSheetNameDef: Name = ReadString(); return true;
+            case kw::titleSheetScale: Scale = ReadFloat(); return true;
+            case kw::isVisible: IsVisible = ReadBoolean(); return true;
+            case kw::offset: ReadPoint(Offset.X, Offset.Y); return true;
+            case kw::border:
+                ReadSingle(Border);
+                return true;
+            case kw::zones:
+                ReadSingle(Zones);
+                return true;
+            case kw::pcbDrawObj: ReadDrawGroup(*this, DrawObjects); return true;
+            // Schematic drawings make nothing: their groups are skipped (and
+            // reported) by this loop.
+            case kw::schDrawObj: return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelGridDfns::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: ReadPoint(Origin.X, Origin.Y); return true;
+            case kw::relOrigin: return true;  // its "pt" is read by this loop
+            case kw::grid: Grids.push_back(ReadString()); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelFieldDef::Parse() {
+    if (ValueFollows(*this)) Name = ReadString();
+    if (ValueFollows(*this)) Value = ReadString();
+}
+
+void TOrvelNoteDef::Parse() {
+    if (ValueFollows(*this)) Number = ReadInteger();
+    if (ValueFollows(*this)) Text = ReadString();
+    if (ValueFollows(*this)) Shape = static_cast<uint8_t>(WordCode({"box", "circle", "triangle", "none"}, 0, 3));
+}
+
+void TOrvelFieldSet::Parse() {
+    if (!Parser) return;
+    Name = ReadString();
+    // The entries read their values only; this loop counts their brackets.
+    auto read = [&](auto& list) {
+        using T = typename std::remove_reference_t<decltype(list)>::value_type::element_type;
+        auto child = std::make_unique<T>(this);
+        child->Parse();
+        list.push_back(std::move(child));
+    };
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::fieldDef: read(Fields); return true;
+            case kw::noteDef: read(Notes); return true;
+            case kw::revisionNoteDef: read(RevisionNotes); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelDesignInfo::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::designTitle: Title = ReadString(); return true;
+            case kw::designAuthor: Author = ReadString(); return true;
+            case kw::designDate: Date = ReadString(); return true;
+            case kw::designTime: Time = ReadString(); return true;
+            case kw::designRevision: Revision = ReadString(); return true;
+            case kw::fieldSet: ReadChild<TOrvelFieldSet>(FieldSets); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelPcbDesignHeader::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::workspaceSize: ReadPoint(WorkspaceSize.X, WorkspaceSize.Y); return true;
+            case kw::gridDfns:
+                ReadSingle(GridDfns);
+                return true;
+            case kw::designInfo:
+                ReadSingle(DesignInfo);
+                return true;
+            case kw::solderSwell: SolderSwell = ReadCoord(); return true;
+            case kw::pasteSwell: PasteSwell = ReadCoord(); return true;
+            case kw::planeSwell: PlaneSwell = ReadCoord(); return true;
+            default: return false;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Design
 
 void TOrvelLayerDef::Parse() {
@@ -345,7 +483,9 @@ void TOrvelLayerDef::Parse() {
             case kw::netNameRef:
             case kw::planeNetNameRef: NetName = ReadString(); return true;
             case kw::fieldSetRef: FieldSetRef = ReadString(); return true;
-            case kw::titleSheet: PassGroup(); return true;
+            case kw::titleSheet:
+                ReadSingle(TitleSheet);
+                return true;
             case kw::attr: ReadChild<TOrvelAttr>(Attributes); return true;
             default: return false;
         }
@@ -404,7 +544,9 @@ void TOrvelPCBDesign::Parse() {
     Name = ReadString();
     ParseLoop([&](int32_t t) {
         switch (t) {
-            case kw::pcbDesignHeader: PassGroup(); return true;
+            case kw::pcbDesignHeader:
+                ReadSingle(Header);
+                return true;
             case kw::globalAttrs: ReadAttributeGroup(*this, GlobalAttrs); return true;
             case kw::layerDef: {
                 TOrvelLayerDef* def = ReadChild<TOrvelLayerDef>(LayerDefs);
@@ -421,19 +563,7 @@ void TOrvelPCBDesign::Parse() {
                 return true;
             }
             case kw::layerContents: ReadChild<TOrvelLayerContents>(LayerContents); return true;
-            case kw::multiLayer: {
-                const int32_t outer = Depth;
-                while (Depth >= outer && Reading()) {
-                    const int32_t d = Parser->NextToken();
-                    if (d == tkOpen)
-                        ++Depth;
-                    else if (d == tkClose)
-                        --Depth;
-                    else if (!ReadDrawObject(*this, d, MultiLayer, false))
-                        SkipGroup();
-                }
-                return true;
-            }
+            case kw::multiLayer: ReadDrawGroup(*this, MultiLayer); return true;
             default: return false;
         }
     });

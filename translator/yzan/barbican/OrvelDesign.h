@@ -108,6 +108,110 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Design header and title sheets: read and kept, nothing built.
+
+class TOrvelBorder : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    bool IsVisible = true;
+    int32_t Height = 0, Width = 0;
+    TOrvelPoint Offset;
+};
+
+class TOrvelZones : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    struct TZoneRow {
+        int32_t Count = 0;
+        uint8_t NumDirection = 0;  // 0 Ascending, 1 Descending
+        uint8_t NumType = 0;       // 0 Alphabetic, 1 Numeric
+    };
+    bool IsVisible = true;
+    std::string TextStyle;
+    TZoneRow Horizontal, Vertical;
+
+private:
+    void ReadZoneRow(TZoneRow& row);
+};
+
+class TOrvelTitleSheet : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string Name;
+    double Scale = 1.0;
+    bool IsVisible = true;
+    TOrvelPoint Offset;
+    std::unique_ptr<TOrvelBorder> Border;
+    std::unique_ptr<TOrvelZones> Zones;
+    TOrvelObjectList DrawObjects;  // its "pcbDrawObj" groups
+};
+
+class TOrvelGridDfns : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Origin;
+    std::vector<std::string> Grids;
+};
+
+// A field set's entries read their values only: the set's own loop counts
+// their closing brackets.
+class TOrvelFieldDef : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string Name, Value;
+};
+
+class TOrvelNoteDef : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    int32_t Number = 0;
+    std::string Text;
+    uint8_t Shape = 3;  // 0 box, 1 circle, 2 triangle, 3 none
+};
+
+class TOrvelFieldSet : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string Name;
+    std::vector<std::unique_ptr<TOrvelFieldDef>> Fields;
+    std::vector<std::unique_ptr<TOrvelNoteDef>> Notes, RevisionNotes;
+};
+
+class TOrvelDesignInfo : public TOrvelObject {
+public:
+    using TOrvelObject::TOrvelObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string Title, Author, Date, Time, Revision;
+    std::vector<std::unique_ptr<TOrvelFieldSet>> FieldSets;
+};
+
+class TOrvelPcbDesignHeader : public TOrvelDesignObject {
+public:
+    using TOrvelDesignObject::TOrvelDesignObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint WorkspaceSize;
+    std::unique_ptr<TOrvelGridDfns> GridDfns;
+    std::unique_ptr<TOrvelDesignInfo> DesignInfo;
+    int32_t SolderSwell = 0, PasteSwell = 0, PlaneSwell = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Design
 
 class TOrvelLayerDef : public TOrvelDesignObject {
@@ -121,6 +225,7 @@ public:
     uint8_t LayerBias = 0;
     std::string NetName, FieldSetRef;
     TOrvelObjectList Attributes;
+    std::unique_ptr<TOrvelTitleSheet> TitleSheet;
     int32_t MinClearance = 0;
 
 private:
@@ -134,6 +239,7 @@ public:
     void Parse() override;
     void Commit() override;
     std::string Name;
+    std::unique_ptr<TOrvelPcbDesignHeader> Header;
     TOrvelObjectList GlobalAttrs;
     std::vector<std::unique_ptr<TOrvelLayerDef>> LayerDefs;
     TOrvelObjectList MultiLayer;
@@ -161,6 +267,45 @@ public:
     TOrvelObjectList Attributes;
 };
 
+// A pour's or polygon's companions: read and kept, nothing built.
+class TOrvelFillPoly : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    std::vector<TOrvelPoint> Points;
+    double Rotation = 0.0;
+};
+
+// A "vertex" group's content is read by its pour's loop.
+struct TOrvelVertex {};
+
+struct TOrvelThermal {
+    TOrvelPoint Start, End;
+};
+
+class TOrvelCopperPourIsland : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    std::vector<TOrvelPoint> Outline, Cutout;
+    std::vector<TOrvelThermal> Thermals;
+};
+
+class TOrvelFillets : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    struct TFillet {
+        TOrvelPoint Point;
+        int32_t Radius = 0;
+    };
+    int32_t ChordHeight = 0;
+    std::vector<TFillet> Fillets;
+};
+
 class TOrvelCopperPour : public TOrvelDrawObject {
 public:
     using TOrvelDrawObject::TOrvelDrawObject;
@@ -175,8 +320,11 @@ public:
     int32_t ThermalWidth = 0, ThermalSpokes = 0;
     uint8_t IslandRemoval = 0;
     std::string Area;
-    std::vector<TOrvelPoint> Outline, FillPoints;
-    bool HasFill = false;
+    std::vector<TOrvelPoint> Outline;
+    std::unique_ptr<TOrvelFillPoly> Fill;
+    std::vector<TOrvelVertex> Vertices;
+    std::vector<TOrvelThermal> Thermals;
+    std::vector<std::unique_ptr<TOrvelCopperPourIsland>> Islands;
 };
 
 class TOrvelPlane : public TOrvelDrawObject {
@@ -202,6 +350,7 @@ public:
     std::vector<TOrvelPoint> Points;
     bool IsFlipped = false, IsCopperTie = false;
     std::string NetName, TieNetValue;
+    std::unique_ptr<TOrvelFillets> Fillets;
 };
 
 // Cut-outs and keep-outs read as polygons and build nothing.
@@ -230,6 +379,10 @@ public:
 private:
     void AddComponentClass(const std::string& name, const std::vector<std::string>& designators);
 };
+
+// Reads one "thermal" group: its first "pt" starts a spoke, its second ends
+// it and keeps it; other groups are skipped.
+void ReadThermal(TOrvelObject& owner, std::vector<TOrvelThermal>& thermals);
 
 // Makes, reads and keeps a placed pattern, pour, plane, polygon or room;
 // false for any other token.

@@ -17,21 +17,15 @@ bool ReadDrawObject(TOrvelObject& owner, int32_t t, TOrvelObjectList& list, bool
         case kw::pad: owner.ReadChild<TOrvelPad>(list); return true;
         case kw::text: owner.ReadChild<TOrvelText>(list); return true;
         case kw::via: owner.ReadChild<TOrvelVia>(list); return true;
-        case kw::lineKeepOut:
-        case kw::fromTo:
-        case kw::gluePoint:
-        case kw::pickPoint:
-        case kw::refPoint:
-        case kw::infoPoint:
-        case kw::designView:
-        case kw::detail:
-        case kw::table: {
-            auto child = std::make_unique<TOrvelInertDraw>(&owner, t);
-            child->Parse();
-            list.push_back(std::move(child));
-            --owner.Depth;
-            return true;
-        }
+        case kw::lineKeepOut: owner.ReadChild<TOrvelLineKeepOut>(list); return true;
+        case kw::fromTo: owner.ReadChild<TOrvelFromTo>(list); return true;
+        case kw::gluePoint: owner.ReadChild<TOrvelGluePoint>(list); return true;
+        case kw::pickPoint: owner.ReadChild<TOrvelPickPoint>(list); return true;
+        case kw::refPoint: owner.ReadChild<TOrvelRefPoint>(list); return true;
+        case kw::infoPoint: owner.ReadChild<TOrvelInfoPoint>(list); return true;
+        case kw::designView: owner.ReadChild<TOrvelDesignView>(list); return true;
+        case kw::detail: owner.ReadChild<TOrvelDetail>(list); return true;
+        case kw::table: owner.ReadChild<TOrvelTable>(list); return true;
         default: return ReadAreaObject(owner, t, list, inLayerContents);
     }
 }
@@ -400,39 +394,147 @@ int32_t GetValueAsCoord(const TOrvelAttr& attribute) {
 
 // ---------------------------------------------------------------------------
 
-void TOrvelInertDraw::Parse() {
+bool ValueFollows(const TOrvelObject& object) {
+    if (!object.Parser || !object.Reading()) return false;
+    const char c = object.Parser->PeekNonBlank();
+    return c != '(' && c != ')' && c != 0;
+}
+
+void TOrvelLineKeepOut::Parse() {
+    bool first = true;
     ParseLoop([&](int32_t t) {
-        if (t == kw::pt || (t == kw::extent && (Keyword == kw::detail || Keyword == kw::table))) {
-            TOrvelPoint p;
-            ReadPoint(p.X, p.Y);
-            Points.push_back(p);
-            return true;
+        if (t != kw::pt) return false;
+        TOrvelPoint& p = first ? Start : End;
+        ReadPoint(p.X, p.Y);
+        first = false;
+        return true;
+    });
+}
+
+void TOrvelFromTo::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::netNameRef: NetName = ReadString(); return true;
+            case kw::pt: {
+                TOrvelPoint p;
+                ReadPoint(p.X, p.Y);
+                Points.push_back(p);
+                return true;
+            }
+            default: return false;
         }
-        bool accepted = false;
-        switch (Keyword) {
-            case kw::fromTo: accepted = t == kw::netNameRef; break;
-            case kw::gluePoint:
-            case kw::pickPoint: accepted = t == kw::isFlipped || t == kw::isVisible; break;
-            case kw::infoPoint:
-                accepted = t == kw::clearance || t == kw::desc || t == kw::infoPointRuleCategory ||
-                           t == kw::infoPointRuleType || t == kw::infoPointViolationNumber || t == kw::severity ||
-                           t == kw::infoPointViolationType;
-                break;
-            case kw::designView:
-                accepted = t == kw::scaleFactor || t == kw::isMirrored || t == kw::layerList ||
-                           t == kw::designViewRegion || t == kw::title || t == kw::subtitle || t == kw::textStyleRef;
-                break;
-            case kw::detail:
-                accepted = t == kw::filename || t == kw::title || t == kw::subtitle || t == kw::textStyleRef;
-                break;
-            case kw::table:
-                accepted = t == kw::width || t == kw::rotation || t == kw::title || t == kw::textStyleRef ||
-                           t == kw::tableType || t == kw::tableInfo;
-                break;
-            default: break;
+    });
+}
+
+void TOrvelMarkPoint::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: ReadPoint(Location.X, Location.Y); return true;
+            case kw::isFlipped: IsFlipped = ReadBoolean(); return true;
+            case kw::isVisible: IsVisible = ReadBoolean(); return true;
+            default: return false;
         }
-        if (accepted) PassGroup();
-        return accepted;
+    });
+}
+
+void TOrvelRefPoint::Parse() {
+    ParseLoop([&](int32_t t) {
+        if (t != kw::pt) return false;
+        ReadPoint(Location.X, Location.Y);
+        return true;
+    });
+}
+
+void TOrvelInfoPoint::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: ReadPoint(Location.X, Location.Y); return true;
+            case kw::clearance: Clearance = ReadCoord(); return true;
+            case kw::desc: Description = ReadString(); return true;
+            case kw::infoPointRuleCategory: RuleCategory = ReadString(); return true;
+            case kw::infoPointRuleType: RuleType = ReadString(); return true;
+            case kw::infoPointViolationNumber: ViolationNumber = ReadInteger(); return true;
+            case kw::severity: Severity = ReadInteger(); return true;
+            case kw::infoPointViolationType:
+                ViolationType = static_cast<uint8_t>(WordCode({"InfoPointErrorViolation", "InfoPointWarningViolation",
+                                                               "InfoPointIgnoredViolation",
+                                                               "InfoPointOverriddenViolation"},
+                                                              0, 2));
+                return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelDesignViewRegion::Parse() {
+    for (TOrvelPoint* p : {&First, &Second}) {
+        if (!ValueFollows(*this)) return;
+        p->X = ReadCoord();
+        if (!ValueFollows(*this)) return;
+        p->Y = ReadCoord();
+    }
+}
+
+void TOrvelDesignView::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: ReadPoint(Location.X, Location.Y); return true;
+            case kw::scaleFactor: ScaleFactor = ReadFloat(); return true;
+            case kw::isMirrored: IsMirrored = ReadBoolean(); return true;
+            case kw::layerList:
+                GroupLoop([&](int32_t d) {
+                    if (d != kw::layerNumRef) return false;
+                    Layers.push_back(ReadInteger());
+                    return true;
+                });
+                return true;
+            case kw::designViewRegion:
+                // Its closing bracket is counted by this loop.
+                Region = std::make_unique<TOrvelDesignViewRegion>(this);
+                Region->Parse();
+                return true;
+            case kw::title: Title = ReadString(); return true;
+            case kw::subtitle: Subtitle = ReadString(); return true;
+            case kw::textStyleRef: TextStyle = ReadString(); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelDetail::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::filename: FileName = ReadString(); return true;
+            case kw::title: Title = ReadString(); return true;
+            case kw::subtitle: Subtitle = ReadString(); return true;
+            case kw::textStyleRef: TextStyle = ReadString(); return true;
+            case kw::pt: ReadPoint(Location.X, Location.Y); return true;
+            case kw::extent: ReadPoint(Extent.X, Extent.Y); return true;
+            default: return false;
+        }
+    });
+}
+
+void TOrvelTable::Parse() {
+    ParseLoop([&](int32_t t) {
+        switch (t) {
+            case kw::pt: ReadPoint(Location.X, Location.Y); return true;
+            case kw::extent: ReadPoint(Extent.X, Extent.Y); return true;
+            case kw::width: Width = ReadCoord(); return true;
+            case kw::rotation: Rotation = ReadFloat(); return true;
+            case kw::title: Title = ReadString(); return true;
+            case kw::textStyleRef: TextStyle = ReadString(); return true;
+            case kw::tableType:
+                TableType = static_cast<uint8_t>(WordCode(
+                    {"noteTable", "RevisionNoteTable", "drillTable", "SpareGateTable", "PowerTable", "NetIndexTable"}, 0,
+                    0));
+                return true;
+            case kw::tableInfo:
+                TableInfo =
+                    static_cast<uint8_t>(WordCode({"DrillTableInfo", "PowerTableInfo", "NoteTableInfo"}, 0, 2));
+                return true;
+            default: return false;
+        }
     });
 }
 

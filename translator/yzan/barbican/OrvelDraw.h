@@ -98,15 +98,110 @@ public:
 };
 
 // Line keep-outs, from-tos, glue, pick, reference and info points, design
-// views, details and tables: read, kept with their points, nothing built.
-class TOrvelInertDraw : public TOrvelDrawObject {
+// views, details and tables: read and kept, nothing built.
+class TOrvelLineKeepOut : public TOrvelDrawObject {
 public:
-    TOrvelInertDraw(TOrvelObject* parent, int32_t keyword) : TOrvelDrawObject(parent), Keyword(keyword) {}
+    using TOrvelDrawObject::TOrvelDrawObject;
     void Parse() override;
     void Commit() override {}
-    int32_t Keyword;
+    TOrvelPoint Start, End;
+};
+
+class TOrvelFromTo : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string NetName;
     std::vector<TOrvelPoint> Points;
 };
+
+// Glue and pick points read alike.
+class TOrvelMarkPoint : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Location;
+    bool IsFlipped = false, IsVisible = true;
+};
+class TOrvelGluePoint : public TOrvelMarkPoint {
+public:
+    using TOrvelMarkPoint::TOrvelMarkPoint;
+};
+class TOrvelPickPoint : public TOrvelMarkPoint {
+public:
+    using TOrvelMarkPoint::TOrvelMarkPoint;
+};
+
+class TOrvelRefPoint : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Location;
+};
+
+class TOrvelInfoPoint : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Location;
+    int32_t Clearance = 0;
+    std::string Description, RuleCategory, RuleType;
+    int32_t ViolationNumber = 0, Severity = 0;
+    uint8_t ViolationType = 2;  // 0 error, 1 warning, 2 ignored, 3 overridden
+};
+
+// Reads its two corners only: the design view's loop counts its closing
+// bracket.
+class TOrvelDesignViewRegion : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint First, Second;
+};
+
+class TOrvelDesignView : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Location;
+    double ScaleFactor = 0.0;
+    bool IsMirrored = false;
+    std::vector<int32_t> Layers;
+    std::unique_ptr<TOrvelDesignViewRegion> Region;
+    std::string Title, Subtitle, TextStyle;
+};
+
+class TOrvelDetail : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    std::string FileName, Title, Subtitle, TextStyle;
+    TOrvelPoint Location, Extent;
+};
+
+class TOrvelTable : public TOrvelDrawObject {
+public:
+    using TOrvelDrawObject::TOrvelDrawObject;
+    void Parse() override;
+    void Commit() override {}
+    TOrvelPoint Location, Extent;
+    int32_t Width = 0;
+    double Rotation = 0.0;
+    std::string Title, TextStyle;
+    uint8_t TableType = 0;  // 0 note, 1 revision note, 2 drill, 3 spare gate, 4 power, 5 net index
+    uint8_t TableInfo = 2;  // 0 drill, 1 power, 2 note
+};
+
+// Reads the next token as a value unless the group ends (or a group opens)
+// there: the readers of a fixed number of values stop at a short group.
+bool ValueFollows(const TOrvelObject& object);
 
 // The attribute's value as a host coordinate, in its constraint units
 // ("mil", "inch", else millimetres).

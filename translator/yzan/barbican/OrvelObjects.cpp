@@ -339,6 +339,7 @@ void TOrvelAsciiFile::Commit() {
     dialog->ApplyMapping(library->LayerList);
     if (Report) dialog->ApplyReportSettings(*Report);
     dialog.reset();
+    Committed = true;
     BeginRepourList(Board);
     if (Netlist) {
         Netlist->Container = Board;
@@ -364,6 +365,7 @@ void TOrvelAsciiFile::ExportLibrary() {
     library->Container = Board;
     library->Board = Board;
     library->ExportFootprints();
+    Committed = true;
 }
 
 }  // namespace barbican

@@ -64,6 +64,22 @@ public:
                 SkipGroup();
         }
     }
+    // The rest of an inner group read by this object: brackets counted,
+    // every other token handed to onToken (false: skipped with a report).
+    template <class F>
+    void GroupLoop(F&& onToken) {
+        if (!Parser) return;
+        const int32_t outer = Depth;
+        while (Depth >= outer && Reading()) {
+            const int32_t t = Parser->NextToken();
+            if (t == tkOpen)
+                ++Depth;
+            else if (t == tkClose)
+                --Depth;
+            else if (!onToken(t))
+                SkipGroup();
+        }
+    }
     // Reads a child group with its own Parse and keeps it.
     template <class T, class List>
     T* ReadChild(List& list) {
@@ -73,6 +89,15 @@ public:
         list.push_back(std::move(child));
         --Depth;
         return made;
+    }
+    // Reads a child group into its one place (a later one replaces it).
+    template <class T>
+    T* ReadSingle(std::unique_ptr<T>& slot) {
+        slot.reset();
+        slot = std::make_unique<T>(this);
+        slot->Parse();
+        --Depth;
+        return slot.get();
     }
     // Passes over the rest of a group that is accepted but not kept,
     // without a report.
@@ -148,6 +173,9 @@ public:
     std::string VersionText;
     std::unique_ptr<TOrvelAsciiHeader> Header;
     std::unique_ptr<TOrvelObject> Design;
+    // The contents went into the board: the translate dialog was confirmed
+    // (design road), or the footprints were exported (library road).
+    bool Committed = false;
 
 private:
     bool ReadRoot();

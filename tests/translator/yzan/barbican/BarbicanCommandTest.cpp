@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BarbicanTestHost.h"
 #include "DynLib.h"
 #include "HostApi.h"
 #include "HostCommandLine.h"
@@ -17,17 +18,15 @@
 #include "WinMessageBox.h"
 
 namespace fs = std::filesystem;
+using barbican_test::BoardObjects;
+using barbican_test::CountMatches;
+using barbican_test::FilesIn;
 
 namespace {
 
 const std::string kFixtures = std::string(QUORIN_FIXTURES_DIR) + "/yzan/legacy/";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using barbican_test::ReadFile;
 
 class BarbicanCommand : public ::testing::Test {
 protected:
@@ -54,6 +53,15 @@ protected:
         const int code = host::RunCommandLine(static_cast<int>(argv.size()), argv.data(), config_, o, e);
         out = o.str() + e.str();
         return code;
+    }
+    std::string Copy(const std::string& fixture) {
+        fs::copy_file(kFixtures + fixture, root_ + "work/" + fixture);
+        return root_ + "work/" + fixture;
+    }
+    std::string Dump(const std::string& document) {
+        std::string out;
+        EXPECT_EQ(Run({"dump", document}, out), 0) << out;
+        return out;
     }
     std::string root_;
     host::HostConfig config_;
@@ -96,11 +104,12 @@ TEST_F(BarbicanCommand, RunCommitsADesignThroughTheTranslateDialog) {
     for (const char* line : {"Load Warnings : 1\r\nWARNING: Polygon Voids are not imported\r\n",
                              "Component X1 does not have PCB footprint definition and will be skipped\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
-    // Only the report was written beside the file.
+    // The loaded board and the report were written beside the file, and
+    // nothing else.
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(root_ + "work")) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"design1.pcb", "design1.rpt"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"design1.PcbDoc", "design1.pcb", "design1.rpt"}));
 }
 
 TEST_F(BarbicanCommand, ExportsAnswerByName) {
@@ -176,6 +185,76 @@ TEST_F(BarbicanCommand, AnExtendedPatternsChoiceOfGraphicsIsReadAndUsed) {
         EXPECT_EQ(report.find("Skipping Token"), std::string::npos) << report;
         EXPECT_EQ(report.find("R1 does not have PCB footprint definition"), std::string::npos) << report;
     }
+}
+
+// ---------------------------------------------------------------------------
+// No test driver: the command line answers the file dialog with the
+// "FileName" parameter and saves what was loaded.
+
+TEST_F(BarbicanCommand, TheFileNameAnswersTheDialogAndTheBoardIsSavedBesideTheFile) {
+    const std::string file = Copy("design1.pcb");
+    std::string out;
+    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
+    EXPECT_NE(out.find("Ran LoadYZANPCB:LoadYZANPCBFile\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Saved " + root_ + "work/design1.PcbDoc\n"), std::string::npos) << out;
+    EXPECT_EQ(FilesIn(root_ + "work"), (std::vector<std::string>{"design1.PcbDoc", "design1.pcb", "design1.rpt"}));
+    EXPECT_EQ(ReadFile(file), ReadFile(kFixtures + "design1.pcb"));  // the file itself is untouched
+    const std::string dump = Dump(root_ + "work/design1.PcbDoc");
+    EXPECT_EQ(BoardObjects(dump, "Component"), 2u) << dump;  // U1 and U2; X1's pattern is not in the library
+    EXPECT_EQ(BoardObjects(dump, "Net"), 4u) << dump;
+}
+
+TEST_F(BarbicanCommand, ALibraryIsSavedAsAPcbLibrary) {
+    const std::string file = Copy("lib1.lia");
+    std::string out;
+    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBLibrary", "FileName=" + file}, out), 0) << out;
+    EXPECT_NE(out.find("Saved " + root_ + "work/lib1.PcbLib\n"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(root_ + "work/lib1.rpt"));
+    const std::string dump = Dump(root_ + "work/lib1.PcbLib");
+    // One footprint for each pattern definition of the file.
+    const std::string text = ReadFile(file);
+    const size_t patterns = CountMatches(text, R"(\(patternDef(Extended)? ")");
+    ASSERT_GT(patterns, 0u);
+    EXPECT_NE(dump.find("Footprints (" + std::to_string(patterns) + ")\n"), std::string::npos) << dump;
+}
+
+TEST_F(BarbicanCommand, AnEarlierBoardBesideTheFileIsNotReplaced) {
+    const std::string file = Copy("design1.pcb");
+    std::ofstream(root_ + "work/design1.PcbDoc") << "mine";
+    std::string out;
+    ASSERT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", "FileName=" + file}, out), 0) << out;
+    EXPECT_NE(out.find("Saved " + root_ + "work/design1_1.PcbDoc\n"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(root_ + "work/design1.PcbDoc"), "mine");
+}
+
+// Nothing loaded, nothing saved, exit 1: no file named, a file that is not
+// there, a file that is no Y-ZAN file, a translation cancelled.
+TEST_F(BarbicanCommand, ALoadThatMadeNothingFails) {
+    const std::string refused = Copy("not_recognised.pcb");
+    const std::string design = Copy("design1.pcb");
+    const struct {
+        const char* what;
+        std::string parameters;
+        bool cancelTranslation;
+    } cases[] = {{"no file named", "", false},
+                 {"a missing file", "FileName=" + root_ + "work/missing.pcb", false},
+                 {"a refused file", "FileName=" + refused, false},
+                 {"a cancelled translation", "FileName=" + design, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TTestDriver> driver;
+        if (c.cancelTranslation) {
+            driver = std::make_unique<TTestDriver>();
+            driver->QueueFileDialog({design});
+            driver->QueueModal("Orvel Importer", [](TFormDriver& form) { form.Click("ButtonCancel"); });
+        }
+        std::string out;
+        EXPECT_EQ(Run({"run", "LoadYZANPCB:LoadYZANPCBFile", c.parameters}, out), 1) << out;
+        EXPECT_NE(out.find("quorin: LoadYZANPCB:LoadYZANPCBFile loaded nothing"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Saved "), std::string::npos) << out;
+    }
+    for (const std::string& f : FilesIn(root_ + "work"))
+        EXPECT_EQ(f.find(".PcbDoc"), std::string::npos) << f;
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // new boards and libraries to build on.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "BarbicanClient.h"
@@ -20,6 +23,29 @@ inline std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// How often a pattern occurs in a text.
+inline size_t CountMatches(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// The objects of a kind directly on the board of a `quorin dump` (those a
+// component holds are indented further).
+inline size_t BoardObjects(const std::string& dump, const std::string& kind) {
+    size_t n = 0;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) n += line.rfind("  " + kind + " #", 0) == 0;
+    return n;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 class TestHost {

@@ -140,16 +140,18 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
 // components: designator and comment of each, the "Ref.Des." labels beyond
 // the one the designator takes, and the texts of each placed part's decal
 // (MK1: the 11 of the ULN2003 driver's decal; the carrier board: 16).
+// The script beside the road helper counts them all.
 TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
     const struct {
         const char* File;
         size_t Components, Pads, PadsOnNets, Nets, Tracks, Arcs, Vias, Polygons, Texts;
         int OutlineVertices;
-        size_t BoardCutOuts, ComponentTexts;
+        size_t BoardCutOuts, ComponentTexts, ComponentTracks, ComponentArcs;
     } cases[] = {
-        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8, 36 * 2 + 11},
-        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0, 10 * 2},
-        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0, 373 * 2 + 40 + 16},
+        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8, 36 * 2 + 11, 237, 8 + 32},
+        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0, 10 * 2, 37, 9 + 1},
+        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0, 373 * 2 + 40 + 16, 2790,
+         34 + 101},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -169,9 +171,16 @@ TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
         for (const TDumpRecord& a : Of("Arc")) arcs += a.Depth == 1 && a.Has("Net");
         for (const TDumpRecord& t : Of("Text")) texts += t.Depth == 1;
         for (const TDumpRecord& g : Of("Region")) cutOuts += g.Int("RegionKind") == 3;
-        size_t componentTexts = 0;
-        for (const TDumpRecord& comp : Of("Component")) componentTexts += padsroad::ChildrenOf(records_, comp, "Text").size();
+        size_t componentTexts = 0, componentTracks = 0, componentArcs = 0;
+        for (const TDumpRecord& comp : Of("Component")) {
+            componentTexts += padsroad::ChildrenOf(records_, comp, "Text").size();
+            componentTracks += padsroad::ChildrenOf(records_, comp, "Track").size();
+            componentArcs += padsroad::ChildrenOf(records_, comp, "Arc").size();
+        }
         EXPECT_EQ(componentTexts, c.ComponentTexts);
+        // The decals' pieces: a track or arc between corners, an arc a circle.
+        EXPECT_EQ(componentTracks, c.ComponentTracks);
+        EXPECT_EQ(componentArcs, c.ComponentArcs);
         EXPECT_EQ(tracks, c.Tracks);
         EXPECT_EQ(arcs, c.Arcs);
         EXPECT_EQ(Of("Via").size(), c.Vias);

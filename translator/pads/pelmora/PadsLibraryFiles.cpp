@@ -74,8 +74,9 @@ std::vector<std::filesystem::path> DecalLibrariesBeside(const std::filesystem::p
 
 std::vector<AnsiString> PartTypeLibrariesUsing(const AnsiString& decalLibrary) {
     std::vector<AnsiString> users;
-    const std::filesystem::path decals(decalLibrary);
     std::error_code ec;
+    // Named from its folder, as the folder's entries are.
+    const std::filesystem::path decals = std::filesystem::absolute(decalLibrary.c_str(), ec).lexically_normal();
     std::vector<std::filesystem::path> candidates;
     for (const auto& entry : std::filesystem::directory_iterator(decals.parent_path(), ec))
         if (entry.is_regular_file(ec) && entry.path() != decals && IsPartTypeLibraryFile(entry.path()))

@@ -273,12 +273,6 @@ void TPadsTranslator::ReportLeftOut() {
     report(poured, "poured copper record(s) (" + kinds +
                        ") are not imported: the polygons made from the pour outlines are poured again by the host.");
     report(cutOuts, "cut-out(s) of pour outlines are not imported: their polygons are poured without them.");
-    int decalTexts = 0;
-    for (int i = 0; i < b.Parts->Count(); ++i)
-        if (const TPadsPart* part = b.GetPart(i))
-            if (placedParts_.count(UpperCase(part->Name)))
-                if (const TPADSFootPrint* decal = b.GetPartFootprint(part)) decalTexts += decal->TextListCount();
-    report(decalTexts, "text(s) of the decals of placed parts are not imported.");
     int labels = 0;
     AnsiString names;
     int listed = 0;

@@ -146,6 +146,9 @@ public:
     bool CreateBoardComponent(TPadsPart& part);
     bool CreateLibraryComponent(TPadsPart& part);
     void TranslateDecal(TPADSFootPrint& decal, TPCBHandle owner);
+    // The decal's own texts (not its labels) as texts of the component,
+    // placed from its origin on the layers its pieces take.
+    void CreateDecalTexts(TPADSFootPrint& decal, TPCBHandle component);
     void CreateDecalPads(TPADSFootPrint& decal, TPCBHandle owner);
     void CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t pinNumber, TPCBHandle owner);
     void SetSmdPad(int index, const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);

@@ -87,6 +87,7 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
     if (!component) return true;
     component->SetPattern(AnsiToWide(footprint->Name));
     TranslateDecal(*footprint, handle);
+    CreateDecalTexts(*footprint, handle);
     placedParts_.insert(UpperCase(part.Name));
     component->SetNameAutoPosition(false);
     component->SetCommentAutoPosition(false);
@@ -230,6 +231,29 @@ void TPadsTranslator::TranslateDecal(TPADSFootPrint& decal, TPCBHandle owner) {
     CreateDecalPads(decal, owner);
     RestoreConversionFactor();
     CurrentDecalUnits = savedUnits;
+}
+
+void TPadsTranslator::CreateDecalTexts(TPADSFootPrint& decal, TPCBHandle component) {
+    if (decal.TextListCount() == 0) return;
+    if (Structure->FileUnits != cPadsUnitsBasic) SetConversionFactor(decal.LocalUnits);
+    for (int i = 0; i < decal.TextListCount(); ++i) {
+        const TPadsText* t = decal.GetShapeText(i);
+        if (!t) continue;
+        TPCBHandle handle = nullptr;
+        ComPtr<IPCB_Text> text = NewObject<IPCB_Text>(eTextObject, handle);
+        if (!text) continue;
+        text->SetText(AnsiToWide(t->Text));
+        text->SetLayer(DecalLayer(GetHostLayer(t->Layer)));
+        text->SetXLocation(ToBoardLength(t->X));
+        text->SetYLocation(ToBoardLength(t->Y));
+        SetTextStyle(*text, *t);
+        AlignLineText(*t, *text);
+        if (!AddPrimitiveToParent(component, text.get())) DestroyObject(text.get());
+        if (Structure->NonAsciiInSection[scPartDecal - 1] && HasUnsupportedCharacters(t->Text))
+            LogMessage("Unsupported characters found in text string: " + t->Text + " of decal: " + decal.Name,
+                       cPadsError);
+    }
+    RestoreConversionFactor();
 }
 
 void TPadsTranslator::CreateDecalPads(TPADSFootPrint& decal, TPCBHandle owner) {

@@ -127,9 +127,7 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
         {"1 No comment found for component", 20},
         {"1 WARNING", 1},
         {"1 PADS PowerPCB version V9.5 is newer than the versions known to the importer", 1},
-        {"1 Error loading via mode global setting, using ", 1},
-        // 16 texts of the placed parts' decals, which no step draws.
-        {"1 16 text(s) of the decals of placed parts are not imported.", 1}};
+        {"1 Error loading via mode global setting, using ", 1}};
     EXPECT_EQ(others, expected) << log_->Dump(1) << log_->Dump(0);
 }
 
@@ -138,17 +136,22 @@ TEST_F(PadsRoad, TheRealBoardImportsItsPartsNetsAndTexts) {
 // pad of its decal, every pin a connection names on its net, every signal,
 // the routed segments without their duplicates (none of them is an arc, no
 // corner names a via), the free texts, pours, the outline and the board's
-// cut-outs; no connection names a pin that no pad took.
+// cut-outs; no connection names a pin that no pad took. The texts of the
+// components: designator and comment of each, the "Ref.Des." labels beyond
+// the one the designator takes, and the texts of each placed part's decal
+// (MK1: the 11 of the ULN2003 driver's decal; the carrier board: 16).
+// The script beside the road helper counts them all.
 TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
     const struct {
         const char* File;
         size_t Components, Pads, PadsOnNets, Nets, Tracks, Arcs, Vias, Polygons, Texts;
         int OutlineVertices;
-        size_t BoardCutOuts;
+        size_t BoardCutOuts, ComponentTexts, ComponentTracks, ComponentArcs;
     } cases[] = {
-        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8},
-        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0},
-        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0},
+        {"pads_pcb/ClaySight_MK1.asc", 36, 140, 105, 32, 184, 0, 0, 0, 17, 6, 8, 36 * 2 + 11, 237, 8 + 32},
+        {"pads_pcb/PCB_ClaySight_MK2_REV.asc", 10, 80, 12, 2, 73, 0, 0, 2, 4, 4, 0, 10 * 2, 37, 9 + 1},
+        {"pads_pcb/TMS1mmX19CarrierPADS9.5.asc", 373, 1760, 1548, 346, 0, 0, 0, 0, 3, 6, 0, 373 * 2 + 40 + 16, 2790,
+         34 + 101},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -168,6 +171,16 @@ TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
         for (const TDumpRecord& a : Of("Arc")) arcs += a.Depth == 1 && a.Has("Net");
         for (const TDumpRecord& t : Of("Text")) texts += t.Depth == 1;
         for (const TDumpRecord& g : Of("Region")) cutOuts += g.Int("RegionKind") == 3;
+        size_t componentTexts = 0, componentTracks = 0, componentArcs = 0;
+        for (const TDumpRecord& comp : Of("Component")) {
+            componentTexts += padsroad::ChildrenOf(records_, comp, "Text").size();
+            componentTracks += padsroad::ChildrenOf(records_, comp, "Track").size();
+            componentArcs += padsroad::ChildrenOf(records_, comp, "Arc").size();
+        }
+        EXPECT_EQ(componentTexts, c.ComponentTexts);
+        // The decals' pieces: a track or arc between corners, an arc a circle.
+        EXPECT_EQ(componentTracks, c.ComponentTracks);
+        EXPECT_EQ(componentArcs, c.ComponentArcs);
         EXPECT_EQ(tracks, c.Tracks);
         EXPECT_EQ(arcs, c.Arcs);
         EXPECT_EQ(Of("Via").size(), c.Vias);
@@ -184,6 +197,48 @@ TEST_F(PadsRoad, RealBoardsImportEveryRecordTheyHold) {
             EXPECT_EQ(Count(cLogWarning, "336 attribute label(s) of parts are not imported as texts ("), 1)
                 << log_->Dump(cLogWarning);
     }
+}
+
+// The texts of a decal are drawn in every component placed from it, like
+// its pieces: at their offsets from the part's origin, turned with the part,
+// a stroke text at half its height and width, and on the overlay when the
+// decal puts them on copper.
+TEST_F(PadsRoad, DecalTextsAreDrawnInEachComponent) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_decal_texts_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    auto textOf = [&](const std::string& designator, const std::string& string) {
+        const TDumpRecord component = ComponentOf(records_, designator);
+        for (const TDumpRecord& t : padsroad::ChildrenOf(records_, component, "Text"))
+            if (t.Get("Text") == string) return t;
+        return TDumpRecord{};
+    };
+    const TDumpRecord u1 = ComponentOf(records_, "U1");
+    ASSERT_FALSE(u1.Kind.empty()) << dump_;
+    const std::vector<TDumpRecord> outline = padsroad::ChildrenOf(records_, u1, "Track");
+    ASSERT_EQ(outline.size(), 1u) << dump_;
+    const TDumpRecord side = textOf("U1", "PIN SIDE");
+    ASSERT_FALSE(side.Kind.empty()) << dump_;
+    EXPECT_EQ(side.Int("X"), 1010 * kMil);
+    EXPECT_EQ(side.Int("Y"), 1020 * kMil);
+    EXPECT_EQ(side.Int("Size"), 30 * kMil);
+    EXPECT_EQ(side.Int("Width"), 3 * kMil);
+    EXPECT_EQ(side.Get("Layer"), outline[0].Get("Layer"));
+    const TDumpRecord copper = textOf("U1", "TOP COPPER");
+    ASSERT_FALSE(copper.Kind.empty()) << dump_;
+    EXPECT_EQ(copper.Get("Layer"), "TopOverlay");
+    EXPECT_EQ(copper.Int("X"), 950 * kMil);
+    EXPECT_EQ(copper.Int("Y"), 960 * kMil);
+    EXPECT_EQ(copper.Int("Size"), 40 * kMil);
+    EXPECT_EQ(copper.Int("TextKind"), 1);  // TrueType, as its font line says
+    // U2 at 90 degrees: the offset (10, 20) turns to (-20, 10).
+    const TDumpRecord turned = textOf("U2", "PIN SIDE");
+    ASSERT_FALSE(turned.Kind.empty()) << dump_;
+    EXPECT_EQ(turned.Int("X"), 1980 * kMil);
+    EXPECT_EQ(turned.Int("Y"), 1010 * kMil);
+    // No other text of the board: the parts have no labels.
+    size_t texts = 0;
+    for (const TDumpRecord& t : Of("Text")) texts += t.Get("Text") == "PIN SIDE" || t.Get("Text") == "TOP COPPER";
+    EXPECT_EQ(texts, 4u);
 }
 
 // Parts, pads, texts, nets and routes of a handmade MILS board.

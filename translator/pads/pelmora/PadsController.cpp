@@ -5,7 +5,9 @@
 #include "ImporterObject.h"
 #include "LogReport.h"
 #include "PadsImporterIntf.h"
+#include "PadsLibraryFiles.h"
 #include "PadsLoad.h"
+#include "PadsReader.h"
 #include "PadsWizardForm.h"
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
@@ -101,6 +103,30 @@ const char* KindName(uint8_t kind) {
 // only serves the part-type libraries.
 bool Importable(uint8_t kind) { return kind == cPadsFilePcb || kind == cPadsFilePcbLib || kind == cPadsFilePartLib; }
 
+// Why a PADS file that the file road does not take is refused: a CAE decal
+// library alone, or a library of a version the reader does not read. Empty
+// for a file that is not a PADS library, and for a Logic design (the
+// schematic editor's road takes it).
+AnsiString RefusalReason(const AnsiString& fileName, const TPADSFile* file) {
+    if (file) return file->Kind == cPadsFileSchDecalLib ? CaeDecalLibraryRefusal(fileName) : AnsiString();
+    AnsiString line;
+    if (!ReadPadsFirstLine(fileName, line)) return AnsiString();
+    static const struct {
+        const char* word;
+        const char* what;
+        const char* read;
+    } kinds[] = {{"PADS-LIBRARY-SCH-DECALS", "PADS Logic CAE decal library", "V4 and later"},
+                 {"PADS-LIBRARY-PART-TYPES", "PADS Logic part-type library", "V4 and later"},
+                 {"PADS-LIBRARY-PCB-DECALS", "PADS PCB decal library", "V4"}};
+    for (const auto& kind : kinds) {
+        const AnsiString version = PadsLibraryHeaderVersion(line, kind.word);
+        if (!version.empty())
+            return AnsiString("a ") + kind.what + " of version " + version + " is not read: this importer reads " +
+                   kind.read;
+    }
+    return AnsiString();
+}
+
 }  // namespace
 
 TAdaptedObjectManager& PelmoraObjectManager() { return *gManager; }
@@ -137,8 +163,12 @@ HRESULT TImporterController_PADS::GetDocKindOfFile(const WideString& fileName, W
 HRESULT TImporterController_PADS::CanImportFile(const WideString& fileName, bool& result) {
     result = false;
     return SafeCall([&] {
-        std::unique_ptr<TPADSFile> file = CreatePadsFile(WideToAnsiString(fileName));
+        const AnsiString name = WideToAnsiString(fileName);
+        std::unique_ptr<TPADSFile> file = CreatePadsFile(name);
         result = file && (Importable(file->Kind));
+        // A file this importer knows but does not take says why.
+        if (!result)
+            if (const AnsiString reason = RefusalReason(name, file.get()); !reason.empty()) RefuseFile(reason);
     });
 }
 

@@ -49,7 +49,58 @@ bool IsSchDecalLibraryFile(const std::filesystem::path& path) {
     return ReadPadsFirstLine(path.string(), line) && !PadsLibraryHeaderVersion(line, "PADS-LIBRARY-SCH-DECALS").empty();
 }
 
+bool IsPartTypeLibraryFile(const std::filesystem::path& path) {
+    AnsiString line;
+    return ReadPadsFirstLine(path.string(), line) &&
+           IsReadablePadsLibraryVersion(PadsLibraryHeaderVersion(line, "PADS-LIBRARY-PART-TYPES"));
+}
+
+// The CAE decal libraries a part-type library draws with when none are
+// given: those of its folder of its own base name, else every one of its
+// folder; in name order.
+std::vector<std::filesystem::path> DecalLibrariesBeside(const std::filesystem::path& partLibrary) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> sameBase, others;
+    for (const auto& entry : std::filesystem::directory_iterator(partLibrary.parent_path(), ec)) {
+        if (!entry.is_regular_file(ec) || entry.path() == partLibrary || !IsSchDecalLibraryFile(entry.path())) continue;
+        (entry.path().stem() == partLibrary.stem() ? sameBase : others).push_back(entry.path());
+    }
+    std::vector<std::filesystem::path>& chosen = sameBase.empty() ? others : sameBase;
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
 }  // namespace
+
+std::vector<AnsiString> PartTypeLibrariesUsing(const AnsiString& decalLibrary) {
+    std::vector<AnsiString> users;
+    std::error_code ec;
+    // Named from its folder, as the folder's entries are.
+    const std::filesystem::path decals = std::filesystem::absolute(decalLibrary.c_str(), ec).lexically_normal();
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& entry : std::filesystem::directory_iterator(decals.parent_path(), ec))
+        if (entry.is_regular_file(ec) && entry.path() != decals && IsPartTypeLibraryFile(entry.path()))
+            candidates.push_back(entry.path());
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& candidate : candidates) {
+        const std::vector<std::filesystem::path> used = DecalLibrariesBeside(candidate);
+        if (std::find(used.begin(), used.end(), decals) != used.end()) users.push_back(candidate.string());
+    }
+    return users;
+}
+
+AnsiString CaeDecalLibraryRefusal(const AnsiString& decalLibrary) {
+    const AnsiString head = "a PADS Logic CAE decal library is imported with its part-type library (.p), not alone: ";
+    const std::vector<AnsiString> users = PartTypeLibrariesUsing(decalLibrary);
+    if (users.empty())
+        return head +
+               "no part-type library of its folder draws with it; import the part-type library with this file beside "
+               "it (of the part-type library's own name, or as the only CAE decal libraries of that folder)";
+    AnsiString names;
+    for (size_t i = 0; i < users.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == users.size() ? " or " : ", ") + ExtractFileName(users[i]);
+    return head + "import " + names + ", which draws its parts with the CAE decal libraries of its folder";
+}
 
 AnsiString DefaultPadsPinDecalsFile() { return GetSystemFolder() + "DefaultPadsPinDecals.c"; }
 
@@ -111,16 +162,7 @@ AnsiString TPADS_PartLibFile::OutputName() const {
 void TPADS_PartLibFile::FindDecalFilesBeside() {
     ownDecalFiles_.clear();
     ownDecalFilePointers_.clear();
-    const std::filesystem::path source(FileName);
-    std::error_code ec;
-    std::vector<std::filesystem::path> sameBase, others;
-    for (const auto& entry : std::filesystem::directory_iterator(source.parent_path(), ec)) {
-        if (!entry.is_regular_file(ec) || entry.path() == source || !IsSchDecalLibraryFile(entry.path())) continue;
-        (entry.path().stem() == source.stem() ? sameBase : others).push_back(entry.path());
-    }
-    std::vector<std::filesystem::path>& chosen = sameBase.empty() ? others : sameBase;
-    std::sort(chosen.begin(), chosen.end());
-    for (const auto& path : chosen) {
+    for (const auto& path : DecalLibrariesBeside(std::filesystem::path(FileName))) {
         ownDecalFiles_.push_back(std::make_unique<TPADS_SchDecalLibFile>(path.string()));
         ownDecalFilePointers_.push_back(ownDecalFiles_.back().get());
     }

@@ -72,6 +72,13 @@ private:
     std::vector<TPADS_SchDecalLibFile*> ownDecalFilePointers_;
 };
 
+// The part-type libraries of a CAE decal library's folder that draw with it
+// when imported (see TPADS_PartLibFile::Analyze), in name order.
+std::vector<AnsiString> PartTypeLibrariesUsing(const AnsiString& decalLibrary);
+// Why a CAE decal library given alone is not imported, and which file of its
+// folder to import in its place.
+AnsiString CaeDecalLibraryRefusal(const AnsiString& decalLibrary);
+
 // The host's default pin decals: "DefaultPadsPinDecals.c" of the System
 // folder.
 AnsiString DefaultPadsPinDecalsFile();

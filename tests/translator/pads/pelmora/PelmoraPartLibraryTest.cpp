@@ -337,4 +337,79 @@ TEST_F(PelmoraPartLibrary, WithoutADecalLibraryNothingIsWrittenAndOneWarningSays
     EXPECT_NE(run.out.find("warnings: 1"), std::string::npos) << run.out;
 }
 
+// A CAE decal library only serves the part-type libraries: given alone it is
+// refused with the reason and the part-type library of its folder that draws
+// with it (one of its own name, else any when the folder holds no decal
+// library of the part-type library's name), and nothing is written.
+TEST_F(PelmoraPartLibrary, ACaeDecalLibraryAloneIsRefusedWithThePartTypeLibraryToImport) {
+    const std::string head =
+        ": a PADS Logic CAE decal library is imported with its part-type library (.p), not alone: ";
+    const std::string none =
+        "no part-type library of its folder draws with it; import the part-type library with this file beside it "
+        "(of the part-type library's own name, or as the only CAE decal libraries of that folder)";
+    const std::string tail = ", which draws its parts with the CAE decal libraries of its folder";
+    struct TCase {
+        const char* name;
+        std::vector<std::string> decals;  // the first is imported
+        std::vector<std::string> partLibraries;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"alone", {"decals.c"}, {}, none},
+        {"beside one", {"decals.c"}, {"parts.p"}, "import parts.p" + tail},
+        {"beside two", {"decals.c"}, {"one.p", "two.p"}, "import one.p or two.p" + tail},
+        {"of its own name", {"a.c", "b.c"}, {"a.p"}, "import a.p" + tail},
+        {"another's own", {"b.c", "a.c"}, {"a.p"}, none},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ + "in");
+        std::filesystem::create_directories(root_ + "in");
+        for (const std::string& d : c.decals) Copy(Fixture("cae_decal_library_v4.c"), d);
+        for (const std::string& p : c.partLibraries) Copy(Fixture("part_type_library_on_cae_decals_v4.p"), p);
+        const std::string file = root_ + "in/" + c.decals[0];
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.err, "quorin import: " + file + head + c.reason + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(root_ + "out"));
+    }
+}
+
+// Logic and PCB decal libraries of versions the reader does not read are
+// refused by name and version.
+TEST_F(PelmoraPartLibrary, LibrariesOfVersionsNotReadAreRefusedByTheirVersion) {
+    struct TCase {
+        const char* header;
+        const char* reason;
+    };
+    for (const TCase& c : {TCase{"*PADS-LIBRARY-SCH-DECALS-V3*",
+                                 "a PADS Logic CAE decal library of version V3 is not read: this importer reads V4 and "
+                                 "later"},
+                           TCase{"*PADS-LIBRARY-PART-TYPES-V2*",
+                                 "a PADS Logic part-type library of version V2 is not read: this importer reads V4 and "
+                                 "later"},
+                           TCase{"*PADS-LIBRARY-PCB-DECALS-V9*",
+                                 "a PADS PCB decal library of version V9 is not read: this importer reads V4"}}) {
+        SCOPED_TRACE(c.header);
+        const std::string file = Write("old.lib", std::string(c.header) + "\r\n\r\n*END*\r\n");
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.err, "quorin import: " + file + ": " + c.reason + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(root_ + "out"));
+    }
+}
+
+// The real decal library is refused and names the real part-type library
+// beside it, which imports on it.
+TEST_F(PelmoraPartLibrary, TheRealDecalLibraryAloneNamesItsPartTypeLibrary) {
+    const std::string file = std::string(QUORIN_REALDATA_DIR) + "/pads_logic_lib/drl_passives.c";
+    QUORIN_NEED_REALDATA(file);
+    const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.err, "quorin import: " + file +
+                           ": a PADS Logic CAE decal library is imported with its part-type library (.p), not alone: "
+                           "import drl_passives.p, which draws its parts with the CAE decal libraries of its folder\n");
+    EXPECT_TRUE(std::filesystem::is_empty(root_ + "out"));
+}
+
 }  // namespace

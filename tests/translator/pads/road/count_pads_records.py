@@ -3,9 +3,11 @@
 # real-board tests: parts, the pads their decals give, pin references of the
 # connections and how many find a decal terminal of that name, signals, the
 # routed segments (and how many are distinct), free texts, *LINES* items and
-# their pieces. Usage: count_pads_records.py FILE...
-# It reads the sections the way the files of the real boards are written; it
-# is a check, not a reader.
+# their pieces, the texts of the decals of placed parts and the pieces those
+# decals draw; for a PADS Logic design its sheets, texts, lines items, parts,
+# signals, wires and net labels. Usage: count_pads_records.py FILE...
+# It reads the sections the way the real files are written; it is a check,
+# not a reader.
 import sys, re
 def lines_of(path):
     with open(path, 'rb') as f:
@@ -158,7 +160,59 @@ def routes(path):
             if not pending: prev=cu
     print(path,'tracks',ntr,'distinct',len(tracks),'arcs',arcs,'vias (named + layer changes)',vias)
 
+def decal_texts(path):
+    # the texts of the decal each placed part draws, and its pieces as the
+    # translator draws them: a segment or arc between corners, one circle
+    ls=lines_of(path); s=sections(ls)
+    L=nonblank(s.get('*PARTDECAL*',[])); i=0; dec={}
+    while i<len(L):
+        h=L[i].split(); i+=1
+        pieces,terms,stacks=int(h[4]),int(h[5]),int(h[6])
+        texts=int(h[7]) if len(h)>7 else 0; labels=int(h[8]) if len(h)>8 else 0
+        segs=arcs=circles=0
+        for k in range(pieces):
+            ph=L[i].split(); i+=1; n=int(ph[1]); corners=[L[i+j].split() for j in range(n)]; i+=n
+            if ph[0] in ('CIRCLE','BRDCIR'): circles+=1
+            elif ph[0] in ('OPEN','CLOSED','COPOPN'):
+                for j in range(1,n):
+                    if len(corners[j-1])>2: arcs+=1
+                    else: segs+=1
+        i+=3*texts+3*labels+terms
+        for k in range(stacks):
+            sh=L[i].split(); i+=1; i+=int(sh[2])
+        dec[h[0]]=(texts,segs,arcs,circles)
+    pt=parse_parttypes(s.get('*PARTTYPE*',[]))
+    tot=[0,0,0,0]
+    for q in parse_parts(s.get('*PART*',[]),0):
+        ptn=q['ptype']
+        d=ptn.split('@')[1] if '@' in ptn else pt[ptn]['decals'][q['alt'] if 0<=q['alt']<len(pt[ptn]['decals']) else 0]
+        tot=[a+b for a,b in zip(tot,dec[d])]
+    print(path,'decal texts of placed parts',tot[0],'decal segments',tot[1],'decal arcs',tot[2],'decal circles',tot[3])
+
+def logic(path):
+    ls=lines_of(path); sheets=texts=items=parts=signals=wires=labels=0; cur=None
+    for l in ls:
+        t=l.split()
+        if not t: continue
+        if t[0].startswith('*') and t[0]!='*SIGNAL*':
+            cur=t[0]
+            if cur=='*SHT*': sheets+=1
+            continue
+        num=re.match(r'^-?\d',t[0]) is not None
+        if cur=='*TEXT*' and num and len(t)>=6: texts+=1
+        elif cur=='*LINES*' and not num and len(t)>=5 and t[0] not in ('OPEN','CLOSED','CIRCLE','COPCLS'): items+=1
+        elif cur=='*PART*' and not num and len(t)>=8 and re.match(r'^-?\d',t[2]): parts+=1
+        elif cur=='*CONNECTION*':
+            if t[0]=='*SIGNAL*': signals+=1
+            elif len(t)>=3 and '.' in t[0] and re.match(r'^\d',t[2]): wires+=1
+        elif cur=='*NETNAMES*' and not num: labels+=1
+    print(path,'sheets',sheets,'texts',texts,'lines items',items,'parts',parts,'signals',signals,'wires',wires,'net labels',labels)
+
 if __name__ == "__main__":
     for p in sys.argv[1:]:
+        if 'LOGIC' in lines_of(p)[0].upper():
+            logic(p)
+            continue
         main(p)
         routes(p)
+        decal_texts(p)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,25 @@ double EllipseRadiusAt(double a, double b, double angleDegrees);
 std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double startAngle, double endAngle);
 
 // ---------------------------------------------------------------------------
+// The export's log
+
+// What an export could not write as the host holds it, one line an object
+// in the order met (a line met again is kept once). The drivers clear it
+// before an export and write it beside the file they saved.
+class TExportLog {
+public:
+    void Clear();
+    void Add(const AnsiString& line);
+    const std::vector<AnsiString>& Lines() const { return FLines; }
+
+private:
+    std::vector<AnsiString> FLines;
+    std::set<AnsiString> FSeen;
+};
+// The log of the export running in this process (exports run one at a time).
+TExportLog& ExportLog();
+
+// ---------------------------------------------------------------------------
 // Exporters
 
 class TSCHExporter {
@@ -46,7 +66,8 @@ public:
     virtual void Export() = 0;
     // Fills the list from the font table: one font per host font, in table order.
     void ExportFonts(TDboFontList& fonts);
-    int MapColor(int32_t hostColor) const { return MapDboColor(hostColor); }
+    // The record colour index; a colour the palette lacks is named in the log.
+    int MapColor(int32_t hostColor) const;
 
 protected:
     TDboDesign* FDesign;
@@ -242,6 +263,11 @@ public:
     static bool PointOnSegment(int32_t x, int32_t y, const TDboWireBus& segment, bool withEnds);
 
 private:
+    // A line of the export's log about this sheet.
+    void Note(const AnsiString& what) const;
+    AnsiString Place(TLocation at) const;
+    // Names in the log each object of the sheet of a kind a page cannot hold.
+    void NoteLeftOut();
     void SetPageSize();
     template <class F>
     void ForEach(int32_t kind, F&& f);

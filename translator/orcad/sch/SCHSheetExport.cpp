@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "FontTableManager.h"
+#include "JunctionProcessing.h"
 #include "PageNameManager.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -84,6 +87,19 @@ int MapPortType(int32_t ioType) {
     }
 }
 
+// The name the export's log gives a host object kind.
+AnsiString KindName(int32_t kind) {
+    switch (kind) {
+    case eSchParameter: return "Sheet parameter";
+    case eSchIeeeSymbol: return "IEEE symbol";
+    case eSchNoErc: return "No-ERC mark";
+    case eSchPin: return "Pin";
+    case eSchTemplate: return "Template";
+    case eSchImplementation: return "Implementation";
+    default: return "Object of kind " + std::to_string(kind);
+    }
+}
+
 AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, char('A' + part - 1)) : AnsiString(); }
 
 }  // namespace
@@ -133,8 +149,48 @@ void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
         if (object) f(object.get());
 }
 
+void TSCHSheetExporter::Note(const AnsiString& what) const { ExportLog().Add(FPage->PageName + ": " + what); }
+
+AnsiString TSCHSheetExporter::Place(TLocation at) const { return FormatSheetLocation(FSheet.get(), at.X, at.Y); }
+
+void TSCHSheetExporter::NoteLeftOut() {
+    static const std::set<int32_t> kWritten = {
+        eSchRectangle, eSchLine,       eSchBusEntry, eSchArc,      eSchEllipticalArc, eSchRoundRectangle,
+        eSchImage,     eSchPie,        eSchTextFrame, eSchEllipse, eSchJunction,      eSchPolygon,
+        eSchPolyline,  eSchWire,       eSchBus,      eSchBezier,   eSchLabel,         eSchNetLabel,
+        eSchComponent, eSchPort,       eSchPowerObject, eSchSheetSymbol, eSchCrossSheetConnector};
+    ISch_Iterator* raw = nullptr;
+    OleCheck(FSheet->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            int32_t kind = 0;
+            OleCheck(o->GetState_ObjectId(kind));
+            if (kWritten.count(kind)) continue;
+            AnsiString what = KindName(kind);
+            if (auto p = o.as<ISch_Parameter>()) {
+                WideString name;
+                OleCheck(p->GetState_Name(name));
+                what += " " + A(name);
+            } else if (auto g = o.as<ISch_GraphicalObject>()) {
+                TLocation at;
+                OleCheck(g->GetState_Location(at));
+                what += " at " + Place(at);
+            }
+            Note(what + ": not written (a Capture page holds no such object)");
+        }
+    } catch (...) {
+        FSheet->SchIterator_Destroy(it.get());
+        throw;
+    }
+    FSheet->SchIterator_Destroy(it.get());
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
+    NoteLeftOut();
     FConnectionsTaken = false;
     FConnectionEndsTaken = false;
     FNoErcTaken = false;
@@ -462,6 +518,9 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else if (left) dx = -10, dy = -30, nx = 0, ny = -10;
         else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
         else dx = -10, dy = -pw, nx = 0, ny = 40;
+    } else {
+        Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
+             " has no Capture symbol, written without one");
     }
     r->SetName(name);
     r->LocationX = static_cast<int16_t>(ToX(at.X) + dx);
@@ -475,7 +534,14 @@ void TSCHSheetExporter::PlaceOnSymbol(TDboPortInst& r, const AnsiString& symbol,
                                       TLocation at, bool add) {
     r.SymName = symbol;
     TDboLibBaseView* view = symbol.empty() ? nullptr : FDesign->FindView(symbol, AnsiString());
-    if (!view) return;
+    if (!view) {
+        const AnsiString kind = dynamic_cast<TDboPower*>(&r) ? "Power object" : "Cross-sheet connector";
+        Note(kind + " " + r.GetName() + " at " + Place(at) + ": " +
+             (symbol.empty() ? AnsiString("its style has no Capture symbol")
+                             : "the symbol " + symbol + " is not in the design") +
+             ", written without its place on a symbol");
+        return;
+    }
     r.Height = static_cast<int16_t>(std::abs(view->Bottom - view->Top));
     r.Width = static_cast<int16_t>(std::abs(view->Right - view->Left));
     const int rotation = (orientation + shift) & 3;
@@ -560,6 +626,17 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
                               FontTableManager().AddFont(font), orientation & 3, 48);
 }
 
+namespace {
+
+AnsiString DesignatorText(ISch_Component* component) {
+    WideString text;
+    if (auto d = ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); }))
+        OleCheck(d->GetState_Text(text));
+    return A(text);
+}
+
+}  // namespace
+
 TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     auto r = std::make_unique<TDboPart>(FDesign);
     WideString wref;
@@ -581,9 +658,15 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
         for (int p = 0; p < c->Packages.GetCount() && !view; ++p)
             for (int v = 0; v < c->Packages.Get(p)->Views.GetCount() && !view; ++v)
                 if (c->Packages.Get(p)->Views.GetView(v)->ViewName == viewName) view = c->Packages.Get(p)->Views.GetView(v);
-        if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount())
+        if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount()) {
             view = c->Packages.Get(0)->Views.GetView(0);
+            Note("Part " + DesignatorText(component) + " (" + reference + ") at " + Place(at) + ": no view " +
+                 viewName + " in the design, drawn with " + view->ViewName);
+        }
     }
+    if (!view)
+        Note("Part " + DesignatorText(component) + " (" + reference + ") at " + Place(at) +
+             ": not in the design's library, written without its view and pins");
     // The view's host body box (empty without a view).
     const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
     const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;

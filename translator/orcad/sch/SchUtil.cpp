@@ -27,9 +27,10 @@ int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 int32_t FromLowWord(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
-// The Capture palette; -1 marks the indexes it leaves out.
+// The Capture palette, one colour to an index; -1 marks the indexes it
+// leaves out. The export maps host colours back through the same table.
 const int32_t kColors[48] = {
-    0xFF0000, 0x84FFFF, 0x84FF84, 0x84FF00, 0xFFFF84, 0xFF8200, -1,       0xFF82FF, 0x0000FF, 0x00FFFF,
+    0x8482FF, 0x84FFFF, 0x84FF84, 0x84FF00, 0xFFFF84, 0xFF8200, -1,       0xFF82FF, 0x0000FF, 0x00FFFF,
     0x00FF84, 0x42FF00, 0xFFFF00, 0xC68200, 0xC68284, 0xFF00FF, 0x424184, 0x4282FF, 0x00FF00, 0x848200,
     0x844100, 0xFF8284, 0x420084, 0x8400FF, 0x000084, 0x0082FF, 0x008200, 0x428200, 0xFF0000, 0xA50000,
     0x840084, 0xFF0084, 0x000042, 0x004184, 0x004100, 0x424100, 0x840000, 0x420000, 0x420042, 0x840042,
@@ -159,6 +160,8 @@ int32_t FlipSheetY(ISch_BasicContainer* object, int32_t y) {
 
 // ---------------------------------------------------------------------------
 // Colours and fonts
+
+int32_t DboPaletteColor(int32_t index) { return index < 0 || index >= 48 ? -1 : kColors[index]; }
 
 int32_t DboColorToHost(int32_t hostDefault, int32_t index) {
     // Indexes the palette leaves out (6, 46 and past 48) keep the host

@@ -42,6 +42,9 @@ int32_t DboSheetHeightOfStyle(int32_t style);
 // ---------------------------------------------------------------------------
 // Colours and fonts
 
+// The palette's colour of a Capture colour index; -1 for the default index
+// and for the indexes the palette leaves out (6, 46, past 48).
+int32_t DboPaletteColor(int32_t index);
 int32_t DboColorToHost(int32_t hostDefault, int32_t index);
 // The host font id of a stored font record; 0 without a font manager.
 int32_t HostFontIdFromLogFont(const TDboLogFont& font);

@@ -250,8 +250,10 @@ public:
                       IDocument* projectDocument = nullptr);
     ~TSCHSheetExporter() override;
     void Export() override;
-    int32_t ToX(int32_t x) override { return (x - FMargin) / 100000; }
+    int32_t ToX(int32_t x) override { return static_cast<int32_t>((int64_t{x} - FLeft) / 100000); }
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
+    // A label written so that the import puts it back at its location.
+    TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
     TDboPage* Page() const { return FPage; }
     ISch_Document* Sheet() const { return FSheet.get(); }
 
@@ -323,6 +325,8 @@ private:
     TSheetPointIndex FLabelIndex;
     bool FLabelsTaken = false;
     int32_t FMargin = 0;
+    // The page's left edge (host units) and top edge (record units) on the grid.
+    int32_t FLeft = 0;
     int32_t FYOffset = 0;
 };
 

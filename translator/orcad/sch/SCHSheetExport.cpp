@@ -120,7 +120,18 @@ TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNa
     // folders get two page names.
     FPage->PageName = pageNames.GetDocumentName(ExtractFilePath(A(path)), ExtractFileName(A(path)));
     SetPageSize();
-    FYOffset = (FPage->Height - FPage->GridVertWidth) / 10;
+    // The page's origin is the corner of its drawing area put on the grid of
+    // its pin spacing, as the import puts it: left edge up to the grid, top
+    // edge down to it. A place written from it is read back where it was.
+    const int64_t grid = int64_t{FPage->Pin2PinSpacing} * 10000;
+    int64_t left = int64_t{FPage->GridHorWidth} * 10000;
+    int64_t top = (int64_t{FPage->Height} - FPage->GridVertWidth) * 10000;
+    if (grid > 0) {
+        if (left % grid != 0) left += grid - left % grid;
+        top -= top % grid;
+    }
+    FLeft = static_cast<int32_t>(left);
+    FYOffset = static_cast<int32_t>(top / 100000);
 }
 
 void TSCHSheetExporter::SetPageSize() {
@@ -469,6 +480,27 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
         alias->Name = name;
         alias->SetColor(MapColor(color));
     }
+}
+
+TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
+    TDboGraphicInstance* record = TSCHCommonExporter::ExportLabel(label);
+    auto* text = dynamic_cast<TDboCommentText*>(record);
+    if (!text) return record;
+    // The import puts a page's label at the text's corner and then moves it
+    // by its orientation; written that much back from its location, the
+    // label comes back where it is. The box keeps its size.
+    TLocation at;
+    OleCheck(label->GetState_Location(at));
+    const TLocation shift = LabelShiftForOrientation(label);
+    const int32_t left = ToX(at.X - shift.X), top = ToY(at.Y - shift.Y);
+    const int32_t dx = left - text->BoundBoxLeft, dy = top - text->BoundBoxTop;
+    text->BoundBoxLeft = static_cast<int16_t>(left);
+    text->BoundBoxTop = static_cast<int16_t>(top);
+    text->BoundBoxRight = static_cast<int16_t>(text->BoundBoxRight + dx);
+    text->BoundBoxBott = static_cast<int16_t>(text->BoundBoxBott + dy);
+    text->TxtLocationX = text->BoundBoxLeft;
+    text->TxtLocationY = text->BoundBoxTop;
+    return record;
 }
 
 TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {

@@ -84,23 +84,27 @@ void TextSize(T* object, int32_t& width, int32_t& height) {
 // The move that turns a text about its own corner into the place Capture
 // draws it at.
 template <class T>
-void PlaceForOrientation(T* object, int32_t orientation) {
-    if (!object) return;
+TLocation ShiftForOrientation(T* object, int32_t orientation) {
     OleCheck(object->SetState_Orientation(0));
     int32_t w = 0, h = 0;
     TextSize(object, w, h);
     const int32_t extra = w + RoundEven(w / 1.3);
-    int32_t dx = 0, dy = 0;
     switch (orientation) {
-        case 0: dy = -h; break;
-        case 1: dx = h, dy = -extra; break;
-        case 2: dx = extra; break;
-        default: break;
+        case 0: return {0, -h};
+        case 1: return {h, -extra};
+        case 2: return {extra, 0};
+        default: return {0, 0};
     }
+}
+
+template <class T>
+void PlaceForOrientation(T* object, int32_t orientation) {
+    if (!object) return;
+    const TLocation shift = ShiftForOrientation(object, orientation);
     OleCheck(object->SetState_Orientation(orientation));
     TLocation at;
     OleCheck(object->GetState_Location(at));
-    OleCheck(object->SetState_Location({at.X + dx, at.Y + dy}));
+    OleCheck(object->SetState_Location({at.X + shift.X, at.Y + shift.Y}));
 }
 
 ComPtr<IServerDocument> ServerDocumentOf(ISch_Document* document) {
@@ -217,6 +221,21 @@ void GetParameterTextSize(ISch_Parameter* parameter, int32_t& width, int32_t& he
 }
 
 void PlaceLabelForOrientation(ISch_Label* label, int32_t orientation) { PlaceForOrientation(label, orientation); }
+
+TLocation LabelShiftForOrientation(ISch_Label* label) {
+    if (!label) return {0, 0};
+    int32_t orientation = 0;
+    OleCheck(label->GetState_Orientation(orientation));
+    TLocation shift{0, 0};
+    try {
+        shift = ShiftForOrientation(label, orientation);
+    } catch (...) {
+        label->SetState_Orientation(orientation);
+        throw;
+    }
+    OleCheck(label->SetState_Orientation(orientation));
+    return shift;
+}
 void PlaceParameterForOrientation(ISch_Parameter* parameter, int32_t orientation) {
     PlaceForOrientation(parameter, orientation);
 }

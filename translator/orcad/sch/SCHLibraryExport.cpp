@@ -205,6 +205,12 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     : TSCHCommonLibraryExporter(design, component), FComponent(component), FLibComponent(new TDboLibComponent(design)) {
     design->AddComponent(FLibComponent);
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
+    // The frame's corner on the 10 mil of a record unit, the box around the
+    // body: a pin on that grid is written exactly, and so is the part that
+    // is placed by the same box.
+    auto down = [](int32_t v) { return static_cast<int32_t>(v - ((v % 100000) + 100000) % 100000); };
+    auto up = [&](int32_t v) { return v % 100000 == 0 ? v : down(v) + 100000; };
+    FMinX = down(FMinX), FMinY = down(FMinY), FMaxX = up(FMaxX), FMaxY = up(FMaxY);
 }
 
 void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {

@@ -235,10 +235,14 @@ void TSCHPageImporter::ImportWireLabels(TDboWireBus& r) {
 void TSCHPageImporter::ImportWireJunctions(TDboWireBus& r, TSchObjectList& made) {
     const bool bus = dynamic_cast<TDboBus*>(&r) != nullptr;
     auto add = [&](int32_t x, int32_t y) {
+        // Every segment that ends at a junction may mark it: the page gets
+        // one junction there.
+        const TLocation at{ConvertX(x), ConvertY(y)};
+        if (!FJunctionsMade.insert({at.X, at.Y, bus}).second) return;
         ComPtr<ISch_BasicContainer> object = MakeObject(eSchJunction);
         ComPtr<ISch_Junction> junction = object.as<ISch_Junction>();
         if (!junction) return;
-        OleCheck(junction->SetState_Location({ConvertX(x), ConvertY(y)}));
+        OleCheck(junction->SetState_Location(at));
         OleCheck(junction->SetState_Locked(true));
         OleCheck(junction->SetState_Size(bus ? 1 : 0));
         made.push_back(object);

@@ -239,12 +239,21 @@ void TSCHSheetExporter::Export() {
         if (c && kind == 2) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
     });
     for (int32_t kind : {eSchWire, eSchBus}) {
+        int wires = 0;
+        const int before = FPage->WiresAndBuses.GetCount();
         ForEach(kind, [&](ISch_BasicContainer* o) {
             auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polyline>();
             if (!w) return;
+            ++wires;
             SplitWire(w.get());
             ExportWire(w.get(), kind == eSchBus);
         });
+        const int segments = FPage->WiresAndBuses.GetCount() - before;
+        if (segments > wires)
+            Note(std::to_string(wires) + (kind == eSchBus ? " buses" : " wires") + " written as " +
+                 std::to_string(segments) +
+                 " segments: a Capture wire has two ends, so each is cut at its corners and at the junctions, "
+                 "pins and meeting points on it");
     }
 }
 

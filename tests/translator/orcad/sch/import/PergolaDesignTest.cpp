@@ -249,9 +249,13 @@ TEST_F(PergolaDesign, JunctionsAreKeptWhereSegmentsMeetFromBothDirectionsAndRemo
              AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 1, 0},
         {"three wires without a junction", [](TDboDesign& d, TDboPage& p) {
              AddWire(d, p, 10, 50, 50, 50); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 0, 1},
-        {"two junctions in one place", [](TDboDesign& d, TDboPage& p) {
+        // Both segments that end at the dot mark it: one junction is made.
+        {"two marks in one place", [](TDboDesign& d, TDboPage& p) {
              AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50, 1);
-             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 2, 0, 0},
+             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 1, 0, 0},
+        {"a T marked by its three ends", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50, 1);
+             AddWire(d, p, 50, 50, 50, 90, 1); }, 0, 1, 0},
         {"a junction on a bus only", [](TDboDesign& d, TDboPage& p) {
              auto* bus = new TDboBus(&d);
              bus->StartX = 10, bus->StartY = 50, bus->EndX = 90, bus->EndY = 50, bus->Junction = 3;

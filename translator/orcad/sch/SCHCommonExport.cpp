@@ -352,6 +352,15 @@ TDboGraphicInstance* TSCHCommonExporter::ExportObject(ISch_BasicContainer* objec
     return nullptr;
 }
 
+void MoveTextCorner(TDboCommentText& text, int32_t left, int32_t top, int32_t width, int32_t height) {
+    text.BoundBoxLeft = left;
+    text.BoundBoxTop = top;
+    text.BoundBoxRight = left + width;
+    text.BoundBoxBott = top + height;
+    text.TxtLocationX = left;
+    text.TxtLocationY = top;
+}
+
 TDboGraphicInstance* TSCHCommonExporter::ExportLabel(ISch_Label* label) {
     auto* r = dynamic_cast<TDboCommentText*>(CreateGraphic(eSchLabel));
     if (!r) return nullptr;
@@ -772,6 +781,10 @@ void TSCHCommonExporter::ExportParameter(TDboBaseObject& record, ISch_Parameter*
     OleCheck(parameter->GetState_FontId(font));
     OleCheck(parameter->GetState_BoundingRectangle(box));
     OleCheck(parameter->GetState_Location(at));
+    // The import moves a shown parameter by its orientation once placed:
+    // written that much back, it comes back where it is.
+    const TLocation shift = ParameterShiftForOrientation(parameter);
+    at.X -= shift.X, at.Y -= shift.Y;
     TDboVisibleProp* v =
         record.AddVisibleProperty(A(name), A(text), ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
                                   FontTableManager().AddFont(font), orientation & 3, LoggedColor(color));

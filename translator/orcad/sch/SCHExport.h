@@ -34,6 +34,10 @@ double EllipseRadiusAt(double a, double b, double angleDegrees);
 // from the start to the end angle, the centre again.
 std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double startAngle, double endAngle);
 
+// Puts a comment text's box of that size (record units, Y down) and its
+// text place at the corner.
+void MoveTextCorner(TDboCommentText& text, int32_t left, int32_t top, int32_t width, int32_t height);
+
 // ---------------------------------------------------------------------------
 // The export's log
 
@@ -128,6 +132,8 @@ class TSCHCommonLibraryExporter : public TSCHCommonExporter {
 public:
     using TSCHCommonExporter::TSCHCommonExporter;
     TDboGraphicInstance* CreateGraphic(int32_t hostKind) override;
+    // A label written so that the library import puts it back at its location.
+    TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
     int32_t ToX(int32_t x) override { return TSCHCommonExporter::ToX(x) - FOriginX; }
     int32_t ToY(int32_t y) override { return TSCHCommonExporter::ToY(y) - FOriginY; }
 

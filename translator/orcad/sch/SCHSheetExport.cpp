@@ -497,18 +497,14 @@ TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
     if (!text) return record;
     // The import puts a page's label at the text's corner and then moves it
     // by its orientation; written that much back from its location, the
-    // label comes back where it is. The box keeps its size.
+    // label comes back where it is. The box keeps the label's size.
     TLocation at;
     OleCheck(label->GetState_Location(at));
     const TLocation shift = LabelShiftForOrientation(label);
-    const int32_t left = ToX(at.X - shift.X), top = ToY(at.Y - shift.Y);
-    const int32_t dx = left - text->BoundBoxLeft, dy = top - text->BoundBoxTop;
-    text->BoundBoxLeft = static_cast<int16_t>(left);
-    text->BoundBoxTop = static_cast<int16_t>(top);
-    text->BoundBoxRight = static_cast<int16_t>(text->BoundBoxRight + dx);
-    text->BoundBoxBott = static_cast<int16_t>(text->BoundBoxBott + dy);
-    text->TxtLocationX = text->BoundBoxLeft;
-    text->TxtLocationY = text->BoundBoxTop;
+    TCoordRect box;
+    OleCheck(label->GetState_BoundingRectangle(box));
+    MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
+                   ToSize(box.Top - box.Bottom));
     return record;
 }
 
@@ -663,6 +659,12 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
+    // A part's text is moved back by what the import moves its parameter by
+    // its orientation.
+    if (dynamic_cast<TDboPart*>(&record)) {
+        const TLocation shift = LabelShiftForOrientation(text);
+        at.X -= shift.X, at.Y -= shift.Y;
+    }
     record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
                               FontTableManager().AddFont(font), orientation & 3, 48);
 }

@@ -222,22 +222,53 @@ void GetParameterTextSize(ISch_Parameter* parameter, int32_t& width, int32_t& he
 
 void PlaceLabelForOrientation(ISch_Label* label, int32_t orientation) { PlaceForOrientation(label, orientation); }
 
-TLocation LabelShiftForOrientation(ISch_Label* label) {
-    if (!label) return {0, 0};
+namespace {
+
+// The move at the object's own orientation; the object is left as it was.
+template <class T>
+TLocation OwnShift(T* object) {
+    if (!object) return {0, 0};
     int32_t orientation = 0;
-    OleCheck(label->GetState_Orientation(orientation));
+    OleCheck(object->GetState_Orientation(orientation));
     TLocation shift{0, 0};
     try {
-        shift = ShiftForOrientation(label, orientation);
+        shift = ShiftForOrientation(object, orientation);
     } catch (...) {
-        label->SetState_Orientation(orientation);
+        object->SetState_Orientation(orientation);
         throw;
     }
-    OleCheck(label->SetState_Orientation(orientation));
+    OleCheck(object->SetState_Orientation(orientation));
     return shift;
 }
+
+}  // namespace
+
+TLocation LabelShiftForOrientation(ISch_Label* label) { return OwnShift(label); }
+TLocation ParameterShiftForOrientation(ISch_Parameter* parameter) { return OwnShift(parameter); }
 void PlaceParameterForOrientation(ISch_Parameter* parameter, int32_t orientation) {
     PlaceForOrientation(parameter, orientation);
+}
+
+TLocation LabelShiftAtFont(ISch_Label* label) {
+    if (!label) return {0, 0};
+    int32_t font = 0, orientation = 0;
+    OleCheck(label->GetState_FontId(font));
+    if (ComPtr<ISch_FontManager> fonts = FontManager()) {
+        int32_t points = 0, rotation = 0;
+        bool underline = false, italic = false, bold = false, strikeout = false;
+        WideString name;
+        if (fonts->GetFontAttributes(font, points, rotation, underline, italic, bold, strikeout, name) == S_OK)
+            orientation = rotation == 90 ? 1 : rotation == 180 ? 2 : rotation == 270 ? 3 : 0;
+    }
+    int32_t w = 0, h = 0;
+    GetLabelTextSize(label, w, h);
+    const int32_t extra = w + RoundEven(w / 1.3);
+    switch (orientation) {
+        case 0: return {0, h};
+        case 1: return {h, extra};
+        case 2: return {extra, 0};
+        default: return {0, 0};
+    }
 }
 
 void PlaceLabelAt(ISch_Label* label, int32_t orientation, int32_t x, int32_t y) {

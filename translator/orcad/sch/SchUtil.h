@@ -65,6 +65,11 @@ void PlaceLabelForOrientation(ISch_Label* label, int32_t orientation);
 // How far PlaceLabelForOrientation moves the label at its own orientation;
 // the label is left as it was.
 TLocation LabelShiftForOrientation(ISch_Label* label);
+// The same for PlaceParameterForOrientation and the parameter.
+TLocation ParameterShiftForOrientation(ISch_Parameter* parameter);
+// How far PlaceLabelAt puts a label from the corner it is given, for the
+// rotation of the label's font (up and right positive).
+TLocation LabelShiftAtFont(ISch_Label* label);
 void PlaceParameterForOrientation(ISch_Parameter* parameter, int32_t orientation);
 void PlaceLabelAt(ISch_Label* label, int32_t orientation, int32_t x, int32_t y);
 // Through the server's own text measure; false (both 0) without it.

@@ -367,6 +367,14 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     // Its second export still differs from the first in the offsets of some
     // shown names written in the default font.
     RoundTrip(csa, "CC2511_USB_Dongle_1_3.PrjPcb", 4, false);
+    // The export's log names what it could not write as the host holds it.
+    std::ifstream logFile(quorin_.Work() + "Trip.LOG");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_TRUE(Contains(log, "Capture export of Trip.DSN\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: Template at (0mil,0mil): not written")) << log;
+    EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: 103 wires written as 146 segments")) << log;
+    EXPECT_TRUE(Contains(log, "Colour 0x007F7F is not in the Capture palette: written as colour index 41 (0x008284)"))
+        << log;
 }
 
 TEST_F(PergolaRoundTripSheets, OurOwnDesignComesBackSheetBySheet) {

@@ -301,6 +301,26 @@ TEST_F(PergolaDesign, TheSheetTakesThePagesSizeAStandardStyleWhenItMatchesAndThe
     Free(orcad);
 }
 
+// On a sheet of a 100 mil grid a place off the grid keeps its X, as it keeps
+// its Y: only the page's corner goes on the grid.
+TEST_F(PergolaDesign, APlaceOffTheGridKeepsItsX) {
+    const std::string file = work_ + "Off.DSN";
+    pgtest::SaveLibrary(file, OnePage([](TDboDesign& d, TDboPage& p) {
+        p.Width = 15000, p.Height = 9500, p.GridHorCnt = 6, p.GridVertCnt = 4, p.GridHorWidth = 250;
+        p.GridVertWidth = 250;
+        AddWire(d, p, 15, 25, 35, 25);
+    }));
+    ComPtr<IOrcadFile> orcad = Create(file);
+    ASSERT_TRUE(orcad);
+    ComPtr<IOrcadImporterOption> options = OptionsOf(*orcad);
+    ASSERT_EQ(options->SetPinToPinSpacing(1000000), S_OK);
+    ImportDsn(file, options.get());
+    const std::string sheet = quorin_.Dump(out_ + "P.SchDoc");
+    // Left edge 250 mil goes up to 300, top edge 9250 down to 9200.
+    EXPECT_TRUE(Contains(sheet, "Vertices=[(450mil,8950mil) (650mil,8950mil)]")) << sheet;
+    Free(orcad);
+}
+
 TEST_F(PergolaDesign, PortsNetNamesAndPartsOfMultiPartPackagesArePlacedByTheirRules) {
     const std::string file = work_ + "Objects.DSN";
     pgtest::SaveLibrary(file, [](TDboDesign& d) {

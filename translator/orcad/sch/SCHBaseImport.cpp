@@ -35,11 +35,14 @@ int32_t ObjectKind(ISch_BasicContainer* object) {
 // Capture line styles 3 and 4 are the host's 1 and 2.
 int32_t HostLineStyle(int32_t style) { return style > 2 ? style - 2 : style; }
 
+// A page graphic's colour from the palette; a library graphic keeps none in
+// the file and is drawn in the colour of part bodies.
 template <class T>
-void SetColors(T* object, int32_t index, bool withFill) {
+void SetColors(T* object, const TDboGraphicInstance& record, bool withFill) {
     int32_t own = 0;
     OleCheck(object->GetState_Color(own));
-    const int32_t color = DboColorToHost(own, index);
+    const int32_t color =
+        record.GetInstanceData() ? DboColorToHost(own, record.GetColor()) : cDboLibraryGraphicColor;
     OleCheck(object->SetState_Color(color));
     if (withFill) OleCheck(object->SetState_AreaColor(color));
 }
@@ -186,7 +189,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportBox(TDboBox& r) {
     OleCheck(box->SetState_Corner({x2, std::max(y1, y2)}));
     DboLineWidthToHost(box.get(), r.LineWidth);
     OleCheck(box->SetState_IsSolid(r.FillStyle == 0));
-    SetColors(box.get(), r.GetColor(), true);
+    SetColors(box.get(), r, true);
     return box;
 }
 
@@ -197,7 +200,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportLine(TDboLine& r) {
     OleCheck(line->SetState_Corner({ConvertX(r.LEndX), ConvertY(r.LEndY)}));
     DboLineWidthToHost(line.get(), r.LineWidth);
     OleCheck(line->SetState_LineStyle(HostLineStyle(r.LineStyle)));
-    SetColors(line.get(), r.GetColor(), false);
+    SetColors(line.get(), r, false);
     return line;
 }
 
@@ -217,7 +220,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportArc(TDboArc& r) {
     };
     OleCheck(arc->SetState_StartAngle(angle(r.AStartX, r.AStartY)));
     OleCheck(arc->SetState_EndAngle(angle(r.AEndX, r.AEndY)));
-    SetColors(arc.get(), r.GetColor(), false);
+    SetColors(arc.get(), r, false);
     return arc;
 }
 
@@ -230,7 +233,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportEllipse(TDboEllipse& r) {
     OleCheck(ellipse->SetState_SecondaryRadius(ScaleLength((r.BoundBoxBott - r.BoundBoxTop) / 2)));
     DboLineWidthToHost(ellipse.get(), r.LineWidth);
     OleCheck(ellipse->SetState_IsSolid(r.FillStyle == 0));
-    SetColors(ellipse.get(), r.GetColor(), true);
+    SetColors(ellipse.get(), r, true);
     return ellipse;
 }
 
@@ -244,7 +247,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportFilledGraphic(TDboFilledGr
         OleCheck(polygon->SetState_Vertex(i + 1, {ConvertX(v->X), ConvertY(v->Y)}));
     }
     DboLineWidthToHost(polygon.get(), r.LineWidth);
-    SetColors(polygon.get(), r.GetColor(), true);
+    SetColors(polygon.get(), r, true);
     return polygon;
 }
 
@@ -260,7 +263,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportPolylineRange(TDboPolyLine
         const TDboVertex* v = r.Vertices.GetVertex(first + k);
         OleCheck(polyline->SetState_Vertex(k + 1, {ConvertX(v->X), ConvertY(v->Y)}));
     }
-    SetColors(polyline.get(), r.GetColor(), false);
+    SetColors(polyline.get(), r, false);
     return polyline;
 }
 
@@ -292,7 +295,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportLabel(TDboCommentText& r) 
     TDboFont* font = HeaderFont(r.FontID);
     if (font) OleCheck(label->SetState_FontId(HostFontIdFromLogFont(font->LogFont)));
     OleCheck(label->SetState_Text(W(r.Txt)));
-    SetColors(label.get(), r.GetColor(), false);
+    SetColors(label.get(), r, false);
     OleCheck(label->SetState_Location({ConvertX(r.BoundBoxLeft), ConvertY(r.BoundBoxTop)}));
     if (TargetIsLibrary())
         PlaceLabelAt(label.get(), FontOrientation(font), ScaleLength(r.BoundBoxLeft), ScaleLength(r.BoundBoxTop));
@@ -311,7 +314,7 @@ ComPtr<ISch_BasicContainer> TSCHCommonImporter::ImportTextFrame(TDboCommentText&
     OleCheck(frame->SetState_Text(W(r.Txt)));
     int32_t own = 0;
     OleCheck(frame->GetState_TextColor(own));
-    OleCheck(frame->SetState_TextColor(DboColorToHost(own, r.GetColor())));
+    OleCheck(frame->SetState_TextColor(r.GetInstanceData() ? DboColorToHost(own, r.GetColor()) : cDboLibraryGraphicColor));
     OleCheck(frame->SetState_IsSolid(false));
     return frame;
 }

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "FontTableManager.h"
 #include "IniFiles.h"
@@ -7,6 +10,7 @@
 #include "RT_Runtime.h"
 #include "Rt_Schematic.h"
 #include "SCHExport.h"
+#include "SchUtil.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
 #include "WinGdi.h"
@@ -19,17 +23,16 @@ struct TColorEntry {
     int index;
 };
 
-// Sorted by colour value; entry 1 repeats black and is never reached.
-const TColorEntry kColors[47] = {
-    {0x000000, 48}, {0x000000, 40}, {0x000042, 32}, {0x000084, 24}, {0x0000FF, 8},  {0x004100, 34},
-    {0x004184, 33}, {0x008200, 26}, {0x008284, 41}, {0x0082FF, 25}, {0x00FF00, 18}, {0x00FF84, 10},
-    {0x00FFFF, 9},  {0x420000, 37}, {0x420042, 38}, {0x420084, 22}, {0x424100, 35}, {0x424184, 16},
-    {0x428200, 27}, {0x428284, 42}, {0x4282FF, 17}, {0x42FF00, 11}, {0x840000, 36}, {0x840042, 39},
-    {0x840084, 30}, {0x8400FF, 23}, {0x844100, 20}, {0x848200, 19}, {0x848242, 44}, {0x848284, 43},
-    {0x8482FF, 0},  {0x84FF00, 3},  {0x84FF84, 2},  {0x84FFFF, 1},  {0xA50000, 29}, {0xC68200, 13},
-    {0xC68284, 14}, {0xC6C3C6, 45}, {0xFF0000, 28}, {0xFF0084, 31}, {0xFF00FF, 15}, {0xFF8200, 5},
-    {0xFF8284, 21}, {0xFF82FF, 7},  {0xFFFF00, 12}, {0xFFFF84, 4},  {0xFFFFFF, 47},
-};
+// The palette of the import sorted by colour value, black first as the
+// default index (the search never reaches the black of index 40 after it).
+std::vector<TColorEntry> SortedPalette() {
+    std::vector<TColorEntry> sorted{{0x000000, cDboDefaultColor}};
+    for (int i = 0; i < cDboDefaultColor; ++i)
+        if (DboPaletteColor(i) >= 0) sorted.push_back({DboPaletteColor(i), i});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TColorEntry& a, const TColorEntry& b) { return a.color < b.color; });
+    return sorted;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -56,7 +59,23 @@ ComPtr<T> As(ISch_BasicContainer* object) {
     return ComPtr<ISch_BasicContainer>(object).as<T>();
 }
 
-void SetColor(TDboGraphicInstance* record, int32_t hostColor) { record->SetColor(MapDboColor(hostColor)); }
+// The record colour index of a host colour; one the palette lacks is named
+// in the export's log with the colour it becomes.
+int LoggedColor(int32_t hostColor) {
+    const int index = MapDboColor(hostColor);
+    const int32_t colour = hostColor & 0xFFFFFF;
+    const int32_t written = index == cDboDefaultColor ? 0 : DboPaletteColor(index);
+    if (written != colour) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "Colour 0x%06X is not in the Capture palette: written as colour index %d (0x%06X)", colour,
+                      index, written);
+        ExportLog().Add(text);
+    }
+    return index;
+}
+
+void SetColor(TDboGraphicInstance* record, int32_t hostColor) { record->SetColor(LoggedColor(hostColor)); }
 
 // The ellipse test of arcs: the two angles are within a degree of a full turn.
 bool IsFullTurn(double start, double end) { return std::fabs(std::fabs(start - end) - 360.0) < 1.0; }
@@ -67,10 +86,12 @@ bool IsFullTurn(double start, double end) { return std::fabs(std::fabs(start - e
 // Value maps
 
 int MapDboColor(int32_t hostColor) {
+    static const std::vector<TColorEntry> kColors = SortedPalette();
     const int32_t c = hostColor & 0xFFFFFF;
-    int p = 0;
+    const int last = static_cast<int>(kColors.size()) - 1;
+    size_t p = 0;
     auto pass = [&](int32_t target) {
-        for (int i = p; i < 46; ++i)
+        for (int i = static_cast<int>(p); i < last; ++i)
             if (kColors[i].color < target && kColors[i + 1].color >= target) p = i + 1;
     };
     pass(c & 0xFF0000);
@@ -109,7 +130,26 @@ AnsiString PartLetter(int part) {
 }
 
 // ---------------------------------------------------------------------------
+// The export's log
+
+void TExportLog::Clear() {
+    FLines.clear();
+    FSeen.clear();
+}
+
+void TExportLog::Add(const AnsiString& line) {
+    if (FSeen.insert(line).second) FLines.push_back(line);
+}
+
+TExportLog& ExportLog() {
+    static TExportLog log;
+    return log;
+}
+
+// ---------------------------------------------------------------------------
 // TSCHExporter
+
+int TSCHExporter::MapColor(int32_t hostColor) const { return LoggedColor(hostColor); }
 
 void TSCHExporter::ExportFonts(TDboFontList& fonts) {
     fonts.Clear();
@@ -310,6 +350,15 @@ TDboGraphicInstance* TSCHCommonExporter::ExportObject(ISch_BasicContainer* objec
     default: break;  // IEEE symbols are drawn by the library views' own export
     }
     return nullptr;
+}
+
+void MoveTextCorner(TDboCommentText& text, int32_t left, int32_t top, int32_t width, int32_t height) {
+    text.BoundBoxLeft = left;
+    text.BoundBoxTop = top;
+    text.BoundBoxRight = left + width;
+    text.BoundBoxBott = top + height;
+    text.TxtLocationX = left;
+    text.TxtLocationY = top;
 }
 
 TDboGraphicInstance* TSCHCommonExporter::ExportLabel(ISch_Label* label) {
@@ -732,8 +781,12 @@ void TSCHCommonExporter::ExportParameter(TDboBaseObject& record, ISch_Parameter*
     OleCheck(parameter->GetState_FontId(font));
     OleCheck(parameter->GetState_BoundingRectangle(box));
     OleCheck(parameter->GetState_Location(at));
+    // The import moves a shown parameter by its orientation once placed:
+    // written that much back, it comes back where it is.
+    const TLocation shift = ParameterShiftForOrientation(parameter);
+    at.X -= shift.X, at.Y -= shift.Y;
     TDboVisibleProp* v =
         record.AddVisibleProperty(A(name), A(text), ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                                  FontTableManager().AddFont(font), orientation & 3, MapDboColor(color));
+                                  FontTableManager().AddFont(font), orientation & 3, LoggedColor(color));
     (void)v;
 }

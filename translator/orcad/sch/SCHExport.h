@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,29 @@ double EllipseRadiusAt(double a, double b, double angleDegrees);
 // from the start to the end angle, the centre again.
 std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double startAngle, double endAngle);
 
+// Puts a comment text's box of that size (record units, Y down) and its
+// text place at the corner.
+void MoveTextCorner(TDboCommentText& text, int32_t left, int32_t top, int32_t width, int32_t height);
+
+// ---------------------------------------------------------------------------
+// The export's log
+
+// What an export could not write as the host holds it, one line an object
+// in the order met (a line met again is kept once). The drivers clear it
+// before an export and write it beside the file they saved.
+class TExportLog {
+public:
+    void Clear();
+    void Add(const AnsiString& line);
+    const std::vector<AnsiString>& Lines() const { return FLines; }
+
+private:
+    std::vector<AnsiString> FLines;
+    std::set<AnsiString> FSeen;
+};
+// The log of the export running in this process (exports run one at a time).
+TExportLog& ExportLog();
+
 // ---------------------------------------------------------------------------
 // Exporters
 
@@ -46,7 +70,8 @@ public:
     virtual void Export() = 0;
     // Fills the list from the font table: one font per host font, in table order.
     void ExportFonts(TDboFontList& fonts);
-    int MapColor(int32_t hostColor) const { return MapDboColor(hostColor); }
+    // The record colour index; a colour the palette lacks is named in the log.
+    int MapColor(int32_t hostColor) const;
 
 protected:
     TDboDesign* FDesign;
@@ -107,6 +132,8 @@ class TSCHCommonLibraryExporter : public TSCHCommonExporter {
 public:
     using TSCHCommonExporter::TSCHCommonExporter;
     TDboGraphicInstance* CreateGraphic(int32_t hostKind) override;
+    // A label written so that the library import puts it back at its location.
+    TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
     int32_t ToX(int32_t x) override { return TSCHCommonExporter::ToX(x) - FOriginX; }
     int32_t ToY(int32_t y) override { return TSCHCommonExporter::ToY(y) - FOriginY; }
 
@@ -229,8 +256,10 @@ public:
                       IDocument* projectDocument = nullptr);
     ~TSCHSheetExporter() override;
     void Export() override;
-    int32_t ToX(int32_t x) override { return (x - FMargin) / 100000; }
+    int32_t ToX(int32_t x) override { return static_cast<int32_t>((int64_t{x} - FLeft) / 100000); }
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
+    // A label written so that the import puts it back at its location.
+    TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
     TDboPage* Page() const { return FPage; }
     ISch_Document* Sheet() const { return FSheet.get(); }
     // The host sheet symbol a block of this page was made from; none for a
@@ -248,6 +277,11 @@ public:
     static bool PointOnSegment(int32_t x, int32_t y, const TDboWireBus& segment, bool withEnds);
 
 private:
+    // A line of the export's log about this sheet.
+    void Note(const AnsiString& what) const;
+    AnsiString Place(TLocation at) const;
+    // Names in the log each object of the sheet of a kind a page cannot hold.
+    void NoteLeftOut();
     void SetPageSize();
     template <class F>
     void ForEach(int32_t kind, F&& f);
@@ -303,6 +337,8 @@ private:
     TSheetPointIndex FLabelIndex;
     bool FLabelsTaken = false;
     int32_t FMargin = 0;
+    // The page's left edge (host units) and top edge (record units) on the grid.
+    int32_t FLeft = 0;
     int32_t FYOffset = 0;
     std::map<const TDboHierarchicalBlock*, ComPtr<ISch_SheetSymbol>> FBlockSymbols;
 };

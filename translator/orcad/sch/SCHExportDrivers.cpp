@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+
 #include "DboDesign.h"
 #include "FontTableManager.h"
 #include "RT_ClientAPI.h"
@@ -64,6 +67,36 @@ void SaveBeside(TDboDesign& design, const AnsiString& temporary, const AnsiStrin
     }
 }
 
+// The first line of an export's log; a log file that does not start with it
+// is someone else's and is left alone.
+const char* const kLogHeading = "Capture export of ";
+
+bool IsExportLog(const AnsiString& path) {
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    return first.rfind(kLogHeading, 0) == 0;
+}
+
+// The export's log beside the file written: its name with the extension
+// ".LOG", or the whole name followed by ".LOG" when a file of the first name
+// is not an earlier export's log. False when neither can be written.
+bool WriteExportLog(const AnsiString& target) {
+    for (const AnsiString& path : {ChangeFileExt(target, ".LOG"), target + ".LOG"}) {
+        if ((FileExists(path) && !IsExportLog(path)) || DirectoryExists(path)) continue;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) continue;
+        out << kLogHeading << ExtractFileName(target) << "\r\n";
+        const std::vector<AnsiString>& lines = ExportLog().Lines();
+        for (const AnsiString& line : lines) out << line << "\r\n";
+        out << (lines.empty() ? AnsiString("Every object was written as the host holds it.")
+                              : std::to_string(lines.size()) + " objects or kinds not written as the host holds them.")
+            << "\r\n";
+        return static_cast<bool>(out.flush());
+    }
+    return false;
+}
+
 }  // namespace
 
 void SaveLibraryAsOLB(const AnsiString& sourceFileName, const AnsiString& fileName) {
@@ -74,11 +107,13 @@ void SaveLibraryAsOLB(const AnsiString& sourceFileName, const AnsiString& fileNa
     // Every export starts from an empty font table, so that one library
     // gives the same file however many exports ran before it.
     FontTableManager().Clear();
+    ExportLog().Clear();
     TDboDesign design(temporary);
     TSCHLibraryExporter exporter(&design, sourceFileName);
     if (!exporter.HasLibrary()) throw Exception(sourceFileName + " is not open as a schematic library");
     exporter.Export();
     SaveBeside(design, temporary, fileName);
+    if (!WriteExportLog(fileName)) throw Exception("The export's log beside " + fileName + " could not be written");
 }
 
 void SaveProjectAsDSN(const AnsiString& projectFileName, const AnsiString& fileName) {
@@ -98,10 +133,12 @@ void SaveProjectAsDSN(const AnsiString& projectFileName, const AnsiString& fileN
     FontTableManager().Clear();
     ResetGraphicIDs();
     ResetPartSearchIndexes();
+    ExportLog().Clear();
     TDboDesign design(temporary);
     TSCHProjectExporter exporter(&design, project.get());
     exporter.Export();
     SaveBeside(design, temporary, fileName);
+    if (!WriteExportLog(fileName)) throw Exception("The export's log beside " + fileName + " could not be written");
 }
 
 int OrCad71Save(const char* parameters, AnsiString& reason) {

@@ -69,6 +69,23 @@ TDboGraphicInstance* TSCHCommonLibraryExporter::CreateGraphic(int32_t hostKind) 
     return CreateDboGraphicByType(FDesign, code);
 }
 
+TDboGraphicInstance* TSCHCommonLibraryExporter::ExportLabel(ISch_Label* label) {
+    TDboGraphicInstance* record = TSCHCommonExporter::ExportLabel(label);
+    auto* text = dynamic_cast<TDboCommentText*>(record);
+    if (!text) return record;
+    // The library import puts a label at the text's corner moved by the
+    // rotation of its font; written that much back from its location, it
+    // comes back where it is. The box keeps the label's size.
+    TLocation at;
+    OleCheck(label->GetState_Location(at));
+    const TLocation shift = LabelShiftAtFont(label);
+    TCoordRect box;
+    OleCheck(label->GetState_BoundingRectangle(box));
+    MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y + shift.Y), ToSize(box.Right - box.Left),
+                   ToSize(box.Top - box.Bottom));
+    return record;
+}
+
 void TSCHCommonLibraryExporter::RawBounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
     left = kNoMinimum, bottom = kNoMinimum, top = -kNoMinimum, right = -kNoMinimum;
     std::vector<ComPtr<ISch_BasicContainer>> objects;
@@ -205,6 +222,15 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     : TSCHCommonLibraryExporter(design, component), FComponent(component), FLibComponent(new TDboLibComponent(design)) {
     design->AddComponent(FLibComponent);
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
+    // The frame's corner (left, top) on the 10 mil of a record unit, and the
+    // box whole record units from it: a pin on that grid is written exactly,
+    // and so is the part placed by the same box; a body read back gives the
+    // same box again.
+    auto down = [](int32_t v) { return static_cast<int32_t>(v - ((v % 100000) + 100000) % 100000); };
+    auto up = [&](int32_t v) { return v % 100000 == 0 ? v : down(v) + 100000; };
+    FMinX = down(FMinX), FMaxY = up(FMaxY);
+    FMaxX = FMinX + (std::max(FMaxX, FMinX) - FMinX) / 100000 * 100000;
+    FMinY = FMaxY - (FMaxY - std::min(FMinY, FMaxY)) / 100000 * 100000;
 }
 
 void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {

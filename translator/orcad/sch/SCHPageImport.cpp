@@ -1,5 +1,7 @@
 #include "SCHPageImport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -80,9 +82,11 @@ int32_t TSCHPageImporter::SheetGrid() const { return FGrid; }
 
 int32_t TSCHPageImporter::ConvertX(int32_t x) {
     if (!FSheet) return ScaleLength(int64_t{x} + 20);
-    int64_t v = int64_t{ScaleLength(x)} + FMargin;
-    if (FGrid > 0 && v % FGrid != 0) v = v - v % FGrid + (v > 0 ? FGrid : -FGrid);
-    return static_cast<int32_t>(v);
+    // The page's left edge is put on the grid, as its top is: a place off
+    // the grid stays where it is, beside the pins and wire ends it meets.
+    int64_t left = FMargin;
+    if (FGrid > 0 && left % FGrid != 0) left = left - left % FGrid + (left > 0 ? FGrid : -FGrid);
+    return static_cast<int32_t>(std::clamp<int64_t>(left + ScaleLength(x), INT32_MIN, INT32_MAX));
 }
 
 int32_t TSCHPageImporter::ConvertY(int32_t y) {
@@ -231,10 +235,14 @@ void TSCHPageImporter::ImportWireLabels(TDboWireBus& r) {
 void TSCHPageImporter::ImportWireJunctions(TDboWireBus& r, TSchObjectList& made) {
     const bool bus = dynamic_cast<TDboBus*>(&r) != nullptr;
     auto add = [&](int32_t x, int32_t y) {
+        // Every segment that ends at a junction may mark it: the page gets
+        // one junction there.
+        const TLocation at{ConvertX(x), ConvertY(y)};
+        if (!FJunctionsMade.insert({at.X, at.Y, bus}).second) return;
         ComPtr<ISch_BasicContainer> object = MakeObject(eSchJunction);
         ComPtr<ISch_Junction> junction = object.as<ISch_Junction>();
         if (!junction) return;
-        OleCheck(junction->SetState_Location({ConvertX(x), ConvertY(y)}));
+        OleCheck(junction->SetState_Location(at));
         OleCheck(junction->SetState_Locked(true));
         OleCheck(junction->SetState_Size(bus ? 1 : 0));
         made.push_back(object);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "PSpiceModelImport.h"
 #include "PageNameManager.h"
@@ -100,6 +102,8 @@ private:
     TSCHLibraryComponents* FLibraryComponents;  // not owned; may be null
     bool FPSpiceData = false;
     int32_t FGrid = 0, FMargin = 0, FHeight = 0;
+    // The places (and whether of a bus) of the junctions made so far.
+    std::set<std::tuple<int32_t, int32_t, bool>> FJunctionsMade;
 };
 
 // The value of the first property of exactly that name, else the shown text

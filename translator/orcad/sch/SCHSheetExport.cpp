@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "FontTableManager.h"
+#include "JunctionProcessing.h"
 #include "PageNameManager.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
@@ -84,6 +87,19 @@ int MapPortType(int32_t ioType) {
     }
 }
 
+// The name the export's log gives a host object kind.
+AnsiString KindName(int32_t kind) {
+    switch (kind) {
+    case eSchParameter: return "Sheet parameter";
+    case eSchIeeeSymbol: return "IEEE symbol";
+    case eSchNoErc: return "No-ERC mark";
+    case eSchPin: return "Pin";
+    case eSchTemplate: return "Template";
+    case eSchImplementation: return "Implementation";
+    default: return "Object of kind " + std::to_string(kind);
+    }
+}
+
 AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, char('A' + part - 1)) : AnsiString(); }
 
 }  // namespace
@@ -104,7 +120,18 @@ TSCHSheetExporter::TSCHSheetExporter(TDboDesign* design, TDboPage* page, TPageNa
     // folders get two page names.
     FPage->PageName = pageNames.GetDocumentName(ExtractFilePath(A(path)), ExtractFileName(A(path)));
     SetPageSize();
-    FYOffset = (FPage->Height - FPage->GridVertWidth) / 10;
+    // The page's origin is the corner of its drawing area put on the grid of
+    // its pin spacing, as the import puts it: left edge up to the grid, top
+    // edge down to it. A place written from it is read back where it was.
+    const int64_t grid = int64_t{FPage->Pin2PinSpacing} * 10000;
+    int64_t left = int64_t{FPage->GridHorWidth} * 10000;
+    int64_t top = (int64_t{FPage->Height} - FPage->GridVertWidth) * 10000;
+    if (grid > 0) {
+        if (left % grid != 0) left += grid - left % grid;
+        top -= top % grid;
+    }
+    FLeft = static_cast<int32_t>(left);
+    FYOffset = static_cast<int32_t>(top / 100000);
 }
 
 void TSCHSheetExporter::SetPageSize() {
@@ -133,8 +160,48 @@ void TSCHSheetExporter::ForEach(int32_t kind, F&& f) {
         if (object) f(object.get());
 }
 
+void TSCHSheetExporter::Note(const AnsiString& what) const { ExportLog().Add(FPage->PageName + ": " + what); }
+
+AnsiString TSCHSheetExporter::Place(TLocation at) const { return FormatSheetLocation(FSheet.get(), at.X, at.Y); }
+
+void TSCHSheetExporter::NoteLeftOut() {
+    static const std::set<int32_t> kWritten = {
+        eSchRectangle, eSchLine,       eSchBusEntry, eSchArc,      eSchEllipticalArc, eSchRoundRectangle,
+        eSchImage,     eSchPie,        eSchTextFrame, eSchEllipse, eSchJunction,      eSchPolygon,
+        eSchPolyline,  eSchWire,       eSchBus,      eSchBezier,   eSchLabel,         eSchNetLabel,
+        eSchComponent, eSchPort,       eSchPowerObject, eSchSheetSymbol, eSchCrossSheetConnector};
+    ISch_Iterator* raw = nullptr;
+    OleCheck(FSheet->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            int32_t kind = 0;
+            OleCheck(o->GetState_ObjectId(kind));
+            if (kWritten.count(kind)) continue;
+            AnsiString what = KindName(kind);
+            if (auto p = o.as<ISch_Parameter>()) {
+                WideString name;
+                OleCheck(p->GetState_Name(name));
+                what += " " + A(name);
+            } else if (auto g = o.as<ISch_GraphicalObject>()) {
+                TLocation at;
+                OleCheck(g->GetState_Location(at));
+                what += " at " + Place(at);
+            }
+            Note(what + ": not written (a Capture page holds no such object)");
+        }
+    } catch (...) {
+        FSheet->SchIterator_Destroy(it.get());
+        throw;
+    }
+    FSheet->SchIterator_Destroy(it.get());
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
+    NoteLeftOut();
     FConnectionsTaken = false;
     FConnectionEndsTaken = false;
     FNoErcTaken = false;
@@ -172,12 +239,21 @@ void TSCHSheetExporter::Export() {
         if (c && kind == 2) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
     });
     for (int32_t kind : {eSchWire, eSchBus}) {
+        int wires = 0;
+        const int before = FPage->WiresAndBuses.GetCount();
         ForEach(kind, [&](ISch_BasicContainer* o) {
             auto w = ComPtr<ISch_BasicContainer>(o).as<ISch_Polyline>();
             if (!w) return;
+            ++wires;
             SplitWire(w.get());
             ExportWire(w.get(), kind == eSchBus);
         });
+        const int segments = FPage->WiresAndBuses.GetCount() - before;
+        if (segments > wires)
+            Note(std::to_string(wires) + (kind == eSchBus ? " buses" : " wires") + " written as " +
+                 std::to_string(segments) +
+                 " segments: a Capture wire has two ends, so each is cut at its corners and at the junctions, "
+                 "pins and meeting points on it");
     }
 }
 
@@ -415,6 +491,23 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
     }
 }
 
+TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
+    TDboGraphicInstance* record = TSCHCommonExporter::ExportLabel(label);
+    auto* text = dynamic_cast<TDboCommentText*>(record);
+    if (!text) return record;
+    // The import puts a page's label at the text's corner and then moves it
+    // by its orientation; written that much back from its location, the
+    // label comes back where it is. The box keeps the label's size.
+    TLocation at;
+    OleCheck(label->GetState_Location(at));
+    const TLocation shift = LabelShiftForOrientation(label);
+    TCoordRect box;
+    OleCheck(label->GetState_BoundingRectangle(box));
+    MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
+                   ToSize(box.Top - box.Bottom));
+    return record;
+}
+
 TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
     auto* r = new TDboBusEntry(FDesign);
     TLocation a, b;
@@ -462,6 +555,9 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else if (left) dx = -10, dy = -30, nx = 0, ny = -10;
         else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
         else dx = -10, dy = -pw, nx = 0, ny = 40;
+    } else {
+        Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
+             " has no Capture symbol, written without one");
     }
     r->SetName(name);
     r->LocationX = static_cast<int16_t>(ToX(at.X) + dx);
@@ -475,7 +571,14 @@ void TSCHSheetExporter::PlaceOnSymbol(TDboPortInst& r, const AnsiString& symbol,
                                       TLocation at, bool add) {
     r.SymName = symbol;
     TDboLibBaseView* view = symbol.empty() ? nullptr : FDesign->FindView(symbol, AnsiString());
-    if (!view) return;
+    if (!view) {
+        const AnsiString kind = dynamic_cast<TDboPower*>(&r) ? "Power object" : "Cross-sheet connector";
+        Note(kind + " " + r.GetName() + " at " + Place(at) + ": " +
+             (symbol.empty() ? AnsiString("its style has no Capture symbol")
+                             : "the symbol " + symbol + " is not in the design") +
+             ", written without its place on a symbol");
+        return;
+    }
     r.Height = static_cast<int16_t>(std::abs(view->Bottom - view->Top));
     r.Width = static_cast<int16_t>(std::abs(view->Right - view->Left));
     const int rotation = (orientation + shift) & 3;
@@ -556,9 +659,26 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
+    // A part's text is moved back by what the import moves its parameter by
+    // its orientation.
+    if (dynamic_cast<TDboPart*>(&record)) {
+        const TLocation shift = LabelShiftForOrientation(text);
+        at.X -= shift.X, at.Y -= shift.Y;
+    }
     record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
                               FontTableManager().AddFont(font), orientation & 3, 48);
 }
+
+namespace {
+
+AnsiString DesignatorText(ISch_Component* component) {
+    WideString text;
+    if (auto d = ComFetch<ISch_Designator>([&](ISch_Designator*& x) { return component->GetState_SchDesignator(x); }))
+        OleCheck(d->GetState_Text(text));
+    return A(text);
+}
+
+}  // namespace
 
 TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     auto r = std::make_unique<TDboPart>(FDesign);
@@ -581,9 +701,15 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
         for (int p = 0; p < c->Packages.GetCount() && !view; ++p)
             for (int v = 0; v < c->Packages.Get(p)->Views.GetCount() && !view; ++v)
                 if (c->Packages.Get(p)->Views.GetView(v)->ViewName == viewName) view = c->Packages.Get(p)->Views.GetView(v);
-        if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount())
+        if (!view && c->Packages.GetCount() && c->Packages.Get(0)->Views.GetCount()) {
             view = c->Packages.Get(0)->Views.GetView(0);
+            Note("Part " + DesignatorText(component) + " (" + reference + ") at " + Place(at) + ": no view " +
+                 viewName + " in the design, drawn with " + view->ViewName);
+        }
     }
+    if (!view)
+        Note("Part " + DesignatorText(component) + " (" + reference + ") at " + Place(at) +
+             ": not in the design's library, written without its view and pins");
     // The view's host body box (empty without a view).
     const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
     const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;

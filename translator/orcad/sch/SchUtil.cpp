@@ -27,9 +27,10 @@ int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 int32_t FromLowWord(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
-// The Capture palette; -1 marks the indexes it leaves out.
+// The Capture palette, one colour to an index; -1 marks the indexes it
+// leaves out. The export maps host colours back through the same table.
 const int32_t kColors[48] = {
-    0xFF0000, 0x84FFFF, 0x84FF84, 0x84FF00, 0xFFFF84, 0xFF8200, -1,       0xFF82FF, 0x0000FF, 0x00FFFF,
+    0x8482FF, 0x84FFFF, 0x84FF84, 0x84FF00, 0xFFFF84, 0xFF8200, -1,       0xFF82FF, 0x0000FF, 0x00FFFF,
     0x00FF84, 0x42FF00, 0xFFFF00, 0xC68200, 0xC68284, 0xFF00FF, 0x424184, 0x4282FF, 0x00FF00, 0x848200,
     0x844100, 0xFF8284, 0x420084, 0x8400FF, 0x000084, 0x0082FF, 0x008200, 0x428200, 0xFF0000, 0xA50000,
     0x840084, 0xFF0084, 0x000042, 0x004184, 0x004100, 0x424100, 0x840000, 0x420000, 0x420042, 0x840042,
@@ -83,23 +84,27 @@ void TextSize(T* object, int32_t& width, int32_t& height) {
 // The move that turns a text about its own corner into the place Capture
 // draws it at.
 template <class T>
-void PlaceForOrientation(T* object, int32_t orientation) {
-    if (!object) return;
+TLocation ShiftForOrientation(T* object, int32_t orientation) {
     OleCheck(object->SetState_Orientation(0));
     int32_t w = 0, h = 0;
     TextSize(object, w, h);
     const int32_t extra = w + RoundEven(w / 1.3);
-    int32_t dx = 0, dy = 0;
     switch (orientation) {
-        case 0: dy = -h; break;
-        case 1: dx = h, dy = -extra; break;
-        case 2: dx = extra; break;
-        default: break;
+        case 0: return {0, -h};
+        case 1: return {h, -extra};
+        case 2: return {extra, 0};
+        default: return {0, 0};
     }
+}
+
+template <class T>
+void PlaceForOrientation(T* object, int32_t orientation) {
+    if (!object) return;
+    const TLocation shift = ShiftForOrientation(object, orientation);
     OleCheck(object->SetState_Orientation(orientation));
     TLocation at;
     OleCheck(object->GetState_Location(at));
-    OleCheck(object->SetState_Location({at.X + dx, at.Y + dy}));
+    OleCheck(object->SetState_Location({at.X + shift.X, at.Y + shift.Y}));
 }
 
 ComPtr<IServerDocument> ServerDocumentOf(ISch_Document* document) {
@@ -160,6 +165,8 @@ int32_t FlipSheetY(ISch_BasicContainer* object, int32_t y) {
 // ---------------------------------------------------------------------------
 // Colours and fonts
 
+int32_t DboPaletteColor(int32_t index) { return index < 0 || index >= 48 ? -1 : kColors[index]; }
+
 int32_t DboColorToHost(int32_t hostDefault, int32_t index) {
     // Indexes the palette leaves out (6, 46 and past 48) keep the host
     // object's own colour, as the default index does: any other guess would
@@ -214,8 +221,54 @@ void GetParameterTextSize(ISch_Parameter* parameter, int32_t& width, int32_t& he
 }
 
 void PlaceLabelForOrientation(ISch_Label* label, int32_t orientation) { PlaceForOrientation(label, orientation); }
+
+namespace {
+
+// The move at the object's own orientation; the object is left as it was.
+template <class T>
+TLocation OwnShift(T* object) {
+    if (!object) return {0, 0};
+    int32_t orientation = 0;
+    OleCheck(object->GetState_Orientation(orientation));
+    TLocation shift{0, 0};
+    try {
+        shift = ShiftForOrientation(object, orientation);
+    } catch (...) {
+        object->SetState_Orientation(orientation);
+        throw;
+    }
+    OleCheck(object->SetState_Orientation(orientation));
+    return shift;
+}
+
+}  // namespace
+
+TLocation LabelShiftForOrientation(ISch_Label* label) { return OwnShift(label); }
+TLocation ParameterShiftForOrientation(ISch_Parameter* parameter) { return OwnShift(parameter); }
 void PlaceParameterForOrientation(ISch_Parameter* parameter, int32_t orientation) {
     PlaceForOrientation(parameter, orientation);
+}
+
+TLocation LabelShiftAtFont(ISch_Label* label) {
+    if (!label) return {0, 0};
+    int32_t font = 0, orientation = 0;
+    OleCheck(label->GetState_FontId(font));
+    if (ComPtr<ISch_FontManager> fonts = FontManager()) {
+        int32_t points = 0, rotation = 0;
+        bool underline = false, italic = false, bold = false, strikeout = false;
+        WideString name;
+        if (fonts->GetFontAttributes(font, points, rotation, underline, italic, bold, strikeout, name) == S_OK)
+            orientation = rotation == 90 ? 1 : rotation == 180 ? 2 : rotation == 270 ? 3 : 0;
+    }
+    int32_t w = 0, h = 0;
+    GetLabelTextSize(label, w, h);
+    const int32_t extra = w + RoundEven(w / 1.3);
+    switch (orientation) {
+        case 0: return {0, h};
+        case 1: return {h, extra};
+        case 2: return {extra, 0};
+        default: return {0, 0};
+    }
 }
 
 void PlaceLabelAt(ISch_Label* label, int32_t orientation, int32_t x, int32_t y) {

@@ -21,6 +21,8 @@ struct TDboLogFont;
 constexpr int32_t cDboUnit = 100000;
 // The Capture colour that leaves the host object's own colour.
 constexpr int cDboDefaultColor = 48;
+// Library graphics keep no colour in the file; they are drawn in this one.
+constexpr int32_t cDboLibraryGraphicColor = 0xFF0000;
 
 // ---------------------------------------------------------------------------
 // Coordinates. Capture keeps 16-bit signed values with Y growing downward;
@@ -42,6 +44,9 @@ int32_t DboSheetHeightOfStyle(int32_t style);
 // ---------------------------------------------------------------------------
 // Colours and fonts
 
+// The palette's colour of a Capture colour index; -1 for the default index
+// and for the indexes the palette leaves out (6, 46, past 48).
+int32_t DboPaletteColor(int32_t index);
 int32_t DboColorToHost(int32_t hostDefault, int32_t index);
 // The host font id of a stored font record; 0 without a font manager.
 int32_t HostFontIdFromLogFont(const TDboLogFont& font);
@@ -57,6 +62,14 @@ bool EstimateTextExtent(int32_t fontId, const AnsiString& text, int32_t& width, 
 void GetLabelTextSize(ISch_Label* label, int32_t& width, int32_t& height);
 void GetParameterTextSize(ISch_Parameter* parameter, int32_t& width, int32_t& height);
 void PlaceLabelForOrientation(ISch_Label* label, int32_t orientation);
+// How far PlaceLabelForOrientation moves the label at its own orientation;
+// the label is left as it was.
+TLocation LabelShiftForOrientation(ISch_Label* label);
+// The same for PlaceParameterForOrientation and the parameter.
+TLocation ParameterShiftForOrientation(ISch_Parameter* parameter);
+// How far PlaceLabelAt puts a label from the corner it is given, for the
+// rotation of the label's font (up and right positive).
+TLocation LabelShiftAtFont(ISch_Label* label);
 void PlaceParameterForOrientation(ISch_Parameter* parameter, int32_t orientation);
 void PlaceLabelAt(ISch_Label* label, int32_t orientation, int32_t x, int32_t y);
 // Through the server's own text measure; false (both 0) without it.

@@ -249,9 +249,13 @@ TEST_F(PergolaDesign, JunctionsAreKeptWhereSegmentsMeetFromBothDirectionsAndRemo
              AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 1, 0},
         {"three wires without a junction", [](TDboDesign& d, TDboPage& p) {
              AddWire(d, p, 10, 50, 50, 50); AddWire(d, p, 50, 50, 90, 50); AddWire(d, p, 50, 50, 50, 90); }, 0, 0, 1},
-        {"two junctions in one place", [](TDboDesign& d, TDboPage& p) {
+        // Both segments that end at the dot mark it: one junction is made.
+        {"two marks in one place", [](TDboDesign& d, TDboPage& p) {
              AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50, 1);
-             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 2, 0, 0},
+             AddWire(d, p, 50, 10, 50, 50); AddWire(d, p, 50, 50, 50, 90); }, 1, 0, 0},
+        {"a T marked by its three ends", [](TDboDesign& d, TDboPage& p) {
+             AddWire(d, p, 10, 50, 50, 50, 2); AddWire(d, p, 50, 50, 90, 50, 1);
+             AddWire(d, p, 50, 50, 50, 90, 1); }, 0, 1, 0},
         {"a junction on a bus only", [](TDboDesign& d, TDboPage& p) {
              auto* bus = new TDboBus(&d);
              bus->StartX = 10, bus->StartY = 50, bus->EndX = 90, bus->EndY = 50, bus->Junction = 3;
@@ -294,6 +298,26 @@ TEST_F(PergolaDesign, TheSheetTakesThePagesSizeAStandardStyleWhenItMatchesAndThe
         EXPECT_TRUE(Contains(sheet, "Vertices=[(300mil,9100mil) (500mil,9100mil)]")) << spacing << sheet;
         EXPECT_TRUE(Contains(sheet, spacing ? "SnapGridSize=100mil" : "SnapGridSize=10mil")) << spacing << sheet;
     }
+    Free(orcad);
+}
+
+// On a sheet of a 100 mil grid a place off the grid keeps its X, as it keeps
+// its Y: only the page's corner goes on the grid.
+TEST_F(PergolaDesign, APlaceOffTheGridKeepsItsX) {
+    const std::string file = work_ + "Off.DSN";
+    pgtest::SaveLibrary(file, OnePage([](TDboDesign& d, TDboPage& p) {
+        p.Width = 15000, p.Height = 9500, p.GridHorCnt = 6, p.GridVertCnt = 4, p.GridHorWidth = 250;
+        p.GridVertWidth = 250;
+        AddWire(d, p, 15, 25, 35, 25);
+    }));
+    ComPtr<IOrcadFile> orcad = Create(file);
+    ASSERT_TRUE(orcad);
+    ComPtr<IOrcadImporterOption> options = OptionsOf(*orcad);
+    ASSERT_EQ(options->SetPinToPinSpacing(1000000), S_OK);
+    ImportDsn(file, options.get());
+    const std::string sheet = quorin_.Dump(out_ + "P.SchDoc");
+    // Left edge 250 mil goes up to 300, top edge 9250 down to 9200.
+    EXPECT_TRUE(Contains(sheet, "Vertices=[(450mil,8950mil) (650mil,8950mil)]")) << sheet;
     Free(orcad);
 }
 

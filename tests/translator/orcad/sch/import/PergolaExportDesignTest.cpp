@@ -3,6 +3,7 @@
 // project is written as a design and imported again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,9 +143,14 @@ TEST_F(PergolaExportDesign, AProjectGoesOutAsDsnAndItsSheetsComeBack) {
     const pgtest::Outcome run = quorin_.Run({"export", first + "Amp.PrjPcb", "--to", target});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     EXPECT_EQ(run.out, "Wrote " + target + "\n");
+    // The design and the export's log, which names what it could not write.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(quorin_.Work() + "out")) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Amp2.DSN"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Amp2.DSN", "Amp2.LOG"}));
+    std::ifstream logFile(quorin_.Work() + "out/Amp2.LOG");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_TRUE(Contains(log, "Capture export of Amp2.DSN\r\n")) << log;
 
     const std::string elements = OleElements(target);
     for (const char* element : {"Library\n", "Cache\n", "Views Directory\n", "Views/A.SchDoc/", "Packages/\n",

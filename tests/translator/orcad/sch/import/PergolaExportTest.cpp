@@ -4,6 +4,7 @@
 // importing it again with `quorin import`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "PergolaTestHelper.h"
 #include "SCHExport.h"
+#include "SchUtil.h"
 #include "RealData.h"
 
 namespace {
@@ -26,6 +28,20 @@ TEST(PergolaExportMaps, ColoursMapToTheRecordIndexes) {
     } cases[] = {{0xFF0000, 28}, {0xFFFFFF, 47}, {0x000000, 48}, {0x0000FF, 8},  {0x00FF00, 18},
                  {0x848284, 43}, {0xC6C3C6, 45}, {0xFFFF84, 4},  {0x8482FF, 0},  {0x84FFFF, 1}};
     for (const auto& c : cases) EXPECT_EQ(MapDboColor(c.host), c.index) << std::hex << c.host;
+}
+
+// The export and the import share one palette: every colour of it goes out
+// as the index it is read from (black goes out as the default index).
+TEST(PergolaExportMaps, EveryPaletteColourGoesOutAsTheIndexItIsReadFrom) {
+    int colours = 0;
+    for (int index = 0; index < cDboDefaultColor; ++index) {
+        const int32_t colour = DboPaletteColor(index);
+        if (colour < 0) continue;
+        ++colours;
+        EXPECT_EQ(DboColorToHost(0x123456, index), colour) << index;
+        EXPECT_EQ(MapDboColor(colour), colour == 0 ? cDboDefaultColor : index) << index << " " << std::hex << colour;
+    }
+    EXPECT_EQ(colours, 46);
 }
 
 TEST(PergolaExportMaps, LineWidthsAndStyles) {
@@ -214,10 +230,11 @@ TEST_F(PergolaExport, ALibraryGoesOutAsOlbAndComesBackTheSame) {
     const pgtest::Outcome run = quorin_.Run({"export", library, "--to", target});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     EXPECT_EQ(run.out, "Wrote " + target + "\n");
-    // Only the file itself is left in the chosen folder.
+    // Only the file itself and the export's log are left in the chosen folder.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(quorin_.Work() + "out")) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Mixed2.OLB"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Mixed2.LOG", "Mixed2.OLB"}));
 
     // Our own reader.
     TDboDesign design(target);

@@ -31,7 +31,7 @@ TEST(SchUtil, SheetHeightsWithoutADocumentUseTheSmallestSheet) {
 TEST(SchUtil, CaptureColoursAndTheOnesThePaletteLacks) {
     const struct {
         int32_t index, colour;
-    } cases[] = {{0, 0xFF0000}, {8, 0x0000FF}, {38, 0x420042}, {45, 0xC6C3C6}, {47, 0xFFFFFF},
+    } cases[] = {{0, 0x8482FF}, {28, 0xFF0000}, {8, 0x0000FF}, {38, 0x420042}, {45, 0xC6C3C6}, {47, 0xFFFFFF},
                  {48, 0x123456}, {6, 0x123456}, {46, 0x123456}, {49, 0x123456}, {-1, 0x123456}};
     for (const auto& c : cases) EXPECT_EQ(DboColorToHost(0x123456, c.index), c.colour) << c.index;
 }

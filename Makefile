@@ -72,7 +72,7 @@ sanitize: deps
 	  -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -shared-libasan -Wl,-rpath,$$rt"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -32,7 +32,7 @@ private:
     std::vector<WideString> addresses_;
 };
 
-class HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
+class QUORIN_HOST_API HostClient : public IClient, public IProcessLauncher, public IClientImportBracket, public ILegacyClient,
                    public IClientModelLocator, public IClientEditorImport, public ComRefCount {
 public:
     explicit HostClient(HostFolders folders);

@@ -98,7 +98,8 @@ TEST_F(WinFolderBrowser, TheBrowserIsAWindowOwnedByItsOwnerWhichWaitsDisabled) {
     gScript.Answers.push_back({FolderBrowserAnswer::Kind::Choose, base_ + "/a"});
     EXPECT_EQ(Browse(owner, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE, callback), base_ + "/a");
     ASSERT_EQ(gScript.Seen.size(), 1u);
-    const FolderBrowserRequest& r = gScript.Seen[0];
+    // A copy: the next browse adds to the list and may move its items.
+    const FolderBrowserRequest r = gScript.Seen[0];
     EXPECT_EQ(r.Owner, owner);
     EXPECT_EQ(gScript.BrowserOwner[0], owner);
     EXPECT_TRUE(gScript.BrowserVisible[0]);

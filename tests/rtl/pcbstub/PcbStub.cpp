@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -76,9 +77,17 @@ std::string Show(PcbBlock<N>* v) {
 }
 std::string Show(PcbSegmentRecord* v) { return "@" + Hex(reinterpret_cast<uintptr_t>(v)); }
 std::string Show(const uint32_t* v) { return "@" + Hex(reinterpret_cast<uintptr_t>(v)); }
+// A value passed by address may lie unaligned inside a packed record.
 template <class T>
 std::string Show(T* v) {
-    return v ? Show(*v) : "null";
+    if (!v) return "null";
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        std::remove_const_t<T> copy;
+        std::memcpy(&copy, v, sizeof copy);
+        return Show(copy);
+    } else {
+        return Show(*v);
+    }
 }
 
 // --- reading answers -------------------------------------------------------

@@ -423,9 +423,14 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
     // The rows: a group row per design, a data row per mapping in map order,
     // with the type text of the map (leading blank kept).
-    std::vector<TdxTreeListNode*> rows;
-    for (TdxTreeListNode* n = frame->Grid_Mapping->TopNode(); n; n = n->GetNext())
-        if (!n->HasChildren()) rows.push_back(n);
+    // Setting a layer rebuilds the rows, so they are looked up again after it.
+    auto dataRows = [&] {
+        std::vector<TdxTreeListNode*> found;
+        for (TdxTreeListNode* n = frame->Grid_Mapping->TopNode(); n; n = n->GetNext())
+            if (!n->HasChildren()) found.push_back(n);
+        return found;
+    };
+    std::vector<TdxTreeListNode*> rows = dataRows();
     ASSERT_EQ(rows.size(), static_cast<size_t>(map.Count()));
     for (size_t i = 0; i < rows.size(); ++i) {
         ISourceLayerMapping* mapping = frame->MappingOfNode(rows[i]);
@@ -436,13 +441,20 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
         EXPECT_EQ(rows[i]->Values(frame->Col_MappingFilePath), a);
     }
     // Two mapped rows chosen and set from the menu.
-    std::vector<TdxTreeListNode*> mapped;
-    for (TdxTreeListNode* row : rows) {
+    std::vector<size_t> mappedAt;
+    for (size_t i = 0; i < rows.size(); ++i) {
         int32_t layer = 0;
-        frame->MappingOfNode(row)->GetLayer(layer);
-        if (!IsNoLayer(LayerFromInteger(layer)) && mapped.size() < 2) mapped.push_back(row);
+        frame->MappingOfNode(rows[i])->GetLayer(layer);
+        if (!IsNoLayer(LayerFromInteger(layer)) && mappedAt.size() < 2) mappedAt.push_back(i);
     }
-    ASSERT_EQ(mapped.size(), 2u);
+    ASSERT_EQ(mappedAt.size(), 2u);
+    std::vector<TdxTreeListNode*> mapped;
+    auto findMapped = [&] {
+        rows = dataRows();
+        mapped.clear();
+        for (size_t i : mappedAt) mapped.push_back(rows.at(i));
+    };
+    findMapped();
     frame->Grid_Mapping->ClearSelection();
     for (TdxTreeListNode* row : mapped) row->SetSelected(true);
     auto item = [&](TMenuItem* under, const std::string& caption) -> TMenuItem* {
@@ -455,12 +467,14 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     frame->MItem_SetLayerClick(item(frame->MItem_OtherLayers, none));
     EXPECT_EQ(unmapped(), before + 2);
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 2));
+    findMapped();
     for (TdxTreeListNode* row : mapped) {
         row->SetSelected(true);
     }
     const std::string mech2 = std::string(LayerToString(Mechanical2));
     frame->MItem_SetLayerClick(item(frame->MItem_MechanicalLayers, mech2));
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before));
+    findMapped();
     std::vector<std::string> names;
     for (TdxTreeListNode* row : rows) {
         int32_t layer = 0;

@@ -29,7 +29,11 @@ int32_t HostIOType(int32_t type) {
     }
 }
 
-int32_t RoundToTen(int32_t d) { return std::abs(static_cast<int32_t>(std::lround(d / 10.0)) * 10); }
+// In 64 bits: a distance near the end of the 32-bit range rounds up past it.
+int32_t RoundToTen(int32_t d) {
+    const int64_t r = std::llabs(std::llround(d / 10.0) * 10);
+    return static_cast<int32_t>(std::min<int64_t>(r, INT32_MAX / 10 * 10));
+}
 
 bool IsSymbol(const AnsiString& name, std::initializer_list<const char*> names) {
     for (const char* n : names)

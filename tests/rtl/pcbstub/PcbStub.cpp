@@ -107,12 +107,15 @@ std::string Quoted(const std::string& s, char q) { return Quoted(s, q, q); }
 
 template <class T>
 void Put(T*, const std::string&) {}  // values that answers cannot set
-void Put(uint8_t* p, const std::string& s) { if (p) *p = static_cast<uint8_t>(Integer(s)); }
-void Put(uint16_t* p, const std::string& s) { if (p) *p = static_cast<uint16_t>(Integer(s)); }
-void Put(int32_t* p, const std::string& s) { if (p) *p = static_cast<int32_t>(Integer(s)); }
-void Put(uint32_t* p, const std::string& s) { if (p) *p = static_cast<uint32_t>(Integer(s)); }
-void Put(int64_t* p, const std::string& s) { if (p) *p = Integer(s); }
-void Put(double* p, const std::string& s) { if (p) *p = std::strtod(s.c_str(), nullptr); }
+// Answers are stored with memcpy: the field may lie unaligned in a packed record.
+template <class T>
+void Store(T* p, T v) { if (p) std::memcpy(p, &v, sizeof v); }
+void Put(uint8_t* p, const std::string& s) { Store(p, static_cast<uint8_t>(Integer(s))); }
+void Put(uint16_t* p, const std::string& s) { Store(p, static_cast<uint16_t>(Integer(s))); }
+void Put(int32_t* p, const std::string& s) { Store(p, static_cast<int32_t>(Integer(s))); }
+void Put(uint32_t* p, const std::string& s) { Store(p, static_cast<uint32_t>(Integer(s))); }
+void Put(int64_t* p, const std::string& s) { Store(p, static_cast<int64_t>(Integer(s))); }
+void Put(double* p, const std::string& s) { Store(p, std::strtod(s.c_str(), nullptr)); }
 void Put(PcbHandle* p, const std::string& s) { if (p) *p = Handle(s); }
 void Put(PcbShortString* p, const std::string& s) { if (p) p->Assign(Quoted(s, '\'')); }
 void Put(char* p, const std::string& s) {

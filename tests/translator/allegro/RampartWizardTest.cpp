@@ -521,6 +521,7 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     frame->MItem_SaveClick();
 
     // Load: the rows changed since come back from the file.
+    findMapped();
     for (TdxTreeListNode* row : mapped) row->SetSelected(true);
     frame->MItem_SetLayerClick(item(frame->MItem_OtherLayers, none));
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 2));

@@ -538,11 +538,15 @@ TEST_F(RampartWizard, TheMappingPageSetsSelectionsAndSavesAndLoadsMappingFiles) 
     while (row && row->HasChildren()) row = row->GetNext();
     ASSERT_NE(row, nullptr);
     int32_t edited = -1;
-    frame->MappingOfNode(row)->GetLayer(edited);
+    ISourceLayerMapping* edit = frame->MappingOfNode(row);
+    ASSERT_NE(edit, nullptr);
+    edit->GetLayer(edited);
     ASSERT_FALSE(IsNoLayer(LayerFromInteger(edited))) << "the first row is mapped (it was loaded)";
     row->SetValues(frame->Col_MappingPCBLayer, LayerToString(TV7_Layer()));
+    // The edit refills the grid: the row is gone, its mapping stays.
     frame->Grid_MappingEdited(row);
-    frame->MappingOfNode(row)->GetLayer(edited);
+    row = nullptr;
+    edit->GetLayer(edited);
     EXPECT_TRUE(IsNoLayer(LayerFromInteger(edited)));
     EXPECT_EQ(unmapped(), before + 1);
     EXPECT_EQ(frame->Label_UnmappedLayers->Caption(), label(before + 1));

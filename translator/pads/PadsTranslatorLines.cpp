@@ -1,7 +1,10 @@
 // Drawing items: the pieces of *LINES* items and decals as host tracks, arcs
 // and circles, the texts of *LINES* items, the free texts of *TEXT*, and the
 // justification of every text.
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "PadsParts.h"
@@ -345,14 +348,19 @@ void TPadsTranslator::AlignLineText(const TPadsText& t, IPCB_Text& host) {
     TCoordRect r{};
     host.GetBoundingRectangle(r);
     const uint8_t j = t.Justification;
+    // In 64 bits, held at the coordinate range: a damaged file's text may
+    // stand near its edge with a box wider than what is left of it.
+    auto back = [](TCoord at, int64_t by) {
+        return static_cast<TCoord>(std::clamp<int64_t>(int64_t{at} - by, INT32_MIN + 1, INT32_MAX));
+    };
     if (j >= 4 && j <= 6)
-        host.SetXLocation(x0 - (Div(r.Right, 2) - Div(r.Left, 2)));
+        host.SetXLocation(back(x0, int64_t{Div(r.Right, 2)} - Div(r.Left, 2)));
     else if (j >= 7 && j <= 9)
-        host.SetXLocation(x0 - (r.Right - r.Left));
+        host.SetXLocation(back(x0, int64_t{r.Right} - r.Left));
     if (j == 1 || j == 4 || j == 7)
-        host.SetYLocation(y0 - (r.Top - r.Bottom));
+        host.SetYLocation(back(y0, int64_t{r.Top} - r.Bottom));
     else if (j == 2 || j == 5 || j == 8)
-        host.SetYLocation(y0 - (Div(r.Top, 2) - Div(r.Bottom, 2)));
+        host.SetYLocation(back(y0, int64_t{Div(r.Top, 2)} - Div(r.Bottom, 2)));
     if (!t.Mirrored) {
         if (t.Rotation != 0) host.RotateAroundXY(x0, y0, t.Rotation);
     } else {

@@ -66,7 +66,7 @@ TPinEnd PinEnd(ISch_Pin* pin) {
 
 TLocation OnePinLengthAway(const TPinEnd& e) {
     const int32_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
-    return TLocation{e.At.X + dx[e.Orientation] * e.Length, e.At.Y + dy[e.Orientation] * e.Length};
+    return OffsetLocation(e.At, int64_t{dx[e.Orientation]} * e.Length, int64_t{dy[e.Orientation]} * e.Length);
 }
 
 int32_t CourierFont(int32_t size, bool italic, bool bold) {
@@ -164,7 +164,8 @@ uint8_t TPWComponent::PlaceOnSheet(std::vector<ComPtr<ISch_Component>>& placed) 
     TLocation loaded;
     component->GetState_Location(loaded);
     const TLocation target = circuit->ToSheet(Record.X, Record.Y);
-    const int32_t dx = target.X - loaded.X, dy = target.Y - loaded.Y;
+    const TLocation moved = OffsetLocation(target, -int64_t{loaded.X}, -int64_t{loaded.Y});
+    const int32_t dx = moved.X, dy = moved.Y;
     component->MoveByXY(dx, dy);
     const TLocation pivot{dx, dy};
     if (Rotation) component->RotateBy90(pivot, Rotation);
@@ -194,14 +195,15 @@ uint8_t TPWComponent::PlaceOnSheet(std::vector<ComPtr<ISch_Component>>& placed) 
         designator->SetState_Text(AnsiToWide(designatorText));
         designator->SetState_IsHidden((Record.Flags & 0x200) == 0);
         designator->SetState_Location(
-            TLocation{at.X + ToHostUnits(Record.DesignatorBox[0]), at.Y - ToHostUnits(Record.DesignatorBox[3])});
+            OffsetLocation(at, ToHostUnits(Record.DesignatorBox[0]), -int64_t{ToHostUnits(Record.DesignatorBox[3])}));
     }
     if (ComPtr<ISch_Parameter> comment =
             ComFetch<ISch_Parameter>([&](ISch_Parameter*& r) { return component->GetState_SchComment(r); })) {
         if (Rotation) comment->RotateBy90(at, 4 - Rotation);
         comment->SetState_Text(AnsiToWide(Texts[cTextValue]));
         comment->SetState_IsHidden((Record.Flags & 0x100) == 0);
-        comment->SetState_Location(TLocation{at.X + ToHostUnits(Record.CommentBox[0]), at.Y - ToHostUnits(Record.CommentBox[3])});
+        comment->SetState_Location(
+            OffsetLocation(at, ToHostUnits(Record.CommentBox[0]), -int64_t{ToHostUnits(Record.CommentBox[3])}));
     }
     component->SetState_PartIdLocked(true);
 

@@ -18,6 +18,11 @@ int32_t ToHostUnits(int64_t units) {
     return static_cast<int32_t>(std::clamp<int64_t>(units * cPWUnit, INT32_MIN + 1, INT32_MAX));
 }
 
+TLocation OffsetLocation(const TLocation& at, int64_t dx, int64_t dy) {
+    return TLocation{static_cast<int32_t>(std::clamp<int64_t>(at.X + dx, INT32_MIN + 1, INT32_MAX)),
+                     static_cast<int32_t>(std::clamp<int64_t>(at.Y + dy, INT32_MIN + 1, INT32_MAX))};
+}
+
 ComPtr<ISch_BasicContainer> NewSchObjectOfKind(int32_t kind) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     if (!server) return nullptr;

@@ -42,3 +42,5 @@ int32_t RoundHalfEven(double value);
 // Symbol units times cPWUnit, held inside the host's range: a file's
 // coordinates may be anything.
 int32_t ToHostUnits(int64_t units);
+// A location moved by dx and dy host units, held inside the host's range.
+TLocation OffsetLocation(const TLocation& at, int64_t dx, int64_t dy);

@@ -1042,3 +1042,19 @@ TEST_F(PadsRoad, AnArcOfAHugeSweepTurnsOnce) {
     ASSERT_EQ(outline.size(), 1u);
     EXPECT_EQ(outline[0].Int("Vertices"), 93);  // 91 arc vertices and two corners
 }
+
+// Texts far out with boxes wider than what is left of the coordinate range:
+// a justified text is held at the edge of the range, on its own side of the
+// board, never wrapped to the other.
+TEST_F(PadsRoad, TextsJustifiedPastTheEdgeOfTheRangeStayOnTheirSide) {
+    ASSERT_TRUE(Run(Fixture("pcb_far_texts_v3_0.asc")).Translated);
+    std::vector<TDumpRecord> texts;
+    for (const TDumpRecord& t : Of("Text"))
+        if (t.Get("Text").find("Far ") != std::string::npos) texts.push_back(t);
+    ASSERT_EQ(texts.size(), 2u) << dump_;
+    for (const TDumpRecord& t : texts) {
+        const bool low = t.Get("Text").find("low") != std::string::npos;
+        // The low text hangs below its anchor, the left text ends at its own.
+        EXPECT_LT(low ? t.Int("Y") : t.Int("X"), -1000000000) << t.Get("Text") << dump_;
+    }
+}

@@ -443,4 +443,28 @@ TEST_F(PW2000CircuitCommand, ACircuitThatWritesNoSheetFailsWithItsReason) {
     EXPECT_TRUE(Contains(run.err, "places no device: no sheet was written")) << run.err;
 }
 
+// A part at the far corner of the coordinate range whose texts stand
+// beyond it: the texts are held at the edge, not wrapped to the other side.
+TEST_F(PW2000CircuitCommand, TextsBeyondTheFarCornerAreHeldAtTheEdge) {
+    fs::copy_file(std::string(PW_FIXTURES) + "damaged/far_corner_texts.CKT", work_ + "far.CKT");
+    const quorintest::QuorinRun run = Quorin({"import", work_ + "far.CKT", "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string sheet = Dump(out_ + "Imported far.PrjPcb/far.SchDoc");
+    ASSERT_EQ(Objects(sheet, "Component").size(), 1u) << sheet;
+    // The part stands at the top edge; its designator and comment, which the
+    // file puts above it, stay there (wrapped, they stood at the far bottom).
+    auto y = [](const std::string& line) {
+        const size_t at = line.find("Location=(");
+        const size_t comma = line.find(',', at);
+        return std::stod(line.substr(comma + 1, line.find("mil)", comma) - comma - 1));
+    };
+    const double part = y(Objects(sheet, "Component").front());
+    EXPECT_GT(part, 200000.0) << sheet;
+    std::vector<std::string> texts = Objects(sheet, "Designator");
+    for (const std::string& line : Objects(sheet, "Parameter"))
+        if (Contains(line, "Name=\"Comment\"")) texts.push_back(line);
+    ASSERT_EQ(texts.size(), 2u) << sheet;
+    for (const std::string& line : texts) EXPECT_GE(y(line), part) << line;
+}
+
 }  // namespace

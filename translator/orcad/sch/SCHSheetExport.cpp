@@ -659,9 +659,9 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
-    // A part's text is moved back by what the import moves its parameter by
-    // its orientation.
-    if (dynamic_cast<TDboPart*>(&record)) {
+    // The text of a part or sheet symbol is moved back by what the import
+    // moves its parameter by its orientation.
+    if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {
         const TLocation shift = LabelShiftForOrientation(text);
         at.X -= shift.X, at.Y -= shift.Y;
     }

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <map>
 #include <regex>
@@ -213,6 +215,7 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
         for (size_t i = 0; i + 1 < at.size(); i += 2) cuts.insert({at[i], at[i + 1]});
     };
     std::string component;  // the key of the component the lines below belong to
+    std::string shownPart;  // the part it shows
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) {
         const std::string kind = line.substr(0, line.find(' '));
@@ -227,10 +230,13 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                        " " + colour,
                                    Mils(FieldOf(line, "Location"))});
-        else if (kind == "Port")
-            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType") +
-                                       " " + FieldOf(line, "Width"),
-                                   Mils(FieldOf(line, "Location"))});
+        else if (kind == "Port") {
+            // A Capture port symbol has one width: the port comes back with
+            // the end it connects at where it was, its other end moved.
+            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType"),
+                                   Mils(FieldOf(line, "Location") + " " + FieldOf(line, "Width"))});
+            items[kind].back().at.push_back(std::stoi(FieldOf(line, "Style")) >= 4 ? 1 : 0);
+        }
         else if (kind == "PowerObject")
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
                                        FieldOf(line, "Orientation"),
@@ -239,22 +245,55 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
             cut(busCuts, items[kind].back().at);
         }
-        else if (kind == "SheetSymbol")
+        else if (kind == "SheetSymbol") {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
                                               FieldOf(line, "YSize"))});
+            component.clear();
+        } else if (kind == "CrossSheetConnector")
+            items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
+                                       FieldOf(line, "Orientation"),
+                                   Mils(FieldOf(line, "Location"))});
+        else if (kind == "TextFrame" || kind == "Note")
+            items[kind].push_back({FieldOf(line, "Text") + " " + FontOf(line), Mils(FieldOf(line, "Location"))});
+        else if (line.rfind("  SheetName ", 0) == 0 || line.rfind("  SheetFileName ", 0) == 0) {
+            // The file name comes back as the sheet's own name, in its case.
+            std::string text = FieldOf(line, "Text");
+            std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+            items["SheetText"].push_back({line.substr(2, line.find(' ', 2) - 2) + " " + text + " " +
+                                              FieldOf(line, "Orientation") + " " + FontOf(line),
+                                          Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  SheetEntry ", 0) == 0)
+            items["SheetEntry"].push_back({FieldOf(line, "Name") + " side " + FieldOf(line, "Side") + " " +
+                                               FieldOf(line, "IOType"),
+                                           Mils(FieldOf(line, "DistanceFromTop"))});
         else if (kind == "Component") {
             component = FieldOf(line, "LibReference") + " " + FieldOf(line, "Orientation") + " " +
                         FieldOf(line, "IsMirrored") + " part " + FieldOf(line, "CurrentPartID");
+            shownPart = FieldOf(line, "CurrentPartID");
             items[kind].push_back({component, {}});
         } else if (line.rfind("  Designator ", 0) == 0 && !component.empty()) {
             // The designator names its component's pins below.
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
+            if (FieldOf(line, "IsHidden") != "True")
+                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line),
+                                               Mils(FieldOf(line, "Location"))});
         } else if (line.rfind("  Pin ", 0) == 0 && !component.empty()) {
+            // The pins of the part shown: a pin the host gives every part
+            // comes back in each Capture part, which holds its own pins.
+            const std::string owner = FieldOf(line, "OwnerPartId");
+            if (owner != "0" && owner != shownPart) continue;
             items["Pin"].push_back({component + " pin " + FieldOf(line, "Designator") + " " + FieldOf(line, "Orientation") +
                                         " " + FieldOf(line, "Electrical"),
                                     Mils(FieldOf(line, "Location"))});
             cut(wireCuts, items["Pin"].back().at);
+            std::vector<double> end = items["Pin"].back().at;
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if (end.size() == 2 && length.size() == 1) {
+                const int orientation = std::stoi(FieldOf(line, "Orientation"));
+                (orientation % 2 ? end[1] : end[0]) += (orientation < 2 ? 1 : -1) * length[0];
+                items["PinEnd"].push_back({"pin end", end});
+            }
         }
         else if (line.rfind("  ", 0) != 0)
             component.clear();
@@ -266,7 +305,26 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
 
 // What of before has no match in after, and what of after none in before:
 // same key, every place within the 10 mil of a Capture unit.
-std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::vector<Item>& after) {
+// Within the 10 mil of a Capture unit.
+bool Near(double a, double b) { return std::fabs(a - b) <= 10.0; }
+
+// Two places of an object the same: every one within 10 mil; for a port
+// (x, y, width, vertical) one end.
+bool SamePlaces(const std::string& kind, const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    if (kind == "Port" && a.size() == 4) {
+        if (a[3] != b[3]) return false;
+        const int along = a[3] ? 1 : 0, across = 1 - along;
+        return Near(a[across], b[across]) &&
+               (Near(a[along], b[along]) || Near(a[along] + a[2], b[along] + b[2]));
+    }
+    for (size_t k = 0; k < a.size(); ++k)
+        if (!Near(a[k], b[k])) return false;
+    return true;
+}
+
+std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::vector<Item>& after,
+                                   const std::string& kind = "") {
     std::vector<bool> used(after.size(), false);
     std::vector<std::string> missing;
     auto text = [](const Item& item) {
@@ -277,10 +335,8 @@ std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::v
     for (const Item& b : before) {
         bool found = false;
         for (size_t i = 0; i < after.size() && !found; ++i) {
-            if (used[i] || after[i].key != b.key || after[i].at.size() != b.at.size()) continue;
-            bool near = true;
-            for (size_t k = 0; k < b.at.size() && near; ++k) near = std::fabs(after[i].at[k] - b.at[k]) <= 10.0;
-            if (near) used[i] = found = true;
+            if (used[i] || after[i].key != b.key) continue;
+            if (SamePlaces(kind, b.at, after[i].at)) used[i] = found = true;
         }
         if (!found) missing.push_back("- " + text(b));
     }
@@ -309,46 +365,82 @@ std::string Records(const std::string& path) {
     return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
 }
 
+// Whether the host joins more than two objects at the place (an automatic
+// junction): the wire segments that end there or pass through, and the pin
+// ends there, of a sheet's items.
+bool HostJoinsThreeAt(const std::map<std::string, std::vector<Item>>& items, double x, double y) {
+    int count = 0;
+    if (auto wires = items.find("Wire"); wires != items.end())
+        for (const Item& s : wires->second) {
+            const bool start = s.at[0] == x && s.at[1] == y, end = s.at[2] == x && s.at[3] == y;
+            const bool on = std::fabs((s.at[2] - s.at[0]) * (y - s.at[1]) - (s.at[3] - s.at[1]) * (x - s.at[0])) < 1e-6 &&
+                            x >= std::min(s.at[0], s.at[2]) && x <= std::max(s.at[0], s.at[2]) &&
+                            y >= std::min(s.at[1], s.at[3]) && y <= std::max(s.at[1], s.at[3]);
+            count += start || end ? 1 : on ? 2 : 0;
+        }
+    if (auto pins = items.find("PinEnd"); pins != items.end())
+        for (const Item& p : pins->second) count += p.at[0] == x && p.at[1] == y ? 1 : 0;
+    return count > 2;
+}
+
 class PergolaRoundTripSheets : public PergolaExportRoundTrip {
 protected:
-    // Imports the file, exports the project it made, imports that design and
-    // exports its project again; compares the two imports sheet by sheet and,
-    // when sameRecords, the two designs record by record.
-    void RoundTrip(const std::string& file, const std::string& projectName, size_t sheetCount, bool sameRecords) {
+    // Puts a built import plug-in of the host's System folder beside the
+    // Capture one; false when it is not built.
+    bool WithImporter(const std::string& name) const {
+        const fs::path built = fs::path(QUORIN_SYSTEM_DIR) / name;
+        if (!fs::exists(built)) return false;
+        fs::copy_file(built, SystemFolder() / name, fs::copy_options::overwrite_existing);
+        return true;
+    }
+    // Imports the file, exports the project it made (project: its path
+    // under the import's folder), imports that design and exports its
+    // project again; compares the two imports sheet by sheet and, when
+    // sameRecords, the two designs record by record.
+    void RoundTrip(const std::string& file, const std::string& project, size_t sheetCount, bool sameRecords) {
         // The symbols of power objects, ports and connectors in the host's templates.
         const fs::path templates = SystemFolder() / "Templates";
         fs::create_directories(templates);
         fs::copy_file(PERGOLA_SYMBOL_LIBRARY, templates / "OrCAD-CAPSYM.SchLib", fs::copy_options::overwrite_existing);
-        const std::string first = Import(file, quorin_.Work() + "first/");
-        ASSERT_FALSE(first.empty());
+        const std::string out = quorin_.Work() + "first/";
+        const pgtest::Outcome imported = quorin_.Run({"import", file, "--out", out});
+        ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
+        const fs::path projectFile = fs::path(out) / project;
+        ASSERT_TRUE(fs::exists(projectFile)) << projectFile << "\n" << imported.out;
+        const std::string first = projectFile.parent_path().string() + "/";
         const std::string dsn = quorin_.Work() + "Trip.DSN";
-        const pgtest::Outcome run = quorin_.Run({"export", first + projectName, "--to", dsn});
+        const pgtest::Outcome run = quorin_.Run({"export", projectFile.string(), "--to", dsn});
         ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
         const std::string second = Import(dsn, quorin_.Work() + "second/");
         ASSERT_FALSE(second.empty());
         std::ifstream logFile(second + "Trip.LOG");
         const std::string log((std::istreambuf_iterator<char>(logFile)), {});
-        const std::vector<std::string> sheets = Sheets(first);
-        ASSERT_EQ(sheets.size(), sheetCount);
+        // Every sheet of the project comes back under its own name.
+        const std::vector<std::string> sheets = Sheets(second);
+        ASSERT_EQ(sheets.size(), sheetCount) << second;
         for (const std::string& sheet : sheets) {
+            ASSERT_TRUE(fs::exists(first + sheet)) << sheet;
             auto before = SheetItems(quorin_.Dump(first + sheet));
             auto after = SheetItems(quorin_.Dump(second + sheet));
             ASSERT_FALSE(after.empty()) << sheet;
-            for (const char* kind : {"Component", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label", "Port",
-                                     "PowerObject", "SheetSymbol"})
-                EXPECT_EQ(Unmatched(before[kind], after[kind]), std::vector<std::string>{}) << sheet << " " << kind;
+            for (const char* kind : {"Component", "Designator", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
+                                     "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
+                                     "SheetText", "SheetEntry"})
+                EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
             // A junction comes back where the host cannot work it out; one
-            // where wires only meet is left to the host and named once in
-            // the import's log.
+            // where wires only meet is left to the host, which joins the
+            // wires there and draws its own junction where more than two
+            // objects meet, and is named once in the import's log.
             std::set<std::pair<double, double>> back;
             for (const Item& j : after["Junction"]) EXPECT_TRUE(back.insert({j.at[0], j.at[1]}).second) << sheet;
             for (const Item& j : before["Junction"]) {
+                const double x = std::floor(j.at[0] / 10) * 10, y = std::floor(j.at[1] / 10) * 10;
+                if (back.count({x, y})) continue;
                 char place[64];
-                std::snprintf(place, sizeof place, "(%gin,%gin)", std::floor(j.at[0] / 10) / 100,
-                              std::floor(j.at[1] / 10) / 100);
-                const int named = pgtest::Count(log, std::string("Junction at ") + place + " has been removed");
-                EXPECT_TRUE(back.count({std::floor(j.at[0] / 10) * 10, std::floor(j.at[1] / 10) * 10}) || named == 1)
-                    << sheet << " " << place << " named " << named << " times";
+                std::snprintf(place, sizeof place, "(%gin,%gin)", x / 1000, y / 1000);
+                EXPECT_EQ(pgtest::Count(log, std::string("Junction at ") + place + " has been removed"), 1)
+                    << sheet << " " << place;
+                EXPECT_TRUE(HostJoinsThreeAt(after, x, y)) << sheet << " " << place << ": no automatic junction";
             }
         }
         // The re-imported project written again gives the same design.
@@ -356,6 +448,10 @@ protected:
         fs::create_directories(quorin_.Work() + "again");
         const pgtest::Outcome rerun = quorin_.Run({"export", second + "Trip.PrjPcb", "--to", again});
         ASSERT_EQ(rerun.exitCode, 0u) << rerun.out << rerun.err;
+        if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".1.txt") << Records(dsn);
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".2.txt") << Records(again);
+        }
         if (sameRecords) EXPECT_EQ(Records(again), Records(dsn));
     }
 };
@@ -366,7 +462,7 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
     // Its second export still differs from the first in the offsets of some
     // shown names written in the default font.
-    RoundTrip(csa, "CC2511_USB_Dongle_1_3.PrjPcb", 4, false);
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, false);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -382,13 +478,63 @@ TEST_F(PergolaRoundTripSheets, OurOwnDesignComesBackSheetBySheet) {
     pgtest::SaveLibrary(dsn, pgtest::FillAmp);
     // Its second export still differs from the first in the wire nets,
     // written one per host wire.
-    RoundTrip(dsn, "Amp.PrjPcb", 2, false);
+    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, false);
 }
 
 TEST_F(PergolaRoundTripSheets, AReimportedDesignGoesOutAsItCameIn) {
     const std::string dsn = quorin_.Work() + "Meet.DSN";
     pgtest::SaveLibrary(dsn, LabelWhereWiresMeet);
-    RoundTrip(dsn, "Meet.PrjPcb", 1, true);
+    RoundTrip(dsn, "Imported Meet.PrjPcb/Meet.PrjPcb", 1, true);
 }
+
+// The designs of the other schematic importers, from the fixtures and the
+// real files, each through the plug-ins that import it.
+struct Trip {
+    const char* label;
+    std::vector<const char*> importers;
+    bool real;            // under the real files, else under the fixtures
+    const char* path;
+    const char* project;  // the first import's project, under its folder
+    size_t sheets;
+};
+
+const Trip kTrips[] = {
+    {"pads logic parts and gates", {"Pelmora.IWZ"}, false, "pads/logic_parts_gates_v2005_2.txt",
+     "Imported logic_parts_gates_v2005_2.PrjPcb/logic_parts_gates_v2005_2.PrjPcb", 1},
+    {"pads logic design", {"Pelmora.IWZ"}, false, "pads/logic_design_v2005_0.txt",
+     "Imported logic_design_v2005_0.PrjPcb/logic_design_v2005_0.PrjPcb", 1},
+    {"pads logic real sheets", {"Pelmora.IWZ"}, true, "pads_logic/issue24284_multisheet_text.txt",
+     "Imported issue24284_multisheet_text.PrjPcb/issue24284_multisheet_text.PrjPcb", 3},
+    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4},
+    {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
+     "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
+    {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3},
+    {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
+    {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
+     "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},
+};
+
+void PrintTo(const Trip& trip, std::ostream* os) { *os << trip.label; }
+
+class PergolaRoundTripFormats : public PergolaRoundTripSheets, public ::testing::WithParamInterface<Trip> {};
+
+TEST_P(PergolaRoundTripFormats, ComesBackSheetBySheet) {
+    const Trip& trip = GetParam();
+    const std::string file = trip.real ? std::string(QUORIN_REALDATA_DIR) + "/" + trip.path
+                                       : std::string(QUORIN_FIXTURES_DIR) + "/" + trip.path;
+    if (trip.real) QUORIN_NEED_REALDATA(file);
+    for (const char* importer : trip.importers)
+        if (!WithImporter(importer)) GTEST_SKIP() << importer << " is not built";
+    RoundTrip(file, trip.project, trip.sheets, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImporter, PergolaRoundTripFormats, ::testing::ValuesIn(kTrips),
+                         [](const ::testing::TestParamInfo<Trip>& info) {
+                             std::string name;
+                             for (const char* c = info.param.label; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 }  // namespace

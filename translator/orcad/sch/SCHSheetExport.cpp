@@ -207,6 +207,7 @@ void TSCHSheetExporter::Export() {
     FNoErcTaken = false;
     FNetsTaken = false;
     FLabelsTaken = false;
+    FJunctionsWritten.clear();
     ExportNetAliases();
     ExportGraphics(FPage->Graphics);
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -255,6 +256,7 @@ void TSCHSheetExporter::Export() {
                  " segments: a Capture wire has two ends, so each is cut at its corners and at the junctions, "
                  "pins and meeting points on it");
     }
+    NoteMarksNotWritten();
 }
 
 // ---------------------------------------------------------------------------
@@ -433,15 +435,41 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
-        if (HasJunctionAt(a)) segment->Junction |= 0x01;
-        if (HasJunctionAt(b)) segment->Junction |= 0x02;
+        if (HasJunctionAt(a)) segment->Junction |= 0x01, FJunctionsWritten.insert({a.X, a.Y});
+        if (HasJunctionAt(b)) segment->Junction |= 0x02, FJunctionsWritten.insert({b.X, b.Y});
         AttachNetLabels(*segment);
         FPage->WiresAndBuses.Add(segment.release());
+        // One wire net per Capture wire: each segment comes back as a wire
+        // of its own, so a second export writes as many.
+        if (!bus) FPage->WireNets.AddNew();
     }
-    if (!bus) FPage->WireNets.AddNew();
 }
 
-void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+void TSCHSheetExporter::NoteMarksNotWritten() {
+    // A Capture junction is a mark on a wire's end; one where no written
+    // segment ends is lost.
+    ForEach(eSchJunction, [&](ISch_BasicContainer* o) {
+        TLocation at;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+            OleCheck(g->GetState_Location(at));
+            if (!FJunctionsWritten.count({at.X, at.Y}))
+                Note("Junction at " + Place(at) + ": not written (a Capture junction marks the end of a wire or bus, "
+                     "and none ends here)");
+        }
+    });
+    // A Capture net alias belongs to the wire or bus it lies on.
+    TakeLabels();
+    for (const TSheetLabel& entry : FLabels) {
+        if (entry.Attached) continue;
+        TLocation at;
+        OleCheck(entry.Label->GetState_Location(at));
+        const bool range = entry.Name.find("..") != AnsiString::npos;
+        Note("Net label " + entry.Name + " at " + Place(at) + ": not written (a Capture net alias lies on " +
+             (range ? "a bus" : "a wire") + ", and no " + (range ? "bus" : "wire") + " passes here)");
+    }
+}
+
+void TSCHSheetExporter::TakeLabels() {
     if (!FLabelsTaken) {
         FLabels.clear();
         std::vector<TLocation> places;
@@ -458,6 +486,10 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
         FLabelIndex.Assign(std::move(places));
         FLabelsTaken = true;
     }
+}
+
+void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+    TakeLabels();
     const bool bus = segment.ID == 21;
     // A label on the segment lies in its box; labels keep the sheet's order.
     std::vector<int32_t> found;
@@ -644,8 +676,17 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
     OleCheck(connector->GetState_Location(at));
     OleCheck(connector->GetState_Text(text));
     r->SetName(A(text));
-    if (style == 0) PlaceOnSymbol(*r, "OFFPAGELEFT-L", 0, orientation, at, true);
-    else PlaceOnSymbol(*r, "OFFPAGELEFT-R", 2, orientation, at, true);
+    const AnsiString symbol = style == 0 ? "OFFPAGELEFT-L" : "OFFPAGELEFT-R";
+    // The turn the import gives back: the record's rotation plus the side
+    // of the symbol its pin stands on, and a quarter more for a right-hand
+    // symbol of the design's own library (the one every record here names).
+    int shift = style == 0 ? 0 : 2;
+    if (const TDboLibBaseView* view = FDesign->FindView(symbol, AnsiString()); view && view->Pins.GetCount()) {
+        const int px = view->GetFirstPinX(), py = view->GetFirstPinY();
+        const int side = px == view->Left ? 0 : px == view->Right ? 2 : py == view->Top ? 3 : py == view->Bottom ? 1 : 3;
+        shift = (8 - side - (style == 0 ? 0 : 1)) & 3;
+    }
+    PlaceOnSymbol(*r, symbol, shift, orientation, at, true);
     return r.release();
 }
 
@@ -845,8 +886,16 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         // a folder lies beside this sheet.
         WideString own;
         OleCheck(FSheet->GetState_DocumentName(own));
-        const AnsiString name = ExtractFileName(A(text));
-        const AnsiString folder = ExtractFilePath(A(text)).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(A(text));
+        // A symbol may place several sheets, named one after another with
+        // ";" between; a Capture block places one schematic: the first.
+        AnsiString files = A(text);
+        if (const size_t cut = files.find(';'); cut != AnsiString::npos) {
+            Note("Sheet symbol at " + Place(at) + ": places the sheets " + files + "; written placing " +
+                 files.substr(0, cut) + " alone (a Capture block places one schematic)");
+            files.resize(cut);
+        }
+        const AnsiString name = ExtractFileName(files);
+        const AnsiString folder = ExtractFilePath(files).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(files);
         r->SetImplementation(FPageNames.GetDocumentName(folder, name));
         if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
     }

@@ -259,6 +259,9 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             // The file name comes back as the sheet's own name, in its case.
             std::string text = FieldOf(line, "Text");
             std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+            // A Capture block places one schematic: of the sheets a symbol
+            // places, the first (the export's log names the others).
+            if (const size_t cut = text.find(';'); cut != std::string::npos) text = text.substr(0, cut) + "\"";
             items["SheetText"].push_back({line.substr(2, line.find(' ', 2) - 2) + " " + text + " " +
                                               FieldOf(line, "Orientation") + " " + FontOf(line),
                                           Mils(FieldOf(line, "Location"))});
@@ -365,10 +368,11 @@ std::string Records(const std::string& path) {
     return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
 }
 
-// Whether the host joins more than two objects at the place (an automatic
-// junction): the wire segments that end there or pass through, and the pin
-// ends there, of a sheet's items.
-bool HostJoinsThreeAt(const std::map<std::string, std::vector<Item>>& items, double x, double y) {
+// How many objects the host joins at the place, as its connection data count
+// them (more than two: it draws a junction there itself): the wire segments
+// that end there (one each) or pass through (two each), and the pin ends
+// there, of a sheet's items.
+int HostJoinsAt(const std::map<std::string, std::vector<Item>>& items, double x, double y) {
     int count = 0;
     if (auto wires = items.find("Wire"); wires != items.end())
         for (const Item& s : wires->second) {
@@ -380,7 +384,7 @@ bool HostJoinsThreeAt(const std::map<std::string, std::vector<Item>>& items, dou
         }
     if (auto pins = items.find("PinEnd"); pins != items.end())
         for (const Item& p : pins->second) count += p.at[0] == x && p.at[1] == y ? 1 : 0;
-    return count > 2;
+    return count;
 }
 
 class PergolaRoundTripSheets : public PergolaExportRoundTrip {
@@ -415,6 +419,8 @@ protected:
         ASSERT_FALSE(second.empty());
         std::ifstream logFile(second + "Trip.LOG");
         const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+        std::ifstream exportLogFile(quorin_.Work() + "Trip.LOG");
+        const std::string exportLog((std::istreambuf_iterator<char>(exportLogFile)), {});
         // Every sheet of the project comes back under its own name.
         const std::vector<std::string> sheets = Sheets(second);
         ASSERT_EQ(sheets.size(), sheetCount) << second;
@@ -436,12 +442,26 @@ protected:
             for (const Item& j : before["Junction"]) {
                 const double x = std::floor(j.at[0] / 10) * 10, y = std::floor(j.at[1] / 10) * 10;
                 if (back.count({x, y})) continue;
-                char place[64];
+                char place[64], written[64];
                 std::snprintf(place, sizeof place, "(%gin,%gin)", x / 1000, y / 1000);
+                std::snprintf(written, sizeof written, "(%gmil,%gmil)", j.at[0], j.at[1]);
+                // One on no wire's end: the format cannot hold it.
+                if (Contains(exportLog, sheet + ": Junction at " + written + ": not written")) continue;
                 EXPECT_EQ(pgtest::Count(log, std::string("Junction at ") + place + " has been removed"), 1)
                     << sheet << " " << place;
-                EXPECT_TRUE(HostJoinsThreeAt(after, x, y)) << sheet << " " << place << ": no automatic junction";
+                // The host joins the objects there: a third makes its own
+                // junction; two (a corner, or ends that meet) need none.
+                EXPECT_GE(HostJoinsAt(after, x, y), 2) << sheet << " " << place << ": the host joins nothing here";
             }
+            // A sheet symbol's sheets past its first are named in the export's log.
+            std::istringstream lines(quorin_.Dump(first + sheet));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("  SheetFileName ", 0) == 0 && Contains(FieldOf(line, "Text"), ";")) {
+                    std::string files = FieldOf(line, "Text");
+                    files = files.substr(1, files.size() - 2);
+                    EXPECT_TRUE(Contains(exportLog, ": places the sheets " + files + "; written placing"))
+                        << sheet << " " << files << "\n" << exportLog;
+                }
         }
         // The re-imported project written again gives the same design.
         const std::string again = quorin_.Work() + "again/Trip.DSN";

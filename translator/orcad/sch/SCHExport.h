@@ -327,7 +327,6 @@ private:
     bool FNoErcTaken = false;
     // The net alias id of each net member.
     std::unordered_map<void*, int32_t> FNetOfMember;
-    std::map<AnsiString, int32_t> FNetIds;
     bool FNetsTaken = false;
     // The sheet's net labels in record coordinates.
     struct TSheetLabel {

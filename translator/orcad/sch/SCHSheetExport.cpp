@@ -1,9 +1,11 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "FontTableManager.h"
 #include "JunctionProcessing.h"
@@ -144,6 +146,10 @@ void TSCHSheetExporter::SetPageSize() {
     OleCheck(FSheet->GetState_SheetZonesY(zy));
     OleCheck(FSheet->GetState_SheetMarginWidth(margin));
     auto mils = [](int32_t v) { return static_cast<int32_t>(std::lround(v / 10000.0)); };
+    // A custom sheet of a standard style's size, margin and zones comes back
+    // from the import as that style: written as a standard sheet, so that a
+    // second export writes the same page.
+    if (custom && FindStandardSheetStyle(x, y, margin, zx, zy) >= 0) custom = false;
     if (custom) FPage->SetCustomSize(mils(x), mils(y));
     else FPage->Width = mils(x), FPage->Height = mils(y);
     FPage->GridHorCnt = static_cast<int16_t>(zx);
@@ -973,46 +979,84 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t wid
 // ---------------------------------------------------------------------------
 // Nets
 
+// The sheet's nets in the order of the first wire or bus each holds (the
+// order a re-imported page gives them, whatever the order of the sheet's
+// other objects); a net the host named after no label, power object, port
+// or connector is named "N" and its number in that order, as the host names
+// the nets of the re-imported page. Each member gets its net's alias id.
 void TSCHSheetExporter::ExportNetAliases() {
+    FNetOfMember.clear();
+    FNetsTaken = true;
     ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
     if (!nets) return;
+    std::unordered_map<void*, size_t> wireOrder;
+    std::set<AnsiString> texts;
+    for (int32_t kind : {eSchWire, eSchBus})
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            TSchObjectHandle handle = nullptr;
+            OleCheck(o->ObjectReference(handle));
+            wireOrder.emplace(handle, wireOrder.size());
+        });
+    for (int32_t kind : {eSchNetLabel, eSchPowerObject, eSchCrossSheetConnector})
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+                WideString text;
+                OleCheck(g->GetState_Text(text));
+                texts.insert(UpperCase(A(text)));
+            }
+        });
+    ForEach(eSchPort, [&](ISch_BasicContainer* o) {
+        if (auto port = ComPtr<ISch_BasicContainer>(o).as<ISch_Port>()) {
+            WideString name;
+            OleCheck(port->GetState_Name(name));
+            texts.insert(UpperCase(A(name)));
+        }
+    });
+    struct TNet {
+        AnsiString Name;
+        std::vector<void*> Members;
+        size_t First;
+    };
+    std::vector<TNet> found;
     int32_t count = 0;
     OleCheck(nets->GetNetCount(count));
     for (int32_t i = 0; i < count; ++i) {
+        TNet net;
         WideString name;
         OleCheck(nets->GetNetName(i, name));
+        net.Name = A(name);
+        net.First = std::numeric_limits<size_t>::max();
+        int32_t members = 0;
+        OleCheck(nets->GetNetMemberCount(i, members));
+        for (int32_t m = 0; m < members; ++m) {
+            void* member = nullptr;
+            OleCheck(nets->GetNetMember(i, m, member));
+            net.Members.push_back(member);
+            if (auto w = wireOrder.find(member); w != wireOrder.end()) net.First = std::min(net.First, w->second);
+        }
+        found.push_back(std::move(net));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const TNet& a, const TNet& b) { return a.First < b.First; });
+    auto hostNamed = [&](const AnsiString& name) {
+        return name.size() > 1 && name[0] == 'N' && !texts.count(UpperCase(name)) &&
+               std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    int unnamed = 0;
+    for (TNet& net : found) {
+        if (hostNamed(net.Name)) net.Name = "N" + std::to_string(++unnamed);
         TDboNetAlias* alias = FPage->NetAliases.AddNew();
-        alias->Alias = A(name);
+        alias->Alias = net.Name;
         alias->NetID = FPage->NetAliases.GetCount();
+    }
+    // A member's first net names it; a name met twice takes its first alias.
+    for (const TNet& net : found) {
+        const int32_t id = FPage->NetAliases.FindNetID(net.Name);
+        for (void* member : net.Members) FNetOfMember.emplace(member, id);
     }
 }
 
 int32_t TSCHSheetExporter::FindNetId(ISch_BasicContainer* object) {
-    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
-    if (!nets || !object) return -1;
-    if (!FNetsTaken) {
-        // Each member's first net, and each net name's alias id.
-        FNetOfMember.clear();
-        FNetIds.clear();
-        int32_t count = 0;
-        OleCheck(nets->GetNetCount(count));
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t members = 0;
-            OleCheck(nets->GetNetMemberCount(i, members));
-            if (members <= 0) continue;
-            WideString name;
-            OleCheck(nets->GetNetName(i, name));
-            const AnsiString net = A(name);
-            auto id = FNetIds.find(net);
-            if (id == FNetIds.end()) id = FNetIds.emplace(net, FPage->NetAliases.FindNetID(net)).first;
-            for (int32_t m = 0; m < members; ++m) {
-                void* member = nullptr;
-                OleCheck(nets->GetNetMember(i, m, member));
-                FNetOfMember.emplace(member, id->second);
-            }
-        }
-        FNetsTaken = true;
-    }
+    if (!object || !FNetsTaken) return -1;
     TSchObjectHandle handle = nullptr;
     OleCheck(object->ObjectReference(handle));
     auto found = FNetOfMember.find(handle);

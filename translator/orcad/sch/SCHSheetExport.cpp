@@ -666,8 +666,12 @@ TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
         case 2: name.Y += 500000; break;
         default: name.Y -= 1000000; break;
         }
+        // Measured from the hot spot in host units and then scaled, so that
+        // an object off the 10 mil grid, which comes back on it, writes the
+        // same offset again.
         const AnsiString text8 = A(text);
-        r->AddVisibleProperty(text8, text8, ToX(name.X) - r->LocationX, ToY(name.Y) - r->LocationY, 0, 0, 1, 0, 48);
+        r->AddVisibleProperty(text8, text8, ToX(at.X) - r->LocationX + ToSize(name.X - at.X),
+                              ToY(at.Y) - r->LocationY + ToSize(at.Y - name.Y), 0, 0, 1, 0, 48);
     }
     return r.release();
 }

@@ -480,9 +480,7 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     const std::string csa = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa";
     QUORIN_NEED_REALDATA(csa);
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
-    // Its second export still differs from the first in the offsets of some
-    // shown names written in the default font.
-    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, false);
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, true);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -496,15 +494,122 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
 TEST_F(PergolaRoundTripSheets, OurOwnDesignComesBackSheetBySheet) {
     const std::string dsn = quorin_.Work() + "Amp.DSN";
     pgtest::SaveLibrary(dsn, pgtest::FillAmp);
-    // Its second export still differs from the first in the wire nets,
-    // written one per host wire.
-    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, false);
+    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, true);
 }
 
 TEST_F(PergolaRoundTripSheets, AReimportedDesignGoesOutAsItCameIn) {
     const std::string dsn = quorin_.Work() + "Meet.DSN";
     pgtest::SaveLibrary(dsn, LabelWhereWiresMeet);
     RoundTrip(dsn, "Imported Meet.PrjPcb/Meet.PrjPcb", 1, true);
+}
+
+// A host sheet with what a Capture page cannot hold: a junction where no
+// wire ends, a net label on no wire, a label without a range on a bus only,
+// and a sheet symbol that places two sheets.
+TEST_F(PergolaExportRoundTrip, TheLogNamesWhatThePageCannotHold) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Marks.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "top.SchDoc", "kind": "SCH"}, {"path": "a.SchDoc", "kind": "SCH"},
+                      {"path": "b.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "top.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Wire", "Location": [1000000, 1000000], "Vertices": [[1000000, 1000000], [3000000, 1000000]]},
+          {"kind": "Junction", "Location": [2000000, 1000000]},
+          {"kind": "Junction", "Location": [5000000, 5000000]},
+          {"kind": "NetLabel", "Location": [1500000, 1000000], "Text": "ON_WIRE"},
+          {"kind": "NetLabel", "Location": [6000000, 6000000], "Text": "FLOATING"},
+          {"kind": "Bus", "Location": [1000000, 3000000], "Vertices": [[1000000, 3000000], [3000000, 3000000]]},
+          {"kind": "NetLabel", "Location": [2000000, 3000000], "Text": "DATA"},
+          {"kind": "SheetSymbol", "Location": [4000000, 2000000], "XSize": 1000000, "YSize": 500000, "children": [
+            {"kind": "SheetName", "Location": [4000000, 2100000], "Text": "U1"},
+            {"kind": "SheetFileName", "Location": [4000000, 1400000], "Text": "a.SchDoc;b.SchDoc"}]}
+        ]})";
+    for (const char* sheet : {"a.SchDoc", "b.SchDoc"})
+        std::ofstream(folder + sheet) << R"({"format": "QuorinSchematicSheet", "version": 1,
+            "document": {"kind": "Sheet", "SheetStyle": 1}, "objects": []})";
+    const std::string dsn = quorin_.Work() + "Marks.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", folder + "Marks.PrjPcb", "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    std::ifstream logFile(quorin_.Work() + "Marks.LOG");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Junction at (500mil,500mil): not written")) << log;
+    EXPECT_FALSE(Contains(log, "Junction at (200mil,100mil)")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Net label FLOATING at (600mil,600mil): not written")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Net label DATA at (200mil,300mil): not written")) << log;
+    EXPECT_FALSE(Contains(log, "ON_WIRE")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Sheet symbol at (400mil,200mil): places the sheets a.SchDoc;b.SchDoc; "
+                              "written placing a.SchDoc alone"))
+        << log;
+    // The block places the first sheet.
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::vector<std::string> files = Lines(quorin_.Dump(second + "top.SchDoc"), "  SheetFileName");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Contains(files[0], "Text=\"a.SchDoc\"")) << files[0];
+}
+
+// A T (a wire ending on another) with a junction: the re-import leaves the
+// junction to the host, which joins the three wires there on its own and
+// counts three objects there (it draws its junction itself): all three go
+// out again in one net, and the junction bit comes back where they meet.
+TEST_F(PergolaExportRoundTrip, ATJunctionIsLeftToTheHostAndTheWiresStayJoined) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Tee.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "tee.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "tee.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Wire", "Location": [1000000, 1000000], "Vertices": [[1000000, 1000000], [3000000, 1000000]]},
+          {"kind": "Wire", "Location": [2000000, 1000000], "Vertices": [[2000000, 1000000], [2000000, 2000000]]},
+          {"kind": "Junction", "Location": [2000000, 1000000]},
+          {"kind": "Wire", "Location": [5000000, 1000000], "Vertices": [[5000000, 1000000], [6000000, 1000000]]}
+        ]})";
+    const std::string dsn = quorin_.Work() + "Tee.DSN";
+    ASSERT_EQ(quorin_.Run({"export", folder + "Tee.PrjPcb", "--to", dsn}).exitCode, 0u);
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(Lines(quorin_.Dump(second + "tee.SchDoc"), "Junction").empty());
+    const std::string log = fwtest::ReadFile(second + "Tee.LOG");
+    EXPECT_EQ(pgtest::Count(log, "Junction at (0.2in,0.1in) has been removed. It will be automatically calculated."), 1)
+        << log;
+    const std::string again = quorin_.Work() + "again/Tee.DSN";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", second + "Tee.PrjPcb", "--to", again}).exitCode, 0u);
+    for (const std::string& file : {dsn, again}) {
+        TDboDesign d(file);
+        ASSERT_TRUE(d.Load(false)) << file;
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        // The two halves of the cut wire and the stub: one net, the junction
+        // marked on each at the T; the loose wire in a net of its own.
+        std::map<std::pair<int, int>, int> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ++ends[{w->StartX, w->StartY}], ++ends[{w->EndX, w->EndY}];
+        }
+        std::pair<int, int> t{};
+        for (const auto& [at, n] : ends)
+            if (n == 3) t = at;
+        std::set<int32_t> tee, loose;
+        int marked = 0;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            const bool startsAtT = std::pair<int, int>(w->StartX, w->StartY) == t;
+            const bool endsAtT = std::pair<int, int>(w->EndX, w->EndY) == t;
+            (startsAtT || endsAtT ? tee : loose).insert(w->NetName);
+            marked += (startsAtT && (w->Junction & 1)) + (endsAtT && (w->Junction & 2));
+        }
+        EXPECT_EQ(page->WiresAndBuses.GetCount(), 4) << file;
+        EXPECT_EQ(tee.size(), 1u) << file;
+        EXPECT_EQ(loose.size(), 1u) << file;
+        EXPECT_NE(*tee.begin(), *loose.begin()) << file;
+        EXPECT_EQ(marked, 3) << file;
+    }
+    EXPECT_EQ(Records(again), Records(dsn));
 }
 
 // The designs of the other schematic importers, from the fixtures and the
@@ -516,6 +621,10 @@ struct Trip {
     const char* path;
     const char* project;  // the first import's project, under its folder
     size_t sheets;
+    // Whether the second export writes the records of the first (save times
+    // aside); not where the import drops a junction that only two wire ends
+    // meet at (the host draws none there, and the design is joined alike).
+    bool sameRecords = true;
 };
 
 const Trip kTrips[] = {
@@ -529,7 +638,7 @@ const Trip kTrips[] = {
     {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
      "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
     {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
-     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3},
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, false},
     {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
     {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
      "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},
@@ -546,7 +655,7 @@ TEST_P(PergolaRoundTripFormats, ComesBackSheetBySheet) {
     if (trip.real) QUORIN_NEED_REALDATA(file);
     for (const char* importer : trip.importers)
         if (!WithImporter(importer)) GTEST_SKIP() << importer << " is not built";
-    RoundTrip(file, trip.project, trip.sheets, false);
+    RoundTrip(file, trip.project, trip.sheets, trip.sameRecords);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryImporter, PergolaRoundTripFormats, ::testing::ValuesIn(kTrips),

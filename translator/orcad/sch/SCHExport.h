@@ -290,6 +290,7 @@ private:
     bool HasConnectionAt(TLocation at);
     void AttachNetLabels(TDboWireBus& segment);
     void TakeLabels();
+    void ExportPageGraphics();
     // Names in the log the junctions and net labels no segment carries.
     void NoteMarksNotWritten();
     TDboPort* ExportPort(ISch_Port* port);

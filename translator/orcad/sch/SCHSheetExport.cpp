@@ -205,6 +205,39 @@ void TSCHSheetExporter::NoteLeftOut() {
     FSheet->SchIterator_Destroy(it.get());
 }
 
+// The drawing objects in sheet order, as the common export writes them;
+// one it cannot write (an image whose file is gone and not embedded) is
+// named in the log. Sheet IEEE symbols are named with the kinds a page
+// cannot hold.
+void TSCHSheetExporter::ExportPageGraphics() {
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects,
+                    MkSet({eSchRectangle, eSchLine, eSchArc, eSchEllipticalArc, eSchRoundRectangle, eSchImage, eSchPie,
+                           eSchTextFrame, eSchEllipse, eSchPolygon, eSchPolyline, eSchBezier, eSchLabel}),
+                    eIterateFirstLevel);
+    for (auto& object : objects) {
+        if (!object) continue;
+        int32_t kind = 0;
+        OleCheck(object->GetState_ObjectId(kind));
+        if (TDboGraphicInstance* record = ExportObject(object.get(), kind)) {
+            FPage->Graphics.Add(record);
+            continue;
+        }
+        AnsiString what = KindName(kind);
+        if (auto g = object.as<ISch_GraphicalObject>()) {
+            TLocation at;
+            OleCheck(g->GetState_Location(at));
+            what += " at " + Place(at);
+        }
+        if (auto image = object.as<ISch_Image>()) {
+            WideString file;
+            OleCheck(image->GetState_FileName(file));
+            what += " (its file " + A(file) + " is not embedded and not to be found)";
+        }
+        Note(what + ": not written");
+    }
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     NoteLeftOut();
@@ -215,7 +248,7 @@ void TSCHSheetExporter::Export() {
     FLabelsTaken = false;
     FJunctionsWritten.clear();
     ExportNetAliases();
-    ExportGraphics(FPage->Graphics);
+    ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
         if (auto e = ComPtr<ISch_BasicContainer>(o).as<ISch_BusEntry>()) FPage->BusEntries.Add(ExportBusEntry(e.get()));
     });
@@ -571,8 +604,11 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
     const AnsiString name = A(wname);
     int32_t textWidth = 0, textHeight = 0;
     MeasureHostText(name, DefaultHostFontId(), textWidth, textHeight);
-    const int32_t w = ToSize(textWidth), pw = ToSize(width);
     const bool vertical = style >= 4 && style <= 7;
+    // The width between the two ends as written, so that the far end of a
+    // port off the 10 mil grid lands where a wire there is written.
+    const int32_t w = ToSize(textWidth);
+    const int32_t pw = vertical ? ToY(at.Y) - ToY(at.Y + width) : ToX(at.X + width) - ToX(at.X);
     TLocation end = at;
     if (vertical) {
         if (!HasConnectionAt(at) && HasConnectionAt({at.X, at.Y + width})) end = {at.X, at.Y + width};
@@ -593,6 +629,12 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else if (left) dx = -10, dy = -30, nx = 0, ny = -10;
         else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
         else dx = -10, dy = -pw, nx = 0, ny = 40;
+        // The symbol is drawn at its own size: the port keeps the end it
+        // connects at and comes back as wide as the symbol.
+        if (pw != r->Width)
+            Note("Port " + name + " at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), width) +
+                 " wide, written as its Capture symbol's " + std::to_string(r->Width * 10) +
+                 "mil at the end it connects at (a Capture port has its symbol's size)");
     } else {
         Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
              " has no Capture symbol, written without one");

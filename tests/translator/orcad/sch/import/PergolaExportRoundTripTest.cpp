@@ -17,6 +17,11 @@
 #include <set>
 
 #include "PergolaTestHelper.h"
+#ifdef PW_CIRCUIT_WRITER
+#include "PWCircuitWriter.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
+#endif
 #include "RealData.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
@@ -426,13 +431,33 @@ protected:
         ASSERT_EQ(sheets.size(), sheetCount) << second;
         for (const std::string& sheet : sheets) {
             ASSERT_TRUE(fs::exists(first + sheet)) << sheet;
-            auto before = SheetItems(quorin_.Dump(first + sheet));
-            auto after = SheetItems(quorin_.Dump(second + sheet));
+            const std::string beforeDump = quorin_.Dump(first + sheet), afterDump = quorin_.Dump(second + sheet);
+            if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
+                std::ofstream(std::string(keep) + sheet + ".first.txt") << beforeDump;
+                std::ofstream(std::string(keep) + sheet + ".second.txt") << afterDump;
+            }
+            auto before = SheetItems(beforeDump);
+            auto after = SheetItems(afterDump);
             ASSERT_FALSE(after.empty()) << sheet;
+            // A net label on no wire or bus is named in the export's log: a
+            // Capture net alias belongs to the wire or bus it lies on.
+            auto& labels = before["NetLabel"];
+            labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                        [&](const Item& label) {
+                                            const std::string name = label.key.substr(1, label.key.find('"', 1) - 1);
+                                            return Contains(exportLog, sheet + ": Net label " + name + " at ");
+                                        }),
+                         labels.end());
             for (const char* kind : {"Component", "Designator", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
                 EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
+            // A port of another width than its Capture symbol's is named.
+            for (const Item& port : before["Port"]) {
+                const std::string name = port.key.substr(1, port.key.find('"', 1) - 1);
+                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5)
+                    EXPECT_TRUE(Contains(exportLog, sheet + ": Port " + name + " at ")) << sheet << " " << name;
+            }
             // A junction comes back where the host cannot work it out; one
             // where wires only meet is left to the host, which joins the
             // wires there and draws its own junction where more than two
@@ -665,5 +690,72 @@ INSTANTIATE_TEST_SUITE_P(EveryImporter, PergolaRoundTripFormats, ::testing::Valu
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+#ifdef PW_CIRCUIT_WRITER
+// A Plexwrighter circuit (none is at hand but the ones its tests write) of
+// parts of two gates, power objects, ports, wires, a bus and texts, drawn
+// from the device libraries imported first.
+TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
+    if (!WithImporter("Plinth.IWZ")) GTEST_SKIP() << "Plinth.IWZ is not built";
+    using namespace pwfixture;
+    const std::string work = quorin_.Work();
+    WriteFile(work + "DEVICE.LIB", DeviceLibBytes(CircuitDeviceLib()));
+    WriteFile(work + "USER.LIB", UserLibBytes(CircuitUserLib()));
+    {
+        // The libraries the importer reads, in the settings the runs share.
+        const std::string home = fs::path(work).parent_path().parent_path().string() + "/home";
+        const char* was = std::getenv("QUORIN_HOME");
+        const std::string before = was ? was : "";
+        setenv("QUORIN_HOME", home.c_str(), 1);
+        {
+            TRegistryIniFile ini(GetVantorConsoleRegistryKey() + "\\Preferences\\Importer_PW2000\\Preferences");
+            ini.WriteString("PW2000Importer", "PW2000DeviceLibPath", work + "DEVICE.LIB");
+            ini.WriteString("PW2000Importer", "PW2000UserLibPath", work + "USER.LIB");
+            ini.WriteString("PW2000Importer", "ZYPLibPath", work + "libs/");
+        }
+        if (was) setenv("QUORIN_HOME", before.c_str(), 1);
+        else unsetenv("QUORIN_HOME");
+    }
+    for (const char* library : {"DEVICE.LIB", "USER.LIB"}) {
+        const pgtest::Outcome run = quorin_.Run({"import", work + library, "--out", work + "libout/"});
+        ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    }
+    Circuit c = MinimalCircuit();
+    auto device = [](const std::string& name, int32_t x, int32_t y, const std::string& designator) {
+        CktDevice d;
+        d.name = name;
+        d.x = x;
+        d.y = y;
+        d.designator = designator;
+        return d;
+    };
+    CktDevice ground = device("GROUND", 30, 30, "G1");
+    ground.supply = "GND";
+    CktDevice in = device("Input", 5, 40, "J1");
+    in.connectorText = "IN";
+    CktDevice out = device("Output", 60, 40, "J2");
+    out.connectorText = "OUT";
+    CktDevice nandA = device("4011", 50, 20, "U1A");
+    nandA.partCount = 2;
+    nandA.partNumber = 1;
+    CktDevice nandB = device("4011", 50, 30, "U11");
+    nandB.partCount = 2;
+    nandB.partNumber = 2;
+    c.devices = {c.devices[0], ground, device("+V", 40, 10, "V1"), in, out, nandA, nandB};
+    CktWire bus;
+    bus.flags = 0x160;
+    bus.vertices = {{10, 60}, {40, 60}, {40, 65}};
+    c.wires.push_back(bus);
+    CktText text;
+    text.text = "Amplifier";
+    text.box[0] = 5;
+    text.box[1] = 5;
+    c.texts = {text};
+    WriteFile(work + "devices.CKT", CircuitText(c));
+    // Its second export differs in the cache: the library views' arcs and
+    // rectangles of the devices do not come back as they went out.
+    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, false);
+}
+#endif
 
 }  // namespace

@@ -392,6 +392,15 @@ int HostJoinsAt(const std::map<std::string, std::vector<Item>>& items, double x,
     return count;
 }
 
+// What of a design the second export must write as the first did.
+enum class Same { Records, Views, Nothing };
+
+// The records from the views on (pages and hierarchy, not the libraries).
+std::string Views(const std::string& records) {
+    const size_t at = records.find("\n<views");
+    return at == std::string::npos ? std::string() : records.substr(at);
+}
+
 class PergolaRoundTripSheets : public PergolaExportRoundTrip {
 protected:
     // Puts a built import plug-in of the host's System folder beside the
@@ -404,9 +413,9 @@ protected:
     }
     // Imports the file, exports the project it made (project: its path
     // under the import's folder), imports that design and exports its
-    // project again; compares the two imports sheet by sheet and, when
-    // sameRecords, the two designs record by record.
-    void RoundTrip(const std::string& file, const std::string& project, size_t sheetCount, bool sameRecords) {
+    // project again; compares the two imports sheet by sheet and, as same
+    // asks, the two designs record by record.
+    void RoundTrip(const std::string& file, const std::string& project, size_t sheetCount, Same same) {
         // The symbols of power objects, ports and connectors in the host's templates.
         const fs::path templates = SystemFolder() / "Templates";
         fs::create_directories(templates);
@@ -455,8 +464,9 @@ protected:
             // A port of another width than its Capture symbol's is named.
             for (const Item& port : before["Port"]) {
                 const std::string name = port.key.substr(1, port.key.find('"', 1) - 1);
-                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5)
+                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5) {
                     EXPECT_TRUE(Contains(exportLog, sheet + ": Port " + name + " at ")) << sheet << " " << name;
+                }
             }
             // A junction comes back where the host cannot work it out; one
             // where wires only meet is left to the host, which joins the
@@ -497,7 +507,13 @@ protected:
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".1.txt") << Records(dsn);
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".2.txt") << Records(again);
         }
-        if (sameRecords) EXPECT_EQ(Records(again), Records(dsn));
+        if (same == Same::Records) {
+            EXPECT_EQ(Records(again), Records(dsn));
+        }
+        if (same == Same::Views) {
+            EXPECT_FALSE(Views(Records(dsn)).empty());
+            EXPECT_EQ(Views(Records(again)), Views(Records(dsn)));
+        }
     }
 };
 
@@ -505,7 +521,7 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     const std::string csa = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa";
     QUORIN_NEED_REALDATA(csa);
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
-    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, true);
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Records);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -519,13 +535,13 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
 TEST_F(PergolaRoundTripSheets, OurOwnDesignComesBackSheetBySheet) {
     const std::string dsn = quorin_.Work() + "Amp.DSN";
     pgtest::SaveLibrary(dsn, pgtest::FillAmp);
-    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, true);
+    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, Same::Records);
 }
 
 TEST_F(PergolaRoundTripSheets, AReimportedDesignGoesOutAsItCameIn) {
     const std::string dsn = quorin_.Work() + "Meet.DSN";
     pgtest::SaveLibrary(dsn, LabelWhereWiresMeet);
-    RoundTrip(dsn, "Imported Meet.PrjPcb/Meet.PrjPcb", 1, true);
+    RoundTrip(dsn, "Imported Meet.PrjPcb/Meet.PrjPcb", 1, Same::Records);
 }
 
 // A host sheet with what a Capture page cannot hold: a junction where no
@@ -646,10 +662,10 @@ struct Trip {
     const char* path;
     const char* project;  // the first import's project, under its folder
     size_t sheets;
-    // Whether the second export writes the records of the first (save times
-    // aside); not where the import drops a junction that only two wire ends
-    // meet at (the host draws none there, and the design is joined alike).
-    bool sameRecords = true;
+    // What the second export writes as the first did (save times aside):
+    // not the junction the import drops where only two wire ends meet (the
+    // host draws none there, and the design is joined alike).
+    Same same = Same::Records;
 };
 
 const Trip kTrips[] = {
@@ -663,7 +679,7 @@ const Trip kTrips[] = {
     {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
      "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
     {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
-     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, false},
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::Nothing},
     {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
     {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
      "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},
@@ -680,7 +696,7 @@ TEST_P(PergolaRoundTripFormats, ComesBackSheetBySheet) {
     if (trip.real) QUORIN_NEED_REALDATA(file);
     for (const char* importer : trip.importers)
         if (!WithImporter(importer)) GTEST_SKIP() << importer << " is not built";
-    RoundTrip(file, trip.project, trip.sheets, trip.sameRecords);
+    RoundTrip(file, trip.project, trip.sheets, trip.same);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryImporter, PergolaRoundTripFormats, ::testing::ValuesIn(kTrips),
@@ -752,9 +768,10 @@ TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
     text.box[1] = 5;
     c.texts = {text};
     WriteFile(work + "devices.CKT", CircuitText(c));
-    // Its second export differs in the cache: the library views' arcs and
-    // rectangles of the devices do not come back as they went out.
-    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, false);
+    // Its second export differs in the cache (the library views' arcs and
+    // rectangles of the devices do not come back as they went out); its
+    // page and hierarchy are written again as they were.
+    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Views);
 }
 #endif
 

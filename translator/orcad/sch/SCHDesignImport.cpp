@@ -19,7 +19,6 @@ WideString W(const AnsiString& s) { return AnsiToWide(s); }
 // Host units per mil, and per thousandth of a millimetre.
 constexpr double cHostPerMil = 10000.0;
 constexpr double cHostPerMicron = 10000.0 / 25.4;
-constexpr int32_t cStandardSheetStyles = 18;
 
 int32_t MilsToHost(int64_t v) { return static_cast<int32_t>(std::llround(v * cHostPerMil)); }
 int32_t MicronsToHost(int64_t v) { return static_cast<int32_t>(std::llround(v * cHostPerMicron)); }
@@ -160,23 +159,10 @@ void TSCHDesignImporter::SetUpSheet(ISch_Document* sheet, TDboPage& page) {
     OleCheck(sheet->SetState_CustomMarginWidth(margin));
     OleCheck(sheet->SetState_CustomX(width));
     OleCheck(sheet->SetState_CustomY(height));
-    ComPtr<ISch_ServerInterface> server = GetSchServer();
-    ComPtr<ISch_Preferences> preferences;
-    if (server)
-        preferences = ComFetch<ISch_Preferences>([&](ISch_Preferences*& p) { return server->GetState_SchPreferences(p); });
-    if (!preferences) return;
-    for (int32_t style = 0; style < cStandardSheetStyles; ++style) {
-        int32_t x = 0, y = 0, m = 0, zx = 0, zy = 0;
-        OleCheck(preferences->GetState_SheetStyle_XSize(style, x));
-        OleCheck(preferences->GetState_SheetStyle_YSize(style, y));
-        OleCheck(preferences->GetState_SheetStyle_MarginWidth(style, m));
-        OleCheck(preferences->GetState_SheetStyle_XZones(style, zx));
-        OleCheck(preferences->GetState_SheetStyle_YZones(style, zy));
-        if (x == width && y == height && m == margin && zx == page.GridHorCnt && zy == page.GridVertCnt) {
-            OleCheck(sheet->SetState_SheetStyle(style));
-            OleCheck(sheet->SetState_UseCustomSheet(false));
-            break;
-        }
+    const int32_t style = FindStandardSheetStyle(width, height, margin, page.GridHorCnt, page.GridVertCnt);
+    if (style >= 0) {
+        OleCheck(sheet->SetState_SheetStyle(style));
+        OleCheck(sheet->SetState_UseCustomSheet(false));
     }
 }
 

@@ -289,6 +289,10 @@ private:
     void TakeConnections();
     bool HasConnectionAt(TLocation at);
     void AttachNetLabels(TDboWireBus& segment);
+    void TakeLabels();
+    void ExportPageGraphics();
+    // Names in the log the junctions and net labels no segment carries.
+    void NoteMarksNotWritten();
     TDboPort* ExportPort(ISch_Port* port);
     TDboPower* ExportPower(ISch_PowerObject* power);
     TDboOffPage* ExportOffPage(ISch_CrossSheetConnector* connector);
@@ -324,7 +328,6 @@ private:
     bool FNoErcTaken = false;
     // The net alias id of each net member.
     std::unordered_map<void*, int32_t> FNetOfMember;
-    std::map<AnsiString, int32_t> FNetIds;
     bool FNetsTaken = false;
     // The sheet's net labels in record coordinates.
     struct TSheetLabel {
@@ -336,6 +339,8 @@ private:
     std::vector<TSheetLabel> FLabels;
     TSheetPointIndex FLabelIndex;
     bool FLabelsTaken = false;
+    // The host places (X, Y) where a written segment marks a junction.
+    std::set<std::pair<int32_t, int32_t>> FJunctionsWritten;
     int32_t FMargin = 0;
     // The page's left edge (host units) and top edge (record units) on the grid.
     int32_t FLeft = 0;

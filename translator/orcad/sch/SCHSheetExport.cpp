@@ -1,9 +1,11 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "FontTableManager.h"
 #include "JunctionProcessing.h"
@@ -144,6 +146,10 @@ void TSCHSheetExporter::SetPageSize() {
     OleCheck(FSheet->GetState_SheetZonesY(zy));
     OleCheck(FSheet->GetState_SheetMarginWidth(margin));
     auto mils = [](int32_t v) { return static_cast<int32_t>(std::lround(v / 10000.0)); };
+    // A custom sheet of a standard style's size, margin and zones comes back
+    // from the import as that style: written as a standard sheet, so that a
+    // second export writes the same page.
+    if (custom && FindStandardSheetStyle(x, y, margin, zx, zy) >= 0) custom = false;
     if (custom) FPage->SetCustomSize(mils(x), mils(y));
     else FPage->Width = mils(x), FPage->Height = mils(y);
     FPage->GridHorCnt = static_cast<int16_t>(zx);
@@ -199,6 +205,39 @@ void TSCHSheetExporter::NoteLeftOut() {
     FSheet->SchIterator_Destroy(it.get());
 }
 
+// The drawing objects in sheet order, as the common export writes them;
+// one it cannot write (an image whose file is gone and not embedded) is
+// named in the log. Sheet IEEE symbols are named with the kinds a page
+// cannot hold.
+void TSCHSheetExporter::ExportPageGraphics() {
+    std::vector<ComPtr<ISch_BasicContainer>> objects;
+    CollectChildren(objects,
+                    MkSet({eSchRectangle, eSchLine, eSchArc, eSchEllipticalArc, eSchRoundRectangle, eSchImage, eSchPie,
+                           eSchTextFrame, eSchEllipse, eSchPolygon, eSchPolyline, eSchBezier, eSchLabel}),
+                    eIterateFirstLevel);
+    for (auto& object : objects) {
+        if (!object) continue;
+        int32_t kind = 0;
+        OleCheck(object->GetState_ObjectId(kind));
+        if (TDboGraphicInstance* record = ExportObject(object.get(), kind)) {
+            FPage->Graphics.Add(record);
+            continue;
+        }
+        AnsiString what = KindName(kind);
+        if (auto g = object.as<ISch_GraphicalObject>()) {
+            TLocation at;
+            OleCheck(g->GetState_Location(at));
+            what += " at " + Place(at);
+        }
+        if (auto image = object.as<ISch_Image>()) {
+            WideString file;
+            OleCheck(image->GetState_FileName(file));
+            what += " (its file " + A(file) + " is not embedded and not to be found)";
+        }
+        Note(what + ": not written");
+    }
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     NoteLeftOut();
@@ -207,8 +246,9 @@ void TSCHSheetExporter::Export() {
     FNoErcTaken = false;
     FNetsTaken = false;
     FLabelsTaken = false;
+    FJunctionsWritten.clear();
     ExportNetAliases();
-    ExportGraphics(FPage->Graphics);
+    ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
         if (auto e = ComPtr<ISch_BasicContainer>(o).as<ISch_BusEntry>()) FPage->BusEntries.Add(ExportBusEntry(e.get()));
     });
@@ -255,6 +295,7 @@ void TSCHSheetExporter::Export() {
                  " segments: a Capture wire has two ends, so each is cut at its corners and at the junctions, "
                  "pins and meeting points on it");
     }
+    NoteMarksNotWritten();
 }
 
 // ---------------------------------------------------------------------------
@@ -433,15 +474,41 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
-        if (HasJunctionAt(a)) segment->Junction |= 0x01;
-        if (HasJunctionAt(b)) segment->Junction |= 0x02;
+        if (HasJunctionAt(a)) segment->Junction |= 0x01, FJunctionsWritten.insert({a.X, a.Y});
+        if (HasJunctionAt(b)) segment->Junction |= 0x02, FJunctionsWritten.insert({b.X, b.Y});
         AttachNetLabels(*segment);
         FPage->WiresAndBuses.Add(segment.release());
+        // One wire net per Capture wire: each segment comes back as a wire
+        // of its own, so a second export writes as many.
+        if (!bus) FPage->WireNets.AddNew();
     }
-    if (!bus) FPage->WireNets.AddNew();
 }
 
-void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+void TSCHSheetExporter::NoteMarksNotWritten() {
+    // A Capture junction is a mark on a wire's end; one where no written
+    // segment ends is lost.
+    ForEach(eSchJunction, [&](ISch_BasicContainer* o) {
+        TLocation at;
+        if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+            OleCheck(g->GetState_Location(at));
+            if (!FJunctionsWritten.count({at.X, at.Y}))
+                Note("Junction at " + Place(at) + ": not written (a Capture junction marks the end of a wire or bus, "
+                     "and none ends here)");
+        }
+    });
+    // A Capture net alias belongs to the wire or bus it lies on.
+    TakeLabels();
+    for (const TSheetLabel& entry : FLabels) {
+        if (entry.Attached) continue;
+        TLocation at;
+        OleCheck(entry.Label->GetState_Location(at));
+        const bool range = entry.Name.find("..") != AnsiString::npos;
+        Note("Net label " + entry.Name + " at " + Place(at) + ": not written (a Capture net alias lies on " +
+             (range ? "a bus" : "a wire") + ", and no " + (range ? "bus" : "wire") + " passes here)");
+    }
+}
+
+void TSCHSheetExporter::TakeLabels() {
     if (!FLabelsTaken) {
         FLabels.clear();
         std::vector<TLocation> places;
@@ -458,6 +525,10 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
         FLabelIndex.Assign(std::move(places));
         FLabelsTaken = true;
     }
+}
+
+void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
+    TakeLabels();
     const bool bus = segment.ID == 21;
     // A label on the segment lies in its box; labels keep the sheet's order.
     std::vector<int32_t> found;
@@ -533,8 +604,11 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
     const AnsiString name = A(wname);
     int32_t textWidth = 0, textHeight = 0;
     MeasureHostText(name, DefaultHostFontId(), textWidth, textHeight);
-    const int32_t w = ToSize(textWidth), pw = ToSize(width);
     const bool vertical = style >= 4 && style <= 7;
+    // The width between the two ends as written, so that the far end of a
+    // port off the 10 mil grid lands where a wire there is written.
+    const int32_t w = ToSize(textWidth);
+    const int32_t pw = vertical ? ToY(at.Y) - ToY(at.Y + width) : ToX(at.X + width) - ToX(at.X);
     TLocation end = at;
     if (vertical) {
         if (!HasConnectionAt(at) && HasConnectionAt({at.X, at.Y + width})) end = {at.X, at.Y + width};
@@ -555,6 +629,12 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else if (left) dx = -10, dy = -30, nx = 0, ny = -10;
         else if (!vertical) dx = pw - 30, dy = -10, nx = -w, ny = 5;
         else dx = -10, dy = -pw, nx = 0, ny = 40;
+        // The symbol is drawn at its own size: the port keeps the end it
+        // connects at and comes back as wide as the symbol.
+        if (pw != r->Width)
+            Note("Port " + name + " at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), width) +
+                 " wide, written as its Capture symbol's " + std::to_string(r->Width * 10) +
+                 "mil at the end it connects at (a Capture port has its symbol's size)");
     } else {
         Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
              " has no Capture symbol, written without one");
@@ -628,8 +708,12 @@ TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
         case 2: name.Y += 500000; break;
         default: name.Y -= 1000000; break;
         }
+        // Measured from the hot spot in host units and then scaled, so that
+        // an object off the 10 mil grid, which comes back on it, writes the
+        // same offset again.
         const AnsiString text8 = A(text);
-        r->AddVisibleProperty(text8, text8, ToX(name.X) - r->LocationX, ToY(name.Y) - r->LocationY, 0, 0, 1, 0, 48);
+        r->AddVisibleProperty(text8, text8, ToX(at.X) - r->LocationX + ToSize(name.X - at.X),
+                              ToY(at.Y) - r->LocationY + ToSize(at.Y - name.Y), 0, 0, 1, 0, 48);
     }
     return r.release();
 }
@@ -644,8 +728,17 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
     OleCheck(connector->GetState_Location(at));
     OleCheck(connector->GetState_Text(text));
     r->SetName(A(text));
-    if (style == 0) PlaceOnSymbol(*r, "OFFPAGELEFT-L", 0, orientation, at, true);
-    else PlaceOnSymbol(*r, "OFFPAGELEFT-R", 2, orientation, at, true);
+    const AnsiString symbol = style == 0 ? "OFFPAGELEFT-L" : "OFFPAGELEFT-R";
+    // The turn the import gives back: the record's rotation plus the side
+    // of the symbol its pin stands on, and a quarter more for a right-hand
+    // symbol of the design's own library (the one every record here names).
+    int shift = style == 0 ? 0 : 2;
+    if (const TDboLibBaseView* view = FDesign->FindView(symbol, AnsiString()); view && view->Pins.GetCount()) {
+        const int px = view->GetFirstPinX(), py = view->GetFirstPinY();
+        const int side = px == view->Left ? 0 : px == view->Right ? 2 : py == view->Top ? 3 : py == view->Bottom ? 1 : 3;
+        shift = (8 - side - (style == 0 ? 0 : 1)) & 3;
+    }
+    PlaceOnSymbol(*r, symbol, shift, orientation, at, true);
     return r.release();
 }
 
@@ -659,9 +752,9 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
-    // A part's text is moved back by what the import moves its parameter by
-    // its orientation.
-    if (dynamic_cast<TDboPart*>(&record)) {
+    // The text of a part or sheet symbol is moved back by what the import
+    // moves its parameter by its orientation.
+    if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {
         const TLocation shift = LabelShiftForOrientation(text);
         at.X -= shift.X, at.Y -= shift.Y;
     }
@@ -845,8 +938,16 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         // a folder lies beside this sheet.
         WideString own;
         OleCheck(FSheet->GetState_DocumentName(own));
-        const AnsiString name = ExtractFileName(A(text));
-        const AnsiString folder = ExtractFilePath(A(text)).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(A(text));
+        // A symbol may place several sheets, named one after another with
+        // ";" between; a Capture block places one schematic: the first.
+        AnsiString files = A(text);
+        if (const size_t cut = files.find(';'); cut != AnsiString::npos) {
+            Note("Sheet symbol at " + Place(at) + ": places the sheets " + files + "; written placing " +
+                 files.substr(0, cut) + " alone (a Capture block places one schematic)");
+            files.resize(cut);
+        }
+        const AnsiString name = ExtractFileName(files);
+        const AnsiString folder = ExtractFilePath(files).empty() ? ExtractFilePath(A(own)) : ExtractFilePath(files);
         r->SetImplementation(FPageNames.GetDocumentName(folder, name));
         if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
     }
@@ -924,46 +1025,84 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t wid
 // ---------------------------------------------------------------------------
 // Nets
 
+// The sheet's nets in the order of the first wire or bus each holds (the
+// order a re-imported page gives them, whatever the order of the sheet's
+// other objects); a net the host named after no label, power object, port
+// or connector is named "N" and its number in that order, as the host names
+// the nets of the re-imported page. Each member gets its net's alias id.
 void TSCHSheetExporter::ExportNetAliases() {
+    FNetOfMember.clear();
+    FNetsTaken = true;
     ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
     if (!nets) return;
+    std::unordered_map<void*, size_t> wireOrder;
+    std::set<AnsiString> texts;
+    for (int32_t kind : {eSchWire, eSchBus})
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            TSchObjectHandle handle = nullptr;
+            OleCheck(o->ObjectReference(handle));
+            wireOrder.emplace(handle, wireOrder.size());
+        });
+    for (int32_t kind : {eSchNetLabel, eSchPowerObject, eSchCrossSheetConnector})
+        ForEach(kind, [&](ISch_BasicContainer* o) {
+            if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
+                WideString text;
+                OleCheck(g->GetState_Text(text));
+                texts.insert(UpperCase(A(text)));
+            }
+        });
+    ForEach(eSchPort, [&](ISch_BasicContainer* o) {
+        if (auto port = ComPtr<ISch_BasicContainer>(o).as<ISch_Port>()) {
+            WideString name;
+            OleCheck(port->GetState_Name(name));
+            texts.insert(UpperCase(A(name)));
+        }
+    });
+    struct TNet {
+        AnsiString Name;
+        std::vector<void*> Members;
+        size_t First;
+    };
+    std::vector<TNet> found;
     int32_t count = 0;
     OleCheck(nets->GetNetCount(count));
     for (int32_t i = 0; i < count; ++i) {
+        TNet net;
         WideString name;
         OleCheck(nets->GetNetName(i, name));
+        net.Name = A(name);
+        net.First = std::numeric_limits<size_t>::max();
+        int32_t members = 0;
+        OleCheck(nets->GetNetMemberCount(i, members));
+        for (int32_t m = 0; m < members; ++m) {
+            void* member = nullptr;
+            OleCheck(nets->GetNetMember(i, m, member));
+            net.Members.push_back(member);
+            if (auto w = wireOrder.find(member); w != wireOrder.end()) net.First = std::min(net.First, w->second);
+        }
+        found.push_back(std::move(net));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const TNet& a, const TNet& b) { return a.First < b.First; });
+    auto hostNamed = [&](const AnsiString& name) {
+        return name.size() > 1 && name[0] == 'N' && !texts.count(UpperCase(name)) &&
+               std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    int unnamed = 0;
+    for (TNet& net : found) {
+        if (hostNamed(net.Name)) net.Name = "N" + std::to_string(++unnamed);
         TDboNetAlias* alias = FPage->NetAliases.AddNew();
-        alias->Alias = A(name);
+        alias->Alias = net.Name;
         alias->NetID = FPage->NetAliases.GetCount();
+    }
+    // A member's first net names it; a name met twice takes its first alias.
+    for (const TNet& net : found) {
+        const int32_t id = FPage->NetAliases.FindNetID(net.Name);
+        for (void* member : net.Members) FNetOfMember.emplace(member, id);
     }
 }
 
 int32_t TSCHSheetExporter::FindNetId(ISch_BasicContainer* object) {
-    ComPtr<IDocumentNets> nets = FProjectDocument.as<IDocumentNets>();
-    if (!nets || !object) return -1;
-    if (!FNetsTaken) {
-        // Each member's first net, and each net name's alias id.
-        FNetOfMember.clear();
-        FNetIds.clear();
-        int32_t count = 0;
-        OleCheck(nets->GetNetCount(count));
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t members = 0;
-            OleCheck(nets->GetNetMemberCount(i, members));
-            if (members <= 0) continue;
-            WideString name;
-            OleCheck(nets->GetNetName(i, name));
-            const AnsiString net = A(name);
-            auto id = FNetIds.find(net);
-            if (id == FNetIds.end()) id = FNetIds.emplace(net, FPage->NetAliases.FindNetID(net)).first;
-            for (int32_t m = 0; m < members; ++m) {
-                void* member = nullptr;
-                OleCheck(nets->GetNetMember(i, m, member));
-                FNetOfMember.emplace(member, id->second);
-            }
-        }
-        FNetsTaken = true;
-    }
+    if (!object || !FNetsTaken) return -1;
     TSchObjectHandle handle = nullptr;
     OleCheck(object->ObjectReference(handle));
     auto found = FNetOfMember.find(handle);

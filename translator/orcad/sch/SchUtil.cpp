@@ -132,6 +132,25 @@ int32_t DboToHostCoord(int64_t v) {
 
 int32_t HostToDboCoord(int32_t v) { return v / cDboUnit; }
 
+int32_t FindStandardSheetStyle(int32_t width, int32_t height, int32_t margin, int32_t xZones, int32_t yZones) {
+    constexpr int32_t cStandardSheetStyles = 18;
+    ComPtr<ISch_ServerInterface> server = GetSchServer();
+    ComPtr<ISch_Preferences> preferences;
+    if (server)
+        preferences = ComFetch<ISch_Preferences>([&](ISch_Preferences*& p) { return server->GetState_SchPreferences(p); });
+    if (!preferences) return -1;
+    for (int32_t style = 0; style < cStandardSheetStyles; ++style) {
+        int32_t x = 0, y = 0, m = 0, zx = 0, zy = 0;
+        OleCheck(preferences->GetState_SheetStyle_XSize(style, x));
+        OleCheck(preferences->GetState_SheetStyle_YSize(style, y));
+        OleCheck(preferences->GetState_SheetStyle_MarginWidth(style, m));
+        OleCheck(preferences->GetState_SheetStyle_XZones(style, zx));
+        OleCheck(preferences->GetState_SheetStyle_YZones(style, zy));
+        if (x == width && y == height && m == margin && zx == xZones && zy == yZones) return style;
+    }
+    return -1;
+}
+
 int32_t DboSheetHeightOfStyle(int32_t style) {
     switch (style) {
         case 1: return 1110;

@@ -40,6 +40,9 @@ int32_t HostToDboCoord(int32_t v);
 int32_t FlipSheetY(ISch_BasicContainer* document, int32_t y);
 // The sheet height of a host sheet style, in Capture units.
 int32_t DboSheetHeightOfStyle(int32_t style);
+// The standard sheet style of the server's settings with that size, margin
+// and zone counts (host units); -1 when none has them or there is no server.
+int32_t FindStandardSheetStyle(int32_t width, int32_t height, int32_t margin, int32_t xZones, int32_t yZones);
 
 // ---------------------------------------------------------------------------
 // Colours and fonts

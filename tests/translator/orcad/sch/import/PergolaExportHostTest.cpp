@@ -350,7 +350,8 @@ TEST_F(PergolaSheetExportOnHost, AWireThroughAJunctionIsCutThere) {
     EXPECT_EQ(left->Junction, 0x02);
     EXPECT_EQ(right->Junction, 0x01);
     EXPECT_EQ(left->NetName, -1);
-    EXPECT_EQ(page.WireNets.GetCount(), 1);
+    // One wire net per Capture wire written.
+    EXPECT_EQ(page.WireNets.GetCount(), 2);
 }
 
 TEST_F(PergolaSheetExportOnHost, APartOnItsSecondPartNamesItsViewAndReference) {

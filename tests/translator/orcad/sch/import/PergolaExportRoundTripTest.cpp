@@ -8,13 +8,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "PergolaTestHelper.h"
+#ifdef PW_CIRCUIT_WRITER
+#include "PWCircuitWriter.h"
+#include "RT_Runtime.h"
+#include "Registry.h"
+#endif
 #include "RealData.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
@@ -213,6 +220,7 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
         for (size_t i = 0; i + 1 < at.size(); i += 2) cuts.insert({at[i], at[i + 1]});
     };
     std::string component;  // the key of the component the lines below belong to
+    std::string shownPart;  // the part it shows
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) {
         const std::string kind = line.substr(0, line.find(' '));
@@ -227,10 +235,13 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                        " " + colour,
                                    Mils(FieldOf(line, "Location"))});
-        else if (kind == "Port")
-            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType") +
-                                       " " + FieldOf(line, "Width"),
-                                   Mils(FieldOf(line, "Location"))});
+        else if (kind == "Port") {
+            // A Capture port symbol has one width: the port comes back with
+            // the end it connects at where it was, its other end moved.
+            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType"),
+                                   Mils(FieldOf(line, "Location") + " " + FieldOf(line, "Width"))});
+            items[kind].back().at.push_back(std::stoi(FieldOf(line, "Style")) >= 4 ? 1 : 0);
+        }
         else if (kind == "PowerObject")
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
                                        FieldOf(line, "Orientation"),
@@ -239,22 +250,58 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
             cut(busCuts, items[kind].back().at);
         }
-        else if (kind == "SheetSymbol")
+        else if (kind == "SheetSymbol") {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
                                               FieldOf(line, "YSize"))});
+            component.clear();
+        } else if (kind == "CrossSheetConnector")
+            items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
+                                       FieldOf(line, "Orientation"),
+                                   Mils(FieldOf(line, "Location"))});
+        else if (kind == "TextFrame" || kind == "Note")
+            items[kind].push_back({FieldOf(line, "Text") + " " + FontOf(line), Mils(FieldOf(line, "Location"))});
+        else if (line.rfind("  SheetName ", 0) == 0 || line.rfind("  SheetFileName ", 0) == 0) {
+            // The file name comes back as the sheet's own name, in its case.
+            std::string text = FieldOf(line, "Text");
+            std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+            // A Capture block places one schematic: of the sheets a symbol
+            // places, the first (the export's log names the others).
+            if (const size_t cut = text.find(';'); cut != std::string::npos) text = text.substr(0, cut) + "\"";
+            items["SheetText"].push_back({line.substr(2, line.find(' ', 2) - 2) + " " + text + " " +
+                                              FieldOf(line, "Orientation") + " " + FontOf(line),
+                                          Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  SheetEntry ", 0) == 0)
+            items["SheetEntry"].push_back({FieldOf(line, "Name") + " side " + FieldOf(line, "Side") + " " +
+                                               FieldOf(line, "IOType"),
+                                           Mils(FieldOf(line, "DistanceFromTop"))});
         else if (kind == "Component") {
             component = FieldOf(line, "LibReference") + " " + FieldOf(line, "Orientation") + " " +
                         FieldOf(line, "IsMirrored") + " part " + FieldOf(line, "CurrentPartID");
+            shownPart = FieldOf(line, "CurrentPartID");
             items[kind].push_back({component, {}});
         } else if (line.rfind("  Designator ", 0) == 0 && !component.empty()) {
             // The designator names its component's pins below.
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
+            if (FieldOf(line, "IsHidden") != "True")
+                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line),
+                                               Mils(FieldOf(line, "Location"))});
         } else if (line.rfind("  Pin ", 0) == 0 && !component.empty()) {
+            // The pins of the part shown: a pin the host gives every part
+            // comes back in each Capture part, which holds its own pins.
+            const std::string owner = FieldOf(line, "OwnerPartId");
+            if (owner != "0" && owner != shownPart) continue;
             items["Pin"].push_back({component + " pin " + FieldOf(line, "Designator") + " " + FieldOf(line, "Orientation") +
                                         " " + FieldOf(line, "Electrical"),
                                     Mils(FieldOf(line, "Location"))});
             cut(wireCuts, items["Pin"].back().at);
+            std::vector<double> end = items["Pin"].back().at;
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if (end.size() == 2 && length.size() == 1) {
+                const int orientation = std::stoi(FieldOf(line, "Orientation"));
+                (orientation % 2 ? end[1] : end[0]) += (orientation < 2 ? 1 : -1) * length[0];
+                items["PinEnd"].push_back({"pin end", end});
+            }
         }
         else if (line.rfind("  ", 0) != 0)
             component.clear();
@@ -266,7 +313,26 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
 
 // What of before has no match in after, and what of after none in before:
 // same key, every place within the 10 mil of a Capture unit.
-std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::vector<Item>& after) {
+// Within the 10 mil of a Capture unit.
+bool Near(double a, double b) { return std::fabs(a - b) <= 10.0; }
+
+// Two places of an object the same: every one within 10 mil; for a port
+// (x, y, width, vertical) one end.
+bool SamePlaces(const std::string& kind, const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    if (kind == "Port" && a.size() == 4) {
+        if (a[3] != b[3]) return false;
+        const int along = a[3] ? 1 : 0, across = 1 - along;
+        return Near(a[across], b[across]) &&
+               (Near(a[along], b[along]) || Near(a[along] + a[2], b[along] + b[2]));
+    }
+    for (size_t k = 0; k < a.size(); ++k)
+        if (!Near(a[k], b[k])) return false;
+    return true;
+}
+
+std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::vector<Item>& after,
+                                   const std::string& kind = "") {
     std::vector<bool> used(after.size(), false);
     std::vector<std::string> missing;
     auto text = [](const Item& item) {
@@ -277,10 +343,8 @@ std::vector<std::string> Unmatched(const std::vector<Item>& before, const std::v
     for (const Item& b : before) {
         bool found = false;
         for (size_t i = 0; i < after.size() && !found; ++i) {
-            if (used[i] || after[i].key != b.key || after[i].at.size() != b.at.size()) continue;
-            bool near = true;
-            for (size_t k = 0; k < b.at.size() && near; ++k) near = std::fabs(after[i].at[k] - b.at[k]) <= 10.0;
-            if (near) used[i] = found = true;
+            if (used[i] || after[i].key != b.key) continue;
+            if (SamePlaces(kind, b.at, after[i].at)) used[i] = found = true;
         }
         if (!found) missing.push_back("- " + text(b));
     }
@@ -309,54 +373,147 @@ std::string Records(const std::string& path) {
     return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
 }
 
+// How many objects the host joins at the place, as its connection data count
+// them (more than two: it draws a junction there itself): the wire segments
+// that end there (one each) or pass through (two each), and the pin ends
+// there, of a sheet's items.
+int HostJoinsAt(const std::map<std::string, std::vector<Item>>& items, double x, double y) {
+    int count = 0;
+    if (auto wires = items.find("Wire"); wires != items.end())
+        for (const Item& s : wires->second) {
+            const bool start = s.at[0] == x && s.at[1] == y, end = s.at[2] == x && s.at[3] == y;
+            const bool on = std::fabs((s.at[2] - s.at[0]) * (y - s.at[1]) - (s.at[3] - s.at[1]) * (x - s.at[0])) < 1e-6 &&
+                            x >= std::min(s.at[0], s.at[2]) && x <= std::max(s.at[0], s.at[2]) &&
+                            y >= std::min(s.at[1], s.at[3]) && y <= std::max(s.at[1], s.at[3]);
+            count += start || end ? 1 : on ? 2 : 0;
+        }
+    if (auto pins = items.find("PinEnd"); pins != items.end())
+        for (const Item& p : pins->second) count += p.at[0] == x && p.at[1] == y ? 1 : 0;
+    return count;
+}
+
+// What of a design the second export must write as the first did.
+enum class Same { Records, Views, Nothing };
+
+// The records from the views on (pages and hierarchy, not the libraries).
+std::string Views(const std::string& records) {
+    const size_t at = records.find("\n<views");
+    return at == std::string::npos ? std::string() : records.substr(at);
+}
+
 class PergolaRoundTripSheets : public PergolaExportRoundTrip {
 protected:
-    // Imports the file, exports the project it made, imports that design and
-    // exports its project again; compares the two imports sheet by sheet and,
-    // when sameRecords, the two designs record by record.
-    void RoundTrip(const std::string& file, const std::string& projectName, size_t sheetCount, bool sameRecords) {
+    // Puts a built import plug-in of the host's System folder beside the
+    // Capture one; false when it is not built.
+    bool WithImporter(const std::string& name) const {
+        const fs::path built = fs::path(QUORIN_SYSTEM_DIR) / name;
+        if (!fs::exists(built)) return false;
+        fs::copy_file(built, SystemFolder() / name, fs::copy_options::overwrite_existing);
+        return true;
+    }
+    // Imports the file, exports the project it made (project: its path
+    // under the import's folder), imports that design and exports its
+    // project again; compares the two imports sheet by sheet and, as same
+    // asks, the two designs record by record.
+    void RoundTrip(const std::string& file, const std::string& project, size_t sheetCount, Same same) {
         // The symbols of power objects, ports and connectors in the host's templates.
         const fs::path templates = SystemFolder() / "Templates";
         fs::create_directories(templates);
         fs::copy_file(PERGOLA_SYMBOL_LIBRARY, templates / "OrCAD-CAPSYM.SchLib", fs::copy_options::overwrite_existing);
-        const std::string first = Import(file, quorin_.Work() + "first/");
-        ASSERT_FALSE(first.empty());
+        const std::string out = quorin_.Work() + "first/";
+        const pgtest::Outcome imported = quorin_.Run({"import", file, "--out", out});
+        ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
+        const fs::path projectFile = fs::path(out) / project;
+        ASSERT_TRUE(fs::exists(projectFile)) << projectFile << "\n" << imported.out;
+        const std::string first = projectFile.parent_path().string() + "/";
         const std::string dsn = quorin_.Work() + "Trip.DSN";
-        const pgtest::Outcome run = quorin_.Run({"export", first + projectName, "--to", dsn});
+        const pgtest::Outcome run = quorin_.Run({"export", projectFile.string(), "--to", dsn});
         ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
         const std::string second = Import(dsn, quorin_.Work() + "second/");
         ASSERT_FALSE(second.empty());
         std::ifstream logFile(second + "Trip.LOG");
         const std::string log((std::istreambuf_iterator<char>(logFile)), {});
-        const std::vector<std::string> sheets = Sheets(first);
-        ASSERT_EQ(sheets.size(), sheetCount);
+        std::ifstream exportLogFile(quorin_.Work() + "Trip.LOG");
+        const std::string exportLog((std::istreambuf_iterator<char>(exportLogFile)), {});
+        // Every sheet of the project comes back under its own name.
+        const std::vector<std::string> sheets = Sheets(second);
+        ASSERT_EQ(sheets.size(), sheetCount) << second;
         for (const std::string& sheet : sheets) {
-            auto before = SheetItems(quorin_.Dump(first + sheet));
-            auto after = SheetItems(quorin_.Dump(second + sheet));
+            ASSERT_TRUE(fs::exists(first + sheet)) << sheet;
+            const std::string beforeDump = quorin_.Dump(first + sheet), afterDump = quorin_.Dump(second + sheet);
+            if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
+                std::ofstream(std::string(keep) + sheet + ".first.txt") << beforeDump;
+                std::ofstream(std::string(keep) + sheet + ".second.txt") << afterDump;
+            }
+            auto before = SheetItems(beforeDump);
+            auto after = SheetItems(afterDump);
             ASSERT_FALSE(after.empty()) << sheet;
-            for (const char* kind : {"Component", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label", "Port",
-                                     "PowerObject", "SheetSymbol"})
-                EXPECT_EQ(Unmatched(before[kind], after[kind]), std::vector<std::string>{}) << sheet << " " << kind;
+            // A net label on no wire or bus is named in the export's log: a
+            // Capture net alias belongs to the wire or bus it lies on.
+            auto& labels = before["NetLabel"];
+            labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                        [&](const Item& label) {
+                                            const std::string name = label.key.substr(1, label.key.find('"', 1) - 1);
+                                            return Contains(exportLog, sheet + ": Net label " + name + " at ");
+                                        }),
+                         labels.end());
+            for (const char* kind : {"Component", "Designator", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
+                                     "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
+                                     "SheetText", "SheetEntry"})
+                EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
+            // A port of another width than its Capture symbol's is named.
+            for (const Item& port : before["Port"]) {
+                const std::string name = port.key.substr(1, port.key.find('"', 1) - 1);
+                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5) {
+                    EXPECT_TRUE(Contains(exportLog, sheet + ": Port " + name + " at ")) << sheet << " " << name;
+                }
+            }
             // A junction comes back where the host cannot work it out; one
-            // where wires only meet is left to the host and named once in
-            // the import's log.
+            // where wires only meet is left to the host, which joins the
+            // wires there and draws its own junction where more than two
+            // objects meet, and is named once in the import's log.
             std::set<std::pair<double, double>> back;
             for (const Item& j : after["Junction"]) EXPECT_TRUE(back.insert({j.at[0], j.at[1]}).second) << sheet;
             for (const Item& j : before["Junction"]) {
-                char place[64];
-                std::snprintf(place, sizeof place, "(%gin,%gin)", std::floor(j.at[0] / 10) / 100,
-                              std::floor(j.at[1] / 10) / 100);
-                const int named = pgtest::Count(log, std::string("Junction at ") + place + " has been removed");
-                EXPECT_TRUE(back.count({std::floor(j.at[0] / 10) * 10, std::floor(j.at[1] / 10) * 10}) || named == 1)
-                    << sheet << " " << place << " named " << named << " times";
+                const double x = std::floor(j.at[0] / 10) * 10, y = std::floor(j.at[1] / 10) * 10;
+                if (back.count({x, y})) continue;
+                char place[64], written[64];
+                std::snprintf(place, sizeof place, "(%gin,%gin)", x / 1000, y / 1000);
+                std::snprintf(written, sizeof written, "(%gmil,%gmil)", j.at[0], j.at[1]);
+                // One on no wire's end: the format cannot hold it.
+                if (Contains(exportLog, sheet + ": Junction at " + written + ": not written")) continue;
+                EXPECT_EQ(pgtest::Count(log, std::string("Junction at ") + place + " has been removed"), 1)
+                    << sheet << " " << place;
+                // The host joins the objects there: a third makes its own
+                // junction; two (a corner, or ends that meet) need none.
+                EXPECT_GE(HostJoinsAt(after, x, y), 2) << sheet << " " << place << ": the host joins nothing here";
             }
+            // A sheet symbol's sheets past its first are named in the export's log.
+            std::istringstream lines(quorin_.Dump(first + sheet));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("  SheetFileName ", 0) == 0 && Contains(FieldOf(line, "Text"), ";")) {
+                    std::string files = FieldOf(line, "Text");
+                    files = files.substr(1, files.size() - 2);
+                    EXPECT_TRUE(Contains(exportLog, ": places the sheets " + files + "; written placing"))
+                        << sheet << " " << files << "\n" << exportLog;
+                }
         }
         // The re-imported project written again gives the same design.
         const std::string again = quorin_.Work() + "again/Trip.DSN";
         fs::create_directories(quorin_.Work() + "again");
         const pgtest::Outcome rerun = quorin_.Run({"export", second + "Trip.PrjPcb", "--to", again});
         ASSERT_EQ(rerun.exitCode, 0u) << rerun.out << rerun.err;
-        if (sameRecords) EXPECT_EQ(Records(again), Records(dsn));
+        if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".1.txt") << Records(dsn);
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".2.txt") << Records(again);
+        }
+        if (same == Same::Records) {
+            EXPECT_EQ(Records(again), Records(dsn));
+        }
+        if (same == Same::Views) {
+            EXPECT_FALSE(Views(Records(dsn)).empty());
+            EXPECT_EQ(Views(Records(again)), Views(Records(dsn)));
+        }
     }
 };
 
@@ -364,9 +521,7 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     const std::string csa = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa";
     QUORIN_NEED_REALDATA(csa);
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
-    // Its second export still differs from the first in the offsets of some
-    // shown names written in the default font.
-    RoundTrip(csa, "CC2511_USB_Dongle_1_3.PrjPcb", 4, false);
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Records);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -380,15 +535,244 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
 TEST_F(PergolaRoundTripSheets, OurOwnDesignComesBackSheetBySheet) {
     const std::string dsn = quorin_.Work() + "Amp.DSN";
     pgtest::SaveLibrary(dsn, pgtest::FillAmp);
-    // Its second export still differs from the first in the wire nets,
-    // written one per host wire.
-    RoundTrip(dsn, "Amp.PrjPcb", 2, false);
+    RoundTrip(dsn, "Imported Amp.PrjPcb/Amp.PrjPcb", 2, Same::Records);
 }
 
 TEST_F(PergolaRoundTripSheets, AReimportedDesignGoesOutAsItCameIn) {
     const std::string dsn = quorin_.Work() + "Meet.DSN";
     pgtest::SaveLibrary(dsn, LabelWhereWiresMeet);
-    RoundTrip(dsn, "Meet.PrjPcb", 1, true);
+    RoundTrip(dsn, "Imported Meet.PrjPcb/Meet.PrjPcb", 1, Same::Records);
 }
+
+// A host sheet with what a Capture page cannot hold: a junction where no
+// wire ends, a net label on no wire, a label without a range on a bus only,
+// and a sheet symbol that places two sheets.
+TEST_F(PergolaExportRoundTrip, TheLogNamesWhatThePageCannotHold) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Marks.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "top.SchDoc", "kind": "SCH"}, {"path": "a.SchDoc", "kind": "SCH"},
+                      {"path": "b.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "top.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Wire", "Location": [1000000, 1000000], "Vertices": [[1000000, 1000000], [3000000, 1000000]]},
+          {"kind": "Junction", "Location": [2000000, 1000000]},
+          {"kind": "Junction", "Location": [5000000, 5000000]},
+          {"kind": "NetLabel", "Location": [1500000, 1000000], "Text": "ON_WIRE"},
+          {"kind": "NetLabel", "Location": [6000000, 6000000], "Text": "FLOATING"},
+          {"kind": "Bus", "Location": [1000000, 3000000], "Vertices": [[1000000, 3000000], [3000000, 3000000]]},
+          {"kind": "NetLabel", "Location": [2000000, 3000000], "Text": "DATA"},
+          {"kind": "SheetSymbol", "Location": [4000000, 2000000], "XSize": 1000000, "YSize": 500000, "children": [
+            {"kind": "SheetName", "Location": [4000000, 2100000], "Text": "U1"},
+            {"kind": "SheetFileName", "Location": [4000000, 1400000], "Text": "a.SchDoc;b.SchDoc"}]}
+        ]})";
+    for (const char* sheet : {"a.SchDoc", "b.SchDoc"})
+        std::ofstream(folder + sheet) << R"({"format": "QuorinSchematicSheet", "version": 1,
+            "document": {"kind": "Sheet", "SheetStyle": 1}, "objects": []})";
+    const std::string dsn = quorin_.Work() + "Marks.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", folder + "Marks.PrjPcb", "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    std::ifstream logFile(quorin_.Work() + "Marks.LOG");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Junction at (500mil,500mil): not written")) << log;
+    EXPECT_FALSE(Contains(log, "Junction at (200mil,100mil)")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Net label FLOATING at (600mil,600mil): not written")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Net label DATA at (200mil,300mil): not written")) << log;
+    EXPECT_FALSE(Contains(log, "ON_WIRE")) << log;
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Sheet symbol at (400mil,200mil): places the sheets a.SchDoc;b.SchDoc; "
+                              "written placing a.SchDoc alone"))
+        << log;
+    // The block places the first sheet.
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::vector<std::string> files = Lines(quorin_.Dump(second + "top.SchDoc"), "  SheetFileName");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Contains(files[0], "Text=\"a.SchDoc\"")) << files[0];
+}
+
+// A T (a wire ending on another) with a junction: the re-import leaves the
+// junction to the host, which joins the three wires there on its own and
+// counts three objects there (it draws its junction itself): all three go
+// out again in one net, and the junction bit comes back where they meet.
+TEST_F(PergolaExportRoundTrip, ATJunctionIsLeftToTheHostAndTheWiresStayJoined) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Tee.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "tee.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "tee.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Wire", "Location": [1000000, 1000000], "Vertices": [[1000000, 1000000], [3000000, 1000000]]},
+          {"kind": "Wire", "Location": [2000000, 1000000], "Vertices": [[2000000, 1000000], [2000000, 2000000]]},
+          {"kind": "Junction", "Location": [2000000, 1000000]},
+          {"kind": "Wire", "Location": [5000000, 1000000], "Vertices": [[5000000, 1000000], [6000000, 1000000]]}
+        ]})";
+    const std::string dsn = quorin_.Work() + "Tee.DSN";
+    ASSERT_EQ(quorin_.Run({"export", folder + "Tee.PrjPcb", "--to", dsn}).exitCode, 0u);
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(Lines(quorin_.Dump(second + "tee.SchDoc"), "Junction").empty());
+    const std::string log = fwtest::ReadFile(second + "Tee.LOG");
+    EXPECT_EQ(pgtest::Count(log, "Junction at (0.2in,0.1in) has been removed. It will be automatically calculated."), 1)
+        << log;
+    const std::string again = quorin_.Work() + "again/Tee.DSN";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", second + "Tee.PrjPcb", "--to", again}).exitCode, 0u);
+    for (const std::string& file : {dsn, again}) {
+        TDboDesign d(file);
+        ASSERT_TRUE(d.Load(false)) << file;
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        // The two halves of the cut wire and the stub: one net, the junction
+        // marked on each at the T; the loose wire in a net of its own.
+        std::map<std::pair<int, int>, int> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ++ends[{w->StartX, w->StartY}], ++ends[{w->EndX, w->EndY}];
+        }
+        std::pair<int, int> t{};
+        for (const auto& [at, n] : ends)
+            if (n == 3) t = at;
+        std::set<int32_t> tee, loose;
+        int marked = 0;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            const bool startsAtT = std::pair<int, int>(w->StartX, w->StartY) == t;
+            const bool endsAtT = std::pair<int, int>(w->EndX, w->EndY) == t;
+            (startsAtT || endsAtT ? tee : loose).insert(w->NetName);
+            marked += (startsAtT && (w->Junction & 1)) + (endsAtT && (w->Junction & 2));
+        }
+        EXPECT_EQ(page->WiresAndBuses.GetCount(), 4) << file;
+        EXPECT_EQ(tee.size(), 1u) << file;
+        EXPECT_EQ(loose.size(), 1u) << file;
+        EXPECT_NE(*tee.begin(), *loose.begin()) << file;
+        EXPECT_EQ(marked, 3) << file;
+    }
+    EXPECT_EQ(Records(again), Records(dsn));
+}
+
+// The designs of the other schematic importers, from the fixtures and the
+// real files, each through the plug-ins that import it.
+struct Trip {
+    const char* label;
+    std::vector<const char*> importers;
+    bool real;            // under the real files, else under the fixtures
+    const char* path;
+    const char* project;  // the first import's project, under its folder
+    size_t sheets;
+    // What the second export writes as the first did (save times aside):
+    // not the junction the import drops where only two wire ends meet (the
+    // host draws none there, and the design is joined alike).
+    Same same = Same::Records;
+};
+
+const Trip kTrips[] = {
+    {"pads logic parts and gates", {"Pelmora.IWZ"}, false, "pads/logic_parts_gates_v2005_2.txt",
+     "Imported logic_parts_gates_v2005_2.PrjPcb/logic_parts_gates_v2005_2.PrjPcb", 1},
+    {"pads logic design", {"Pelmora.IWZ"}, false, "pads/logic_design_v2005_0.txt",
+     "Imported logic_design_v2005_0.PrjPcb/logic_design_v2005_0.PrjPcb", 1},
+    {"pads logic real sheets", {"Pelmora.IWZ"}, true, "pads_logic/issue24284_multisheet_text.txt",
+     "Imported issue24284_multisheet_text.PrjPcb/issue24284_multisheet_text.PrjPcb", 3},
+    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4},
+    {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
+     "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
+    {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::Nothing},
+    {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
+    {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
+     "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},
+};
+
+void PrintTo(const Trip& trip, std::ostream* os) { *os << trip.label; }
+
+class PergolaRoundTripFormats : public PergolaRoundTripSheets, public ::testing::WithParamInterface<Trip> {};
+
+TEST_P(PergolaRoundTripFormats, ComesBackSheetBySheet) {
+    const Trip& trip = GetParam();
+    const std::string file = trip.real ? std::string(QUORIN_REALDATA_DIR) + "/" + trip.path
+                                       : std::string(QUORIN_FIXTURES_DIR) + "/" + trip.path;
+    if (trip.real) QUORIN_NEED_REALDATA(file);
+    for (const char* importer : trip.importers)
+        if (!WithImporter(importer)) GTEST_SKIP() << importer << " is not built";
+    RoundTrip(file, trip.project, trip.sheets, trip.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImporter, PergolaRoundTripFormats, ::testing::ValuesIn(kTrips),
+                         [](const ::testing::TestParamInfo<Trip>& info) {
+                             std::string name;
+                             for (const char* c = info.param.label; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+#ifdef PW_CIRCUIT_WRITER
+// A Plexwrighter circuit (none is at hand but the ones its tests write) of
+// parts of two gates, power objects, ports, wires, a bus and texts, drawn
+// from the device libraries imported first.
+TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
+    if (!WithImporter("Plinth.IWZ")) GTEST_SKIP() << "Plinth.IWZ is not built";
+    using namespace pwfixture;
+    const std::string work = quorin_.Work();
+    WriteFile(work + "DEVICE.LIB", DeviceLibBytes(CircuitDeviceLib()));
+    WriteFile(work + "USER.LIB", UserLibBytes(CircuitUserLib()));
+    {
+        // The libraries the importer reads, in the settings the runs share.
+        const std::string home = fs::path(work).parent_path().parent_path().string() + "/home";
+        const char* was = std::getenv("QUORIN_HOME");
+        const std::string before = was ? was : "";
+        setenv("QUORIN_HOME", home.c_str(), 1);
+        {
+            TRegistryIniFile ini(GetVantorConsoleRegistryKey() + "\\Preferences\\Importer_PW2000\\Preferences");
+            ini.WriteString("PW2000Importer", "PW2000DeviceLibPath", work + "DEVICE.LIB");
+            ini.WriteString("PW2000Importer", "PW2000UserLibPath", work + "USER.LIB");
+            ini.WriteString("PW2000Importer", "ZYPLibPath", work + "libs/");
+        }
+        if (was) setenv("QUORIN_HOME", before.c_str(), 1);
+        else unsetenv("QUORIN_HOME");
+    }
+    for (const char* library : {"DEVICE.LIB", "USER.LIB"}) {
+        const pgtest::Outcome run = quorin_.Run({"import", work + library, "--out", work + "libout/"});
+        ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    }
+    Circuit c = MinimalCircuit();
+    auto device = [](const std::string& name, int32_t x, int32_t y, const std::string& designator) {
+        CktDevice d;
+        d.name = name;
+        d.x = x;
+        d.y = y;
+        d.designator = designator;
+        return d;
+    };
+    CktDevice ground = device("GROUND", 30, 30, "G1");
+    ground.supply = "GND";
+    CktDevice in = device("Input", 5, 40, "J1");
+    in.connectorText = "IN";
+    CktDevice out = device("Output", 60, 40, "J2");
+    out.connectorText = "OUT";
+    CktDevice nandA = device("4011", 50, 20, "U1A");
+    nandA.partCount = 2;
+    nandA.partNumber = 1;
+    CktDevice nandB = device("4011", 50, 30, "U11");
+    nandB.partCount = 2;
+    nandB.partNumber = 2;
+    c.devices = {c.devices[0], ground, device("+V", 40, 10, "V1"), in, out, nandA, nandB};
+    CktWire bus;
+    bus.flags = 0x160;
+    bus.vertices = {{10, 60}, {40, 60}, {40, 65}};
+    c.wires.push_back(bus);
+    CktText text;
+    text.text = "Amplifier";
+    text.box[0] = 5;
+    text.box[1] = 5;
+    c.texts = {text};
+    WriteFile(work + "devices.CKT", CircuitText(c));
+    // Its second export differs in the cache (the library views' arcs and
+    // rectangles of the devices do not come back as they went out); its
+    // page and hierarchy are written again as they were.
+    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Views);
+}
+#endif
 
 }  // namespace

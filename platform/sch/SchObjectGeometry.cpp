@@ -216,7 +216,8 @@ TCoordRect TSchObject::Bounds() const {
         const int32_t j = (justification < 0 || justification > 8) ? 0 : justification;
         const int32_t x0 = (j % 3 == 0) ? 0 : (j % 3 == 1) ? -w / 2 : -w;
         const int32_t y0 = (j / 3 == 0) ? 0 : (j / 3 == 1) ? -h / 2 : -h;
-        for (TLocation p : {TLocation{at.X + x0, at.Y + y0}, TLocation{at.X + x0 + w, at.Y + y0 + h}})
+        for (TLocation p : {TLocation{Shifted(at.X, x0), Shifted(at.Y, y0)},
+                            TLocation{Shifted(at.X, int64_t{x0} + w), Shifted(at.Y, int64_t{y0} + h)}})
             box.Add(Turn(p, at, orientation));
     };
 

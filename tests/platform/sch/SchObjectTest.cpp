@@ -143,6 +143,21 @@ TEST_F(SchObject, MovesStopAtTheEdgeOfTheCoordinateRange) {
     EXPECT_EQ(corner, (TLocation{kMax, kMin}));
 }
 
+// A text at the far corner whose extent passes the edge: its box ends at
+// the edge instead of wrapping to the other side.
+TEST_F(SchObject, TheBoxOfATextPastTheEdgeEndsAtTheEdge) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    ComPtr<ISch_Label> label = Make<ISch_Label>(eSchLabel);
+    SCH_OK(label->SetState_Text(u"A text far wider than what is left of the range"));
+    SCH_OK(label->SetState_Location({kMax - 1000, kMax - 1000}));
+    TCoordRect box;
+    SCH_OK(label->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box.Left, kMax - 1000);
+    EXPECT_EQ(box.Bottom, kMax - 1000);
+    EXPECT_EQ(box.Right, kMax);
+    EXPECT_EQ(box.Top, kMax);
+}
+
 TEST_F(SchObject, RectanglesKeepTheirCornersInOrder) {
     ComPtr<ISch_Rectangle> r = Make<ISch_Rectangle>(eSchRectangle);
     SCH_OK(r->SetState_Location({0, 0}));

@@ -31,6 +31,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 # One target: its corpus seeded, libFuzzer run, its row of the table written.
 run_target() {
   local t=$1 work=$build/fuzz/$1
+  # What an earlier run found is kept aside, so the table counts this run's.
+  if [ -d "$work/found" ] && [ -n "$(ls -A "$work/found")" ]; then mv "$work/found" "$work/found-$(date +%Y%m%d-%H%M%S)"; fi
   mkdir -p "$work/corpus" "$work/found"
   # libFuzzer takes folders: a seed that is a file goes into the corpus.
   local seeds=() s

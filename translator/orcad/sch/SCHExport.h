@@ -56,6 +56,9 @@ private:
 };
 // The log of the export running in this process (exports run one at a time).
 TExportLog& ExportLog();
+// The host colours of drawing objects written into records that hold no
+// colour (library drawings), since the set was last cleared.
+std::set<int32_t>& UnheldDrawingColours();
 
 // ---------------------------------------------------------------------------
 // Exporters
@@ -101,6 +104,8 @@ public:
     virtual TDboGraphicInstance* ExportRectangle(ISch_Rectangle* rectangle);
     virtual TDboGraphicInstance* ExportRoundRectangle(ISch_RoundRectangle* rectangle);
     virtual void ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner);
+    // The parameter written under another name (a component's designator and comment).
+    void ExportParameterAs(TDboBaseObject& record, const AnsiString& name, ISch_Parameter* parameter, TLocation owner);
     virtual TDboPin* ExportPin(ISch_Pin* pin);
     virtual int32_t ToX(int32_t x) { return x / 100000; }
     virtual int32_t ToY(int32_t y) { return -(y / 100000); }
@@ -145,6 +150,8 @@ public:
 protected:
     // The current component of the exported part (for pins and flags).
     virtual ISch_Component* CurrentComponent() const { return nullptr; }
+    // Names in the log what the component's drawing holds that the view's records cannot.
+    void NoteUnheld(const TDboLibBaseView& view);
     void RawBounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
     int32_t FOriginX = 0, FOriginY = 0;
@@ -171,8 +178,19 @@ class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
 public:
     TSCHLibraryComponentExporter(TDboDesign* design, ISch_Component* component, ISch_Lib* library);
     void Export() override;
-    int32_t ToX(int32_t x) override { return (x - FMinX) / 100000; }
-    int32_t ToY(int32_t y) override { return -((y - FMaxY) / 100000); }
+    // Only the current display mode's drawing objects and pins (the host
+    // gives those shared by every part in each mode); the pins of a later
+    // view in the order of the normal view's, which the part's pin numbers follow.
+    void CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list, const TObjectSet& kinds,
+                         int32_t depth) override;
+    int32_t ToX(int32_t x) override {
+        FOffGrid = FOffGrid || (int64_t{x} - FMinX) % 100000 != 0;
+        return (x - FMinX) / 100000;
+    }
+    int32_t ToY(int32_t y) override {
+        FOffGrid = FOffGrid || (int64_t{y} - FMaxY) % 100000 != 0;
+        return -((y - FMaxY) / 100000);
+    }
     void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
     void SetViewBox(TDboLibBaseView& view) override;
     static AnsiString GetViewSuffix(int mode);
@@ -185,10 +203,15 @@ private:
     void ExportPackages();
     void ExportViews(TDboLibPackage& package);
     void ExportParts();
+    // The component's parameters, designator and comment as the view's properties.
+    void ExportComponentTexts(TDboLibView& view);
+    // Every footprint with its pin map, and the models a library cannot hold named in the log.
+    void ExportModels();
 
     ComPtr<ISch_Component> FComponent;
     TDboLibComponent* FLibComponent;
     int32_t FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
+    bool FOffGrid = false;  // a point was written off the record grid
 };
 
 class TSCHLibrarySymbolExporter : public TSCHCommonLibraryExporter {

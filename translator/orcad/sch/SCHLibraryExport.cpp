@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -41,6 +42,19 @@ std::vector<ComPtr<ISch_Component>> LibraryComponents(ISch_Lib* library) {
 }
 
 constexpr int32_t kNoMinimum = 0x7FFFFFFE;
+
+AnsiString Quoted(const WideString& text) { return "\"" + A(text) + "\""; }
+
+// The component's parameter of that name, or nothing.
+ComPtr<ISch_Parameter> NamedParameter(ISch_Component* component, const AnsiString& name) {
+    return FindSchParameterByName(component, name);
+}
+
+WideString TextOf(ISch_Parameter* parameter) {
+    WideString text;
+    if (parameter) OleCheck(parameter->GetState_Text(text));
+    return text;
+}
 
 }  // namespace
 
@@ -127,10 +141,27 @@ void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
     view.Bottom = static_cast<int16_t>((int64_t{maxY} - minY) / 100000);
 }
 
+void TSCHCommonLibraryExporter::NoteUnheld(const TDboLibBaseView& view) {
+    ISch_Component* component = CurrentComponent();
+    const AnsiString name = component ? LibReference(component) : view.ViewName;
+    for (int32_t colour : UnheldDrawingColours()) {
+        if (colour == cDboLibraryGraphicColor) continue;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      ": drawing colour 0x%06X not written (a Capture library drawing holds no colour; it is read "
+                      "back as 0x%06X)",
+                      colour, cDboLibraryGraphicColor);
+        ExportLog().Add("Part " + name + text);
+    }
+    UnheldDrawingColours().clear();
+}
+
 void TSCHCommonLibraryExporter::ExportView(TDboLibBaseView& view) {
     SetViewBox(view);
+    UnheldDrawingColours().clear();
     ExportGraphics(view.Graphics);
     TSCHIeeeExporter(FDesign, view.Graphics, FHostObject.get(), this).Export();
+    NoteUnheld(view);
     ExportPins(view.Pins);
     auto* libView = dynamic_cast<TDboLibView*>(&view);
     ISch_Component* component = CurrentComponent();
@@ -233,6 +264,54 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     FMinY = FMaxY - (FMaxY - std::min(FMinY, FMaxY)) / 100000 * 100000;
 }
 
+void TSCHLibraryComponentExporter::CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list,
+                                                   const TObjectSet& kinds, int32_t depth) {
+    TSCHCommonLibraryExporter::CollectChildren(list, kinds, depth);
+    int32_t mode = 0;
+    OleCheck(FComponent->GetState_DisplayMode(mode));
+    auto modeOf = [](ISch_BasicContainer* object) {
+        int32_t kind = 0, m = 0;
+        OleCheck(object->GetState_ObjectId(kind));
+        ComPtr<ISch_GraphicalObject> g = ComPtr<ISch_BasicContainer>(object).as<ISch_GraphicalObject>();
+        if (kind == eSchParameter || !g) return -1;
+        OleCheck(g->GetState_OwnerPartDisplayMode(m));
+        return static_cast<int>(m);
+    };
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ComPtr<ISch_BasicContainer>& o) {
+                                  if (!o) return false;
+                                  const int m = modeOf(o.get());
+                                  return m >= 0 && m != mode;
+                              }),
+               list.end());
+    if (mode == 0 || !kinds.test(eSchPin)) return;
+    auto designator = [](const ComPtr<ISch_BasicContainer>& o) {
+        WideString number;
+        ComPtr<ISch_Pin> pin = o ? o.as<ISch_Pin>() : nullptr;
+        if (pin) OleCheck(pin->GetState_Designator(number));
+        return pin ? A(number) : AnsiString();
+    };
+    std::vector<ComPtr<ISch_BasicContainer>> normal;
+    OleCheck(FComponent->SetState_DisplayMode(0));
+    try {
+        CollectChildren(normal, MkSet({eSchPin}), depth);
+    } catch (...) {
+        FComponent->SetState_DisplayMode(mode);
+        throw;
+    }
+    OleCheck(FComponent->SetState_DisplayMode(mode));
+    std::vector<AnsiString> order;
+    for (auto& o : normal)
+        if (o && o.as<ISch_Pin>()) order.push_back(designator(o));
+    auto rank = [&](const ComPtr<ISch_BasicContainer>& o) {
+        if (!o || !o.as<ISch_Pin>()) return order.size() + 1;
+        const auto at = std::find(order.begin(), order.end(), designator(o));
+        return static_cast<size_t>(at - order.begin());
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const ComPtr<ISch_BasicContainer>& a,
+                                                   const ComPtr<ISch_BasicContainer>& b) { return rank(a) < rank(b); });
+}
+
 void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {
     RawBounds(minX, maxY, maxX, minY);
 }
@@ -268,8 +347,98 @@ void TSCHLibraryComponentExporter::Export() {
         info.CompRefName = prefix;
     }
     info.CompFootprint = GetFootprintModelName(FComponent.get());
+    ExportModels();
     ExportPackages();
     ExportParts();
+    if (FOffGrid)
+        ExportLog().Add("Part " + info.CompName +
+                        ": points off the 10 mil grid written on it (a Capture library unit is 10 mil)");
+}
+
+void TSCHLibraryComponentExporter::ExportModels() {
+    TDboLibPartInfo& info = *FLibComponent->PartInfo;
+    struct Footprint {
+        AnsiString name, map;
+        bool current;
+    };
+    std::vector<Footprint> footprints;
+    std::unique_ptr<TList> models = GetSchImplementations(FComponent.get());
+    for (int i = 0; i < models->Count(); ++i) {
+        ComPtr<ISch_Implementation> m = SchObjectFromReference(models->Items(i)).as<ISch_Implementation>();
+        if (!m) continue;
+        WideString type, name, map;
+        bool current = false;
+        OleCheck(m->GetState_ModelType(type));
+        OleCheck(m->GetState_ModelName(name));
+        if (A(type) != "PCBLIB") {
+            ExportLog().Add("Part " + info.CompName + ": model " + Quoted(name) + " of kind " + A(type) +
+                            " not written (a Capture library part holds footprints only)");
+            continue;
+        }
+        OleCheck(m->GetState_MapAsString(map));
+        OleCheck(m->GetState_IsCurrent(current));
+        footprints.push_back({A(name), A(map), current});
+    }
+    // One current footprint without a pin map is what the footprint field
+    // says alone; anything more goes out in the part info's properties.
+    if (footprints.empty() ||
+        (footprints.size() == 1 && footprints[0].current && footprints[0].map.empty()))
+        return;
+    AnsiString current;
+    for (size_t k = 0; k < footprints.size(); ++k) {
+        const AnsiString number = std::to_string(k);
+        info.SetProperty(cDboFootprintProperty + number, footprints[k].name);
+        if (!footprints[k].map.empty()) info.SetProperty(cDboPinMapProperty + number, footprints[k].map);
+        if (footprints[k].current && current.empty()) current = number;
+    }
+    info.SetProperty(cDboCurrentFootprintProperty, current);
+}
+
+void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
+    const AnsiString name = FLibComponent->PartInfo->CompName;
+    const TLocation owner{FMinX, FMaxY};
+    // Every parameter but the comment and value, which Capture holds as one.
+    ExportParameters(view, FComponent.get(), owner);
+    if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& d) { return FComponent->GetState_SchDesignator(d); }))
+        ExportParameterAs(view, "Part Reference", designator.get(), owner);
+    ComPtr<ISch_Parameter> comment =
+        ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return FComponent->GetState_SchComment(p); });
+    ComPtr<ISch_Parameter> value = NamedParameter(FComponent.get(), "Value");
+    if (value && (!comment || TextOf(comment.get()).empty())) {
+        ExportParameterAs(view, "Value", value.get(), owner);
+    } else if (comment) {
+        ExportParameterAs(view, "Value", comment.get(), owner);
+        if (value && TextOf(value.get()) != TextOf(comment.get()))
+            ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
+                            " not written (a Capture part has one value: its comment " +
+                            Quoted(TextOf(comment.get())) + ")");
+    }
+    // A shown text's place is its anchor; how the text lies about it is not held.
+    std::vector<ComPtr<ISch_Label>> texts;
+    if (ComPtr<ISch_Designator> d = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& x) { return FComponent->GetState_SchDesignator(x); }))
+        texts.push_back(ComPtr<ISch_Label>(d.get()));
+    std::vector<ComPtr<ISch_BasicContainer>> parameters;
+    CollectChildren(parameters, MkSet({eSchParameter}), eIterateFirstLevel);
+    for (auto& p : parameters)
+        if (ComPtr<ISch_Parameter> parameter = p.as<ISch_Parameter>()) texts.push_back(ComPtr<ISch_Label>(parameter.get()));
+    for (auto& text : texts) {
+        bool hidden = false;
+        int32_t justification = 0;
+        OleCheck(text->GetState_IsHidden(hidden));
+        OleCheck(text->GetState_Justification(justification));
+        WideString label;
+        if (auto p = text.as<ISch_Parameter>()) OleCheck(p->GetState_Name(label));
+        if (!hidden && justification != 0)
+            ExportLog().Add("Part " + name + ": justification " + std::to_string(justification) + " of its text " +
+                            Quoted(label) + " not written (a Capture property is placed by its corner)");
+    }
+    // The description the host keeps beside the parameters.
+    WideString description;
+    OleCheck(FComponent->GetState_ComponentDescription(description));
+    if (!description.empty() && !NamedParameter(FComponent.get(), "Description"))
+        view.SetProperty("Description", A(description));
 }
 
 void TSCHLibraryComponentExporter::ExportPackages() {
@@ -289,13 +458,21 @@ void TSCHLibraryComponentExporter::ExportPackages() {
 void TSCHLibraryComponentExporter::ExportViews(TDboLibPackage& package) {
     int32_t modes = 0;
     OleCheck(FComponent->GetState_DisplayModeCount(modes));
+    if (modes > 2)
+        ExportLog().Add("Part " + FLibComponent->PartInfo->CompName + ": display mode" +
+                        (modes == 3 ? AnsiString(" 3") : "s 3 to " + std::to_string(modes)) +
+                        " not written (a Capture part has a normal and a converted view)");
     modes = std::min<int32_t>(std::max<int32_t>(modes, 1), 2);
+    const bool first = FLibComponent->Packages.GetCount() > 0 && FLibComponent->Packages.Get(0) == &package;
     for (int m = 0; m < modes; ++m) {
         OleCheck(FComponent->SetState_DisplayMode(m));
         auto view = std::make_unique<TDboLibView>(FDesign);
         view->ViewName = package.Name + GetViewSuffix(m);
         view->Ref = FLibComponent->PartInfo->CompRefName;
         ExportView(*view);
+        // The component's texts once, on its first view: the import gives
+        // them to the component whichever view holds them.
+        if (first && m == 0) ExportComponentTexts(*view);
         package.AddView(view.release());
     }
     OleCheck(FComponent->SetState_DisplayMode(0));
@@ -315,8 +492,17 @@ void TSCHLibraryComponentExporter::ExportParts() {
         for (auto& object : pins) {
             ComPtr<ISch_Pin> pin = object.as<ISch_Pin>();
             if (!pin) continue;
-            WideString number;
+            WideString number, gate, swap;
             OleCheck(pin->GetState_Designator(number));
+            OleCheck(pin->GetState_SwapId_Gate(gate));
+            OleCheck(pin->GetState_SwapId_Pin(swap));
+            int32_t owner = 0;
+            OleCheck(pin->GetState_OwnerPartId(owner));
+            if (owner == 0 && parts > 1)
+                ExportLog().Add("Part " + info.CompName + ": pin " + A(number) +
+                                ", shared by every part, written on each part (a Capture part lists its own pins)");
+            if (!gate.empty() || !swap.empty())
+                ExportLog().Add("Part " + info.CompName + ": pin swap groups not written (a Capture part holds none)");
             part->PartPins.AddNew()->PinNumber = A(number);
         }
     }

@@ -277,6 +277,28 @@ void TSCHLibraryComponentImporter::ImportPackageViews(TDboLibPart* part, TDboLib
     }
 }
 
+void TSCHLibraryComponentImporter::AddFootprint(const AnsiString& name, const AnsiString& map, bool current) {
+    ComPtr<ISch_Implementation> footprint = MakeObject(eSchImplementation).as<ISch_Implementation>();
+    if (!footprint) return;
+    OleCheck(footprint->SetState_ModelName(W(name)));
+    OleCheck(footprint->SetState_ModelType(u"PCBLIB"));
+    if (!map.empty()) OleCheck(footprint->SetState_MapAsString(W(map)));
+    OleCheck(footprint->SetState_IsCurrent(current));
+    OleCheck(FComponent->AddSchObject(footprint.get()));
+}
+
+void TSCHLibraryComponentImporter::ImportFootprints(TDboLibPartInfo& info) {
+    const TDboPropNameVal* current = info.FindProperty(cDboCurrentFootprintProperty);
+    const AnsiString currentNumber = current ? current->GetValue() : AnsiString();
+    for (int k = 0;; ++k) {
+        const AnsiString number = std::to_string(k);
+        const TDboPropNameVal* name = info.FindProperty(cDboFootprintProperty + number);
+        if (!name) break;
+        const TDboPropNameVal* map = info.FindProperty(cDboPinMapProperty + number);
+        AddFootprint(name->GetValue(), map ? map->GetValue() : AnsiString(), number == currentNumber);
+    }
+}
+
 void TSCHLibraryComponentImporter::Import() {
     if (!FComponent || !FLibComponent || Kind(FTargetDocument.get()) != eSchLibrary) return;
     TDboLibPartInfo& info = *FLibComponent->PartInfo;
@@ -312,13 +334,10 @@ void TSCHLibraryComponentImporter::Import() {
             ComFetch<ISch_Designator>([&](ISch_Designator*& d) { return FComponent->GetState_SchDesignator(d); });
         if (designator) OleCheck(designator->SetState_Text(W(info.CompRefName + "?")));
     }
-    if (!info.CompFootprint.empty()) {
-        if (ComPtr<ISch_Implementation> footprint = MakeObject(eSchImplementation).as<ISch_Implementation>()) {
-            OleCheck(footprint->SetState_ModelName(W(info.CompFootprint)));
-            OleCheck(footprint->SetState_ModelType(u"PCBLIB"));
-            OleCheck(footprint->SetState_IsCurrent(true));
-            OleCheck(FComponent->AddSchObject(footprint.get()));
-        }
+    if (info.FindProperty(cDboFootprintProperty + AnsiString("0"))) {
+        ImportFootprints(info);
+    } else if (!info.CompFootprint.empty()) {
+        AddFootprint(info.CompFootprint, AnsiString(), true);
     }
     // 4. The PSpice model the packages name, and the template's model.
     AnsiString modelName = info.CompName;

@@ -477,6 +477,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportArc(ISch_Arc* arc) {
     OleCheck(arc->GetState_EndAngle(end));
     OleCheck(arc->GetState_LineWidth(width));
     if (IsFullTurn(start, end)) return ExportFullEllipse(arc, c, radius, radius, width);
+    c = SnapPoint(c), radius = SnapLength(radius);
     auto* r = dynamic_cast<TDboArc*>(CreateGraphic(eSchArc));
     if (!r) return nullptr;
     std::unique_ptr<TDboGraphicInstance> owner(r);
@@ -507,6 +508,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportEllipticalArc(ISch_EllipticalArc*
     OleCheck(arc->GetState_EndAngle(end));
     OleCheck(arc->GetState_LineWidth(width));
     if (IsFullTurn(start, end)) return ExportFullEllipse(arc, c, rx, ry, width);
+    c = SnapPoint(c), rx = SnapLength(rx), ry = SnapLength(ry);
     auto* r = dynamic_cast<TDboArc*>(CreateGraphic(eSchEllipticalArc));
     if (!r) return nullptr;
     std::unique_ptr<TDboGraphicInstance> owner(r);
@@ -539,6 +541,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportEllipse(ISch_Ellipse* ellipse) {
     OleCheck(ellipse->GetState_LineWidth(width));
     OleCheck(ellipse->GetState_IsSolid(solid));
     OleCheck(ellipse->GetState_AreaColor(color));
+    c = SnapPoint(c), rx = SnapLength(rx), ry = SnapLength(ry);
     r->BoundBoxLeft = ToX(c.X - rx);
     r->BoundBoxTop = ToY(c.Y + ry);
     r->BoundBoxRight = ToX(c.X + rx);

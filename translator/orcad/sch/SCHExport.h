@@ -110,6 +110,10 @@ public:
     virtual int32_t ToX(int32_t x) { return x / 100000; }
     virtual int32_t ToY(int32_t y) { return -(y / 100000); }
     virtual int32_t ToSize(int32_t v) { return v / 100000; }
+    // The centre and radii of arcs and ellipses before their box is written
+    // (unchanged here; a library view puts them on its grid).
+    virtual TLocation SnapPoint(TLocation p) { return p; }
+    virtual int32_t SnapLength(int32_t v) { return v; }
 
     void ExportGraphics(TDboGraphicInstanceList& list);
     void ExportPins(TDboPinList& list);
@@ -183,14 +187,17 @@ public:
     // view in the order of the normal view's, which the part's pin numbers follow.
     void CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list, const TObjectSet& kinds,
                          int32_t depth) override;
-    int32_t ToX(int32_t x) override {
-        FOffGrid = FOffGrid || (int64_t{x} - FMinX) % 100000 != 0;
-        return (x - FMinX) / 100000;
+    // To the nearest record unit: a point computed from what the import
+    // read (an arc's end on its circle) goes out where it was read.
+    int32_t ToX(int32_t x) override { return ToGrid(int64_t{x} - FMinX); }
+    int32_t ToY(int32_t y) override { return -ToGrid(int64_t{y} - FMaxY); }
+    // An arc's or ellipse's box is its centre and radii on the grid, so that
+    // it reads back as the circle it was written as.
+    TLocation SnapPoint(TLocation p) override {
+        return {static_cast<int32_t>(FMinX + int64_t{ToGrid(int64_t{p.X} - FMinX)} * 100000),
+                static_cast<int32_t>(FMaxY + int64_t{ToGrid(int64_t{p.Y} - FMaxY)} * 100000)};
     }
-    int32_t ToY(int32_t y) override {
-        FOffGrid = FOffGrid || (int64_t{y} - FMaxY) % 100000 != 0;
-        return -((y - FMaxY) / 100000);
-    }
+    int32_t SnapLength(int32_t v) override { return static_cast<int32_t>(int64_t{ToGrid(v)} * 100000); }
     void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
     void SetViewBox(TDboLibBaseView& view) override;
     static AnsiString GetViewSuffix(int mode);
@@ -212,6 +219,12 @@ private:
     TDboLibComponent* FLibComponent;
     int32_t FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
     bool FOffGrid = false;  // a point was written off the record grid
+
+    int32_t ToGrid(int64_t v) {
+        FOffGrid = FOffGrid || v % 100000 != 0;
+        const int64_t half = v < 0 ? -50000 : 50000;
+        return static_cast<int32_t>((v + half) / 100000);
+    }
 };
 
 class TSCHLibrarySymbolExporter : public TSCHCommonLibraryExporter {

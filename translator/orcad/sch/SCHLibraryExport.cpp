@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "FontTableManager.h"
 #include "RT_ClientServerInterface.h"
@@ -42,6 +43,12 @@ std::vector<ComPtr<ISch_Component>> LibraryComponents(ISch_Lib* library) {
 }
 
 constexpr int32_t kNoMinimum = 0x7FFFFFFE;
+
+int32_t KindOfObject(ISch_BasicContainer* object) {
+    int32_t kind = 0;
+    if (object) OleCheck(object->GetState_ObjectId(kind));
+    return kind;
+}
 
 AnsiString Quoted(const WideString& text) { return "\"" + A(text) + "\""; }
 
@@ -114,6 +121,30 @@ void TSCHCommonLibraryExporter::RawBounds(int32_t& left, int32_t& top, int32_t& 
         if (!g) continue;
         TCoordRect box;
         OleCheck(g->GetState_BoundingRectangle(box));
+        // An elliptical arc spans its whole ellipse, as an arc its circle:
+        // an arc read back as an elliptical arc gives the same frame.
+        if (ComPtr<ISch_EllipticalArc> arc = object.as<ISch_EllipticalArc>()) {
+            TLocation c;
+            int32_t rx = 0, ry = 0;
+            OleCheck(arc->GetState_Location(c));
+            OleCheck(arc->GetState_Radius(rx));
+            OleCheck(arc->GetState_SecondaryRadius(ry));
+            rx = std::abs(rx), ry = std::abs(ry);
+            box.Left = c.X - rx, box.Right = c.X + rx, box.Top = c.Y + ry, box.Bottom = c.Y - ry;
+        }
+        // A label is written at its anchor and read back from its corner
+        // there: its box is taken where it will lie.
+        if (ComPtr<ISch_Label> label = object.as<ISch_Label>()) {
+            int32_t justification = 0, orientation = 0;
+            OleCheck(label->GetState_Justification(justification));
+            OleCheck(label->GetState_Orientation(orientation));
+            if (justification != 0 && (orientation & 3) == 0 && KindOfObject(object.get()) == eSchLabel) {
+                TLocation at;
+                OleCheck(label->GetState_Location(at));
+                box.Right = at.X + (box.Right - box.Left), box.Left = at.X;
+                box.Top = at.Y + (box.Top - box.Bottom), box.Bottom = at.Y;
+            }
+        }
         left = std::min(left, box.Left);
         top = std::max(top, box.Top);
         right = std::max(right, box.Right);
@@ -144,6 +175,17 @@ void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
 void TSCHCommonLibraryExporter::NoteUnheld(const TDboLibBaseView& view) {
     ISch_Component* component = CurrentComponent();
     const AnsiString name = component ? LibReference(component) : view.ViewName;
+    std::vector<ComPtr<ISch_BasicContainer>> labels;
+    CollectChildren(labels, MkSet({eSchLabel}), eIterateFirstLevel);
+    for (auto& object : labels) {
+        ComPtr<ISch_Label> label = object ? object.as<ISch_Label>() : nullptr;
+        if (!label) continue;
+        int32_t justification = 0;
+        OleCheck(label->GetState_Justification(justification));
+        if (justification != 0)
+            ExportLog().Add("Part " + name + ": justification " + std::to_string(justification) +
+                            " of a label not written (a Capture library text is placed by its corner)");
+    }
     for (int32_t colour : UnheldDrawingColours()) {
         if (colour == cDboLibraryGraphicColor) continue;
         char text[200];
@@ -217,9 +259,18 @@ void TSCHLibraryExporter::Export() {
     if (!FLibrary) return;
     OleCheck(FLibrary->TransactionBegin());
     try {
+        std::set<AnsiString> written;
         for (auto& component : LibraryComponents(FLibrary.get())) {
             const AnsiString reference = LibReference(component.get());
             if (FFilter && !FFilter(reference)) continue;
+            // A component is a stream named after it: one of a name.
+            AnsiString key = reference;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (!written.insert(key).second) {
+                ExportLog().Add("Part " + reference +
+                                ": a second component of that name not written (a Capture library holds one)");
+                continue;
+            }
             OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
             int32_t aliases = 0;
             OleCheck(component->GetState_AliasCount(aliases));
@@ -252,6 +303,9 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
                                                            ISch_Lib*)
     : TSCHCommonLibraryExporter(design, component), FComponent(component), FLibComponent(new TDboLibComponent(design)) {
     design->AddComponent(FLibComponent);
+    // The frame is the normal view's of the first part, whichever the host shows.
+    OleCheck(FComponent->SetState_CurrentPartID(1));
+    OleCheck(FComponent->SetState_DisplayMode(0));
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
     // The frame's corner (left, top) on the 10 mil of a record unit, and the
     // box whole record units from it: a pin on that grid is written exactly,
@@ -397,6 +451,12 @@ void TSCHLibraryComponentExporter::ExportModels() {
 void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
     const AnsiString name = FLibComponent->PartInfo->CompName;
     const TLocation owner{FMinX, FMaxY};
+    // The description the host keeps beside the parameters, first: read
+    // back, it is a parameter too, and the first of them.
+    WideString description;
+    OleCheck(FComponent->GetState_ComponentDescription(description));
+    if (!description.empty() && !NamedParameter(FComponent.get(), "Description"))
+        view.SetProperty("Description", A(description));
     // Every parameter but the comment and value, which Capture holds as one.
     ExportParameters(view, FComponent.get(), owner);
     if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
@@ -434,11 +494,6 @@ void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
             ExportLog().Add("Part " + name + ": justification " + std::to_string(justification) + " of its text " +
                             Quoted(label) + " not written (a Capture property is placed by its corner)");
     }
-    // The description the host keeps beside the parameters.
-    WideString description;
-    OleCheck(FComponent->GetState_ComponentDescription(description));
-    if (!description.empty() && !NamedParameter(FComponent.get(), "Description"))
-        view.SetProperty("Description", A(description));
 }
 
 void TSCHLibraryComponentExporter::ExportPackages() {
@@ -496,8 +551,12 @@ void TSCHLibraryComponentExporter::ExportParts() {
             OleCheck(pin->GetState_Designator(number));
             OleCheck(pin->GetState_SwapId_Gate(gate));
             OleCheck(pin->GetState_SwapId_Pin(swap));
-            int32_t owner = 0;
+            int32_t owner = 0, length = 0;
             OleCheck(pin->GetState_OwnerPartId(owner));
+            OleCheck(pin->GetState_PinLength(length));
+            if (length == 0)
+                ExportLog().Add("Part " + info.CompName + ": pin " + A(number) +
+                                " has no length: its direction is not written (it is read back from the body)");
             if (owner == 0 && parts > 1)
                 ExportLog().Add("Part " + info.CompName + ": pin " + A(number) +
                                 ", shared by every part, written on each part (a Capture part lists its own pins)");

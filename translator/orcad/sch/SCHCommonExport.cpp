@@ -96,7 +96,7 @@ void SetColor(TDboGraphicInstance* record, int32_t hostColor) {
         record->SetColor(LoggedColor(hostColor));
         return;
     }
-    record->SetColor(MapDboColor(hostColor));
+    record->SetColor(LoggedColor(hostColor));
     UnheldDrawingColours().insert(hostColor & 0xFFFFFF);
 }
 

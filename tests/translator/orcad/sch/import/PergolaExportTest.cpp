@@ -209,13 +209,10 @@ protected:
         pgtest::SaveLibrary(olb, Mixed);
         return Import(olb, quorin_.Work() + "first/");
     }
-    // The dump without its first line (the library's path), the component SHIFTED and font
-    // sizes: a body is moved so that its top-left corner is the origin, and
-    // the stored font height is read with 72 and written with 95 points per
-    // inch, so a size shrinks on each way round.
+    // The dump without its first line (the library's path) and the component
+    // SHIFTED: a body is moved so that its top-left corner is the origin.
     static std::string Comparable(const std::string& dump, const std::string& name) {
         std::string text = std::regex_replace(dump.substr(dump.find('\n') + 1), std::regex(name), "<library>");
-        text = std::regex_replace(text, std::regex("(Courier New) [0-9]+"), "$1 <size>");
         const size_t at = text.find("Component Location=(0mil,0mil) LibReference=\"SHIFTED\"");
         if (at == std::string::npos) return "no SHIFTED in " + text;
         const size_t end = text.find("\nComponent", at + 1);

@@ -175,6 +175,20 @@ void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
 void TSCHCommonLibraryExporter::NoteUnheld(const TDboLibBaseView& view) {
     ISch_Component* component = CurrentComponent();
     const AnsiString name = component ? LibReference(component) : view.ViewName;
+    // Drawing objects a library record holds as another kind, or in part.
+    std::vector<ComPtr<ISch_BasicContainer>> changed;
+    CollectChildren(changed, MkSet({eSchRoundRectangle, eSchPie, eSchBezier, eSchIeeeSymbol}), eIterateFirstLevel);
+    for (auto& object : changed) {
+        const char* what = nullptr;
+        switch (KindOfObject(object.get())) {
+        case eSchRoundRectangle: what = "a round rectangle written as a rectangle"; break;
+        case eSchPie: what = "a pie written as a filled polygon"; break;
+        case eSchBezier: what = "a bezier curve written as the polyline of its control points"; break;
+        case eSchIeeeSymbol: what = "an IEEE symbol written as lines and arcs"; break;
+        default: break;
+        }
+        if (what) ExportLog().Add("Part " + name + ": " + what + " (a Capture library holds no such object)");
+    }
     std::vector<ComPtr<ISch_BasicContainer>> labels;
     CollectChildren(labels, MkSet({eSchLabel}), eIterateFirstLevel);
     for (auto& object : labels) {

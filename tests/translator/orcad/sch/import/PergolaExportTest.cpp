@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "PergolaTestHelper.h"
+#include "QuorinProgram.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
 #include "RealData.h"
@@ -109,7 +110,31 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The system's python3 (python3-olefile is installed for it). Every storage and stream of the compound file (with its size, read to its
+// Runs the system's python3 (python3-olefile is installed for it) on the
+// script with the file as its argument, from an argument vector; its output,
+// or "python3-olefile failed: " and its output.
+std::string Python(const std::string& script, const std::string& path, const std::string& suffix) {
+    const std::string scriptFile = path + suffix, outFile = path + suffix + ".out";
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {"/usr/bin/python3", scriptFile, path};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string out = quorintest::ReadWholeFile(outFile);
+    fs::remove(scriptFile);
+    fs::remove(outFile);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "python3-olefile failed: " + out;
+}
+
+// Every storage and stream of the compound file (with its size, read to its
 // end) as python3-olefile lists it, one "path size" a line.
 std::string OleListing(const std::string& path) {
     const std::string script =
@@ -122,17 +147,7 @@ std::string OleListing(const std::string& path) {
         "        assert len(d)==o.get_size(n)\n"
         "        print(n,len(d))\n"
         "    else: print(n+'/')\n";
-    const std::string scriptFile = path + ".list.py";
-    std::ofstream(scriptFile) << script;
-    std::string out;
-    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        const int status = ::pclose(p);
-        if (status != 0) out = "python3-olefile failed: " + out;
-    }
-    fs::remove(scriptFile);
-    return out;
+    return Python(script, path, ".list.py");
 }
 
 // The element names of a compound file, one a line ("/" after a storage),
@@ -155,16 +170,7 @@ std::string OleShape(const std::string& path) {
         "        t=struct.unpack_from('<H',b,at)[0]\n"
         "        at+=22\n"
         "        print('%s: %s %d'%(d,name,t))\n";
-    const std::string scriptFile = path + ".shape.py";
-    std::ofstream(scriptFile) << script;
-    std::string out;
-    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
-    }
-    fs::remove(scriptFile);
-    return out;
+    return Python(script, path, ".shape.py");
 }
 
 // After the real OOP files: package "<name>", prefix "U", one drawing object.
@@ -678,16 +684,7 @@ std::string OleStreams(const std::string& path) {
         "    n='/'.join(e)\n"
         "    d=o.openstream(n).read()\n"
         "    print(n,len(d),hashlib.sha1(d).hexdigest())\n";
-    const std::string scriptFile = path + ".streams.py";
-    std::ofstream(scriptFile) << script;
-    std::string out;
-    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
-    }
-    fs::remove(scriptFile);
-    return out;
+    return Python(script, path, ".streams.py");
 }
 
 class PergolaExportLibrary : public ::testing::Test {

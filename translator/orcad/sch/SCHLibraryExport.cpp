@@ -483,10 +483,17 @@ void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
         ExportParameterAs(view, "Value", value.get(), owner);
     } else if (comment) {
         ExportParameterAs(view, "Value", comment.get(), owner);
-        if (value && TextOf(value.get()) != TextOf(comment.get()))
-            ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
-                            " not written (a Capture part has one value: its comment " +
-                            Quoted(TextOf(comment.get())) + ")");
+        // A value beside a comment of another text goes in the view's own
+        // value, which the import gives back as a hidden parameter.
+        if (value && TextOf(value.get()) != TextOf(comment.get())) {
+            view.Value = A(TextOf(value.get()));
+            bool hidden = false;
+            OleCheck(value->GetState_IsHidden(hidden));
+            if (!hidden)
+                ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
+                                " written hidden (a Capture part shows one value: its comment " +
+                                Quoted(TextOf(comment.get())) + ")");
+        }
     }
     // A shown text's place is its anchor; how the text lies about it is not held.
     std::vector<ComPtr<ISch_Label>> texts;

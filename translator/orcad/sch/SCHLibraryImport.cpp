@@ -324,6 +324,15 @@ void TSCHLibraryComponentImporter::Import() {
         if (package) ImportPackageViews(part, *package);
         else LogText(cDboLogError, "Part " + info.CompName + " cannot be imported correctly!");
     }
+    // A value the first view holds beside a comment of another text.
+    if (TDboLibView* view = packages.GetCount() ? FirstView(*packages.Get(0)) : nullptr) {
+        ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return FComponent->GetState_SchComment(p); });
+        WideString text;
+        if (comment) OleCheck(comment->GetState_Text(text));
+        if (!view->Value.empty() && WideToAnsiString(text) != view->Value && !FindSchParameterByName(FComponent.get(), "Value"))
+            AddComponentParameter(FComponent.get(), "Value", view->Value);
+    }
     // 2. Aliases of the library that name this component.
     TDboLibAliasList& aliases = FDesign->GetLib()->Aliases;
     for (int i = 0; i < aliases.GetCount(); ++i)

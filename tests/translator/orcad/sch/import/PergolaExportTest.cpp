@@ -466,8 +466,8 @@ TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
 // - display modes after the second (a part has a normal and a converted view);
 // - the colours of drawings (a library drawing's record has no colour; it is
 //   read back as 0xFF0000);
-// - a parameter Value beside a comment of another text (a part has one
-//   value: the comment);
+// - the place of a shown parameter Value beside a comment of another text
+//   (a part shows one value, the comment; the other comes back hidden);
 // - models other than footprints;
 // - pin swap groups;
 // - the justification of shown texts and labels (placed by their corner);
@@ -595,7 +595,14 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
     bool description = false;
     for (const std::string& o : c.objects) {
         const std::string kind = Kind(o);
-        if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") continue;
+        // A value beside a comment of another text comes back hidden; one
+        // the comment stands for, or of its text, is the comment.
+        if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") {
+            const std::string text = comment.empty() ? "\"\"" : FieldOf(comment, "Text");
+            if (text != "\"\"" && FieldOf(o, "Text") != text)
+                groups[kind].push_back(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True"));
+            continue;
+        }
         if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") continue;
         std::string object = o;
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Comment\"" && FieldOf(o, "Text") == "\"\"" && !value.empty())
@@ -767,6 +774,7 @@ protected:
                 EXPECT_TRUE(Contains(log, reference + ": display mode")) << reference << "\n" << log;
             }
             std::string comment, value;
+            bool valueShown = false;
             for (const std::string& o : c.objects) {
                 const std::string kind = Kind(o), colour = FieldOf(o, "Color");
                 const std::string mode = FieldOf(o, "OwnerPartDisplayMode");
@@ -794,10 +802,12 @@ protected:
                         << o << "\n" << log;
                 }
                 if (kind == "Parameter" && FieldOf(o, "Name") == "\"Comment\"") comment = FieldOf(o, "Text");
-                if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") value = FieldOf(o, "Text");
+                if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"")
+                    value = FieldOf(o, "Text"), valueShown = FieldOf(o, "IsHidden") == "False";
             }
-            if (comment != "\"\"" && !value.empty() && value != comment) {
-                EXPECT_TRUE(Contains(log, reference + ": parameter Value " + value)) << reference << "\n" << log;
+            if (comment != "\"\"" && !value.empty() && value != comment && valueShown) {
+                EXPECT_TRUE(Contains(log, reference + ": parameter Value " + value + " written hidden"))
+                    << reference << "\n" << log;
             }
         }
 
@@ -864,8 +874,8 @@ TEST_F(PergolaExportLibrary, TheRealPadsLogicLibraryComesBackWithItsParametersAn
     EXPECT_EQ(before.parameters, attributes + parts);  // each part's comment beside its attributes
     EXPECT_EQ(before.footprints, footprints);
     EXPECT_EQ(after.components, parts);
-    // Three attributes Value beside a comment of another text cannot come back.
-    EXPECT_EQ(after.parameters, before.parameters - 3);
+    // Every attribute comes back, the three Value beside a comment of another text too.
+    EXPECT_EQ(after.parameters, before.parameters);
     EXPECT_EQ(after.footprints, footprints);
     std::cout << "drl_passives: objects " << before.objects << " -> " << after.objects << ", parameters "
               << before.parameters << " -> " << after.parameters << ", footprints " << before.footprints << " -> "

@@ -163,6 +163,15 @@ protected:
     void Fields(TDboFields& f) override;
 };
 
+// A component's footprints beyond what `CompFootprint` says, as properties
+// of its part info: the name of each (host order, numbered from 0), its pin
+// map when it has one, and the number of the current one (empty: none is).
+// Written only when the component has more than one footprint, a pin map or
+// no current footprint.
+constexpr const char* cDboFootprintProperty = "Quorin-Footprint";
+constexpr const char* cDboPinMapProperty = "Quorin-PinMap";
+constexpr const char* cDboCurrentFootprintProperty = "Quorin-CurrentFootprint";
+
 // A whole component: its packages and its part info.
 class TDboLibComponent : public TDboBaseObject {
 public:

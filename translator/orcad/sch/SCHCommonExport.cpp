@@ -75,7 +75,30 @@ int LoggedColor(int32_t hostColor) {
     return index;
 }
 
-void SetColor(TDboGraphicInstance* record, int32_t hostColor) { record->SetColor(LoggedColor(hostColor)); }
+// A library drawing's record carries no colour (only a page graphic's
+// instance header holds one): its host colour is kept for the library
+// exporter, which names what it could not write.
+// The design's string table holds one spelling of a text whatever its
+// letter case: a name or value met in another spelling before is read back
+// in that one.
+void NoteSpelling(const TDboPropNameVal* property, const AnsiString& name, const AnsiString& value) {
+    if (!property) return;
+    if (property->GetName() != name)
+        ExportLog().Add("Text \"" + name + "\" written as \"" + property->GetName() +
+                        "\" (a Capture file holds one spelling of a text whatever its letter case)");
+    if (property->GetValue() != value)
+        ExportLog().Add("Text \"" + value + "\" written as \"" + property->GetValue() +
+                        "\" (a Capture file holds one spelling of a text whatever its letter case)");
+}
+
+void SetColor(TDboGraphicInstance* record, int32_t hostColor) {
+    if (record->GetInstanceData()) {
+        record->SetColor(LoggedColor(hostColor));
+        return;
+    }
+    record->SetColor(LoggedColor(hostColor));
+    UnheldDrawingColours().insert(hostColor & 0xFFFFFF);
+}
 
 // The ellipse test of arcs: the two angles are within a degree of a full turn.
 bool IsFullTurn(double start, double end) { return std::fabs(std::fabs(start - end) - 360.0) < 1.0; }
@@ -144,6 +167,11 @@ void TExportLog::Add(const AnsiString& line) {
 TExportLog& ExportLog() {
     static TExportLog log;
     return log;
+}
+
+std::set<int32_t>& UnheldDrawingColours() {
+    static std::set<int32_t> colours;
+    return colours;
 }
 
 // ---------------------------------------------------------------------------
@@ -449,6 +477,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportArc(ISch_Arc* arc) {
     OleCheck(arc->GetState_EndAngle(end));
     OleCheck(arc->GetState_LineWidth(width));
     if (IsFullTurn(start, end)) return ExportFullEllipse(arc, c, radius, radius, width);
+    c = SnapPoint(c), radius = SnapLength(radius);
     auto* r = dynamic_cast<TDboArc*>(CreateGraphic(eSchArc));
     if (!r) return nullptr;
     std::unique_ptr<TDboGraphicInstance> owner(r);
@@ -479,6 +508,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportEllipticalArc(ISch_EllipticalArc*
     OleCheck(arc->GetState_EndAngle(end));
     OleCheck(arc->GetState_LineWidth(width));
     if (IsFullTurn(start, end)) return ExportFullEllipse(arc, c, rx, ry, width);
+    c = SnapPoint(c), rx = SnapLength(rx), ry = SnapLength(ry);
     auto* r = dynamic_cast<TDboArc*>(CreateGraphic(eSchEllipticalArc));
     if (!r) return nullptr;
     std::unique_ptr<TDboGraphicInstance> owner(r);
@@ -511,6 +541,7 @@ TDboGraphicInstance* TSCHCommonExporter::ExportEllipse(ISch_Ellipse* ellipse) {
     OleCheck(ellipse->GetState_LineWidth(width));
     OleCheck(ellipse->GetState_IsSolid(solid));
     OleCheck(ellipse->GetState_AreaColor(color));
+    c = SnapPoint(c), rx = SnapLength(rx), ry = SnapLength(ry);
     r->BoundBoxLeft = ToX(c.X - rx);
     r->BoundBoxTop = ToY(c.Y + ry);
     r->BoundBoxRight = ToX(c.X + rx);
@@ -764,13 +795,19 @@ void TSCHCommonExporter::ExportParameters(TDboBaseObject& record, ISch_BasicCont
 }
 
 void TSCHCommonExporter::ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner) {
-    WideString name, text;
-    bool hidden = false;
+    WideString name;
     OleCheck(parameter->GetState_Name(name));
+    ExportParameterAs(record, A(name), parameter, owner);
+}
+
+void TSCHCommonExporter::ExportParameterAs(TDboBaseObject& record, const AnsiString& name, ISch_Parameter* parameter,
+                                           TLocation owner) {
+    WideString text;
+    bool hidden = false;
     OleCheck(parameter->GetState_Text(text));
     OleCheck(parameter->GetState_IsHidden(hidden));
     if (hidden) {
-        record.SetProperty(A(name), A(text));
+        NoteSpelling(record.SetProperty(name, A(text)), name, A(text));
         return;
     }
     int32_t color = 0, orientation = 0, font = 0;
@@ -785,8 +822,7 @@ void TSCHCommonExporter::ExportParameter(TDboBaseObject& record, ISch_Parameter*
     // written that much back, it comes back where it is.
     const TLocation shift = ParameterShiftForOrientation(parameter);
     at.X -= shift.X, at.Y -= shift.Y;
-    TDboVisibleProp* v =
-        record.AddVisibleProperty(A(name), A(text), ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                                  FontTableManager().AddFont(font), orientation & 3, LoggedColor(color));
-    (void)v;
+    record.AddVisibleProperty(name, A(text), ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
+                              FontTableManager().AddFont(font), orientation & 3, LoggedColor(color));
+    NoteSpelling(record.FindProperty(name), name, A(text));
 }

@@ -56,6 +56,9 @@ private:
 };
 // The log of the export running in this process (exports run one at a time).
 TExportLog& ExportLog();
+// The host colours of drawing objects written into records that hold no
+// colour (library drawings), since the set was last cleared.
+std::set<int32_t>& UnheldDrawingColours();
 
 // ---------------------------------------------------------------------------
 // Exporters
@@ -101,10 +104,16 @@ public:
     virtual TDboGraphicInstance* ExportRectangle(ISch_Rectangle* rectangle);
     virtual TDboGraphicInstance* ExportRoundRectangle(ISch_RoundRectangle* rectangle);
     virtual void ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner);
+    // The parameter written under another name (a component's designator and comment).
+    void ExportParameterAs(TDboBaseObject& record, const AnsiString& name, ISch_Parameter* parameter, TLocation owner);
     virtual TDboPin* ExportPin(ISch_Pin* pin);
     virtual int32_t ToX(int32_t x) { return x / 100000; }
     virtual int32_t ToY(int32_t y) { return -(y / 100000); }
     virtual int32_t ToSize(int32_t v) { return v / 100000; }
+    // The centre and radii of arcs and ellipses before their box is written
+    // (unchanged here; a library view puts them on its grid).
+    virtual TLocation SnapPoint(TLocation p) { return p; }
+    virtual int32_t SnapLength(int32_t v) { return v; }
 
     void ExportGraphics(TDboGraphicInstanceList& list);
     void ExportPins(TDboPinList& list);
@@ -145,6 +154,8 @@ public:
 protected:
     // The current component of the exported part (for pins and flags).
     virtual ISch_Component* CurrentComponent() const { return nullptr; }
+    // Names in the log what the component's drawing holds that the view's records cannot.
+    void NoteUnheld(const TDboLibBaseView& view);
     void RawBounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
     int32_t FOriginX = 0, FOriginY = 0;
@@ -171,8 +182,22 @@ class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
 public:
     TSCHLibraryComponentExporter(TDboDesign* design, ISch_Component* component, ISch_Lib* library);
     void Export() override;
-    int32_t ToX(int32_t x) override { return (x - FMinX) / 100000; }
-    int32_t ToY(int32_t y) override { return -((y - FMaxY) / 100000); }
+    // Only the current display mode's drawing objects and pins (the host
+    // gives those shared by every part in each mode); the pins of a later
+    // view in the order of the normal view's, which the part's pin numbers follow.
+    void CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list, const TObjectSet& kinds,
+                         int32_t depth) override;
+    // To the nearest record unit: a point computed from what the import
+    // read (an arc's end on its circle) goes out where it was read.
+    int32_t ToX(int32_t x) override { return ToGrid(int64_t{x} - FMinX); }
+    int32_t ToY(int32_t y) override { return -ToGrid(int64_t{y} - FMaxY); }
+    // An arc's or ellipse's box is its centre and radii on the grid, so that
+    // it reads back as the circle it was written as.
+    TLocation SnapPoint(TLocation p) override {
+        return {static_cast<int32_t>(FMinX + int64_t{ToGrid(int64_t{p.X} - FMinX)} * 100000),
+                static_cast<int32_t>(FMaxY + int64_t{ToGrid(int64_t{p.Y} - FMaxY)} * 100000)};
+    }
+    int32_t SnapLength(int32_t v) override { return static_cast<int32_t>(int64_t{ToGrid(v)} * 100000); }
     void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
     void SetViewBox(TDboLibBaseView& view) override;
     static AnsiString GetViewSuffix(int mode);
@@ -185,10 +210,21 @@ private:
     void ExportPackages();
     void ExportViews(TDboLibPackage& package);
     void ExportParts();
+    // The component's parameters, designator and comment as the view's properties.
+    void ExportComponentTexts(TDboLibView& view);
+    // Every footprint with its pin map, and the models a library cannot hold named in the log.
+    void ExportModels();
 
     ComPtr<ISch_Component> FComponent;
     TDboLibComponent* FLibComponent;
     int32_t FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
+    bool FOffGrid = false;  // a point was written off the record grid
+
+    int32_t ToGrid(int64_t v) {
+        FOffGrid = FOffGrid || v % 100000 != 0;
+        const int64_t half = v < 0 ? -50000 : 50000;
+        return static_cast<int32_t>((v + half) / 100000);
+    }
 };
 
 class TSCHLibrarySymbolExporter : public TSCHCommonLibraryExporter {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "FontTableManager.h"
 #include "RT_ClientServerInterface.h"
@@ -41,6 +43,25 @@ std::vector<ComPtr<ISch_Component>> LibraryComponents(ISch_Lib* library) {
 }
 
 constexpr int32_t kNoMinimum = 0x7FFFFFFE;
+
+int32_t KindOfObject(ISch_BasicContainer* object) {
+    int32_t kind = 0;
+    if (object) OleCheck(object->GetState_ObjectId(kind));
+    return kind;
+}
+
+AnsiString Quoted(const WideString& text) { return "\"" + A(text) + "\""; }
+
+// The component's parameter of that name, or nothing.
+ComPtr<ISch_Parameter> NamedParameter(ISch_Component* component, const AnsiString& name) {
+    return FindSchParameterByName(component, name);
+}
+
+WideString TextOf(ISch_Parameter* parameter) {
+    WideString text;
+    if (parameter) OleCheck(parameter->GetState_Text(text));
+    return text;
+}
 
 }  // namespace
 
@@ -100,6 +121,30 @@ void TSCHCommonLibraryExporter::RawBounds(int32_t& left, int32_t& top, int32_t& 
         if (!g) continue;
         TCoordRect box;
         OleCheck(g->GetState_BoundingRectangle(box));
+        // An elliptical arc spans its whole ellipse, as an arc its circle:
+        // an arc read back as an elliptical arc gives the same frame.
+        if (ComPtr<ISch_EllipticalArc> arc = object.as<ISch_EllipticalArc>()) {
+            TLocation c;
+            int32_t rx = 0, ry = 0;
+            OleCheck(arc->GetState_Location(c));
+            OleCheck(arc->GetState_Radius(rx));
+            OleCheck(arc->GetState_SecondaryRadius(ry));
+            rx = std::abs(rx), ry = std::abs(ry);
+            box.Left = c.X - rx, box.Right = c.X + rx, box.Top = c.Y + ry, box.Bottom = c.Y - ry;
+        }
+        // A label is written at its anchor and read back from its corner
+        // there: its box is taken where it will lie.
+        if (ComPtr<ISch_Label> label = object.as<ISch_Label>()) {
+            int32_t justification = 0, orientation = 0;
+            OleCheck(label->GetState_Justification(justification));
+            OleCheck(label->GetState_Orientation(orientation));
+            if (justification != 0 && (orientation & 3) == 0 && KindOfObject(object.get()) == eSchLabel) {
+                TLocation at;
+                OleCheck(label->GetState_Location(at));
+                box.Right = at.X + (box.Right - box.Left), box.Left = at.X;
+                box.Top = at.Y + (box.Top - box.Bottom), box.Bottom = at.Y;
+            }
+        }
         left = std::min(left, box.Left);
         top = std::max(top, box.Top);
         right = std::max(right, box.Right);
@@ -127,10 +172,52 @@ void TSCHCommonLibraryExporter::SetViewBox(TDboLibBaseView& view) {
     view.Bottom = static_cast<int16_t>((int64_t{maxY} - minY) / 100000);
 }
 
+void TSCHCommonLibraryExporter::NoteUnheld(const TDboLibBaseView& view) {
+    ISch_Component* component = CurrentComponent();
+    const AnsiString name = component ? LibReference(component) : view.ViewName;
+    // Drawing objects a library record holds as another kind, or in part.
+    std::vector<ComPtr<ISch_BasicContainer>> changed;
+    CollectChildren(changed, MkSet({eSchRoundRectangle, eSchPie, eSchBezier, eSchIeeeSymbol}), eIterateFirstLevel);
+    for (auto& object : changed) {
+        const char* what = nullptr;
+        switch (KindOfObject(object.get())) {
+        case eSchRoundRectangle: what = "a round rectangle written as a rectangle"; break;
+        case eSchPie: what = "a pie written as a filled polygon"; break;
+        case eSchBezier: what = "a bezier curve written as the polyline of its control points"; break;
+        case eSchIeeeSymbol: what = "an IEEE symbol written as lines and arcs"; break;
+        default: break;
+        }
+        if (what) ExportLog().Add("Part " + name + ": " + what + " (a Capture library holds no such object)");
+    }
+    std::vector<ComPtr<ISch_BasicContainer>> labels;
+    CollectChildren(labels, MkSet({eSchLabel}), eIterateFirstLevel);
+    for (auto& object : labels) {
+        ComPtr<ISch_Label> label = object ? object.as<ISch_Label>() : nullptr;
+        if (!label) continue;
+        int32_t justification = 0;
+        OleCheck(label->GetState_Justification(justification));
+        if (justification != 0)
+            ExportLog().Add("Part " + name + ": justification " + std::to_string(justification) +
+                            " of a label not written (a Capture library text is placed by its corner)");
+    }
+    for (int32_t colour : UnheldDrawingColours()) {
+        if (colour == cDboLibraryGraphicColor) continue;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      ": drawing colour 0x%06X not written (a Capture library drawing holds no colour; it is read "
+                      "back as 0x%06X)",
+                      colour, cDboLibraryGraphicColor);
+        ExportLog().Add("Part " + name + text);
+    }
+    UnheldDrawingColours().clear();
+}
+
 void TSCHCommonLibraryExporter::ExportView(TDboLibBaseView& view) {
     SetViewBox(view);
+    UnheldDrawingColours().clear();
     ExportGraphics(view.Graphics);
     TSCHIeeeExporter(FDesign, view.Graphics, FHostObject.get(), this).Export();
+    NoteUnheld(view);
     ExportPins(view.Pins);
     auto* libView = dynamic_cast<TDboLibView*>(&view);
     ISch_Component* component = CurrentComponent();
@@ -186,9 +273,18 @@ void TSCHLibraryExporter::Export() {
     if (!FLibrary) return;
     OleCheck(FLibrary->TransactionBegin());
     try {
+        std::set<AnsiString> written;
         for (auto& component : LibraryComponents(FLibrary.get())) {
             const AnsiString reference = LibReference(component.get());
             if (FFilter && !FFilter(reference)) continue;
+            // A component is a stream named after it: one of a name.
+            AnsiString key = reference;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (!written.insert(key).second) {
+                ExportLog().Add("Part " + reference +
+                                ": a second component of that name not written (a Capture library holds one)");
+                continue;
+            }
             OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
             int32_t aliases = 0;
             OleCheck(component->GetState_AliasCount(aliases));
@@ -221,6 +317,9 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
                                                            ISch_Lib*)
     : TSCHCommonLibraryExporter(design, component), FComponent(component), FLibComponent(new TDboLibComponent(design)) {
     design->AddComponent(FLibComponent);
+    // The frame is the normal view's of the first part, whichever the host shows.
+    OleCheck(FComponent->SetState_CurrentPartID(1));
+    OleCheck(FComponent->SetState_DisplayMode(0));
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
     // The frame's corner (left, top) on the 10 mil of a record unit, and the
     // box whole record units from it: a pin on that grid is written exactly,
@@ -231,6 +330,54 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     FMinX = down(FMinX), FMaxY = up(FMaxY);
     FMaxX = FMinX + (std::max(FMaxX, FMinX) - FMinX) / 100000 * 100000;
     FMinY = FMaxY - (FMaxY - std::min(FMinY, FMaxY)) / 100000 * 100000;
+}
+
+void TSCHLibraryComponentExporter::CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list,
+                                                   const TObjectSet& kinds, int32_t depth) {
+    TSCHCommonLibraryExporter::CollectChildren(list, kinds, depth);
+    int32_t mode = 0;
+    OleCheck(FComponent->GetState_DisplayMode(mode));
+    auto modeOf = [](ISch_BasicContainer* object) {
+        int32_t kind = 0, m = 0;
+        OleCheck(object->GetState_ObjectId(kind));
+        ComPtr<ISch_GraphicalObject> g = ComPtr<ISch_BasicContainer>(object).as<ISch_GraphicalObject>();
+        if (kind == eSchParameter || !g) return -1;
+        OleCheck(g->GetState_OwnerPartDisplayMode(m));
+        return static_cast<int>(m);
+    };
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ComPtr<ISch_BasicContainer>& o) {
+                                  if (!o) return false;
+                                  const int m = modeOf(o.get());
+                                  return m >= 0 && m != mode;
+                              }),
+               list.end());
+    if (mode == 0 || !kinds.test(eSchPin)) return;
+    auto designator = [](const ComPtr<ISch_BasicContainer>& o) {
+        WideString number;
+        ComPtr<ISch_Pin> pin = o ? o.as<ISch_Pin>() : nullptr;
+        if (pin) OleCheck(pin->GetState_Designator(number));
+        return pin ? A(number) : AnsiString();
+    };
+    std::vector<ComPtr<ISch_BasicContainer>> normal;
+    OleCheck(FComponent->SetState_DisplayMode(0));
+    try {
+        CollectChildren(normal, MkSet({eSchPin}), depth);
+    } catch (...) {
+        FComponent->SetState_DisplayMode(mode);
+        throw;
+    }
+    OleCheck(FComponent->SetState_DisplayMode(mode));
+    std::vector<AnsiString> order;
+    for (auto& o : normal)
+        if (o && o.as<ISch_Pin>()) order.push_back(designator(o));
+    auto rank = [&](const ComPtr<ISch_BasicContainer>& o) {
+        if (!o || !o.as<ISch_Pin>()) return order.size() + 1;
+        const auto at = std::find(order.begin(), order.end(), designator(o));
+        return static_cast<size_t>(at - order.begin());
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const ComPtr<ISch_BasicContainer>& a,
+                                                   const ComPtr<ISch_BasicContainer>& b) { return rank(a) < rank(b); });
 }
 
 void TSCHLibraryComponentExporter::GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) {
@@ -268,8 +415,106 @@ void TSCHLibraryComponentExporter::Export() {
         info.CompRefName = prefix;
     }
     info.CompFootprint = GetFootprintModelName(FComponent.get());
+    ExportModels();
     ExportPackages();
     ExportParts();
+    if (FOffGrid)
+        ExportLog().Add("Part " + info.CompName +
+                        ": points off the 10 mil grid written on it (a Capture library unit is 10 mil)");
+}
+
+void TSCHLibraryComponentExporter::ExportModels() {
+    TDboLibPartInfo& info = *FLibComponent->PartInfo;
+    struct Footprint {
+        AnsiString name, map;
+        bool current;
+    };
+    std::vector<Footprint> footprints;
+    std::unique_ptr<TList> models = GetSchImplementations(FComponent.get());
+    for (int i = 0; i < models->Count(); ++i) {
+        ComPtr<ISch_Implementation> m = SchObjectFromReference(models->Items(i)).as<ISch_Implementation>();
+        if (!m) continue;
+        WideString type, name, map;
+        bool current = false;
+        OleCheck(m->GetState_ModelType(type));
+        OleCheck(m->GetState_ModelName(name));
+        if (A(type) != "PCBLIB") {
+            ExportLog().Add("Part " + info.CompName + ": model " + Quoted(name) + " of kind " + A(type) +
+                            " not written (a Capture library part holds footprints only)");
+            continue;
+        }
+        OleCheck(m->GetState_MapAsString(map));
+        OleCheck(m->GetState_IsCurrent(current));
+        footprints.push_back({A(name), A(map), current});
+    }
+    // One current footprint without a pin map is what the footprint field
+    // says alone; anything more goes out in the part info's properties.
+    if (footprints.empty() ||
+        (footprints.size() == 1 && footprints[0].current && footprints[0].map.empty()))
+        return;
+    AnsiString current;
+    for (size_t k = 0; k < footprints.size(); ++k) {
+        const AnsiString number = std::to_string(k);
+        info.SetProperty(cDboFootprintProperty + number, footprints[k].name);
+        if (!footprints[k].map.empty()) info.SetProperty(cDboPinMapProperty + number, footprints[k].map);
+        if (footprints[k].current && current.empty()) current = number;
+    }
+    info.SetProperty(cDboCurrentFootprintProperty, current);
+}
+
+void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
+    const AnsiString name = FLibComponent->PartInfo->CompName;
+    const TLocation owner{FMinX, FMaxY};
+    // The description the host keeps beside the parameters, first: read
+    // back, it is a parameter too, and the first of them.
+    WideString description;
+    OleCheck(FComponent->GetState_ComponentDescription(description));
+    if (!description.empty() && !NamedParameter(FComponent.get(), "Description"))
+        view.SetProperty("Description", A(description));
+    // Every parameter but the comment and value, which Capture holds as one.
+    ExportParameters(view, FComponent.get(), owner);
+    if (ComPtr<ISch_Designator> designator = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& d) { return FComponent->GetState_SchDesignator(d); }))
+        ExportParameterAs(view, "Part Reference", designator.get(), owner);
+    ComPtr<ISch_Parameter> comment =
+        ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return FComponent->GetState_SchComment(p); });
+    ComPtr<ISch_Parameter> value = NamedParameter(FComponent.get(), "Value");
+    if (value && (!comment || TextOf(comment.get()).empty())) {
+        ExportParameterAs(view, "Value", value.get(), owner);
+    } else if (comment) {
+        ExportParameterAs(view, "Value", comment.get(), owner);
+        // A value beside a comment of another text goes in the view's own
+        // value, which the import gives back as a hidden parameter.
+        if (value && TextOf(value.get()) != TextOf(comment.get())) {
+            view.Value = A(TextOf(value.get()));
+            bool hidden = false;
+            OleCheck(value->GetState_IsHidden(hidden));
+            if (!hidden)
+                ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
+                                " written hidden (a Capture part shows one value: its comment " +
+                                Quoted(TextOf(comment.get())) + ")");
+        }
+    }
+    // A shown text's place is its anchor; how the text lies about it is not held.
+    std::vector<ComPtr<ISch_Label>> texts;
+    if (ComPtr<ISch_Designator> d = ComFetch<ISch_Designator>(
+            [&](ISch_Designator*& x) { return FComponent->GetState_SchDesignator(x); }))
+        texts.push_back(ComPtr<ISch_Label>(d.get()));
+    std::vector<ComPtr<ISch_BasicContainer>> parameters;
+    CollectChildren(parameters, MkSet({eSchParameter}), eIterateFirstLevel);
+    for (auto& p : parameters)
+        if (ComPtr<ISch_Parameter> parameter = p.as<ISch_Parameter>()) texts.push_back(ComPtr<ISch_Label>(parameter.get()));
+    for (auto& text : texts) {
+        bool hidden = false;
+        int32_t justification = 0;
+        OleCheck(text->GetState_IsHidden(hidden));
+        OleCheck(text->GetState_Justification(justification));
+        WideString label;
+        if (auto p = text.as<ISch_Parameter>()) OleCheck(p->GetState_Name(label));
+        if (!hidden && justification != 0)
+            ExportLog().Add("Part " + name + ": justification " + std::to_string(justification) + " of its text " +
+                            Quoted(label) + " not written (a Capture property is placed by its corner)");
+    }
 }
 
 void TSCHLibraryComponentExporter::ExportPackages() {
@@ -289,13 +534,21 @@ void TSCHLibraryComponentExporter::ExportPackages() {
 void TSCHLibraryComponentExporter::ExportViews(TDboLibPackage& package) {
     int32_t modes = 0;
     OleCheck(FComponent->GetState_DisplayModeCount(modes));
+    if (modes > 2)
+        ExportLog().Add("Part " + FLibComponent->PartInfo->CompName + ": display mode" +
+                        (modes == 3 ? AnsiString(" 3") : "s 3 to " + std::to_string(modes)) +
+                        " not written (a Capture part has a normal and a converted view)");
     modes = std::min<int32_t>(std::max<int32_t>(modes, 1), 2);
+    const bool first = FLibComponent->Packages.GetCount() > 0 && FLibComponent->Packages.Get(0) == &package;
     for (int m = 0; m < modes; ++m) {
         OleCheck(FComponent->SetState_DisplayMode(m));
         auto view = std::make_unique<TDboLibView>(FDesign);
         view->ViewName = package.Name + GetViewSuffix(m);
         view->Ref = FLibComponent->PartInfo->CompRefName;
         ExportView(*view);
+        // The component's texts once, on its first view: the import gives
+        // them to the component whichever view holds them.
+        if (first && m == 0) ExportComponentTexts(*view);
         package.AddView(view.release());
     }
     OleCheck(FComponent->SetState_DisplayMode(0));
@@ -315,8 +568,21 @@ void TSCHLibraryComponentExporter::ExportParts() {
         for (auto& object : pins) {
             ComPtr<ISch_Pin> pin = object.as<ISch_Pin>();
             if (!pin) continue;
-            WideString number;
+            WideString number, gate, swap;
             OleCheck(pin->GetState_Designator(number));
+            OleCheck(pin->GetState_SwapId_Gate(gate));
+            OleCheck(pin->GetState_SwapId_Pin(swap));
+            int32_t owner = 0, length = 0;
+            OleCheck(pin->GetState_OwnerPartId(owner));
+            OleCheck(pin->GetState_PinLength(length));
+            if (length == 0)
+                ExportLog().Add("Part " + info.CompName + ": pin " + A(number) +
+                                " has no length: its direction is not written (it is read back from the body)");
+            if (owner == 0 && parts > 1)
+                ExportLog().Add("Part " + info.CompName + ": pin " + A(number) +
+                                ", shared by every part, written on each part (a Capture part lists its own pins)");
+            if (!gate.empty() || !swap.empty())
+                ExportLog().Add("Part " + info.CompName + ": pin swap groups not written (a Capture part holds none)");
             part->PartPins.AddNew()->PinNumber = A(number);
         }
     }

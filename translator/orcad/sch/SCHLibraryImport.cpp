@@ -277,6 +277,28 @@ void TSCHLibraryComponentImporter::ImportPackageViews(TDboLibPart* part, TDboLib
     }
 }
 
+void TSCHLibraryComponentImporter::AddFootprint(const AnsiString& name, const AnsiString& map, bool current) {
+    ComPtr<ISch_Implementation> footprint = MakeObject(eSchImplementation).as<ISch_Implementation>();
+    if (!footprint) return;
+    OleCheck(footprint->SetState_ModelName(W(name)));
+    OleCheck(footprint->SetState_ModelType(u"PCBLIB"));
+    if (!map.empty()) OleCheck(footprint->SetState_MapAsString(W(map)));
+    OleCheck(footprint->SetState_IsCurrent(current));
+    OleCheck(FComponent->AddSchObject(footprint.get()));
+}
+
+void TSCHLibraryComponentImporter::ImportFootprints(TDboLibPartInfo& info) {
+    const TDboPropNameVal* current = info.FindProperty(cDboCurrentFootprintProperty);
+    const AnsiString currentNumber = current ? current->GetValue() : AnsiString();
+    for (int k = 0;; ++k) {
+        const AnsiString number = std::to_string(k);
+        const TDboPropNameVal* name = info.FindProperty(cDboFootprintProperty + number);
+        if (!name) break;
+        const TDboPropNameVal* map = info.FindProperty(cDboPinMapProperty + number);
+        AddFootprint(name->GetValue(), map ? map->GetValue() : AnsiString(), number == currentNumber);
+    }
+}
+
 void TSCHLibraryComponentImporter::Import() {
     if (!FComponent || !FLibComponent || Kind(FTargetDocument.get()) != eSchLibrary) return;
     TDboLibPartInfo& info = *FLibComponent->PartInfo;
@@ -302,6 +324,15 @@ void TSCHLibraryComponentImporter::Import() {
         if (package) ImportPackageViews(part, *package);
         else LogText(cDboLogError, "Part " + info.CompName + " cannot be imported correctly!");
     }
+    // A value the first view holds beside a comment of another text.
+    if (TDboLibView* view = packages.GetCount() ? FirstView(*packages.Get(0)) : nullptr) {
+        ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return FComponent->GetState_SchComment(p); });
+        WideString text;
+        if (comment) OleCheck(comment->GetState_Text(text));
+        if (!view->Value.empty() && WideToAnsiString(text) != view->Value && !FindSchParameterByName(FComponent.get(), "Value"))
+            AddComponentParameter(FComponent.get(), "Value", view->Value);
+    }
     // 2. Aliases of the library that name this component.
     TDboLibAliasList& aliases = FDesign->GetLib()->Aliases;
     for (int i = 0; i < aliases.GetCount(); ++i)
@@ -312,13 +343,10 @@ void TSCHLibraryComponentImporter::Import() {
             ComFetch<ISch_Designator>([&](ISch_Designator*& d) { return FComponent->GetState_SchDesignator(d); });
         if (designator) OleCheck(designator->SetState_Text(W(info.CompRefName + "?")));
     }
-    if (!info.CompFootprint.empty()) {
-        if (ComPtr<ISch_Implementation> footprint = MakeObject(eSchImplementation).as<ISch_Implementation>()) {
-            OleCheck(footprint->SetState_ModelName(W(info.CompFootprint)));
-            OleCheck(footprint->SetState_ModelType(u"PCBLIB"));
-            OleCheck(footprint->SetState_IsCurrent(true));
-            OleCheck(FComponent->AddSchObject(footprint.get()));
-        }
+    if (info.FindProperty(cDboFootprintProperty + AnsiString("0"))) {
+        ImportFootprints(info);
+    } else if (!info.CompFootprint.empty()) {
+        AddFootprint(info.CompFootprint, AnsiString(), true);
     }
     // 4. The PSpice model the packages name, and the template's model.
     AnsiString modelName = info.CompName;

@@ -74,6 +74,9 @@ public:
 
 private:
     void ImportPackageViews(TDboLibPart* part, TDboLibPackage& package);
+    void AddFootprint(const AnsiString& name, const AnsiString& map, bool current);
+    // The footprints, pin maps and current footprint the part info's properties hold.
+    void ImportFootprints(TDboLibPartInfo& info);
 
     TDboLibComponent* FLibComponent;
     TPSpiceModelImportManager* FModels;

@@ -270,6 +270,74 @@ TEST_F(PergolaExportOnHost, TextsAndPicturesKeepTheirBoxes) {
     EXPECT_EQ(picture->Height, 1);
 }
 
+// What a Capture library cannot hold is named in the export's log, object
+// by object; what it can, footprints and pin maps, goes out.
+TEST_F(PergolaExportOnHost, WhatALibraryCannotHoldIsNamedInTheLog) {
+    ExportLog().Clear();
+    ComPtr<ISch_Component> c = Component("ODD");
+    c->SetState_DisplayModeCount(3);
+    auto rounded = Add<ISch_RoundRectangle>(c.get(), eSchRoundRectangle);
+    rounded->SetState_Location({0, -100 * kMil});
+    rounded->SetState_Corner({100 * kMil, 0});
+    rounded->SetState_AreaColor(0x123456);
+    auto pie = Add<ISch_Pie>(c.get(), eSchPie);
+    pie->SetState_Radius(50 * kMil);
+    pie->SetState_EndAngle(90);
+    auto bezier = Add<ISch_Bezier>(c.get(), eSchBezier);
+    auto label = Add<ISch_Label>(c.get(), eSchLabel);
+    label->SetState_Text(u"MID");
+    label->SetState_Justification(4);
+    auto pin = Add<ISch_Pin>(c.get(), eSchPin);
+    pin->SetState_Designator(u"7");
+    pin->SetState_PinLength(0);
+    pin->SetState_SwapId_Gate(u"1");
+    for (const char* name : {"SO8", "DIP8"}) {
+        auto footprint = Add<ISch_Implementation>(c.get(), eSchImplementation);
+        footprint->SetState_ModelType(u"PCBLIB");
+        footprint->SetState_ModelName(AnsiToWide(name));
+        footprint->SetState_MapAsString(u"(7:A)");
+    }
+    auto model = Add<ISch_Implementation>(c.get(), eSchImplementation);
+    model->SetState_ModelType(u"SIM");
+    model->SetState_ModelName(u"OPAMP");
+    AddComponentParameter(c.get(), "Value", "10k");
+    Component("ODD");
+    std::unique_ptr<TDboDesign> d = Export();
+    const std::vector<AnsiString>& lines = ExportLog().Lines();
+    const std::string log = [&] {
+        std::string text;
+        for (const AnsiString& l : lines) text += l + "\n";
+        return text;
+    }();
+    for (const char* line :
+         {"Part ODD: display mode 3 not written", "Part ODD: drawing colour 0x123456 not written",
+          "Part ODD: a round rectangle written as a rectangle", "Part ODD: a pie written as a filled polygon",
+          "Part ODD: a bezier curve written as the polyline of its control points",
+          "Part ODD: justification 4 of a label not written", "Part ODD: pin 7 has no length",
+          "Part ODD: pin swap groups not written", "Part ODD: model \"OPAMP\" of kind SIM not written",
+          "Part ODD: a second component of that name not written"})
+        EXPECT_TRUE(pgtest::Contains(log, line)) << line << "\n" << log;
+    // Both footprints with their maps; none of them current.
+    TDboLibComponent* odd = d->FindComponent("ODD");
+    ASSERT_TRUE(odd);
+    ASSERT_EQ(d->GetComponentCount(), 1);
+    const TDboLibPartInfo& info = *odd->PartInfo;
+    EXPECT_EQ(info.CompFootprint, "DIP8");
+    ASSERT_TRUE(info.FindProperty("Quorin-Footprint0"));
+    EXPECT_EQ(info.FindProperty("Quorin-Footprint0")->GetValue(), "SO8");
+    ASSERT_TRUE(info.FindProperty("Quorin-Footprint1"));
+    EXPECT_EQ(info.FindProperty("Quorin-Footprint1")->GetValue(), "DIP8");
+    ASSERT_TRUE(info.FindProperty("Quorin-PinMap1"));
+    EXPECT_EQ(info.FindProperty("Quorin-PinMap1")->GetValue(), "(7:A)");
+    ASSERT_TRUE(info.FindProperty("Quorin-CurrentFootprint"));
+    EXPECT_EQ(info.FindProperty("Quorin-CurrentFootprint")->GetValue(), "");
+    // The value a comment stands for goes out as the part's value.
+    TDboLibView* view = Normal(*d, "ODD");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->FindProperty("Value"));
+    EXPECT_EQ(view->FindProperty("Value")->GetValue(), "10k");
+}
+
 TEST_F(PergolaExportOnHost, MoreThanTwentySixPartsAreRefused) {
     ComPtr<ISch_Component> many = Component("MANY");
     for (int i = 0; i < 26; ++i) AddComponentPart(many.get());

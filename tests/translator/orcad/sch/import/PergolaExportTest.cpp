@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "PergolaTestHelper.h"
+#include "QuorinProgram.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
 #include "RealData.h"
@@ -104,7 +110,31 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The system's python3 (python3-olefile is installed for it). Every storage and stream of the compound file (with its size, read to its
+// Runs the system's python3 (python3-olefile is installed for it) on the
+// script with the file as its argument, from an argument vector; its output,
+// or "python3-olefile failed: " and its output.
+std::string Python(const std::string& script, const std::string& path, const std::string& suffix) {
+    const std::string scriptFile = path + suffix, outFile = path + suffix + ".out";
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {"/usr/bin/python3", scriptFile, path};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string out = quorintest::ReadWholeFile(outFile);
+    fs::remove(scriptFile);
+    fs::remove(outFile);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "python3-olefile failed: " + out;
+}
+
+// Every storage and stream of the compound file (with its size, read to its
 // end) as python3-olefile lists it, one "path size" a line.
 std::string OleListing(const std::string& path) {
     const std::string script =
@@ -117,17 +147,7 @@ std::string OleListing(const std::string& path) {
         "        assert len(d)==o.get_size(n)\n"
         "        print(n,len(d))\n"
         "    else: print(n+'/')\n";
-    const std::string scriptFile = path + ".list.py";
-    std::ofstream(scriptFile) << script;
-    std::string out;
-    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        const int status = ::pclose(p);
-        if (status != 0) out = "python3-olefile failed: " + out;
-    }
-    fs::remove(scriptFile);
-    return out;
+    return Python(script, path, ".list.py");
 }
 
 // The element names of a compound file, one a line ("/" after a storage),
@@ -150,16 +170,7 @@ std::string OleShape(const std::string& path) {
         "        t=struct.unpack_from('<H',b,at)[0]\n"
         "        at+=22\n"
         "        print('%s: %s %d'%(d,name,t))\n";
-    const std::string scriptFile = path + ".shape.py";
-    std::ofstream(scriptFile) << script;
-    std::string out;
-    if (FILE* p = ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        if (::pclose(p) != 0) out = "python3-olefile failed: " + out;
-    }
-    fs::remove(scriptFile);
-    return out;
+    return Python(script, path, ".shape.py");
 }
 
 // After the real OOP files: package "<name>", prefix "U", one drawing object.
@@ -204,13 +215,10 @@ protected:
         pgtest::SaveLibrary(olb, Mixed);
         return Import(olb, quorin_.Work() + "first/");
     }
-    // The dump without its first line (the library's path), the component SHIFTED and font
-    // sizes: a body is moved so that its top-left corner is the origin, and
-    // the stored font height is read with 72 and written with 95 points per
-    // inch, so a size shrinks on each way round.
+    // The dump without its first line (the library's path) and the component
+    // SHIFTED: a body is moved so that its top-left corner is the origin.
     static std::string Comparable(const std::string& dump, const std::string& name) {
         std::string text = std::regex_replace(dump.substr(dump.find('\n') + 1), std::regex(name), "<library>");
-        text = std::regex_replace(text, std::regex("(Courier New) [0-9]+"), "$1 <size>");
         const size_t at = text.find("Component Location=(0mil,0mil) LibReference=\"SHIFTED\"");
         if (at == std::string::npos) return "no SHIFTED in " + text;
         const size_t end = text.find("\nComponent", at + 1);
@@ -447,6 +455,456 @@ TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
                                     c.name + " 6\nParts Directory: " + c.name + ".Normal 24\n";
         EXPECT_TRUE(Contains(ours, entries)) << ours;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Libraries of other formats written as Capture libraries and read back:
+// import, `quorin export` to an OLB, import again, compared component by
+// component on the dumps of the two imports.
+//
+// What a Capture library cannot hold, each named in the export's log:
+// - display modes after the second (a part has a normal and a converted view);
+// - the colours of drawings (a library drawing's record has no colour; it is
+//   read back as 0xFF0000);
+// - the place of a shown parameter Value beside a comment of another text
+//   (a part shows one value, the comment; the other comes back hidden);
+// - models other than footprints;
+// - pin swap groups;
+// - the justification of shown texts and labels (placed by their corner);
+// - the direction of a pin without length (read back from the body);
+// - a second component of one name (a component is a stream named after it);
+// - the spelling of a name met before in another letter case (the file's
+//   string table holds one);
+// - points off the 10 mil grid (written on it);
+// - pins and drawings shared by every part of a multi-part component (each
+//   part lists its own: they come back on each part).
+// The body is drawn from its top-left corner: positions come back moved by
+// one offset per component, which placement takes back.
+
+struct DumpedComponent {
+    std::string line;
+    std::vector<std::string> objects;  // without an implementation's own parameters
+};
+
+std::vector<DumpedComponent> DumpedComponents(const std::string& dump) {
+    std::vector<DumpedComponent> list;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Component ", 0) == 0) list.push_back({line, {}});
+        else if (!list.empty() && line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
+            list.back().objects.push_back(line.substr(2));
+    }
+    return list;
+}
+
+std::string FieldOf(const std::string& line, const std::string& name) {
+    if (name == "Font") {
+        std::smatch m;
+        return std::regex_search(line, m, std::regex(" FontId=[0-9]+ \\(([^)]*)\\)")) ? m.str(1) : "";
+    }
+    std::smatch m;
+    const std::regex field(" " + name + "=(\"[^\"]*\"|\\[[^\\]]*\\]|\\([^)]*\\)|[^ ]+)");
+    return std::regex_search(line, m, field) ? m.str(1) : "";
+}
+
+// An elliptical arc of equal radii is the arc a library record holds.
+std::string Kind(const std::string& object) {
+    const std::string kind = object.substr(0, object.find(' '));
+    return kind == "EllipticalArc" ? "Arc" : kind;
+}
+
+// An object as the comparison sees it: its kept fields with every length
+// in mil replaced by "#", and those lengths (points moved by the shift).
+struct Compared {
+    std::string text;
+    std::vector<double> values;
+};
+
+Compared Normal(const std::string& object, double dx, double dy) {
+    const std::string kind = Kind(object);
+    const std::map<std::string, std::vector<std::string>> kept = {
+        {"Pin", {"Location", "Name", "Designator", "PinLength", "Orientation", "IsHidden", "ShowName", "ShowDesignator",
+                 "Electrical", "Symbol_InnerEdge", "Symbol_OuterEdge", "HiddenNetName"}},
+        {"Line", {"Location", "Corner", "LineWidth", "LineStyle"}},
+        {"Polygon", {"Vertices", "LineWidth", "IsSolid"}},
+        {"Polyline", {"Vertices", "LineWidth", "LineStyle"}},
+        {"Rectangle", {"Location", "Corner", "LineWidth"}},
+        {"Ellipse", {"Location", "Radius", "SecondaryRadius", "LineWidth"}},
+        {"Arc", {"Location", "Radius", "LineWidth"}},
+        {"Label", {"Location", "Text", "Orientation", "Font"}},
+        {"Designator", {"Text", "IsHidden", "Location", "Orientation", "Font"}},
+        {"Parameter", {"Name", "Text", "IsHidden", "ShowName", "Location", "Orientation", "Font"}},
+        {"Implementation", {"Description", "ModelName", "ModelType", "MapAsString", "IsCurrent"}},
+    };
+    const auto k = kept.find(kind);
+    if (k == kept.end()) return {object, {}};
+    // A hidden text keeps no place, a pin without length no direction.
+    const bool placeless = (kind == "Parameter" || kind == "Designator") && FieldOf(object, "IsHidden") == "True";
+    const bool pointless = kind == "Pin" && FieldOf(object, "PinLength") == "0mil";
+    std::string text = kind;
+    for (const std::string& name : k->second) {
+        if (placeless && (name == "Location" || name == "Orientation" || name == "Font")) continue;
+        if (pointless && name == "Orientation") continue;
+        std::string value = FieldOf(object, name);
+        if (kind == "Parameter" && name == "Name")
+            std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+        text += " " + name + "=" + value;
+    }
+    Compared c;
+    static const std::regex point("\\((-?[0-9.]+)mil,(-?[0-9.]+)mil\\)"), length("(-?[0-9.]+)mil");
+    std::string out;
+    for (std::sregex_iterator i(text.begin(), text.end(), point), end; i != end;) {
+        c.values.push_back(std::stod((*i)[1]) + dx);
+        c.values.push_back(std::stod((*i)[2]) + dy);
+        ++i;
+    }
+    text = std::regex_replace(text, point, "(#,#)");
+    for (std::sregex_iterator i(text.begin(), text.end(), length), end; i != end; ++i)
+        c.values.push_back(std::stod((*i)[1]));
+    c.text = std::regex_replace(text, length, "#");
+    return c;
+}
+
+// The first pin of the first part's normal view, else the first drawing's place.
+bool Anchor(const DumpedComponent& c, double& x, double& y) {
+    static const std::regex point("Location=\\((-?[0-9.]+)mil,(-?[0-9.]+)mil\\)");
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& o : c.objects) {
+            const std::string kind = Kind(o);
+            if (pass == 0 ? kind != "Pin" : (kind == "Pin" || kind == "Parameter" || kind == "Designator")) continue;
+            if (FieldOf(o, "OwnerPartDisplayMode") != "0" || (FieldOf(o, "OwnerPartId") != "0" && FieldOf(o, "OwnerPartId") != "1"))
+                continue;
+            std::smatch m;
+            if (!std::regex_search(o, m, point)) continue;
+            x = std::stod(m[1]), y = std::stod(m[2]);
+            return true;
+        }
+    return false;
+}
+
+// The objects the source component should come back with, grouped by kind,
+// part and display mode.
+std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& c) {
+    std::map<std::string, std::vector<std::string>> groups;
+    const int parts = std::max(1, std::stoi(FieldOf(c.line, "PartCount")));
+    std::string comment, value;
+    for (const std::string& o : c.objects) {
+        if (Kind(o) == "Parameter" && FieldOf(o, "Name") == "\"Comment\"") comment = o;
+        if (Kind(o) == "Parameter" && FieldOf(o, "Name") == "\"Value\"") value = o;
+    }
+    bool description = false;
+    for (const std::string& o : c.objects) {
+        const std::string kind = Kind(o);
+        // A value beside a comment of another text comes back hidden; one
+        // the comment stands for, or of its text, is the comment.
+        if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") {
+            const std::string text = comment.empty() ? "\"\"" : FieldOf(comment, "Text");
+            if (text != "\"\"" && FieldOf(o, "Text") != text)
+                groups[kind].push_back(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True"));
+            continue;
+        }
+        if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") continue;
+        std::string object = o;
+        if (kind == "Parameter" && FieldOf(o, "Name") == "\"Comment\"" && FieldOf(o, "Text") == "\"\"" && !value.empty())
+            object = std::regex_replace(value, std::regex("Name=\"Value\""), "Name=\"Comment\"");
+        if (kind == "Parameter" && FieldOf(o, "Name") == "\"Description\"") description = true;
+        if (kind == "Parameter" || kind == "Designator" || kind == "Implementation") {
+            groups[kind].push_back(object);
+            continue;
+        }
+        const std::string mode = FieldOf(o, "OwnerPartDisplayMode");
+        if (mode != "0" && mode != "1") continue;
+        const int owner = std::stoi(FieldOf(o, "OwnerPartId"));
+        for (int p = 1; p <= parts; ++p)
+            if (owner == 0 || owner == p) groups[kind + " " + std::to_string(p) + " " + mode].push_back(object);
+    }
+    const std::string text = FieldOf(c.line, "ComponentDescription");
+    if (!description && text != "\"\"")
+        groups["Parameter"].push_back("Parameter Name=\"Description\" Text=" + text + " IsHidden=True ShowName=False");
+    return groups;
+}
+
+std::map<std::string, std::vector<std::string>> Found(const DumpedComponent& c) {
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const std::string& o : c.objects) {
+        const std::string kind = Kind(o);
+        if (kind == "Parameter" || kind == "Designator" || kind == "Implementation") groups[kind].push_back(o);
+        else groups[kind + " " + FieldOf(o, "OwnerPartId") + " " + FieldOf(o, "OwnerPartDisplayMode")].push_back(o);
+    }
+    return groups;
+}
+
+// The differences between a component of the first import and the same of
+// the second, one a line (empty when they agree).
+std::string CompareComponent(const DumpedComponent& before, const DumpedComponent& after) {
+    std::string differences;
+    const std::string name = FieldOf(before.line, "LibReference");
+    auto header = [](const DumpedComponent& c, bool source) {
+        const int parts = std::stoi(FieldOf(c.line, "PartCount")), modes = std::stoi(FieldOf(c.line, "DisplayModeCount"));
+        return FieldOf(c.line, "LibReference") + " " + FieldOf(c.line, "ComponentDescription") + " parts " +
+               std::to_string(source ? std::max(parts, 1) : parts) + " modes " +
+               std::to_string(source ? std::min(std::max(modes, 1), 2) : modes) + " kind " +
+               FieldOf(c.line, "ComponentKind") + " aliases " + FieldOf(c.line, "Aliases");
+    };
+    if (header(before, true) != header(after, false))
+        differences += header(before, true) + " came back as " + header(after, false) + "\n";
+    double bx = 0, by = 0, ax = 0, ay = 0;
+    const bool anchored = Anchor(before, bx, by) && Anchor(after, ax, ay);
+    const double dx = anchored ? ax - bx : 0, dy = anchored ? ay - by : 0;
+    std::map<std::string, std::vector<std::string>> expected = Expected(before), found = Found(after);
+    for (auto* groups : {&expected, &found})
+        for (const char* sorted : {"Parameter", "Implementation"}) {
+            auto g = groups->find(sorted);
+            if (g == groups->end()) continue;
+            std::sort(g->second.begin(), g->second.end(), [&](const std::string& a, const std::string& b) {
+                return Normal(a, 0, 0).text < Normal(b, 0, 0).text;
+            });
+        }
+    std::set<std::string> keys;
+    for (auto& g : expected) keys.insert(g.first);
+    for (auto& g : found) keys.insert(g.first);
+    for (const std::string& key : keys) {
+        const std::vector<std::string>& e = expected[key];
+        const std::vector<std::string>& f = found[key];
+        if (e.size() != f.size()) {
+            differences += name + " " + key + ": " + std::to_string(e.size()) + " came back as " + std::to_string(f.size()) + "\n";
+            continue;
+        }
+        for (size_t i = 0; i < e.size(); ++i) {
+            const bool placed = key != "Implementation" && key != "Parameter" && key != "Designator";
+            const bool text = key == "Parameter" || key == "Designator";
+            const Compared a = Normal(e[i], placed || text ? dx : 0, placed || text ? dy : 0), b = Normal(f[i], 0, 0);
+            bool same = a.text == b.text && a.values.size() == b.values.size();
+            for (size_t v = 0; same && v < a.values.size(); ++v) same = std::fabs(a.values[v] - b.values[v]) <= 10;
+            if (!same) differences += name + " " + key + ": " + e[i] + "\n    came back as " + f[i] + "\n";
+        }
+    }
+    return differences;
+}
+
+// Every stream of a compound file, one "path size sha1" a line.
+std::string OleStreams(const std::string& path) {
+    const std::string script =
+        "import olefile,hashlib,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1])\n"
+        "for e in o.listdir(streams=True,storages=False):\n"
+        "    n='/'.join(e)\n"
+        "    d=o.openstream(n).read()\n"
+        "    print(n,len(d),hashlib.sha1(d).hexdigest())\n";
+    return Python(script, path, ".streams.py");
+}
+
+class PergolaExportLibrary : public ::testing::Test {
+protected:
+    // Puts the PADS and Y-ZAN import plug-ins beside the Capture one; false when they are not built.
+    bool WithOtherImporters() const {
+#ifdef PELMORA_LIBRARY
+        const fs::path system = fs::path(quorin_.Work()).parent_path().parent_path() / "install" / "System";
+        const std::pair<const char*, const char*> plugins[] = {{PELMORA_LIBRARY, "Pelmora.IWZ"},
+                                                              {BASTION_LIBRARY, "Bastion.IWZ"},
+                                                              {LINTEL_LIBRARY, "Lintel.DLL"},
+                                                              {QELPCB_LIBRARY, "QelPcb.dll"}};
+        for (const auto& p : plugins) fs::copy_file(p.first, system / p.second, fs::copy_options::overwrite_existing);
+        // The pin decals a PADS import draws pins with.
+        fs::copy_file(std::string(QUORIN_TEST_SOURCE_DIR) + "/translator/pads/pelmora/DefaultPadsPinDecals.c",
+                      system / "DefaultPadsPinDecals.c", fs::copy_options::overwrite_existing);
+        return true;
+#else
+        return false;
+#endif
+    }
+    // The schematic library the import of the file made in the folder.
+    std::string ImportLibrary(const std::string& file, const std::string& out) {
+        const pgtest::Outcome run = quorin_.Run({"import", file, "--out", out});
+        EXPECT_EQ(run.exitCode, 0u) << file << "\n" << run.out << run.err;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            if (e.path().extension() == ".SchLib") return e.path().string();
+        return std::string();
+    }
+    std::string Export(const std::string& library, const std::string& target) {
+        fs::create_directories(fs::path(target).parent_path());
+        const pgtest::Outcome run = quorin_.Run({"export", library, "--to", target});
+        EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+        return Slurp(fs::path(target).replace_extension(".LOG").string());
+    }
+
+    // The round trip of a library of another format: the second import has
+    // the first's components, each with what the first holds (less what the
+    // log names), and a second export is the first byte for byte, save
+    // times aside. The counts are the first import's.
+    struct Counts {
+        int components = 0, objects = 0, parameters = 0, footprints = 0;
+    };
+    void RoundTrip(const std::string& source, const std::string& name, Counts& before, Counts& after) {
+        const std::string first = ImportLibrary(source, quorin_.Work() + name + "/first/");
+        ASSERT_FALSE(first.empty());
+        const std::string olb = quorin_.Work() + name + "/one/" + name + ".OLB";
+        const std::string log = Export(first, olb);
+        const std::string second = ImportLibrary(olb, quorin_.Work() + name + "/second/");
+        ASSERT_FALSE(second.empty());
+        const std::string a = quorin_.Dump(first), b = quorin_.Dump(second);
+        auto count = [](const std::string& dump) {
+            Counts c;
+            std::smatch m;
+            if (std::regex_search(dump, m, std::regex("([0-9]+) objects in ([0-9]+) components")))
+                c.objects = std::stoi(m[1]), c.components = std::stoi(m[2]);
+            c.parameters = Count(dump, "\n  Parameter ");
+            c.footprints = Count(dump, "ModelType=\"PCBLIB\"");
+            return c;
+        };
+        before = count(a), after = count(b);
+        // One component of a name comes back: the first.
+        std::vector<DumpedComponent> sources;
+        std::set<std::string> names;
+        for (const DumpedComponent& c : DumpedComponents(a)) {
+            if (names.insert(FieldOf(c.line, "LibReference")).second) sources.push_back(c);
+            else EXPECT_TRUE(Contains(log, "Part " + FieldOf(c.line, "LibReference").substr(1, FieldOf(c.line, "LibReference").size() - 2) + ": a second component of that name")) << log;
+        }
+        const std::vector<DumpedComponent> results = DumpedComponents(b);
+        ASSERT_EQ(results.size(), sources.size()) << b;
+        std::string differences;
+        for (size_t i = 0; i < sources.size(); ++i) differences += CompareComponent(sources[i], results[i]);
+        EXPECT_EQ(differences, "") << name << "\n" << log;
+
+        // Each thing the format cannot hold that the source has is named in the log.
+        for (const DumpedComponent& c : sources) {
+            const std::string part = "Part " + FieldOf(c.line, "LibReference").substr(1);
+            const std::string reference = part.substr(0, part.size() - 1);
+            if (std::stoi(FieldOf(c.line, "DisplayModeCount")) > 2) {
+                EXPECT_TRUE(Contains(log, reference + ": display mode")) << reference << "\n" << log;
+            }
+            std::string comment, value;
+            bool valueShown = false;
+            for (const std::string& o : c.objects) {
+                const std::string kind = Kind(o), colour = FieldOf(o, "Color");
+                const std::string mode = FieldOf(o, "OwnerPartDisplayMode");
+                if ((kind == "Line" || kind == "Arc" || kind == "Polygon" || kind == "Label") && colour != "0xFF0000" &&
+                    (mode == "0" || mode == "1")) {
+                    EXPECT_TRUE(Contains(log, reference + ": drawing colour " + colour)) << reference << " " << o << "\n" << log;
+                }
+                if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") {
+                    EXPECT_TRUE(Contains(log, reference + ": model " + FieldOf(o, "ModelName"))) << o << "\n" << log;
+                }
+                if (kind == "Pin" && FieldOf(o, "PinLength") == "0mil" && (mode == "0" || mode == "1")) {
+                    EXPECT_TRUE(Contains(log, reference + ": pin " + FieldOf(o, "Designator").substr(1, FieldOf(o, "Designator").size() - 2) + " has no length"))
+                        << o << "\n" << log;
+                }
+                if (kind == "Pin" && (FieldOf(o, "SwapId_Gate") != "\"\"" || FieldOf(o, "SwapId_Pin") != "\"\"")) {
+                    EXPECT_TRUE(Contains(log, reference + ": pin swap groups")) << o << "\n" << log;
+                }
+                if (kind == "Label" && FieldOf(o, "Justification") != "0" && (mode == "0" || mode == "1")) {
+                    EXPECT_TRUE(Contains(log, reference + ": justification " + FieldOf(o, "Justification") + " of a label"))
+                        << o << "\n" << log;
+                }
+                if ((kind == "Parameter" || kind == "Designator") && FieldOf(o, "IsHidden") == "False" &&
+                    FieldOf(o, "Justification") != "0") {
+                    EXPECT_TRUE(Contains(log, reference + ": justification " + FieldOf(o, "Justification")))
+                        << o << "\n" << log;
+                }
+                if (kind == "Parameter" && FieldOf(o, "Name") == "\"Comment\"") comment = FieldOf(o, "Text");
+                if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"")
+                    value = FieldOf(o, "Text"), valueShown = FieldOf(o, "IsHidden") == "False";
+            }
+            if (comment != "\"\"" && !value.empty() && value != comment && valueShown) {
+                EXPECT_TRUE(Contains(log, reference + ": parameter Value " + value + " written hidden"))
+                    << reference << "\n" << log;
+            }
+        }
+
+        // A second export of what came back is the first, save times aside:
+        // every stream byte for byte, those that hold the save times of the
+        // same length and the same records once the times are masked.
+        const std::string again = quorin_.Work() + name + "/two/" + name + ".OLB";
+        Export(second, again);
+        std::istringstream one(OleStreams(olb)), two(OleStreams(again));
+        std::string x, y;
+        int streams = 0;
+        while (std::getline(one, x) && std::getline(two, y)) {
+            ++streams;
+            const std::string stream = x.substr(0, x.rfind(' '));
+            const bool timed = stream.rfind("Library ", 0) == 0 || stream.find(" Directory ") != std::string::npos;
+            if (timed) EXPECT_EQ(y.substr(0, y.rfind(' ')), stream) << name;
+            else EXPECT_EQ(y, x) << name;
+        }
+        EXPECT_FALSE(std::getline(one, x) || std::getline(two, y)) << name;
+        EXPECT_GT(streams, 10) << OleStreams(olb);
+        auto records = [](const std::string& path) {
+            TDboDesign d(path);
+            EXPECT_TRUE(d.Load(false)) << path;
+            TDumpWriter writer;
+            d.Dump(writer);
+            return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
+        };
+        EXPECT_EQ(records(again), records(olb)) << name;
+    }
+
+    pgtest::Quorin quorin_;
+};
+
+// The real PADS Logic library: four parts of up to four decals, nine
+// attributes and two footprints each. What the file holds is counted from
+// the file itself: its parts, attributes and footprint names.
+TEST_F(PergolaExportLibrary, TheRealPadsLogicLibraryComesBackWithItsParametersAndFootprints) {
+    const std::string p = std::string(QUORIN_REALDATA_DIR) + "/pads_logic_lib/drl_passives.p";
+    QUORIN_NEED_REALDATA(p);
+    if (!WithOtherImporters()) GTEST_SKIP() << "the PADS and Y-ZAN import plug-ins are not built";
+    int parts = 0, attributes = 0, footprints = 0;
+    {
+        std::istringstream in(Slurp(p));
+        bool head = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) {
+                head = true;
+                continue;
+            }
+            if (head && line[0] != '*') {
+                ++parts;
+                const std::string names = line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+                footprints += 1 + static_cast<int>(std::count(names.begin(), names.end(), ':'));
+            }
+            head = false;
+            if (line[0] == '"') ++attributes;
+        }
+    }
+    EXPECT_EQ(parts, 4);
+    Counts before, after;
+    RoundTrip(p, "drl", before, after);
+    EXPECT_EQ(before.components, parts);
+    EXPECT_EQ(before.parameters, attributes + parts);  // each part's comment beside its attributes
+    EXPECT_EQ(before.footprints, footprints);
+    EXPECT_EQ(after.components, parts);
+    // Every attribute comes back, the three Value beside a comment of another text too.
+    EXPECT_EQ(after.parameters, before.parameters);
+    EXPECT_EQ(after.footprints, footprints);
+    std::cout << "drl_passives: objects " << before.objects << " -> " << after.objects << ", parameters "
+              << before.parameters << " -> " << after.parameters << ", footprints " << before.footprints << " -> "
+              << after.footprints << "\n";
+}
+
+// The Y-ZAN library: gates of several parts, a pin every part shares, three
+// footprints with their own pin maps, a simulation model, a second text
+// style, parts of one name twice.
+TEST_F(PergolaExportLibrary, AYzanLibraryComesBackWithItsPartsFootprintsAndPinMaps) {
+    if (!WithOtherImporters()) GTEST_SKIP() << "the PADS and Y-ZAN import plug-ins are not built";
+    Counts before, after;
+    RoundTrip(std::string(QUORIN_FIXTURES_DIR) + "/yzan/sch/DEMO.LIA", "demo", before, after);
+    EXPECT_EQ(before.components, 10);
+    EXPECT_EQ(after.components, 9);  // two of one name
+    EXPECT_EQ(after.footprints, before.footprints);
+    EXPECT_GE(before.footprints, 4);
+    std::cout << "DEMO: objects " << before.objects << " -> " << after.objects << ", parameters " << before.parameters
+              << " -> " << after.parameters << ", footprints " << before.footprints << " -> " << after.footprints
+              << "\n";
+}
+
+// The PADS Logic part-type library of the fixtures, on its CAE decals.
+TEST_F(PergolaExportLibrary, APadsPartTypeLibraryComesBackTheSame) {
+    if (!WithOtherImporters()) GTEST_SKIP() << "the PADS and Y-ZAN import plug-ins are not built";
+    Counts before, after;
+    RoundTrip(std::string(QUORIN_FIXTURES_DIR) + "/pads/part_type_library_on_cae_decals_v4.p", "ptl", before, after);
+    EXPECT_GE(before.components, 1);
+    EXPECT_EQ(after.footprints, before.footprints);
 }
 
 TEST_F(PergolaExport, HelpNamesTheCommand) {

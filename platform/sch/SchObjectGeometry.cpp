@@ -2,6 +2,8 @@
 // object with what it holds, and bounding rectangles.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "SchObject.h"
 
@@ -39,10 +41,14 @@ double NormalAngle(double a) {
     return r;
 }
 
+// A bounding box; points are taken in 64 bits and held at the coordinate
+// range, so an object near its edge never wraps to the other side.
 struct Box {
     bool any = false;
     TCoordRect r;
-    void Add(int32_t x, int32_t y) {
+    void Add(int64_t wideX, int64_t wideY) {
+        const int32_t x = static_cast<int32_t>(std::clamp<int64_t>(wideX, INT32_MIN, INT32_MAX));
+        const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(wideY, INT32_MIN, INT32_MAX));
         if (!any) {
             r = TCoordRect{x, y, x, y};
             any = true;
@@ -58,13 +64,17 @@ struct Box {
         Add(o.Left, o.Bottom);
         Add(o.Right, o.Top);
     }
-    void Around(TLocation p, int32_t rx, int32_t ry) {
-        Add(p.X - rx, p.Y - ry);
-        Add(p.X + rx, p.Y + ry);
+    void Around(TLocation p, int64_t rx, int64_t ry) {
+        Add(int64_t{p.X} - rx, int64_t{p.Y} - ry);
+        Add(int64_t{p.X} + rx, int64_t{p.Y} + ry);
     }
 };
 
-TLocation Direction(int32_t orientation, int32_t length) {
+struct TStep {
+    int64_t X, Y;
+};
+
+TStep Direction(int32_t orientation, int64_t length) {
     switch (Quarter(orientation)) {
         case 1:
             return {0, length};
@@ -246,41 +256,41 @@ TCoordRect TSchObject::Bounds() const {
         return box.r;
     }
     if (Has(SchFace::Arc) || Has(SchFace::Ellipse)) {
-        const int32_t r = std::abs(Int(SchProp::Radius));
-        const int32_t r2 = props_.Has(SchProp::SecondaryRadius) ? std::abs(Int(SchProp::SecondaryRadius)) : r;
+        const int64_t r = std::abs(int64_t{Int(SchProp::Radius)});
+        const int64_t r2 = props_.Has(SchProp::SecondaryRadius) ? std::abs(int64_t{Int(SchProp::SecondaryRadius)}) : r;
         box.Around(at, r, r2);
         return box.r;
     }
     switch (kind_) {
         case eSchPin: {
-            const TLocation d = Direction(Int(SchProp::Orientation), Int(SchProp::PinLength));
+            const TStep d = Direction(Int(SchProp::Orientation), Int(SchProp::PinLength));
             box.Add(at);
-            box.Add(at.X + d.X, at.Y + d.Y);
+            box.Add(int64_t{at.X} + d.X, int64_t{at.Y} + d.Y);
             return box.r;
         }
         case eSchPort: {
-            const int32_t width = Int(SchProp::Width);
+            const int64_t width = Int(SchProp::Width), x = at.X, y = at.Y;
             const int32_t style = Int(SchProp::Style);
             if (style >= 4 && style <= 7) {
-                box.Add(at.X - 5 * kMil, at.Y - width);
-                box.Add(at.X + 5 * kMil, at.Y);
+                box.Add(x - 5 * kMil, y - width);
+                box.Add(x + 5 * kMil, y);
             } else {
-                box.Add(at.X, at.Y - 5 * kMil);
-                box.Add(at.X + width, at.Y + 5 * kMil);
+                box.Add(x, y - 5 * kMil);
+                box.Add(x + width, y + 5 * kMil);
             }
             return box.r;
         }
         case eSchSheetSymbol:
-            box.Add(at.X, at.Y - Int(SchProp::YSize));
-            box.Add(at.X + Int(SchProp::XSize), at.Y);
+            box.Add(at.X, int64_t{at.Y} - Int(SchProp::YSize));
+            box.Add(int64_t{at.X} + Int(SchProp::XSize), at.Y);
             return box.r;
         case eSchJunction: {
-            const int32_t half = 2 * kMil * (std::max(0, Int(SchProp::Size)) + 1);
+            const int64_t half = 2 * kMil * (std::max<int64_t>(0, Int(SchProp::Size)) + 1);
             box.Around(at, half, half);
             return box.r;
         }
         case eSchIeeeSymbol: {
-            const int32_t half = std::max(kMil, std::abs(Int(SchProp::ScaleFactor)));
+            const int64_t half = std::max<int64_t>(kMil, std::abs(int64_t{Int(SchProp::ScaleFactor)}));
             box.Around(at, half, half);
             return box.r;
         }

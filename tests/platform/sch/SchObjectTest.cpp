@@ -143,9 +143,9 @@ TEST_F(SchObject, MovesStopAtTheEdgeOfTheCoordinateRange) {
     EXPECT_EQ(corner, (TLocation{kMax, kMin}));
 }
 
-// A text at the far corner whose extent passes the edge: its box ends at
+// A text or pin at a far corner whose extent passes the edge: its box ends at
 // the edge instead of wrapping to the other side.
-TEST_F(SchObject, TheBoxOfATextPastTheEdgeEndsAtTheEdge) {
+TEST_F(SchObject, TheBoxOfATextOrPinPastTheEdgeEndsAtTheEdge) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     ComPtr<ISch_Label> label = Make<ISch_Label>(eSchLabel);
     SCH_OK(label->SetState_Text(u"A text far wider than what is left of the range"));
@@ -156,6 +156,14 @@ TEST_F(SchObject, TheBoxOfATextPastTheEdgeEndsAtTheEdge) {
     EXPECT_EQ(box.Bottom, kMax - 1000);
     EXPECT_EQ(box.Right, kMax);
     EXPECT_EQ(box.Top, kMax);
+    // A pin whose length reaches past the bottom left corner.
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    ComPtr<ISch_Pin> pin = Make<ISch_Pin>(eSchPin);
+    SCH_OK(pin->SetState_Location({kMin + 1000, kMin + 1000}));
+    SCH_OK(pin->SetState_PinLength(300 * kMil));
+    SCH_OK(pin->SetState_Orientation(3));
+    SCH_OK(pin->GetState_BoundingRectangle(box));
+    EXPECT_EQ(box, (TCoordRect{kMin + 1000, kMin, kMin + 1000, kMin + 1000}));
 }
 
 TEST_F(SchObject, RectanglesKeepTheirCornersInOrder) {

@@ -114,7 +114,9 @@ std::vector<ComPtr<ISch_GraphicalObject>> ChildrenOf(ISch_Component* component) 
 }
 
 // A free copy of a placed part in its library's frame: not mirrored, not
-// turned, its location at the origin. The copy is the caller's to destroy.
+// turned, its location at the origin, its designator the library's form of
+// the placed one (its number dropped: "U12" is "U?"), as the part comes back
+// from a library. The copy is the caller's to destroy.
 ComPtr<ISch_Component> LibraryCopy(ISch_Component* placed) {
     ComPtr<ISch_Component> copy =
         ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& c) { return placed->Replicate(c); })
@@ -123,6 +125,13 @@ ComPtr<ISch_Component> LibraryCopy(ISch_Component* placed) {
     OleCheck(copy->SetState_IsMirrored(false));
     OleCheck(copy->SetState_Orientation(0));
     OleCheck(copy->SetState_Location(TLocation{0, 0}));
+    if (ComPtr<ISch_Designator> designator =
+            ComFetch<ISch_Designator>([&](ISch_Designator*& d) { return copy->GetState_SchDesignator(d); })) {
+        WideString text;
+        OleCheck(designator->GetState_Text(text));
+        while (!text.empty() && (text.back() == u'?' || (text.back() >= u'0' && text.back() <= u'9'))) text.pop_back();
+        if (!text.empty()) OleCheck(designator->SetState_Text(text + u"?"));
+    }
     return copy;
 }
 
@@ -140,7 +149,15 @@ bool HoldsPart(ISch_Component* component, int32_t part) {
 void TSCHCacheExporter::CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
     std::vector<AnsiString> done;
-    for (size_t i = 0; i < placed.size(); ++i) {
+    // The parts go out in the order of their names, the order the cache
+    // keeps them in and a re-imported library hands them back: a design
+    // exported again then writes its texts in the same order.
+    std::vector<AnsiString> folded;
+    for (auto& c : placed) folded.push_back(DboFoldCase(LibReferenceOf(c.get())));
+    std::vector<size_t> order(placed.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
+    for (const size_t i : order) {
         int32_t kind = 0;
         OleCheck(placed[i]->GetState_ComponentKind(kind));
         if (kind == 2) continue;  // title blocks take their symbols from the libraries

@@ -18,9 +18,9 @@ static_assert(sizeof kProps / sizeof kProps[0] == static_cast<size_t>(SchProp::C
 
 const SchPropInfo& PropInfo(SchProp prop) { return kProps[static_cast<size_t>(prop)]; }
 
-const SchPropInfo* FindProp(const std::string& name) {
-    static const std::unordered_map<std::string, const SchPropInfo*> byName = [] {
-        std::unordered_map<std::string, const SchPropInfo*> m;
+const SchPropInfo* FindProp(std::string_view name) {
+    static const std::unordered_map<std::string_view, const SchPropInfo*> byName = [] {
+        std::unordered_map<std::string_view, const SchPropInfo*> m;
         for (const auto& p : kProps) m.emplace(p.name, &p);
         return m;
     }();

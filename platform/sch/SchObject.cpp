@@ -86,7 +86,8 @@ TSchObject::TSchObject(std::shared_ptr<SchContext> context, const SchKindInfo* i
 
 TSchObject::~TSchObject() {
     Registry().Erase(Handle());
-    for (auto& c : children_) c->parent_ = nullptr;
+    for (auto& c : children_)
+        if (c) c->parent_ = nullptr;
 }
 
 ComPtr<TSchObject> TSchObject::CreateBare(const std::shared_ptr<SchContext>& context, int32_t kind) {
@@ -105,6 +106,9 @@ ComPtr<TSchObject> TSchObject::Create(const std::shared_ptr<SchContext>& context
 constexpr uint64_t kPlaceStep = uint64_t{1} << 16;
 
 void TSchObject::PlaceBefore(TSchObject* child, size_t at) {
+    // An object put in before others counts its place without the holes;
+    // one added at the end leaves them for later.
+    if (holes_ && at < children_.size()) CloseHoles();
     if (children_.empty()) placesInOrder_ = true;
     if (at >= children_.size()) {
         child->place_ = lastPlace_ += kPlaceStep;
@@ -122,7 +126,9 @@ void TSchObject::CompleteBuiltInChildren() {
     auto insertFront = [&](const ComPtr<TSchObject>& child, size_t at) {
         child->parent_ = this;
         PlaceBefore(child.get(), std::min(at, children_.size()));
-        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(at, children_.size())), child);
+        const size_t to = std::min(at, children_.size());
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(to), child);
+        placeOf_.insert(placeOf_.begin() + static_cast<std::ptrdiff_t>(to), child->place_);
     };
     if (kind_ == eSchComponent) {
         if (!DesignatorObject()) insertFront(CreateBare(context_, eSchDesignator), 0);
@@ -153,11 +159,12 @@ TSchObject* TSchObject::FromHandle(void* handle) {
 ComPtr<TSchObject> TSchObject::Clone() const {
     ComPtr<TSchObject> copy(new TSchObject(context_, info_));
     copy->props_ = props_;
-    for (const auto& c : children_) {
+    for (const auto& c : Children()) {
         ComPtr<TSchObject> child = c->Clone();
         child->parent_ = copy.get();
         copy->PlaceBefore(child.get(), copy->children_.size());
         copy->children_.push_back(child);
+        copy->placeOf_.push_back(child->place_);
         if (c.get() == current_) copy->current_ = child.get();
     }
     return copy;
@@ -287,7 +294,7 @@ TSchObject* TSchObject::Document() {
 }
 
 TSchObject* TSchObject::ChildOfKind(int32_t kind) const {
-    for (const auto& c : children_)
+    for (const auto& c : Children())
         if (c->kind_ == kind) return c.get();
     return nullptr;
 }
@@ -298,7 +305,7 @@ TSchObject* TSchObject::DesignatorObject() const {
 
 TSchObject* TSchObject::CommentObject() const {
     if (kind_ != eSchComponent) return nullptr;
-    for (const auto& c : children_)
+    for (const auto& c : Children())
         if (c->kind_ == eSchParameter && host::SameNoCase(c->Get<WideString>(SchProp::Name), WideString(u"Comment")))
             return c.get();
     return nullptr;
@@ -312,10 +319,10 @@ void TSchObject::SetCurrentComponent(TSchObject* component) {
 
 std::vector<TSchObject*> TSchObject::FirstLevel() const {
     std::vector<TSchObject*> list;
-    list.reserve(children_.size());
-    for (const auto& c : children_) list.push_back(c.get());
+    list.reserve(Children().size());
+    for (const auto& c : Children()) list.push_back(c.get());
     if (kind_ == eSchLibrary && current_)
-        for (const auto& c : current_->children_) list.push_back(c.get());
+        for (const auto& c : current_->Children()) list.push_back(c.get());
     return list;
 }
 
@@ -337,31 +344,53 @@ void TSchObject::AddChild(const ComPtr<TSchObject>& child) {
     if (child->parent_) child->parent_->RemoveChild(child.get());
     PlaceBefore(child.get(), children_.size());
     children_.push_back(child);
+    placeOf_.push_back(child->place_);
     child->parent_ = this;
     if (kind_ == eSchLibrary && !current_) current_ = child.get();
 }
 
 void TSchObject::RemoveChild(TSchObject* child) {
-    auto holds = [&](const ComPtr<TSchObject>& c) { return c.get() == child; };
-    auto it = children_.end();
+    size_t at = children_.size();
     if (placesInOrder_) {
-        it = std::lower_bound(children_.begin(), children_.end(), child->place_,
-                              [](const ComPtr<TSchObject>& c, uint64_t place) { return c->place_ < place; });
-        if (it != children_.end() && it->get() != child) it = children_.end();
+        // Holes keep their place numbers, so the list stays in order of them.
+        const auto p = std::lower_bound(placeOf_.begin(), placeOf_.end(), child->place_);
+        if (p != placeOf_.end() && *p == child->place_) {
+            const size_t i = static_cast<size_t>(p - placeOf_.begin());
+            if (children_[i].get() == child) at = i;
+        }
     }
-    if (it == children_.end()) it = std::find_if(children_.begin(), children_.end(), holds);
-    if (it == children_.end()) throw host::HostFailure("The object is not held by this container");
-    ComPtr<TSchObject> keep = *it;
-    children_.erase(it);
+    if (at == children_.size())
+        at = static_cast<size_t>(std::find_if(children_.begin(), children_.end(),
+                                               [&](const ComPtr<TSchObject>& c) { return c.get() == child; }) -
+                                 children_.begin());
+    if (at == children_.size()) throw host::HostFailure("The object is not held by this container");
+    ComPtr<TSchObject> keep = std::move(children_[at]);
+    children_[at] = nullptr;
+    ++holes_;
     child->parent_ = nullptr;
     if (current_ == child) {
         current_ = nullptr;
-        for (const auto& c : children_)
+        for (const auto& c : Children())
             if (c->kind_ == eSchComponent) {
                 current_ = c.get();
                 break;
             }
     }
+}
+
+void TSchObject::CloseHoles() const {
+    size_t to = 0;
+    for (size_t from = 0; from < children_.size(); ++from) {
+        if (!children_[from]) continue;
+        if (to != from) {
+            children_[to] = std::move(children_[from]);
+            placeOf_[to] = placeOf_[from];
+        }
+        ++to;
+    }
+    children_.resize(to);
+    placeOf_.resize(to);
+    holes_ = 0;
 }
 
 void TSchObject::Destroy() {
@@ -370,8 +399,11 @@ void TSchObject::Destroy() {
     if (parent_) parent_->RemoveChild(this);
     std::vector<ComPtr<TSchObject>> kids = std::move(children_);
     children_.clear();
+    placeOf_.clear();
+    holes_ = 0;
     current_ = nullptr;
     for (auto& c : kids) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->Destroy();
     }
@@ -382,8 +414,11 @@ void TSchObject::Destroy() {
 void TSchObject::ClearContent() {
     std::vector<ComPtr<TSchObject>> kids = std::move(children_);
     children_.clear();
+    placeOf_.clear();
+    holes_ = 0;
     current_ = nullptr;
     for (auto& c : kids) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->Destroy();
     }

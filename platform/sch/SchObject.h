@@ -63,7 +63,10 @@ public:
     const std::shared_ptr<SchContext>& Context() const { return context_; }
     SchProps& Props() { return props_; }
     const SchProps& Props() const { return props_; }
-    const std::vector<ComPtr<TSchObject>>& Children() const { return children_; }
+    const std::vector<ComPtr<TSchObject>>& Children() const {
+        if (holes_) CloseHoles();
+        return children_;
+    }
     TSchObject* Parent() const { return parent_; }
     void* Handle() { return static_cast<void*>(this); }
     // The object as one of its interfaces (it must offer it).
@@ -252,11 +255,20 @@ private:
     const std::vector<TLocation>& ReadVertexList();
     void TransformPoints(const std::function<TLocation(TLocation)>& f);
 
+    // Takes the places of removed objects out of the list.
+    void CloseHoles() const;
+
     std::shared_ptr<SchContext> context_;
     const SchKindInfo* info_;
     int32_t kind_;
     SchProps props_;
-    std::vector<ComPtr<TSchObject>> children_;
+    // What the object holds. A removal leaves an empty place (a hole), taken
+    // out on the next read of the list, so that removing many objects one
+    // after another does not move the rest each time; placeOf_ is the place
+    // number of each entry, holes too.
+    mutable std::vector<ComPtr<TSchObject>> children_;
+    mutable std::vector<uint64_t> placeOf_;
+    mutable size_t holes_ = 0;
     TSchObject* parent_ = nullptr;  // the container holds the counted reference
     // The object's place in its container's list as a number that grows
     // along the list (with room between for objects put in before others),

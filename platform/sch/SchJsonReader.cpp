@@ -24,7 +24,7 @@ public:
         tree_.nodes_.clear();
         tree_.texts_.clear();
         tree_.texts_.reserve(s_.size() / 2);
-        tree_.nodes_.reserve(s_.size() / 16 + 1);
+        tree_.nodes_.reserve(s_.size() / 12 + 1);
         tree_.nodes_.emplace_back();  // the root's place
         SkipBlanks();
         JsonNode root;
@@ -138,7 +138,7 @@ private:
         } else {
             for (;;) {
                 if (Peek() != '"') Fail(AtEnd() ? "the text ends inside an object" : "expected a key in quotes");
-                uint64_t keyAt = 0;
+                uint32_t keyAt = 0;
                 uint32_t keyLength = 0;
                 String(keyAt, keyLength);
                 SkipBlanks();
@@ -168,10 +168,12 @@ private:
     }
 
     void Close(JsonNode& out, JsonType type, size_t mark) {
+        std::vector<JsonNode>& nodes = tree_.nodes_;
+        if (nodes.size() >= UINT32_MAX - (stack_.size() - mark)) Fail("too many values");
         out.type = type;
         out.count = static_cast<uint32_t>(stack_.size() - mark);
-        out.at = tree_.nodes_.size();
-        tree_.nodes_.insert(tree_.nodes_.end(), stack_.begin() + static_cast<std::ptrdiff_t>(mark), stack_.end());
+        out.at = static_cast<uint32_t>(nodes.size());
+        for (size_t i = mark; i < stack_.size(); ++i) nodes.push_back(stack_[i]);
         stack_.resize(mark);
     }
 
@@ -221,7 +223,7 @@ private:
 
     void Key() {
         if (Peek() != '"') Fail("expected a key in quotes");
-        uint64_t at = 0;
+        uint32_t at = 0;
         uint32_t length = 0;
         String(at, length);
         tree_.texts_.resize(at);
@@ -312,10 +314,11 @@ private:
     }
 
     // A text in quotes, decoded to the end of the texts.
-    void String(uint64_t& at, uint32_t& length) {
+    void String(uint32_t& at, uint32_t& length) {
         ++p_;
         std::string& t = tree_.texts_;
-        at = t.size();
+        if (t.size() >= UINT32_MAX) Fail("4 GB of texts or more");
+        at = static_cast<uint32_t>(t.size());
         for (;;) {
             // A run that goes in as it stands.
             size_t run = p_;
@@ -371,7 +374,7 @@ private:
             }
         }
         const size_t n = t.size() - at;
-        if (n > UINT32_MAX) Fail("a text longer than 4 GB");
+        if (t.size() >= UINT32_MAX) Fail("4 GB of texts or more");
         length = static_cast<uint32_t>(n);
     }
 

@@ -67,8 +67,8 @@ struct JsonNode {
     JsonType type = JsonType::Null;
     uint32_t count = 0;   // entries of a container, bytes of a text
     uint32_t keyLength = 0;
-    uint64_t at = 0;      // a container's first entry in the table, a text's place in the texts
-    uint64_t keyAt = 0;   // an object entry's key in the texts
+    uint32_t at = 0;      // a container's first entry in the table, a text's place in the texts
+    uint32_t keyAt = 0;   // an object entry's key in the texts
     union {
         int64_t integer = 0;
         double real;
@@ -77,7 +77,7 @@ struct JsonNode {
 
 class JsonTree {
 public:
-    // Throws JsonFault for text that is no JSON.
+    // Throws JsonFault for text that is no JSON (or holds 4 GB of texts or more).
     void Parse(std::string_view text);
     JsonValue Root() const { return nodes_.empty() ? JsonValue() : JsonValue(this, 0); }
 

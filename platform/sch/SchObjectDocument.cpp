@@ -161,7 +161,7 @@ HRESULT TSchObject::DocumentIterator_Create(ISch_Iterator*& iterator) {
 HRESULT TSchObject::GetState_DocumentName(WideString& value) {
     return Call("DocumentName", [&] {
         Require(SchFace::Document, "document name");
-        value = documentName_;
+        value = DocumentName();
     });
 }
 
@@ -191,7 +191,7 @@ HRESULT TSchObject::UpdateDocumentProperties() {
 HRESULT TSchObject::UpdateConnectivity() {
     return Call("UpdateConnectivity", [&] {
         Require(SchFace::Sheet, "connectivity");
-        NoteToHost(WideToUtf8(documentName_) + ": connectivity updated");
+        NoteToHost(WideToUtf8(DocumentName()) + ": connectivity updated");
     });
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "WinStrings.h"
+
 namespace sch {
 namespace {
 
@@ -295,22 +297,14 @@ private:
     }
 
     void PutCodePoint(uint32_t c) {
-        std::string& t = tree_.texts_;
-        if (c < 0x80) {
-            t += static_cast<char>(c);
-        } else if (c < 0x800) {
-            t += static_cast<char>(0xC0 | (c >> 6));
-            t += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            t += static_cast<char>(0xE0 | (c >> 12));
-            t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            t += static_cast<char>(0x80 | (c & 0x3F));
+        std::u16string unit;
+        if (c < 0x10000) {
+            unit += static_cast<char16_t>(c);
         } else {
-            t += static_cast<char>(0xF0 | (c >> 18));
-            t += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            t += static_cast<char>(0x80 | (c & 0x3F));
+            unit += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            unit += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
+        tree_.texts_ += WideToUtf8(unit);
     }
 
     // A text in quotes, decoded to the end of the texts.

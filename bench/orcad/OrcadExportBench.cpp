@@ -11,7 +11,8 @@
 // is chosen to give a design file of about 1 and 10 MB. Counters: MB of the
 // design file written, the wall time of one import of that file, the CPU
 // times of the export and of that import, and their ratio (the export must
-// stay within twice the import and grow linearly).
+// stay within twice the import and grow linearly), and the CPU time of the
+// first import, of the generated design into the project's sheets.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -111,6 +112,7 @@ int FillBigPage(TDboDesign& d, TDboPage& page, int n) {
 struct TProject {
     std::string Path;
     int Objects = 0;  // per page
+    double ImportCpu = 0;  // of the generated design into the project's sheets
 };
 
 // The host project of the imported design of that many pages.
@@ -160,7 +162,9 @@ const TProject& Project(int pages, int bigPage = 0) {
     {
         TBenchHost host;
         bool models = false;
+        const double start = ThreadCpu();
         ImportDesignFile(dsn, nullptr, nullptr, nullptr, folder, nullptr, models);
+        project.ImportCpu = ThreadCpu() - start;
     }
     project.Path = folder + "design.PrjPcb";
     std::ofstream out(project.Path);
@@ -228,6 +232,8 @@ void BM_OnePageExport(benchmark::State& state) {
     state.counters["export_cpu_s"] = exportCpu;
     state.counters["import_cpu_s"] = importCpu;
     state.counters["export/import"] = importCpu > 0 ? exportCpu / importCpu : 0;
+    // The first import, of the generated design, into the sheets the export reads.
+    state.counters["project_import_cpu_s"] = project.ImportCpu;
     state.counters["objects/s"] =
         benchmark::Counter(static_cast<double>(project.Objects), benchmark::Counter::kIsIterationInvariantRate);
     state.SetComplexityN(parts);

@@ -3,12 +3,43 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "HostRenderInternal.h"
 
 namespace host {
+namespace {
+
+// From version 2 on, a schematic object leaves out the values it shares with
+// its kind, which the file gives once in "defaults": they are put back, so
+// that the drawing reads every version alike.
+void FillKindValues(nlohmann::json& doc) {
+    const auto defaults = doc.find("defaults");
+    if (defaults == doc.end() || !defaults->is_object()) return;
+    std::vector<nlohmann::json*> open;
+    auto fill = [&](nlohmann::json& o) {
+        if (!o.is_object()) return;
+        if (const auto kind = o.find("kind"); kind != o.end() && kind->is_string())
+            if (const auto values = defaults->find(kind->get<std::string>());
+                values != defaults->end() && values->is_object())
+                for (const auto& [key, value] : values->items())
+                    if (!o.contains(key)) o[key] = value;
+        if (const auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (auto& k : *kids) open.push_back(&k);
+    };
+    if (const auto d = doc.find("document"); d != doc.end()) fill(*d);
+    if (const auto objects = doc.find("objects"); objects != doc.end() && objects->is_array())
+        for (auto& o : *objects) open.push_back(&o);
+    while (!open.empty()) {
+        nlohmann::json* o = open.back();
+        open.pop_back();
+        fill(*o);
+    }
+}
+
+}  // namespace
 
 bool RenderDocumentFile(const std::string& path, const RenderOptions& options, RenderOutcome& outcome) {
     std::ifstream in(path, std::ios::binary);
@@ -37,11 +68,12 @@ bool RenderDocumentFile(const std::string& path, const RenderOptions& options, R
         return render::RenderBoard(doc, format == "QuorinPcbLibrary", options, outcome);
     }
     if (format == "QuorinSchematicSheet" || format == "QuorinSchematicLibrary") {
-        if (version != 1) {
+        if (version < 1 || version > 2) {
             outcome.error = path + " is a schematic document of version " + std::to_string(version) +
                             ", which this host does not read";
             return false;
         }
+        if (version >= 2) FillKindValues(doc);
         return render::RenderSheet(doc, format == "QuorinSchematicLibrary", options, outcome);
     }
     outcome.error = format.empty() ? path + " is no document the host saved"

@@ -7,16 +7,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <bitset>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "HostJsonWriter.h"
+#include "SchJsonReader.h"
 
 namespace sch {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonValue;
+using Layout = host::JsonWriter::Layout;
 
 constexpr int kMaxDepth = 64;     // deeper nesting is no document of ours
 constexpr size_t kMaxNotes = 50;  // then one line for the rest
@@ -25,36 +27,30 @@ constexpr size_t kMaxNotes = 50;  // then one line for the rest
 // Values
 
 bool Int32Of(const Json& j, int32_t& out) {
-    if (!j.is_number_integer()) return false;
-    if (j.is_number_unsigned()) {
-        const auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(INT32_MAX)) return false;
-        out = static_cast<int32_t>(u);
-        return true;
-    }
-    const auto i = j.get<int64_t>();
+    if (!j.IsInteger()) return false;
+    const int64_t i = j.Integer();
     if (i < INT32_MIN || i > INT32_MAX) return false;
     out = static_cast<int32_t>(i);
     return true;
 }
 
 bool PointOf(const Json& j, TLocation& p) {
-    return j.is_array() && j.size() == 2 && Int32Of(j[0], p.X) && Int32Of(j[1], p.Y);
+    return j.IsArray() && j.Size() == 2 && Int32Of(j.At(0), p.X) && Int32Of(j.At(1), p.Y);
 }
 
 bool Decode(const Json& j, SchCat cat, SchValue& out) {
     switch (cat) {
         case SchCat::Bool:
-            if (!j.is_boolean()) return false;
-            out = j.get<bool>();
+            if (!j.IsBool()) return false;
+            out = j.Bool();
             return true;
         case SchCat::Angle:
-            if (!j.is_number()) return false;
-            out = j.get<double>();
+            if (!j.IsNumber()) return false;
+            out = j.Number();
             return true;
         case SchCat::Text:
-            if (!j.is_string()) return false;
-            out = Utf8ToWide(j.get<std::string>());
+            if (!j.IsText()) return false;
+            out = Utf8ToWide(std::string(j.Text()));
             return true;
         case SchCat::Point: {
             TLocation p;
@@ -63,22 +59,23 @@ bool Decode(const Json& j, SchCat cat, SchValue& out) {
             return true;
         }
         case SchCat::Points: {
-            if (!j.is_array()) return false;
+            if (!j.IsArray()) return false;
             std::vector<TLocation> v;
-            for (const auto& e : j) {
+            v.reserve(j.Size());
+            for (size_t i = 0; i < j.Size(); ++i) {
                 TLocation p;
-                if (!PointOf(e, p)) return false;
+                if (!PointOf(j.At(i), p)) return false;
                 v.push_back(p);
             }
             out = std::move(v);
             return true;
         }
         case SchCat::Texts: {
-            if (!j.is_array()) return false;
+            if (!j.IsArray()) return false;
             std::vector<WideString> v;
-            for (const auto& e : j) {
-                if (!e.is_string()) return false;
-                v.push_back(Utf8ToWide(e.get<std::string>()));
+            for (size_t i = 0; i < j.Size(); ++i) {
+                if (!j.At(i).IsText()) return false;
+                v.push_back(Utf8ToWide(std::string(j.At(i).Text())));
             }
             out = std::move(v);
             return true;
@@ -95,9 +92,10 @@ bool Decode(const Json& j, SchCat cat, SchValue& out) {
 // ---------------------------------------------------------------------------
 // Saving
 //
-// The document goes into the file as it is walked: two blanks of indent per
-// level, as every host file; a value that is a list of numbers or of such
-// lists (a point, vertices) or of texts stays on one line.
+// The document goes into the file as it is walked: the envelope over lines
+// with two blanks of indent, as every host file; each font, each kind's
+// values, the document's settings and each object on one line of compact
+// JSON, up to what an object holds, which follows on lines of its own.
 
 void PutValue(host::JsonWriter& w, const SchValue& v, SchCat cat) {
     switch (cat) {
@@ -150,31 +148,43 @@ const std::vector<SchProp>& FontProps() {
     return props;
 }
 
-void CollectFonts(const TSchObject* o, std::set<int32_t>& ids) {
-    for (SchProp prop : FontProps()) {
-        if (const SchValue* kept = o->Props().Find(prop))
-            if (const int32_t* id = std::get_if<int32_t>(kept)) ids.insert(*id);
-    }
-    for (const auto& c : o->Children()) CollectFonts(c.get(), ids);
-}
-
-void PutProps(host::JsonWriter& w, const TSchObject* o) {
-    o->Props().ForEach([&](SchProp prop, const SchValue& value) {
-        const SchPropInfo& info = PropInfo(prop);
-        if (!FitsCategory(value, info.cat)) return;
-        w.Key(info.name);
-        PutValue(w, value, info.cat);
+// Runs f for each value of the object the file gives: those that are not
+// its kind's (its kind's go once into "defaults").
+template <class F>
+void ForEachWritten(const TSchObject* o, F&& f) {
+    const SchDefaults* kind = o->Props().Defaults();
+    o->Props().ForEachOwn([&](SchProp prop, const SchValue& value) {
+        const SchValue* d = kind ? kind->Find(prop) : nullptr;
+        if (d && SameValue(*d, value)) return;  // edited back to the kind's
+        f(prop, value);
     });
 }
 
+// The fonts the written values name, and the kinds of the objects below o.
+void Collect(const TSchObject* o, std::set<int32_t>& fonts, std::set<int32_t>& kinds) {
+    kinds.insert(o->Kind());
+    ForEachWritten(o, [&](SchProp prop, const SchValue& value) {
+        if (PropInfo(prop).cat == SchCat::FontRef)
+            if (const int32_t* id = std::get_if<int32_t>(&value)) fonts.insert(*id);
+    });
+    for (const auto& c : o->Children()) Collect(c.get(), fonts, kinds);
+}
+
+void PutProp(host::JsonWriter& w, SchProp prop, const SchValue& value) {
+    const SchPropInfo& info = PropInfo(prop);
+    if (!FitsCategory(value, info.cat)) return;
+    w.Key(info.name);
+    PutValue(w, value, info.cat);
+}
+
 void PutObject(host::JsonWriter& w, const TSchObject* o) {
-    w.BeginObject();
+    w.BeginObject(Layout::Compact);
     w.Key("kind");
     w.Text(o->Info().name);
-    PutProps(w, o);
+    ForEachWritten(o, [&](SchProp prop, const SchValue& value) { PutProp(w, prop, value); });
     if (!o->Children().empty()) {
         w.Key("children");
-        w.BeginArray();
+        w.BeginArray(Layout::Lines);
         for (const auto& c : o->Children()) PutObject(w, c.get());
         w.EndArray();
     }
@@ -189,14 +199,20 @@ void PutDocument(host::JsonWriter& w, TSchObject* document) {
     w.Key("version");
     w.Int(kFormatVersion);
 
-    std::set<int32_t> ids;
-    CollectFonts(document, ids);
+    std::set<int32_t> fonts, kinds;
+    Collect(document, fonts, kinds);
+    // The kinds' own values name fonts too (the system font).
+    for (int32_t kind : kinds)
+        if (const SchDefaults* d = KindDefaults(kind))
+            for (SchProp prop : FontProps())
+                if (const SchValue* v = d->Find(prop))
+                    if (const int32_t* id = std::get_if<int32_t>(v)) fonts.insert(*id);
     w.Key("fonts");
     w.BeginArray();
-    for (int32_t id : ids) {
+    for (int32_t id : fonts) {
         const SchFont* f = document->Context()->fonts.Find(id);
         if (!f) continue;
-        w.BeginObject();
+        w.BeginObject(Layout::Compact);
         w.Key("id");
         w.Int(id);
         w.Key("name");
@@ -217,11 +233,27 @@ void PutDocument(host::JsonWriter& w, TSchObject* document) {
     }
     w.EndArray();
 
-    w.Key("document");
+    // The values every object of a kind starts with, for the kinds the
+    // document holds, in the order of the kinds' numbers.
+    w.Key("defaults");
     w.BeginObject();
+    for (int32_t kind : kinds) {
+        const SchKindInfo* info = FindKind(kind);
+        const SchDefaults* d = KindDefaults(kind);
+        if (!info) continue;
+        w.Key(info->name);
+        w.BeginObject(Layout::Compact);
+        if (d)
+            for (const SchPropEntry& e : d->Values()) PutProp(w, e.first, e.second);
+        w.EndObject();
+    }
+    w.EndObject();
+
+    w.Key("document");
+    w.BeginObject(Layout::Compact);
     w.Key("kind");
     w.Text(document->Info().name);
-    PutProps(w, document);
+    ForEachWritten(document, [&](SchProp prop, const SchValue& value) { PutProp(w, prop, value); });
     if (library) {
         w.Key("currentComponent");
         const auto& kids = document->Children();
@@ -244,6 +276,8 @@ void PutDocument(host::JsonWriter& w, TSchObject* document) {
 // ---------------------------------------------------------------------------
 // Loading
 
+using PropSet = std::bitset<static_cast<size_t>(SchProp::Count)>;
+
 class Loader {
 public:
     Loader(TSchObject* document, std::vector<std::string>& notes) : doc_(document), notes_(notes) {}
@@ -258,22 +292,23 @@ public:
     }
 
     void ReadFonts(const Json& fonts) {
-        if (!fonts.is_array()) {
+        if (!fonts.IsArray()) {
             Note("the font list is not a list; every text takes the system font");
             return;
         }
-        for (const auto& f : fonts) {
+        for (size_t i = 0; i < fonts.Size(); ++i) {
+            const Json f = fonts.At(i);
             int32_t id = 0;
             SchFont font;
-            if (!f.is_object() || !f.contains("id") || !Int32Of(f["id"], id)) {
+            if (!f.IsObject() || !Int32Of(f.Find("id"), id)) {
                 Note("skipped a font without an id");
                 continue;
             }
-            if (f.contains("name") && f["name"].is_string()) font.name = Utf8ToWide(f["name"].get<std::string>());
-            if (f.contains("size")) Int32Of(f["size"], font.size);
-            if (f.contains("rotation")) Int32Of(f["rotation"], font.rotation);
+            if (const Json name = f.Find("name"); name.IsText()) font.name = Utf8ToWide(std::string(name.Text()));
+            Int32Of(f.Find("size"), font.size);
+            Int32Of(f.Find("rotation"), font.rotation);
             auto flag = [&](const char* key, bool& out) {
-                if (f.contains(key) && f[key].is_boolean()) out = f[key].get<bool>();
+                if (const Json v = f.Find(key); v.IsBool()) out = v.Bool();
             };
             flag("underline", font.underline);
             flag("italic", font.italic);
@@ -283,38 +318,53 @@ public:
         }
     }
 
-    void ReadProps(TSchObject* o, const Json& j) {
-        const std::string kind = o->Info().name;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string& key = it.key();
-            if (key == "kind" || key == "children" || key == "currentComponent") continue;
-            const SchPropInfo* info = FindProp(key);
-            if (!info) {
-                Note("skipped the unknown property \"" + key + "\" of a " + kind);
+    // The values a file of version 2 gives once per kind. Those that are not
+    // this host's values of the kind go to every object of the kind that
+    // leaves them out.
+    void ReadDefaults(const Json& defaults) {
+        if (!defaults.Exists()) return;
+        if (!defaults.IsObject()) {
+            Note("the kinds' values are not an object; objects keep this host's");
+            return;
+        }
+        for (size_t i = 0; i < defaults.Size(); ++i) {
+            const std::string name(defaults.KeyAt(i));
+            const SchKindInfo* kind = FindKindByName(name);
+            if (!kind) {
+                Note("skipped the values of the unknown kind \"" + name + "\"");
                 continue;
             }
-            SchValue v;
-            if (!Decode(it.value(), info->cat, v)) {
-                Note("skipped the property " + key + " of a " + kind + ": its value is not a " + CatWord(info->cat));
+            const Json values = defaults.At(i);
+            if (!values.IsObject()) {
+                Note("skipped the values of the kind " + name + ": they are not an object");
                 continue;
             }
-            if (info->cat == SchCat::FontRef) {
-                const int32_t saved = std::get<int32_t>(v);
-                auto f = fonts_.find(saved);
-                if (f == fonts_.end()) {
-                    Note("the font " + std::to_string(saved) + " of a " + kind +
-                         " is not in the font list; it takes the system font");
-                    v = int32_t{1};
-                } else {
-                    v = f->second;
-                }
-            }
-            o->Props().Set(info->prop, std::move(v));
+            const SchDefaults* here = KindDefaults(kind->id);
+            SchPropList& differ = kindValues_[kind->id];
+            differ.clear();
+            ForEachValue(values, name, [&](SchProp prop, SchValue v) {
+                const SchValue* mine = here ? here->Find(prop) : nullptr;
+                if (mine && SameValue(*mine, v)) return;
+                differ.emplace_back(prop, std::move(v));
+            });
+            if (differ.empty()) kindValues_.erase(kind->id);
         }
     }
 
+    void ReadProps(TSchObject* o, const Json& j) {
+        PropSet given;
+        ForEachValue(j, o->Info().name, [&](SchProp prop, SchValue v) {
+            given.set(static_cast<size_t>(prop));
+            o->Props().Set(prop, std::move(v));
+        });
+        auto kind = kindValues_.find(o->Kind());
+        if (kind == kindValues_.end()) return;
+        for (const SchPropEntry& e : kind->second)
+            if (!given.test(static_cast<size_t>(e.first))) o->Props().Set(e.first, e.second);
+    }
+
     ComPtr<TSchObject> ReadObject(const Json& j, int depth) {
-        if (!j.is_object()) {
+        if (!j.IsObject()) {
             Note("skipped an entry that is not an object");
             return nullptr;
         }
@@ -322,12 +372,11 @@ public:
             Note("skipped objects nested more than " + std::to_string(kMaxDepth) + " deep");
             return nullptr;
         }
-        const auto kindIt = j.find("kind");
-        const SchKindInfo* kind =
-            kindIt != j.end() && kindIt->is_string() ? FindKindByName(kindIt->get<std::string>()) : nullptr;
+        const Json kindValue = j.Find("kind");
+        const SchKindInfo* kind = kindValue.IsText() ? FindKindByName(kindValue.Text()) : nullptr;
         if (!kind) {
             Note("skipped an object of the unknown kind " +
-                 (kindIt != j.end() ? kindIt->dump() : std::string("(none given)")));
+                 (kindValue.Exists() ? kindValue.Dump() : std::string("(none given)")));
             return nullptr;
         }
         if (kind->id == eSchSheet || kind->id == eSchLibrary) {
@@ -342,14 +391,14 @@ public:
     }
 
     void ReadChildren(TSchObject* o, const Json& j, int depth) {
-        const auto kids = j.find(o->IsDocument() ? "objects" : "children");
-        if (kids == j.end()) return;
-        if (!kids->is_array()) {
+        const Json kids = j.Find(o->IsDocument() ? "objects" : "children");
+        if (!kids.Exists()) return;
+        if (!kids.IsArray()) {
             Note(std::string("skipped what a ") + o->Info().name + " holds: it is not a list");
             return;
         }
-        for (const auto& k : *kids) {
-            ComPtr<TSchObject> child = ReadObject(k, depth + 1);
+        for (size_t i = 0; i < kids.Size(); ++i) {
+            ComPtr<TSchObject> child = ReadObject(kids.At(i), depth + 1);
             if (!child) continue;
             try {
                 o->AddChild(child);
@@ -361,6 +410,39 @@ public:
     }
 
 private:
+    // Each value of an object's entries that a property takes, decoded, with
+    // the file's font ids made this host's: f(SchProp, SchValue).
+    template <class F>
+    void ForEachValue(const Json& j, const std::string& kind, F&& f) {
+        for (size_t i = 0; i < j.Size(); ++i) {
+            const std::string_view key = j.KeyAt(i);
+            if (key == "kind" || key == "children" || key == "currentComponent") continue;
+            const SchPropInfo* info = FindProp(key);
+            if (!info) {
+                Note("skipped the unknown property \"" + std::string(key) + "\" of a " + kind);
+                continue;
+            }
+            SchValue v;
+            if (!Decode(j.At(i), info->cat, v)) {
+                Note("skipped the property " + std::string(key) + " of a " + kind + ": its value is not a " +
+                     CatWord(info->cat));
+                continue;
+            }
+            if (info->cat == SchCat::FontRef) {
+                const int32_t saved = std::get<int32_t>(v);
+                auto font = fonts_.find(saved);
+                if (font == fonts_.end()) {
+                    Note("the font " + std::to_string(saved) + " of a " + kind +
+                         " is not in the font list; it takes the system font");
+                    v = int32_t{1};
+                } else {
+                    v = font->second;
+                }
+            }
+            f(info->prop, std::move(v));
+        }
+    }
+
     static const char* CatWord(SchCat cat) {
         switch (cat) {
             case SchCat::Bool:
@@ -384,6 +466,8 @@ private:
     std::vector<std::string>& notes_;
     size_t problems_ = 0;
     std::map<int32_t, int32_t> fonts_;  // id in the file -> id here
+    // By kind: the file's values of the kind that are not this host's.
+    std::map<int32_t, SchPropList> kindValues_;
 };
 
 }  // namespace
@@ -410,35 +494,37 @@ void LoadDocumentText(TSchObject* document, const std::string& text, std::vector
     document->ClearContent();
     const bool library = document->Kind() == eSchLibrary;
     const char* wanted = library ? kLibraryFormat : kSheetFormat;
-    Json root;
+    JsonTree tree;
     try {
-        root = Json::parse(text);
-    } catch (const std::exception& e) {
+        tree.Parse(text);
+    } catch (const JsonFault& e) {
         throw host::HostFailure(std::string("the file is not a JSON document (") + e.what() + ")");
     }
-    if (!root.is_object() || !root.contains("format") || !root["format"].is_string())
-        throw host::HostFailure("the file names no format");
-    const std::string format = root["format"].get<std::string>();
+    const Json root = tree.Root();
+    const Json formatValue = root.Find("format");
+    if (!root.IsObject() || !formatValue.IsText()) throw host::HostFailure("the file names no format");
+    const std::string format(formatValue.Text());
     if (format != wanted)
         throw host::HostFailure("the file holds a " + format + ", not a " + wanted);
     int32_t version = 0;
-    if (!root.contains("version") || !Int32Of(root["version"], version) || version < 1)
+    if (!Int32Of(root.Find("version"), version) || version < 1)
         throw host::HostFailure("the file gives no version of its format");
     if (version > kFormatVersion)
         throw host::HostFailure("the file is of version " + std::to_string(version) + "; this host reads up to " +
                                 std::to_string(kFormatVersion));
 
     Loader loader(document, notes);
-    if (root.contains("fonts")) loader.ReadFonts(root["fonts"]);
+    if (const Json fonts = root.Find("fonts"); fonts.Exists()) loader.ReadFonts(fonts);
+    // Version 1 gives every value of every object; later ones give the
+    // kinds' values once.
+    if (version >= 2) loader.ReadDefaults(root.Find("defaults"));
     int64_t current = -1;
-    if (root.contains("document")) {
-        const Json& d = root["document"];
-        if (!d.is_object()) {
+    if (const Json d = root.Find("document"); d.Exists()) {
+        if (!d.IsObject()) {
             loader.Note("the document's settings are not an object; it keeps its defaults");
         } else {
             loader.ReadProps(document, d);
-            if (library && d.contains("currentComponent") && d["currentComponent"].is_number_integer())
-                current = d["currentComponent"].get<int64_t>();
+            if (const Json c = d.Find("currentComponent"); library && c.IsInteger()) current = c.Integer();
         }
     }
     loader.ReadChildren(document, root, 0);

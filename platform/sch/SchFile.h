@@ -11,7 +11,9 @@ namespace sch {
 
 constexpr const char* kSheetFormat = "QuorinSchematicSheet";
 constexpr const char* kLibraryFormat = "QuorinSchematicLibrary";
-constexpr int kFormatVersion = 1;
+// Version 2 leaves out the values objects share with their kind (written
+// once in the file's "defaults") and lays each object out on one line.
+constexpr int kFormatVersion = 2;
 
 // The document's file text (UTF-8, keys in a fixed order, a line feed at the end).
 std::string SaveDocumentText(TSchObject* document);

@@ -172,7 +172,7 @@ const SchKindInfo* FindKind(int32_t id) {
     return nullptr;
 }
 
-const SchKindInfo* FindKindByName(const std::string& name) {
+const SchKindInfo* FindKindByName(std::string_view name) {
     size_t n = 0;
     const SchKindInfo* t = Table(n);
     for (size_t i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "SchProperties.h"
 
@@ -65,7 +66,7 @@ struct SchKindInfo {
 // nullptr for a number the server does not make.
 const SchKindInfo* FindKind(int32_t id);
 // By the name of files and dumps (exact spelling); nullptr when unknown.
-const SchKindInfo* FindKindByName(const std::string& name);
+const SchKindInfo* FindKindByName(std::string_view name);
 // The name of a kind, or "Kind<n>" for an unknown one.
 std::string KindName(int32_t id);
 

@@ -86,7 +86,32 @@ TSchObject::TSchObject(std::shared_ptr<SchContext> context, const SchKindInfo* i
 
 TSchObject::~TSchObject() {
     Registry().Erase(Handle());
-    for (auto& c : children_) c->parent_ = nullptr;
+    if (holding_)
+        for (auto& c : holding_->children)
+            if (c) c->parent_ = nullptr;
+}
+
+const std::vector<ComPtr<TSchObject>>& TSchObject::NoChildren() {
+    static const std::vector<ComPtr<TSchObject>> none;
+    return none;
+}
+
+TSchObject::Holding& TSchObject::Hold() {
+    if (!holding_) holding_ = std::make_unique<Holding>();
+    return *holding_;
+}
+
+const WideString& TSchObject::DocumentName() const {
+    static const WideString none;
+    return documentName_ ? *documentName_ : none;
+}
+
+std::vector<ComPtr<TSchObject>> TSchObject::TakeChildren() {
+    std::vector<ComPtr<TSchObject>> kids;
+    if (holding_) kids = std::move(holding_->children);
+    holding_.reset();
+    current_ = nullptr;
+    return kids;
 }
 
 ComPtr<TSchObject> TSchObject::CreateBare(const std::shared_ptr<SchContext>& context, int32_t kind) {
@@ -105,24 +130,31 @@ ComPtr<TSchObject> TSchObject::Create(const std::shared_ptr<SchContext>& context
 constexpr uint64_t kPlaceStep = uint64_t{1} << 16;
 
 void TSchObject::PlaceBefore(TSchObject* child, size_t at) {
-    if (children_.empty()) placesInOrder_ = true;
-    if (at >= children_.size()) {
-        child->place_ = lastPlace_ += kPlaceStep;
+    Holding& h = Hold();
+    // An object put in before others counts its place without the holes;
+    // one added at the end leaves them for later.
+    if (h.holes && at < h.children.size()) CloseHoles();
+    if (h.children.empty()) h.placesInOrder = true;
+    if (at >= h.children.size()) {
+        child->place_ = h.lastPlace += kPlaceStep;
         return;
     }
-    const uint64_t before = at > 0 ? children_[at - 1]->place_ : 0;
-    const uint64_t after = children_[at]->place_;
+    const uint64_t before = at > 0 ? h.children[at - 1]->place_ : 0;
+    const uint64_t after = h.children[at]->place_;
     if (after > before && after - before >= 2)
         child->place_ = before + (after - before) / 2;
     else
-        placesInOrder_ = false;  // no room left: removals search the list
+        h.placesInOrder = false;  // no room left: removals search the list
 }
 
 void TSchObject::CompleteBuiltInChildren() {
     auto insertFront = [&](const ComPtr<TSchObject>& child, size_t at) {
         child->parent_ = this;
-        PlaceBefore(child.get(), std::min(at, children_.size()));
-        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(at, children_.size())), child);
+        PlaceBefore(child.get(), at);
+        Holding& h = *holding_;
+        const size_t to = std::min(at, h.children.size());
+        h.children.insert(h.children.begin() + static_cast<std::ptrdiff_t>(to), child);
+        h.placeOf.insert(h.placeOf.begin() + static_cast<std::ptrdiff_t>(to), child->place_);
     };
     if (kind_ == eSchComponent) {
         if (!DesignatorObject()) insertFront(CreateBare(context_, eSchDesignator), 0);
@@ -153,11 +185,12 @@ TSchObject* TSchObject::FromHandle(void* handle) {
 ComPtr<TSchObject> TSchObject::Clone() const {
     ComPtr<TSchObject> copy(new TSchObject(context_, info_));
     copy->props_ = props_;
-    for (const auto& c : children_) {
+    for (const auto& c : Children()) {
         ComPtr<TSchObject> child = c->Clone();
         child->parent_ = copy.get();
-        copy->PlaceBefore(child.get(), copy->children_.size());
-        copy->children_.push_back(child);
+        copy->PlaceBefore(child.get(), SIZE_MAX);
+        copy->holding_->children.push_back(child);
+        copy->holding_->placeOf.push_back(child->place_);
         if (c.get() == current_) copy->current_ = child.get();
     }
     return copy;
@@ -287,7 +320,7 @@ TSchObject* TSchObject::Document() {
 }
 
 TSchObject* TSchObject::ChildOfKind(int32_t kind) const {
-    for (const auto& c : children_)
+    for (const auto& c : Children())
         if (c->kind_ == kind) return c.get();
     return nullptr;
 }
@@ -298,7 +331,7 @@ TSchObject* TSchObject::DesignatorObject() const {
 
 TSchObject* TSchObject::CommentObject() const {
     if (kind_ != eSchComponent) return nullptr;
-    for (const auto& c : children_)
+    for (const auto& c : Children())
         if (c->kind_ == eSchParameter && host::SameNoCase(c->Get<WideString>(SchProp::Name), WideString(u"Comment")))
             return c.get();
     return nullptr;
@@ -312,10 +345,10 @@ void TSchObject::SetCurrentComponent(TSchObject* component) {
 
 std::vector<TSchObject*> TSchObject::FirstLevel() const {
     std::vector<TSchObject*> list;
-    list.reserve(children_.size());
-    for (const auto& c : children_) list.push_back(c.get());
+    list.reserve(Children().size());
+    for (const auto& c : Children()) list.push_back(c.get());
     if (kind_ == eSchLibrary && current_)
-        for (const auto& c : current_->children_) list.push_back(c.get());
+        for (const auto& c : current_->Children()) list.push_back(c.get());
     return list;
 }
 
@@ -335,28 +368,38 @@ void TSchObject::AddChild(const ComPtr<TSchObject>& child) {
         throw host::HostFailure("A component cannot be added to a " + KindName(kind_));
     ComPtr<TSchObject> keep = child;
     if (child->parent_) child->parent_->RemoveChild(child.get());
-    PlaceBefore(child.get(), children_.size());
-    children_.push_back(child);
+    PlaceBefore(child.get(), SIZE_MAX);
+    holding_->children.push_back(child);
+    holding_->placeOf.push_back(child->place_);
     child->parent_ = this;
     if (kind_ == eSchLibrary && !current_) current_ = child.get();
 }
 
 void TSchObject::RemoveChild(TSchObject* child) {
-    auto holds = [&](const ComPtr<TSchObject>& c) { return c.get() == child; };
-    auto it = children_.end();
-    if (placesInOrder_) {
-        it = std::lower_bound(children_.begin(), children_.end(), child->place_,
-                              [](const ComPtr<TSchObject>& c, uint64_t place) { return c->place_ < place; });
-        if (it != children_.end() && it->get() != child) it = children_.end();
+    if (!holding_) throw host::HostFailure("The object is not held by this container");
+    Holding& h = *holding_;
+    std::vector<ComPtr<TSchObject>>& kids = h.children;
+    size_t at = kids.size();
+    if (h.placesInOrder) {
+        // Holes keep their place numbers, so the list stays in order of them.
+        const auto p = std::lower_bound(h.placeOf.begin(), h.placeOf.end(), child->place_);
+        if (p != h.placeOf.end() && *p == child->place_) {
+            const size_t i = static_cast<size_t>(p - h.placeOf.begin());
+            if (kids[i].get() == child) at = i;
+        }
     }
-    if (it == children_.end()) it = std::find_if(children_.begin(), children_.end(), holds);
-    if (it == children_.end()) throw host::HostFailure("The object is not held by this container");
-    ComPtr<TSchObject> keep = *it;
-    children_.erase(it);
+    if (at == kids.size())
+        at = static_cast<size_t>(
+            std::find_if(kids.begin(), kids.end(), [&](const ComPtr<TSchObject>& c) { return c.get() == child; }) -
+            kids.begin());
+    if (at == kids.size()) throw host::HostFailure("The object is not held by this container");
+    ComPtr<TSchObject> keep = std::move(kids[at]);
+    kids[at] = nullptr;
+    ++h.holes;
     child->parent_ = nullptr;
     if (current_ == child) {
         current_ = nullptr;
-        for (const auto& c : children_)
+        for (const auto& c : Children())
             if (c->kind_ == eSchComponent) {
                 current_ = c.get();
                 break;
@@ -364,14 +407,29 @@ void TSchObject::RemoveChild(TSchObject* child) {
     }
 }
 
+void TSchObject::CloseHoles() const {
+    Holding& h = *holding_;
+    size_t to = 0;
+    for (size_t from = 0; from < h.children.size(); ++from) {
+        if (!h.children[from]) continue;
+        if (to != from) {
+            h.children[to] = std::move(h.children[from]);
+            h.placeOf[to] = h.placeOf[from];
+        }
+        ++to;
+    }
+    h.children.resize(to);
+    h.placeOf.resize(to);
+    h.holes = 0;
+}
+
 void TSchObject::Destroy() {
     if (destroyed_) return;
     ComPtr<TSchObject> keep(this);
     if (parent_) parent_->RemoveChild(this);
-    std::vector<ComPtr<TSchObject>> kids = std::move(children_);
-    children_.clear();
-    current_ = nullptr;
+    std::vector<ComPtr<TSchObject>> kids = TakeChildren();
     for (auto& c : kids) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->Destroy();
     }
@@ -380,10 +438,9 @@ void TSchObject::Destroy() {
 }
 
 void TSchObject::ClearContent() {
-    std::vector<ComPtr<TSchObject>> kids = std::move(children_);
-    children_.clear();
-    current_ = nullptr;
+    std::vector<ComPtr<TSchObject>> kids = TakeChildren();
     for (auto& c : kids) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->Destroy();
     }

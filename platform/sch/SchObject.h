@@ -63,7 +63,11 @@ public:
     const std::shared_ptr<SchContext>& Context() const { return context_; }
     SchProps& Props() { return props_; }
     const SchProps& Props() const { return props_; }
-    const std::vector<ComPtr<TSchObject>>& Children() const { return children_; }
+    const std::vector<ComPtr<TSchObject>>& Children() const {
+        if (!holding_) return NoChildren();
+        if (holding_->holes) CloseHoles();
+        return holding_->children;
+    }
     TSchObject* Parent() const { return parent_; }
     void* Handle() { return static_cast<void*>(this); }
     // The object as one of its interfaces (it must offer it).
@@ -94,8 +98,8 @@ public:
     // Documents.
     bool IsDocument() const { return kind_ == eSchSheet || kind_ == eSchLibrary; }
     TSchObject* Document();
-    void SetDocumentName(const WideString& name) { documentName_ = name; }
-    const WideString& DocumentName() const { return documentName_; }
+    void SetDocumentName(const WideString& name) { documentName_ = std::make_unique<WideString>(name); }
+    const WideString& DocumentName() const;
     TSchObject* CurrentComponent() const { return current_; }
     // The sheet in use: the custom values, or those of the sheet style.
     int32_t SheetWidth() const;
@@ -252,25 +256,39 @@ private:
     const std::vector<TLocation>& ReadVertexList();
     void TransformPoints(const std::function<TLocation(TLocation)>& f);
 
+    // What an object that holds others keeps for them (most hold nothing:
+    // they keep none of it). A removal leaves an empty place (a hole),
+    // taken out on the next read of the list, so that removing many objects
+    // one after another does not move the rest each time.
+    struct Holding {
+        std::vector<ComPtr<TSchObject>> children;
+        std::vector<uint64_t> placeOf;  // the place number of each entry, holes too
+        uint64_t lastPlace = 0;         // of the last object
+        uint32_t holes = 0;
+        bool placesInOrder = true;      // whether placeOf still grows along the list
+    };
+    static const std::vector<ComPtr<TSchObject>>& NoChildren();
+    Holding& Hold();
+    // Takes the holes out of the list.
+    void CloseHoles() const;
+    // Empties the list, handing back what it held.
+    std::vector<ComPtr<TSchObject>> TakeChildren();
+
     std::shared_ptr<SchContext> context_;
     const SchKindInfo* info_;
     int32_t kind_;
+    int32_t transactionDepth_ = 0;  // documents
     SchProps props_;
-    std::vector<ComPtr<TSchObject>> children_;
+    mutable std::unique_ptr<Holding> holding_;
     TSchObject* parent_ = nullptr;  // the container holds the counted reference
     // The object's place in its container's list as a number that grows
     // along the list (with room between for objects put in before others),
     // so that an object to remove is found by halving (a sheet of many
-    // objects loses its junctions one by one); and, for a container, the
-    // number of its last object, and whether its list is still in that order.
+    // objects loses its junctions one by one).
     uint64_t place_ = 0;
-    uint64_t lastPlace_ = 0;
-    bool placesInOrder_ = true;
     bool destroyed_ = false;
-    // Documents.
-    WideString documentName_;
     TSchObject* current_ = nullptr;  // a library's current component (one of its children)
-    int32_t transactionDepth_ = 0;
+    std::unique_ptr<WideString> documentName_;  // documents
 };
 
 // Hands out an object as one of its interfaces with a counted reference.

@@ -161,7 +161,7 @@ HRESULT TSchObject::DocumentIterator_Create(ISch_Iterator*& iterator) {
 HRESULT TSchObject::GetState_DocumentName(WideString& value) {
     return Call("DocumentName", [&] {
         Require(SchFace::Document, "document name");
-        value = documentName_;
+        value = DocumentName();
     });
 }
 
@@ -191,7 +191,7 @@ HRESULT TSchObject::UpdateDocumentProperties() {
 HRESULT TSchObject::UpdateConnectivity() {
     return Call("UpdateConnectivity", [&] {
         Require(SchFace::Sheet, "connectivity");
-        NoteToHost(WideToUtf8(documentName_) + ": connectivity updated");
+        NoteToHost(WideToUtf8(DocumentName()) + ": connectivity updated");
     });
 }
 
@@ -261,7 +261,7 @@ HRESULT TSchObject::GetState_SchComponentByLibRef(const WideString& libReference
     component = nullptr;
     return Call("SchComponentByLibRef", [&] {
         Require(SchFace::Lib, "components");
-        for (const auto& c : children_)
+        for (const auto& c : Children())
             if (c->kind_ == eSchComponent && host::SameNoCase(c->Get<WideString>(SchProp::LibReference), libReference)) {
                 OutFace(component, c.get(), SchFace::Component);
                 return;
@@ -272,7 +272,7 @@ HRESULT TSchObject::GetState_SchComponentByLibRef(const WideString& libReference
 HRESULT TSchObject::GetState_ComponentCount(int32_t& value) {
     return Call("ComponentCount", [&] {
         Require(SchFace::Lib, "components");
-        value = static_cast<int32_t>(std::count_if(children_.begin(), children_.end(),
+        value = static_cast<int32_t>(std::count_if(Children().begin(), Children().end(),
                                                    [](const ComPtr<TSchObject>& c) { return c->kind_ == eSchComponent; }));
     });
 }

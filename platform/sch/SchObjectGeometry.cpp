@@ -112,7 +112,7 @@ void TSchObject::TransformPoints(const std::function<TLocation(TLocation)>& f) {
 void TSchObject::MoveBy(int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) return;
     TransformPoints([&](TLocation p) { return TLocation{Shifted(p.X, dx), Shifted(p.Y, dy)}; });
-    for (auto& c : children_) c->MoveBy(dx, dy);
+    for (auto& c : Children()) c->MoveBy(dx, dy);
 }
 
 void TSchObject::SetLocationMovingContent(TLocation to) {
@@ -120,7 +120,7 @@ void TSchObject::SetLocationMovingContent(TLocation to) {
     if (Has(SchFace::Polygon) && !ReadVertexList().empty()) {
         MoveBy(int64_t{to.X} - from.X, int64_t{to.Y} - from.Y);
     } else if (kind_ == eSchComponent || kind_ == eSchSheetSymbol || kind_ == eSchTemplate) {
-        for (auto& c : children_) c->MoveBy(int64_t{to.X} - from.X, int64_t{to.Y} - from.Y);
+        for (auto& c : Children()) c->MoveBy(int64_t{to.X} - from.X, int64_t{to.Y} - from.Y);
     }
     props_.Set(SchProp::Location, to);
 }
@@ -147,7 +147,7 @@ void TSchObject::RotateAbout(TLocation center, int32_t quarterTurns) {
         props_.Set(SchProp::Radius, Int(SchProp::SecondaryRadius));
         props_.Set(SchProp::SecondaryRadius, r);
     }
-    for (auto& c : children_) c->RotateAbout(center, n);
+    for (auto& c : Children()) c->RotateAbout(center, n);
 }
 
 void TSchObject::MirrorAbout(TLocation center) {
@@ -178,7 +178,7 @@ void TSchObject::MirrorAbout(TLocation center) {
         const int32_t side = Int(SchProp::Side);
         if (side == 0 || side == 1) props_.Set(SchProp::Side, 1 - side);
     }
-    for (auto& c : children_) c->MirrorAbout(center);
+    for (auto& c : Children()) c->MirrorAbout(center);
 }
 
 void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
@@ -186,7 +186,7 @@ void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
         const int32_t from = Int(SchProp::Orientation);
         const int32_t to = Quarter(std::get<int32_t>(value));
         const TLocation at = Point(SchProp::Location);
-        for (auto& c : children_) c->RotateAbout(at, to - from);
+        for (auto& c : Children()) c->RotateAbout(at, to - from);
         props_.Set(prop, to);
         return;
     }
@@ -196,7 +196,7 @@ void TSchObject::SetPropWithEffects(SchProp prop, SchValue value) {
             // Mirrored in the body's own frame: undo the turn, mirror, turn again.
             const int32_t o = Int(SchProp::Orientation);
             const TLocation at = Point(SchProp::Location);
-            for (auto& c : children_) {
+            for (auto& c : Children()) {
                 c->RotateAbout(at, -o);
                 c->MirrorAbout(at);
                 c->RotateAbout(at, o);
@@ -233,7 +233,7 @@ TCoordRect TSchObject::Bounds() const {
 
     if (IsDocument() || kind_ == eSchComponent || kind_ == eSchTemplate) {
         // Hidden texts take no room.
-        for (const auto& c : children_)
+        for (const auto& c : Children())
             if (c->HasBounds() && !(c->Has(SchFace::Label) && c->Get<bool>(SchProp::IsHidden))) box.Add(c->Bounds());
         if (!box.any) {
             if (IsDocument()) {

@@ -18,9 +18,9 @@ static_assert(sizeof kProps / sizeof kProps[0] == static_cast<size_t>(SchProp::C
 
 const SchPropInfo& PropInfo(SchProp prop) { return kProps[static_cast<size_t>(prop)]; }
 
-const SchPropInfo* FindProp(const std::string& name) {
-    static const std::unordered_map<std::string, const SchPropInfo*> byName = [] {
-        std::unordered_map<std::string, const SchPropInfo*> m;
+const SchPropInfo* FindProp(std::string_view name) {
+    static const std::unordered_map<std::string_view, const SchPropInfo*> byName = [] {
+        std::unordered_map<std::string_view, const SchPropInfo*> m;
         for (const auto& p : kProps) m.emplace(p.name, &p);
         return m;
     }();
@@ -111,9 +111,10 @@ void SchProps::Set(SchProp prop, SchValue value) {
         return;
     }
     if (own_.size() == own_.capacity()) {
-        // A few values at a time: most objects hold only a few of their own.
+        // Two values, then twice as many: most objects hold only a few of
+        // their own, and many one or two.
         const size_t at = static_cast<size_t>(it - own_.begin());
-        own_.reserve(own_.size() + 4);
+        own_.reserve(own_.empty() ? 2 : own_.size() * 2);
         it = own_.begin() + static_cast<std::ptrdiff_t>(at);
     }
     own_.emplace(it, prop, std::move(value));
@@ -124,7 +125,7 @@ SchValue& SchProps::Edit(SchProp prop) {
     if (it != own_.end() && it->first == prop) return it->second;
     const SchValue* d = DefaultOf(prop);
     const size_t at = static_cast<size_t>(it - own_.begin());
-    if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 4);
+    if (own_.size() == own_.capacity()) own_.reserve(own_.empty() ? 2 : own_.size() * 2);
     own_.emplace(own_.begin() + static_cast<std::ptrdiff_t>(at), prop, d ? *d : SchValue(int32_t{0}));
     return own_[at].second;
 }

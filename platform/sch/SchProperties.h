@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -258,6 +259,12 @@ public:
             }
         for (; o != own_.end(); ++o) f(o->first, o->second);
     }
+    // Only the values that are not the kind's, in property order.
+    template <class F>
+    void ForEachOwn(F&& f) const {
+        for (const SchPropEntry& o : own_) f(o.first, o.second);
+    }
+    const SchDefaults* Defaults() const { return defaults_; }
 
 private:
     SchPropList::iterator OwnAt(SchProp prop);
@@ -275,7 +282,7 @@ struct SchPropInfo {
 
 const SchPropInfo& PropInfo(SchProp prop);
 // nullptr when no property has that name (exact spelling).
-const SchPropInfo* FindProp(const std::string& name);
+const SchPropInfo* FindProp(std::string_view name);
 // The zero of a category, in the alternative that category keeps.
 SchValue ZeroOf(SchCat cat);
 // Whether the value is kept in the alternative of the category.

@@ -105,17 +105,31 @@ void JsonWriter::EndDocument() {
 }
 
 void JsonWriter::BeginObject() {
-    if (!levels_.empty() && levels_.back().oneLine) throw std::logic_error("an object inside a one-line list");
-    Open('{', false);
+    if (Inherited() == Layout::OneLine) throw std::logic_error("an object inside a one-line list");
+    Open('{', Inherited() == Layout::Compact ? Layout::Compact : Layout::Lines);
+}
+void JsonWriter::BeginObject(Layout layout) {
+    if (Inherited() == Layout::OneLine) throw std::logic_error("an object inside a one-line list");
+    if (layout == Layout::OneLine) throw std::logic_error("an object laid out as a one-line list");
+    Open('{', Inherited() == Layout::Compact && layout == Layout::Lines ? Layout::Compact : layout);
 }
 void JsonWriter::EndObject() { Close('}'); }
-void JsonWriter::BeginArray(bool oneLine) { Open('[', oneLine || (!levels_.empty() && levels_.back().oneLine)); }
+void JsonWriter::BeginArray(bool oneLine) {
+    const Layout parent = Inherited();
+    Open('[', parent == Layout::Compact ? Layout::Compact
+              : oneLine || parent == Layout::OneLine ? Layout::OneLine
+                                                     : Layout::Lines);
+}
+void JsonWriter::BeginArray(Layout layout) {
+    // Inside a one-line list everything stays on its line.
+    Open('[', Inherited() == Layout::OneLine ? Layout::OneLine : layout);
+}
 void JsonWriter::EndArray() { Close(']'); }
 
 void JsonWriter::Key(std::string_view key) {
     Entry();
     String(key);
-    buffer_ += ": ";
+    buffer_ += Inherited() == Layout::Compact ? ":" : ": ";
     keyed_ = true;
 }
 
@@ -173,10 +187,17 @@ void JsonWriter::Entry() {
     }
     if (levels_.empty()) return;
     Level& level = levels_.back();
-    if (level.oneLine) {
-        buffer_ += level.empty ? "[" : ", ";
-        level.empty = false;
-        return;
+    switch (level.layout) {
+        case Layout::OneLine:
+            buffer_ += level.empty ? "[" : ", ";
+            level.empty = false;
+            return;
+        case Layout::Compact:
+            buffer_ += level.empty ? level.open : ',';
+            level.empty = false;
+            return;
+        case Layout::Lines:
+            break;
     }
     if (level.empty) {
         buffer_ += level.open;
@@ -185,12 +206,14 @@ void JsonWriter::Entry() {
     } else {
         buffer_ += ",\n";
     }
-    buffer_.append(levels_.size() * 2, ' ');
+    buffer_.append((level.depth + 1) * 2, ' ');
 }
 
-void JsonWriter::Open(char c, bool oneLine) {
+void JsonWriter::Open(char c, Layout layout) {
     Entry();
-    levels_.push_back({c, true, oneLine});
+    size_t depth = 0;
+    if (!levels_.empty()) depth = levels_.back().depth + (levels_.back().layout == Layout::Lines ? 1 : 0);
+    levels_.push_back({c, true, layout, depth});
 }
 
 void JsonWriter::Close(char c) {
@@ -199,9 +222,9 @@ void JsonWriter::Close(char c) {
     levels_.pop_back();
     if (level.empty) {
         buffer_ += level.open;
-    } else if (!level.oneLine) {
+    } else if (level.layout == Layout::Lines) {
         buffer_ += '\n';
-        buffer_.append(levels_.size() * 2, ' ');
+        buffer_.append(level.depth * 2, ' ');
     }
     buffer_ += c;
     Check();

@@ -4,7 +4,9 @@
 // no tree of the document and no string of the whole file is ever made. The layout is the one of every host file
 // (platform/host/FORMAT.md): two blanks an indent, "key": value, one entry a
 // line, empty objects and lists as {} and []; a list may be asked to stay on
-// one line ([1, 2]). Texts are escaped as the JSON library the readers use
+// one line ([1, 2]), and an object to be compact: it and what it holds on
+// one line without blanks ({"a":1,"b":[1,2]}), but for lists in it asked to
+// be laid out over lines, whose entries follow on lines of their own. Texts are escaped as the JSON library the readers use
 // escapes them (bytes that are no UTF-8 become U+FFFD), and reals take their
 // shortest form that reads back to the same double, so a document written
 // here and the same content dumped by that library give the same bytes.
@@ -75,6 +77,12 @@ private:
 
 class QUORIN_API JsonWriter {
 public:
+    enum class Layout : uint8_t {
+        Lines,    // one entry a line, indented
+        OneLine,  // a list on one line, entries apart by ", "
+        Compact,  // on one line without blanks
+    };
+
     explicit JsonWriter(JsonSink& sink);
     ~JsonWriter();  // writes out what is buffered
     JsonWriter(const JsonWriter&) = delete;
@@ -83,10 +91,17 @@ public:
     // A container is not written until its first entry or its end, so that
     // an empty one comes out as {} or [].
     void BeginObject();
+    // Compact: the object and what it holds on one line (Lines is
+    // BeginObject()); OneLine is for lists alone.
+    void BeginObject(Layout layout);
     void EndObject();
     // oneLine: the list and what it holds on one line, entries apart by ", "
-    // (for points and lists of numbers or texts; it holds no objects).
+    // (for points and lists of numbers or texts; it holds no objects). A
+    // list in a compact object is compact too.
     void BeginArray(bool oneLine = false);
+    // Lines inside a compact object: its entries on lines of their own,
+    // indented one step more than the line the object starts on.
+    void BeginArray(Layout layout);
     void EndArray();
 
     // The key of the next value in the current object.
@@ -108,10 +123,12 @@ private:
     struct Level {
         char open;
         bool empty;
-        bool oneLine;
+        Layout layout;
+        size_t depth;  // the indent of its lines, in steps
     };
     void Entry();
-    void Open(char c, bool oneLine);
+    void Open(char c, Layout layout);
+    Layout Inherited() const { return levels_.empty() ? Layout::Lines : levels_.back().layout; }
     void Close(char c);
     void String(std::string_view s);
     void Check() {

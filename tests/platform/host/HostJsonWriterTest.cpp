@@ -183,6 +183,77 @@ TEST(HostJsonWriter, OneLineListsStayOnTheirLine) {
     EXPECT_THROW(w.BeginObject(), std::logic_error) << "a one-line list holds no objects";
 }
 
+// A compact object stays on its line without blanks, lists in it too, but
+// for a list asked to be laid out over lines: its entries follow on lines of
+// their own, one step in from the line the object starts on.
+TEST(HostJsonWriter, CompactObjectsStayOnTheirLineUpToTheListsOverLines) {
+    using Layout = host::JsonWriter::Layout;
+    std::string text;
+    {
+        host::JsonStringSink sink(text);
+        host::JsonWriter w(sink);
+        w.BeginObject();
+        w.Key("objects");
+        w.BeginArray();
+        w.BeginObject(Layout::Compact);
+        w.Key("kind");
+        w.Text("Component");
+        w.Key("Location");
+        w.BeginArray(true);
+        w.Int(1);
+        w.Int(-2);
+        w.EndArray();
+        w.Key("Aliases");
+        w.BeginArray();
+        w.EndArray();
+        w.Key("children");
+        w.BeginArray(Layout::Lines);
+        w.BeginObject(Layout::Compact);
+        w.Key("kind");
+        w.Text("Pin");
+        w.Key("inner");
+        w.BeginObject();  // inside a compact object, compact too
+        w.Key("a");
+        w.Bool(true);
+        w.EndObject();
+        w.EndObject();
+        w.BeginObject(Layout::Compact);
+        w.EndObject();
+        w.EndArray();
+        w.EndObject();
+        w.BeginObject(Layout::Compact);
+        w.Key("kind");
+        w.Text("Wire");
+        w.Key("children");
+        w.BeginArray(Layout::Lines);
+        w.EndArray();
+        w.EndObject();
+        w.EndArray();
+        w.Key("after");
+        w.Int(3);
+        w.EndObject();
+        w.EndDocument();
+    }
+    EXPECT_EQ(text,
+              "{\n"
+              "  \"objects\": [\n"
+              "    {\"kind\":\"Component\",\"Location\":[1,-2],\"Aliases\":[],\"children\":[\n"
+              "      {\"kind\":\"Pin\",\"inner\":{\"a\":true}},\n"
+              "      {}\n"
+              "    ]},\n"
+              "    {\"kind\":\"Wire\",\"children\":[]}\n"
+              "  ],\n"
+              "  \"after\": 3\n"
+              "}\n");
+    EXPECT_NO_THROW(Json::parse(text));
+
+    std::string ignored;
+    host::JsonStringSink sink(ignored);
+    host::JsonWriter w(sink);
+    w.BeginArray(true);
+    EXPECT_THROW(w.BeginObject(Layout::Compact), std::logic_error) << "a one-line list holds no objects";
+}
+
 // A sink that keeps the size of each piece it is given.
 class CountingSink : public host::JsonSink {
 public:

@@ -218,6 +218,31 @@ TEST_F(HostRender, ASheetShowsItsWiresAndTheCurrentPartOfEachComponent) {
     EXPECT_EQ(outcome.boxed, (std::map<std::string, size_t>{{"Mystery", 1}}));
 }
 
+// A sheet of version 2 gives the values its objects share with their kind
+// once, in "defaults": drawn, it is the same picture as the sheet of version
+// 1 that gives every value in each object.
+TEST_F(HostRender, ASheetThatGivesItsKindsValuesOnceIsTheSamePicture) {
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    RenderOptions options;
+    options.width = 1200;
+    options.output = Out("first.png");
+    RenderOutcome first;
+    ASSERT_TRUE(RenderDocumentFile(Fixture("sheet.SchDoc"), options, first)) << first.error;
+    options.output = Out("second.png");
+    RenderOutcome second;
+    ASSERT_TRUE(RenderDocumentFile(Fixture("sheet_v2.SchDoc"), options, second)) << second.error;
+    ASSERT_NE(bytes(Fixture("sheet_v2.SchDoc")).find("\"version\": 2"), std::string::npos);
+    EXPECT_GE(second.drawn, 5u);
+    EXPECT_EQ(second.drawn, first.drawn);
+    EXPECT_EQ(second.boxed, first.boxed);
+    EXPECT_EQ(bytes(Out("second.png")), bytes(Out("first.png")));
+}
+
 TEST_F(HostRender, ALibraryIsDrawnWholeOrOneFootprintOrComponent) {
     RenderOptions options;
     options.output = Out("library.svg");

@@ -402,3 +402,72 @@ TEST_F(SchDocument, ObjectsRemovedInAnyOrderLeaveTheRestInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removals leave nothing behind that a walk, a count, a save or a later
+// change could meet: an object removed and added again comes last, one
+// moved into a component is held there alone, and a library's current
+// component moves on to the next one left.
+TEST_F(SchDocument, WhatRemovalsLeaveIsNeverSeen) {
+    const std::string path = Path("holes.SchDoc");
+    ComPtr<ISch_Document> doc = NewSheet(path);
+    ASSERT_TRUE(doc);
+    std::vector<ComPtr<ISch_BasicContainer>> made;
+    for (int i = 0; i < 10; ++i) {
+        ComPtr<ISch_Junction> j = Make<ISch_Junction>(eSchJunction);
+        j->SetState_Location({i * kMil, 0});
+        made.push_back(j.as<ISch_BasicContainer>());
+        SCH_OK(doc->AddSchObject(made.back().get()));
+    }
+    ComPtr<ISch_Component> part = Make<ISch_Component>(eSchComponent);
+    SCH_OK(doc->AddSchObject(part.get()));
+    for (int i : {1, 2, 5, 8}) SCH_OK(doc->RemoveSchObject(made[static_cast<size_t>(i)].get()));
+    SCH_OK(doc->AddSchObject(made[2].get()));  // back again, before anything read the list
+    SCH_OK(part->AddSchObject(made[5].get()));  // into the component
+    auto xs = [&](ISch_BasicContainer* container, int32_t mode) {
+        std::vector<int32_t> out;
+        ComPtr<ISch_Iterator> it;
+        EXPECT_EQ(container->SchIterator_Create(*it.put()), S_OK);
+        it->AddObjectKindFilter(MkSet({eSchJunction}));
+        it->SetIteratorMode(mode);
+        ComPtr<ISch_BasicContainer> o;
+        for (it->FirstSchObject(*o.put()); o; it->NextSchObject(*o.put())) out.push_back(LocationOf(o.get()).X / kMil);
+        return out;
+    };
+    EXPECT_EQ(xs(doc.get(), eIterateFirstLevel), (std::vector<int32_t>{0, 3, 4, 6, 7, 9, 2}));
+    EXPECT_EQ(xs(part.get(), eIterateFirstLevel), (std::vector<int32_t>{5}));
+    EXPECT_EQ(xs(doc.get(), eIterateAllLevels), (std::vector<int32_t>{0, 3, 4, 6, 7, 9, 5, 2}));
+    Save(path);
+    Start();
+    ASSERT_TRUE(OpenServerDocument(path));
+    const std::string dump = Dump(path);
+    EXPECT_NE(dump.find(", 11 objects"), std::string::npos) << "7 junctions, the part, its designator, comment "
+                                                               "and junction\n"
+                                                            << dump;
+
+    ComPtr<ISch_Lib> lib = NewLibrary(Path("holes.SchLib"));
+    ASSERT_TRUE(lib);
+    std::vector<ComPtr<ISch_Component>> components;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+        components.push_back(Make<ISch_Component>(eSchComponent));
+        components.back()->SetState_LibReference(name);
+        SCH_OK(lib->AddSchComponent(components.back().get()));
+    }
+    ComPtr<ISch_Component> first;  // the one a new library starts with
+    SCH_OK(lib->GetState_Current_SchComponent(*first.put()));
+    ASSERT_TRUE(first);
+    SCH_OK(lib->RemoveSchComponent(components[1].get()));
+    SCH_OK(lib->RemoveSchComponent(first.get()));
+    ComPtr<ISch_Component> current;
+    SCH_OK(lib->GetState_Current_SchComponent(*current.put()));
+    WideString name;
+    ASSERT_TRUE(current);
+    SCH_OK(current->GetState_LibReference(name));
+    EXPECT_EQ(name, u"A") << "the first component left";
+    int32_t count = 0;
+    SCH_OK(lib->GetState_ComponentCount(count));
+    EXPECT_EQ(count, 3);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Sheets and libraries saved, opened again in a fresh host, printed by
 // `quorin dump`, and the files that are not what they should be.
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "HostCommandLine.h"
@@ -247,12 +248,12 @@ TEST_F(SchFile, FileIsTheDocumentedEnvelope) {
     const std::string sheet = Path("top.SchDoc"), library = Path("parts.SchLib");
     Build();
     const std::string s = ReadFile(sheet), l = ReadFile(library);
-    EXPECT_EQ(s.rfind("{\n  \"format\": \"QuorinSchematicSheet\",\n  \"version\": 1,\n", 0), 0u);
-    EXPECT_EQ(l.rfind("{\n  \"format\": \"QuorinSchematicLibrary\",\n  \"version\": 1,\n", 0), 0u);
+    EXPECT_EQ(s.rfind("{\n  \"format\": \"QuorinSchematicSheet\",\n  \"version\": 2,\n", 0), 0u);
+    EXPECT_EQ(l.rfind("{\n  \"format\": \"QuorinSchematicLibrary\",\n  \"version\": 2,\n", 0), 0u);
     EXPECT_EQ(s.back(), '\n');
-    EXPECT_NE(s.find("\"Text\": \"Acme | \\\"quoted\\\" = fine\""), std::string::npos);
+    EXPECT_NE(s.find("\"Text\":\"Acme | \\\"quoted\\\" = fine\""), std::string::npos);
     EXPECT_NE(s.find("Dual op-amp \xc2\xb5W"), std::string::npos) << "texts are UTF-8";
-    EXPECT_NE(l.find("\"currentComponent\": 1"), std::string::npos);
+    EXPECT_NE(l.find("\"currentComponent\":1"), std::string::npos);
     EXPECT_FALSE(FileExists(sheet + ".tmp"));
 }
 
@@ -321,7 +322,7 @@ TEST_F(SchFile, BrokenFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"truncated.SchDoc", "not a JSON document"},
         {"library_as_sheet.SchDoc", "holds a QuorinSchematicLibrary, not a QuorinSchematicSheet"},
-        {"newer_version.SchDoc", "version 2"},
+        {"newer_version.SchDoc", "version 3"},
     };
     for (const auto& c : cases) {
         const std::string path = CopyFixture(c.file);
@@ -549,6 +550,168 @@ TEST_F(SchFile, ASaveThatCannotBeMadeSaysWhyAndLeavesNothing) {
         EXPECT_FALSE(FileExists(c.path + ".tmp")) << c.path;
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside")) << "the folder is left as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// Files of version 1 (every value of every object, one key a line) read as
+// the same documents as those of version 2, and saving them gives the
+// version-2 file.
+TEST_F(SchFile, FilesOfTheFirstVersionReadAsTheSameDocuments) {
+    for (const char* name : {"awkward_values.SchDoc", "awkward_values.SchLib"}) {
+        const std::string current = CopyFixture(name);
+        const std::string dot = std::string(name).substr(std::string(name).rfind('.'));
+        const std::string first = CopyFixture("awkward_values_v1" + dot);
+        ASSERT_NE(ReadFile(first).find("\"version\": 1,"), std::string::npos) << "the fixture is of version 1";
+        const size_t before = Host().Messages().size();
+        ASSERT_TRUE(OpenServerDocument(current)) << name;
+        ASSERT_TRUE(OpenServerDocument(first)) << name;
+        for (size_t i = before; i < Host().Messages().size(); ++i) ADD_FAILURE() << name << ": " << Host().Messages()[i];
+        auto withoutHeading = [](const std::string& dump) { return dump.substr(dump.find('\n')); };
+        EXPECT_EQ(withoutHeading(Dump(first)), withoutHeading(Dump(current))) << name;
+        Save(first);
+        EXPECT_EQ(ReadFile(first), ReadFile(current)) << name;
+        EXPECT_LT(ReadFile(current).size(), ReadFile(Fixture("awkward_values_v1" + dot)).size()) << name;
+    }
+}
+
+// What an object of a version-2 file leaves out is the value its kind has in
+// the file's "defaults": this host's where they agree, the file's where they
+// differ; what a kind leaves out there is this host's.
+TEST_F(SchFile, ObjectsTakeTheirKindsValuesFromTheFile) {
+    const std::string path = Path("kinds.SchDoc");
+    WriteFile(path,
+              "{\n"
+              "  \"format\": \"QuorinSchematicSheet\",\n"
+              "  \"version\": 2,\n"
+              "  \"fonts\": [{\"id\":4,\"name\":\"Arial\",\"size\":14,\"rotation\":0,\"underline\":false,"
+              "\"italic\":false,\"bold\":false,\"strikeout\":false}],\n"
+              "  \"defaults\": {\n"
+              "    \"Wire\": {\"Color\":255,\"LineWidth\":3},\n"
+              "    \"Label\": {\"FontId\":4,\"Text\":\"unnamed\"},\n"
+              "    \"Teapot\": {\"Spout\":1},\n"
+              "    \"Pin\": 7\n"
+              "  },\n"
+              "  \"document\": {\"kind\":\"Sheet\",\"SheetStyle\":2},\n"
+              "  \"objects\": [\n"
+              "    {\"kind\":\"Wire\",\"Vertices\":[[0,0],[10000,0]]},\n"
+              "    {\"kind\":\"Wire\",\"Color\":8388608,\"Vertices\":[[0,0],[0,10000]]},\n"
+              "    {\"kind\":\"Label\"},\n"
+              "    {\"kind\":\"Label\",\"Text\":\"named\",\"FontId\":1},\n"
+              "    {\"kind\":\"Pin\",\"Name\":\"P\"}\n"
+              "  ]\n"
+              "}\n");
+    const size_t before = Host().Messages().size();
+    ASSERT_TRUE(OpenServerDocument(path));
+    std::string notes;
+    for (size_t i = before; i < Host().Messages().size(); ++i) notes += Host().Messages()[i] + "\n";
+    EXPECT_NE(notes.find("values of the unknown kind \"Teapot\""), std::string::npos) << notes;
+    EXPECT_NE(notes.find("values of the kind Pin: they are not an object"), std::string::npos) << notes;
+
+    const std::string dump = Dump(path);
+    EXPECT_NE(dump.find("Wire Location=(0mil,0mil) Vertices=[(0mil,0mil) (1mil,0mil)] Color=0x0000FF LineWidth=3"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Wire Location=(0mil,0mil) Vertices=[(0mil,0mil) (0mil,1mil)] Color=0x800000 LineWidth=3"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("Label Location=(0mil,0mil) Text=\"unnamed\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("FontId=2 (Arial 14)"), std::string::npos) << "the file's font 4 is font 2 here\n" << dump;
+    EXPECT_NE(dump.find("Text=\"named\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("FontId=1 (Times New Roman 10)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Pin Location=(0mil,0mil) Name=\"P\" Designator=\"\" Description=\"\" PinLength=30mil"),
+              std::string::npos)
+        << "this host's values of the kind\n" << dump;
+
+    // Saved again, the objects give only what is not this host's value of their kind.
+    Save(path);
+    const std::string saved = ReadFile(path);
+    EXPECT_NE(saved.find("{\"kind\":\"Wire\",\"Vertices\":[[0,0],[10000,0]],\"Color\":255,\"LineWidth\":3}"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("{\"kind\":\"Wire\",\"Vertices\":[[0,0],[0,10000]],\"LineWidth\":3}"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("{\"kind\":\"Pin\",\"Name\":\"P\"}"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Wire\": {\"Location\":[0,0],\"Vertices\":[],\"Color\":8388608,\"LineWidth\":1,"),
+              std::string::npos)
+        << "this host's values of each kind it holds\n" << saved;
+    Start();
+    ASSERT_TRUE(OpenServerDocument(path));
+    EXPECT_EQ(Dump(path), dump);
+}
+
+// The reader takes JSON and nothing else: each fault is refused with where
+// it is; what JSON allows (a byte order mark, escapes, surrogate pairs,
+// blanks anywhere between values) reads.
+TEST_F(SchFile, TextThatIsNoJsonIsRefusedWithWhereTheFaultIs) {
+    const std::string head = "{\"format\": \"QuorinSchematicSheet\", \"version\": 2, \"objects\": [";
+    struct Case {
+        std::string objects;
+        const char* fault;  // nullptr: reads
+    } cases[] = {
+        {"{\"kind\": \"Label\", \"Text\": \"a\\u00e9\\ud83d\\ude00\\/\\t\"}]}", nullptr},
+        {"{\"kind\": \"Label\"}]}  \n\t", nullptr},
+        {"{\"kind\": \"Label\"}]} x", "more after the value"},
+        {"{\"kind\": \"Label\",}]}", "expected a key in quotes"},
+        {"{\"kind\": \"Label\"} {}]}", "expected , or ] in a list"},
+        {"{\"kind\": \"Label\", \"Text\": \"\\q\"}]}", "an escape JSON does not know"},
+        {"{\"kind\": \"Label\", \"Text\": \"\\ud83d\"}]}", "a high surrogate without its low surrogate"},
+        {"{\"kind\": \"Label\", \"Text\": \"\xC3(\"}]}", "no UTF-8"},
+        {"{\"kind\": \"Label\", \"Text\": \"a\nb\"}]}", "a control character inside a text"},
+        {"{\"kind\": \"Label\", \"FontId\": 01}]}", "expected , or } in an object"},
+        {"{\"kind\": \"Label\", \"FontId\": -}]}", "a number without digits"},
+        {"{\"kind\": \"Label\", \"StartAngle\": 1.}]}", "a number without digits after its point"},
+        {"{\"kind\": \"Label\", \"IsHidden\": tru}]}", "no JSON value starts here"},
+        {"{\"kind\": \"Label\"", "the text ends inside an object"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bom : {false, true}) {
+            const std::string path = Path("json.SchDoc");
+            WriteFile(path, (bom ? "\xEF\xBB\xBF" : "") + head + c.objects);
+            IServerDocument* raw = nullptr;
+            const HRESULT hr = Client()->OpenDocument(u"", Utf8ToWide(path), raw);
+            const std::string why = TakeError();
+            if (!c.fault) {
+                ASSERT_EQ(hr, S_OK) << c.objects << ": " << why;
+                ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+                EXPECT_NE(Dump(path).find("Label"), std::string::npos) << c.objects;
+                if (c.objects.find("\\u00e9") != std::string::npos)
+                    EXPECT_NE(Dump(path).find("a\xC3\xA9\xF0\x9F\x98\x80/\\t"), std::string::npos) << Dump(path);
+                ASSERT_EQ(Client()->CloseDocument(document.get()), S_OK);
+                continue;
+            }
+            EXPECT_EQ(hr, E_UNEXPECTED) << c.objects;
+            EXPECT_NE(why.find("not a JSON document (line 1, column "), std::string::npos) << c.objects << ": " << why;
+            EXPECT_NE(why.find(c.fault), std::string::npos) << c.objects << ": " << why;
+        }
+    }
+}
+
+// Nesting far deeper than any document is read through: the objects up to
+// 64 deep are kept, the rest skipped with a note.
+TEST_F(SchFile, NestingDeeperThanTheReaderKeepsIsReadThrough) {
+    std::string objects = "{\"kind\": \"Pin\", \"Vertices\": [[[[]]]], \"Name\": \"x\\\"]}\"}";
+    for (int i = 0; i < 2000; ++i) objects = "{\"kind\": \"Template\", \"children\": [" + objects + ", 5, \"a]\"]}";
+    const std::string path = Path("deeper.SchDoc");
+    WriteFile(path, "{\"format\": \"QuorinSchematicSheet\", \"version\": 2, \"objects\": [" + objects +
+                        ", {\"kind\": \"Label\", \"Text\": \"after\"}]}");
+    const size_t before = Host().Messages().size();
+    ASSERT_TRUE(OpenServerDocument(path)) << TakeError();
+    bool noted = false;
+    for (size_t i = before; i < Host().Messages().size(); ++i)
+        noted = noted || Host().Messages()[i].find("nested more than 64 deep") != std::string::npos;
+    EXPECT_TRUE(noted);
+    EXPECT_NE(Dump(path).find("Text=\"after\""), std::string::npos) << "what follows the deep objects is kept";
+
+    // A fault inside the part read through is still a fault.
+    WriteFile(path, "{\"format\": \"QuorinSchematicSheet\", \"version\": 2, \"objects\": [" +
+                        objects.substr(0, objects.size() - 1) + ", }]}");
+    Start();
+    IServerDocument* raw = nullptr;
+    EXPECT_EQ(Client()->OpenDocument(u"", Utf8ToWide(path), raw), E_UNEXPECTED);
+    EXPECT_NE(TakeError().find("not a JSON document"), std::string::npos);
 }
 
 }  // namespace

@@ -173,6 +173,16 @@ void TPadsTrackOrArc::GetNetName(AnsiString& name) const {
         name.clear();
 }
 
+const TPadsTrackOrArc::TRare& TPadsTrackOrArc::Rare() const {
+    static const TRare* none = new TRare;
+    return rare_ ? *rare_ : *none;
+}
+
+TPadsTrackOrArc::TRare& TPadsTrackOrArc::MutableRare() {
+    if (!rare_) rare_ = std::make_unique<TRare>();
+    return *rare_;
+}
+
 double TPadsTrackOrArc::GetWidth() const {
     if (Width != 0) return Width;
     const auto* connection = static_cast<const TPadsPinPairConnection*>(Parent);

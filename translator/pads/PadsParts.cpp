@@ -90,6 +90,11 @@ TPadsSignal::TPadsSignal(TPADSPCBBoard* board) : TPADSItem(board), Connections(n
 
 TPadsSignal::~TPadsSignal() { delete Connections; }
 
+void TPadsSignal::ReleaseConnections() {
+    delete Connections;
+    Connections = new TList_AutoDestructItems;
+}
+
 TPadsPinPairConnection* TPadsSignal::GetConnection(int index) const {
     return Connections->ItemAs<TPadsPinPairConnection>(index);
 }

@@ -151,6 +151,8 @@ public:
     bool InNetClass(const AnsiString& className) const;
     TPadsPinPairConnection* GetConnection(int index) const;
     int ConnectionCount() const { return Connections->Count(); }
+    // Frees the connections with their corners; the signal holds none after.
+    void ReleaseConnections();
     TList_AutoDestructItems* Connections;
 };
 

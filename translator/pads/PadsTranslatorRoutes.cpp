@@ -98,7 +98,13 @@ void TPadsTranslator::CreateRoutes() {
                 if (!arcPending) prev = cur;
             }
         }
+        if (ReleaseRoutesAsPlaced) signal->ReleaseConnections();
         StepProgress(1);
+    }
+    if (ReleaseRoutesAsPlaced) {
+        // The index of the rules' connections named what is gone.
+        connectionIndex_.clear();
+        connectionIndexBuilt_ = false;
     }
 }
 

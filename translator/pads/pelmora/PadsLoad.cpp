@@ -261,6 +261,7 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         TPadsTranslator translator(board, structure.get());
         translator.StatusHandler = status;
         translator.LogSection = SubSection(logSection, "Import Messages");
+        translator.ReleaseRoutesAsPlaced = true;  // the model goes with the translation
         translator.TranslateWithOptions(LayerTable, *Options);
     }
     if (pcbLibrary && placeholder && IsEmptyFootprint(*placeholder)) {

@@ -14,7 +14,7 @@ constexpr size_t kClasses = kLargest / kGrain + 1;
 // Small enough to come from the heap itself rather than from a mapping of
 // its own: mappings would take the address ranges that a library unloaded
 // and loaded again is given.
-constexpr size_t kSlabSize = size_t{32} << 10;
+constexpr size_t kSlabSize = size_t{64} << 10;
 
 struct Pool {
     void* free[kClasses] = {};
@@ -42,7 +42,7 @@ void* Allocate(size_t bytes) {
     const size_t size = c * kGrain;
     if (static_cast<size_t>(pool->end - pool->next) < size) {
         // What is left of the slab (less than a block) stays unused.
-        if (pool->slabs.size() == pool->slabs.capacity()) pool->slabs.reserve(pool->slabs.size() * 2 + 64);
+        pool->slabs.reserve(pool->slabs.size() + 1);
         void* slab = std::malloc(kSlabSize);
         if (!slab) throw std::bad_alloc();
         pool->slabs.push_back(slab);

@@ -24,7 +24,6 @@
 #include "PadsImporterPreferences.h"
 #include "PadsLoad.h"
 #include "PadsModel.h"
-#include "PadsReader.h"
 #include "PadsTranslateDialog.h"
 #include "PadsWizardForm.h"
 #include "QuorinProgram.h"
@@ -655,11 +654,12 @@ TEST_F(PelmoraWizard, TheImportLetsGoOfTheAnalysedModelAndALaterAnalysisReadsAga
     EXPECT_TRUE(std::filesystem::exists(work_ + "again.PcbDoc"));
     file.Analyze(nullptr);
     ASSERT_TRUE(file.Structure);
-    TPadsFileStructure read;
-    TPADSReader reader;
-    ASSERT_TRUE(reader.LoadFile(read, board));
-    EXPECT_EQ(file.Structure->Board->Parts->Count(), read.Board->Parts->Count());
-    EXPECT_EQ(file.Structure->Board->Signals->Count(), read.Board->Signals->Count());
+    TPADSPCBFile fresh(board);
+    fresh.Analyze(nullptr);
+    ASSERT_TRUE(fresh.Structure);
+    EXPECT_GT(fresh.Structure->Board->Parts->Count(), 0);
+    EXPECT_EQ(file.Structure->Board->Parts->Count(), fresh.Structure->Board->Parts->Count());
+    EXPECT_EQ(file.Structure->Board->Signals->Count(), fresh.Structure->Board->Signals->Count());
 }
 
 TEST_F(PelmoraWizard, AddDesignsToProjectOffersTheDesignsTheProjectTakes) {

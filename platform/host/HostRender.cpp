@@ -60,8 +60,10 @@ bool RenderDocumentFile(const std::string& path, const RenderOptions& options, R
                             : 0;
     if (format == "QuorinPcbDocument" || format == "QuorinPcbLibrary") {
         // Version 3 writes runs of layers only where the drawing reads none
-        // (a via's sizes): it draws as version 2.
-        if (version < 1 || version > 3) {
+        // (a via's sizes): it draws as version 2. Version 4 names the
+        // defaults an object lacks in sets instead of nulls: a field left
+        // out draws with its kind's default either way.
+        if (version < 1 || version > 4) {
             outcome.error = path + " is a board of version " + std::to_string(version) + ", which this host does not read";
             return false;
         }

@@ -145,6 +145,22 @@ const std::string& LegacyKeyCached(int32_t index) {
     return *other;
 }
 
+// The defaults of an object's record that it does not hold and that a save
+// names (bit d for entry d of its table): those written always are left out
+// when not held, and an entry the record keeps a value of its own for is no
+// default it lacks.
+uint64_t LackedDefaults(const SparseValues& record) {
+    const DefaultTable* t = record.Defaults();
+    if (!t) return 0;
+    uint64_t lacked = 0;
+    for (size_t d = 0; d < t->entries.size(); ++d)
+        if (!record.HoldsDefault(d) && !t->AlwaysWritten(d)) lacked |= uint64_t{1} << d;
+    if (!lacked) return 0;
+    for (const Value& v : record.Own())
+        if (const int d = t->Position(v.Key()); d >= 0) lacked &= ~(uint64_t{1} << d);
+    return lacked;
+}
+
 const std::string& LayerIdNameCached(int64_t value) {
     static auto* names = new std::unordered_map<int64_t, std::string>;
     auto it = names->find(value);
@@ -305,7 +321,11 @@ public:
             if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
-        PcbStore::ForEach(board, [&](PcbObject& o) { o.SetWalkNumber(++n); });
+        PcbStore::ForEach(board, [&](PcbObject& o) {
+            o.SetWalkNumber(++n);
+            if (const uint64_t lacked = LackedDefaults(o.Fields()))
+                lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size()));
+        });
     }
 
     void Document() {
@@ -314,6 +334,7 @@ public:
         e_.Text(board_.IsLibrary() ? kLibraryFormat : kBoardFormat);
         e_.Key("version");
         e_.Int(kDocumentVersion);
+        Lacking();
         e_.Key("board");
         e_.BeginObject(false);
         e_.Key("id");
@@ -343,6 +364,33 @@ public:
     }
 
 private:
+    // The sets of its kind's defaults that objects do not hold, each written
+    // once as the names of its fields; an object names its set by number.
+    struct LackKey {
+        int kind;
+        uint64_t lacked;
+        bool operator==(const LackKey& o) const { return kind == o.kind && lacked == o.lacked; }
+    };
+    struct LackKeyHash {
+        size_t operator()(const LackKey& k) const { return std::hash<uint64_t>()(k.lacked * 31 + static_cast<uint64_t>(k.kind)); }
+    };
+
+    void Lacking() {
+        if (lackSets_.empty()) return;
+        std::vector<const LackKey*> inOrder(lackSets_.size());
+        for (const auto& [key, number] : lackSets_) inOrder[number] = &key;
+        e_.Key("lacking");
+        e_.BeginArray(false);
+        for (const LackKey* key : inOrder) {
+            const DefaultTable* t = FieldDefaults(key->kind);
+            e_.BeginArray();
+            for (size_t d = 0; t && d < t->entries.size(); ++d)
+                if (key->lacked >> d & 1) e_.Text(FieldName(static_cast<FieldId>(t->entries[d].Key())));
+            e_.EndArray();
+        }
+        e_.EndArray();
+    }
+
     // The object's number in this file; 0 for an object outside the document.
     int64_t Id(const PcbObject* o) const {
         if (!o || (o != &board_ && o->Board() != &board_)) return 0;
@@ -429,6 +477,7 @@ private:
                 const bool held = record.HoldsDefault(d);
                 const bool always = defaults->AlwaysWritten(d);
                 if (held != always) continue;
+                if (!always && lackNamed_) continue;  // named by the object's set
                 key(defaults->entries[d].Key());
                 if (always) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
                 else e_.Null();
@@ -493,8 +542,15 @@ private:
     }
 
     void Sections(const PcbObject& o) {
+        const uint64_t lacked = &o == &board_ ? 0 : LackedDefaults(o.Fields());
+        if (lacked) {
+            e_.Key("lacks");
+            e_.Int(lackSets_.at(LackKey{o.Kind(), lacked}));
+        }
         e_.Key("fields");
+        lackNamed_ = lacked != 0;
         Fields(o.Fields());
+        lackNamed_ = false;
         bool anyIndexed = false;
         auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
@@ -671,6 +727,8 @@ private:
     const PcbBoard& board_;
     Emitter e_;
     const FieldId firstLater_;
+    std::unordered_map<LackKey, uint32_t, LackKeyHash> lackSets_;
+    bool lackNamed_ = false;  // the record being written is an object's whose lacked defaults its set names
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
     std::vector<const Value*> later_;
@@ -711,6 +769,7 @@ public:
         version_ = static_cast<int>(version->get<int64_t>());
         std::unique_ptr<PcbBoard> board = PcbStore::Instance().CreateBoard(library);
         board_ = board.get();
+        if (const Json* lacking = Find(doc, "lacking"); version_ >= 4 && lacking) ReadLacking(*lacking);
         if (const Json* b = Find(doc, "board"); b && b->is_object()) {
             Remember(*b, board_);
             ReadSections(*b, *board_, "board");
@@ -820,7 +879,32 @@ private:
         }
     }
 
+    // The sets of defaults objects do not hold, by number.
+    void ReadLacking(const Json& j) {
+        if (!j.is_array()) {
+            Note("The sets of defaults objects lack are no list; objects that name one hold every default.");
+            return;
+        }
+        for (const Json& set : j) {
+            lacking_.emplace_back();
+            if (!set.is_array()) {
+                Note("Set " + std::to_string(lacking_.size() - 1) + " of lacked defaults is no list of names; left empty.");
+                continue;
+            }
+            for (const Json& name : set)
+                if (name.is_string())
+                    if (const FieldId id = Named(name.get<std::string>()); id != kNoField) lacking_.back().push_back(id);
+        }
+    }
+
     void ReadSections(const Json& j, PcbObject& o, const std::string& where) {
+        if (const Json* lacks = Find(j, "lacks"); version_ >= 4 && lacks) {
+            if (lacks->is_number_unsigned() && lacks->get<uint64_t>() < lacking_.size()) {
+                for (const FieldId id : lacking_[static_cast<size_t>(lacks->get<uint64_t>())]) o.Fields().Erase(id);
+            } else {
+                Note(where + ": \"lacks\" names no set of defaults; the object holds every default.");
+            }
+        }
         if (const Json* f = Find(j, "fields")) ReadFields(*f, o.Fields(), where);
         if (version_ >= 2) {
             // A pad's top and bottom layer sizes and shapes default to its sides'.
@@ -1038,6 +1122,7 @@ private:
     bool outlineTaken_ = false;
     int version_ = 1;
     std::vector<bool> seen_;
+    std::vector<std::vector<FieldId>> lacking_;
     std::unordered_map<int64_t, PcbObject*> byFileId_;
 };
 

@@ -21,7 +21,7 @@ public:
 
 inline constexpr const char* kBoardFormat = "QuorinPcbDocument";
 inline constexpr const char* kLibraryFormat = "QuorinPcbLibrary";
-inline constexpr int kDocumentVersion = 3;
+inline constexpr int kDocumentVersion = 4;
 
 // The document's text: the same board gives the same bytes. SaveBoard
 // writes it into the stream as the board is walked.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 
@@ -153,20 +155,49 @@ void PcbObject::SetFootprint(bool f) {
 }
 
 PcbObject::Extras& PcbObject::MutableExtras() {
-    if (!extras_) extras_ = std::make_unique<Extras>();
+    if (!extras_) {
+        extras_.reset(new Extras);
+    } else if (extras_->shared) {
+        auto* own = new Extras;
+        own->indexed = extras_->indexed;
+        extras_.reset(own);
+    }
     return *extras_;
 }
 
 void PcbObject::Compact() {
     fields_.ShrinkToFit();
-    if (!extras_) return;
+    if (!extras_ || extras_->shared) return;
     extras_->indexed.shrink_to_fit();
+    bool allInTables = !extras_->more;
     for (IndexedField& f : extras_->indexed) {
         f.values.ShrinkToFit();
         // Per-layer values the kind has no defaults for, one value on many
         // layers: kept once for every object alike.
         if (FieldFormOf(f.field) == FieldForm::LayerIndex && !IndexDefaults(kind_, f.field)) f.values.ShareUniform();
+        allInTables = allInTables && f.values.Own().empty() && f.values.Defaults();
     }
+    if (allInTables && !extras_->indexed.empty())
+        if (Extras* shared = SharedExtras(extras_->indexed)) extras_.reset(shared);
+}
+
+// The shared lists, by what each entry holds (its field, its table and which
+// of the table's entries it holds); never freed, like the tables. Past the
+// limit, objects keep lists of their own.
+PcbObject::Extras* PcbObject::SharedExtras(const IndexedFieldList& list) {
+    static auto* lists = new std::map<std::vector<std::tuple<FieldId, const DefaultTable*, uint64_t>>, Extras*>;
+    constexpr size_t kMostLists = 4096;
+    std::vector<std::tuple<FieldId, const DefaultTable*, uint64_t>> key;
+    key.reserve(list.size());
+    for (const IndexedField& f : list) key.emplace_back(f.field, f.values.Defaults(), f.values.PresentBits());
+    const auto found = lists->find(key);
+    if (found != lists->end()) return found->second;
+    if (lists->size() >= kMostLists) return nullptr;
+    auto* shared = new Extras;
+    shared->indexed = list;
+    shared->shared = true;
+    lists->emplace(std::move(key), shared);
+    return shared;
 }
 
 PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {

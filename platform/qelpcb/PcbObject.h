@@ -152,17 +152,27 @@ protected:
         std::vector<NamedList> lists;
         std::vector<SegmentRecord> segments;
     };
-    // Indexed values, which every pad and via has.
+    // Indexed values, which every pad and via has. Objects whose indexed
+    // values are all kept in shared tables (a via's size on each of its
+    // copper layers) share one list of them: a shared list is never changed
+    // nor freed, and an object that changes its values takes a copy first.
     struct Extras {
         static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
         static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
         IndexedFieldList indexed;
         std::unique_ptr<MoreExtras> more;
+        bool shared = false;
+    };
+    struct ExtrasRelease {
+        void operator()(Extras* e) const {
+            if (!e->shared) delete e;
+        }
     };
     Extras& MutableExtras();
     MoreExtras& MutableMoreExtras();
+    static Extras* SharedExtras(const IndexedFieldList& list);
     const MoreExtras* More() const { return extras_ ? extras_->more.get() : nullptr; }
-    std::unique_ptr<Extras> extras_;
+    std::unique_ptr<Extras, ExtrasRelease> extras_;
     // What a container holds: a chain of one list for each kind it holds,
     // in kind order (a component holds three or four of the kinds). A
     // list, once made, stays where it is while others are added.

@@ -305,6 +305,7 @@ public:
     const DefaultTable* Defaults() const { return defaults_; }
     // Whether the record holds entry i of its defaults with its default value.
     bool HoldsDefault(size_t i) const { return present_ >> i & 1; }
+    uint64_t PresentBits() const { return present_; }
     // Lets go of the room kept for values to come.
     void ShrinkToFit() {
         own_.shrink_to_fit();

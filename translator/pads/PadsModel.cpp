@@ -16,6 +16,26 @@ TPADSItem::TPADSItem(TPADSItem* parent) : Parent(parent) {}
 
 TPADSItem::~TPADSItem() { Parent = nullptr; }
 
+namespace {
+const AnsiString& NoText() {
+    static const AnsiString* none = new AnsiString;
+    return *none;
+}
+}  // namespace
+
+const AnsiString& TPADSItem::ReuseName() const { return reuse_ ? reuse_->Name : NoText(); }
+const AnsiString& TPADSItem::ReuseInstance() const { return reuse_ ? reuse_->Instance : NoText(); }
+
+void TPADSItem::SetReuseName(const AnsiString& name) {
+    if (!reuse_) reuse_ = std::make_unique<TReuse>();
+    reuse_->Name = name;
+}
+
+void TPADSItem::SetReuseInstance(const AnsiString& instance) {
+    if (!reuse_) reuse_ = std::make_unique<TReuse>();
+    reuse_->Instance = instance;
+}
+
 TPADSItem* TPADSItem::GetParent() const { return Parent; }
 int32_t TPADSItem::GetLayer() const { return cPadsNoLayer; }
 void TPADSItem::GetNetName(AnsiString& name) const { name.clear(); }

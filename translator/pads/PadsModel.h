@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -86,8 +87,20 @@ public:
 
     TPADSItem* Parent;  // the owner; not owned
     AnsiString Name;
-    AnsiString ReuseName;
-    AnsiString ReuseInstance;
+
+    // The reuse block and instance the file names for the item: few items
+    // have them, so they are kept apart, made when set.
+    const AnsiString& ReuseName() const;
+    const AnsiString& ReuseInstance() const;
+    void SetReuseName(const AnsiString& name);
+    void SetReuseInstance(const AnsiString& instance);
+
+private:
+    struct TReuse {
+        AnsiString Name;
+        AnsiString Instance;
+    };
+    std::unique_ptr<TReuse> reuse_;
 };
 
 // The root of the item's parent chain; nil when the chain ends first.

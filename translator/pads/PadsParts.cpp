@@ -90,6 +90,11 @@ TPadsSignal::TPadsSignal(TPADSPCBBoard* board) : TPADSItem(board), Connections(n
 
 TPadsSignal::~TPadsSignal() { delete Connections; }
 
+void TPadsSignal::ReleaseConnections() {
+    delete Connections;
+    Connections = new TList_AutoDestructItems;
+}
+
 TPadsPinPairConnection* TPadsSignal::GetConnection(int index) const {
     return Connections->ItemAs<TPadsPinPairConnection>(index);
 }
@@ -171,6 +176,16 @@ void TPadsTrackOrArc::GetNetName(AnsiString& name) const {
         Parent->GetNetName(name);
     else
         name.clear();
+}
+
+const TPadsTrackOrArc::TRare& TPadsTrackOrArc::Rare() const {
+    static const TRare* none = new TRare;
+    return rare_ ? *rare_ : *none;
+}
+
+TPadsTrackOrArc::TRare& TPadsTrackOrArc::MutableRare() {
+    if (!rare_) rare_ = std::make_unique<TRare>();
+    return *rare_;
 }
 
 double TPadsTrackOrArc::GetWidth() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "PadsModel.h"
+#include "PadsShortText.h"
 
 class TPADSLabelList;
 class TPadsLabel;
@@ -150,6 +151,8 @@ public:
     bool InNetClass(const AnsiString& className) const;
     TPadsPinPairConnection* GetConnection(int index) const;
     int ConnectionCount() const { return Connections->Count(); }
+    // Frees the connections with their corners; the signal holds none after.
+    void ReleaseConnections();
     TList_AutoDestructItems* Connections;
 };
 
@@ -188,24 +191,35 @@ public:
     void GetNetName(AnsiString& name) const override;
     double GetWidth() const;
 
+    // A board has a corner for every bend and via of its routes: a corner
+    // keeps its short texts in place and what few corners have apart.
     double X = 0;
     double Y = 0;
-    int32_t Layer = 0;
     double Width = 0;
+    int32_t Layer = 0;
     int32_t SegmentFlags = 0;
-    AnsiString ArcDirection;
-    AnsiString LayerLetter;
-    AnsiString ViaName;
     bool Thermal = false;
     bool Teardrop = false;
     bool PadTeardrop = false;
-    double PadTeardropWidth = 0;
-    double PadTeardropLength = 0;
     bool NetTeardrop = false;
-    double NetTeardropWidth = 0;
-    double NetTeardropLength = 0;
-    AnsiString PadTeardropFlags;
-    AnsiString NetTeardropFlags;
-    AnsiString JumperName;
-    AnsiString JumperEnd;
+    TPadsShortText<16> ViaName;
+    TPadsShortText<16> ArcDirection;
+    TPadsShortText<16> LayerLetter;
+
+    // Teardrop sizes and flags, and the jumper a corner starts or ends.
+    struct TRare {
+        double PadTeardropWidth = 0;
+        double PadTeardropLength = 0;
+        double NetTeardropWidth = 0;
+        double NetTeardropLength = 0;
+        AnsiString PadTeardropFlags;
+        AnsiString NetTeardropFlags;
+        AnsiString JumperName;
+        AnsiString JumperEnd;
+    };
+    const TRare& Rare() const;
+    TRare& MutableRare();
+
+private:
+    std::unique_ptr<TRare> rare_;
 };

@@ -91,9 +91,12 @@ bool TPADSReader::ReadReuse(TPADSItem& item) {
     if (TokenIs(".REUSE.") || TokenIs("REUSE")) {
         NextToken();
         if (AtLineEnd()) return false;
-        ReadString(item.ReuseName);
+        AnsiString text;
+        ReadString(text);
+        item.SetReuseName(text);
         if (AtLineEnd()) return false;
-        ReadString(item.ReuseInstance);
+        ReadString(text);
+        item.SetReuseInstance(text);
         return true;
     }
     if (TokenIs("R")) SkipRestOfLine();

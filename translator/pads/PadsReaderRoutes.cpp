@@ -157,9 +157,13 @@ bool TPADSReader::ReadSegment(TPadsPinPairConnection& connection) {
                 const AnsiString upper = UpperCase(token_);
                 if (upper == "THERMAL" || upper == "TEARDROP") {
                 } else if (upper == "CCW" || upper == "CW") {
-                    ReadString(segment->ArcDirection);
+                    AnsiString direction;
+                    ReadString(direction);
+                    segment->ArcDirection = direction;
                 } else if (board.HasVia(token_)) {
-                    ReadString(segment->ViaName);
+                    AnsiString via;
+                    ReadString(via);
+                    segment->ViaName = via;
                 } else if (Version() < 14) {
                     Log("Error in line: " + LineText() + ". Unknown via name: " + token_ + ".", 2);
                 } else {
@@ -177,32 +181,39 @@ bool TPADSReader::ReadSegment(TPadsPinPairConnection& connection) {
                 if (TokenIs("P")) {
                     segment->PadTeardrop = true;
                     NextToken();
-                    if (ReadNumber(segment->PadTeardropWidth)) ReadNumber(segment->PadTeardropLength);
+                    TPadsTrackOrArc::TRare& rare = segment->MutableRare();
+                    if (ReadNumber(rare.PadTeardropWidth)) ReadNumber(rare.PadTeardropLength);
                     if (!AtLineEnd() && !TokenIs("JUMPER") && !TokenIs("N")) {
-                        segment->PadTeardropFlags = token_;
+                        rare.PadTeardropFlags = token_;
                         NextToken();
                     }
                 }
                 if (TokenIs("N")) {
                     segment->NetTeardrop = true;
                     NextToken();
-                    if (ReadNumber(segment->NetTeardropWidth)) ReadNumber(segment->NetTeardropLength);
+                    TPadsTrackOrArc::TRare& rare = segment->MutableRare();
+                    if (ReadNumber(rare.NetTeardropWidth)) ReadNumber(rare.NetTeardropLength);
                     if (!AtLineEnd() && !TokenIs("JUMPER")) {
-                        segment->NetTeardropFlags = token_;
+                        rare.NetTeardropFlags = token_;
                         NextToken();
                     }
                 }
             }
             if (TokenIs("JUMPER")) {
                 NextToken();
-                ReadString(segment->JumperName);
-                segment->JumperEnd = token_;
+                TPadsTrackOrArc::TRare& rare = segment->MutableRare();
+                ReadString(rare.JumperName);
+                rare.JumperEnd = token_;
                 NextToken();
             }
             if (!AtLineEnd()) ReadReuse(*segment);
         }
     } else if (ok) {
-        if (!AtLineEnd() && board.HasVia(token_)) ReadString(segment->ViaName);
+        if (!AtLineEnd() && board.HasVia(token_)) {
+            AnsiString via;
+            ReadString(via);
+            segment->ViaName = via;
+        }
         int32_t layer = 0;
         const char letter = token_.empty() ? 0 : UpCase(token_[0]);
         const bool layerWord = (letter == 'B' || letter == 'M' || letter == 'N' || letter == 'T') &&

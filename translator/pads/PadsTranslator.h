@@ -367,6 +367,11 @@ public:
     std::vector<TV7_Layer> LayerTable;
     ComPtr<IHandler_Status> StatusHandler;
     ComPtr<ILogSection> LogSection;
+    // The caller reads the model no more once it is translated: each
+    // signal's connections and their corners are let go when its tracks and
+    // vias are placed (on a large board they are much of the model's
+    // memory, and the board's objects take their room).
+    bool ReleaseRoutesAsPlaced = false;
     double CoordinateFactor = 10000.0;
     TPadsFileStructure* Structure;  // not owned
     ComPtr<IPCB_Board> Board;

@@ -128,12 +128,15 @@ bool AddTeardropsToBoard(IServerDocument* document) {
 }
 
 void TPadsTranslator::ShowUsedLayers() {
-    // One walk over the board's objects (and what its components hold)
-    // gives the layers that carry something.
+    // A walk over the board's objects (and what its components hold) gives
+    // the layers that carry something: kind by kind, so that an iterator
+    // never holds every object of a large board at once.
     std::unordered_set<uint32_t> carrying;
-    IPCB_BoardIterator* rawIterator = nullptr;
-    if (SUCCEEDED(Board->BoardIterator_Create(rawIterator)) && rawIterator) {
-        rawIterator->AddFilter_ObjectSet(0xFFFFFFFFu & ~(1u << 25));
+    for (uint32_t kind = eArcObject; kind <= eBoardOutlineObject; ++kind) {
+        if (kind == 25) continue;  // the board itself
+        IPCB_BoardIterator* rawIterator = nullptr;
+        if (FAILED(Board->BoardIterator_Create(rawIterator)) || !rawIterator) break;
+        rawIterator->AddFilter_ObjectSet(1u << kind);
         rawIterator->AddFilter_AllLayers();
         rawIterator->AddFilter_Method(2);
         IPCB_Primitive* raw = nullptr;

@@ -94,7 +94,7 @@ void TPadsTranslator::AddJumperPad(const TPadStack* stack, IPCB_Component& compo
 }
 
 void TPadsTranslator::CreateJumperFromRoute(const TPadsTrackOrArc& a, const TPadsTrackOrArc& b) {
-    const AnsiString& name = a.JumperName;
+    const AnsiString& name = a.Rare().JumperName;
     if (IsNoLayer(JumperLayer)) {
         LogMessage("Can't translate jumper: " + name + ". No free signal layers.", cPadsError);
         return;
@@ -106,10 +106,11 @@ void TPadsTranslator::CreateJumperFromRoute(const TPadsTrackOrArc& a, const TPad
     }
     const TPadsTrackOrArc* start = &a;
     const TPadsTrackOrArc* end = &b;
-    if (a.JumperEnd == "E") {
+    const AnsiString& flag = a.Rare().JumperEnd;
+    if (flag == "E") {
         std::swap(start, end);
-    } else if (a.JumperEnd != "S") {
-        LogMessage("Invalid jumper flag value: " + a.JumperEnd +
+    } else if (flag != "S") {
+        LogMessage("Invalid jumper flag value: " + flag +
                        " (can be S - start jumper or E - end jumper). Using defaults value (S).",
                    cPadsError);
     }

@@ -78,8 +78,8 @@ void TPadsTranslator::CreateRoutes() {
                     arcPending = false;
                 }
                 TPCBHandle via = nullptr;
-                if (!cur->JumperName.empty() || !prev->JumperName.empty()) {
-                    if (!prev->JumperName.empty()) CreateJumperFromRoute(*prev, *cur);
+                if (!cur->Rare().JumperName.empty() || !prev->Rare().JumperName.empty()) {
+                    if (!prev->Rare().JumperName.empty()) CreateJumperFromRoute(*prev, *cur);
                 } else if (!cur->ViaName.empty() ||
                            (prev->Layer != cur->Layer && cur->Layer != Structure->MaxRoutingLayerLimit + 1 &&
                             prev->Layer != 0 && cur->Layer != 0 && Options->AddMissingVia)) {
@@ -87,17 +87,24 @@ void TPadsTranslator::CreateRoutes() {
                 }
                 if (!cur->ViaName.empty() && via) {
                     if (Options->GenerateTeardrops && (cur->Teardrop || cur->PadTeardrop)) TeardropPads.push_back(via);
-                    if (const TPadsVia* definition = b->FindVia(cur->ViaName)) {
+                    const AnsiString viaName = cur->ViaName;
+                    if (const TPadsVia* definition = b->FindVia(viaName)) {
                         if (Options->GenerateRulesForThermals && cur->Thermal)
-                            CreateViaThermalRule(*definition, cur->ViaName);
+                            CreateViaThermalRule(*definition, viaName);
                         else if (!cur->Thermal)
-                            CreateViaNoThermalRule(*definition, cur->ViaName);
+                            CreateViaNoThermalRule(*definition, viaName);
                     }
                 }
                 if (!arcPending) prev = cur;
             }
         }
+        if (ReleaseRoutesAsPlaced) signal->ReleaseConnections();
         StepProgress(1);
+    }
+    if (ReleaseRoutesAsPlaced) {
+        // The index of the rules' connections named what is gone.
+        connectionIndex_.clear();
+        connectionIndexBuilt_ = false;
     }
 }
 

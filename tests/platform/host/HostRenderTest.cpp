@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -176,6 +177,33 @@ TEST_F(HostRender, ABoardShowsEachObjectOnItsLayerInItsPlace) {
     // The legend names the layers drawn, bottom to top, under the plane.
     EXPECT_EQ(outcome.layersDrawn, (std::vector<std::string>{"BottomLayer", "TopLayer", "TopOverlay", "MultiLayer"}));
     EXPECT_GT(p.Height(), outcome.planeHeight);
+}
+
+// A board of version 4 names the defaults its objects lack in sets, where
+// version 3 wrote nulls: either way a field left out draws with its kind's
+// default, and the picture is the one of the same board of an older version.
+TEST_F(HostRender, ABoardOfVersion4DrawsAsTheSameBoardOfAnOlderVersion) {
+    std::ifstream in(Fixture("board.PcbDoc"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string version = "\"version\": 2,", arc = "\"kind\":\"Arc\",";
+    ASSERT_NE(text.find(version), std::string::npos);
+    ASSERT_NE(text.find(arc), std::string::npos);
+    text.replace(text.find(version), version.size(), "\"version\": 4,\n  \"lacking\": [[\"ArcValue\",\"BitField2\"]],");
+    text.replace(text.find(arc), arc.size(), arc + "\"lacks\":0,");
+    const std::string v4 = Out("board4.PcbDoc");
+    std::ofstream(v4, std::ios::binary) << text;
+    auto draw = [&](const std::string& board, const std::string& png) {
+        RenderOptions options;
+        options.output = Out(png);
+        options.width = 400;
+        RenderOutcome outcome;
+        EXPECT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+        std::ifstream picture(options.output, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+    };
+    const std::string older = draw(Fixture("board.PcbDoc"), "board2.png");
+    EXPECT_GT(older.size(), 1000u);
+    EXPECT_EQ(draw(v4, "board4.png"), older);
 }
 
 TEST_F(HostRender, LayersCanBeChosenByIdentifierOrName) {

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"array.PcbDoc", "[1, 2]", "no JSON object"},
                       BadFile{"other_format.PcbDoc", "{\"format\": \"QuorinProject\", \"version\": 1}",
                               "is not a PCB document"},
-                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 4}", "Version 4"},
+                      BadFile{"newer.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 5}", "Version 5"},
                       BadFile{"library_as_board.PcbDoc", "{\"format\": \"QuorinPcbLibrary\", \"version\": 1}",
                               "not a board"},
                       BadFile{"truncated.PcbDoc", "{\"format\": \"QuorinPcbDocument\", \"version\": 1, \"objects\": [",
@@ -199,16 +199,17 @@ TEST_F(PcbDocuments, DamagedItemsAreLeftOutAndReportedTheRestIsRead) {
 }
 
 // The saved layout of a document's content: the document, the board record,
-// its layers and every "objects" list over lines (two blanks an indent,
-// "key": value), everything else compact JSON; an object's own "objects"
-// follow its line on lines of their own.
+// its layers, the sets of lacked defaults and every "objects" list over
+// lines (two blanks an indent, "key": value), everything else compact JSON;
+// an object's own "objects" follow its line on lines of their own.
 std::string Layout(const nlohmann::ordered_json& j, size_t depth, bool overLines) {
     const bool object = j.is_object();
     if (!object && !j.is_array()) return j.dump();
     if (j.empty()) return object ? "{}" : "[]";
     // A container over lines holds the board, the layers and objects over lines.
     auto linesFor = [&](const std::string& key) {
-        return overLines ? (key == "board" || key == "layers" || key == "objects") : key == "objects";
+        return overLines ? (key == "board" || key == "layers" || key == "lacking" || key == "objects")
+                         : key == "objects";
     };
     std::string out(1, object ? '{' : '[');
     bool first = true;
@@ -318,7 +319,7 @@ TEST_F(PcbDocuments, RunsOfLayersWithOneValueAreSavedOnceAndReadBackLayerByLayer
     const std::string saved = Folder() + "vias_saved.PcbDoc";
     ASSERT_EQ(Save(doc, saved), S_OK);
     const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(ReadFile(saved));
-    EXPECT_EQ(parsed.at("version"), 3);
+    EXPECT_EQ(parsed.at("version"), 4);
     const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
         R"({"TopLayer..MidLayer3": 400, "MidLayer4": 500, "MidLayer5": 400, "MidLayer6": 600, "MidLayer7": 600,
             "MidLayer8..BottomLayer": 400})");

@@ -98,7 +98,7 @@ TEST_F(PcbFixtureBoards, AnOlderBoardIsSavedInTodaysFormAndReadBackTheSame) {
     const std::string dump = Dump(doc);
     ASSERT_EQ(Save(doc, board), S_OK);
     const std::string saved = ReadFile(board);
-    EXPECT_NE(saved.find("\"version\": 3"), std::string::npos);
+    EXPECT_NE(saved.find("\"version\": 4"), std::string::npos);
     Start();
     IServerDocument* again = Open(board);
     ASSERT_NE(again, nullptr);

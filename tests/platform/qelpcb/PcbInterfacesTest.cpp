@@ -227,6 +227,47 @@ TEST_F(PcbInterfaces, TextsPadsViasAndNetsShareTheirValuesWithTheEntries) {
     EXPECT_NE(pad->SetNet(gone.get()), S_OK);  // a destroyed net is no net to join
 }
 
+// Vias of one size on every copper layer keep one list of their sizes
+// between them: a change to one via's size on a layer is that via's alone,
+// vias placed after it still share, and all read back the same from a save.
+TEST_F(PcbInterfaces, ViasOfOneSizeOnEveryLayerShareItAndAChangeToOneIsItsOwn) {
+    auto make = [&] {
+        auto via = Make<IPCB_Via>(3, false);
+        for (uint8_t l = 1; l <= 32; ++l) EXPECT_EQ(via->SetSizeOnLayer(LegacyLayerToLayer(l), 400000), S_OK);
+        EXPECT_EQ(board_->AddPCBObject(via.get()), S_OK);
+        return via;
+    };
+    auto first = make(), second = make();
+    ASSERT_EQ(first->SetSizeOnLayer(MidLayer3, 500000), S_OK);
+    auto third = make();
+    const PcbHandle vias[] = {HandleOf(first.get()), HandleOf(second.get()), HandleOf(third.get())};
+    auto sizes = [&](PcbHandle via) {
+        std::vector<int32_t> out;
+        for (uint8_t l = 1; l <= 32; ++l) {
+            int32_t x = -1, y = -1;
+            EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(via, l, &x, &y), 0);
+            out.push_back(x);
+        }
+        return out;
+    };
+    std::vector<int32_t> uniform(32, 400000), changed = uniform;
+    changed[3] = 500000;  // MidLayer3 is legacy layer 4
+    EXPECT_EQ(sizes(vias[0]), changed);
+    EXPECT_EQ(sizes(vias[1]), uniform);
+    EXPECT_EQ(sizes(vias[2]), uniform);
+    TCoord size = 0;
+    ASSERT_EQ(second->GetSizeOnLayer(MidLayer3, size), S_OK);
+    EXPECT_EQ(size, 400000);
+
+    first = second = third = nullptr;
+    SaveAndReopen();
+    const std::vector<PcbHandle> again = Objects(BoardOf(path_), 3);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(sizes(again[0]), changed);
+    EXPECT_EQ(sizes(again[1]), uniform);
+    EXPECT_EQ(sizes(again[2]), uniform);
+}
+
 TEST_F(PcbInterfaces, RulesShareNameScopesKindAndConstraints) {
     IPCB_Rule* raw = nullptr;
     ASSERT_EQ(server_->PCBRuleFactory(20, raw), S_OK);

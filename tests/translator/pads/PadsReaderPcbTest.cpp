@@ -64,8 +64,8 @@ TEST_F(PadsAllSections, FreeTexts) {
     EXPECT_EQ(reuse->Text, "Hello reuse");
     EXPECT_TRUE(reuse->Mirrored);
     EXPECT_EQ(reuse->Justification, 5);
-    EXPECT_EQ(reuse->ReuseName, "BLOCK1");
-    EXPECT_EQ(reuse->ReuseInstance, "INST1");
+    EXPECT_EQ(reuse->ReuseName(), "BLOCK1");
+    EXPECT_EQ(reuse->ReuseInstance(), "INST1");
     const TPadsText* bold = B().GetText(2);
     EXPECT_EQ(bold->Text, "Second text");
     EXPECT_TRUE(bold->Bold);
@@ -255,13 +255,13 @@ TEST_F(PadsAllSections, RoutesAndTheConnectionWalk) {
     EXPECT_TRUE(td->Teardrop);
     EXPECT_TRUE(td->PadTeardrop);
     EXPECT_TRUE(td->NetTeardrop);
-    EXPECT_DOUBLE_EQ(td->PadTeardropLength, 20);
+    EXPECT_DOUBLE_EQ(td->Rare().PadTeardropLength, 20);
     EXPECT_TRUE(S().HasTeardrops);
     const TPadsSignal* vcc = B().FindSignal("VCC");
     ASSERT_NE(vcc, nullptr);
     EXPECT_TRUE(vcc->GetConnection(0)->GetSegment(0)->Thermal);
-    EXPECT_EQ(vcc->GetConnection(0)->GetSegment(1)->JumperName, "J1");
-    EXPECT_EQ(vcc->GetConnection(0)->GetSegment(1)->JumperEnd, "S");
+    EXPECT_EQ(vcc->GetConnection(0)->GetSegment(1)->Rare().JumperName, "J1");
+    EXPECT_EQ(vcc->GetConnection(0)->GetSegment(1)->Rare().JumperEnd, "S");
     // XX9 is no part: its line is read as a corner of the last connection and fails.
     EXPECT_TRUE(Log().Has(0, "Error in line: 192. Bad connection/track data."));
     EXPECT_EQ(B().FindSignal("LATE")->GetConnection(0)->SegmentCount(), 2);

@@ -354,6 +354,37 @@ TEST_F(PadsRoad, RoutesArcsViasAndDuplicates) {
               1);
 }
 
+// The file road lets go of each signal's connections once its routes are
+// placed: the board and the log are those of a translation that keeps them,
+// on boards with arcs, vias, duplicates, jumpers and a real board's routes.
+TEST_F(PadsRoad, LettingGoOfPlacedRoutesGivesTheSameBoardAndLog) {
+    std::vector<std::string> files = {Fixture("pcb_translate_parts_mils_v2005_2.asc"),
+                                      Fixture("pcb_jumpers_mils_v2005_2.asc")};
+    const std::string real = RealFile("pads_pcb/ClaySight_MK1.asc");
+    if (std::filesystem::exists(real)) files.push_back(real);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto translate = [&](bool release) {
+            const padsroad::TRoadResult r =
+                Run(file, [&](TPadsFileStructure&, TPadsTranslator& t, std::vector<TV7_Layer>&, TPADSImporterOption&) {
+                    t.ReleaseRoutesAsPlaced = release;
+                });
+            EXPECT_TRUE(r.Translated) << r.Error;
+            if (release) EXPECT_EQ(r.ConnectionsLeft, 0);
+            else EXPECT_GT(r.ConnectionsLeft, 0);
+            std::string lines;
+            for (const auto& l : log_->Lines) lines += std::to_string(l.Kind) + " " + l.Text + "\n";
+            // The dump's first line names the document's path.
+            return std::make_pair(dump_.substr(dump_.find('\n')), lines);
+        };
+        const auto kept = translate(false);
+        const auto released = translate(true);
+        EXPECT_GT(kept.first.size(), 100u);
+        EXPECT_EQ(released.first, kept.first);
+        EXPECT_EQ(released.second, kept.second);
+    }
+}
+
 TEST_F(PadsRoad, WithoutAddMissingViaOnlyNamedViasArePlaced) {
     const padsroad::TRoadResult r =
         Run(Fixture("pcb_translate_parts_mils_v2005_2.asc"),

@@ -130,7 +130,9 @@ bool TPADSPCBFile::IsValid() {
 }
 
 void TPADSPCBFile::Analyze(IHandler_Status* status) {
-    if (Analyzed) return;
+    // An import lets go of the model read here: a later analysis reads the
+    // file again.
+    if (Analyzed && Structure) return;
     TImporterFile::Analyze(status);
     Structure = std::make_unique<TPadsFileStructure>();
     Structure->FileName = FileName;
@@ -178,6 +180,10 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
     ApplyPreferredLogKinds(logSection);
     const bool library = Kind == cPadsFilePcbLib;
     ComPtr<ILogSection> loadLog = SubSection(logSection, "Load Messages");
+    // The model the options step read has served: the import reads the file
+    // again with its log, and two models of a large board would be held at
+    // once.
+    Structure.reset();
     // The file is read before any document is made: a file that cannot be
     // read leaves no empty document behind and fails the import.
     auto structure = std::make_unique<TPadsFileStructure>();
@@ -255,6 +261,7 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         TPadsTranslator translator(board, structure.get());
         translator.StatusHandler = status;
         translator.LogSection = SubSection(logSection, "Import Messages");
+        translator.ReleaseRoutesAsPlaced = true;  // the model goes with the translation
         translator.TranslateWithOptions(LayerTable, *Options);
     }
     if (pcbLibrary && placeholder && IsEmptyFootprint(*placeholder)) {

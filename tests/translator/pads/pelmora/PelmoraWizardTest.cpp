@@ -23,6 +23,7 @@
 #include "PadsImporterIntf.h"
 #include "PadsImporterPreferences.h"
 #include "PadsLoad.h"
+#include "PadsModel.h"
 #include "PadsTranslateDialog.h"
 #include "PadsWizardForm.h"
 #include "QuorinProgram.h"
@@ -638,6 +639,27 @@ TEST_F(PelmoraWizard, TheEditorRoadAsksTheOptionsDialogFirst) {
     EXPECT_EQ(components(), 2);
     PadsOptionsDialogFactory = nullptr;
     client->CloseDocument(raw);
+}
+
+// The model the options step read is let go when the import reads the file
+// again (two models of a large board are never held at once); a later
+// options step reads the file anew.
+TEST_F(PelmoraWizard, TheImportLetsGoOfTheAnalysedModelAndALaterAnalysisReadsAgain) {
+    const std::string board = Copy(Fixture("pcb_translate_parts_mils_v2005_2.asc"), "again.asc");
+    TPADSPCBFile file(board);
+    file.Analyze(nullptr);
+    ASSERT_TRUE(file.Structure);
+    file.Import(nullptr, nullptr, work_, nullptr);
+    EXPECT_FALSE(file.Structure);
+    EXPECT_TRUE(std::filesystem::exists(work_ + "again.PcbDoc"));
+    file.Analyze(nullptr);
+    ASSERT_TRUE(file.Structure);
+    TPADSPCBFile fresh(board);
+    fresh.Analyze(nullptr);
+    ASSERT_TRUE(fresh.Structure);
+    EXPECT_GT(fresh.Structure->Board->Parts->Count(), 0);
+    EXPECT_EQ(file.Structure->Board->Parts->Count(), fresh.Structure->Board->Parts->Count());
+    EXPECT_EQ(file.Structure->Board->Signals->Count(), fresh.Structure->Board->Signals->Count());
 }
 
 TEST_F(PelmoraWizard, AddDesignsToProjectOffersTheDesignsTheProjectTakes) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "HostApi.h"
+#include "PadsParts.h"
 #include "PadsReader.h"
 #include "PadsTranslator.h"
 #include "RT_ClientAPI.h"
@@ -65,6 +66,8 @@ TRoadResult TranslateFile(const std::string& file, const std::string& outFolder,
         TPadsTranslator::BuildLayerTable(&structure, table, options);
         if (beforeTranslate) beforeTranslate(structure, translator, table, options);
         result.Translated = translator.TranslateWithOptions(table, options);
+        for (int s = 0; s < structure.Board->Signals->Count(); ++s)
+            if (const TPadsSignal* signal = structure.Board->GetSignal(s)) result.ConnectionsLeft += signal->ConnectionCount();
     } catch (const Exception& e) {
         result.Error = e.Message();
         client->CloseDocument(document.get());

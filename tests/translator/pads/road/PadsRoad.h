@@ -28,6 +28,7 @@ struct TRoadResult {
     bool Translated = false;  // the translator ran to its end
     std::string Document;     // the saved document, empty when none
     std::string Error;        // why the road stopped, when it did
+    int ConnectionsLeft = 0;  // the connections the model's signals hold after the translation
 };
 
 using TBeforeTranslate = std::function<void(TPadsFileStructure& structure, TPadsTranslator& translator,

@@ -335,7 +335,8 @@ void TOrvelNetlist::ConnectNodes() {
     // The board's components by designator, read once, so that each node
     // looks among the pads of its own component only. Each component's pads
     // are read at most once: a walk goes on from where the last one stopped,
-    // and the names it passed are kept (the first pad of a name wins).
+    // and the names it passed are kept and looked through first (the first
+    // pad of a name wins).
     // Joining a pad to a net changes neither its name nor its component, so
     // what was read stays true while the nodes are connected.
     std::multimap<AnsiString, PcbHandle> components;
@@ -349,9 +350,8 @@ void TOrvelNetlist::ConnectNodes() {
         Pcb_DestroyIterator(it);
     }
     struct TPadsRead {
-        std::vector<PcbHandle> pads;  // in the component's order
-        size_t read = 0;              // how many of them were read
-        std::unordered_map<AnsiString, PcbHandle> byName;
+        std::vector<PcbHandle> pads;   // in the component's order
+        std::vector<AnsiString> names;  // of the first pads, as far as they were read
     };
     std::unordered_map<PcbHandle, TPadsRead> padsOf;
     TPcbPad pad;
@@ -363,15 +363,15 @@ void TOrvelNetlist::ConnectNodes() {
                 for (PcbHandle p = Pcb_GetFirstObject(it); p; p = Pcb_GetNextObject(it)) r.pads.push_back(p);
                 Pcb_DestroyIterator(it);
             }
+            r.pads.shrink_to_fit();
         }
-        if (auto found = r.byName.find(padName); found != r.byName.end()) return found->second;
-        while (r.read < r.pads.size()) {
-            pad.Handle = r.pads[r.read++];
+        for (size_t i = 0; i < r.names.size(); ++i)
+            if (r.names[i] == padName) return r.pads[i];
+        while (r.names.size() < r.pads.size()) {
+            pad.Handle = r.pads[r.names.size()];
             pad.Exchange(cPcbFetch);
-            AnsiString name = pad.Name.str();
-            const bool wanted = name == padName;
-            r.byName.emplace(std::move(name), pad.Handle);
-            if (wanted) return pad.Handle;
+            r.names.push_back(pad.Name.str());
+            if (r.names.back() == padName) return pad.Handle;
         }
         return nullptr;
     };

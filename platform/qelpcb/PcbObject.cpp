@@ -187,14 +187,10 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });
     if (f == fields.end() || f->field != id) {
-        // A pad or via has half a dozen of these (sizes, shapes, corners,
-        // plane connections): room for them is made at once while it is
-        // filled, and what is left over let go when it is placed; other
-        // objects grow one at a time, not doubled.
+        // A pad has half a dozen of these: grown one at a time, not doubled.
         if (fields.size() == fields.capacity()) {
             const size_t at = static_cast<size_t>(f - fields.begin());
-            const bool stack = kind_ == kPad || kind_ == kVia;
-            fields.reserve(stack && fields.empty() ? 8 : fields.size() + 1);
+            fields.reserve(fields.size() + 1);
             f = fields.begin() + static_cast<std::ptrdiff_t>(at);
         }
         f = fields.insert(f, IndexedField{id, SparseValues(IndexDefaults(kind_, id))});

@@ -1,14 +1,18 @@
 // The whole import through `quorin import` of one generated file per format,
-// next to a trivial tokeniser over the same bytes (read the file, split on
-// blanks and parentheses, keep quoted strings whole). For each format and
-// size it prints the input's megabytes per second of import CPU time, the
-// import's CPU and wall time, the tokeniser's CPU time (the least of several
-// runs) and their ratio, the import's peak memory per input byte, and the
-// bytes written per input byte: the documents, and the log reports apart.
+// next to a plain tokenising pass over the same bytes (Baseline.h: read the
+// file, split it into its tokens and hand each on). For each format and size
+// it prints the input's megabytes per second of import CPU time, the
+// import's CPU and wall time, the tokeniser's CPU time and their ratio (each
+// the least of several runs, on the same processors), the import's peak
+// memory per input byte, and the bytes written per input byte: the
+// documents, and the log reports apart.
 //
-//   import_formats_bench [--mb N[,N...]] [--table FILE] [format ...]
+//   import_formats_bench [--mb N[,N...]] [--runs N] [--cpus LIST] [--table FILE] [format ...]
 //
-// Sizes in megabytes a file, default 2. With more than one size, each
+// Sizes in megabytes a file, default 2. --runs: imports of each file, the
+// least CPU time counts (default 3). --cpus: the processors the tokeniser and
+// every import run on ("6,7", "0-1"; "all" to leave them as they are;
+// default the last two processors). With more than one size, each
 // format's rows end with how its CPU time and peak memory grow with the
 // input (the exponent of a log-log fit from the first size to the last: 1 is
 // linear). --table writes the rows again, as a Markdown table headed with the
@@ -38,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "Baseline.h"
 #include "FormatGenerators.h"
 #include "QuorinChild.h"
 
@@ -45,43 +50,9 @@ namespace fs = std::filesystem;
 using quorinbench::Exponent;
 using quorinbench::RunQuorin;
 using quorinbench::TRun;
+using quorinbench::TokeniseCpu;
 
 namespace {
-
-double ProcessCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-// The baseline: what any reader of the file must at least do.
-size_t Tokenise(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t tokens = 0, i = 0;
-    const size_t n = text.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (i < n) {
-        const char c = text[i];
-        if (blank(c)) {
-            ++i;
-        } else if (c == '(' || c == ')') {
-            ++tokens;
-            ++i;
-        } else if (c == '"') {
-            size_t j = i + 1;
-            while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
-            ++tokens;
-            i = j + 1;
-        } else {
-            size_t j = i;
-            while (j < n && !blank(text[j]) && text[j] != '(' && text[j] != ')') ++j;
-            ++tokens;
-            i = j;
-        }
-    }
-    return tokens;
-}
 
 struct TWritten {
     uintmax_t documents = 0, logs = 0;
@@ -141,10 +112,15 @@ struct TFormat {
 int main(int argc, char** argv) {
     std::vector<double> sizes;
     std::vector<std::string> wanted;
-    std::string tablePath;
+    std::string tablePath, cpus = quorinbench::LastTwoProcessors();
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
             tablePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--cpus") == 0 && i + 1 < argc) {
+            cpus = argv[++i];
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) {
             for (char* p = argv[++i]; *p;) {
                 char* end = nullptr;
@@ -174,7 +150,11 @@ int main(int argc, char** argv) {
     const fs::path work = fs::temp_directory_path() / ("quorin-formats-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
 
+    // The tokeniser runs in this process and each import in a child: both on
+    // the same processors.
+    const std::string pinned = quorinbench::PinTo(cpus);
     const std::string machine = Machine();
+    std::printf("pinned to processors %s; the least of %d imports of each file\n", pinned.c_str(), runs);
     char date[64];
     const time_t now = time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", gmtime(&now));
@@ -207,22 +187,19 @@ int main(int argc, char** argv) {
             }
             double bytes = 0;
             for (const std::string& p : parts) bytes += static_cast<double>(fs::file_size(p));
-            // The tokeniser takes milliseconds: the least of several runs (five,
-            // and more until they took a second), so that the load of a shared
-            // machine does not make the baseline.
             size_t tokens = 0;
-            double tokenise = 1e9, spent = 0;
-            for (int run = 0; run < 5 || (spent < 1.0 && run < 100); ++run) {
-                const double before = ProcessCpu();
-                tokens = 0;
-                for (const std::string& p : parts) tokens += Tokenise(p);
-                const double took = std::max(ProcessCpu() - before, 1e-6);
-                tokenise = std::min(tokenise, took);
-                spent += took;
-            }
+            const double tokenise = TokeniseCpu(parts, tokens);
             const fs::path out = folder / "out";
-            fs::create_directories(out);
-            const TRun run = RunQuorin({"import", file, "--out", out.string()}, (folder / "home").string());
+            // The least CPU time of the imports (the same output folder, emptied
+            // before each).
+            TRun run;
+            for (int r = 0; r < runs; ++r) {
+                fs::remove_all(out);
+                fs::create_directories(out);
+                const TRun one = RunQuorin({"import", file, "--out", out.string()}, (folder / "home").string());
+                if (r == 0 || one.status != 0 || (run.status == 0 && one.cpu < run.cpu)) run = one;
+                if (one.status != 0) break;
+            }
             const TWritten written = Written(out);
             if (run.status != 0 || written.files == 0) {
                 std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status,
@@ -257,11 +234,14 @@ int main(int argc, char** argv) {
         std::ofstream out(tablePath, std::ios::binary);
         out << "# Imports against a plain tokeniser\n\n"
             << "Written by `import_formats_bench` (`make bench`) on " << date << ".\n"
-            << "Machine: " << machine << ".\n\n"
+            << "Machine: " << machine << ".\n"
+            << "Pinned to processors " << (pinned.empty() ? std::string("(unknown)") : pinned)
+            << " (the tokeniser and every import); the least of " << runs << " imports of each file.\n\n"
             << "MB/s: input megabytes per second of the import's CPU time (user and system, the whole `quorin\n"
             << "import` process). ratio: that CPU time over a plain tokenising pass over the same bytes (the\n"
-            << "least of several runs). peak B/B: peak resident memory per input byte. docs B/B and log B/B: bytes\n"
-            << "written per input byte, documents and log reports apart.\n\n"
+            << "file read whole and split into its tokens, each handed on as a view of its characters; the\n"
+            << "least of several runs). peak B/B: peak resident memory per input byte. docs B/B and log B/B:\n"
+            << "bytes written per input byte, documents and log reports apart.\n\n"
             << table;
         if (!growth.empty())
             out << "\nGrowth from the first size to the last (the exponent of a log-log fit; 1 is linear):\n\n"

@@ -1,8 +1,9 @@
 // The whole import of generated Y-ZAN boards through `quorin import`, next to
-// a trivial tokeniser over the same bytes (read the file, split on blanks and
-// parentheses, keep quoted strings whole). For each size it prints the
-// import's CPU and wall time, the tokeniser's CPU time and their ratio, the
-// import's peak memory and its bytes per input byte, and the saved board's
+// a plain tokenising pass over the same bytes (Baseline.h). Both run on the
+// last two processors, each the least of several runs (three imports). For
+// each size it prints the import's CPU and wall time, the tokeniser's CPU
+// time and their ratio, the import's peak memory and its bytes per input
+// byte, and the saved board's
 // bytes per input byte; then how CPU time and peak memory grow with the
 // input (the exponent of a log-log fit: 1 is linear).
 //
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Baseline.h"
 #include "QuorinChild.h"
 #include "YZANDesignGenerator.h"
 
@@ -31,43 +33,6 @@ using quorinbench::RunQuorin;
 using quorinbench::TRun;
 
 namespace {
-
-double ProcessCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-// The baseline: what any reader of the file must at least do.
-size_t Tokenise(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t tokens = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-        } else if (c == '(' || c == ')') {
-            ++tokens;
-            ++i;
-        } else if (c == '"') {
-            size_t j = i + 1;
-            while (j < n && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
-            ++tokens;
-            i = j + 1;
-        } else {
-            size_t j = i;
-            while (j < n && text[j] != ' ' && text[j] != '\t' && text[j] != '\r' && text[j] != '\n' &&
-                   text[j] != '(' && text[j] != ')')
-                ++j;
-            ++tokens;
-            i = j;
-        }
-    }
-    return tokens;
-}
 
 uintmax_t SavedBoardBytes(const fs::path& folder) {
     uintmax_t bytes = 0;
@@ -83,6 +48,8 @@ int main(int argc, char** argv) {
     std::vector<double> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atof(argv[i]));
     if (sizes.empty()) sizes = {1, 10, 50};
+    const std::string pinned = quorinbench::PinTo(quorinbench::LastTwoProcessors());
+    std::printf("pinned to processors %s; the least of 3 imports of each board\n", pinned.c_str());
     const fs::path work = fs::temp_directory_path() / ("quorin-import-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
     // Bytes per generated component, to aim at each size.
@@ -102,10 +69,16 @@ int main(int argc, char** argv) {
             out << yzanbench::GenerateDesign(n);
         }
         const double bytes = static_cast<double>(fs::file_size(file));
-        const double before = ProcessCpu();
-        const size_t tokens = Tokenise(file);
-        const double tokenise = std::max(ProcessCpu() - before, 1e-6);
-        const TRun run = RunQuorin({"import", file}, (folder / "home").string());
+        size_t tokens = 0;
+        const double tokenise = quorinbench::TokeniseCpu({file}, tokens);
+        TRun run;
+        for (int r = 0; r < 3; ++r) {
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename() != "board.pcb" && entry.path().filename() != "home") fs::remove_all(entry.path());
+            const TRun one = RunQuorin({"import", file}, (folder / "home").string());
+            if (r == 0 || one.status != 0 || (run.status == 0 && one.cpu < run.cpu)) run = one;
+            if (one.status != 0) break;
+        }
         if (run.status != 0) {
             std::fprintf(stderr, "import of %s ended with %d\n", file.c_str(), run.status);
             ++failures;

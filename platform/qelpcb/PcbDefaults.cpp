@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "PcbSchema.h"
 
@@ -12,12 +13,11 @@ namespace {
 // Host units: 10000 per mil.
 constexpr int64_t Mil(int64_t n) { return n * 10000; }
 
-void SetDefaults(PcbObject& o) {
+void SetDefaults(int kind, FieldMap& v) {
     const fld::Ids& f = fld::Get();
-    FieldMap& v = o.Fields();
     auto set = [&](FieldId id, Value value) { v.Set(id, std::move(value)); };
     // Everything with a place starts at the origin.
-    switch (o.Kind()) {
+    switch (kind) {
         case kTrack:
         case kFill:
         case kFromTo:
@@ -38,7 +38,7 @@ void SetDefaults(PcbObject& o) {
         default:
             break;
     }
-    switch (o.Kind()) {
+    switch (kind) {
         case kTrack:
             set(f.Layer, Value::Int(1));
             set(f.Width, Value::Int(Mil(10)));
@@ -280,11 +280,29 @@ void SideDefaults(const PcbObject& o, FieldId field, std::vector<std::pair<int32
     if (const Value* v = o.Fields().Find(bottom)) out.emplace_back(32, v);
 }
 
+namespace {
+
+// The record a new object of the kind starts with: its defaults set once,
+// each new object takes a copy of the whole record (most of it bits that say
+// a default is held) instead of having each value set again.
+const FieldMap& NewRecord(int kind) {
+    static std::array<std::unique_ptr<FieldMap>, kKindSlots>* records =
+        new std::array<std::unique_ptr<FieldMap>, kKindSlots>;
+    std::unique_ptr<FieldMap>& record = (*records)[static_cast<size_t>(kind)];
+    if (!record) {
+        record = std::make_unique<FieldMap>(FieldDefaults(kind));
+        SetDefaults(kind, *record);
+    }
+    return *record;
+}
+
+}  // namespace
+
 PcbObject* CreateWithDefaults(int kind) {
     PcbStore& store = PcbStore::Instance();
     PcbObject* o = store.CreateObject(kind);
     if (!o) return nullptr;
-    SetDefaults(*o);
+    o->Fields() = NewRecord(kind);
     if (kind == kComponent) {
         const fld::Ids& f = fld::Get();
         for (FieldId which : {f.NameText, f.CommentText}) {

@@ -140,9 +140,14 @@ ObjectKind KindFromName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // PcbObject
 
-PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), fields_(FieldDefaults(kind)), kind_(kind) {}
+uint64_t objectChanges = 0;
+
+PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), fields_(FieldDefaults(kind)), kind_(kind) {
+    ++objectChanges;
+}
 
 PcbObject::~PcbObject() {
+    ++objectChanges;
     if (interface_) interface_->DetachObject();
     if (footprint_) IndexedNames().erase(&fields_);
 }
@@ -155,6 +160,7 @@ void PcbObject::SetFootprint(bool f) {
 }
 
 PcbObject::Extras& PcbObject::MutableExtras() {
+    ++objectChanges;
     if (!extras_) {
         extras_.reset(new Extras);
     } else if (extras_->shared) {
@@ -201,6 +207,7 @@ PcbObject::Extras* PcbObject::SharedExtras(const IndexedFieldList& list) {
 }
 
 PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
+    ++objectChanges;
     Extras& e = MutableExtras();
     if (!e.more) e.more = std::make_unique<MoreExtras>();
     return *e.more;
@@ -324,6 +331,7 @@ void PcbObject::SetBoardRecursive(PcbBoard* board) {
 }
 
 void PcbObject::MoveBy(int32_t dx, int32_t dy) {
+    ++objectChanges;
     const fld::Ids& f = fld::Get();
     for (FieldId x : {f.X, f.X2}) {
         if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(v->AsInt() + dx));
@@ -347,6 +355,7 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
 }
 
 void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
+    ++objectChanges;
     if (angle == 0) return;
     const fld::Ids& f = fld::Get();
     auto turn = [&](FieldId fx, FieldId fy) {
@@ -370,6 +379,7 @@ void PcbObject::RotateAbout(int32_t cx, int32_t cy, double angle) {
 }
 
 void PcbObject::FlipAbout(int32_t cx) {
+    ++objectChanges;
     const fld::Ids& f = fld::Get();
     if (const Value* l = fields_.Find(f.Layer)) {
         const int64_t v = l->AsInt();
@@ -400,7 +410,10 @@ PcbBoard::~PcbBoard() {
     for (KindList* l = children_.get(); l; l = l->next.get()) l->objects.clear();
 }
 
-FieldMap* PcbBoard::Layer(int number) { return number >= 1 && number <= 82 ? &layers_[number] : nullptr; }
+FieldMap* PcbBoard::Layer(int number) {
+    ++objectChanges;
+    return number >= 1 && number <= 82 ? &layers_[number] : nullptr;
+}
 const FieldMap* PcbBoard::Layer(int number) const {
     return number >= 1 && number <= 82 ? &layers_[number] : nullptr;
 }

@@ -64,6 +64,11 @@ constexpr int32_t kMaxOutlineVertices = 5000;
 class PcbBoard;
 class ObjectInterface;
 
+// Counts every time an object is made, let go, or has its values reached for
+// a change: what is worked out from an object's values (a pad's answers on
+// every layer) holds while the count stands still.
+extern uint64_t objectChanges;
+
 class PcbObject {
 public:
     PcbObject(ObjectId id, uint8_t kind);
@@ -87,7 +92,10 @@ public:
     bool IsFootprint() const { return footprint_; }
     void SetFootprint(bool f);
 
-    FieldMap& Fields() { return fields_; }
+    FieldMap& Fields() {
+        ++objectChanges;
+        return fields_;
+    }
     const FieldMap& Fields() const { return fields_; }
 
     // Values stored per index (per legacy layer, per plot layer ...).

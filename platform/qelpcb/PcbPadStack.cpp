@@ -97,6 +97,71 @@ int64_t CornerRadius(const PcbObject& o, int layer) {
     return std::min(x, y) / 2 * percent / 100;
 }
 
+void Answer(const PcbObject& o, LayerAnswers& a) {
+    constexpr int n = LayerAnswers::kLayers;
+    const fld::Ids& f = fld::Get();
+    // The values kept per layer, each field's record walked once.
+    struct PerLayer {
+        int64_t value[n];
+        bool has[n];
+    };
+    PerLayer shape{}, sx{}, sy{}, percent{};
+    for (const PcbObject::IndexedField& field : o.IndexedFields()) {
+        PerLayer* into = field.field == f.ShapeOnLayer    ? &shape
+                         : field.field == f.XSizeOnLayer  ? &sx
+                         : field.field == f.YSizeOnLayer  ? &sy
+                         : field.field == f.CRPercentOnLayer ? &percent
+                                                          : nullptr;
+        if (!into) continue;
+        field.values.ForEach([&](int32_t key, const Value& v) {
+            if (key < 0 || key >= n) return;
+            into->value[key] = v.AsInt();
+            into->has[key] = true;
+        });
+    }
+    const bool via = o.Kind() == kVia, pad = o.Kind() == kPad, full = FullStack(o);
+    const FieldMap& values = o.Fields();
+    int64_t sideX[4] = {}, sideY[4] = {}, sideShape[4] = {};
+    for (Side s : {Side::Top, Side::Mid, Side::Bottom}) {
+        const SideFields sf = FieldsOf(s);
+        const int i = static_cast<int>(s);
+        sideX[i] = values.GetInt(sf.x);
+        sideY[i] = values.GetInt(sf.y);
+        sideShape[i] = values.GetInt(sf.shape);
+    }
+    const int64_t viaSize = via ? values.GetInt(f.Size) : 0;
+    for (int layer = 0; layer < n; ++layer) {
+        const Side s = SideOf(layer);
+        const int i = static_cast<int>(s);
+        // Shape
+        if (via)
+            a.shape[layer] = s != Side::None ? 1 : 0;
+        else if ((s == Side::None || full) && shape.has[layer])
+            a.shape[layer] = shape.value[layer];
+        else
+            a.shape[layer] = s == Side::None ? 0 : sideShape[i];
+        // Size
+        if ((s == Side::None || via || full) && (sx.has[layer] || sy.has[layer] || (s == Side::None && pad))) {
+            a.x[layer] = sx.has[layer] ? sx.value[layer] : 0;
+            a.y[layer] = sy.has[layer] ? sy.value[layer] : 0;
+        } else if (via) {
+            a.x[layer] = a.y[layer] = s != Side::None ? viaSize : 0;
+        } else {
+            // FieldsOf gives the bottom's fields for a layer of no side.
+            const int side = s == Side::None ? static_cast<int>(Side::Bottom) : i;
+            a.x[layer] = sideX[side];
+            a.y[layer] = sideY[side];
+        }
+    }
+    for (int layer = 0; layer < n; ++layer) {
+        const Side s = SideOf(layer);
+        const int from = s == Side::None || full ? layer : SideLayer(s);
+        a.cornerPercent[layer] = percent.has[from] ? percent.value[from] : 0;
+        const int64_t p = a.cornerPercent[layer];
+        a.cornerRadius[layer] = p == 0 ? 0 : std::min(a.x[layer], a.y[layer]) / 2 * p / 100;
+    }
+}
+
 void SetShape(PcbObject& o, int layer, int64_t shape) {
     o.SetIndexed(fld::Get().ShapeOnLayer, layer, Value::Int(shape));
     MirrorToSide(o, layer, fld::Get().ShapeOnLayer, shape);

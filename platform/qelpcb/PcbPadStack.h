@@ -22,6 +22,17 @@ void Size(const PcbObject& object, int layer, int64_t& x, int64_t& y);
 int64_t CornerPercent(const PcbObject& pad, int layer);
 int64_t CornerRadius(const PcbObject& pad, int layer);
 
+// What a pad or via answers on each legacy layer 0..82: the functions above,
+// worked out for every layer in one walk of its stack.
+struct LayerAnswers {
+    static constexpr int kLayers = 83;
+    int64_t shape[kLayers];
+    int64_t x[kLayers], y[kLayers];
+    int64_t cornerPercent[kLayers];
+    int64_t cornerRadius[kLayers];
+};
+void Answer(const PcbObject& object, LayerAnswers& answers);
+
 void SetShape(PcbObject& pad, int layer, int64_t shape);
 void SetSize(PcbObject& object, int layer, int64_t x, int64_t y);
 void SetCornerPercent(PcbObject& pad, int layer, int64_t percent);

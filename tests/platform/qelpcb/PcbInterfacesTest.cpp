@@ -870,4 +870,74 @@ TEST_F(PcbInterfaces, ALinearDimensionKeepsItsReferencesAndSettings) {
     EXPECT_EQ(b, 22);
 }
 
+// A pad's answers on its layers follow every change, however it is made:
+// through the entries, through the pad's interface, by its stack mode; a
+// second pad asked in between, or a via, answers its own.
+TEST_F(PcbInterfaces, APadAnswersOnItsLayersWhatItHoldsAfterEachChange) {
+    auto pad = Make<IPCB_PadEx>(2);
+    auto other = Make<IPCB_PadEx>(2);
+    const PcbHandle ph = HandleOf(pad.get()), oh = HandleOf(other.get());
+    pad->SetMode(2);
+    other->SetMode(2);
+    other->SetXSizeOnLayer(MidLayer3, 777);
+    auto sizeOn = [](PcbHandle h, uint8_t layer) {
+        int32_t x = -1, y = -1;
+        EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(h, layer, &x, &y), 0);
+        return std::make_pair(x, y);
+    };
+    auto shapeOn = [](PcbHandle h, uint8_t layer) {
+        uint8_t shape = 99;
+        EXPECT_EQ(PCB(QueryPadOrViaShapeOnLayer)(h, layer, &shape), 0);
+        return int(shape);
+    };
+    auto cornerOn = [](PcbHandle h, uint8_t layer) {
+        int32_t radius = -1;
+        uint8_t percent = 99;
+        EXPECT_EQ(PCB(QueryPadCornerRadiusOnLayer)(h, layer, &radius), 0);
+        EXPECT_EQ(PCB(QueryPadCRPercentageOnLayer)(h, layer, &percent), 0);
+        return std::make_pair(radius, int(percent));
+    };
+    // Every layer asked once, as an exchange asks.
+    for (uint8_t layer = 0; layer <= 82; ++layer) sizeOn(ph, layer), shapeOn(ph, layer), cornerOn(ph, layer);
+    const auto before = sizeOn(ph, 4);
+
+    pad->SetXSizeOnLayer(MidLayer3, 450000);
+    pad->SetYSizeOnLayer(MidLayer3, 300000);
+    EXPECT_EQ(sizeOn(ph, 4), std::make_pair(450000, 300000));
+    EXPECT_NE(sizeOn(ph, 4), before);
+    pad->SetShapeOnLayer(MidLayer3, 9);
+    EXPECT_EQ(shapeOn(ph, 4), 9);
+    pad->SetCRPercentOnLayer(MidLayer3, 50);
+    EXPECT_EQ(cornerOn(ph, 4), std::make_pair(300000 / 2 * 50 / 100, 50));
+
+    // The other pad answers its own values, and the first again its own.
+    EXPECT_EQ(sizeOn(oh, 4).first, 777);
+    EXPECT_EQ(sizeOn(ph, 4).first, 450000);
+
+    ASSERT_EQ(PCB(SetPadSizeOnLayer)(ph, 4, 1000, 2000), 0);
+    EXPECT_EQ(sizeOn(ph, 4), std::make_pair(1000, 2000));
+
+    // Outside full stack the mid side stands for layer 4.
+    pad->SetMode(0);
+    pad->SetMidXSize(123000);
+    pad->SetMidYSize(124000);
+    EXPECT_EQ(sizeOn(ph, 4), std::make_pair(123000, 124000));
+    pad->SetMode(2);
+    EXPECT_EQ(sizeOn(ph, 4), std::make_pair(1000, 2000));
+
+    // A via answers a size and shape, no corners; a pad let go answers nothing.
+    auto via = Make<IPCB_Via>(3);
+    via->SetSize(500000);
+    const PcbHandle vh = HandleOf(via.get());
+    EXPECT_EQ(sizeOn(vh, 20), std::make_pair(500000, 500000));
+    EXPECT_EQ(shapeOn(vh, 20), 1);
+    int32_t radius = 0;
+    EXPECT_EQ(PCB(QueryPadCornerRadiusOnLayer)(vh, 20, &radius), 1);
+    sizeOn(oh, 1);
+    other = nullptr;
+    ASSERT_EQ(PCB(DestroyObject)(oh), 0);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(oh, 1, &x, &y), 1);
+}
+
 }  // namespace

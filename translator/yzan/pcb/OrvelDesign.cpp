@@ -4,6 +4,7 @@
 #include "OrvelDimensions.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "OrvelLibrary.h"
 #include "PCB_Interfaces.h"
@@ -332,7 +333,12 @@ void TOrvelNetlist::Commit() {
 
 void TOrvelNetlist::ConnectNodes() {
     // The board's components by designator, read once, so that each node
-    // looks among the pads of its own component only.
+    // looks among the pads of its own component only. Each component's pads
+    // are read at most once: a walk goes on from where the last one stopped,
+    // and the names it passed are kept and looked through first (the first
+    // pad of a name wins).
+    // Joining a pad to a net changes neither its name nor its component, so
+    // what was read stays true while the nodes are connected.
     std::multimap<AnsiString, PcbHandle> components;
     TPcbComponent component;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
@@ -343,28 +349,43 @@ void TOrvelNetlist::ConnectNodes() {
         }
         Pcb_DestroyIterator(it);
     }
-    auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
-        TPcbPad pad;
-        const auto [first, last] = components.equal_range(designator);
-        for (auto c = first; c != last; ++c) {
-            PcbHandle it = Pcb_CreateIterator(c->second, ePadObject, 0, NoLayer);
-            if (!it) continue;
-            PcbHandle found = nullptr;
-            for (PcbHandle p = Pcb_GetFirstObject(it); p && !found; p = Pcb_GetNextObject(it)) {
-                pad.Handle = p;
-                pad.Exchange(cPcbFetch);
-                if (pad.Name.str() == padName) found = p;
+    struct TPadsRead {
+        std::vector<PcbHandle> pads;   // in the component's order
+        std::vector<AnsiString> names;  // of the first pads, as far as they were read
+    };
+    std::unordered_map<PcbHandle, TPadsRead> padsOf;
+    TPcbPad pad;
+    auto padNamed = [&](PcbHandle c, const AnsiString& padName) -> PcbHandle {
+        auto [at, made] = padsOf.try_emplace(c);
+        TPadsRead& r = at->second;
+        if (made) {
+            if (PcbHandle it = Pcb_CreateIterator(c, ePadObject, 0, NoLayer)) {
+                for (PcbHandle p = Pcb_GetFirstObject(it); p; p = Pcb_GetNextObject(it)) r.pads.push_back(p);
+                Pcb_DestroyIterator(it);
             }
-            Pcb_DestroyIterator(it);
-            if (found) return found;
+            r.pads.shrink_to_fit();
         }
+        for (size_t i = 0; i < r.names.size(); ++i)
+            if (r.names[i] == padName) return r.pads[i];
+        while (r.names.size() < r.pads.size()) {
+            pad.Handle = r.pads[r.names.size()];
+            pad.Exchange(cPcbFetch);
+            r.names.push_back(pad.Name.str());
+            if (r.names.back() == padName) return pad.Handle;
+        }
+        return nullptr;
+    };
+    auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
+        const auto [first, last] = components.equal_range(designator);
+        for (auto c = first; c != last; ++c)
+            if (PcbHandle found = padNamed(c->second, padName)) return found;
         return nullptr;
     };
     for (const auto& net : Nets) {
         const PcbHandle hostNet = FindHostNet(net->Name.str());
         if (!hostNet) continue;
         for (const auto& node : net->Nodes)
-            if (PcbHandle pad = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, pad);
+            if (PcbHandle p = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, p);
     }
 }
 

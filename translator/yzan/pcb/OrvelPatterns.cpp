@@ -227,9 +227,17 @@ bool TOrvelAttachedPattern::IsNumbered() const {
     return true;
 }
 
+const std::map<AnsiString, AnsiString>& TOrvelAttachedPattern::PinsByPad() const {
+    if (!pinsByPadMade_) {
+        pinsByPadMade_ = true;
+        for (const auto& entry : PadPinMap)
+            pinsByPad_.emplace(UpperCase(IntToStr(entry->PadNumber)), entry->PinRef.str().substr(0, cPadNameLength));
+    }
+    return pinsByPad_;
+}
+
 void TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container) const {
-    std::map<AnsiString, const TOrvelPadPinMapEntry*> byPad;  // upper-cased pad number
-    for (const auto& entry : PadPinMap) byPad.emplace(UpperCase(IntToStr(entry->PadNumber)), entry.get());
+    const std::map<AnsiString, AnsiString>& byPad = PinsByPad();
     if (!container || byPad.empty()) return;
     std::vector<PcbHandle> pads;
     PcbHandle it = Pcb_CreateIterator(container, ePadObject, 0, NoLayer);
@@ -242,7 +250,7 @@ void TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container) const {
         pad.Exchange(cPcbFetch);
         auto found = byPad.find(UpperCase(pad.Name.str()));
         if (found == byPad.end()) continue;
-        pad.Name = found->second->PinRef.str().substr(0, cPadNameLength);
+        pad.Name = found->second;
         pad.Exchange(cPcbStore);
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -113,6 +114,12 @@ public:
 
 private:
     void ParsePadPinMap();
+    // The new pad names by upper-cased pad number (the first entry of a
+    // number wins), made once from the map: every placement of the
+    // component renames its pads by it.
+    const std::map<AnsiString, AnsiString>& PinsByPad() const;
+    mutable std::map<AnsiString, AnsiString> pinsByPad_;
+    mutable bool pinsByPadMade_ = false;
 };
 
 class TOrvelCompDef : public TOrvelObject {

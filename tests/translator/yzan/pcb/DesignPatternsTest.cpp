@@ -3,6 +3,8 @@
 // and comment texts land by their justification.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,121 @@ TEST_F(DesignPatterns, TextsWithoutAPlaceAreHiddenAtTheComponentsOriginWithOneWa
         const size_t first = log.find(warning);
         EXPECT_NE(first, std::string::npos) << log;
         EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+    }
+}
+
+// A net's nodes find their pads among the components of the designator, in
+// the board's order: the first pad of the name on the first component that
+// has one (a component without it does not end the search); a node whose
+// pad is nowhere is passed over. The nodes ask in an order that makes the
+// search come back to a component it left part-way.
+TEST_F(DesignPatterns, NodesJoinTheFirstPadOfTheirNameOnTheFirstComponentOfTheDesignatorThatHasIt) {
+    const std::string design =
+        "ORVEL_ASCII \"n\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+        "(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30)"
+        " (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+        "(patternDefExtended \"TWO_1\" (originalName \"TWO\") (patternGraphicsNameRef \"Primary\")\r\n"
+        "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (multiLayer"
+        " (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0)) (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0))"
+        " (pad (padNum 1) (padStyleRef \"TH\") (pt 200 0)))))\r\n"
+        "(patternDefExtended \"ONE_1\" (originalName \"ONE\") (patternGraphicsNameRef \"Primary\")\r\n"
+        "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (multiLayer"
+        " (pad (padNum 3) (padStyleRef \"TH\") (pt 0 0)) (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0)))))\r\n"
+        ")\r\n"
+        "(netlist \"N\"\r\n"
+        "  (net \"A\" (node \"U1\" \"2\") (node \"U1\" \"3\"))\r\n"
+        "  (net \"B\" (node \"U1\" \"1\"))\r\n"
+        "  (net \"C\" (node \"U1\" \"9\") (node \"U7\" \"1\")))\r\n"
+        "(pcbDesign \"D\"\r\n"
+        "(multiLayer\r\n"
+        "  (pattern (patternRef \"TWO_1\") (refDesRef \"U1\") (patternGraphicsNameRef \"Primary\") (pt 1000 1000))\r\n"
+        "  (pattern (patternRef \"ONE_1\") (refDesRef \"U1\") (patternGraphicsNameRef \"Primary\") (pt 3000 1000))\r\n"
+        "))\r\n";
+    PcbHandle board = Commit(design);
+    ASSERT_NE(board, nullptr);
+    std::map<PcbHandle, std::string> netNames;
+    for (PcbHandle n : ObjectsOf(board, eNetObject)) {
+        TPcbNet net(n);
+        net.Exchange(cPcbFetch);
+        netNames[n] = net.Name.str();
+    }
+    ASSERT_EQ(netNames.size(), 3u);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 2u);
+    struct Expected {
+        size_t component;
+        int32_t x;  // mil
+        const char* name;
+        const char* net;  // "" for none
+    };
+    const Expected expected[] = {
+        {0, 1000, "1", "B"}, {0, 1100, "2", "A"}, {0, 1200, "1", ""},  // the second "1" is not the first
+        {1, 3000, "3", "A"}, {1, 3100, "2", ""},                       // U1's first "2" is on the first
+    };
+    std::vector<std::pair<size_t, PcbHandle>> pads;
+    for (size_t c = 0; c < components.size(); ++c)
+        for (PcbHandle p : ObjectsOf(components[c], ePadObject)) pads.emplace_back(c, p);
+    ASSERT_EQ(pads.size(), std::size(expected));
+    for (size_t i = 0; i < pads.size(); ++i) {
+        SCOPED_TRACE(i);
+        TPcbPad pad(pads[i].second);
+        pad.Exchange(cPcbFetch);
+        EXPECT_EQ(pads[i].first, expected[i].component);
+        EXPECT_EQ(pad.X, expected[i].x * cMil);
+        EXPECT_EQ(pad.Name.str(), expected[i].name);
+        EXPECT_EQ(pad.Net ? netNames[pad.Net] : std::string(), expected[i].net);
+    }
+}
+
+// Every placement of a component renames its pads by the component's pad map
+// (the first entry of a pad number wins; a name keeps 20 characters), and
+// its nodes then find the pads by their new names.
+TEST_F(DesignPatterns, EveryPlacementOfAComponentRenamesItsPadsByTheSameMap) {
+    const std::string design =
+        "ORVEL_ASCII \"r\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+        "(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30)"
+        " (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+        "(patternDefExtended \"TWO_1\" (originalName \"TWO\") (patternGraphicsNameRef \"Primary\")\r\n"
+        "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\") (multiLayer"
+        " (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0)) (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0))"
+        " (pad (padNum 3) (padStyleRef \"TH\") (pt 200 0)))))\r\n"
+        "(compDef \"PART_1\" (originalName \"PART\")\r\n"
+        "  (attachedPattern (patternNum 1) (patternName \"TWO_1\") (numPads 3)"
+        " (padPinMap (padNum 1) (compPinRef \"A\") (padNum 2) (compPinRef \"B123456789012345678901234\")"
+        " (padNum 1) (compPinRef \"Z\"))))\r\n"
+        ")\r\n"
+        "(netlist \"N\" (compInst \"R1\" (compRef \"PART_1\")) (compInst \"R2\" (compRef \"PART_1\"))\r\n"
+        "  (net \"S\" (node \"R2\" \"A\") (node \"R1\" \"B1234567890123456789\")))\r\n"
+        "(pcbDesign \"D\"\r\n"
+        "(multiLayer\r\n"
+        "  (pattern (patternRef \"TWO_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 1000 1000))\r\n"
+        "  (pattern (patternRef \"TWO_1\") (refDesRef \"R2\") (patternGraphicsNameRef \"Primary\") (pt 3000 1000))\r\n"
+        "))\r\n";
+    PcbHandle board = Commit(design);
+    ASSERT_NE(board, nullptr);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 2u);
+    const std::vector<PcbHandle> nets = ObjectsOf(board, eNetObject);
+    ASSERT_EQ(nets.size(), 1u);
+    struct Expected {
+        const char* name;
+        bool onNet;
+    };
+    // R1, then R2: pad 3 has no entry and keeps its number.
+    const Expected expected[2][3] = {{{"A", false}, {"B1234567890123456789", true}, {"3", false}},
+                                     {{"A", true}, {"B1234567890123456789", false}, {"3", false}}};
+    for (size_t c = 0; c < 2; ++c) {
+        const std::vector<PcbHandle> pads = ObjectsOf(components[c], ePadObject);
+        ASSERT_EQ(pads.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::to_string(c) + "/" + std::to_string(i));
+            TPcbPad pad(pads[i]);
+            pad.Exchange(cPcbFetch);
+            EXPECT_EQ(pad.Name.str(), expected[c][i].name);
+            EXPECT_EQ(pad.Net == nets[0], expected[c][i].onNet);
+        }
     }
 }
 

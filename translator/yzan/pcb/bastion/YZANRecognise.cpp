@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "RT_ClientAPI.h"
 #include "SysUtils.h"
@@ -25,7 +27,7 @@ bool HoldsAny(const std::string& text, std::initializer_list<const char*> words)
 std::string WholeText(const AnsiString& fileName) {
     TTextFileReader reader(fileName);
     if (!reader.Load()) return std::string();
-    return reader.Data;
+    return std::move(reader.Data);  // not copied: the reader goes with this call
 }
 
 bool HasExtension(const AnsiString& fileName, const char* extension) {

@@ -452,7 +452,8 @@ TEST_F(PW2000CircuitCommand, TextsBeyondTheFarCornerAreHeldAtTheEdge) {
     const std::string sheet = Dump(out_ + "Imported far.PrjPcb/far.SchDoc");
     ASSERT_EQ(Objects(sheet, "Component").size(), 1u) << sheet;
     // The part stands at the top edge; its designator and comment, which the
-    // file puts above it, stay there (wrapped, they stood at the far bottom).
+    // file puts beyond it, stay beside it (wrapped, they stood at the far
+    // bottom).
     auto y = [](const std::string& line) {
         const size_t at = line.find("Location=(");
         const size_t comma = line.find(',', at);
@@ -464,7 +465,7 @@ TEST_F(PW2000CircuitCommand, TextsBeyondTheFarCornerAreHeldAtTheEdge) {
     for (const std::string& line : Objects(sheet, "Parameter"))
         if (Contains(line, "Name=\"Comment\"")) texts.push_back(line);
     ASSERT_EQ(texts.size(), 2u) << sheet;
-    for (const std::string& line : texts) EXPECT_GE(y(line), part) << line;
+    for (const std::string& line : texts) EXPECT_NEAR(y(line), part, 100.0) << line;
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ AnsiString FormatSimFloat(double value) {
     int exponent = int(std::floor(std::log10(a)));
     // Four digits rounded half away from zero; the tiny factor absorbs the
     // binary error of the scaling.
-    double m = std::round(a / std::pow(10.0, exponent - 3) * (1 + 1e-12));
+    // The scaling is done in two halves: one power of ten alone is out of
+    // range for the smallest and largest numbers.
+    const int half = exponent / 2;
+    double m = std::round(a / std::pow(10.0, half) / std::pow(10.0, exponent - half) * 1000 * (1 + 1e-12));
     if (m >= 10000) {
         m /= 10;
         ++exponent;

@@ -14,7 +14,9 @@ TEST(SimAnalysesTest, NumberTextHasFourSignificantDigits) {
     const struct { double v; const char* text; } cases[] = {
         {5e-6, "5E-6"}, {2e-8, "2E-8"}, {0.001, "0.001"}, {1e6, "1E6"}, {12345, "1.235E4"},
         {0.1, "0.1"}, {0, "0"}, {9999, "9999"}, {0.0001, "0.0001"}, {0.00001234567, "1.235E-5"},
-        {-2.5, "-2.5"}, {1.23456e-6, "1.235E-6"}, {99999, "1E5"}, {100, "100"}};
+        {-2.5, "-2.5"}, {1.23456e-6, "1.235E-6"}, {99999, "1E5"}, {100, "100"},
+        // The ends of the range: one power of ten alone would be out of it.
+        {4.9406564584124654e-324, "4.941E-324"}, {1.7976931348623157e308, "1.798E308"}};
     for (const auto& c : cases) EXPECT_EQ(FormatSimFloat(c.v), c.text) << c.v;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "CsSchDesignArchive.h"
@@ -410,7 +411,17 @@ void PlaceConnector(const TCsSchDesignArchive& archive, const TCsSchCompInstance
         return;
     }
     const TCsComponentDef& definition = part->Definition;
-    const int32_t pins = std::max<int32_t>(definition.MaxPin, 1);
+    // One part per pin up to the highest pin; a count far beyond every pin
+    // the part names (a damaged file) is held there, not looped through.
+    int32_t highest = 1;
+    for (const auto& pin : definition.Pins) highest = std::max(highest, pin->PinId);
+    const int32_t held = static_cast<int32_t>(std::min<int64_t>(int64_t{highest} + 1024, INT32_MAX));
+    int32_t pins = std::max<int32_t>(definition.MaxPin, 1);
+    if (pins > held) {
+        AddMessage("Connector part \"" + placed.PartRef + "\" has " + IntToStr(int64_t{pins}) +
+                   " pins: held at " + IntToStr(int64_t{held}));
+        pins = held;
+    }
     OleCheck(component->SetState_PartCount(pins));
     OleCheck(component->SetState_CurrentPartID(1));
     const TCsAssignments& assignments = archive.GetAssignments();

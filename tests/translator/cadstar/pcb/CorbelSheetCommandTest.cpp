@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -658,6 +659,23 @@ TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
         EXPECT_FALSE(Contains(log, "no drawable path")) << design << "\n" << log;
         EXPECT_GT(components + wires + labels, 0u) << design;
     }
+}
+
+// A connector part whose pin count is far beyond every pin it names (a
+// damaged file) is held near its pins, said in the log, and the import goes
+// on; the count used to drive one part per pin up to it.
+TEST_F(CorbelSheetCommand, AConnectorPinCountBeyondItsPinsIsHeld) {
+    std::string text = ReadFile(Fixture("sch_sheet_objects.csa"));
+    const size_t at = text.find("(MAXPIN 4)");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "(MAXPIN 2000000000)");
+    const std::string source = WorkCopy(Fixture("sch_sheet_objects.csa"), "far.csa");
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const Outcome run = Quorin({"import", source, "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = ReadFile(out_ + "Imported far.PrjPcb/far.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : Connector part \"PA3\" has 2000000000 pins: held at 1026")) << log;
+    EXPECT_EQ(TopLevel(Dump(out_ + "Imported far.PrjPcb/Main.SchDoc"), "Component"), 6u);
 }
 
 }  // namespace

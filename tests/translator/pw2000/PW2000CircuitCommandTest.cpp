@@ -151,34 +151,26 @@ TEST_F(PW2000CircuitCommand, TheMinimalCircuitBecomesOneSheetWithItsSimulationSe
 
 TEST_F(PW2000CircuitCommand, PlacedDevicesBecomeComponentsPowerObjectsPortsAndLabels) {
     Circuit c = MinimalCircuit();
-    auto device = [](const std::string& name, int32_t x, int32_t y, const std::string& designator) {
-        CktDevice d;
-        d.name = name;
-        d.x = x;
-        d.y = y;
-        d.designator = designator;
-        return d;
-    };
-    CktDevice ground = device("GROUND", 30, 30, "G1");
+    CktDevice ground = PlacedDevice("GROUND", 30, 30, "G1");
     ground.supply = "GND";
-    CktDevice supply = device("+V", 40, 10, "V1");
-    CktDevice in = device("Input", 5, 40, "J1");
+    CktDevice supply = PlacedDevice("+V", 40, 10, "V1");
+    CktDevice in = PlacedDevice("Input", 5, 40, "J1");
     in.connectorText = "IN";
-    CktDevice out = device("Output", 60, 40, "J2");
+    CktDevice out = PlacedDevice("Output", 60, 40, "J2");
     out.connectorText = "OUT";
-    CktDevice nandA = device("4011", 50, 20, "U1A");
+    CktDevice nandA = PlacedDevice("4011", 50, 20, "U1A");
     nandA.partCount = 2;
     nandA.partNumber = 1;
     nandA.orientation = 0x25A;
-    CktDevice nandB = device("4011", 50, 30, "U11");
+    CktDevice nandB = PlacedDevice("4011", 50, 30, "U11");
     nandB.partCount = 2;
     nandB.partNumber = 2;
-    CktDevice save = device("SAVE-", 70, 10, "S1");
+    CktDevice save = PlacedDevice("SAVE-", 70, 10, "S1");
     // A template of its own rewrites the netlist of its SIM model.
-    CktDevice own = device("RES", 80, 10, "R9");
+    CktDevice own = PlacedDevice("RES", 80, 10, "R9");
     own.spiceTemplate = "R%D %1 %2 %V";
-    c.devices = {c.devices[0], ground, supply, in, out, nandA, nandB, device("OP AMP", 20, 50, ""),
-                 device("OP AMP", 30, 50, ""), save, own};
+    c.devices = {c.devices[0], ground, supply, in, out, nandA, nandB, PlacedDevice("OP AMP", 20, 50, ""),
+                 PlacedDevice("OP AMP", 30, 50, ""), save, own};
     CktWire bus;
     bus.flags = 0x160;
     bus.vertices = {{10, 60}, {40, 60}, {40, 65}};

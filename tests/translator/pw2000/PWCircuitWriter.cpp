@@ -296,6 +296,15 @@ UserLib CircuitUserLib() {
     return lib;
 }
 
+CktDevice PlacedDevice(const std::string& name, int32_t x, int32_t y, const std::string& designator) {
+    CktDevice d;
+    d.name = name;
+    d.x = x;
+    d.y = y;
+    d.designator = designator;
+    return d;
+}
+
 Circuit MinimalCircuit() {
     Circuit c;
     CktDevice r;

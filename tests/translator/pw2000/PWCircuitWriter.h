@@ -109,7 +109,9 @@ DeviceLib CircuitDeviceLib();
 // LOOPA holds LOOPB, which holds LOOPA again; SELFM holds a resistor and
 // itself.
 UserLib CircuitUserLib();
-// The minimal circuit: one resistor, one wire of two vertices, no texts.
+// The minimal circuit: one resistor, one wire of two vertices, no texts.
 Circuit MinimalCircuit();
+// A device of the libraries above, placed at x, y with its designator.
+CktDevice PlacedDevice(const std::string& name, int32_t x, int32_t y, const std::string& designator);
 
 }  // namespace pwfixture

@@ -745,27 +745,19 @@ TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
         ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     }
     Circuit c = MinimalCircuit();
-    auto device = [](const std::string& name, int32_t x, int32_t y, const std::string& designator) {
-        CktDevice d;
-        d.name = name;
-        d.x = x;
-        d.y = y;
-        d.designator = designator;
-        return d;
-    };
-    CktDevice ground = device("GROUND", 30, 30, "G1");
+    CktDevice ground = PlacedDevice("GROUND", 30, 30, "G1");
     ground.supply = "GND";
-    CktDevice in = device("Input", 5, 40, "J1");
+    CktDevice in = PlacedDevice("Input", 5, 40, "J1");
     in.connectorText = "IN";
-    CktDevice out = device("Output", 60, 40, "J2");
+    CktDevice out = PlacedDevice("Output", 60, 40, "J2");
     out.connectorText = "OUT";
-    CktDevice nandA = device("4011", 50, 20, "U1A");
+    CktDevice nandA = PlacedDevice("4011", 50, 20, "U1A");
     nandA.partCount = 2;
     nandA.partNumber = 1;
-    CktDevice nandB = device("4011", 50, 30, "U11");
+    CktDevice nandB = PlacedDevice("4011", 50, 30, "U11");
     nandB.partCount = 2;
     nandB.partNumber = 2;
-    c.devices = {c.devices[0], ground, device("+V", 40, 10, "V1"), in, out, nandA, nandB};
+    c.devices = {c.devices[0], ground, PlacedDevice("+V", 40, 10, "V1"), in, out, nandA, nandB};
     CktWire bus;
     bus.flags = 0x160;
     bus.vertices = {{10, 60}, {40, 60}, {40, 65}};

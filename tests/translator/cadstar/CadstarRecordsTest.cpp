@@ -1,6 +1,9 @@
 // The CADSTAR records parsed from single nodes: header and units, message
 // lists, codes, layers, texts, symbols, part definitions, display colours and
 // the schematic text helpers.
+#include <climits>
+#include <cmath>
+
 #include "CadstarTestHelper.h"
 #include "CsComponentDef.h"
 #include "CsPart.h"
@@ -69,6 +72,10 @@ TEST(CadstarUnits, LengthsAreHundredthsOfAMicron) {
     EXPECT_EQ(ToHostCoord(2540), 10000);
     EXPECT_EQ(ToHostCoord(0.381), 2);  // 1.5 to the even neighbour
     EXPECT_EQ(ToHostCoord(0.127), 0);  // 0.5 to the even neighbour
+    // A damaged archive's length beyond the host's range is held at its edge.
+    EXPECT_EQ(ToHostCoord(5.08e10), INT32_MAX);
+    EXPECT_EQ(ToHostCoord(-5.08e10), INT32_MIN);
+    EXPECT_EQ(ToHostCoord(std::nan("")), 0);
     SetCurrentResolution(nullptr);
 }
 

@@ -1,6 +1,8 @@
 #include "SchTranslateUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "TranslateUtils.h"
 
@@ -32,7 +34,11 @@ AnsiString ConvertField(std::string_view field, bool wholeText) {
 }  // namespace
 
 int32_t ToHostCoord(double length) {
-    return static_cast<int32_t>(std::nearbyint(ArchiveUnitsToMils(length) * 10000.0));
+    // A length beyond the host's range (only a damaged archive holds one)
+    // is held at its edge.
+    const double units = std::nearbyint(ArchiveUnitsToMils(length) * 10000.0);
+    if (std::isnan(units)) return 0;
+    return static_cast<int32_t>(std::clamp<double>(units, INT32_MIN, INT32_MAX));
 }
 
 AnsiString QuotedNameToHost(const AnsiString& text) {

@@ -339,12 +339,13 @@ TEST_F(LintelRaisingBuild, EveryRoadFreesItsParserAndFileRootOnceWhenTheBuildRai
     };
     for (const Road& road : roads) {
         StartFailingHost();
-        ASSERT_EQ(lintel::LiveParsers(), 0) << road.name;
-        ASSERT_EQ(lintel::TOrvelAsciiFile::Live(), 0) << road.name;
+        const int32_t parsers = lintel::LiveParsers(), roots = lintel::TOrvelAsciiFile::Live();
         EXPECT_TRUE(road.run()) << road.name << ": the build did not raise";
-        EXPECT_EQ(lintel::LiveParsers(), 0) << road.name;
-        EXPECT_EQ(lintel::TOrvelAsciiFile::Live(), 0) << road.name;
+        EXPECT_EQ(lintel::LiveParsers(), parsers) << road.name;
+        EXPECT_EQ(lintel::TOrvelAsciiFile::Live(), roots) << road.name;
     }
+    EXPECT_EQ(lintel::LiveParsers(), 0);
+    EXPECT_EQ(lintel::TOrvelAsciiFile::Live(), 0);
 }
 
 }  // namespace

@@ -387,15 +387,18 @@ using namespace bastiontest;
 
 // A component whose build fails goes alone: an earlier component of the
 // same name stays whole with its pins and drawings, the library's other
-// components stay, and the log names the one that went. Here the second
-// component's display-mode count is the host call that fails.
+// components stay, and the log names the one that went. The host call that
+// fails is the second component's display-mode count (half built), or the
+// library's taking the second component (which stopped the whole library).
 TEST_F(LintelOddLibrary, AFailedComponentGoesAloneBesideAGoodOneOfItsName) {
     struct Case {
         const char* fault;
         size_t gates;
-    } const cases[] = {{nullptr, 2}, {"QUORIN_SCH_FAIL_CALL=DisplayModeCount:2", 1}};
+    } const cases[] = {{nullptr, 2},
+                       {"QUORIN_SCH_FAIL_CALL=DisplayModeCount:2", 1},
+                       {"QUORIN_SCH_FAIL_CALL=AddSchComponent:2", 1}};
     for (const Case& c : cases) {
-        const std::string out = work_ + (c.fault ? "failed/" : "whole/");
+        const std::string out = work_ + "out" + std::to_string(&c - cases) + "/";
         std::vector<std::string> environment;
         if (c.fault) environment.push_back(c.fault);
         const quorintest::QuorinRun run = quorintest::RunQuorinProgram(
@@ -404,7 +407,9 @@ TEST_F(LintelOddLibrary, AFailedComponentGoesAloneBesideAGoodOneOfItsName) {
         const std::string folder = out + "Imported SAMENAME.LIA/";
         const Outcome dump = Quorin({"dump", folder + "SAMENAME.SchLib"});
         ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        SCOPED_TRACE(c.fault ? c.fault : "no failure");
         EXPECT_EQ(LinesWith(dump.out, {"Component ", "LibReference=\"GATE\""}).size(), c.gates) << dump.out;
+        EXPECT_EQ(LinesWith(dump.out, {"Component "}).size(), c.gates + 1) << dump.out;
         // The first of the name, whole.
         const std::string gate = ComponentBlock(dump.out, "GATE");
         for (const char* line : {"  Line Location=(0mil,50mil) Corner=(0mil,-50mil)",

@@ -230,12 +230,14 @@ public:
 private:
     TSchObject(std::shared_ptr<SchContext> context, const SchKindInfo* info);
 
-    // Runs f for an interface method: fails when the object was destroyed,
-    // and turns exceptions into the failing result.
+    // Runs f for an interface method: fails when the object was destroyed
+    // (or a test asked this call to fail), and turns exceptions into the
+    // failing result.
     template <class F>
     HRESULT Call(const char* where, F&& f) {
         return host::HostCall(where, [&] {
             CheckAlive();
+            if (context_->fault.Fails(where)) throw host::HostFailure(std::string(where) + ": the call failed");
             f();
         });
     }

@@ -47,9 +47,15 @@ TOrvelAsciiFile::TOrvelAsciiFile(TYZANParser* parser, bool isDesign, const AnsiS
     Kind = 76;
     Parser = parser;
     ModelPath() = DefaultModelPath();
+    ++LiveRoots();
 }
 
-TOrvelAsciiFile::~TOrvelAsciiFile() = default;
+TOrvelAsciiFile::~TOrvelAsciiFile() { --LiveRoots(); }
+
+int32_t& TOrvelAsciiFile::LiveRoots() {
+    static int32_t count = 0;
+    return count;
+}
 
 void TOrvelAsciiFile::SectionStatus(const AnsiString& section, bool push) {
     if (!Status) return;

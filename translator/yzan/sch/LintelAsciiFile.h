@@ -44,6 +44,9 @@ public:
     // Design loaded and its group left open at the end of the text.
     bool DesignCutShort() const { return designCutShort_; }
 
+    // The roots that exist now (each import frees its own).
+    static int32_t Live() { return LiveRoots(); }
+
     AnsiString FilePath;
     AnsiString StoredName;
     ComPtr<IYZANImporter_LogSection> LogSection;
@@ -56,6 +59,7 @@ public:
     AnsiString DefaultFontName = "Arial";
 
 private:
+    static int32_t& LiveRoots();
     void LoadHeader();
     void LoadLibrary();
     void LoadNetlist();

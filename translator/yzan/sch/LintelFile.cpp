@@ -24,10 +24,19 @@ namespace lintel {
 
 namespace {
 
+int32_t liveParsers = 0;
+
+// The loader's parsers are counted while they exist.
+class TLoaderParser : public TYZANParser {
+public:
+    explicit TLoaderParser(const AnsiString& fileName) : TYZANParser(fileName) { ++liveParsers; }
+    ~TLoaderParser() override { --liveParsers; }
+};
+
 // A parser with the loader's keywords on a file; nil when the file cannot
 // be read (a message is logged when a section is open).
 std::unique_ptr<TYZANParser> OpenParser(const AnsiString& fileName) {
-    auto parser = std::make_unique<TYZANParser>(fileName);
+    std::unique_ptr<TYZANParser> parser = std::make_unique<TLoaderParser>(fileName);
     RegisterKeywords(*parser);
     return parser;
 }
@@ -75,6 +84,8 @@ AnsiString LoadAndBuild(TOrvelAsciiFile& root, bool build) {
 }
 
 }  // namespace
+
+int32_t LiveParsers() { return liveParsers; }
 
 // ---------------------------------------------------------------------------
 // File checks

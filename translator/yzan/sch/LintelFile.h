@@ -75,6 +75,10 @@ public:
 // Maps the loader's adapters into its adapted-object manager (at load).
 void MapLintelAdapters();
 
+// The loader's parsers that exist now: every check and import frees its
+// own before it returns, also when its build raised.
+int32_t LiveParsers();
+
 bool HasOrvelHeaderLine(const AnsiString& fileName);
 bool IsYZANDesignFile(const AnsiString& fileName);
 bool IsYZANLibraryFile(const AnsiString& fileName);

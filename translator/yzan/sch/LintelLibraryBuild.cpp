@@ -223,9 +223,13 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
     if (Header && Header->ComponentType == eCompLink) return false;
     ComPtr<ISch_Component> component = NewHostObject<ISch_Component>(eSchComponent);
     if (!component || !library) return false;
-    OleCheck(library->AddSchComponent(component.get()));
     DrawnPins().clear();
+    bool added = false;
     try {
+        // A component the library does not take is skipped like one that
+        // cannot be built: the others are built all the same.
+        OleCheck(library->AddSchComponent(component.get()));
+        added = true;
         const bool ieee = Header && Header->IeeeAlt;
         const bool deMorgan = Header && Header->DeMorganAlt;
         const AnsiString& reference = variant ? variant->VariantName : OriginalName;
@@ -404,7 +408,7 @@ bool TOrvelCompDef::BuildComponent(ISch_Lib* library, const TOrvelLibrary& secti
         DrawnPins().clear();
         LogMessage(cLogError, "Importing component " + Name + " from design library! (" + e.what() + ")");
         // The component just made goes, not an earlier one of the same name.
-        library->RemoveSchComponent(component.get());
+        if (added) library->RemoveSchComponent(component.get());
         return false;
     }
     DrawnPins().clear();

@@ -380,3 +380,56 @@ TEST_F(LintelOddLibrary, APartCountBeyondWhatTheComponentUsesIsHeldAtIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+// A component whose build fails goes alone: an earlier component of the
+// same name stays whole with its pins and drawings, the library's other
+// components stay, and the log names the one that went. The host call that
+// fails is the second component's display-mode count (half built), or the
+// library's taking the second component (which stopped the whole library).
+TEST_F(LintelOddLibrary, AFailedComponentGoesAloneBesideAGoodOneOfItsName) {
+    struct Case {
+        const char* fault;
+        size_t gates;
+    } const cases[] = {{nullptr, 2},
+                       {"QUORIN_SCH_FAIL_CALL=DisplayModeCount:2", 1},
+                       {"QUORIN_SCH_FAIL_CALL=AddSchComponent:2", 1}};
+    for (const Case& c : cases) {
+        const std::string out = work_ + "out" + std::to_string(&c - cases) + "/";
+        std::vector<std::string> environment;
+        if (c.fault) environment.push_back(c.fault);
+        const quorintest::QuorinRun run = quorintest::RunQuorinProgram(
+            install_, root_, {"import", WorkCopy("sch/SAMENAME.LIA"), "--out", out}, environment);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string folder = out + "Imported SAMENAME.LIA/";
+        const Outcome dump = Quorin({"dump", folder + "SAMENAME.SchLib"});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        SCOPED_TRACE(c.fault ? c.fault : "no failure");
+        EXPECT_EQ(LinesWith(dump.out, {"Component ", "LibReference=\"GATE\""}).size(), c.gates) << dump.out;
+        EXPECT_EQ(LinesWith(dump.out, {"Component "}).size(), c.gates + 1) << dump.out;
+        // The first of the name, whole.
+        const std::string gate = ComponentBlock(dump.out, "GATE");
+        for (const char* line : {"  Line Location=(0mil,50mil) Corner=(0mil,-50mil)",
+                                 "  Arc Location=(100mil,0mil) Radius=100mil StartAngle=270 EndAngle=90",
+                                 "  Pin Location=(0mil,0mil) Name=\"IN_FIRST\" Designator=\"1\"",
+                                 "  Pin Location=(200mil,0mil) Name=\"OUT_FIRST\" Designator=\"2\""})
+            EXPECT_EQ(LinesWith(gate, {line}).size(), 1u) << line << "\n" << dump.out;
+        EXPECT_EQ(LinesWith(gate, {"  Pin "}).size(), 2u) << gate;
+        EXPECT_EQ(LinesWith(ComponentBlock(dump.out, "OTHER"), {"  Pin ", "_OTHER\""}).size(), 2u) << dump.out;
+        const std::string log = ReadFile(folder + "SAMENAME.LOG");
+        if (!c.fault) {
+            EXPECT_TRUE(Contains(dump.out, "Name=\"IN_SECOND\"")) << dump.out;
+            EXPECT_FALSE(Contains(log, "Error   :")) << log;
+            continue;
+        }
+        // Nothing of the failed one is left.
+        for (const char* part : {"IN_SECOND", "OUT_SECOND", "Corner=(0mil,-80mil)"})
+            EXPECT_FALSE(Contains(dump.out, part)) << part << "\n" << dump.out;
+        EXPECT_TRUE(Contains(log, "Error   : Importing component GATE_2 from design library!")) << log;
+    }
+}
+
+}  // namespace

@@ -2,10 +2,17 @@
 // and Orvel16Loader of Lintel.DLL in a host that runs Bastion, the schematic
 // server and the workspace, with what the host recorded and the files the
 // import left read back.
+#include <stdlib.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "BastionTestHelper.h"
 #include "DynLib.h"
+#include "LintelAsciiFile.h"
+#include "LintelFile.h"
+#include "LintelObjects.h"
+#include "LintelSchUtil.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
 
@@ -250,6 +257,95 @@ TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {
     EXPECT_FALSE(Exists(work_ + "Imported DEMO.SCH"));
     EXPECT_FALSE(Exists(work_ + "Imported version4.SCH"));
     EXPECT_TRUE(host_->ImportBrackets().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bastiontest;
+
+// Every road of the loader, run here on a host whose schematic server fails
+// the first sheet set-up call: the build raises, the road goes on to its
+// end, and the parser and the file root it made are freed once.
+class LintelRaisingBuild : public BastionInstall {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Bastion.IWZ", "Sch.dll"}) AddSystemLibrary(name);
+        lintel::Loader().ShowDialogs = false;
+    }
+    void TearDown() override {
+        unsetenv("QUORIN_SCH_FAIL_CALL");
+        BastionInstall::TearDown();
+    }
+    // A new host (a new schematic server) with the failure armed.
+    void StartFailingHost() {
+        StopHost();
+        setenv("QUORIN_SCH_FAIL_CALL", "UseCustomSheet:1", 1);
+        StartHost();
+    }
+    // A new empty project in its own folder, opened in the workspace.
+    ComPtr<IProject> NewProject(const std::string& folder, const std::string& name) {
+        fs::create_directories(folder);
+        const std::string path = folder + name;
+        lintel::CreateEmptyDocumentFile(path);
+        ComPtr<IWorkspace> workspace = GetWorkspace();
+        if (!workspace) return nullptr;
+        return ComFetch<IProject>(
+            [&](IProject*& p) { return workspace->OpenProjectByPath(AnsiToWide(path), 0, p); });
+    }
+};
+
+TEST_F(LintelRaisingBuild, EveryRoadFreesItsParserAndFileRootOnceWhenTheBuildRaises) {
+    const std::string design = WorkCopy("sch/DEMO.SCH");
+    const std::string library = WorkCopy("sch/SAMENAME.LIA");
+    struct Road {
+        const char* name;
+        // Runs the road; true when it answered the build's failure.
+        std::function<bool()> run;
+    };
+    const Road roads[] = {
+        {"the plug-in's design file",
+         [&] {
+             const std::string out = work_ + "file/";
+             ComPtr<IProject> project = NewProject(out, "DEMO.PrjPcb");
+             if (!project) return false;
+             lintel::TYZANSCHDesignFile file(design);
+             try {
+                 file.Import(nullptr, nullptr, out, project.get());
+             } catch (const std::exception& e) {
+                 return Contains(e.what(), "The import of " + design + " failed");
+             }
+             return false;
+         }},
+        {"the plug-in's library import",
+         [&] {
+             const std::string out = work_ + "lia/";
+             ComPtr<IProject> project = NewProject(out, "SAMENAME.LibPkg");
+             return project && !lintel::ImportIntoProject(library, false, nullptr, nullptr, out, project.get(),
+                                                          nullptr)
+                                    .empty();
+         }},
+        {"the design road",
+         [&] {
+             const bool done = lintel::ImportDesignFile(design, work_ + "sch-road/", false, "");
+             return !done && Contains(ReadFile(work_ + "sch-road/DEMO.LOG"), "Error   : The import stopped: ");
+         }},
+        {"the library road",
+         [&] {
+             lintel::ImportLibraryFile(library, work_ + "lia-road/", false, "");
+             return Contains(ReadFile(work_ + "lia-road/SAMENAME.LOG"), "Error   : The import stopped: ");
+         }},
+    };
+    for (const Road& road : roads) {
+        StartFailingHost();
+        const int32_t parsers = lintel::LiveParsers(), roots = lintel::TOrvelAsciiFile::Live();
+        EXPECT_TRUE(road.run()) << road.name << ": the build did not raise";
+        EXPECT_EQ(lintel::LiveParsers(), parsers) << road.name;
+        EXPECT_EQ(lintel::TOrvelAsciiFile::Live(), roots) << road.name;
+    }
+    EXPECT_EQ(lintel::LiveParsers(), 0);
+    EXPECT_EQ(lintel::TOrvelAsciiFile::Live(), 0);
 }
 
 }  // namespace

@@ -516,6 +516,10 @@ void TSCHCommonImporter::PlaceParameters(TDboBaseObject& record, ISch_BasicConta
             else OleCheck(p->SetState_Location({Clamp32(x + a), Clamp32(y + b)}));
             if (TDboFont* font = HeaderFont(shown->FontID))
                 OleCheck(p->SetState_FontId(HostFontIdFromLogFont(font->LogFont)));
+            // The text's own colour; the default index keeps the host's.
+            int32_t own = 0;
+            OleCheck(p->GetState_Color(own));
+            OleCheck(p->SetState_Color(DboColorToHost(own, shown->GetColor())));
             PlaceParameterForOrientation(p.get(), shown->GetRotation());
         }
     }

@@ -321,15 +321,15 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     OleCheck(FComponent->SetState_CurrentPartID(1));
     OleCheck(FComponent->SetState_DisplayMode(0));
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
-    // The frame's corner (left, top) on the 10 mil of a record unit, and the
-    // box whole record units from it: a pin on that grid is written exactly,
-    // and so is the part placed by the same box; a body read back gives the
-    // same box again.
-    auto down = [](int32_t v) { return static_cast<int32_t>(v - ((v % 100000) + 100000) % 100000); };
-    auto up = [&](int32_t v) { return v % 100000 == 0 ? v : down(v) + 100000; };
-    FMinX = down(FMinX), FMaxY = up(FMaxY);
-    FMaxX = FMinX + (std::max(FMaxX, FMinX) - FMinX) / 100000 * 100000;
-    FMinY = FMaxY - (FMaxY - std::min(FMinY, FMaxY)) / 100000 * 100000;
+    // The frame's edges on the 10 mil of a record unit, each where the
+    // drawing's own edge goes out: the nearest unit, as every point is
+    // written. A pin on that grid is written exactly, and so is the part
+    // placed by the same box; a body read back gives the same frame again
+    // (an edge taken up or down to the grid put the drawing one unit inside
+    // it, and the next export moved the frame by that unit).
+    auto nearest = [](int32_t v) { return static_cast<int32_t>(NearestUnit(v) * 100000); };
+    FMaxX = std::max(FMaxX, FMinX), FMinY = std::min(FMinY, FMaxY);
+    FMinX = nearest(FMinX), FMaxY = nearest(FMaxY), FMaxX = nearest(FMaxX), FMinY = nearest(FMinY);
 }
 
 void TSCHLibraryComponentExporter::CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list,

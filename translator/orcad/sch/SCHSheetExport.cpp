@@ -1,10 +1,12 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "FontTableManager.h"
@@ -247,6 +249,7 @@ void TSCHSheetExporter::Export() {
     FNetsTaken = false;
     FLabelsTaken = false;
     FJunctionsWritten.clear();
+    FPinPlaces.clear();
     ExportNetAliases();
     ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -469,8 +472,8 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         std::unique_ptr<TDboWireBus> segment;
         if (bus) segment = std::make_unique<TDboBus>(FDesign);
         else segment = std::make_unique<TDboWire>(FDesign);
-        segment->StartX = ToX(a.X), segment->StartY = ToY(a.Y);
-        segment->EndX = ToX(b.X), segment->EndY = ToY(b.Y);
+        std::tie(segment->StartX, segment->StartY) = WirePoint(a);
+        std::tie(segment->EndX, segment->EndY) = WirePoint(b);
         segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
@@ -747,11 +750,12 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
 
 void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
                                         ISch_Label* text, TLocation owner) {
-    int32_t orientation = 0, font = 0;
+    int32_t orientation = 0, font = 0, color = 0;
     TLocation at;
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
+    OleCheck(text->GetState_Color(color));
     // The text of a part or sheet symbol is moved back by what the import
     // moves its parameter by its orientation.
     if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {
@@ -759,10 +763,51 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
         at.X -= shift.X, at.Y -= shift.Y;
     }
     record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                              FontTableManager().AddFont(font), orientation & 3, 48);
+                              FontTableManager().AddFont(font), orientation & 3, MapColor(color));
 }
 
 namespace {
+
+// The connection ends of the pins a placed part shows: those of its current
+// part and display mode.
+std::vector<TLocation> PinEndsOf(ISch_Component* component) {
+    int32_t part = 0, mode = 0;
+    OleCheck(component->GetState_CurrentPartID(part));
+    OleCheck(component->GetState_DisplayMode(mode));
+    std::vector<TLocation> ends;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(component->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchPin})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
+            if (!pin) continue;
+            int32_t owner = 0, ownerMode = 0, length = 0, orientation = 0;
+            OleCheck(pin->GetState_OwnerPartId(owner));
+            OleCheck(pin->GetState_OwnerPartDisplayMode(ownerMode));
+            if ((owner != 0 && owner != part) || ownerMode != mode) continue;
+            TLocation l;
+            OleCheck(pin->GetState_Location(l));
+            OleCheck(pin->GetState_PinLength(length));
+            OleCheck(pin->GetState_Orientation(orientation));
+            switch (orientation & 3) {
+            case 0: l.X += length; break;
+            case 1: l.Y += length; break;
+            case 2: l.X -= length; break;
+            default: l.Y -= length; break;
+            }
+            ends.push_back(l);
+        }
+    } catch (...) {
+        component->SchIterator_Destroy(it.get());
+        throw;
+    }
+    component->SchIterator_Destroy(it.get());
+    return ends;
+}
 
 AnsiString DesignatorText(ISch_Component* component) {
     WideString text;
@@ -884,8 +929,29 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
             if (HasNoErcAt(x, y)) props->PinNumber = static_cast<int16_t>(-props->PinNumber);
             r->PinProps.Add(props.release());
         }
+        // The part goes out by its frame and its pins by their places in
+        // the frame, each to the nearest unit: a pin's end can be a unit off
+        // the end of a wire that meets it in the host. Such a wire end goes
+        // out on the pin (WirePoint), so that the two still meet.
+        for (const TLocation& end : PinEndsOf(component)) {
+            const int rx = ToX(end.X), ry = ToY(end.Y);
+            const TDboPinProps* nearest = nullptr;
+            int distance = 3;
+            for (int i = 0; i < r->PinProps.GetCount(); ++i) {
+                const TDboPinProps* pin = r->PinProps.GetPinProps(i);
+                const int dx = std::abs(pin->LocationX - rx), dy = std::abs(pin->LocationY - ry);
+                if (dx <= 1 && dy <= 1 && dx + dy < distance) nearest = pin, distance = dx + dy;
+            }
+            if (nearest && distance > 0) FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+        }
     }
     return r.release();
+}
+
+std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at) {
+    const auto pin = FPinPlaces.find({at.X, at.Y});
+    if (pin != FPinPlaces.end()) return pin->second;
+    return {ToX(at.X), ToY(at.Y)};
 }
 
 TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {

@@ -521,10 +521,10 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     const std::string csa = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa";
     QUORIN_NEED_REALDATA(csa);
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
-    // Not compared again yet: the colours of the texts its cache parts show
-    // come back in the default colour, and the frames of some of those parts
-    // move by one unit (10 mil), moving their placements with them.
-    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Nothing);
+    // Its parts lie off the 10 mil grid, some with pins half a unit off it:
+    // the cache parts' frames, the colours of their texts and the wires that
+    // end on their pins go out again as they went out the first time.
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Records);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -653,6 +653,68 @@ TEST_F(PergolaExportRoundTrip, ATJunctionIsLeftToTheHostAndTheWiresStayJoined) {
         EXPECT_NE(*tee.begin(), *loose.begin()) << file;
         EXPECT_EQ(marked, 3) << file;
     }
+    EXPECT_EQ(Records(again), Records(dsn));
+}
+
+// A part with no library of its own whose pins lie half a unit off the 10
+// mil grid (their ends 375 mil apart), its body's top edge on such a half, a
+// wire ending on each pin and a shown designator of a palette colour: the
+// wires go out ending where the pins go out, and the design exported again
+// from what came back is the same, its cache part's frame and colours too.
+TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Half.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "half.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "half.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Component", "Location": [20000000, 20000000], "LibReference": "XTAL", "children": [
+            {"kind": "Designator", "Location": [21000000, 21000000], "Name": "Designator", "Text": "X1",
+             "Color": 16711680},
+            {"kind": "Line", "Location": [20000000, 21000000], "Corner": [20000000, 22750000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 21000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 3, "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 22750000], "Name": "2", "Designator": "2", "PinLength": 1000000,
+             "Orientation": 1, "OwnerPartId": 1}
+          ]},
+          {"kind": "Wire", "Location": [20000000, 23750000], "Vertices": [[20000000, 23750000], [20000000, 26000000]]},
+          {"kind": "Wire", "Location": [20000000, 20000000], "Vertices": [[20000000, 20000000], [20000000, 17000000]]}
+        ]})";
+    const std::string dsn = quorin_.Work() + "Half.DSN";
+    ASSERT_EQ(quorin_.Run({"export", folder + "Half.PrjPcb", "--to", dsn}).exitCode, 0u);
+    {
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->PartsAndBlocks.GetCount(), 1);
+        const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(0));
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->PinProps.GetCount(), 2);
+        std::set<std::pair<int, int>> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ends.insert({w->StartX, w->StartY}), ends.insert({w->EndX, w->EndY});
+        }
+        EXPECT_EQ(page->WiresAndBuses.GetCount(), 2);
+        for (int i = 0; i < part->PinProps.GetCount(); ++i) {
+            const TDboPinProps* pin = part->PinProps.GetPinProps(i);
+            EXPECT_EQ(ends.count({pin->LocationX, pin->LocationY}), 1u) << "pin " << i << " at " << pin->LocationX
+                                                                         << "," << pin->LocationY;
+        }
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::vector<std::string> designators = Lines(quorin_.Dump(second + "half.SchDoc"), "  Designator");
+    ASSERT_EQ(designators.size(), 1u);
+    EXPECT_TRUE(Contains(pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0],
+                         "Color=0xFF0000"))
+        << pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0];
+    const std::string again = quorin_.Work() + "again/Half.DSN";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", second + "Half.PrjPcb", "--to", again}).exitCode, 0u);
     EXPECT_EQ(Records(again), Records(dsn));
 }
 

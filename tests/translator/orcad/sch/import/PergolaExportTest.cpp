@@ -201,6 +201,39 @@ void Oop0003(TDboDesign& d) {
     OopLike(d, "0003", e);
 }
 
+// A shown text's colour as a Capture file holds it: a colour the palette
+// lacks goes out as the palette's nearest (the export's log names it) and
+// comes back as that; a colour of the palette comes back as it is. Black
+// goes out as the default index, which keeps the host's own colour.
+std::string AsWrittenColour(const std::string& hex) {
+    const int32_t colour = static_cast<int32_t>(std::stol(hex, nullptr, 16));
+    const int index = MapDboColor(colour);
+    if (index == cDboDefaultColor) return "0x" + hex;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", DboPaletteColor(index));
+    return text;
+}
+
+// A designator or parameter (a dump's line without its indent) with its
+// colour as it comes back.
+std::string TextColourAsWritten(const std::string& object) {
+    static const std::regex colour(" Color=0x([0-9A-F]{6})");
+    std::smatch m;
+    if ((object.rfind("Designator ", 0) != 0 && object.rfind("Parameter ", 0) != 0) ||
+        !std::regex_search(object, m, colour))
+        return object;
+    return m.prefix().str() + " Color=" + AsWrittenColour(m.str(1)) + m.suffix().str();
+}
+
+// The dump with the colour of each component's designator and parameters as it comes back.
+std::string TextColoursAsWritten(const std::string& dump) {
+    std::string out;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        out += (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0 ? "  " + TextColourAsWritten(line.substr(2)) : line) + "\n";
+    return out;
+}
+
 class PergolaExport : public ::testing::Test {
 protected:
     std::string Import(const std::string& file, const std::string& out) {
@@ -315,7 +348,7 @@ TEST_F(PergolaExport, ALibraryGoesOutAsOlbAndComesBackTheSame) {
     // Imported again, the host library is the same.
     const std::string again = Import(target, quorin_.Work() + "second/");
     const std::string after = quorin_.Dump(again);
-    EXPECT_EQ(Comparable(after, "Mixed2_Library"), Comparable(before, "Mixed_Library")) << after;
+    EXPECT_EQ(Comparable(after, "Mixed2_Library"), Comparable(TextColoursAsWritten(before), "Mixed_Library")) << after;
     EXPECT_TRUE(Contains(before, "Rectangle Location=(200mil,-620mil) Corner=(300mil,-120mil)")) << before;
     EXPECT_TRUE(Contains(after, "Rectangle Location=(0mil,-500mil) Corner=(100mil,0mil)")) << after;
 }
@@ -532,8 +565,8 @@ Compared Normal(const std::string& object, double dx, double dy) {
         {"Ellipse", {"Location", "Radius", "SecondaryRadius", "LineWidth"}},
         {"Arc", {"Location", "Radius", "LineWidth"}},
         {"Label", {"Location", "Text", "Orientation", "Font"}},
-        {"Designator", {"Text", "IsHidden", "Location", "Orientation", "Font"}},
-        {"Parameter", {"Name", "Text", "IsHidden", "ShowName", "Location", "Orientation", "Font"}},
+        {"Designator", {"Text", "IsHidden", "Location", "Orientation", "Font", "Color"}},
+        {"Parameter", {"Name", "Text", "IsHidden", "ShowName", "Location", "Orientation", "Font", "Color"}},
         {"Implementation", {"Description", "ModelName", "ModelType", "MapAsString", "IsCurrent"}},
     };
     const auto k = kept.find(kind);
@@ -543,7 +576,7 @@ Compared Normal(const std::string& object, double dx, double dy) {
     const bool pointless = kind == "Pin" && FieldOf(object, "PinLength") == "0mil";
     std::string text = kind;
     for (const std::string& name : k->second) {
-        if (placeless && (name == "Location" || name == "Orientation" || name == "Font")) continue;
+        if (placeless && (name == "Location" || name == "Orientation" || name == "Font" || name == "Color")) continue;
         if (pointless && name == "Orientation") continue;
         std::string value = FieldOf(object, name);
         if (kind == "Parameter" && name == "Name")
@@ -600,7 +633,7 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") {
             const std::string text = comment.empty() ? "\"\"" : FieldOf(comment, "Text");
             if (text != "\"\"" && FieldOf(o, "Text") != text)
-                groups[kind].push_back(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True"));
+                groups[kind].push_back(TextColourAsWritten(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True")));
             continue;
         }
         if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") continue;
@@ -609,7 +642,7 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
             object = std::regex_replace(value, std::regex("Name=\"Value\""), "Name=\"Comment\"");
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Description\"") description = true;
         if (kind == "Parameter" || kind == "Designator" || kind == "Implementation") {
-            groups[kind].push_back(object);
+            groups[kind].push_back(TextColourAsWritten(object));
             continue;
         }
         const std::string mode = FieldOf(o, "OwnerPartDisplayMode");

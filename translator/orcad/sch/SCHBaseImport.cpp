@@ -591,6 +591,17 @@ bool TSCHCommonImporter::AssignParameter(ISch_Parameter* parameter, ISch_BasicCo
                 return false;
             }
             if (SameText(name, "PCB Footprint")) return false;
+            // The host's own value, which Capture's value (the comment) left beside.
+            if (SameText(name, cDboHostValueProperty)) {
+                OleCheck(parameter->SetState_Name(u"Value"));
+                ComPtr<ISch_Parameter> existing = FindComponentParameter(destination, "Value");
+                if (!existing) {
+                    OleCheck(destination->AddSchObject(parameter));
+                    return true;
+                }
+                CopyParameterAttributes(parameter, existing.get());
+                return false;
+            }
             if (SameText(name, "Description")) {
                 WideString text;
                 OleCheck(parameter->GetState_Text(text));

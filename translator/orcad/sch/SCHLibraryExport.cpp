@@ -484,15 +484,14 @@ void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
     } else if (comment) {
         ExportParameterAs(view, "Value", comment.get(), owner);
         // A value beside a comment of another text goes in the view's own
-        // value, which the import gives back as a hidden parameter.
+        // value, which the import gives back as a hidden parameter; a shown
+        // one is shown as a property of its own too, which the import gives
+        // back as the shown parameter.
         if (value && TextOf(value.get()) != TextOf(comment.get())) {
             view.Value = A(TextOf(value.get()));
             bool hidden = false;
             OleCheck(value->GetState_IsHidden(hidden));
-            if (!hidden)
-                ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
-                                " written hidden (a Capture part shows one value: its comment " +
-                                Quoted(TextOf(comment.get())) + ")");
+            if (!hidden) ExportParameterAs(view, cDboHostValueProperty, value.get(), owner);
         }
     }
     // A shown text's place is its anchor; how the text lies about it is not held.

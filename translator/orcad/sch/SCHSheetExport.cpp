@@ -883,6 +883,24 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
         ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return component->GetState_SchComment(p); });
     WideString value;
     if (valueSource) OleCheck(valueSource->GetState_Text(value));
+    // The part's own Value beside its comment: Capture's value is the
+    // comment, the host's value a property of its own, shown where the host
+    // shows it. A part without one says so when its cache part (made from
+    // another placement) has one.
+    if (!value.empty()) {
+        if (ComPtr<ISch_Parameter> own = FindSchParameterByName(component, "Value")) {
+            WideString text;
+            bool hidden = false;
+            OleCheck(own->GetState_Text(text));
+            OleCheck(own->GetState_IsHidden(hidden));
+            if (hidden) r->SetProperty(cDboHostValueProperty, A(text));
+            else AddTextProperty(*r, cDboHostValueProperty, A(text), own.get(), placed);
+        } else if (const TDboLibComponent* cached = FDesign->FindComponent(reference);
+                   cached && cached->Packages.GetCount() && cached->Packages.Get(0)->Views.GetCount() &&
+                   !cached->Packages.Get(0)->Views.GetView(0)->Value.empty()) {
+            r->SetProperty(cDboHostValueProperty, "");
+        }
+    }
     if (value.empty()) {
         valueSource = nullptr;
         std::vector<ComPtr<ISch_BasicContainer>> parameters;

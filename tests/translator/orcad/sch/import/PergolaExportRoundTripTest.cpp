@@ -284,8 +284,16 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
             if (FieldOf(line, "IsHidden") != "True")
-                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line),
+                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
+                                                   " " + colour,
                                                Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  Parameter ", 0) == 0 && !component.empty()) {
+            // A shown parameter of the part, the comment too, comes back
+            // shown where it was (an empty one shows nothing).
+            if (FieldOf(line, "IsHidden") != "True" && FieldOf(line, "Text") != "\"\"")
+                items["Parameter"].push_back({component + " " + FieldOf(line, "Name") + "=" + FieldOf(line, "Text") + " " +
+                                                  FieldOf(line, "Orientation") + " " + FontOf(line) + " " + colour,
+                                              Mils(FieldOf(line, "Location"))});
         } else if (line.rfind("  Pin ", 0) == 0 && !component.empty()) {
             // The pins of the part shown: a pin the host gives every part
             // comes back in each Capture part, which holds its own pins.
@@ -457,7 +465,7 @@ protected:
                                             return Contains(exportLog, sheet + ": Net label " + name + " at ");
                                         }),
                          labels.end());
-            for (const char* kind : {"Component", "Designator", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
+            for (const char* kind : {"Component", "Designator", "Parameter", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
                 EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
@@ -715,6 +723,74 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
     const std::string again = quorin_.Work() + "again/Half.DSN";
     fs::create_directories(quorin_.Work() + "again");
     ASSERT_EQ(quorin_.Run({"export", second + "Half.PrjPcb", "--to", again}).exitCode, 0u);
+    EXPECT_EQ(Records(again), Records(dsn));
+}
+
+// Three placements of one part with a comment: one shows its own Value and
+// its description, one holds another Value and the description hidden, one
+// has no Value. Each comes back as it was placed (the cache part is made
+// from the first, which shows both), and the design exported again is the
+// same.
+TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
+    const std::string folder = quorin_.Work() + "host/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Vals.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "vals.SchDoc", "kind": "SCH"}]})";
+    auto part = [](int x, const std::string& designator, const std::string& value) {
+        const std::string at = std::to_string(x * 10000000);
+        return R"({"kind": "Component", "Location": [)" + at + R"(, 20000000], "LibReference": "RV", "children": [
+            {"kind": "Designator", "Location": [)" + at + R"(, 23000000], "Name": "Designator", "Text": ")" + designator +
+               R"("},
+            {"kind": "Parameter", "Location": [)" + at + R"(, 22000000], "Name": "Comment", "Text": "RES"},)" + value + R"(
+            {"kind": "Line", "Location": [)" + at + R"(, 20000000], "Corner": [)" + std::to_string(x * 10000000 + 4000000) +
+               R"(, 20000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" + at + R"(, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}]})";
+    };
+    std::ofstream(folder + "vals.SchDoc")
+        << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)"
+        << part(2, "R1", R"(
+            {"kind": "Parameter", "Location": [21000000, 21000000], "Name": "Value", "Text": "10k", "IsHidden": false,
+             "Color": 255},
+            {"kind": "Parameter", "Location": [20000000, 19000000], "Name": "Description", "Text": "a resistor",
+             "IsHidden": false},)")
+        << ", "
+        << part(4, "R2", R"(
+            {"kind": "Parameter", "Location": [40000000, 21000000], "Name": "Value", "Text": "1k", "IsHidden": true},
+            {"kind": "Parameter", "Name": "Description", "Text": "a resistor", "IsHidden": true},)")
+        << ", "
+        << part(6, "R3", R"(
+            {"kind": "Parameter", "Name": "Description", "Text": "a resistor", "IsHidden": true},)")
+        << "]}";
+    const std::string dsn = quorin_.Work() + "Vals.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", folder + "Vals.PrjPcb", "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Vals.LOG");
+    EXPECT_FALSE(Contains(log, "parameter Value")) << log;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string after = quorin_.Dump(second + "vals.SchDoc");
+    // The parameters of each part, by designator: "name=text hidden place colour".
+    std::map<std::string, std::set<std::string>> parameters;
+    std::string designator;
+    std::istringstream in(after);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  Designator ", 0) == 0) designator = FieldOf(line, "Text");
+        if (line.rfind("  Parameter ", 0) != 0 || FieldOf(line, "Name") == "\"Comment\"") continue;
+        const bool hidden = FieldOf(line, "IsHidden") == "True";
+        parameters[designator].insert(FieldOf(line, "Name") + "=" + FieldOf(line, "Text") +
+                                      (hidden ? " hidden" : " shown " + FieldOf(line, "Location") + " " +
+                                                                FieldOf(line, "Color")));
+    }
+    EXPECT_EQ(parameters["\"R1\""], (std::set<std::string>{"\"Value\"=\"10k\" shown (2100mil,2100mil) 0x0000FF",
+                                                           "\"Description\"=\"a resistor\" shown (2000mil,1900mil) 0x840000"}));
+    // The last has the cache part's value, emptied.
+    EXPECT_EQ(parameters["\"R2\""], (std::set<std::string>{"\"Value\"=\"1k\" hidden", "\"Description\"=\"a resistor\" hidden"}));
+    EXPECT_EQ(parameters["\"R3\""], (std::set<std::string>{"\"Value\"=\"\" hidden", "\"Description\"=\"a resistor\" hidden"}));
+    const std::string again = quorin_.Work() + "again/Vals.DSN";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", second + "Vals.PrjPcb", "--to", again}).exitCode, 0u);
     EXPECT_EQ(Records(again), Records(dsn));
 }
 

@@ -394,6 +394,58 @@ TEST_F(PergolaExport, TwoExportsOfOneLibraryGiveTheSameRecords) {
     EXPECT_EQ(dump(a), dump(b));
 }
 
+// A part that shows its own Value beside a comment of another text and its
+// description, each in a colour of the palette: both come back shown where
+// they were, in their colours, and a second export is the first.
+TEST_F(PergolaExport, AShownValueAndDescriptionComeBackShown) {
+    const std::string library = quorin_.Work() + "V.SchLib";
+    std::ofstream(library) << R"({"format": "QuorinSchematicLibrary", "version": 1, "fonts": [],
+        "document": {"kind": "Library", "currentComponent": 0},
+        "objects": [
+          {"kind": "Component", "LibReference": "RV", "ComponentDescription": "a resistor", "children": [
+            {"kind": "Designator", "Location": [0, 3000000], "Name": "Designator", "Text": "R?"},
+            {"kind": "Parameter", "Location": [0, 2000000], "Name": "Comment", "Text": "RES"},
+            {"kind": "Parameter", "Location": [1000000, 1000000], "Name": "Value", "Text": "10k", "IsHidden": false,
+             "Color": 255},
+            {"kind": "Parameter", "Location": [0, -1000000], "Name": "Description", "Text": "a resistor",
+             "IsHidden": false, "Color": 16711680},
+            {"kind": "Line", "Location": [0, 0], "Corner": [4000000, 0], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [0, 0], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}
+          ]}
+        ]})";
+    const std::string before = quorin_.Dump(library);
+    const std::string olb = quorin_.Work() + "V.OLB";
+    ASSERT_EQ(quorin_.Run({"export", library, "--to", olb}).exitCode, 0u);
+    const std::string log = Slurp(quorin_.Work() + "V.LOG");
+    EXPECT_FALSE(Contains(log, "parameter Value")) << log;
+    const std::string back = Import(olb, quorin_.Work() + "second/");
+    const std::string after = quorin_.Dump(back);
+    for (const char* name : {"Value", "Description"}) {
+        const std::regex line("\n  Parameter (Location=\\([^)]*\\)) Name=\"" + std::string(name) +
+                              "\" (Text=\"[^\"]*\").* (IsHidden=[A-Za-z]+).* (Color=0x[0-9A-F]+) ");
+        std::smatch a, b;
+        ASSERT_TRUE(std::regex_search(before, a, line)) << name << "\n" << before;
+        ASSERT_TRUE(std::regex_search(after, b, line)) << name << "\n" << after;
+        EXPECT_EQ(b.str(3), "IsHidden=False") << name;
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(b.str(k), a.str(k)) << name;
+    }
+    // Read back, the comment stays the part's value.
+    EXPECT_TRUE(Contains(after, "Name=\"Comment\" Text=\"RES\"")) << after;
+    EXPECT_EQ(Count(after, "Name=\"Value\""), 1) << after;
+    const std::string again = quorin_.Work() + "again/V.OLB";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", back, "--to", again}).exitCode, 0u);
+    auto records = [](const std::string& path) {
+        TDboDesign d(path);
+        EXPECT_TRUE(d.Load(false)) << path;
+        TDumpWriter writer;
+        d.Dump(writer);
+        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
+    };
+    EXPECT_EQ(records(again), records(olb));
+}
+
 TEST_F(PergolaExport, AFileTheUserNamedIsReplacedOnlyOnceTheNewOneIsComplete) {
     const std::string library = HostLibrary();
     const std::string target = quorin_.Work() + "Named.OLB";
@@ -499,8 +551,7 @@ TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
 // - display modes after the second (a part has a normal and a converted view);
 // - the colours of drawings (a library drawing's record has no colour; it is
 //   read back as 0xFF0000);
-// - the place of a shown parameter Value beside a comment of another text
-//   (a part shows one value, the comment; the other comes back hidden);
+// - the colour of a shown text off the palette (written as the nearest);
 // - models other than footprints;
 // - pin swap groups;
 // - the justification of shown texts and labels (placed by their corner);
@@ -628,12 +679,12 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
     bool description = false;
     for (const std::string& o : c.objects) {
         const std::string kind = Kind(o);
-        // A value beside a comment of another text comes back hidden; one
-        // the comment stands for, or of its text, is the comment.
+        // A value beside a comment of another text comes back as it is,
+        // shown or hidden; one the comment stands for, or of its text, is the
+        // comment.
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") {
             const std::string text = comment.empty() ? "\"\"" : FieldOf(comment, "Text");
-            if (text != "\"\"" && FieldOf(o, "Text") != text)
-                groups[kind].push_back(TextColourAsWritten(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True")));
+            if (text != "\"\"" && FieldOf(o, "Text") != text) groups[kind].push_back(TextColourAsWritten(o));
             continue;
         }
         if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") continue;
@@ -838,9 +889,9 @@ protected:
                 if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"")
                     value = FieldOf(o, "Text"), valueShown = FieldOf(o, "IsHidden") == "False";
             }
+            // A shown value beside a comment of another text is written shown.
             if (comment != "\"\"" && !value.empty() && value != comment && valueShown) {
-                EXPECT_TRUE(Contains(log, reference + ": parameter Value " + value + " written hidden"))
-                    << reference << "\n" << log;
+                EXPECT_FALSE(Contains(log, reference + ": parameter Value")) << reference << "\n" << log;
             }
         }
 

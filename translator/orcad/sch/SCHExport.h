@@ -172,8 +172,14 @@ public:
     static int GetSymbolType(ISch_Component* component);
     // Only the components whose library reference the filter takes.
     void SetFilter(std::function<bool(const AnsiString&)> filter) { FFilter = std::move(filter); }
+    // The library's components, in its order (none without a library).
+    std::vector<ComPtr<ISch_Component>> Components() const;
+    // One component of the library into the design, whatever the filter.
+    void ExportComponent(ISch_Component* component);
 
 private:
+    void WriteComponent(ISch_Component* component);
+
     ComPtr<ISch_Lib> FLibrary;
     std::function<bool(const AnsiString&)> FFilter;
 };
@@ -412,10 +418,10 @@ public:
     void Export() override;
 
 private:
-    // The library content of the placed parts whose library references the
-    // design does not hold yet: each reference once, from the placed part
-    // itself turned back into its library's frame.
-    void CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed);
+    // The library content of a placed part whose library reference no
+    // project library holds: the placement itself turned back into its
+    // library's frame, with the gates it lacks from the later placements.
+    void CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed, size_t first);
 
     ComPtr<IProject> FProject;
     std::vector<AnsiString>* FOpened;

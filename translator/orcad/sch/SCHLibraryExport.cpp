@@ -285,22 +285,7 @@ void TSCHLibraryExporter::Export() {
                                 ": a second component of that name not written (a Capture library holds one)");
                 continue;
             }
-            OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
-            int32_t aliases = 0;
-            OleCheck(component->GetState_AliasCount(aliases));
-            for (int32_t i = 0; i < aliases; ++i) {
-                WideString alias;
-                OleCheck(component->GetState_Alias(i, alias));
-                FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
-            }
-            std::unique_ptr<TSCHCommonExporter> exporter;
-            if (IsSymbol(component.get()))
-                exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component.get()),
-                                                                       component.get(), FLibrary.get());
-            else
-                exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component.get(), FLibrary.get());
-            exporter->SetExportHollowRectangles(FExportHollowRectangles);
-            exporter->Export();
+            WriteComponent(component.get());
         }
     } catch (...) {
         FLibrary->TransactionEnd();
@@ -308,6 +293,43 @@ void TSCHLibraryExporter::Export() {
     }
     OleCheck(FLibrary->TransactionEnd());
     ExportFonts(FDesign->GetLib()->Fonts);
+}
+
+std::vector<ComPtr<ISch_Component>> TSCHLibraryExporter::Components() const {
+    if (!FLibrary) return {};
+    return LibraryComponents(FLibrary.get());
+}
+
+void TSCHLibraryExporter::ExportComponent(ISch_Component* component) {
+    if (!FLibrary || !component) return;
+    OleCheck(FLibrary->TransactionBegin());
+    try {
+        WriteComponent(component);
+    } catch (...) {
+        FLibrary->TransactionEnd();
+        throw;
+    }
+    OleCheck(FLibrary->TransactionEnd());
+}
+
+void TSCHLibraryExporter::WriteComponent(ISch_Component* component) {
+    const AnsiString reference = LibReference(component);
+    OleCheck(FLibrary->SetState_Current_SchComponent(component));
+    int32_t aliases = 0;
+    OleCheck(component->GetState_AliasCount(aliases));
+    for (int32_t i = 0; i < aliases; ++i) {
+        WideString alias;
+        OleCheck(component->GetState_Alias(i, alias));
+        FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
+    }
+    std::unique_ptr<TSCHCommonExporter> exporter;
+    if (IsSymbol(component))
+        exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component), component,
+                                                               FLibrary.get());
+    else
+        exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component, FLibrary.get());
+    exporter->SetExportHollowRectangles(FExportHollowRectangles);
+    exporter->Export();
 }
 
 // ---------------------------------------------------------------------------

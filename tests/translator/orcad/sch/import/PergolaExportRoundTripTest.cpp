@@ -816,12 +816,9 @@ const Trip kTrips[] = {
      "Imported logic_design_v2005_0.PrjPcb/logic_design_v2005_0.PrjPcb", 1},
     {"pads logic real sheets", {"Pelmora.IWZ"}, true, "pads_logic/issue24284_multisheet_text.txt",
      "Imported issue24284_multisheet_text.PrjPcb/issue24284_multisheet_text.PrjPcb", 3},
-    // Its project library's parts go out before the placed ones, and come
-    // back as one library in the order of their names: the second export
-    // holds the same records with the texts of its string table in another
-    // order.
-    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4,
-     Same::Views},
+    // Its parts come from its project library and from the placements: all
+    // go out in the order of their names, as they come back in one library.
+    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4},
     {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
      "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
     {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",

@@ -869,6 +869,13 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     r->SetMirror(mirrored);
     const AnsiString footprint = GetFootprintModelName(component);
     r->SetProperty("PCB Footprint", footprint);
+    // The description the host keeps beside the parameters goes out as the
+    // library part's does, first: read back, it is the placement's parameter
+    // Description, the first of them.
+    WideString description;
+    OleCheck(component->GetState_ComponentDescription(description));
+    if (!description.empty() && !FindSchParameterByName(component, "Description"))
+        r->SetProperty("Description", A(description));
     ExportParameters(*r, component, placed);
     if (auto designator = ComFetch<ISch_Designator>(
             [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); })) {

@@ -372,10 +372,40 @@ std::vector<std::string> Sheets(const std::string& folder) {
     return sheets;
 }
 
-// The records of a design file, the save times masked.
-std::string Records(const std::string& path) {
+// The junction marks of a design's wire ends where only two wire ends meet
+// and no pin, cleared: the number of such places marked.
+int ClearTwoEndJunctions(TDboDesign& d) {
+    int cleared = 0;
+    for (int v = 0; v < d.GetViewCount(); ++v)
+        for (int p = 0; p < d.GetView(v)->Schematics.Pages.GetCount(); ++p) {
+            TDboPage* page = d.GetView(v)->Schematics.Pages.Get(p);
+            std::map<std::pair<int, int>, int> ends;
+            std::set<std::pair<int, int>> pins, marked;
+            for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+                const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+                ++ends[{w->StartX, w->StartY}], ++ends[{w->EndX, w->EndY}];
+            }
+            for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i)
+                if (const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i)))
+                    for (int k = 0; k < part->PinProps.GetCount(); ++k)
+                        pins.insert({part->PinProps.GetPinProps(k)->LocationX, part->PinProps.GetPinProps(k)->LocationY});
+            auto two = [&](int x, int y) { return ends[{x, y}] == 2 && !pins.count({x, y}); };
+            for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+                TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+                if ((w->Junction & 1) && two(w->StartX, w->StartY)) w->Junction &= ~1, marked.insert({w->StartX, w->StartY});
+                if ((w->Junction & 2) && two(w->EndX, w->EndY)) w->Junction &= ~2, marked.insert({w->EndX, w->EndY});
+            }
+            cleared += static_cast<int>(marked.size());
+        }
+    return cleared;
+}
+
+// The records of a design file, the save times masked; with cleared, the
+// junction marks where only two wire ends meet cleared and counted there.
+std::string Records(const std::string& path, int* cleared = nullptr) {
     TDboDesign d(path);
     EXPECT_TRUE(d.Load(false)) << path;
+    if (cleared) *cleared = ClearTwoEndJunctions(d);
     TDumpWriter writer;
     d.Dump(writer);
     return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
@@ -400,8 +430,11 @@ int HostJoinsAt(const std::map<std::string, std::vector<Item>>& items, double x,
     return count;
 }
 
-// What of a design the second export must write as the first did.
-enum class Same { Records, Views, Nothing };
+// What of a design the second export must write as the first did: every
+// record; every record but the junction marks where only two wire ends meet
+// (the first export keeps the source's, the re-import leaves them to the
+// host, which draws none there); the pages and hierarchy alone.
+enum class Same { Records, RecordsButTwoEndJunctions, Views, Nothing };
 
 // The records from the views on (pages and hierarchy, not the libraries).
 std::string Views(const std::string& records) {
@@ -517,6 +550,16 @@ protected:
         }
         if (same == Same::Records) {
             EXPECT_EQ(Records(again), Records(dsn));
+        }
+        if (same == Same::RecordsButTwoEndJunctions) {
+            // The marks the second lacks are junctions the re-import named
+            // as left to the host.
+            int firstMarks = 0, secondMarks = 0;
+            const std::string one = Records(dsn, &firstMarks), two = Records(again, &secondMarks);
+            EXPECT_EQ(two, one);
+            EXPECT_GT(firstMarks, secondMarks);
+            EXPECT_LE(firstMarks - secondMarks,
+                      pgtest::Count(log, " has been removed. It will be automatically calculated."));
         }
         if (same == Same::Views) {
             EXPECT_FALSE(Views(Records(dsn)).empty());
@@ -803,9 +846,7 @@ struct Trip {
     const char* path;
     const char* project;  // the first import's project, under its folder
     size_t sheets;
-    // What the second export writes as the first did (save times aside):
-    // not the junction the import drops where only two wire ends meet (the
-    // host draws none there, and the design is joined alike).
+    // What the second export writes as the first did (save times aside).
     Same same = Same::Records;
 };
 
@@ -821,8 +862,11 @@ const Trip kTrips[] = {
     {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4},
     {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
      "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
+    // A junction of its source where only two wire ends meet goes out as it
+    // is; the re-import leaves it to the host (which draws none there, and
+    // joins the wires alike), so the second export has no mark there.
     {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
-     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::Nothing},
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::RecordsButTwoEndJunctions},
     {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
     {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
      "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},

@@ -460,7 +460,7 @@ void TSCHLibraryComponentExporter::ExportModels() {
         bool current = false;
         OleCheck(m->GetState_ModelType(type));
         OleCheck(m->GetState_ModelName(name));
-        if (A(type) != "PCBLIB") {
+        if (!SameText(A(type), "PCBLIB")) {
             ExportLog().Add("Part " + info.CompName + ": model " + Quoted(name) + " of kind " + A(type) +
                             " not written (a Capture library part holds footprints only)");
             continue;

@@ -294,6 +294,11 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
                 items["Parameter"].push_back({component + " " + FieldOf(line, "Name") + "=" + FieldOf(line, "Text") + " " +
                                                   FieldOf(line, "Orientation") + " " + FontOf(line) + " " + colour,
                                               Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  Implementation ", 0) == 0 && !component.empty()) {
+            // Its footprint (the host spells the kind in either case).
+            std::string type = FieldOf(line, "ModelType");
+            std::transform(type.begin(), type.end(), type.begin(), ::toupper);
+            if (type == "\"PCBLIB\"") items["Footprint"].push_back({component + " " + FieldOf(line, "ModelName"), {}});
         } else if (line.rfind("  Pin ", 0) == 0 && !component.empty()) {
             // The pins of the part shown: a pin the host gives every part
             // comes back in each Capture part, which holds its own pins.
@@ -498,7 +503,7 @@ protected:
                                             return Contains(exportLog, sheet + ": Net label " + name + " at ");
                                         }),
                          labels.end());
-            for (const char* kind : {"Component", "Designator", "Parameter", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
+            for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
                 EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;

@@ -634,6 +634,10 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else dx = -10, dy = -pw, nx = 0, ny = 40;
         // The symbol is drawn at its own size: the port keeps the end it
         // connects at and comes back as wide as the symbol.
+        // A port is read back 30 units wide and 20 high whatever its record
+        // holds: it is written so (it was written 0 wide, and every port was
+        // named here as the symbol's 0 mil).
+        r->Width = 30, r->Height = 20;
         if (pw != r->Width)
             Note("Port " + name + " at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), width) +
                  " wide, written as its Capture symbol's " + std::to_string(r->Width * 10) +

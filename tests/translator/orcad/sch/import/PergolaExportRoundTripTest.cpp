@@ -507,12 +507,17 @@ protected:
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
                 EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
-            // A port of another width than its Capture symbol's is named.
+            // A port of another width than its Capture symbol's 300 mil is
+            // named; one of that width is not.
             for (const Item& port : before["Port"]) {
                 const std::string name = port.key.substr(1, port.key.find('"', 1) - 1);
-                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5) {
-                    EXPECT_TRUE(Contains(exportLog, sheet + ": Port " + name + " at ")) << sheet << " " << name;
-                }
+                if (port.at.size() != 4) continue;
+                bool named = false;
+                std::istringstream lines(exportLog);
+                for (std::string l; std::getline(lines, l);)
+                    named = named || (l.rfind(sheet + ": Port " + name + " at ", 0) == 0 &&
+                                      Contains(l, " wide, written as its Capture symbol's 300mil"));
+                EXPECT_EQ(named, std::fabs(port.at[2] - 300) > 0.5) << sheet << " " << name << "\n" << exportLog;
             }
             // A junction comes back where the host cannot work it out; one
             // where wires only meet is left to the host, which joins the
@@ -552,6 +557,7 @@ protected:
         if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".1.txt") << Records(dsn);
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".2.txt") << Records(again);
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".LOG") << exportLog;
         }
         if (same == Same::Records) {
             EXPECT_EQ(Records(again), Records(dsn));

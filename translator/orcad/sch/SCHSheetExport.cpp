@@ -106,6 +106,22 @@ AnsiString KindName(int32_t kind) {
 
 AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, char('A' + part - 1)) : AnsiString(); }
 
+// Where a pin connects: its location moved by its length the way it points.
+TLocation PinConnectionEnd(ISch_Pin* pin) {
+    TLocation l;
+    int32_t length = 0, orientation = 0;
+    OleCheck(pin->GetState_Location(l));
+    OleCheck(pin->GetState_PinLength(length));
+    OleCheck(pin->GetState_Orientation(orientation));
+    switch (orientation & 3) {
+    case 0: l.X += length; break;
+    case 1: l.Y += length; break;
+    case 2: l.X -= length; break;
+    default: l.Y -= length; break;
+    }
+    return l;
+}
+
 }  // namespace
 
 TSCHSheetExporter::~TSCHSheetExporter() = default;
@@ -380,20 +396,7 @@ bool TSCHSheetExporter::HasConnectionAt(TLocation at) {
         std::vector<ComPtr<ISch_BasicContainer>> pins;
         CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
         for (auto& o : pins) {
-            ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
-            if (!pin) continue;
-            TLocation l;
-            int32_t length = 0, orientation = 0;
-            OleCheck(pin->GetState_Location(l));
-            OleCheck(pin->GetState_PinLength(length));
-            OleCheck(pin->GetState_Orientation(orientation));
-            switch (orientation & 3) {
-            case 0: l.X += length; break;
-            case 1: l.Y += length; break;
-            case 2: l.X -= length; break;
-            default: l.Y -= length; break;
-            }
-            ends.push_back(l);
+            if (ComPtr<ISch_Pin> pin = o.as<ISch_Pin>()) ends.push_back(PinConnectionEnd(pin.get()));
         }
         FConnectionEndIndex.Assign(std::move(ends));
         FConnectionEndsTaken = true;
@@ -789,21 +792,11 @@ std::vector<TLocation> PinEndsOf(ISch_Component* component) {
              o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
             ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
             if (!pin) continue;
-            int32_t owner = 0, ownerMode = 0, length = 0, orientation = 0;
+            int32_t owner = 0, ownerMode = 0;
             OleCheck(pin->GetState_OwnerPartId(owner));
             OleCheck(pin->GetState_OwnerPartDisplayMode(ownerMode));
             if ((owner != 0 && owner != part) || ownerMode != mode) continue;
-            TLocation l;
-            OleCheck(pin->GetState_Location(l));
-            OleCheck(pin->GetState_PinLength(length));
-            OleCheck(pin->GetState_Orientation(orientation));
-            switch (orientation & 3) {
-            case 0: l.X += length; break;
-            case 1: l.Y += length; break;
-            case 2: l.X -= length; break;
-            default: l.Y -= length; break;
-            }
-            ends.push_back(l);
+            ends.push_back(PinConnectionEnd(pin.get()));
         }
     } catch (...) {
         component->SchIterator_Destroy(it.get());

@@ -46,6 +46,23 @@ protected:
         EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
         return run.exitCode == 0 ? out + "Imported " + fs::path(file).stem().string() + ".PrjPcb/" : std::string();
     }
+    // A host project of one sheet (its text) in the folder "host/": the project's path.
+    std::string HostProject(const std::string& name, const std::string& sheet, const std::string& text) {
+        const std::string folder = quorin_.Work() + "host/";
+        fs::create_directories(folder);
+        std::ofstream(folder + name + ".PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+            "documents": [{"path": ")" + sheet + R"(", "kind": "SCH"}]})";
+        std::ofstream(folder + sheet) << text;
+        return folder + name + ".PrjPcb";
+    }
+    // The project of a folder imported exported again into "again/": the design's path.
+    std::string ExportAgain(const std::string& folder, const std::string& name) {
+        const std::string again = quorin_.Work() + "again/" + name + ".DSN";
+        fs::create_directories(quorin_.Work() + "again");
+        const pgtest::Outcome run = quorin_.Run({"export", folder + name + ".PrjPcb", "--to", again});
+        EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+        return again;
+    }
     // The host's System folder of this test's install.
     fs::path SystemFolder() const { return fs::path(quorin_.Work()).parent_path().parent_path() / "install" / "System"; }
     // Puts the CADSTAR import plug-in beside the Capture one; false when it is not built.
@@ -724,11 +741,7 @@ TEST_F(PergolaExportRoundTrip, ATJunctionIsLeftToTheHostAndTheWiresStayJoined) {
 // wires go out ending where the pins go out, and the design exported again
 // from what came back is the same, its cache part's frame and colours too.
 TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
-    const std::string folder = quorin_.Work() + "host/";
-    fs::create_directories(folder);
-    std::ofstream(folder + "Half.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
-        "documents": [{"path": "half.SchDoc", "kind": "SCH"}]})";
-    std::ofstream(folder + "half.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+    const std::string project = HostProject("Half", "half.SchDoc", R"({"format": "QuorinSchematicSheet", "version": 1,
         "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
         "objects": [
           {"kind": "Component", "Location": [20000000, 20000000], "LibReference": "XTAL", "children": [
@@ -742,9 +755,9 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
           ]},
           {"kind": "Wire", "Location": [20000000, 23750000], "Vertices": [[20000000, 23750000], [20000000, 26000000]]},
           {"kind": "Wire", "Location": [20000000, 20000000], "Vertices": [[20000000, 20000000], [20000000, 17000000]]}
-        ]})";
+        ]})");
     const std::string dsn = quorin_.Work() + "Half.DSN";
-    ASSERT_EQ(quorin_.Run({"export", folder + "Half.PrjPcb", "--to", dsn}).exitCode, 0u);
+    ASSERT_EQ(quorin_.Run({"export", project, "--to", dsn}).exitCode, 0u);
     {
         TDboDesign d(dsn);
         ASSERT_TRUE(d.Load(false));
@@ -774,10 +787,7 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
     EXPECT_TRUE(Contains(pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0],
                          "Color=0xFF0000"))
         << pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0];
-    const std::string again = quorin_.Work() + "again/Half.DSN";
-    fs::create_directories(quorin_.Work() + "again");
-    ASSERT_EQ(quorin_.Run({"export", second + "Half.PrjPcb", "--to", again}).exitCode, 0u);
-    EXPECT_EQ(Records(again), Records(dsn));
+    EXPECT_EQ(Records(ExportAgain(second, "Half")), Records(dsn));
 }
 
 // Three placements of one part with a comment: one shows its own Value and
@@ -786,10 +796,6 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
 // from the first, which shows both), and the design exported again is the
 // same.
 TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
-    const std::string folder = quorin_.Work() + "host/";
-    fs::create_directories(folder);
-    std::ofstream(folder + "Vals.PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
-        "documents": [{"path": "vals.SchDoc", "kind": "SCH"}]})";
     auto part = [](int x, const std::string& designator, const std::string& value) {
         const std::string at = std::to_string(x * 10000000);
         return R"({"kind": "Component", "Location": [)" + at + R"(, 20000000], "LibReference": "RV", "children": [
@@ -801,10 +807,10 @@ TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
             {"kind": "Pin", "Location": [)" + at + R"(, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
              "Orientation": 2, "OwnerPartId": 1}]})";
     };
-    std::ofstream(folder + "vals.SchDoc")
-        << R"({"format": "QuorinSchematicSheet", "version": 1,
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
         "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)"
-        << part(2, "R1", R"(
+          << part(2, "R1", R"(
             {"kind": "Parameter", "Location": [21000000, 21000000], "Name": "Value", "Text": "10k", "IsHidden": false,
              "Color": 255},
             {"kind": "Parameter", "Location": [20000000, 19000000], "Name": "Description", "Text": "a resistor",
@@ -818,7 +824,7 @@ TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
             {"kind": "Parameter", "Name": "Description", "Text": "a resistor", "IsHidden": true},)")
         << "]}";
     const std::string dsn = quorin_.Work() + "Vals.DSN";
-    const pgtest::Outcome run = quorin_.Run({"export", folder + "Vals.PrjPcb", "--to", dsn});
+    const pgtest::Outcome run = quorin_.Run({"export", HostProject("Vals", "vals.SchDoc", sheet.str()), "--to", dsn});
     ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
     const std::string log = fwtest::ReadFile(quorin_.Work() + "Vals.LOG");
     EXPECT_FALSE(Contains(log, "parameter Value")) << log;
@@ -842,10 +848,7 @@ TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
     // The last has the cache part's value, emptied.
     EXPECT_EQ(parameters["\"R2\""], (std::set<std::string>{"\"Value\"=\"1k\" hidden", "\"Description\"=\"a resistor\" hidden"}));
     EXPECT_EQ(parameters["\"R3\""], (std::set<std::string>{"\"Value\"=\"\" hidden", "\"Description\"=\"a resistor\" hidden"}));
-    const std::string again = quorin_.Work() + "again/Vals.DSN";
-    fs::create_directories(quorin_.Work() + "again");
-    ASSERT_EQ(quorin_.Run({"export", second + "Vals.PrjPcb", "--to", again}).exitCode, 0u);
-    EXPECT_EQ(Records(again), Records(dsn));
+    EXPECT_EQ(Records(ExportAgain(second, "Vals")), Records(dsn));
 }
 
 // The designs of the other schematic importers, from the fixtures and the
@@ -958,10 +961,7 @@ TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
     text.box[1] = 5;
     c.texts = {text};
     WriteFile(work + "devices.CKT", CircuitText(c));
-    // Its second export differs in the cache (the library views' arcs and
-    // rectangles of the devices do not come back as they went out); its
-    // page and hierarchy are written again as they were.
-    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Views);
+    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Records);
 }
 #endif
 

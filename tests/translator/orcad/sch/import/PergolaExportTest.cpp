@@ -234,6 +234,16 @@ std::string TextColoursAsWritten(const std::string& dump) {
     return out;
 }
 
+// The records of a written file, the save times masked (two exports may
+// fall in two seconds).
+std::string Records(const std::string& path) {
+    TDboDesign d(path);
+    EXPECT_TRUE(d.Load(false)) << path;
+    TDumpWriter writer;
+    d.Dump(writer);
+    return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
+}
+
 class PergolaExport : public ::testing::Test {
 protected:
     std::string Import(const std::string& file, const std::string& out) {
@@ -383,15 +393,7 @@ TEST_F(PergolaExport, TwoExportsOfOneLibraryGiveTheSameRecords) {
     const std::string a = quorin_.Work() + "A.OLB", b = quorin_.Work() + "B.OLB";
     ASSERT_EQ(quorin_.Run({"export", library, "--to", a}).exitCode, 0u);
     ASSERT_EQ(quorin_.Run({"export", library, "--to", b}).exitCode, 0u);
-    auto dump = [](const std::string& path) {
-        TDboDesign d(path);
-        EXPECT_TRUE(d.Load(false)) << path;
-        TDumpWriter writer;
-        d.Dump(writer);
-        // The save times differ when the two exports fall in two seconds.
-        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
-    };
-    EXPECT_EQ(dump(a), dump(b));
+    EXPECT_EQ(Records(a), Records(b));
 }
 
 // A part that shows its own Value beside a comment of another text and its
@@ -436,14 +438,7 @@ TEST_F(PergolaExport, AShownValueAndDescriptionComeBackShown) {
     const std::string again = quorin_.Work() + "again/V.OLB";
     fs::create_directories(quorin_.Work() + "again");
     ASSERT_EQ(quorin_.Run({"export", back, "--to", again}).exitCode, 0u);
-    auto records = [](const std::string& path) {
-        TDboDesign d(path);
-        EXPECT_TRUE(d.Load(false)) << path;
-        TDumpWriter writer;
-        d.Dump(writer);
-        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
-    };
-    EXPECT_EQ(records(again), records(olb));
+    EXPECT_EQ(Records(again), Records(olb));
 }
 
 TEST_F(PergolaExport, AFileTheUserNamedIsReplacedOnlyOnceTheNewOneIsComplete) {
@@ -912,14 +907,7 @@ protected:
         }
         EXPECT_FALSE(std::getline(one, x) || std::getline(two, y)) << name;
         EXPECT_GT(streams, 10) << OleStreams(olb);
-        auto records = [](const std::string& path) {
-            TDboDesign d(path);
-            EXPECT_TRUE(d.Load(false)) << path;
-            TDumpWriter writer;
-            d.Dump(writer);
-            return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
-        };
-        EXPECT_EQ(records(again), records(olb)) << name;
+        EXPECT_EQ(Records(again), Records(olb)) << name;
     }
 
     pgtest::Quorin quorin_;

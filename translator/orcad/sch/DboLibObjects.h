@@ -172,6 +172,12 @@ constexpr const char* cDboFootprintProperty = "Quorin-Footprint";
 constexpr const char* cDboPinMapProperty = "Quorin-PinMap";
 constexpr const char* cDboCurrentFootprintProperty = "Quorin-CurrentFootprint";
 
+// The host's own Value parameter beside a comment of another text (a
+// Capture part's value is the host's comment), as a property of a library
+// view or a placed part: shown where the host shows it, or hidden. The
+// import gives it back as the parameter Value.
+constexpr const char* cDboHostValueProperty = "Quorin-Value";
+
 // A whole component: its packages and its part info.
 class TDboLibComponent : public TDboBaseObject {
 public:

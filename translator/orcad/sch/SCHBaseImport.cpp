@@ -516,6 +516,10 @@ void TSCHCommonImporter::PlaceParameters(TDboBaseObject& record, ISch_BasicConta
             else OleCheck(p->SetState_Location({Clamp32(x + a), Clamp32(y + b)}));
             if (TDboFont* font = HeaderFont(shown->FontID))
                 OleCheck(p->SetState_FontId(HostFontIdFromLogFont(font->LogFont)));
+            // The text's own colour; the default index keeps the host's.
+            int32_t own = 0;
+            OleCheck(p->GetState_Color(own));
+            OleCheck(p->SetState_Color(DboColorToHost(own, shown->GetColor())));
             PlaceParameterForOrientation(p.get(), shown->GetRotation());
         }
     }
@@ -587,6 +591,17 @@ bool TSCHCommonImporter::AssignParameter(ISch_Parameter* parameter, ISch_BasicCo
                 return false;
             }
             if (SameText(name, "PCB Footprint")) return false;
+            // The host's own value, which Capture's value (the comment) left beside.
+            if (SameText(name, cDboHostValueProperty)) {
+                OleCheck(parameter->SetState_Name(u"Value"));
+                ComPtr<ISch_Parameter> existing = FindComponentParameter(destination, "Value");
+                if (!existing) {
+                    OleCheck(destination->AddSchObject(parameter));
+                    return true;
+                }
+                CopyParameterAttributes(parameter, existing.get());
+                return false;
+            }
             if (SameText(name, "Description")) {
                 WideString text;
                 OleCheck(parameter->GetState_Text(text));

@@ -665,10 +665,12 @@ TDboGraphicInstance* TSCHCommonExporter::ExportRectangle(ISch_Rectangle* rectang
     OleCheck(rectangle->GetState_LineWidth(width));
     OleCheck(rectangle->GetState_IsSolid(solid));
     OleCheck(rectangle->GetState_AreaColor(color));
+    // The corners as the import gives them back: the location the lower
+    // one, each keeping its X.
     r->UpperLeftX = ToX(a.X);
-    r->UpperLeftY = ToY(a.Y);
+    r->UpperLeftY = ToY(std::min(a.Y, b.Y));
     r->LowerRightX = ToX(b.X);
-    r->LowerRightY = ToY(b.Y);
+    r->LowerRightY = ToY(std::max(a.Y, b.Y));
     r->LineWidth = MapDboLineWidth(width);
     r->FillStyle = !solid || FExportHollowRectangles ? 1 : 0;
     SetColor(r, color);

@@ -172,8 +172,14 @@ public:
     static int GetSymbolType(ISch_Component* component);
     // Only the components whose library reference the filter takes.
     void SetFilter(std::function<bool(const AnsiString&)> filter) { FFilter = std::move(filter); }
+    // The library's components, in its order (none without a library).
+    std::vector<ComPtr<ISch_Component>> Components() const;
+    // One component of the library into the design, whatever the filter.
+    void ExportComponent(ISch_Component* component);
 
 private:
+    void WriteComponent(ISch_Component* component);
+
     ComPtr<ISch_Lib> FLibrary;
     std::function<bool(const AnsiString&)> FFilter;
 };
@@ -220,10 +226,19 @@ private:
     int32_t FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
     bool FOffGrid = false;  // a point was written off the record grid
 
+    // The nearest record unit, a half unit up: the same wherever the frame
+    // lies, so the frame's own edge, rounded alike, is the edge of every
+    // point written.
     int32_t ToGrid(int64_t v) {
         FOffGrid = FOffGrid || v % 100000 != 0;
-        const int64_t half = v < 0 ? -50000 : 50000;
-        return static_cast<int32_t>((v + half) / 100000);
+        return static_cast<int32_t>(NearestUnit(v));
+    }
+
+public:
+    // The record unit nearest to a host length, a half unit up.
+    static int64_t NearestUnit(int64_t v) {
+        const int64_t up = v + 50000;
+        return up >= 0 ? up / 100000 : -((-up + 99999) / 100000);
     }
 };
 
@@ -377,6 +392,11 @@ private:
     bool FLabelsTaken = false;
     // The host places (X, Y) where a written segment marks a junction.
     std::set<std::pair<int32_t, int32_t>> FJunctionsWritten;
+    // The record places of the pins whose host ends are not where those
+    // ends go out, by host place.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> FPinPlaces;
+    // Where a wire's vertex goes out: on the pin it ends on, else its own place.
+    std::pair<int32_t, int32_t> WirePoint(TLocation at);
     int32_t FMargin = 0;
     // The page's left edge (host units) and top edge (record units) on the grid.
     int32_t FLeft = 0;
@@ -398,10 +418,10 @@ public:
     void Export() override;
 
 private:
-    // The library content of the placed parts whose library references the
-    // design does not hold yet: each reference once, from the placed part
-    // itself turned back into its library's frame.
-    void CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed);
+    // The library content of a placed part whose library reference no
+    // project library holds: the placement itself turned back into its
+    // library's frame, with the gates it lacks from the later placements.
+    void CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed, size_t first);
 
     ComPtr<IProject> FProject;
     std::vector<AnsiString>* FOpened;

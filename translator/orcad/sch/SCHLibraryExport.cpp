@@ -285,22 +285,7 @@ void TSCHLibraryExporter::Export() {
                                 ": a second component of that name not written (a Capture library holds one)");
                 continue;
             }
-            OleCheck(FLibrary->SetState_Current_SchComponent(component.get()));
-            int32_t aliases = 0;
-            OleCheck(component->GetState_AliasCount(aliases));
-            for (int32_t i = 0; i < aliases; ++i) {
-                WideString alias;
-                OleCheck(component->GetState_Alias(i, alias));
-                FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
-            }
-            std::unique_ptr<TSCHCommonExporter> exporter;
-            if (IsSymbol(component.get()))
-                exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component.get()),
-                                                                       component.get(), FLibrary.get());
-            else
-                exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component.get(), FLibrary.get());
-            exporter->SetExportHollowRectangles(FExportHollowRectangles);
-            exporter->Export();
+            WriteComponent(component.get());
         }
     } catch (...) {
         FLibrary->TransactionEnd();
@@ -308,6 +293,43 @@ void TSCHLibraryExporter::Export() {
     }
     OleCheck(FLibrary->TransactionEnd());
     ExportFonts(FDesign->GetLib()->Fonts);
+}
+
+std::vector<ComPtr<ISch_Component>> TSCHLibraryExporter::Components() const {
+    if (!FLibrary) return {};
+    return LibraryComponents(FLibrary.get());
+}
+
+void TSCHLibraryExporter::ExportComponent(ISch_Component* component) {
+    if (!FLibrary || !component) return;
+    OleCheck(FLibrary->TransactionBegin());
+    try {
+        WriteComponent(component);
+    } catch (...) {
+        FLibrary->TransactionEnd();
+        throw;
+    }
+    OleCheck(FLibrary->TransactionEnd());
+}
+
+void TSCHLibraryExporter::WriteComponent(ISch_Component* component) {
+    const AnsiString reference = LibReference(component);
+    OleCheck(FLibrary->SetState_Current_SchComponent(component));
+    int32_t aliases = 0;
+    OleCheck(component->GetState_AliasCount(aliases));
+    for (int32_t i = 0; i < aliases; ++i) {
+        WideString alias;
+        OleCheck(component->GetState_Alias(i, alias));
+        FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
+    }
+    std::unique_ptr<TSCHCommonExporter> exporter;
+    if (IsSymbol(component))
+        exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component), component,
+                                                               FLibrary.get());
+    else
+        exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component, FLibrary.get());
+    exporter->SetExportHollowRectangles(FExportHollowRectangles);
+    exporter->Export();
 }
 
 // ---------------------------------------------------------------------------
@@ -321,15 +343,15 @@ TSCHLibraryComponentExporter::TSCHLibraryComponentExporter(TDboDesign* design, I
     OleCheck(FComponent->SetState_CurrentPartID(1));
     OleCheck(FComponent->SetState_DisplayMode(0));
     RawBounds(FMinX, FMaxY, FMaxX, FMinY);
-    // The frame's corner (left, top) on the 10 mil of a record unit, and the
-    // box whole record units from it: a pin on that grid is written exactly,
-    // and so is the part placed by the same box; a body read back gives the
-    // same box again.
-    auto down = [](int32_t v) { return static_cast<int32_t>(v - ((v % 100000) + 100000) % 100000); };
-    auto up = [&](int32_t v) { return v % 100000 == 0 ? v : down(v) + 100000; };
-    FMinX = down(FMinX), FMaxY = up(FMaxY);
-    FMaxX = FMinX + (std::max(FMaxX, FMinX) - FMinX) / 100000 * 100000;
-    FMinY = FMaxY - (FMaxY - std::min(FMinY, FMaxY)) / 100000 * 100000;
+    // The frame's edges on the 10 mil of a record unit, each where the
+    // drawing's own edge goes out: the nearest unit, as every point is
+    // written. A pin on that grid is written exactly, and so is the part
+    // placed by the same box; a body read back gives the same frame again
+    // (an edge taken up or down to the grid put the drawing one unit inside
+    // it, and the next export moved the frame by that unit).
+    auto nearest = [](int32_t v) { return static_cast<int32_t>(NearestUnit(v) * 100000); };
+    FMaxX = std::max(FMaxX, FMinX), FMinY = std::min(FMinY, FMaxY);
+    FMinX = nearest(FMinX), FMaxY = nearest(FMaxY), FMaxX = nearest(FMaxX), FMinY = nearest(FMinY);
 }
 
 void TSCHLibraryComponentExporter::CollectChildren(std::vector<ComPtr<ISch_BasicContainer>>& list,
@@ -438,7 +460,7 @@ void TSCHLibraryComponentExporter::ExportModels() {
         bool current = false;
         OleCheck(m->GetState_ModelType(type));
         OleCheck(m->GetState_ModelName(name));
-        if (A(type) != "PCBLIB") {
+        if (!SameText(A(type), "PCBLIB")) {
             ExportLog().Add("Part " + info.CompName + ": model " + Quoted(name) + " of kind " + A(type) +
                             " not written (a Capture library part holds footprints only)");
             continue;
@@ -484,15 +506,14 @@ void TSCHLibraryComponentExporter::ExportComponentTexts(TDboLibView& view) {
     } else if (comment) {
         ExportParameterAs(view, "Value", comment.get(), owner);
         // A value beside a comment of another text goes in the view's own
-        // value, which the import gives back as a hidden parameter.
+        // value, which the import gives back as a hidden parameter; a shown
+        // one is shown as a property of its own too, which the import gives
+        // back as the shown parameter.
         if (value && TextOf(value.get()) != TextOf(comment.get())) {
             view.Value = A(TextOf(value.get()));
             bool hidden = false;
             OleCheck(value->GetState_IsHidden(hidden));
-            if (!hidden)
-                ExportLog().Add("Part " + name + ": parameter Value " + Quoted(TextOf(value.get())) +
-                                " written hidden (a Capture part shows one value: its comment " +
-                                Quoted(TextOf(comment.get())) + ")");
+            if (!hidden) ExportParameterAs(view, cDboHostValueProperty, value.get(), owner);
         }
     }
     // A shown text's place is its anchor; how the text lies about it is not held.

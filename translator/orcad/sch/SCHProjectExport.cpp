@@ -1,4 +1,9 @@
 // A host project as a Capture design: one view of one page per sheet.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "FontTableManager.h"
 #include "PageNameManager.h"
 #include "RT_ClientAPI.h"
@@ -146,59 +151,41 @@ bool HoldsPart(ISch_Component* component, int32_t part) {
 
 }  // namespace
 
-void TSCHCacheExporter::CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed) {
+void TSCHCacheExporter::CreateLibraryFromProject(const std::vector<ComPtr<ISch_Component>>& placed, size_t first) {
     ComPtr<ISch_ServerInterface> server = GetSchServer();
-    std::vector<AnsiString> done;
-    // The parts go out in the order of their names, the order the cache
-    // keeps them in and a re-imported library hands them back: a design
-    // exported again then writes its texts in the same order.
-    std::vector<AnsiString> folded;
-    for (auto& c : placed) folded.push_back(DboFoldCase(LibReferenceOf(c.get())));
-    std::vector<size_t> order(placed.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
-    for (const size_t i : order) {
-        int32_t kind = 0;
-        OleCheck(placed[i]->GetState_ComponentKind(kind));
-        if (kind == 2) continue;  // title blocks take their symbols from the libraries
-        const AnsiString reference = LibReferenceOf(placed[i].get());
-        if (reference.empty() || Contains(done, reference) || FDesign->FindComponent(reference) ||
-            FDesign->FindView(reference, AnsiString()))
-            continue;
-        done.push_back(reference);
-        ComPtr<ISch_Component> copy = LibraryCopy(placed[i].get());
-        if (!copy) continue;
-        try {
-            // A part of several gates: each gate's drawing from a placement
-            // that shows it, when the first placement does not hold it.
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                if (!SameText(LibReferenceOf(placed[j].get()), reference)) continue;
-                int32_t part = 0;
-                OleCheck(placed[j]->GetState_CurrentPartID(part));
-                if (part <= 0 || HoldsPart(copy.get(), part)) continue;
-                ComPtr<ISch_Component> other = LibraryCopy(placed[j].get());
-                if (!other) continue;
-                for (auto& child : ChildrenOf(other.get())) {
-                    int32_t owner = 0;
-                    OleCheck(child->GetState_OwnerPartId(owner));
-                    if (owner == part) OleCheck(copy->AddSchObject(child.get()));
-                }
-                if (server) server->DestroySchObject(other.get());
+    const AnsiString reference = LibReferenceOf(placed[first].get());
+    ComPtr<ISch_Component> copy = LibraryCopy(placed[first].get());
+    if (!copy) return;
+    try {
+        // A part of several gates: each gate's drawing from a placement
+        // that shows it, when the first placement does not hold it.
+        for (size_t j = first + 1; j < placed.size(); ++j) {
+            if (!SameText(LibReferenceOf(placed[j].get()), reference)) continue;
+            int32_t part = 0;
+            OleCheck(placed[j]->GetState_CurrentPartID(part));
+            if (part <= 0 || HoldsPart(copy.get(), part)) continue;
+            ComPtr<ISch_Component> other = LibraryCopy(placed[j].get());
+            if (!other) continue;
+            for (auto& child : ChildrenOf(other.get())) {
+                int32_t owner = 0;
+                OleCheck(child->GetState_OwnerPartId(owner));
+                if (owner == part) OleCheck(copy->AddSchObject(child.get()));
             }
-            OleCheck(copy->SetState_CurrentPartID(1));
-            std::unique_ptr<TSCHCommonExporter> exporter;
-            if (TSCHLibraryExporter::IsSymbol(copy.get()))
-                exporter = std::make_unique<TSCHLibrarySymbolExporter>(
-                    FDesign, TSCHLibraryExporter::GetSymbolType(copy.get()), copy.get(), nullptr);
-            else
-                exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, copy.get(), nullptr);
-            exporter->Export();
-        } catch (...) {
-            if (server) server->DestroySchObject(copy.get());
-            throw;
+            if (server) server->DestroySchObject(other.get());
         }
+        OleCheck(copy->SetState_CurrentPartID(1));
+        std::unique_ptr<TSCHCommonExporter> exporter;
+        if (TSCHLibraryExporter::IsSymbol(copy.get()))
+            exporter = std::make_unique<TSCHLibrarySymbolExporter>(
+                FDesign, TSCHLibraryExporter::GetSymbolType(copy.get()), copy.get(), nullptr);
+        else
+            exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, copy.get(), nullptr);
+        exporter->Export();
+    } catch (...) {
         if (server) server->DestroySchObject(copy.get());
+        throw;
     }
+    if (server) server->DestroySchObject(copy.get());
 }
 
 void TSCHCacheExporter::Export() {
@@ -210,23 +197,56 @@ void TSCHCacheExporter::Export() {
             PlacedParts(sheet.get(), placed);
     std::vector<AnsiString> names;
     for (auto& c : placed) names.push_back(LibReferenceOf(c.get()));
-    auto wanted = [&](const AnsiString& name) {
-        return Contains(names, name) && !FDesign->FindComponent(name) && !FDesign->FindView(name, AnsiString());
+    // Where each placed reference comes from: the first project library
+    // that holds it, else its first placement.
+    struct Source {
+        AnsiString key;                       // the reference without its letter case
+        TSCHLibraryExporter* library;         // the project library that holds it, or none
+        ComPtr<ISch_Component> component;     // its component there
+        size_t placement;                     // else its first placement
     };
+    std::vector<Source> sources;
+    std::set<AnsiString> taken;
+    std::vector<std::unique_ptr<TSCHLibraryExporter>> libraries;
     for (auto& d : Documents(FProject.get(), "SCHLIB")) {
-        TSCHLibraryExporter exporter(FDesign, FullPath(d.get()));
-        if (!exporter.HasLibrary()) {
+        auto library = std::make_unique<TSCHLibraryExporter>(FDesign, FullPath(d.get()));
+        if (!library->HasLibrary()) {
             if (!OpenSchDocument(FullPath(d.get()), FOpened)) continue;
-            TSCHLibraryExporter opened(FDesign, FullPath(d.get()));
-            opened.SetFilter(wanted);
-            opened.Export();
-            continue;
+            library = std::make_unique<TSCHLibraryExporter>(FDesign, FullPath(d.get()));
         }
-        exporter.SetFilter(wanted);
-        exporter.Export();
+        std::set<AnsiString> own;
+        for (auto& c : library->Components()) {
+            const AnsiString reference = LibReferenceOf(c.get());
+            if (!Contains(names, reference)) continue;
+            const AnsiString key = DboFoldCase(reference);
+            if (!own.insert(key).second) {
+                ExportLog().Add("Part " + reference + " of " + FullPath(d.get()) +
+                                ": a second component of that name not written (a Capture library holds one)");
+                continue;
+            }
+            if (taken.insert(key).second) sources.push_back({key, library.get(), c, 0});
+        }
+        libraries.push_back(std::move(library));
     }
     // Every placed part that no project library holds goes out as it is placed.
-    CreateLibraryFromProject(placed);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        int32_t kind = 0;
+        OleCheck(placed[i]->GetState_ComponentKind(kind));
+        if (kind == 2) continue;  // title blocks take their symbols from the libraries
+        const AnsiString& reference = names[i];
+        if (reference.empty()) continue;
+        const AnsiString key = DboFoldCase(reference);
+        if (taken.insert(key).second) sources.push_back({key, nullptr, nullptr, i});
+    }
+    // All of them in the order of their names, the order the cache keeps
+    // them in and a re-imported library hands them back, whatever their
+    // source: a design exported again then writes its texts in the same order.
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.key < b.key; });
+    FontTableManager().Reset();
+    for (const Source& source : sources) {
+        if (source.library) source.library->ExportComponent(source.component.get());
+        else CreateLibraryFromProject(placed, source.placement);
+    }
     // The power, port and off-page symbols.
     const AnsiString symbols = IncludeTrailingPathDelimiter(GetSystemFolder()) + "Templates/OrCAD-CAPSYM.SchLib";
     if (!FileExists(symbols) || !OpenSchDocument(symbols, FOpened)) {

@@ -1,10 +1,12 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "FontTableManager.h"
@@ -103,6 +105,22 @@ AnsiString KindName(int32_t kind) {
 }
 
 AnsiString LetterOf(int part) { return part >= 1 && part <= 26 ? AnsiString(1, char('A' + part - 1)) : AnsiString(); }
+
+// Where a pin connects: its location moved by its length the way it points.
+TLocation PinConnectionEnd(ISch_Pin* pin) {
+    TLocation l;
+    int32_t length = 0, orientation = 0;
+    OleCheck(pin->GetState_Location(l));
+    OleCheck(pin->GetState_PinLength(length));
+    OleCheck(pin->GetState_Orientation(orientation));
+    switch (orientation & 3) {
+    case 0: l.X += length; break;
+    case 1: l.Y += length; break;
+    case 2: l.X -= length; break;
+    default: l.Y -= length; break;
+    }
+    return l;
+}
 
 }  // namespace
 
@@ -247,6 +265,7 @@ void TSCHSheetExporter::Export() {
     FNetsTaken = false;
     FLabelsTaken = false;
     FJunctionsWritten.clear();
+    FPinPlaces.clear();
     ExportNetAliases();
     ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -377,20 +396,7 @@ bool TSCHSheetExporter::HasConnectionAt(TLocation at) {
         std::vector<ComPtr<ISch_BasicContainer>> pins;
         CollectChildren(pins, MkSet({eSchPin}), eIterateAllLevels);
         for (auto& o : pins) {
-            ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
-            if (!pin) continue;
-            TLocation l;
-            int32_t length = 0, orientation = 0;
-            OleCheck(pin->GetState_Location(l));
-            OleCheck(pin->GetState_PinLength(length));
-            OleCheck(pin->GetState_Orientation(orientation));
-            switch (orientation & 3) {
-            case 0: l.X += length; break;
-            case 1: l.Y += length; break;
-            case 2: l.X -= length; break;
-            default: l.Y -= length; break;
-            }
-            ends.push_back(l);
+            if (ComPtr<ISch_Pin> pin = o.as<ISch_Pin>()) ends.push_back(PinConnectionEnd(pin.get()));
         }
         FConnectionEndIndex.Assign(std::move(ends));
         FConnectionEndsTaken = true;
@@ -469,8 +475,8 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         std::unique_ptr<TDboWireBus> segment;
         if (bus) segment = std::make_unique<TDboBus>(FDesign);
         else segment = std::make_unique<TDboWire>(FDesign);
-        segment->StartX = ToX(a.X), segment->StartY = ToY(a.Y);
-        segment->EndX = ToX(b.X), segment->EndY = ToY(b.Y);
+        std::tie(segment->StartX, segment->StartY) = WirePoint(a);
+        std::tie(segment->EndX, segment->EndY) = WirePoint(b);
         segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
@@ -631,6 +637,10 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         else dx = -10, dy = -pw, nx = 0, ny = 40;
         // The symbol is drawn at its own size: the port keeps the end it
         // connects at and comes back as wide as the symbol.
+        // A port is read back 30 units wide and 20 high whatever its record
+        // holds: it is written so (it was written 0 wide, and every port was
+        // named here as the symbol's 0 mil).
+        r->Width = 30, r->Height = 20;
         if (pw != r->Width)
             Note("Port " + name + " at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), width) +
                  " wide, written as its Capture symbol's " + std::to_string(r->Width * 10) +
@@ -747,11 +757,12 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
 
 void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
                                         ISch_Label* text, TLocation owner) {
-    int32_t orientation = 0, font = 0;
+    int32_t orientation = 0, font = 0, color = 0;
     TLocation at;
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
     OleCheck(text->GetState_Location(at));
+    OleCheck(text->GetState_Color(color));
     // The text of a part or sheet symbol is moved back by what the import
     // moves its parameter by its orientation.
     if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {
@@ -759,10 +770,41 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
         at.X -= shift.X, at.Y -= shift.Y;
     }
     record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                              FontTableManager().AddFont(font), orientation & 3, 48);
+                              FontTableManager().AddFont(font), orientation & 3, MapColor(color));
 }
 
 namespace {
+
+// The connection ends of the pins a placed part shows: those of its current
+// part and display mode.
+std::vector<TLocation> PinEndsOf(ISch_Component* component) {
+    int32_t part = 0, mode = 0;
+    OleCheck(component->GetState_CurrentPartID(part));
+    OleCheck(component->GetState_DisplayMode(mode));
+    std::vector<TLocation> ends;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(component->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchPin})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        for (auto o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }); o;
+             o = ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->NextSchObject(x); })) {
+            ComPtr<ISch_Pin> pin = o.as<ISch_Pin>();
+            if (!pin) continue;
+            int32_t owner = 0, ownerMode = 0;
+            OleCheck(pin->GetState_OwnerPartId(owner));
+            OleCheck(pin->GetState_OwnerPartDisplayMode(ownerMode));
+            if ((owner != 0 && owner != part) || ownerMode != mode) continue;
+            ends.push_back(PinConnectionEnd(pin.get()));
+        }
+    } catch (...) {
+        component->SchIterator_Destroy(it.get());
+        throw;
+    }
+    component->SchIterator_Destroy(it.get());
+    return ends;
+}
 
 AnsiString DesignatorText(ISch_Component* component) {
     WideString text;
@@ -824,6 +866,13 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     r->SetMirror(mirrored);
     const AnsiString footprint = GetFootprintModelName(component);
     r->SetProperty("PCB Footprint", footprint);
+    // The description the host keeps beside the parameters goes out as the
+    // library part's does, first: read back, it is the placement's parameter
+    // Description, the first of them.
+    WideString description;
+    OleCheck(component->GetState_ComponentDescription(description));
+    if (!description.empty() && !FindSchParameterByName(component, "Description"))
+        r->SetProperty("Description", A(description));
     ExportParameters(*r, component, placed);
     if (auto designator = ComFetch<ISch_Designator>(
             [&](ISch_Designator*& d) { return component->GetState_SchDesignator(d); })) {
@@ -838,6 +887,24 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
         ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return component->GetState_SchComment(p); });
     WideString value;
     if (valueSource) OleCheck(valueSource->GetState_Text(value));
+    // The part's own Value beside its comment: Capture's value is the
+    // comment, the host's value a property of its own, shown where the host
+    // shows it. A part without one says so when its cache part (made from
+    // another placement) has one.
+    if (!value.empty()) {
+        if (ComPtr<ISch_Parameter> own = FindSchParameterByName(component, "Value")) {
+            WideString text;
+            bool hidden = false;
+            OleCheck(own->GetState_Text(text));
+            OleCheck(own->GetState_IsHidden(hidden));
+            if (hidden) r->SetProperty(cDboHostValueProperty, A(text));
+            else AddTextProperty(*r, cDboHostValueProperty, A(text), own.get(), placed);
+        } else if (const TDboLibComponent* cached = FDesign->FindComponent(reference);
+                   cached && cached->Packages.GetCount() && cached->Packages.Get(0)->Views.GetCount() &&
+                   !cached->Packages.Get(0)->Views.GetView(0)->Value.empty()) {
+            r->SetProperty(cDboHostValueProperty, "");
+        }
+    }
     if (value.empty()) {
         valueSource = nullptr;
         std::vector<ComPtr<ISch_BasicContainer>> parameters;
@@ -884,8 +951,29 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
             if (HasNoErcAt(x, y)) props->PinNumber = static_cast<int16_t>(-props->PinNumber);
             r->PinProps.Add(props.release());
         }
+        // The part goes out by its frame and its pins by their places in
+        // the frame, each to the nearest unit: a pin's end can be a unit off
+        // the end of a wire that meets it in the host. Such a wire end goes
+        // out on the pin (WirePoint), so that the two still meet.
+        for (const TLocation& end : PinEndsOf(component)) {
+            const int rx = ToX(end.X), ry = ToY(end.Y);
+            const TDboPinProps* nearest = nullptr;
+            int distance = 3;
+            for (int i = 0; i < r->PinProps.GetCount(); ++i) {
+                const TDboPinProps* pin = r->PinProps.GetPinProps(i);
+                const int dx = std::abs(pin->LocationX - rx), dy = std::abs(pin->LocationY - ry);
+                if (dx <= 1 && dy <= 1 && dx + dy < distance) nearest = pin, distance = dx + dy;
+            }
+            if (nearest && distance > 0) FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+        }
     }
     return r.release();
+}
+
+std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at) {
+    const auto pin = FPinPlaces.find({at.X, at.Y});
+    if (pin != FPinPlaces.end()) return pin->second;
+    return {ToX(at.X), ToY(at.Y)};
 }
 
 TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {

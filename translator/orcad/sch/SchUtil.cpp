@@ -404,7 +404,7 @@ AnsiString GetFootprintModelName(ISch_Component* component) {
         if (!m) continue;
         WideString type;
         OleCheck(m->GetState_ModelType(type));
-        if (A(type) != "PCBLIB") continue;
+        if (!SameText(A(type), "PCBLIB")) continue;  // the host spells it either way
         chosen = m;
         bool current = false;
         OleCheck(m->GetState_IsCurrent(current));

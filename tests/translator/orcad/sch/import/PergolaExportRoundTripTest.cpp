@@ -46,6 +46,23 @@ protected:
         EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
         return run.exitCode == 0 ? out + "Imported " + fs::path(file).stem().string() + ".PrjPcb/" : std::string();
     }
+    // A host project of one sheet (its text) in the folder "host/": the project's path.
+    std::string HostProject(const std::string& name, const std::string& sheet, const std::string& text) {
+        const std::string folder = quorin_.Work() + "host/";
+        fs::create_directories(folder);
+        std::ofstream(folder + name + ".PrjPcb") << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+            "documents": [{"path": ")" + sheet + R"(", "kind": "SCH"}]})";
+        std::ofstream(folder + sheet) << text;
+        return folder + name + ".PrjPcb";
+    }
+    // The project of a folder imported exported again into "again/": the design's path.
+    std::string ExportAgain(const std::string& folder, const std::string& name) {
+        const std::string again = quorin_.Work() + "again/" + name + ".DSN";
+        fs::create_directories(quorin_.Work() + "again");
+        const pgtest::Outcome run = quorin_.Run({"export", folder + name + ".PrjPcb", "--to", again});
+        EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+        return again;
+    }
     // The host's System folder of this test's install.
     fs::path SystemFolder() const { return fs::path(quorin_.Work()).parent_path().parent_path() / "install" / "System"; }
     // Puts the CADSTAR import plug-in beside the Capture one; false when it is not built.
@@ -284,8 +301,21 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
             if (FieldOf(line, "IsHidden") != "True")
-                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line),
+                items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
+                                                   " " + colour,
                                                Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  Parameter ", 0) == 0 && !component.empty()) {
+            // A shown parameter of the part, the comment too, comes back
+            // shown where it was (an empty one shows nothing).
+            if (FieldOf(line, "IsHidden") != "True" && FieldOf(line, "Text") != "\"\"")
+                items["Parameter"].push_back({component + " " + FieldOf(line, "Name") + "=" + FieldOf(line, "Text") + " " +
+                                                  FieldOf(line, "Orientation") + " " + FontOf(line) + " " + colour,
+                                              Mils(FieldOf(line, "Location"))});
+        } else if (line.rfind("  Implementation ", 0) == 0 && !component.empty()) {
+            // Its footprint (the host spells the kind in either case).
+            std::string type = FieldOf(line, "ModelType");
+            std::transform(type.begin(), type.end(), type.begin(), ::toupper);
+            if (type == "\"PCBLIB\"") items["Footprint"].push_back({component + " " + FieldOf(line, "ModelName"), {}});
         } else if (line.rfind("  Pin ", 0) == 0 && !component.empty()) {
             // The pins of the part shown: a pin the host gives every part
             // comes back in each Capture part, which holds its own pins.
@@ -364,10 +394,40 @@ std::vector<std::string> Sheets(const std::string& folder) {
     return sheets;
 }
 
-// The records of a design file, the save times masked.
-std::string Records(const std::string& path) {
+// The junction marks of a design's wire ends where only two wire ends meet
+// and no pin, cleared: the number of such places marked.
+int ClearTwoEndJunctions(TDboDesign& d) {
+    int cleared = 0;
+    for (int v = 0; v < d.GetViewCount(); ++v)
+        for (int p = 0; p < d.GetView(v)->Schematics.Pages.GetCount(); ++p) {
+            TDboPage* page = d.GetView(v)->Schematics.Pages.Get(p);
+            std::map<std::pair<int, int>, int> ends;
+            std::set<std::pair<int, int>> pins, marked;
+            for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+                const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+                ++ends[{w->StartX, w->StartY}], ++ends[{w->EndX, w->EndY}];
+            }
+            for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i)
+                if (const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i)))
+                    for (int k = 0; k < part->PinProps.GetCount(); ++k)
+                        pins.insert({part->PinProps.GetPinProps(k)->LocationX, part->PinProps.GetPinProps(k)->LocationY});
+            auto two = [&](int x, int y) { return ends[{x, y}] == 2 && !pins.count({x, y}); };
+            for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+                TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+                if ((w->Junction & 1) && two(w->StartX, w->StartY)) w->Junction &= ~1, marked.insert({w->StartX, w->StartY});
+                if ((w->Junction & 2) && two(w->EndX, w->EndY)) w->Junction &= ~2, marked.insert({w->EndX, w->EndY});
+            }
+            cleared += static_cast<int>(marked.size());
+        }
+    return cleared;
+}
+
+// The records of a design file, the save times masked; with cleared, the
+// junction marks where only two wire ends meet cleared and counted there.
+std::string Records(const std::string& path, int* cleared = nullptr) {
     TDboDesign d(path);
     EXPECT_TRUE(d.Load(false)) << path;
+    if (cleared) *cleared = ClearTwoEndJunctions(d);
     TDumpWriter writer;
     d.Dump(writer);
     return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
@@ -392,8 +452,11 @@ int HostJoinsAt(const std::map<std::string, std::vector<Item>>& items, double x,
     return count;
 }
 
-// What of a design the second export must write as the first did.
-enum class Same { Records, Views, Nothing };
+// What of a design the second export must write as the first did: every
+// record; every record but the junction marks where only two wire ends meet
+// (the first export keeps the source's, the re-import leaves them to the
+// host, which draws none there); the pages and hierarchy alone.
+enum class Same { Records, RecordsButTwoEndJunctions, Views, Nothing };
 
 // The records from the views on (pages and hierarchy, not the libraries).
 std::string Views(const std::string& records) {
@@ -457,16 +520,21 @@ protected:
                                             return Contains(exportLog, sheet + ": Net label " + name + " at ");
                                         }),
                          labels.end());
-            for (const char* kind : {"Component", "Designator", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
+            for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
                 EXPECT_EQ(Unmatched(before[kind], after[kind], kind), std::vector<std::string>{}) << sheet << " " << kind;
-            // A port of another width than its Capture symbol's is named.
+            // A port of another width than its Capture symbol's 300 mil is
+            // named; one of that width is not.
             for (const Item& port : before["Port"]) {
                 const std::string name = port.key.substr(1, port.key.find('"', 1) - 1);
-                if (port.at.size() == 4 && std::fabs(port.at[2] - 300) > 0.5) {
-                    EXPECT_TRUE(Contains(exportLog, sheet + ": Port " + name + " at ")) << sheet << " " << name;
-                }
+                if (port.at.size() != 4) continue;
+                bool named = false;
+                std::istringstream lines(exportLog);
+                for (std::string l; std::getline(lines, l);)
+                    named = named || (l.rfind(sheet + ": Port " + name + " at ", 0) == 0 &&
+                                      Contains(l, " wide, written as its Capture symbol's 300mil"));
+                EXPECT_EQ(named, std::fabs(port.at[2] - 300) > 0.5) << sheet << " " << name << "\n" << exportLog;
             }
             // A junction comes back where the host cannot work it out; one
             // where wires only meet is left to the host, which joins the
@@ -506,9 +574,20 @@ protected:
         if (const char* keep = std::getenv("PERGOLA_KEEP_RECORDS")) {
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".1.txt") << Records(dsn);
             std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".2.txt") << Records(again);
+            std::ofstream(std::string(keep) + fs::path(project).stem().string() + ".LOG") << exportLog;
         }
         if (same == Same::Records) {
             EXPECT_EQ(Records(again), Records(dsn));
+        }
+        if (same == Same::RecordsButTwoEndJunctions) {
+            // The marks the second lacks are junctions the re-import named
+            // as left to the host.
+            int firstMarks = 0, secondMarks = 0;
+            const std::string one = Records(dsn, &firstMarks), two = Records(again, &secondMarks);
+            EXPECT_EQ(two, one);
+            EXPECT_GT(firstMarks, secondMarks);
+            EXPECT_LE(firstMarks - secondMarks,
+                      pgtest::Count(log, " has been removed. It will be automatically calculated."));
         }
         if (same == Same::Views) {
             EXPECT_FALSE(Views(Records(dsn)).empty());
@@ -521,10 +600,10 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     const std::string csa = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.csa";
     QUORIN_NEED_REALDATA(csa);
     if (!WithCadstarImporter()) GTEST_SKIP() << "the CADSTAR import plug-in is not built";
-    // Not compared again yet: the colours of the texts its cache parts show
-    // come back in the default colour, and the frames of some of those parts
-    // move by one unit (10 mil), moving their placements with them.
-    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Nothing);
+    // Its parts lie off the 10 mil grid, some with pins half a unit off it:
+    // the cache parts' frames, the colours of their texts and the wires that
+    // end on their pins go out again as they went out the first time.
+    RoundTrip(csa, "Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PrjPcb", 4, Same::Records);
     // The export's log names what it could not write as the host holds it.
     std::ifstream logFile(quorin_.Work() + "Trip.LOG");
     const std::string log((std::istreambuf_iterator<char>(logFile)), {});
@@ -656,6 +735,122 @@ TEST_F(PergolaExportRoundTrip, ATJunctionIsLeftToTheHostAndTheWiresStayJoined) {
     EXPECT_EQ(Records(again), Records(dsn));
 }
 
+// A part with no library of its own whose pins lie half a unit off the 10
+// mil grid (their ends 375 mil apart), its body's top edge on such a half, a
+// wire ending on each pin and a shown designator of a palette colour: the
+// wires go out ending where the pins go out, and the design exported again
+// from what came back is the same, its cache part's frame and colours too.
+TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
+    const std::string project = HostProject("Half", "half.SchDoc", R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Component", "Location": [20000000, 20000000], "LibReference": "XTAL", "children": [
+            {"kind": "Designator", "Location": [21000000, 21000000], "Name": "Designator", "Text": "X1",
+             "Color": 16711680},
+            {"kind": "Line", "Location": [20000000, 21000000], "Corner": [20000000, 22750000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 21000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 3, "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 22750000], "Name": "2", "Designator": "2", "PinLength": 1000000,
+             "Orientation": 1, "OwnerPartId": 1}
+          ]},
+          {"kind": "Wire", "Location": [20000000, 23750000], "Vertices": [[20000000, 23750000], [20000000, 26000000]]},
+          {"kind": "Wire", "Location": [20000000, 20000000], "Vertices": [[20000000, 20000000], [20000000, 17000000]]}
+        ]})");
+    const std::string dsn = quorin_.Work() + "Half.DSN";
+    ASSERT_EQ(quorin_.Run({"export", project, "--to", dsn}).exitCode, 0u);
+    {
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->PartsAndBlocks.GetCount(), 1);
+        const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(0));
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(part->PinProps.GetCount(), 2);
+        std::set<std::pair<int, int>> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ends.insert({w->StartX, w->StartY}), ends.insert({w->EndX, w->EndY});
+        }
+        EXPECT_EQ(page->WiresAndBuses.GetCount(), 2);
+        for (int i = 0; i < part->PinProps.GetCount(); ++i) {
+            const TDboPinProps* pin = part->PinProps.GetPinProps(i);
+            EXPECT_EQ(ends.count({pin->LocationX, pin->LocationY}), 1u) << "pin " << i << " at " << pin->LocationX
+                                                                         << "," << pin->LocationY;
+        }
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::vector<std::string> designators = Lines(quorin_.Dump(second + "half.SchDoc"), "  Designator");
+    ASSERT_EQ(designators.size(), 1u);
+    EXPECT_TRUE(Contains(pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0],
+                         "Color=0xFF0000"))
+        << pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0];
+    EXPECT_EQ(Records(ExportAgain(second, "Half")), Records(dsn));
+}
+
+// Three placements of one part with a comment: one shows its own Value and
+// its description, one holds another Value and the description hidden, one
+// has no Value. Each comes back as it was placed (the cache part is made
+// from the first, which shows both), and the design exported again is the
+// same.
+TEST_F(PergolaExportRoundTrip, EachPlacementKeepsItsOwnValueShownOrHidden) {
+    auto part = [](int x, const std::string& designator, const std::string& value) {
+        const std::string at = std::to_string(x * 10000000);
+        return R"({"kind": "Component", "Location": [)" + at + R"(, 20000000], "LibReference": "RV", "children": [
+            {"kind": "Designator", "Location": [)" + at + R"(, 23000000], "Name": "Designator", "Text": ")" + designator +
+               R"("},
+            {"kind": "Parameter", "Location": [)" + at + R"(, 22000000], "Name": "Comment", "Text": "RES"},)" + value + R"(
+            {"kind": "Line", "Location": [)" + at + R"(, 20000000], "Corner": [)" + std::to_string(x * 10000000 + 4000000) +
+               R"(, 20000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" + at + R"(, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}]})";
+    };
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)"
+          << part(2, "R1", R"(
+            {"kind": "Parameter", "Location": [21000000, 21000000], "Name": "Value", "Text": "10k", "IsHidden": false,
+             "Color": 255},
+            {"kind": "Parameter", "Location": [20000000, 19000000], "Name": "Description", "Text": "a resistor",
+             "IsHidden": false},)")
+        << ", "
+        << part(4, "R2", R"(
+            {"kind": "Parameter", "Location": [40000000, 21000000], "Name": "Value", "Text": "1k", "IsHidden": true},
+            {"kind": "Parameter", "Name": "Description", "Text": "a resistor", "IsHidden": true},)")
+        << ", "
+        << part(6, "R3", R"(
+            {"kind": "Parameter", "Name": "Description", "Text": "a resistor", "IsHidden": true},)")
+        << "]}";
+    const std::string dsn = quorin_.Work() + "Vals.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", HostProject("Vals", "vals.SchDoc", sheet.str()), "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Vals.LOG");
+    EXPECT_FALSE(Contains(log, "parameter Value")) << log;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string after = quorin_.Dump(second + "vals.SchDoc");
+    // The parameters of each part, by designator: "name=text hidden place colour".
+    std::map<std::string, std::set<std::string>> parameters;
+    std::string designator;
+    std::istringstream in(after);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  Designator ", 0) == 0) designator = FieldOf(line, "Text");
+        if (line.rfind("  Parameter ", 0) != 0 || FieldOf(line, "Name") == "\"Comment\"") continue;
+        const bool hidden = FieldOf(line, "IsHidden") == "True";
+        parameters[designator].insert(FieldOf(line, "Name") + "=" + FieldOf(line, "Text") +
+                                      (hidden ? " hidden" : " shown " + FieldOf(line, "Location") + " " +
+                                                                FieldOf(line, "Color")));
+    }
+    EXPECT_EQ(parameters["\"R1\""], (std::set<std::string>{"\"Value\"=\"10k\" shown (2100mil,2100mil) 0x0000FF",
+                                                           "\"Description\"=\"a resistor\" shown (2000mil,1900mil) 0x840000"}));
+    // The last has the cache part's value, emptied.
+    EXPECT_EQ(parameters["\"R2\""], (std::set<std::string>{"\"Value\"=\"1k\" hidden", "\"Description\"=\"a resistor\" hidden"}));
+    EXPECT_EQ(parameters["\"R3\""], (std::set<std::string>{"\"Value\"=\"\" hidden", "\"Description\"=\"a resistor\" hidden"}));
+    EXPECT_EQ(Records(ExportAgain(second, "Vals")), Records(dsn));
+}
+
 // The designs of the other schematic importers, from the fixtures and the
 // real files, each through the plug-ins that import it.
 struct Trip {
@@ -665,9 +860,7 @@ struct Trip {
     const char* path;
     const char* project;  // the first import's project, under its folder
     size_t sheets;
-    // What the second export writes as the first did (save times aside):
-    // not the junction the import drops where only two wire ends meet (the
-    // host draws none there, and the design is joined alike).
+    // What the second export writes as the first did (save times aside).
     Same same = Same::Records;
 };
 
@@ -678,16 +871,16 @@ const Trip kTrips[] = {
      "Imported logic_design_v2005_0.PrjPcb/logic_design_v2005_0.PrjPcb", 1},
     {"pads logic real sheets", {"Pelmora.IWZ"}, true, "pads_logic/issue24284_multisheet_text.txt",
      "Imported issue24284_multisheet_text.PrjPcb/issue24284_multisheet_text.PrjPcb", 3},
-    // Its project library's parts go out before the placed ones, and come
-    // back as one library in the order of their names: the second export
-    // holds the same records with the texts of its string table in another
-    // order.
-    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4,
-     Same::Views},
+    // Its parts come from its project library and from the placements: all
+    // go out in the order of their names, as they come back in one library.
+    {"dxdesigner project", {"Gable.IWZ"}, false, "dxdesigner/proj1", "Imported proj1.PrjGrp/top.PrjPcb", 4},
     {"dxdesigner real project", {"Gable.IWZ"}, true, "dxdesigner/HarlemShake",
      "Imported HarlemShake.PrjGrp/HarlemShakeDetector.PrjPcb", 1},
+    // A junction of its source where only two wire ends meet goes out as it
+    // is; the re-import leaves it to the host (which draws none there, and
+    // joins the wires alike), so the second export has no mark there.
     {"yzan wired sheets", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/WIRED.SCH",
-     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::Nothing},
+     "Imported WIRED.PrjPcb/WIRED.PrjPcb", 3, Same::RecordsButTwoEndJunctions},
     {"yzan demo", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/DEMO.SCH", "Imported DEMO.PrjPcb/DEMO.PrjPcb", 3},
     {"yzan hierarchy", {"Bastion.IWZ", "Lintel.DLL"}, false, "yzan/sch/hierarchical.SCH",
      "Imported hierarchical.PrjPcb/hierarchical.PrjPcb", 2},
@@ -768,10 +961,7 @@ TEST_F(PergolaRoundTripSheets, APlexwrighterCircuitComesBackSheetBySheet) {
     text.box[1] = 5;
     c.texts = {text};
     WriteFile(work + "devices.CKT", CircuitText(c));
-    // Its second export differs in the cache (the library views' arcs and
-    // rectangles of the devices do not come back as they went out); its
-    // page and hierarchy are written again as they were.
-    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Views);
+    RoundTrip(work + "devices.CKT", "Imported devices.PrjPcb/devices.PrjPcb", 1, Same::Records);
 }
 #endif
 

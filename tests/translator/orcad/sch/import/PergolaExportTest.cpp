@@ -201,6 +201,49 @@ void Oop0003(TDboDesign& d) {
     OopLike(d, "0003", e);
 }
 
+// A shown text's colour as a Capture file holds it: a colour the palette
+// lacks goes out as the palette's nearest (the export's log names it) and
+// comes back as that; a colour of the palette comes back as it is. Black
+// goes out as the default index, which keeps the host's own colour.
+std::string AsWrittenColour(const std::string& hex) {
+    const int32_t colour = static_cast<int32_t>(std::stol(hex, nullptr, 16));
+    const int index = MapDboColor(colour);
+    if (index == cDboDefaultColor) return "0x" + hex;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", DboPaletteColor(index));
+    return text;
+}
+
+// A designator or parameter (a dump's line without its indent) with its
+// colour as it comes back.
+std::string TextColourAsWritten(const std::string& object) {
+    static const std::regex colour(" Color=0x([0-9A-F]{6})");
+    std::smatch m;
+    if ((object.rfind("Designator ", 0) != 0 && object.rfind("Parameter ", 0) != 0) ||
+        !std::regex_search(object, m, colour))
+        return object;
+    return m.prefix().str() + " Color=" + AsWrittenColour(m.str(1)) + m.suffix().str();
+}
+
+// The dump with the colour of each component's designator and parameters as it comes back.
+std::string TextColoursAsWritten(const std::string& dump) {
+    std::string out;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        out += (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0 ? "  " + TextColourAsWritten(line.substr(2)) : line) + "\n";
+    return out;
+}
+
+// The records of a written file, the save times masked (two exports may
+// fall in two seconds).
+std::string Records(const std::string& path) {
+    TDboDesign d(path);
+    EXPECT_TRUE(d.Load(false)) << path;
+    TDumpWriter writer;
+    d.Dump(writer);
+    return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
+}
+
 class PergolaExport : public ::testing::Test {
 protected:
     std::string Import(const std::string& file, const std::string& out) {
@@ -315,7 +358,7 @@ TEST_F(PergolaExport, ALibraryGoesOutAsOlbAndComesBackTheSame) {
     // Imported again, the host library is the same.
     const std::string again = Import(target, quorin_.Work() + "second/");
     const std::string after = quorin_.Dump(again);
-    EXPECT_EQ(Comparable(after, "Mixed2_Library"), Comparable(before, "Mixed_Library")) << after;
+    EXPECT_EQ(Comparable(after, "Mixed2_Library"), Comparable(TextColoursAsWritten(before), "Mixed_Library")) << after;
     EXPECT_TRUE(Contains(before, "Rectangle Location=(200mil,-620mil) Corner=(300mil,-120mil)")) << before;
     EXPECT_TRUE(Contains(after, "Rectangle Location=(0mil,-500mil) Corner=(100mil,0mil)")) << after;
 }
@@ -350,15 +393,52 @@ TEST_F(PergolaExport, TwoExportsOfOneLibraryGiveTheSameRecords) {
     const std::string a = quorin_.Work() + "A.OLB", b = quorin_.Work() + "B.OLB";
     ASSERT_EQ(quorin_.Run({"export", library, "--to", a}).exitCode, 0u);
     ASSERT_EQ(quorin_.Run({"export", library, "--to", b}).exitCode, 0u);
-    auto dump = [](const std::string& path) {
-        TDboDesign d(path);
-        EXPECT_TRUE(d.Load(false)) << path;
-        TDumpWriter writer;
-        d.Dump(writer);
-        // The save times differ when the two exports fall in two seconds.
-        return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
-    };
-    EXPECT_EQ(dump(a), dump(b));
+    EXPECT_EQ(Records(a), Records(b));
+}
+
+// A part that shows its own Value beside a comment of another text and its
+// description, each in a colour of the palette: both come back shown where
+// they were, in their colours, and a second export is the first.
+TEST_F(PergolaExport, AShownValueAndDescriptionComeBackShown) {
+    const std::string library = quorin_.Work() + "V.SchLib";
+    std::ofstream(library) << R"({"format": "QuorinSchematicLibrary", "version": 1, "fonts": [],
+        "document": {"kind": "Library", "currentComponent": 0},
+        "objects": [
+          {"kind": "Component", "LibReference": "RV", "ComponentDescription": "a resistor", "children": [
+            {"kind": "Designator", "Location": [0, 3000000], "Name": "Designator", "Text": "R?"},
+            {"kind": "Parameter", "Location": [0, 2000000], "Name": "Comment", "Text": "RES"},
+            {"kind": "Parameter", "Location": [1000000, 1000000], "Name": "Value", "Text": "10k", "IsHidden": false,
+             "Color": 255},
+            {"kind": "Parameter", "Location": [0, -1000000], "Name": "Description", "Text": "a resistor",
+             "IsHidden": false, "Color": 16711680},
+            {"kind": "Line", "Location": [0, 0], "Corner": [4000000, 0], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [0, 0], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}
+          ]}
+        ]})";
+    const std::string before = quorin_.Dump(library);
+    const std::string olb = quorin_.Work() + "V.OLB";
+    ASSERT_EQ(quorin_.Run({"export", library, "--to", olb}).exitCode, 0u);
+    const std::string log = Slurp(quorin_.Work() + "V.LOG");
+    EXPECT_FALSE(Contains(log, "parameter Value")) << log;
+    const std::string back = Import(olb, quorin_.Work() + "second/");
+    const std::string after = quorin_.Dump(back);
+    for (const char* name : {"Value", "Description"}) {
+        const std::regex line("\n  Parameter (Location=\\([^)]*\\)) Name=\"" + std::string(name) +
+                              "\" (Text=\"[^\"]*\").* (IsHidden=[A-Za-z]+).* (Color=0x[0-9A-F]+) ");
+        std::smatch a, b;
+        ASSERT_TRUE(std::regex_search(before, a, line)) << name << "\n" << before;
+        ASSERT_TRUE(std::regex_search(after, b, line)) << name << "\n" << after;
+        EXPECT_EQ(b.str(3), "IsHidden=False") << name;
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(b.str(k), a.str(k)) << name;
+    }
+    // Read back, the comment stays the part's value.
+    EXPECT_TRUE(Contains(after, "Name=\"Comment\" Text=\"RES\"")) << after;
+    EXPECT_EQ(Count(after, "Name=\"Value\""), 1) << after;
+    const std::string again = quorin_.Work() + "again/V.OLB";
+    fs::create_directories(quorin_.Work() + "again");
+    ASSERT_EQ(quorin_.Run({"export", back, "--to", again}).exitCode, 0u);
+    EXPECT_EQ(Records(again), Records(olb));
 }
 
 TEST_F(PergolaExport, AFileTheUserNamedIsReplacedOnlyOnceTheNewOneIsComplete) {
@@ -466,8 +546,7 @@ TEST_F(PergolaExport, ALibraryHasTheShapeOfTheRealFiles) {
 // - display modes after the second (a part has a normal and a converted view);
 // - the colours of drawings (a library drawing's record has no colour; it is
 //   read back as 0xFF0000);
-// - the place of a shown parameter Value beside a comment of another text
-//   (a part shows one value, the comment; the other comes back hidden);
+// - the colour of a shown text off the palette (written as the nearest);
 // - models other than footprints;
 // - pin swap groups;
 // - the justification of shown texts and labels (placed by their corner);
@@ -532,8 +611,8 @@ Compared Normal(const std::string& object, double dx, double dy) {
         {"Ellipse", {"Location", "Radius", "SecondaryRadius", "LineWidth"}},
         {"Arc", {"Location", "Radius", "LineWidth"}},
         {"Label", {"Location", "Text", "Orientation", "Font"}},
-        {"Designator", {"Text", "IsHidden", "Location", "Orientation", "Font"}},
-        {"Parameter", {"Name", "Text", "IsHidden", "ShowName", "Location", "Orientation", "Font"}},
+        {"Designator", {"Text", "IsHidden", "Location", "Orientation", "Font", "Color"}},
+        {"Parameter", {"Name", "Text", "IsHidden", "ShowName", "Location", "Orientation", "Font", "Color"}},
         {"Implementation", {"Description", "ModelName", "ModelType", "MapAsString", "IsCurrent"}},
     };
     const auto k = kept.find(kind);
@@ -543,7 +622,7 @@ Compared Normal(const std::string& object, double dx, double dy) {
     const bool pointless = kind == "Pin" && FieldOf(object, "PinLength") == "0mil";
     std::string text = kind;
     for (const std::string& name : k->second) {
-        if (placeless && (name == "Location" || name == "Orientation" || name == "Font")) continue;
+        if (placeless && (name == "Location" || name == "Orientation" || name == "Font" || name == "Color")) continue;
         if (pointless && name == "Orientation") continue;
         std::string value = FieldOf(object, name);
         if (kind == "Parameter" && name == "Name")
@@ -595,12 +674,12 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
     bool description = false;
     for (const std::string& o : c.objects) {
         const std::string kind = Kind(o);
-        // A value beside a comment of another text comes back hidden; one
-        // the comment stands for, or of its text, is the comment.
+        // A value beside a comment of another text comes back as it is,
+        // shown or hidden; one the comment stands for, or of its text, is the
+        // comment.
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"") {
             const std::string text = comment.empty() ? "\"\"" : FieldOf(comment, "Text");
-            if (text != "\"\"" && FieldOf(o, "Text") != text)
-                groups[kind].push_back(std::regex_replace(o, std::regex(" IsHidden=False"), " IsHidden=True"));
+            if (text != "\"\"" && FieldOf(o, "Text") != text) groups[kind].push_back(TextColourAsWritten(o));
             continue;
         }
         if (kind == "Implementation" && FieldOf(o, "ModelType") != "\"PCBLIB\"") continue;
@@ -609,7 +688,7 @@ std::map<std::string, std::vector<std::string>> Expected(const DumpedComponent& 
             object = std::regex_replace(value, std::regex("Name=\"Value\""), "Name=\"Comment\"");
         if (kind == "Parameter" && FieldOf(o, "Name") == "\"Description\"") description = true;
         if (kind == "Parameter" || kind == "Designator" || kind == "Implementation") {
-            groups[kind].push_back(object);
+            groups[kind].push_back(TextColourAsWritten(object));
             continue;
         }
         const std::string mode = FieldOf(o, "OwnerPartDisplayMode");
@@ -805,9 +884,9 @@ protected:
                 if (kind == "Parameter" && FieldOf(o, "Name") == "\"Value\"")
                     value = FieldOf(o, "Text"), valueShown = FieldOf(o, "IsHidden") == "False";
             }
+            // A shown value beside a comment of another text is written shown.
             if (comment != "\"\"" && !value.empty() && value != comment && valueShown) {
-                EXPECT_TRUE(Contains(log, reference + ": parameter Value " + value + " written hidden"))
-                    << reference << "\n" << log;
+                EXPECT_FALSE(Contains(log, reference + ": parameter Value")) << reference << "\n" << log;
             }
         }
 
@@ -828,14 +907,7 @@ protected:
         }
         EXPECT_FALSE(std::getline(one, x) || std::getline(two, y)) << name;
         EXPECT_GT(streams, 10) << OleStreams(olb);
-        auto records = [](const std::string& path) {
-            TDboDesign d(path);
-            EXPECT_TRUE(d.Load(false)) << path;
-            TDumpWriter writer;
-            d.Dump(writer);
-            return std::regex_replace(writer.Text(), std::regex("<(Time[12]?|Date|lTime|hTime)>[0-9-]+</"), "<$1><t></");
-        };
-        EXPECT_EQ(records(again), records(olb)) << name;
+        EXPECT_EQ(Records(again), Records(olb)) << name;
     }
 
     pgtest::Quorin quorin_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "OrvelLibrary.h"
+#include "OrvelPads.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCBProcs.h"
 #include "RT_PcbBinding.h"
@@ -698,7 +699,14 @@ void TOrvelPCBDesign::CommitLayerDefs() {
         else if (IsInternalPlaneLayer(layer)) PlaneLayers->Include(layer, self);
         if (self) self->Release();
     }
+    layerDefsCommitted_ = true;
     CommitLayerPairs();
+}
+
+const TSignalLayerOrder* TOrvelPCBDesign::SignalLayerOrderOf(IPCB_LayerSet* set) {
+    if (!layerDefsCommitted_ || !set || set != SignalLayers.get()) return nullptr;
+    if (!signalLayerOrder_) signalLayerOrder_ = std::make_unique<TSignalLayerOrder>(ReadSignalLayerOrder(set));
+    return signalLayerOrder_.get();
 }
 
 void TOrvelPCBDesign::CommitLayerPairs() {

@@ -199,6 +199,14 @@ struct TDimensionRefEntry {
 // A dimension's entries are indexed by the point index of the pairs.
 constexpr int32_t cDimensionRefEntries = 501;
 
+// The signal layers as pads and vias read them from their set: in the
+// set's order, and in the order of a set made of them (which the stack
+// modes walk).
+struct TSignalLayerOrder {
+    std::vector<TV7_Layer> Listed;
+    std::vector<TV7_Layer> StackOrder;
+};
+
 class TOrvelPCBDesign : public TOrvelDesignObject {
 public:
     explicit TOrvelPCBDesign(TOrvelObject* parent);
@@ -236,6 +244,10 @@ public:
     TDimensionRefEntry* DimensionRefEntry(int32_t id, int32_t index);
     // The last board outline of the layer contents, or none.
     const TOrvelBoardOutlineObj* FindBoardOutline() const;
+    // The order of the design's own signal layers, worked out once its layer
+    // definitions are committed (the set does not change after); none for
+    // another set or before.
+    const TSignalLayerOrder* SignalLayerOrderOf(IPCB_LayerSet* set);
 
     ShortString Name;
     TOrvelAttrList GlobalAttrs;
@@ -263,6 +275,8 @@ private:
     void ParseMultiLayer();
     void ParseLayerPair();
     void CommitLayerDefs();
+    bool layerDefsCommitted_ = false;
+    std::unique_ptr<TSignalLayerOrder> signalLayerOrder_;
     // The pairs whose two layers are mechanical become mechanical pairs.
     void CommitLayerPairs();
     // The board's shape and the update of every layer after the objects.

@@ -87,26 +87,14 @@ int32_t ClassifyLayerValues(const std::vector<TV7_Layer>& layers, const std::fun
 
 void SetPadStackMode(IPCB_PadEx* pad, const std::vector<TV7_Layer>& layers) {
     if (!pad) return;
-    int32_t mode = Classify(layers, [&](TV7_Layer l) {
-        TCoord v = 0;
-        pad->GetXSizeOnLayer(l, v);
-        return static_cast<int32_t>(v);
-    });
-    mode = std::max(mode, Classify(layers, [&](TV7_Layer l) {
-        TCoord v = 0;
-        pad->GetYSizeOnLayer(l, v);
-        return static_cast<int32_t>(v);
-    }));
-    mode = std::max(mode, Classify(layers, [&](TV7_Layer l) {
-        uint8_t v = 0;
-        pad->GetShapeOnLayer(l, v);
-        return static_cast<int32_t>(v);
-    }));
-    mode = std::max(mode, Classify(layers, [&](TV7_Layer l) {
-        TCoord v = 0;
-        pad->GetCornerRadiusOnLayer(l, v);
-        return static_cast<int32_t>(v);
-    }));
+    const std::function<int32_t(TV7_Layer)> getters[4] = {
+        [&](TV7_Layer l) { TCoord v = 0; pad->GetXSizeOnLayer(l, v); return static_cast<int32_t>(v); },
+        [&](TV7_Layer l) { TCoord v = 0; pad->GetYSizeOnLayer(l, v); return static_cast<int32_t>(v); },
+        [&](TV7_Layer l) { uint8_t v = 0; pad->GetShapeOnLayer(l, v); return static_cast<int32_t>(v); },
+        [&](TV7_Layer l) { TCoord v = 0; pad->GetCornerRadiusOnLayer(l, v); return static_cast<int32_t>(v); },
+    };
+    int32_t mode = 0;
+    for (const auto& getter : getters) mode = std::max(mode, Classify(layers, getter));
     pad->SetMode(static_cast<uint8_t>(mode));
 }
 

@@ -106,6 +106,23 @@ TEST(RootFile, PlainNumbersReadAsTheCoordinateConversionReadsThem) {
     }
 }
 
+TEST(PcbDesign, PadsOfAStyleGatherUnderItsNameWhateverItsCaseAndOrder) {
+    TOrvelPCBDesign design(nullptr);
+    int handles[6] = {};
+    const char* const styles[] = {"ps", "PS", "Qs", "ps", "qS", "Ps"};
+    for (size_t i = 0; i < std::size(styles); ++i) design.AddPadOfStyle(styles[i], &handles[i]);
+    ASSERT_EQ(design.PadsOfStyle.size(), 2u);
+    const std::vector<PcbHandle>* ps = design.GetPadsOfStyle("pS");
+    const std::vector<PcbHandle>* qs = design.GetPadsOfStyle("QS");
+    ASSERT_TRUE(ps && qs);
+    EXPECT_EQ(*ps, (std::vector<PcbHandle>{&handles[0], &handles[1], &handles[3], &handles[5]}));
+    EXPECT_EQ(*qs, (std::vector<PcbHandle>{&handles[2], &handles[4]}));
+    // Each keeps the name it was first given.
+    EXPECT_EQ(design.PadsOfStyle.begin()->second.first, "ps");
+    EXPECT_EQ(std::next(design.PadsOfStyle.begin())->second.first, "Qs");
+    EXPECT_EQ(design.GetPadsOfStyle("R"), nullptr);
+}
+
 TEST(RootFile, SkipsUnknownGroupsWholeWithOneLogLine) {
     TempFolder folder;
     ParsedFile f(folder.Write("s.lia",

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "OrvelLibrary.h"
+#include "OrvelPads.h"
 #include "PCB_Interfaces.h"
 #include "RT_PCBProcs.h"
 #include "RT_PcbBinding.h"
@@ -339,13 +340,13 @@ void TOrvelNetlist::ConnectNodes() {
     // pad of a name wins).
     // Joining a pad to a net changes neither its name nor its component, so
     // what was read stays true while the nodes are connected.
-    std::multimap<AnsiString, PcbHandle> components;
+    std::unordered_map<AnsiString, std::vector<PcbHandle>> components;  // in the board's order
     TPcbComponent component;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
             component.Handle = h;
             component.Exchange(cPcbFetch);
-            components.emplace(component.GetName().str(), h);
+            components[component.GetName().str()].push_back(h);
         }
         Pcb_DestroyIterator(it);
     }
@@ -376,9 +377,10 @@ void TOrvelNetlist::ConnectNodes() {
         return nullptr;
     };
     auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
-        const auto [first, last] = components.equal_range(designator);
-        for (auto c = first; c != last; ++c)
-            if (PcbHandle found = padNamed(c->second, padName)) return found;
+        const auto named = components.find(designator);
+        if (named == components.end()) return nullptr;
+        for (PcbHandle c : named->second)
+            if (PcbHandle found = padNamed(c, padName)) return found;
         return nullptr;
     };
     for (const auto& net : Nets) {
@@ -698,7 +700,14 @@ void TOrvelPCBDesign::CommitLayerDefs() {
         else if (IsInternalPlaneLayer(layer)) PlaneLayers->Include(layer, self);
         if (self) self->Release();
     }
+    layerDefsCommitted_ = true;
     CommitLayerPairs();
+}
+
+const TSignalLayerOrder* TOrvelPCBDesign::SignalLayerOrderOf(IPCB_LayerSet* set) {
+    if (!layerDefsCommitted_ || !set || set != SignalLayers.get()) return nullptr;
+    if (!signalLayerOrder_) signalLayerOrder_ = std::make_unique<TSignalLayerOrder>(ReadSignalLayerOrder(set));
+    return signalLayerOrder_.get();
 }
 
 void TOrvelPCBDesign::CommitLayerPairs() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "OrvelDesignInfo.h"
@@ -135,12 +136,12 @@ public:
     std::vector<std::unique_ptr<TOrvelClassToClass>> ClassToClass;
 
 private:
-    mutable std::map<AnsiString, PcbHandle> hostNets_;
+    mutable std::unordered_map<AnsiString, PcbHandle> hostNets_;
     mutable bool hostNetsRead_ = false;
     // The instances by their upper-case name, the first of a name kept, so
     // that each placed component finds its instance without a walk over all
     // of them; the first compInstsIndexed_ instances are in it.
-    mutable std::map<AnsiString, const TOrvelCompInst*> compInstsByName_;
+    mutable std::unordered_map<AnsiString, const TOrvelCompInst*> compInstsByName_;
     mutable size_t compInstsIndexed_ = 0;
 };
 
@@ -199,6 +200,14 @@ struct TDimensionRefEntry {
 // A dimension's entries are indexed by the point index of the pairs.
 constexpr int32_t cDimensionRefEntries = 501;
 
+// The signal layers as pads and vias read them from their set: in the
+// set's order, and in the order of a set made of them (which the stack
+// modes walk).
+struct TSignalLayerOrder {
+    std::vector<TV7_Layer> Listed;
+    std::vector<TV7_Layer> StackOrder;
+};
+
 class TOrvelPCBDesign : public TOrvelDesignObject {
 public:
     explicit TOrvelPCBDesign(TOrvelObject* parent);
@@ -216,7 +225,13 @@ public:
     bool HasConnectRuleKey(const AnsiString& key) const;
     // The host pads made with each pad style, for the per-style plane rules.
     void AddPadOfStyle(const AnsiString& style, PcbHandle pad) {
-        auto& entry = PadsOfStyle[UpperCase(style)];
+        // Pads come in runs of one style: the entry of the last style named
+        // serves again for the same name.
+        if (!lastPadStyleEntry_ || style != lastPadStyle_) {
+            lastPadStyleEntry_ = &PadsOfStyle[UpperCase(style)];
+            lastPadStyle_ = style;
+        }
+        auto& entry = *lastPadStyleEntry_;
         if (entry.first.empty()) entry.first = style;
         entry.second.push_back(pad);
     }
@@ -236,6 +251,10 @@ public:
     TDimensionRefEntry* DimensionRefEntry(int32_t id, int32_t index);
     // The last board outline of the layer contents, or none.
     const TOrvelBoardOutlineObj* FindBoardOutline() const;
+    // The order of the design's own signal layers, worked out once its layer
+    // definitions are committed (the set does not change after); none for
+    // another set or before.
+    const TSignalLayerOrder* SignalLayerOrderOf(IPCB_LayerSet* set);
 
     ShortString Name;
     TOrvelAttrList GlobalAttrs;
@@ -263,6 +282,10 @@ private:
     void ParseMultiLayer();
     void ParseLayerPair();
     void CommitLayerDefs();
+    AnsiString lastPadStyle_;
+    std::pair<AnsiString, std::vector<PcbHandle>>* lastPadStyleEntry_ = nullptr;
+    bool layerDefsCommitted_ = false;
+    std::unique_ptr<TSignalLayerOrder> signalLayerOrder_;
     // The pairs whose two layers are mechanical become mechanical pairs.
     void CommitLayerPairs();
     // The board's shape and the update of every layer after the objects.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "OrvelDesign.h"
@@ -282,6 +283,38 @@ bool IsCoordText(const AnsiString& text) {
     return i == number.size();
 }
 
+// A coordinate written as a plain decimal number ([sign] digits [. digits],
+// at least one digit, no unit and no exponent), read as the coordinate
+// conversion reads it: the number in the file's unit (millimetres when
+// imperial is false, else mils), rounded to the host's unit. False for any
+// other text, which goes through the conversion itself.
+bool PlainCoord(const AnsiString& text, bool imperial, int32_t& coord) {
+    const size_t n = text.size();
+    size_t i = n > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0, point = 0;
+    int64_t whole = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits <= 15) whole = whole * 10 + (c - '0');
+        } else if (c == '.' && point == 0) {
+            point = i + 1;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    double value;
+    if (point == 0 && digits <= 15) {
+        // A whole number of at most 15 digits is exact as a double.
+        value = static_cast<double>(text[0] == '-' ? -whole : whole);
+    } else {
+        value = static_cast<double>(std::strtold(text.c_str(), nullptr));
+    }
+    coord = imperial ? MilsToCoordRounded(value) : MMToCoordRounded(value);
+    return true;
+}
+
 }  // namespace
 
 int32_t TOrvelObject::ReadCoord() {
@@ -305,14 +338,16 @@ int32_t TOrvelObject::ReadCoord() {
             factor = 1;
         }
     }
-    if (!IsCoordText(number.str())) {
-        LogBadValue();
-        return 0;
-    }
-    const AnsiString upper = UpperCase(number.str());
-    if (upper.find("MM") != AnsiString::npos || upper.find("MIL") != AnsiString::npos) factor = 1;
     int32_t coord = 0;
-    StringToCoordPcbclass(number, coord, imperial);
+    if (!PlainCoord(number.str(), imperial, coord)) {
+        if (!IsCoordText(number.str())) {
+            LogBadValue();
+            return 0;
+        }
+        const AnsiString upper = UpperCase(number.str());
+        if (upper.find("MM") != AnsiString::npos || upper.find("MIL") != AnsiString::npos) factor = 1;
+        StringToCoordPcbclass(number, coord, imperial);
+    }
     const int32_t value = ClampCoord(static_cast<long double>(coord) * factor);
     if (value == INT32_MAX || value == INT32_MIN)
         LogLoadWarning("Value " + number.str() + " On Line " + IntToStr(Parser->LineNo) +

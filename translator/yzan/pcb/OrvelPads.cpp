@@ -104,7 +104,23 @@ void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers
     pad->SetBotXSize(x[2]), pad->SetBotYSize(y[2]), pad->SetBotShape(shape[2]);
 }
 
+// The signal layers of the record's set: the design's, worked out once,
+// when the set is the design's own; else read from the set into own.
+const TSignalLayerOrder& SignalLayersOf(TOrvelPCBDesign* design, IPCB_LayerSet* set, TSignalLayerOrder& own) {
+    if (design)
+        if (const TSignalLayerOrder* order = design->SignalLayerOrderOf(set)) return *order;
+    own = ReadSignalLayerOrder(set);
+    return own;
+}
+
 }  // namespace
+
+TSignalLayerOrder ReadSignalLayerOrder(IPCB_LayerSet* set) {
+    TSignalLayerOrder order;
+    order.Listed = SignalLayerList(set);
+    order.StackOrder = LayersOfSet(LayerSetOf(order.Listed).get());
+    return order;
+}
 
 // ---------------------------------------------------------------------------
 // Pads
@@ -280,7 +296,9 @@ void TOrvelPad::Commit() {
     pad->SetMode(2);
     pad->ResetPadStack();
 
-    const std::vector<TV7_Layer> signalLayers = SignalLayerList(SignalLayers.get());
+    TSignalLayerOrder ownLayers;
+    const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
+    const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
     auto roundOfHole = [&](TV7_Layer layer) {
         TCoord hole = 0;
         pad->GetHoleSize(hole);
@@ -334,7 +352,7 @@ void TOrvelPad::Commit() {
     // all signal layers, its empty other side would give it a layered stack.
     if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
         CopyStackValues(pad.get(), signalLayers);
-        SetPadStackMode(pad.get(), LayerSetOf(signalLayers).get());
+        SetPadStackMode(pad.get(), layerOrder.StackOrder);
     }
 
     pad->SetX(Location.X);
@@ -401,7 +419,9 @@ void TOrvelVia::Commit() {
         via->SetHighLayer(end);
         via->SetHoleSize(style->HoleDiam);
         via->SetMode(2);
-        const std::vector<TV7_Layer> signalLayers = SignalLayerList(SignalLayers.get());
+        TSignalLayerOrder ownLayers;
+        const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
+        const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
         for (const auto& shape : style->Shapes) {
             const int32_t d = shape->EffectiveDiameter();
             const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
@@ -412,7 +432,7 @@ void TOrvelVia::Commit() {
                 via->SetSizeOnLayer(l, d);
             }
         }
-        SetViaStackMode(via.get(), LayerSetOf(signalLayers).get());
+        SetViaStackMode(via.get(), layerOrder.StackOrder);
     }
     NetHandle = NetOfRecord(NetName.str());
     TOrvelObject::Commit();

@@ -9,9 +9,15 @@
 #include "OrvelDrawObjects.h"
 
 class TOrvelHoleStyleDef;
+struct TSignalLayerOrder;
 class TOrvelShapeByLayer;
 struct IPCB_Pad;
 struct IPCB_PadEx;
+
+// The signal layers of a set as pads and vias read them (a set without any,
+// as a footprint of the library road has, reads as the top and bottom
+// layers).
+TSignalLayerOrder ReadSignalLayerOrder(IPCB_LayerSet* set);
 
 class TOrvelPad : public TOrvelDrawObject {
 public:

@@ -33,9 +33,8 @@ AnsiString MakeAsciiFileName(const AnsiString& fileName) {
     }
 }
 
-int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t(TV7_Layer)>& getter) {
-    int32_t top = 0, bottom = 0, mid = 0;
-    bool midSeen = false, midDiffers = false;
+std::vector<TV7_Layer> LayersOfSet(IPCB_LayerSet* layerSet) {
+    std::vector<TV7_Layer> layers;
     IPCB_LayerIterator* raw = nullptr;
     if (layerSet && SUCCEEDED(layerSet->CreateIterator(raw)) && raw) {
         ComPtr<IPCB_LayerIterator> iterator = ComPtr<IPCB_LayerIterator>::attach(raw);
@@ -43,28 +42,50 @@ int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t
         for (iterator->First(more); more; iterator->Next(more)) {
             TV7_Layer layer;
             iterator->Layer(layer);
-            switch (GetLayerKind(layer)) {
-                case TLayerKind::TopLayer: top = getter(layer); break;
-                case TLayerKind::BottomLayer: bottom = getter(layer); break;
-                case TLayerKind::MidLayer: {
-                    const int32_t value = getter(layer);
-                    if (!midSeen) {
-                        mid = value;
-                        midSeen = true;
-                    } else if (value != mid) {
-                        midDiffers = true;
-                    }
-                    break;
+            layers.push_back(layer);
+        }
+    }
+    return layers;
+}
+
+namespace {
+
+template <class Getter>
+int32_t Classify(const std::vector<TV7_Layer>& layers, Getter&& getter) {
+    int32_t top = 0, bottom = 0, mid = 0;
+    bool midSeen = false, midDiffers = false;
+    for (TV7_Layer layer : layers) {
+        switch (GetLayerKind(layer)) {
+            case TLayerKind::TopLayer: top = getter(layer); break;
+            case TLayerKind::BottomLayer: bottom = getter(layer); break;
+            case TLayerKind::MidLayer: {
+                const int32_t value = getter(layer);
+                if (!midSeen) {
+                    mid = value;
+                    midSeen = true;
+                } else if (value != mid) {
+                    midDiffers = true;
                 }
-                default: break;
+                break;
             }
+            default: break;
         }
     }
     if (midSeen) return midDiffers ? 2 : (top == bottom && bottom == mid ? 0 : 1);
     return top == bottom ? 0 : 1;
 }
 
-void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet) {
+}  // namespace
+
+int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t(TV7_Layer)>& getter) {
+    return Classify(LayersOfSet(layerSet), getter);
+}
+
+int32_t ClassifyLayerValues(const std::vector<TV7_Layer>& layers, const std::function<int32_t(TV7_Layer)>& getter) {
+    return Classify(layers, getter);
+}
+
+void SetPadStackMode(IPCB_PadEx* pad, const std::vector<TV7_Layer>& layers) {
     if (!pad) return;
     const std::function<int32_t(TV7_Layer)> getters[4] = {
         [&](TV7_Layer l) { TCoord v = 0; pad->GetXSizeOnLayer(l, v); return static_cast<int32_t>(v); },
@@ -73,18 +94,26 @@ void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet) {
         [&](TV7_Layer l) { TCoord v = 0; pad->GetCornerRadiusOnLayer(l, v); return static_cast<int32_t>(v); },
     };
     int32_t mode = 0;
-    for (const auto& getter : getters) mode = std::max(mode, ClassifyLayerValues(layerSet, getter));
+    for (const auto& getter : getters) mode = std::max(mode, Classify(layers, getter));
     pad->SetMode(static_cast<uint8_t>(mode));
 }
 
-void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet) {
+void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet) {
+    if (pad) SetPadStackMode(pad, LayersOfSet(layerSet));
+}
+
+void SetViaStackMode(IPCB_Via* via, const std::vector<TV7_Layer>& layers) {
     if (!via) return;
-    const int32_t mode = ClassifyLayerValues(layerSet, [&](TV7_Layer l) {
+    const int32_t mode = Classify(layers, [&](TV7_Layer l) {
         TCoord v = 0;
         via->GetSizeOnLayer(l, v);
         return static_cast<int32_t>(v);
     });
     via->SetMode(static_cast<uint8_t>(mode));
+}
+
+void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet) {
+    if (via) SetViaStackMode(via, LayersOfSet(layerSet));
 }
 
 ComPtr<IYZANImporter_ServerInterface> GetYZANImporterServer() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ComBase.h"
 #include "RT_PCB.h"
@@ -275,8 +276,15 @@ AnsiString MakeAsciiFileName(const AnsiString& fileName);
 // holds on all of them, 1 when only top, middle and bottom differ, 2 when
 // the middle layers differ among themselves (a value never read counts 0).
 int32_t ClassifyLayerValues(IPCB_LayerSet* layerSet, const std::function<int32_t(TV7_Layer)>& getter);
+// The same over the layers of a list, in its order.
+int32_t ClassifyLayerValues(const std::vector<TV7_Layer>& layers, const std::function<int32_t(TV7_Layer)>& getter);
+// The layers of a set, in the order its iterator gives them.
+std::vector<TV7_Layer> LayersOfSet(IPCB_LayerSet* layerSet);
 // The stack mode of a pad from its per-layer X size, Y size, shape and
 // corner radius (2 when any gives 2, else 1 when any gives 1, else 0), and
-// of a via from its per-layer size.
+// of a via from its per-layer size; the layers of the set in its order, or
+// of the list in its order.
 void SetPadStackMode(IPCB_PadEx* pad, IPCB_LayerSet* layerSet);
+void SetPadStackMode(IPCB_PadEx* pad, const std::vector<TV7_Layer>& layers);
 void SetViaStackMode(IPCB_Via* via, IPCB_LayerSet* layerSet);
+void SetViaStackMode(IPCB_Via* via, const std::vector<TV7_Layer>& layers);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ namespace {
 // Characters read between two progress steps and Escape polls.
 constexpr int32_t cBlockSize = 4096;
 
-bool IsWordChar(unsigned char c) {
+constexpr bool IsWordChar(unsigned char c) {
     if (c == 0 || c >= 128) return true;  // outside the classes: never a delimiter
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     switch (c) {
@@ -32,17 +33,41 @@ bool IsWordChar(unsigned char c) {
     }
 }
 
-bool IsNumberChar(unsigned char c) {
+constexpr bool IsNumberChar(unsigned char c) {
     if (c == 0 || c >= 128) return true;
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     return c == '+' || c == ',' || c == '-' || c == '.';
 }
 
+// The two classes in one table: bit 1 a word's characters, bit 2 a
+// number's.
+constexpr uint8_t cWordChar = 1;
+constexpr uint8_t cNumberChar = 2;
+
+struct TCharClasses {
+    uint8_t Bits[256] = {};
+    constexpr TCharClasses() {
+        for (int c = 0; c < 256; ++c)
+            Bits[c] = static_cast<uint8_t>((IsWordChar(static_cast<unsigned char>(c)) ? cWordChar : 0) |
+                                           (IsNumberChar(static_cast<unsigned char>(c)) ? cNumberChar : 0));
+    }
+};
+
+constexpr TCharClasses cCharClasses;
+
+char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 AnsiString AsciiUpper(const AnsiString& s) {
     AnsiString u = s;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : u) c = AsciiUpperChar(c);
     return u;
+}
+
+// FNV-1a over the upper-cased bytes.
+uint32_t KeywordHash(std::string_view word) {
+    uint32_t h = 2166136261u;
+    for (char c : word) h = (h ^ static_cast<uint8_t>(AsciiUpperChar(c))) * 16777619u;
+    return h;
 }
 
 // An optional sign and decimal digits, the whole text, within 32 bits.
@@ -193,22 +218,45 @@ TYZANParser::TYZANParser(const AnsiString& fileName) : TTextFileReader(fileName)
 TYZANParser::~TYZANParser() { DetachStatusHandler(); }
 
 void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
-    const AnsiString key = AsciiUpper(word);
-    auto it = std::lower_bound(keywords_.begin(), keywords_.end(), key,
-                               [](const auto& entry, const AnsiString& k) { return entry.first < k; });
-    if (it != keywords_.end() && it->first == key) return;
-    keywords_.insert(it, {key, token});
+    AnsiString key = AsciiUpper(word);
+    if (FindKeyword(key) >= 0) return;
+    keywords_.emplace_back(std::move(key), token);
+    longestKeyword_ = std::max(longestKeyword_, word.size());
+    // Kept at most a quarter full, so that a look-up soon meets a free slot.
+    if (keywordSlots_.size() < 4 * keywords_.size()) {
+        size_t capacity = 64;
+        while (capacity < 8 * keywords_.size()) capacity *= 2;
+        keywordSlots_.assign(capacity, 0);
+        for (size_t i = 0; i < keywords_.size(); ++i) PlaceKeyword(i);
+    } else {
+        PlaceKeyword(keywords_.size() - 1);
+    }
 }
 
-int32_t TYZANParser::LookupKeyword(const AnsiString& word) {
-    auto it = std::lower_bound(keywords_.begin(), keywords_.end(), word,
-                               [](const auto& entry, const AnsiString& k) { return entry.first < k; });
-    return it != keywords_.end() && it->first == word ? it->second : cTokenUnknown;
+void TYZANParser::PlaceKeyword(size_t index) {
+    const size_t mask = keywordSlots_.size() - 1;
+    size_t slot = KeywordHash(keywords_[index].first) & mask;
+    while (keywordSlots_[slot] != 0) slot = (slot + 1) & mask;
+    keywordSlots_[slot] = static_cast<uint32_t>(index + 1);
 }
 
-bool TYZANParser::IsDelimiter(char c, TDelimiters delimiters) const {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return delimiters == eWordDelimiters ? !IsWordChar(u) : !IsNumberChar(u);
+int32_t TYZANParser::FindKeyword(std::string_view word) const {
+    if (word.size() > longestKeyword_ || keywordSlots_.empty()) return -1;
+    const size_t mask = keywordSlots_.size() - 1;
+    for (size_t slot = KeywordHash(word) & mask; keywordSlots_[slot] != 0; slot = (slot + 1) & mask) {
+        const uint32_t index = keywordSlots_[slot] - 1;
+        const AnsiString& key = keywords_[index].first;
+        if (key.size() != word.size()) continue;
+        size_t i = 0;
+        while (i < word.size() && key[i] == AsciiUpperChar(word[i])) ++i;
+        if (i == word.size()) return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+int32_t TYZANParser::LookupKeyword(std::string_view word) const {
+    const int32_t index = FindKeyword(word);
+    return index >= 0 ? keywords_[static_cast<size_t>(index)].second : cTokenUnknown;
 }
 
 void TYZANParser::CheckBlock() {
@@ -263,13 +311,18 @@ void TYZANParser::SkipToNextLine() {
 
 int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
     CheckBlock();
-    std::string text;
+    const char* const d = Data.data();
     char c = ' ';
     while (c == ' ' && !AtEnd()) {
         // Blanks are taken in one run; what follows them decides.
-        while (!AtEnd() && Data[static_cast<size_t>(Position - 1)] == ' ') NextChar();
-        if (AtEnd()) break;
-        const char next = Data[static_cast<size_t>(Position - 1)];
+        int32_t p = Position;  // the next character is d[p - 1]
+        if (d[p - 1] == ' ') {
+            while (p <= Size && d[p - 1] == ' ') ++p;
+            Position = p;
+            CurrentChar = ' ';
+            if (AtEnd()) break;
+        }
+        const char next = d[p - 1];
         if (next == '\r' || next == '\n') SkipToNextLine();
         else c = NextChar();
     }
@@ -283,41 +336,96 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         TokenText = "(";
         return CurrentToken = cTokenOpen;
     }
-    if (c == '"') {
-        c = NextChar();
-        char previous = 0;
-        while (!AtEnd() && !(c == '"' && previous != '\\')) {
-            if (text.size() >= 2 && text[text.size() - 1] == '\\' && text[text.size() - 2] == '\\' && c == '"') break;
-            AppendChar(text, c);
-            previous = c;
-            c = NextChar();
+    if (c == '"') return ReadString();
+    // A word or number: c was read from d[p - 2]. Its characters run to a
+    // delimiter (taken and dropped), to a line end (left for the next
+    // call), to a parenthesis (read again next) or to the end of the data.
+    const uint8_t own = delimiters == eWordDelimiters ? cWordChar : cNumberChar;
+    auto belongs = [own](char ch) { return (cCharClasses.Bits[static_cast<uint8_t>(ch)] & own) != 0; };
+    if (!belongs(c)) {
+        // A delimiter of its own (a tab, say) gives an empty token; so does
+        // the end of the data (c is still the blank then).
+        TokenText.clear();
+        return CurrentToken = LookupKeyword(TokenText);
+    }
+    const size_t size = static_cast<size_t>(Size);
+    size_t p = static_cast<size_t>(Position);
+    const size_t first = p - 2;
+    size_t end = first;
+    while (belongs(c) && p <= size) {
+        end = p - 1;
+        const char next = d[p - 1];
+        if (next == '\r' || next == '\n') {
+            c = ' ';
+            break;
         }
-        TokenText = UnescapeString(text);
+        c = next;
+        ++p;
+    }
+    CurrentChar = d[p - 2];
+    if (c == '(' || c == ')') --p;
+    else if (belongs(c)) end = p - 1;
+    Position = static_cast<int32_t>(p);
+    TakeText(first, end, TokenText);
+    return CurrentToken = LookupKeyword(TokenText);
+}
+
+int32_t TYZANParser::ReadString() {
+    // The opening quote was read. The string runs to the first quote that
+    // no backslash stands before, or to one after two backslashes; the last
+    // character of the data never belongs to it. Its characters are at
+    // [first, i) and the closing quote, when there is one, at i.
+    size_t i = static_cast<size_t>(Position) - 1;  // the next character
+    const size_t size = static_cast<size_t>(Size);
+    if (i >= size) {
+        CurrentChar = 0;
+        TokenText.clear();
         return cTokenString;
     }
-    while (!IsDelimiter(c, delimiters) && !AtEnd()) {
-        AppendChar(text, c);
-        const char next = Data[static_cast<size_t>(Position - 1)];
-        if (next == '\r' || next == '\n') c = ' ';  // the line end is left for the next call
-        else c = NextChar();
+    const char* const d = Data.data();
+    const size_t first = i;
+    char c = d[i], previous = 0, last = 0, beforeLast = 0;
+    size_t kept = 0;  // characters taken, zero bytes aside
+    bool plain = true;  // neither backslashes nor zero bytes
+    while (i + 1 < size && !(c == '"' && previous != '\\')) {
+        if (kept >= 2 && last == '\\' && beforeLast == '\\' && c == '"') break;
+        if (c == 0 || c == '\\') plain = false;
+        if (c != 0) {
+            beforeLast = last;
+            last = c;
+            ++kept;
+        }
+        previous = c;
+        c = d[++i];
     }
-    if (c == '(' || c == ')') --Position;
-    else if (!IsDelimiter(c, delimiters)) AppendChar(text, c);
-    TokenText = text;
-    return CurrentToken = LookupKeyword(AsciiUpper(TokenText));
+    Position = static_cast<int32_t>(i + 2);
+    CurrentChar = c;
+    if (plain) {
+        TokenText.assign(d + first, i - first);
+    } else {
+        TakeText(first, i, scratch_);
+        UnescapeString(scratch_, TokenText);
+    }
+    return cTokenString;
 }
 
-void TYZANParser::AppendChar(std::string& text, char c) {
-    if (c != 0) {
-        text += c;
+void TYZANParser::TakeText(size_t first, size_t end, std::string& text) {
+    const char* const from = Data.data() + first;
+    const size_t length = end - first;
+    if (length == 0 || !std::memchr(from, 0, length)) {
+        text.assign(from, length);
         return;
     }
-    if (ZeroBytes++ == 0) FirstZeroByteLine = LineNo;
+    text.clear();
+    for (size_t i = 0; i < length; ++i)
+        if (from[i] != 0) text += from[i];
+    // Zero bytes are left out; the first is reported with its line.
+    if (ZeroBytes == 0) FirstZeroByteLine = LineNo;
+    ZeroBytes += static_cast<int32_t>(length - text.size());
 }
 
-AnsiString TYZANParser::UnescapeString(const std::string& raw) {
-    AnsiString out;
-    out.reserve(raw.size());
+void TYZANParser::UnescapeString(std::string_view raw, AnsiString& out) {
+    out.clear();
     int previous = -1;  // none
     for (unsigned char ch : raw) {
         int c = ch;
@@ -338,7 +446,6 @@ AnsiString TYZANParser::UnescapeString(const std::string& raw) {
         }
         previous = c;
     }
-    return out;
 }
 
 int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }

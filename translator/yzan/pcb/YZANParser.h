@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,18 +118,31 @@ public:
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };
     int32_t ReadToken(TDelimiters delimiters);
-    void AppendChar(std::string& text, char c);
-    bool IsDelimiter(char c, TDelimiters delimiters) const;
+    // The rest of a string after its opening quote.
+    int32_t ReadString();
+    // The characters of the data from first to end into text, the zero
+    // bytes among them left out (and counted).
+    void TakeText(size_t first, size_t end, std::string& text);
     char NextChar();
     void SkipToNextLine();
     // Steps the progress by what was read since the last step and polls
     // the Escape key; runs when a block of characters was read.
     void CheckBlock();
     void FlushProgress();
-    int32_t LookupKeyword(const AnsiString& word);
-    static AnsiString UnescapeString(const std::string& raw);
+    // The index of a word's entry (case ignored), or -1.
+    int32_t FindKeyword(std::string_view word) const;
+    void PlaceKeyword(size_t index);
+    int32_t LookupKeyword(std::string_view word) const;
+    static void UnescapeString(std::string_view raw, AnsiString& out);
 
-    std::vector<std::pair<AnsiString, int32_t>> keywords_;  // upper-cased word, token; sorted
+    // The keywords, upper-cased, with their tokens, in registration order,
+    // and an open-addressed table of their indices (plus one; 0 marks a free
+    // slot) by the hash of the upper-cased word.
+    std::vector<std::pair<AnsiString, int32_t>> keywords_;
+    std::vector<uint32_t> keywordSlots_;
+    size_t longestKeyword_ = 0;
+    // A string's characters before its escapes are read, when it has any.
+    std::string scratch_;
     int32_t nextCheck_ = 0;
     int32_t lastStep_ = 1;
 };

@@ -77,6 +77,64 @@ TEST_F(DesignPads, AViaSpansItsStyleLayersUpperFirstAndWithoutStyleKeepsTheHostD
     HostPcbServer()->DestroyPCBObject(fresh.get());
 }
 
+TEST_F(DesignPads, PadsAndViasTakeTheInnerLayersOfTheBoardWhereverTheyStand) {
+    // Four signal layers: a pad of the board, pads of two placements of one
+    // footprint and a via each read the same inner layers; a style with a
+    // shape of its own on the first inner layer gives a full stack.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"ALL\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+                             "(padStyleDef \"IN1\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+                             "  (padShape (layerNumRef 12) (layerType Signal) (padShapeType Rect) (shapeWidth 80) (shapeHeight 80)))\r\n"
+                             "(viaStyleDef \"V\" (holeDiam 8)\r\n"
+                             "  (viaShape (layerNumRef 0) (layerType Signal) (viaShapeType Ellipse) (shapeWidth 20) (shapeHeight 20)))\r\n"
+                             "(patternDef \"P\" (originalName \"P\") (multiLayer (pad (padNum 1) (padStyleRef \"IN1\") (pt 0 0)))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n"
+                             "(layerDef \"In1\" (layerNum 12) (layerType Signal))\r\n"
+                             "(layerDef \"In2\" (layerNum 13) (layerType Signal))\r\n"
+                             "(layerDef \"Bottom\" (layerNum 2) (layerType Signal))\r\n"
+                             "(multiLayer (pad (padNum 1) (padStyleRef \"ALL\") (pt 100 100))\r\n"
+                             "  (pad (padNum 2) (padStyleRef \"IN1\") (pt 200 100))\r\n"
+                             "  (pattern (patternRef \"P\") (refDesRef \"U1\") (pt 500 500))\r\n"
+                             "  (pattern (patternRef \"P\") (refDesRef \"U2\") (pt 700 500))\r\n"
+                             "  (via (viaStyleRef \"V\") (pt 300 100))))\r\n");
+    ASSERT_TRUE(board);
+    std::vector<PcbHandle> pads = ObjectsOf(board, ePadObject);
+    for (PcbHandle component : ObjectsOf(board, eComponentObject))
+        for (PcbHandle pad : ObjectsOf(component, ePadObject)) pads.push_back(pad);
+    ASSERT_EQ(pads.size(), 4u) << Log();
+    struct Expected {
+        TCoord In1, In2;
+        uint8_t Mode;
+    };
+    const Expected expected[] = {{60 * cMil, 60 * cMil, 0}, {80 * cMil, 60 * cMil, 2}, {80 * cMil, 60 * cMil, 2},
+                                 {80 * cMil, 60 * cMil, 2}};
+    for (size_t i = 0; i < pads.size(); ++i) {
+        ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[i]);
+        ASSERT_TRUE(pad);
+        TCoord in1 = 0, in2 = 0;
+        uint8_t mode = 9;
+        pad->GetXSizeOnLayer(MidLayer(1), in1);
+        pad->GetXSizeOnLayer(MidLayer(2), in2);
+        pad->GetMode(mode);
+        EXPECT_EQ(in1, expected[i].In1) << "pad " << i;
+        EXPECT_EQ(in2, expected[i].In2) << "pad " << i;
+        EXPECT_EQ(mode, expected[i].Mode) << "pad " << i;
+    }
+    const std::vector<PcbHandle> vias = ObjectsOf(board, eViaObject);
+    ASSERT_EQ(vias.size(), 1u);
+    ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[0]);
+    ASSERT_TRUE(via);
+    TCoord size = 0;
+    uint8_t mode = 9;
+    via->GetSizeOnLayer(MidLayer(2), size);
+    via->GetMode(mode);
+    EXPECT_EQ(size, 20 * cMil);
+    EXPECT_EQ(mode, 0);
+}
+
 TEST_F(DesignPads, MaskAndPasteShapesDecideWhetherThePadKeepsItsOwnOpenings) {
     // Y-ZAN layers 4 and 5 are the top and bottom solder masks, 8 and 9 the
     // pastes. TH has a round opening on the top mask only: a region, yet the

@@ -13,8 +13,10 @@
 #include "OrvelDimensions.h"
 #include "OrvelDrawObjects.h"
 #include "OrvelLayerStack.h"
+#include "OrvelPads.h"
 #include "OrvelPatterns.h"
 #include "OrvelRooms.h"
+#include "RT_PCBCoordinates.h"
 #include "YZANTestHelper.h"
 
 using yzantest::FixturePath;
@@ -66,6 +68,59 @@ TEST(RootFile, ConvertsNumbersByFileUnitsAndUnitWords) {
         EXPECT_EQ(style->HoleDiam, c.Expected) << c.Units << " " << c.Value;
         EXPECT_EQ(style->StartRange, 4) << c.Units << " " << c.Value;
     }
+}
+
+TEST(RootFile, PlainNumbersReadAsTheCoordinateConversionReadsThem) {
+    // Whole and decimal numbers, signs, leading zeros, more digits than a
+    // double holds, values beyond the coordinate range, and texts that are
+    // no plain number (a unit word, an exponent).
+    const char* const values[] = {"0",       "7",        "-7",         "-0",          "00",
+                                  "007",     "12.5",     ".5",         "5.",          "-.25",
+                                  "0.0001",  "33.33333", "2.54",       "1234567.891", "123456789012345678",
+                                  "999999",  "-999999",  "1e2",        "2.5mil",      "1.27mm"};
+    for (const char* units : {"mil", "mm", "in"}) {
+        std::string pads;
+        for (const char* v : values) pads += std::string("(pad (padNum 1) (padStyleRef \"A\") (pt ") + v + " 0))";
+        TempFolder folder;
+        const std::string text = "ORVEL_ASCII \"u\"\r\n(asciiHeader (fileUnits " + std::string(units) +
+                                 "))\r\n(library \"L\" (patternDef \"P\" (originalName \"P\") (multiLayer " + pads +
+                                 ")))\r\n";
+        ParsedFile f(folder.Write("c.lia", text));
+        ASSERT_NE(f.Root->Library, nullptr);
+        const auto* pattern = static_cast<const TOrvelPatternDef*>(f.Root->Library->PatternDefs.Find("P"));
+        ASSERT_NE(pattern, nullptr);
+        ASSERT_EQ(pattern->MultiLayerObjects.size(), std::size(values)) << units;
+        for (size_t i = 0; i < std::size(values); ++i) {
+            const AnsiString v = values[i];
+            const bool unitWord = v.find_first_of("ilm") != AnsiString::npos;
+            bool imperial = std::string(units) != "mm";
+            int32_t coord = 0;
+            StringToCoordPcbclass(ShortString(v), coord, imperial);
+            const long double factor = std::string(units) == "in" && !unitWord ? 1000 : 1;
+            const long double scaled = static_cast<long double>(coord) * factor;
+            const int32_t expected = scaled > INT32_MAX ? INT32_MAX : scaled < INT32_MIN ? INT32_MIN
+                                                                                           : static_cast<int32_t>(scaled);
+            const auto* pad = static_cast<const TOrvelPad*>(pattern->MultiLayerObjects[i].get());
+            EXPECT_EQ(pad->Location.X, expected) << units << " " << v;
+        }
+    }
+}
+
+TEST(PcbDesign, PadsOfAStyleGatherUnderItsNameWhateverItsCaseAndOrder) {
+    TOrvelPCBDesign design(nullptr);
+    int handles[6] = {};
+    const char* const styles[] = {"ps", "PS", "Qs", "ps", "qS", "Ps"};
+    for (size_t i = 0; i < std::size(styles); ++i) design.AddPadOfStyle(styles[i], &handles[i]);
+    ASSERT_EQ(design.PadsOfStyle.size(), 2u);
+    const std::vector<PcbHandle>* ps = design.GetPadsOfStyle("pS");
+    const std::vector<PcbHandle>* qs = design.GetPadsOfStyle("QS");
+    ASSERT_TRUE(ps && qs);
+    EXPECT_EQ(*ps, (std::vector<PcbHandle>{&handles[0], &handles[1], &handles[3], &handles[5]}));
+    EXPECT_EQ(*qs, (std::vector<PcbHandle>{&handles[2], &handles[4]}));
+    // Each keeps the name it was first given.
+    EXPECT_EQ(design.PadsOfStyle.begin()->second.first, "ps");
+    EXPECT_EQ(std::next(design.PadsOfStyle.begin())->second.first, "Qs");
+    EXPECT_EQ(design.GetPadsOfStyle("R"), nullptr);
 }
 
 TEST(RootFile, SkipsUnknownGroupsWholeWithOneLogLine) {

@@ -187,6 +187,9 @@ TEST(InterfaceHelpers, ClassifiesLayerValues) {
             return l == MidLayer(1) ? c.Mid1 : c.Mid2;
         };
         EXPECT_EQ(ClassifyLayerValues(set.get(), getter), c.Expected) << c.Name;
+        // The set's layers in its own order classify alike.
+        EXPECT_EQ(ClassifyLayerValues(LayersOfSet(set.get()), getter), c.Expected) << c.Name;
+        EXPECT_EQ(LayersOfSet(set.get()).size(), layers.size()) << c.Name;
     }
 }
 

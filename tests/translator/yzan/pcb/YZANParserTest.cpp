@@ -59,6 +59,14 @@ const TokenCase cTokenCases[] = {
     {"EmptyString", "\"\" x", {{10002, ""}, {-1, "x"}}},
     {"FileEndingInCarriageReturnEnds", "abc\r", {{-1, "abc"}, {-1, ""}}},
     {"BytesAboveAsciiBelongToWords", "a\xe9z (", {{-1, "a\xe9z"}, {10000, ""}}},
+    {"ZeroBytesAreLeftOutOfWords", std::string("a\0b \0c", 6), {{-1, "ab"}, {-1, "c"}}},
+    {"ZeroBytesAreLeftOutOfStrings", std::string("\"a\0\\\0n\" x", 9), {{10002, "a\n"}, {-1, "x"}}},
+    {"StringCutByTheEndLosesItsLastCharacter", "\"abc", {{10002, "ab"}}},
+    {"WordAtTheEndKeepsItsLastCharacter", "( pt", {{10000, ""}, {tkPt, "pt"}}},
+    {"WordLongerThanEveryKeywordIsUnknown", "pcbDesignpcbDesignpcbDesignpcbDesignpcbDesign",
+     {{-1, "pcbDesignpcbDesignpcbDesignpcbDesignpcbDesign"}}},
+    {"KeywordWithALetterBeyondZIsUnknown", "p{bDesign", {{-1, "p"}, {-1, "bDesign"}}},
+    {"WordEndsAtALineEndWithoutTakingIt", "pt\r\npt", {{tkPt, "pt"}, {tkPt, "pt"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TokenizerTest, ::testing::ValuesIn(cTokenCases),
@@ -69,6 +77,19 @@ TEST(KeywordTable, RegistersEveryWordOnce) {
     auto parser = NewParser(folder.Write("k.pcb", ""));
     EXPECT_EQ(KeywordRegistrationCount(), 588);
     EXPECT_EQ(parser->KeywordCount(), 579);
+}
+
+TEST(Tokenizer, CountsTheZeroBytesLeftOutAndTheLineOfTheFirst) {
+    TempFolder folder;
+    auto parser = NewParser(folder.Write("z.pcb", std::string("a b\r\n\"x\0\0y\" c\0d\r\n\0", 18)));
+    std::vector<std::string> texts;
+    for (int guard = 0; !parser->AtEnd() && guard < 100; ++guard) {
+        parser->NextToken();
+        texts.push_back(parser->TokenText);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "xy", "cd", ""}));
+    EXPECT_EQ(parser->ZeroBytes, 4);
+    EXPECT_EQ(parser->FirstZeroByteLine, 1);
 }
 
 TEST(Tokenizer, LineNumbersCountLineEndsFromZero) {

@@ -126,6 +126,10 @@ public:
 
     // Lets go of the room its records keep for values to come.
     void Compact();
+    // Makes room in its record for as many values as the last object of its
+    // kind held when it was placed (Compact notes that), so that it is
+    // filled with no move.
+    void Presize();
 
     // Objects held by this container, by kind, each kind in the order added.
     const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;

@@ -754,8 +754,7 @@ private:
 
     void Children(const PcbObject& container) {
         e_.BeginArray(false);
-        for (int k = 0; k < kKindSlots; ++k)
-            for (const auto& c : container.Children(k)) Object(*c);
+        container.ForEachChild([&](const PcbObject& c) { Object(c); });
         e_.EndArray();
     }
 

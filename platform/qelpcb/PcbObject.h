@@ -134,6 +134,13 @@ public:
     // Objects held by this container, by kind, each kind in the order added.
     const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;
     bool HasChildren() const;
+    // Every object held, kind by kind in kind order, as Children(kind) for
+    // every kind gives them; f(child) must leave the lists as they are.
+    template <class F>
+    void ForEachChild(F&& f) const {
+        for (const KindList* l = children_.get(); l; l = l->next.get())
+            for (const auto& c : l->objects) f(*c);
+    }
     void AdoptChild(std::unique_ptr<PcbObject> child);
     std::unique_ptr<PcbObject> ReleaseChild(PcbObject* child);
 

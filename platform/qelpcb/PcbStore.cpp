@@ -64,8 +64,7 @@ void PcbStore::Register(PcbObject* object) {
 }
 
 void PcbStore::UnregisterRecursive(PcbObject* object) {
-    for (int k = 0; k < kKindSlots; ++k)
-        for (auto& c : object->Children(k)) UnregisterRecursive(c.get());
+    object->ForEachChild([&](PcbObject& c) { UnregisterRecursive(&c); });
     live_.Erase(object);
     if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
     if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;

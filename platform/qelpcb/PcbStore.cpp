@@ -331,11 +331,10 @@ PcbObject* PcbStore::Next(PcbIterator* iterator) {
 }
 
 void PcbStore::ForEach(const PcbObject& container, const std::function<void(PcbObject&)>& f) {
-    for (int k = 0; k < kKindSlots; ++k)
-        for (const auto& c : container.Children(k)) {
-            f(*c);
-            if (c->HasChildren()) ForEach(*c, f);
-        }
+    container.ForEachChild([&](PcbObject& c) {
+        f(c);
+        if (c.HasChildren()) ForEach(c, f);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -231,14 +231,14 @@ public:
         Entry();
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, n);
-        buffer_.append(digits, r.ptr);
+        buffer_.append(digits, static_cast<size_t>(r.ptr - digits));
         Check();
     }
     void Real(double r) {
         Entry();
         char digits[64];
         char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, r);
-        buffer_.append(digits, end);
+        buffer_.append(digits, static_cast<size_t>(end - digits));
         Check();
     }
     void Bool(bool b) {

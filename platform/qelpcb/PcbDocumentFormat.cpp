@@ -337,10 +337,14 @@ public:
             if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
+        lackSetOf_.push_back(0);  // the walk's numbers start at 1
+        lackSetOf_.push_back(0);  // the board's record names no set
         PcbStore::ForEach(board, [&](PcbObject& o) {
             o.SetWalkNumber(++n);
+            uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size()));
+                set = lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+            lackSetOf_.push_back(set);
         });
     }
 
@@ -577,13 +581,14 @@ private:
     }
 
     void Sections(const PcbObject& o) {
-        const uint64_t lacked = &o == &board_ ? 0 : LackedDefaults(o.Fields());
-        if (lacked) {
+        // The set of lacked defaults the object names, found in the walk.
+        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
+        if (set) {
             e_.Key("lacks");
-            e_.Int(lackSets_.at(LackKey{o.Kind(), lacked}));
+            e_.Int(set - 1);
         }
         e_.Key("fields");
-        lackNamed_ = lacked != 0;
+        lackNamed_ = set != 0;
         Fields(o.Fields());
         lackNamed_ = false;
         bool anyIndexed = false;
@@ -762,6 +767,7 @@ private:
     Emitter e_;
     const FieldId firstLater_;
     std::unordered_map<LackKey, uint32_t, LackKeyHash> lackSets_;
+    std::vector<uint32_t> lackSetOf_;  // by walk number: 1 + the number of the object's set, 0 for none
     bool lackNamed_ = false;  // the record being written is an object's whose lacked defaults its set names
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;

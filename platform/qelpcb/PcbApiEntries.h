@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "PcbPadStack.h"
 #include "PcbSchema.h"
 #include "PcbStore.h"
 #include "RT_PCB.h"
@@ -283,7 +284,7 @@ QELPCB_OWN_ENTRY(DestroySpatialIterator, PcbHandle, (PcbHandle iterator))
 QELPCB_OWN_ENTRY(GetNextSpatialObject, PcbHandle, (PcbHandle iterator))
 QELPCB_OWN_ENTRY(GetFirstSpatialObject, PcbHandle, (PcbHandle iterator))
 
-// Pads and vias per layer (PcbApiPads.cpp)
+// Pads and vias per layer (PcbApiPads.cpp; the four questions below)
 QELPCB_OWN_ENTRY(QueryPadOrViaShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t* shape))
 QELPCB_OWN_ENTRY(SetPadShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t shape))
 QELPCB_OWN_ENTRY(SetPadSizeOnLayer, int32_t, (PcbHandle h, uint8_t layer, int32_t xSize, int32_t ySize))
@@ -329,5 +330,63 @@ QELPCB_OWN_ENTRY(QuerySplitPlane, int32_t,
 // PcbMaxOutlineVertices vertices and their closing record. False (nothing
 // moved) for a count that does not fit the records.
 bool MoveOutline(bool fetch, PcbObject& object, int32_t* count, PcbSegmentRecord* records);
+
+// A pad's exchange asks for its shape, size, corner radius and corner
+// percentage on each of its 83 layers in turn: the answers of the last pad or
+// via asked are worked out for every layer at its first question, in one
+// walk of its stack, and given while no object has changed since. The
+// questions are most of the calls an import makes, so each is answered
+// where the export is, with no call further when the answers stand.
+struct AnsweredPad {
+    PcbHandle handle = nullptr;
+    uint64_t changes = 0;
+    uint8_t kind = kNoObject;
+    padstack::LayerAnswers answers;
+};
+extern AnsweredPad answeredPad;
+// Works the answers out again for a handle that is not the last one asked
+// (or after a change); nullptr for a handle of no pad or via.
+const padstack::LayerAnswers* AnswerPadOrVia(PcbHandle h);
+
+// The answers for a pad or via (only a pad when padOnly); nullptr for any
+// other handle.
+inline const padstack::LayerAnswers* AnswersOf(PcbHandle h, bool padOnly) {
+    const padstack::LayerAnswers* a = h && h == answeredPad.handle && objectChanges == answeredPad.changes
+                                          ? &answeredPad.answers
+                                          : AnswerPadOrVia(h);
+    return a && padOnly && answeredPad.kind != kPad ? nullptr : a;
+}
+
+inline bool AnsweredLayer(uint8_t layer) { return layer < padstack::LayerAnswers::kLayers; }
+
+inline int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* shape) {
+    const padstack::LayerAnswers* a = AnswersOf(h, false);
+    if (!a || !AnsweredLayer(layer) || !shape) return 1;
+    *shape = static_cast<uint8_t>(a->shape[layer]);
+    return 0;
+}
+
+inline int32_t Entry<PcbSlot_QueryPadOrViaSizeOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* xSize,
+                                                            int32_t* ySize) {
+    const padstack::LayerAnswers* a = AnswersOf(h, false);
+    if (!a || !AnsweredLayer(layer)) return 1;
+    if (xSize) *xSize = static_cast<int32_t>(a->x[layer]);
+    if (ySize) *ySize = static_cast<int32_t>(a->y[layer]);
+    return 0;
+}
+
+inline int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* radius) {
+    const padstack::LayerAnswers* a = AnswersOf(h, true);
+    if (!a || !AnsweredLayer(layer) || !radius) return 1;
+    *radius = static_cast<int32_t>(a->cornerRadius[layer]);
+    return 0;
+}
+
+inline int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* percent) {
+    const padstack::LayerAnswers* a = AnswersOf(h, true);
+    if (!a || !AnsweredLayer(layer) || !percent) return 1;
+    *percent = static_cast<uint8_t>(a->cornerPercent[layer]);
+    return 0;
+}
 
 }  // namespace qelpcb::api

@@ -1,5 +1,9 @@
 #include "PcbArena.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -28,6 +32,22 @@ Pool* pool = nullptr;
 
 size_t ClassOf(size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
 
+// A new slab is filled from its start within moments: its pages are made
+// present in one call rather than each at its first touch (a fault a page,
+// which costs more than the page itself on a virtual machine). Nothing
+// changes where the system cannot.
+void Prefault(void* slab, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(slab) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(slab) + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)slab;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void* Allocate(size_t bytes) {
@@ -45,6 +65,7 @@ void* Allocate(size_t bytes) {
         pool->slabs.reserve(pool->slabs.size() + 1);
         void* slab = std::malloc(kSlabSize);
         if (!slab) throw std::bad_alloc();
+        Prefault(slab, kSlabSize);
         pool->slabs.push_back(slab);
         pool->next = static_cast<char*>(slab);
         pool->end = pool->next + kSlabSize;

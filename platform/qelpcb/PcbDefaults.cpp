@@ -303,6 +303,7 @@ PcbObject* CreateWithDefaults(int kind) {
     PcbObject* o = store.CreateObject(kind);
     if (!o) return nullptr;
     o->Fields() = NewRecord(kind);
+    o->Presize();
     if (kind == kComponent) {
         const fld::Ids& f = fld::Get();
         for (FieldId which : {f.NameText, f.CommentText}) {

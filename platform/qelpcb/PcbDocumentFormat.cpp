@@ -1,6 +1,7 @@
 #include "PcbDocumentFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -190,22 +191,54 @@ public:
     void Key(std::string_view key) {
         Entry();
         String(key);
-        buffer_ += Compact() ? ":" : ": ";
-        keyed_ = true;
+        KeyEnd();
+    }
+    // The same with a key written already as a JSON string (Quote).
+    void QuotedKey(std::string_view quoted) {
+        Entry();
+        buffer_.append(quoted);
+        KeyEnd();
+    }
+    // A text as a JSON string, quotes and escapes included.
+    static void Quote(std::string& out, std::string_view s) {
+        static const char* hex = "0123456789abcdef";
+        out += '"';
+        size_t plain = 0;  // the start of the run of characters that need no escape
+        for (size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(s.data() + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\f': out += "\\f"; break;
+                case '\r': out += "\\r"; break;
+                default:
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+            }
+        }
+        out.append(s.data() + plain, s.size() - plain);
+        out += '"';
     }
 
     void Int(int64_t n) {
         Entry();
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, n);
-        buffer_.append(digits, r.ptr);
+        buffer_.append(digits, static_cast<size_t>(r.ptr - digits));
         Check();
     }
     void Real(double r) {
         Entry();
         char digits[64];
         char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, r);
-        buffer_.append(digits, end);
+        buffer_.append(digits, static_cast<size_t>(end - digits));
         Check();
     }
     void Bool(bool b) {
@@ -276,31 +309,14 @@ private:
         Check();
     }
 
-    void String(std::string_view s) {
-        static const char* hex = "0123456789abcdef";
-        buffer_ += '"';
-        size_t plain = 0;  // the start of the run of characters that need no escape
-        for (size_t i = 0; i < s.size(); ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            buffer_.append(s.data() + plain, i - plain);
-            plain = i + 1;
-            switch (c) {
-                case '"': buffer_ += "\\\""; break;
-                case '\\': buffer_ += "\\\\"; break;
-                case '\b': buffer_ += "\\b"; break;
-                case '\t': buffer_ += "\\t"; break;
-                case '\n': buffer_ += "\\n"; break;
-                case '\f': buffer_ += "\\f"; break;
-                case '\r': buffer_ += "\\r"; break;
-                default:
-                    buffer_ += "\\u00";
-                    buffer_ += hex[c >> 4];
-                    buffer_ += hex[c & 15];
-            }
-        }
-        buffer_.append(s.data() + plain, s.size() - plain);
-        buffer_ += '"';
+    void String(std::string_view s) { Quote(buffer_, s); }
+
+    void KeyEnd() {
+        if (Compact())
+            buffer_ += ':';
+        else
+            buffer_.append(": ", 2);
+        keyed_ = true;
     }
 
     void Check() {
@@ -321,10 +337,14 @@ public:
             if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
+        lackSetOf_.push_back(0);  // the walk's numbers start at 1
+        lackSetOf_.push_back(0);  // the board's record names no set
         PcbStore::ForEach(board, [&](PcbObject& o) {
             o.SetWalkNumber(++n);
+            uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size()));
+                set = lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+            lackSetOf_.push_back(set);
         });
     }
 
@@ -364,6 +384,25 @@ public:
     }
 
 private:
+    // Field names and legacy layer keys are most of the keys of a board:
+    // each is quoted once, at its first use.
+    void FieldKey(FieldId field) {
+        if (quotedFields_.size() <= field) quotedFields_.resize(size_t{field} + 1);
+        std::string& quoted = quotedFields_[field];
+        if (quoted.empty()) Emitter::Quote(quoted, FieldName(field));
+        e_.QuotedKey(quoted);
+    }
+    const std::string& QuotedLegacyKey(int32_t index) {
+        if (index < 0 || index >= static_cast<int32_t>(quotedLayers_.size())) {
+            otherLayer_.clear();
+            Emitter::Quote(otherLayer_, LegacyKeyCached(index));
+            return otherLayer_;
+        }
+        std::string& quoted = quotedLayers_[static_cast<size_t>(index)];
+        if (quoted.empty()) Emitter::Quote(quoted, LegacyKeyCached(index));
+        return quoted;
+    }
+
     // The sets of its kind's defaults that objects do not hold, each written
     // once as the names of its fields; an object names its set by number.
     struct LackKey {
@@ -512,7 +551,7 @@ private:
 
     void Fields(const FieldMap& map) {
         e_.BeginObject();
-        Entries(map, kNoField, [&](int32_t id) { e_.Key(FieldName(static_cast<FieldId>(id))); });
+        Entries(map, kNoField, [&](int32_t id) { FieldKey(static_cast<FieldId>(id)); });
         e_.EndObject();
     }
 
@@ -542,13 +581,14 @@ private:
     }
 
     void Sections(const PcbObject& o) {
-        const uint64_t lacked = &o == &board_ ? 0 : LackedDefaults(o.Fields());
-        if (lacked) {
+        // The set of lacked defaults the object names, found in the walk.
+        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
+        if (set) {
             e_.Key("lacks");
-            e_.Int(lackSets_.at(LackKey{o.Kind(), lacked}));
+            e_.Int(set - 1);
         }
         e_.Key("fields");
-        lackNamed_ = lacked != 0;
+        lackNamed_ = set != 0;
         Fields(o.Fields());
         lackNamed_ = false;
         bool anyIndexed = false;
@@ -558,11 +598,11 @@ private:
                 e_.BeginObject();
                 anyIndexed = true;
             }
-            e_.Key(FieldName(field));
+            FieldKey(field);
         };
         auto indexKey = [&](FieldId field, int32_t index) {
             if (FieldFormOf(field) == FieldForm::LayerIndex) {
-                e_.Key(LegacyKeyCached(index));
+                e_.QuotedKey(QuotedLegacyKey(index));
             } else {
                 char digits[16];
                 const auto r = std::to_chars(digits, digits + sizeof digits, index);
@@ -719,8 +759,7 @@ private:
 
     void Children(const PcbObject& container) {
         e_.BeginArray(false);
-        for (int k = 0; k < kKindSlots; ++k)
-            for (const auto& c : container.Children(k)) Object(*c);
+        container.ForEachChild([&](const PcbObject& c) { Object(c); });
         e_.EndArray();
     }
 
@@ -728,6 +767,7 @@ private:
     Emitter e_;
     const FieldId firstLater_;
     std::unordered_map<LackKey, uint32_t, LackKeyHash> lackSets_;
+    std::vector<uint32_t> lackSetOf_;  // by walk number: 1 + the number of the object's set, 0 for none
     bool lackNamed_ = false;  // the record being written is an object's whose lacked defaults its set names
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
@@ -738,6 +778,9 @@ private:
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;
     size_t nextIndexDefault_ = 0;
+    std::vector<std::string> quotedFields_;  // by field id
+    std::array<std::string, 83> quotedLayers_;  // by legacy layer
+    std::string otherLayer_;
 };
 
 // ---------------------------------------------------------------------------

@@ -142,6 +142,28 @@ ObjectKind KindFromName(const std::string& name) {
 
 uint64_t objectChanges = 0;
 
+namespace {
+
+// How large the records of the last object of each kind were when it was
+// placed: its own values, its indexed fields and the values of each. An
+// object is filled through the entry points one value at a time, and an
+// import places thousands of objects alike: a record made that large at
+// once is filled with no move, where growing it took half a dozen. Made on
+// first use and never freed, like the other tables of the library.
+struct PlacedSizes {
+    uint32_t own = 0;
+    uint32_t indexedFields = 0;
+    std::vector<uint32_t> indexedValues;  // by field id
+};
+PlacedSizes* placedSizes = nullptr;
+
+PlacedSizes& PlacedOf(uint8_t kind) {
+    if (!placedSizes) placedSizes = new PlacedSizes[kKindSlots];
+    return placedSizes[kind < kKindSlots ? kind : 0];
+}
+
+}  // namespace
+
 PcbObject::PcbObject(ObjectId id, uint8_t kind) : id_(id), fields_(FieldDefaults(kind)), kind_(kind) {
     ++objectChanges;
 }
@@ -171,9 +193,21 @@ PcbObject::Extras& PcbObject::MutableExtras() {
     return *extras_;
 }
 
+void PcbObject::Presize() {
+    const PlacedSizes& placed = PlacedOf(kind_);
+    fields_.MutableOwn().reserve(placed.own);
+}
+
 void PcbObject::Compact() {
+    PlacedSizes& placed = PlacedOf(kind_);
+    placed.own = static_cast<uint32_t>(fields_.Own().size());
     fields_.ShrinkToFit();
     if (!extras_ || extras_->shared) return;
+    placed.indexedFields = static_cast<uint32_t>(extras_->indexed.size());
+    for (const IndexedField& f : extras_->indexed) {
+        if (placed.indexedValues.size() <= f.field) placed.indexedValues.resize(size_t{f.field} + 1, 0);
+        placed.indexedValues[f.field] = static_cast<uint32_t>(f.values.Own().size());
+    }
     extras_->indexed.shrink_to_fit();
     bool allInTables = !extras_->more;
     for (IndexedField& f : extras_->indexed) {
@@ -218,13 +252,16 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });
     if (f == fields.end() || f->field != id) {
-        // A pad has half a dozen of these: grown one at a time, not doubled.
+        // A pad has half a dozen of these: made as many as the last object
+        // of its kind placed had, then grown one at a time, not doubled.
+        const PlacedSizes& placed = PlacedOf(kind_);
         if (fields.size() == fields.capacity()) {
             const size_t at = static_cast<size_t>(f - fields.begin());
-            fields.reserve(fields.size() + 1);
+            fields.reserve(fields.empty() ? std::max<size_t>(placed.indexedFields, 1) : fields.size() + 1);
             f = fields.begin() + static_cast<std::ptrdiff_t>(at);
         }
         f = fields.insert(f, IndexedField{id, SparseValues(IndexDefaults(kind_, id))});
+        if (id < placed.indexedValues.size()) f->values.MutableOwn().reserve(placed.indexedValues[id]);
     }
     f->values.Set(index, std::move(v));
 }

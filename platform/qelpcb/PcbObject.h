@@ -126,10 +126,21 @@ public:
 
     // Lets go of the room its records keep for values to come.
     void Compact();
+    // Makes room in its record for as many values as the last object of its
+    // kind held when it was placed (Compact notes that), so that it is
+    // filled with no move.
+    void Presize();
 
     // Objects held by this container, by kind, each kind in the order added.
     const std::vector<std::unique_ptr<PcbObject>>& Children(int kind) const;
     bool HasChildren() const;
+    // Every object held, kind by kind in kind order, as Children(kind) for
+    // every kind gives them; f(child) must leave the lists as they are.
+    template <class F>
+    void ForEachChild(F&& f) const {
+        for (const KindList* l = children_.get(); l; l = l->next.get())
+            for (const auto& c : l->objects) f(*c);
+    }
     void AdoptChild(std::unique_ptr<PcbObject> child);
     std::unique_ptr<PcbObject> ReleaseChild(PcbObject* child);
 

@@ -1,6 +1,7 @@
 #include "PcbPadStack.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "PcbSchema.h"
 
@@ -100,18 +101,20 @@ int64_t CornerRadius(const PcbObject& o, int layer) {
 void Answer(const PcbObject& o, LayerAnswers& a) {
     constexpr int n = LayerAnswers::kLayers;
     const fld::Ids& f = fld::Get();
-    // The values kept per layer, each field's record walked once.
+    // The values kept per layer, each field's record walked once; a value
+    // is read only where its layer has one.
     struct PerLayer {
         int64_t value[n];
         bool has[n];
     };
-    PerLayer shape{}, sx{}, sy{}, percent{};
+    PerLayer shape, sx, sy, percent;
+    for (PerLayer* p : {&shape, &sx, &sy, &percent}) std::fill(std::begin(p->has), std::end(p->has), false);
     for (const PcbObject::IndexedField& field : o.IndexedFields()) {
-        PerLayer* into = field.field == f.ShapeOnLayer    ? &shape
-                         : field.field == f.XSizeOnLayer  ? &sx
-                         : field.field == f.YSizeOnLayer  ? &sy
+        PerLayer* into = field.field == f.ShapeOnLayer       ? &shape
+                         : field.field == f.XSizeOnLayer     ? &sx
+                         : field.field == f.YSizeOnLayer     ? &sy
                          : field.field == f.CRPercentOnLayer ? &percent
-                                                          : nullptr;
+                                                             : nullptr;
         if (!into) continue;
         field.values.ForEach([&](int32_t key, const Value& v) {
             if (key < 0 || key >= n) return;
@@ -121,44 +124,51 @@ void Answer(const PcbObject& o, LayerAnswers& a) {
     }
     const bool via = o.Kind() == kVia, pad = o.Kind() == kPad, full = FullStack(o);
     const FieldMap& values = o.Fields();
-    int64_t sideX[4] = {}, sideY[4] = {}, sideShape[4] = {};
+    const int64_t viaSize = via ? values.GetInt(f.Size) : 0;
+    auto percentOf = [&](int from) { return percent.has[from] ? percent.value[from] : 0; };
+    auto corner = [&](int layer, int64_t p) {
+        a.cornerPercent[layer] = p;
+        a.cornerRadius[layer] = p == 0 ? 0 : std::min(a.x[layer], a.y[layer]) / 2 * p / 100;
+    };
+    // The signal layers: 1 the top, 2..31 the mid layers, 32 the bottom. A
+    // layer's own values count in full-stack mode (a via's sizes always);
+    // else its side's values stand for it.
     for (Side s : {Side::Top, Side::Mid, Side::Bottom}) {
         const SideFields sf = FieldsOf(s);
-        const int i = static_cast<int>(s);
-        sideX[i] = values.GetInt(sf.x);
-        sideY[i] = values.GetInt(sf.y);
-        sideShape[i] = values.GetInt(sf.shape);
+        const int64_t sideX = values.GetInt(sf.x), sideY = values.GetInt(sf.y), sideShape = values.GetInt(sf.shape);
+        const int first = s == Side::Top ? 1 : s == Side::Mid ? 2 : 32, last = s == Side::Mid ? 31 : first;
+        const int64_t sidePercent = percentOf(SideLayer(s));
+        for (int layer = first; layer <= last; ++layer) {
+            a.shape[layer] = via ? 1 : full && shape.has[layer] ? shape.value[layer] : sideShape;
+            if ((via || full) && (sx.has[layer] || sy.has[layer])) {
+                a.x[layer] = sx.has[layer] ? sx.value[layer] : 0;
+                a.y[layer] = sy.has[layer] ? sy.value[layer] : 0;
+            } else if (via) {
+                a.x[layer] = a.y[layer] = viaSize;
+            } else {
+                a.x[layer] = sideX;
+                a.y[layer] = sideY;
+            }
+            corner(layer, full ? percentOf(layer) : sidePercent);
+        }
     }
-    const int64_t viaSize = via ? values.GetInt(f.Size) : 0;
-    for (int layer = 0; layer < n; ++layer) {
-        const Side s = SideOf(layer);
-        const int i = static_cast<int>(s);
-        // Shape
-        if (via)
-            a.shape[layer] = s != Side::None ? 1 : 0;
-        else if ((s == Side::None || full) && shape.has[layer])
-            a.shape[layer] = shape.value[layer];
-        else
-            a.shape[layer] = s == Side::None ? 0 : sideShape[i];
-        // Size
-        if ((s == Side::None || via || full) && (sx.has[layer] || sy.has[layer] || (s == Side::None && pad))) {
+    // The other layers keep what was set on them; a via has no shape there,
+    // and a pad no size but its own (the bottom's fields stand for the
+    // layers of neither kind).
+    const SideFields bottom = FieldsOf(Side::Bottom);
+    const int64_t bottomX = values.GetInt(bottom.x), bottomY = values.GetInt(bottom.y);
+    for (int layer = 0; layer < n; layer = layer == 0 ? 33 : layer + 1) {
+        a.shape[layer] = !via && shape.has[layer] ? shape.value[layer] : 0;
+        if (sx.has[layer] || sy.has[layer] || pad) {
             a.x[layer] = sx.has[layer] ? sx.value[layer] : 0;
             a.y[layer] = sy.has[layer] ? sy.value[layer] : 0;
         } else if (via) {
-            a.x[layer] = a.y[layer] = s != Side::None ? viaSize : 0;
+            a.x[layer] = a.y[layer] = 0;
         } else {
-            // FieldsOf gives the bottom's fields for a layer of no side.
-            const int side = s == Side::None ? static_cast<int>(Side::Bottom) : i;
-            a.x[layer] = sideX[side];
-            a.y[layer] = sideY[side];
+            a.x[layer] = bottomX;
+            a.y[layer] = bottomY;
         }
-    }
-    for (int layer = 0; layer < n; ++layer) {
-        const Side s = SideOf(layer);
-        const int from = s == Side::None || full ? layer : SideLayer(s);
-        a.cornerPercent[layer] = percent.has[from] ? percent.value[from] : 0;
-        const int64_t p = a.cornerPercent[layer];
-        a.cornerRadius[layer] = p == 0 ? 0 : std::min(a.x[layer], a.y[layer]) / 2 * p / 100;
+        corner(layer, percentOf(layer));
     }
 }
 

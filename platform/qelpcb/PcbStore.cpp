@@ -64,8 +64,7 @@ void PcbStore::Register(PcbObject* object) {
 }
 
 void PcbStore::UnregisterRecursive(PcbObject* object) {
-    for (int k = 0; k < kKindSlots; ++k)
-        for (auto& c : object->Children(k)) UnregisterRecursive(c.get());
+    object->ForEachChild([&](PcbObject& c) { UnregisterRecursive(&c); });
     live_.Erase(object);
     if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
     if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
@@ -332,11 +331,10 @@ PcbObject* PcbStore::Next(PcbIterator* iterator) {
 }
 
 void PcbStore::ForEach(const PcbObject& container, const std::function<void(PcbObject&)>& f) {
-    for (int k = 0; k < kKindSlots; ++k)
-        for (const auto& c : container.Children(k)) {
-            f(*c);
-            if (c->HasChildren()) ForEach(*c, f);
-        }
+    container.ForEachChild([&](PcbObject& c) {
+        f(c);
+        if (c.HasChildren()) ForEach(c, f);
+    });
 }
 
 // ---------------------------------------------------------------------------

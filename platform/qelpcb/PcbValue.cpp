@@ -53,8 +53,7 @@ std::string Value::AsText() const { return HoldsString() && n_.s ? *n_.s : std::
 
 const std::string& Value::Bytes() const { return HoldsString() && n_.s ? *n_.s : EmptyText(); }
 
-bool Value::operator==(const Value& o) const {
-    if (type_ != o.type_) return false;
+bool Value::SameOther(const Value& o) const {
     switch (type_) {
         case Type::None:
             return true;
@@ -109,11 +108,13 @@ FieldForm FieldFormOf(FieldId id) {
 
 namespace {
 template <class V>
-auto LowerBound(V& values, int32_t key) {
+inline auto LowerBound(V& values, int32_t key) {
     // Records are short: a straight walk beats halving below a few entries.
     auto it = values.begin();
     const auto end = values.end();
     size_t n = static_cast<size_t>(end - it);
+    // A record is mostly filled in key order: a key past the last goes last.
+    if (n == 0 || end[-1].Key() < key) return end;
     while (n > 8) {
         const size_t half = n / 2;
         if (it[half].Key() < key) {

@@ -114,7 +114,12 @@ public:
     ObjectId AsRef() const { return type_ == Type::Ref ? static_cast<ObjectId>(n_.i) : 0; }
     const std::string& Bytes() const;
 
-    bool operator==(const Value& o) const;
+    bool operator==(const Value& o) const {
+        // Numbers are most of what a store compares with a kind's defaults.
+        if (type_ != o.type_) return false;
+        if (type_ == Type::Int || type_ == Type::Ref) return n_.i == o.n_.i;
+        return SameOther(o);
+    }
     bool operator!=(const Value& o) const { return !(*this == o); }
 
     // The key a map keeps the value under.
@@ -123,6 +128,7 @@ public:
 
 private:
     int64_t AsIntOfOther() const;
+    bool SameOther(const Value& o) const;  // of one type, neither an integer nor a reference
     bool HoldsString() const { return type_ == Type::Text || type_ == Type::Blob; }
     void Free() {
         if (HoldsString() && n_.s) {

@@ -352,6 +352,11 @@ void TRegIniFile::ReadSection(const AnsiString& section, TStrings& strings) {
 
 void TRegIniFile::ReadSections(TStrings& strings) { GetKeyNames(strings); }
 
+bool TRegIniFile::SectionValueExists(const AnsiString& section, const AnsiString& ident) {
+    SectionScope scope(*this, section);
+    return scope && ValueExists(ident);
+}
+
 void TRegIniFile::ReadSectionValues(const AnsiString& section, TStrings& strings) {
     strings.Clear();
     SectionScope scope(*this, section);
@@ -427,6 +432,10 @@ void TRegistryIniFile::WriteFloat(const AnsiString& section, const AnsiString& i
 
 void TRegistryIniFile::ReadSection(const AnsiString& section, TStrings& strings) {
     regIniFile_->ReadSection(section, strings);
+}
+
+bool TRegistryIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
+    return regIniFile_->SectionValueExists(section, ident);
 }
 
 void TRegistryIniFile::ReadSections(TStrings& strings) { regIniFile_->ReadSections(strings); }

@@ -128,6 +128,8 @@ public:
     void ReadSectionValues(const AnsiString& section, TStrings& strings);
     void EraseSection(const AnsiString& section);
     void DeleteKey(const AnsiString& section, const AnsiString& ident);
+    // Whether the section holds a value of the name, looked up by name.
+    bool SectionValueExists(const AnsiString& section, const AnsiString& ident);
 
 private:
     AnsiString fileName_;
@@ -149,6 +151,9 @@ public:
     double ReadFloat(const AnsiString& section, const AnsiString& ident, double def) override;
     void WriteFloat(const AnsiString& section, const AnsiString& ident, double value) override;
     void ReadSection(const AnsiString& section, TStrings& strings) override;
+    // Looked up by name, not by listing the section: an importer asks for
+    // each of a hundred layer names at every start.
+    bool ValueExists(const AnsiString& section, const AnsiString& ident) override;
     void ReadSections(TStrings& strings) override;
     void ReadSectionValues(const AnsiString& section, TStrings& strings) override;
     void EraseSection(const AnsiString& section) override;

@@ -3,10 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "WinGdi.h"
 #include "WinGdiObjects.h"
@@ -545,9 +548,70 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
 // ---------------------------------------------------------------------------
 // The system's standard bitmaps
 
+namespace {
+
+// The system bitmaps drawn so far, each with the system colours it was drawn
+// in: every library's controls load the check boxes as they start, and
+// drawing them is most of a start's drawing. A copy of one drawn in the same
+// colours is the same bitmap.
+struct DrawnSystemBitmap {
+    uintptr_t id;
+    std::array<COLORREF, COLOR_ENDCOLORS + 1> colours;
+    int width, height;
+    std::vector<uint8_t> bits;
+};
+
+std::array<COLORREF, COLOR_ENDCOLORS + 1> SystemColours() {
+    std::array<COLORREF, COLOR_ENDCOLORS + 1> c{};
+    for (int i = 0; i <= COLOR_ENDCOLORS; ++i) c[static_cast<size_t>(i)] = GetSysColor(i);
+    return c;
+}
+
+std::mutex drawnLock;
+std::vector<DrawnSystemBitmap>& Drawn() {
+    static auto* drawn = new std::vector<DrawnSystemBitmap>;  // never freed: libraries may ask as they unload
+    return *drawn;
+}
+
+HBITMAP DrawSystemBitmap(uintptr_t id);
+
+}  // namespace
+
 HBITMAP LoadBitmap(void* module, const char* name) {
     if (module || !IS_INTRESOURCE(name)) return nullptr;
     const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    const auto colours = SystemColours();
+    {
+        std::lock_guard<std::mutex> hold(drawnLock);
+        for (const DrawnSystemBitmap& d : Drawn()) {
+            if (d.id != id || d.colours != colours) continue;
+            HDC screen = GetDC(nullptr);
+            HBITMAP bmp = CreateCompatibleBitmap(screen, d.width, d.height);
+            ReleaseDC(nullptr, screen);
+            if (bmp) SetBitmapBits(bmp, static_cast<DWORD>(d.bits.size()), d.bits.data());
+            return bmp;
+        }
+    }
+    HBITMAP bmp = DrawSystemBitmap(id);
+    if (!bmp) return nullptr;
+    BITMAP info{};
+    if (GetObject(bmp, sizeof info, &info)) {
+        DrawnSystemBitmap d{id, colours, info.bmWidth, info.bmHeight, {}};
+        d.bits.resize(static_cast<size_t>(info.bmWidthBytes) * static_cast<size_t>(info.bmHeight));
+        if (GetBitmapBits(bmp, static_cast<LONG>(d.bits.size()), d.bits.data()) == static_cast<LONG>(d.bits.size())) {
+            std::lock_guard<std::mutex> hold(drawnLock);
+            auto& drawn = Drawn();
+            drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const DrawnSystemBitmap& x) { return x.id == id; }),
+                        drawn.end());
+            drawn.push_back(std::move(d));
+        }
+    }
+    return bmp;
+}
+
+namespace {
+
+HBITMAP DrawSystemBitmap(uintptr_t id) {
     int w = 0, h = 0;
     if (id == OBM_CHECKBOXES) {
         w = 13 * 4;
@@ -585,6 +649,8 @@ HBITMAP LoadBitmap(void* module, const char* name) {
     DeleteDC(mem);
     return bmp;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // PNG output

@@ -873,6 +873,84 @@ TEST_F(PcbInterfaces, ALinearDimensionKeepsItsReferencesAndSettings) {
 // A pad's answers on its layers follow every change, however it is made:
 // through the entries, through the pad's interface, by its stack mode; a
 // second pad asked in between, or a via, answers its own.
+// The entries answer a pad's or via's questions on every layer from one walk
+// of its stack; the interface works each answer out on its own. Both say
+// the same on every layer, whatever the stack mode and whatever was set on
+// signal layers, on layers of no side, or on the sides.
+TEST_F(PcbInterfaces, TheEntriesAnswerOnEveryLayerWhatTheInterfaceSays) {
+    auto legacy = [](uint8_t l) { return LegacyLayerToLayer(l); };
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool perLayer;  // sizes, shapes and corners set on single layers
+    } cases[] = {
+        {"simple stack, sides only", 0, false}, {"simple stack, layers set", 0, true},
+        {"top-mid-bottom stack, layers set", 1, true}, {"full stack, sides only", 2, false},
+        {"full stack, layers set", 2, true},
+    };
+    for (const Case& c : cases) {
+        auto pad = Make<IPCB_PadEx>(2);
+        pad->SetTopXSize(600000), pad->SetTopYSize(400000), pad->SetTopShape(2);
+        pad->SetMidXSize(500000), pad->SetMidYSize(450000), pad->SetMidShape(1);
+        pad->SetBotXSize(700000), pad->SetBotYSize(300000), pad->SetBotShape(9);
+        pad->SetMode(c.mode);
+        if (c.perLayer) {
+            int k = 0;
+            for (uint8_t l : {1, 2, 5, 31, 32, 33, 40, 74, 82}) {
+                ++k;
+                pad->SetXSizeOnLayer(legacy(l), 100000 + 1000 * k);
+                if (k % 2) pad->SetYSizeOnLayer(legacy(l), 90000 + 500 * k);
+                if (k % 3) pad->SetShapeOnLayer(legacy(l), static_cast<uint8_t>(k % 4 + 1));
+                pad->SetCRPercentOnLayer(legacy(l), static_cast<uint8_t>(10 * k));
+            }
+        }
+        pad->SetCRPercentOnLayer(legacy(2), 25);
+        const PcbHandle h = HandleOf(pad.get());
+        for (uint8_t l = 1; l <= 82; ++l) {
+            if (!HasLegacyNumber(legacy(l)) || LayerToLegacy(legacy(l)) != l) continue;
+            int32_t x = -1, y = -1, radius = -1;
+            uint8_t shape = 99, percent = 99;
+            ASSERT_EQ(PCB(QueryPadOrViaSizeOnLayer)(h, l, &x, &y), 0);
+            ASSERT_EQ(PCB(QueryPadOrViaShapeOnLayer)(h, l, &shape), 0);
+            ASSERT_EQ(PCB(QueryPadCRPercentageOnLayer)(h, l, &percent), 0);
+            ASSERT_EQ(PCB(QueryPadCornerRadiusOnLayer)(h, l, &radius), 0);
+            TCoord ix = -2, iy = -2, iradius = -2;
+            uint8_t ishape = 98, ipercent = 98;
+            pad->GetXSizeOnLayer(legacy(l), ix);
+            pad->GetYSizeOnLayer(legacy(l), iy);
+            pad->GetShapeOnLayer(legacy(l), ishape);
+            pad->GetCRPercentOnLayer(legacy(l), ipercent);
+            pad->GetCornerRadiusOnLayer(legacy(l), iradius);
+            EXPECT_EQ(x, ix) << c.what << ", layer " << int(l);
+            EXPECT_EQ(y, iy) << c.what << ", layer " << int(l);
+            EXPECT_EQ(shape, ishape) << c.what << ", layer " << int(l);
+            EXPECT_EQ(percent, ipercent) << c.what << ", layer " << int(l);
+            EXPECT_EQ(radius, iradius) << c.what << ", layer " << int(l);
+        }
+    }
+    // A via: round with its one size on its copper layers, or the sizes set
+    // per layer in full-stack mode.
+    for (uint8_t mode : {0, 2}) {
+        auto via = Make<IPCB_Via>(3);
+        via->SetSize(500000);
+        via->SetMode(mode);
+        if (mode == 2) via->SetSizeOnLayer(legacy(7), 320000);
+        const PcbHandle h = HandleOf(via.get());
+        for (uint8_t l = 1; l <= 82; ++l) {
+            if (!HasLegacyNumber(legacy(l)) || LayerToLegacy(legacy(l)) != l) continue;
+            int32_t x = -1, y = -1;
+            uint8_t shape = 99;
+            ASSERT_EQ(PCB(QueryPadOrViaSizeOnLayer)(h, l, &x, &y), 0);
+            ASSERT_EQ(PCB(QueryPadOrViaShapeOnLayer)(h, l, &shape), 0);
+            TCoord size = -2;
+            via->GetSizeOnLayer(legacy(l), size);
+            EXPECT_EQ(x, size) << "via, mode " << int(mode) << ", layer " << int(l);
+            EXPECT_EQ(y, size) << "via, mode " << int(mode) << ", layer " << int(l);
+            EXPECT_EQ(shape, l <= 32 ? 1 : 0) << "via, mode " << int(mode) << ", layer " << int(l);
+        }
+    }
+}
+
 TEST_F(PcbInterfaces, APadAnswersOnItsLayersWhatItHoldsAfterEachChange) {
     auto pad = Make<IPCB_PadEx>(2);
     auto other = Make<IPCB_PadEx>(2);

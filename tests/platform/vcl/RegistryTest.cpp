@@ -197,4 +197,30 @@ TEST_F(Registry, RegistryIniFileReadsTheFormsOthersWrote) {
     EXPECT_EQ(Lines(sections), (std::vector<AnsiString>{"Forms", "Preference Location", "Scale"}));
 }
 
+// A value is found by its name in its own section only: not in a section
+// above or beside it, nor in a section that is not there.
+TEST_F(Registry, RegistryIniFileFindsAValueInItsOwnSectionOnly) {
+    TRegistryIniFile ini("Software\\Quorin2004\\Lookups");
+    ini.WriteInteger("Forms\\TImportWizard", "Width", 640);
+    ini.WriteString("Layers", "Top", "1");
+    ini.WriteString("Layers", "", "unnamed");
+    struct Case {
+        const char* section;
+        const char* ident;
+        bool found;
+    } cases[] = {
+        {"Forms\\TImportWizard", "Width", true}, {"forms\\timportwizard", "WIDTH", true},
+        {"Forms", "Width", false},               {"Forms\\TImportWizard", "Widt", false},
+        {"Layers", "Top", true},                  {"Layers", "", true},
+        {"Layers", "Width", false},               {"Missing", "Top", false},
+        {"Layers\\Missing", "Top", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.ValueExists(c.section, c.ident), c.found) << c.section << " / " << c.ident;
+        TStringList names;
+        ini.ReadSection(c.section, names);
+        EXPECT_EQ(names.IndexOf(c.ident) >= 0, c.found) << "listed: " << c.section << " / " << c.ident;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "GdiTestHelper.h"
@@ -443,6 +445,47 @@ TEST(WinGdiDraw, EdgesFocusRectanglesAndFrameControls) {
     EXPECT_EQ(bm.bmWidth / 4, 13);
     EXPECT_EQ(bm.bmHeight / 3, 13);
     DeleteObject(boxes);
+}
+
+// The system bitmaps are drawn in the system colours of the moment: a second
+// load gives the same pixels, and one after the colours changed the new ones.
+TEST(WinGdiDraw, SystemBitmapsFollowTheSystemColours) {
+    auto pixels = [](HBITMAP b) {
+        BITMAP bm{};
+        GetObject(b, sizeof bm, &bm);
+        std::vector<uint8_t> bits(static_cast<size_t>(bm.bmWidthBytes) * static_cast<size_t>(bm.bmHeight));
+        GetBitmapBits(b, static_cast<LONG>(bits.size()), bits.data());
+        return bits;
+    };
+    for (uintptr_t id : {uintptr_t{OBM_CHECKBOXES}, uintptr_t{OBM_CHECK}, uintptr_t{OBM_COMBO}}) {
+        HBITMAP first = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+        HBITMAP second = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+        ASSERT_TRUE(first && second) << id;
+        EXPECT_NE(first, second);
+        const std::vector<uint8_t> drawn = pixels(first);
+        EXPECT_EQ(pixels(second), drawn) << id;
+        // Each is its own: drawing on one leaves the other as it was.
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, first);
+        const TRect all{0, 0, 13, 13};
+        FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        EXPECT_EQ(pixels(second), drawn) << id;
+        const int face = COLOR_BTNFACE;
+        const COLORREF was = GetSysColor(face), pink = RGB(250, 120, 200);
+        ASSERT_TRUE(SetSysColors(1, &face, &pink));
+        HBITMAP recoloured = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+        const std::vector<uint8_t> now = pixels(recoloured);
+        EXPECT_NE(now, drawn) << id;
+        bool pinkSeen = false;  // the face colour shows somewhere
+        for (size_t i = 0; i + 3 < now.size(); i += 4) pinkSeen = pinkSeen || RGB(now[i + 2], now[i + 1], now[i]) == pink;
+        EXPECT_TRUE(pinkSeen) << id;
+        ASSERT_TRUE(SetSysColors(1, &face, &was));
+        HBITMAP back = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+        EXPECT_EQ(pixels(back), drawn) << id;
+        for (HBITMAP b : {first, second, recoloured, back}) DeleteObject(b);
+    }
 }
 
 TEST(WinGdiDraw, IconsDrawWithTheirMask) {

@@ -1,10 +1,31 @@
 #include "HostErrors.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ErrorInfo.h"
 
 namespace host {
+
+CallFault::CallFault(const char* variable) {
+    const char* asked = std::getenv(variable);
+    if (!asked) return;
+    const std::string text(asked);
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return;
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || n < 1) return;
+    name_ = text.substr(0, colon);
+    left_ = n;
+    armed_ = true;
+}
+
+bool CallFault::Counts(std::string_view where) {
+    if (name_ != where || --left_ > 0) return false;
+    armed_ = false;
+    return true;
+}
 
 void SetThreadError(const std::string& description) {
     ICreateErrorInfo* raw = nullptr;

@@ -419,6 +419,10 @@ HRESULT TPcbServerModule::GetPCBLibraryByPath(const WideString& path, IPCB_Libra
 HRESULT TPcbServerModule::PCBObjectFactory(uint8_t kind, uint8_t dimensionKind, int32_t, IPCB_Primitive*& object) {
     object = nullptr;
     return host::HostCall("IPCB_ServerInterface.PCBObjectFactory", [&] {
+        if (fault_.Armed()) {
+            const std::string where = "PCBObjectFactory " + std::to_string(kind);
+            if (fault_.Fails(where)) throw host::HostFailure(where + ": the call failed");
+        }
         PcbObject* o = CreateWithDefaults(kind);
         if (!o) throw host::HostFailure("Objects of kind " + std::to_string(kind) + " cannot be made");
         if (kind == kDimension) o->Fields().Set(fld::Get().DimensionKind, Value::Int(dimensionKind ? dimensionKind : 8));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostDocument.h"
+#include "HostErrors.h"
 #include "HostServerModule.h"
 #include "PCB_Interfaces.h"
 #include "PcbStore.h"
@@ -100,6 +101,8 @@ private:
     int32_t processing_ = 0;
     std::map<WideString, bool> systemOptions_;
     std::map<uint32_t, uint32_t> layerColours_;
+    // An object's making a test asked to fail (QUORIN_PCB_FAIL_CALL, see host::CallFault).
+    host::CallFault fault_{"QUORIN_PCB_FAIL_CALL"};
 };
 
 }  // namespace qelpcb

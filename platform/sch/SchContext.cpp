@@ -1,33 +1,12 @@
 #include "SchContext.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "HostText.h"
 
 namespace sch {
 
 SchFontTable::SchFontTable() { fonts_.push_back(SchFont{}); }
-
-SchCallFault::SchCallFault() {
-    const char* asked = std::getenv("QUORIN_SCH_FAIL_CALL");
-    if (!asked) return;
-    const std::string text(asked);
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return;
-    char* end = nullptr;
-    const long long n = std::strtoll(text.c_str() + colon + 1, &end, 10);
-    if (*end != '\0' || n < 1) return;
-    name_ = text.substr(0, colon);
-    left_ = n;
-    armed_ = true;
-}
-
-bool SchCallFault::Counts(const char* where) {
-    if (name_ != where || --left_ > 0) return false;
-    armed_ = false;
-    return true;
-}
 
 int32_t SchFontTable::IdOf(const SchFont& font) {
     for (size_t i = 0; i < fonts_.size(); ++i) {

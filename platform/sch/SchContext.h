@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostErrors.h"
 #include "SchInterfaces.h"
 
 namespace sch {
@@ -50,30 +51,11 @@ constexpr int32_t kSheetStyleCount = 18;
 // nullptr outside 0..17.
 const SchSheetStyle* FindSheetStyle(int32_t style);
 
-// A failure on purpose, for tests of how a caller copes with a failed host
-// call: with QUORIN_SCH_FAIL_CALL="<name>:<n>" in the environment when the
-// server starts, the n-th call (from 1) of the schematic objects' method of
-// that name fails as a failed call of the real host does (the failing
-// result, and "<name>: the call failed" as the thread's error text); the
-// calls after it run again. The name is the one a failure reports:
-// "AddSchObject", "RemoveSchComponent", or a property's name for its reads
-// and writes alike ("LibReference"). Unset, a call costs one test of a flag.
-class SchCallFault {
-public:
-    SchCallFault();
-    bool Fails(const char* where) { return armed_ && Counts(where); }
-
-private:
-    bool Counts(const char* where);
-    std::string name_;
-    long long left_ = 0;
-    bool armed_ = false;
-};
-
 class SchContext {
 public:
     SchFontTable fonts;
-    SchCallFault fault;
+    // A call a test asked to fail (QUORIN_SCH_FAIL_CALL, see host::CallFault).
+    host::CallFault fault{"QUORIN_SCH_FAIL_CALL"};
     bool markManualParameters = true;
     // The preferences the Y-ZAN schematic loader sets.
     bool importSwitch = false;

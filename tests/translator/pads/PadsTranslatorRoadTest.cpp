@@ -4,6 +4,7 @@
 // and read back with `quorin dump`.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -1063,6 +1064,27 @@ TEST_F(PadsRoad, CamPlanesWithoutPoursGetDefaultSplitPlanesWithTheirNets) {
     EXPECT_EQ(Count(cLogError, "Circle without its second point in 'HALFCIRCLE'."), 1);
     EXPECT_EQ(log_->Dump(0).find("Invalid circle"), std::string::npos);
     EXPECT_EQ(Count(cLogWarning, "Board Outline is not a closed polyline."), 0);
+}
+
+// A default split plane the host fails to make is an error line, and the
+// next plane still gets its own.
+TEST_F(PadsRoad, ADefaultSplitPlaneTheHostFailsToMakeIsAnErrorAndTheNextIsMade) {
+    padsroad::StopHost();
+    setenv("QUORIN_PCB_FAIL_CALL", "PCBObjectFactory 22:1", 1);
+    padsroad::StartHost(root_ + "install/", root_ + "home/");
+    unsetenv("QUORIN_PCB_FAIL_CALL");
+    const padsroad::TRoadResult r =
+        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"),
+            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+                table[2] = InternalPlane1;
+                table[3] = InternalPlane2;
+            });
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const std::vector<TDumpRecord> planes = Of("SplitPlane");
+    ASSERT_EQ(planes.size(), 1u) << dump_;
+    EXPECT_EQ(planes[0].Get("Layer"), "InternalPlane2");
+    EXPECT_EQ(Count(cLogError, "Error creating default polygon/split plane"), 1) << log_->Dump(0);
+    EXPECT_EQ(Count(cLogEvent, "Split Plane Added, Bounding Rect: "), 1);
 }
 
 // An arc corner of a damaged file sweeping millions of degrees turns once:

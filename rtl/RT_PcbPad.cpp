@@ -38,30 +38,34 @@ int32_t TPcbPad::Exchange(uint8_t d) {
                                   &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
     if (result != 0) return result;
     Pcb_QueryPadStackMode(d, Handle, &StackMode);
-    const auto queryShape = LayerEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
-    const auto querySize = LayerEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
-    const auto queryRadius = LayerEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
-    const auto queryPercent = LayerEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
-    const auto setShape = LayerEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
-    const auto setSize = LayerEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
-    const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
-    for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-        if (d == cPcbFetch) {
+    if (d == cPcbFetch) {
+        const auto queryShape = LayerEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
+        const auto querySize = LayerEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
+        const auto queryRadius = LayerEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
+        const auto queryPercent = LayerEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
             queryShape(Handle, i, &ShapeOnLayer[i]);
             querySize(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
             queryRadius(Handle, i, &CornerRadiusOnLayer[i]);
             queryPercent(Handle, i, &CRPercentOnLayer[i]);
-            if (i == eTopLayer)
-                TopCRPercent = CRPercentOnLayer[i];
-            else if (i >= eMidLayer1 && i <= eMidLayer30)
-                MidCRPercent = CRPercentOnLayer[i];
-            else if (i == eBottomLayer)
-                BotCRPercent = CRPercentOnLayer[i];
-        } else if (StackMode == cPadStackFull) {
+        }
+        // The middle percentage is that of the last mid layer.
+        TopCRPercent = CRPercentOnLayer[eTopLayer];
+        MidCRPercent = CRPercentOnLayer[eMidLayer30];
+        BotCRPercent = CRPercentOnLayer[eBottomLayer];
+    } else if (StackMode == cPadStackFull) {
+        const auto setShape = LayerEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
+        const auto setSize = LayerEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
+        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
             setShape(Handle, i, ShapeOnLayer[i]);
             setSize(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
             setPercent(Handle, i, CRPercentOnLayer[i]);
-        } else if (ShapeOnLayer[i] == cPadShapeRoundedRectangle) {
+        }
+    } else {
+        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
+            if (ShapeOnLayer[i] != cPadShapeRoundedRectangle) continue;
             // The host takes the three corner percentages again for every
             // rounded-rectangle layer of a simple stack.
             setPercent(Handle, eTopLayer, TopCRPercent);

@@ -77,8 +77,7 @@ void Pcb_GetDesignatorDisplayString(PcbHandle h, ShortString& text) {
     if (!entry) return;
     PcbShortString scratch{};
     entry(h, &scratch);
-    std::string s = scratch.Str();
-    text = s.substr(0, std::min<size_t>(s.size(), 254));
+    text = std::string_view(reinterpret_cast<const char*>(scratch.Bytes + 1), std::min<size_t>(scratch.Length(), 254));
 }
 
 int32_t Pcb_QueryPadCache(uint8_t d, PcbHandle pad, uint8_t* cacheByte1, int32_t* cacheValue1, int32_t* cacheValue2,

@@ -1,5 +1,6 @@
 #include "RT_PcbObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -30,11 +31,16 @@ void SetBit(T& set, int bit, bool on) {
 
 // ---------------------------------------------------------------------------
 
+// Both copies cut the text in place: no string is made on the way, and the
+// field keeps its own storage when the text comes back.
 PcbText::PcbText(ShortString& field, size_t maxLength) : field_(field), maxLength_(maxLength) {
-    buffer_.Assign(CutShortString(field, maxLength).str());
+    buffer_.Assign(std::string_view(field.str()).substr(0, maxLength));
 }
 
-PcbText::~PcbText() { field_ = CutShortString(ShortString(buffer_.Str()), maxLength_); }
+PcbText::~PcbText() {
+    const size_t length = std::min<size_t>(buffer_.Length(), maxLength_);
+    field_ = std::string_view(reinterpret_cast<const char*>(buffer_.Bytes + 1), length);
+}
 
 ShortString CutShortString(const ShortString& text, size_t maxLength) {
     if (text.size() <= maxLength) return text;

@@ -12,6 +12,18 @@ int32_t Nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 bool IsLegacy(uint8_t layer) { return layer < cPcbLegacyLayerCount; }
 
+// The host's entry for a per-layer call made for every legacy layer of a pad:
+// while the table is bound and the host has the entry, the entry itself, so
+// that the loop does not go through the binding check on each of its calls;
+// else the wrapper, which binds again or answers its neutral result as on
+// any other call.
+template <class F>
+F LayerEntry(PcbApiSlot slot, F wrapper) {
+    if (!Pcb_ModuleHandle()) return wrapper;
+    F entry = reinterpret_cast<F>(Pcb_EntryAddress(slot));
+    return entry ? entry : wrapper;
+}
+
 }  // namespace
 
 TPcbPad::TPcbPad(PcbHandle handle) : TPCBObject(handle) { ObjectKind = ePadObject; }
@@ -26,28 +38,39 @@ int32_t TPcbPad::Exchange(uint8_t d) {
                                   &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
     if (result != 0) return result;
     Pcb_QueryPadStackMode(d, Handle, &StackMode);
-    for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-        if (d == cPcbFetch) {
-            Pcb_QueryPadOrViaShapeOnLayer(Handle, i, &ShapeOnLayer[i]);
-            Pcb_QueryPadOrViaSizeOnLayer(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
-            Pcb_QueryPadCornerRadiusOnLayer(Handle, i, &CornerRadiusOnLayer[i]);
-            Pcb_QueryPadCRPercentageOnLayer(Handle, i, &CRPercentOnLayer[i]);
-            if (i == eTopLayer)
-                TopCRPercent = CRPercentOnLayer[i];
-            else if (i >= eMidLayer1 && i <= eMidLayer30)
-                MidCRPercent = CRPercentOnLayer[i];
-            else if (i == eBottomLayer)
-                BotCRPercent = CRPercentOnLayer[i];
-        } else if (StackMode == cPadStackFull) {
-            Pcb_SetPadShapeOnLayer(Handle, i, ShapeOnLayer[i]);
-            Pcb_SetPadSizeOnLayer(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
-            Pcb_SetCRPctOnLayer(Handle, i, CRPercentOnLayer[i]);
-        } else if (ShapeOnLayer[i] == cPadShapeRoundedRectangle) {
+    if (d == cPcbFetch) {
+        const auto queryShape = LayerEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
+        const auto querySize = LayerEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
+        const auto queryRadius = LayerEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
+        const auto queryPercent = LayerEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
+            queryShape(Handle, i, &ShapeOnLayer[i]);
+            querySize(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
+            queryRadius(Handle, i, &CornerRadiusOnLayer[i]);
+            queryPercent(Handle, i, &CRPercentOnLayer[i]);
+        }
+        // The middle percentage is that of the last mid layer.
+        TopCRPercent = CRPercentOnLayer[eTopLayer];
+        MidCRPercent = CRPercentOnLayer[eMidLayer30];
+        BotCRPercent = CRPercentOnLayer[eBottomLayer];
+    } else if (StackMode == cPadStackFull) {
+        const auto setShape = LayerEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
+        const auto setSize = LayerEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
+        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
+            setShape(Handle, i, ShapeOnLayer[i]);
+            setSize(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
+            setPercent(Handle, i, CRPercentOnLayer[i]);
+        }
+    } else {
+        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
+            if (ShapeOnLayer[i] != cPadShapeRoundedRectangle) continue;
             // The host takes the three corner percentages again for every
             // rounded-rectangle layer of a simple stack.
-            Pcb_SetCRPctOnLayer(Handle, eTopLayer, TopCRPercent);
-            Pcb_SetCRPctOnLayer(Handle, eBottomLayer, BotCRPercent);
-            Pcb_SetCRPctOnLayer(Handle, eMidLayer1, MidCRPercent);
+            setPercent(Handle, eTopLayer, TopCRPercent);
+            setPercent(Handle, eBottomLayer, BotCRPercent);
+            setPercent(Handle, eMidLayer1, MidCRPercent);
         }
     }
     return 0;

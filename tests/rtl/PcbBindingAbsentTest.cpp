@@ -166,6 +166,19 @@ TEST(PcbBindingAbsent, ObjectExchangesKeepTheirValues) {
     EXPECT_EQ(component.Layer, BottomLayer);
 }
 
+TEST(PcbBindingAbsent, APadExchangeTriesToBindOnEachOfItsCalls) {
+    // The record, its two bit fields and its stack mode, then the four
+    // queries of every legacy layer; a store of a full stack sends three.
+    TPcbPad pad(FakeHandle(1));
+    int32_t before = Pcb_BindCount();
+    EXPECT_EQ(pad.Exchange(cPcbFetch), 0);
+    EXPECT_EQ(Pcb_BindCount() - before, 4 + 4 * cPcbLegacyLayerCount);
+    pad.StackMode = cPadStackFull;
+    before = Pcb_BindCount();
+    EXPECT_EQ(pad.Exchange(cPcbStore), 0);
+    EXPECT_EQ(Pcb_BindCount() - before, 4 + 3 * cPcbLegacyLayerCount);
+}
+
 TEST(PcbBindingAbsent, ListExchangesAnswerAsTheirCountEntries) {
     TPCBObjectClass cls(FakeHandle(1));
     cls.Members.Add("GND");

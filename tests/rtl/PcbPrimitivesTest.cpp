@@ -335,6 +335,29 @@ TEST_F(PcbPrimitives, PadRecordTravelsInTheHostsOrder) {
     CheckRoundTrip(stub, "PcbApi_QueryPad", p, PadArgs);
 }
 
+TEST_F(PcbPrimitives, PadTextsGoOutAndComeBackCutToTheirLength) {
+    // A text longer than the field's 20 characters, one that shrinks, one
+    // that grows past the field and one left empty.
+    TPcbPad p(FakeHandle(0x23));
+    p.Name = std::string(30, 'n');
+    p.PadText1 = "a text of a pad longer than twenty";
+    p.PadText2 = "t2";
+    p.PadText3 = "";
+    stub.Queue("PcbApi_QueryPad", 0,
+               {"20='" + std::string(25, 'm') + "'", "24='x'", "25='" + std::string(20, 'y') + "'",
+                "27='" + std::string(255, 'z') + "'"});
+    EXPECT_EQ(p.Exchange(cPcbFetch), 0);
+    const std::string sent = stub.CallsOf("PcbApi_QueryPad").at(0);
+    EXPECT_NE(sent.find(Text(std::string(20, 'n')) + ","), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(std::string(21, 'n')), std::string::npos) << sent;
+    EXPECT_NE(sent.find(Text("a text of a pad long") + ","), std::string::npos) << sent;
+    EXPECT_NE(sent.find(Text("t2") + ","), std::string::npos) << sent;
+    EXPECT_EQ(p.Name.str(), std::string(20, 'm'));
+    EXPECT_EQ(p.PadText1.str(), "x");
+    EXPECT_EQ(p.PadText2.str(), std::string(20, 'y'));
+    EXPECT_EQ(p.PadText3.str(), std::string(20, 'z'));
+}
+
 TEST_F(PcbPrimitives, PadFetchReadsEveryLayerAndCollectsTheCornerPercentages) {
     // Full stack: layer 1 at 10 %, 2..30 at 20 + i, 31 at 40 %, 32 at 60 %.
     stub.SetDefault("PcbApi_QueryPadStackMode", 0, {"2=2"});

@@ -90,10 +90,10 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
-// The name records of indexed footprints, and the boards whose index they
-// are in: a change of such a name makes the board index its footprints again.
-std::unordered_map<const SparseValues*, const PcbBoard*>& IndexedNames() {
-    static auto* names = new std::unordered_map<const SparseValues*, const PcbBoard*>;
+// The name records of indexed footprints, and their footprints: a change of
+// such a name is handed to the index of the footprint's board.
+std::unordered_map<const SparseValues*, PcbObject*>& IndexedNames() {
+    static auto* names = new std::unordered_map<const SparseValues*, PcbObject*>;
     return *names;
 }
 
@@ -101,7 +101,8 @@ void NameChanged(const SparseValues* record) {
     auto& names = IndexedNames();
     if (names.empty()) return;
     auto it = names.find(record);
-    if (it != names.end()) it->second->FootprintsChanged();
+    if (it != names.end() && it->second->Parent() && it->second->Parent()->IsBoard())
+        static_cast<const PcbBoard*>(it->second->Parent())->FootprintRenamed(it->second);
 }
 
 void RotatePoint(int64_t& x, int64_t& y, int32_t cx, int32_t cy, double angle) {
@@ -436,9 +437,29 @@ void PcbObject::FlipAbout(int32_t cx) {
 
 struct PcbBoard::FootprintIndex {
     bool valid = false;
-    std::unordered_map<std::string, PcbObject*> byName;  // upper-case name: the first footprint of it
-};
+    struct Entry {
+        PcbObject* first = nullptr;  // the first footprint of the name, in the board's order
+        int32_t count = 0;           // footprints of the name
+    };
+    std::unordered_map<std::string, Entry> byName;            // by upper-case name
+    std::unordered_map<const PcbObject*, std::string> keyOf;  // the name each footprint is indexed under
+    // Footprints whose name may have changed since they were indexed.
+    std::vector<PcbObject*> renamed;
 
+    void Add(PcbObject* footprint, std::string key) {
+        Entry& e = byName[key];
+        if (!e.first) e.first = footprint;
+        ++e.count;
+        keyOf[footprint] = std::move(key);
+        IndexedNames()[&footprint->Fields()] = footprint;
+    }
+    void Clear() {
+        valid = false;
+        byName.clear();
+        keyOf.clear();
+        renamed.clear();
+    }
+};
 
 PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) { board_ = this; }
 
@@ -456,15 +477,24 @@ const FieldMap* PcbBoard::Layer(int number) const {
 }
 
 void PcbBoard::FootprintsChanged() const {
-    if (footprintIndex_) footprintIndex_->valid = false;
+    if (footprintIndex_) footprintIndex_->Clear();
 }
+
+namespace {
+std::string FootprintKey(const PcbObject& footprint) {
+    const Value* v = footprint.Fields().Find(fld::Get().Pattern);
+    return UpperAscii(v ? v->Bytes() : std::string());
+}
+}  // namespace
 
 void PcbBoard::FootprintAdded(PcbObject* footprint) const {
     // Added last, so it is the first of its name only when no other has it.
     if (!footprintIndex_ || !footprintIndex_->valid) return;
-    const Value* v = footprint->Fields().Find(fld::Get().Pattern);
-    footprintIndex_->byName.emplace(UpperAscii(v ? v->Bytes() : std::string()), footprint);
-    IndexedNames()[&footprint->Fields()] = this;
+    footprintIndex_->Add(footprint, FootprintKey(*footprint));
+}
+
+void PcbBoard::FootprintRenamed(PcbObject* footprint) const {
+    if (footprintIndex_ && footprintIndex_->valid) footprintIndex_->renamed.push_back(footprint);
 }
 
 PcbObject* PcbBoard::FindFootprint(const std::string& name) const {
@@ -475,19 +505,32 @@ PcbObject* PcbBoard::FindFootprint(const std::string& name) const {
     }
     if (!footprintIndex_) footprintIndex_ = std::make_unique<FootprintIndex>();
     FootprintIndex& index = *footprintIndex_;
-    if (!index.valid) {
-        index.byName.clear();
-        const FieldId pattern = fld::Get().Pattern;
-        for (const auto& c : Children(kComponent)) {
-            if (!c->IsFootprint()) continue;
-            const Value* v = c->Fields().Find(pattern);
-            index.byName.emplace(UpperAscii(v ? v->Bytes() : std::string()), c.get());
-            IndexedNames()[&c->Fields()] = this;
+    // A renamed footprint moves to its new name when it is the only one of
+    // both names; otherwise which one is first is found by indexing again.
+    if (index.valid)
+        for (PcbObject* f : index.renamed) {
+            auto k = index.keyOf.find(f);
+            if (k == index.keyOf.end()) continue;
+            std::string now = FootprintKey(*f);
+            if (now == k->second) continue;
+            auto old = index.byName.find(k->second);
+            if (old == index.byName.end() || old->second.count != 1 || index.byName.count(now)) {
+                index.valid = false;
+                break;
+            }
+            index.byName.erase(old);
+            index.byName[now] = FootprintIndex::Entry{f, 1};
+            k->second = std::move(now);
         }
+    index.renamed.clear();
+    if (!index.valid) {
+        index.Clear();
+        for (const auto& c : Children(kComponent))
+            if (c->IsFootprint()) index.Add(c.get(), FootprintKey(*c));
         index.valid = true;
     }
     auto it = index.byName.find(UpperAscii(name));
-    return it == index.byName.end() ? nullptr : it->second;
+    return it == index.byName.end() ? nullptr : it->second.first;
 }
 
 }  // namespace qelpcb

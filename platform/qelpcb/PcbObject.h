@@ -252,6 +252,8 @@ public:
     const std::vector<FieldId>& DocumentFieldOrder() const { return documentFieldOrder_; }
     // The index is made again at the next lookup.
     void FootprintsChanged() const;
+    // A footprint whose name is about to change: looked at again at the next lookup.
+    void FootprintRenamed(PcbObject* footprint) const;
 
     // The default record of a new board: layer names, copper and dielectric
     // values, a stack from the top to the bottom layer.

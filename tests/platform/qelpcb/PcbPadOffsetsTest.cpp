@@ -101,4 +101,52 @@ TEST_F(PcbImporterAdditions, AUniqueFootprintNameSkipsTheNamesInUse) {
     EXPECT_EQ(unique, u"Dip8_2");
 }
 
+// The names in use follow footprints being renamed, to a name another has
+// too and away from it, made without a name and deleted.
+TEST_F(PcbImporterAdditions, UniqueNamesFollowRenamesDuplicatesAndDeletions) {
+    const std::string path = Folder() + "renamed.PcbLib";
+    ASSERT_NE(NewDocument("PCBLIB", path), nullptr);
+    IPCB_Library* raw = nullptr;
+    ASSERT_EQ(Server()->GetPCBLibraryByPath(AnsiToWide(path), raw), S_OK);
+    ComPtr<IPCB_Library> library = ComPtr<IPCB_Library>::attach(raw);
+    const auto make = [&]() {
+        IPCB_LibComponent* c = nullptr;
+        EXPECT_EQ(library->CreateNewComponent(c), S_OK);
+        return ComPtr<IPCB_LibComponent>::attach(c);
+    };
+    const auto unique = [&](const char16_t* name) {
+        WideString u;
+        EXPECT_EQ(library->GetUniqueCompName(name, u), S_OK);
+        return u;
+    };
+    ComPtr<IPCB_LibComponent> a = make(), b = make();
+    a->SetName(u"A");
+    b->SetName(u"B");
+    EXPECT_EQ(unique(u"a"), u"a_1");
+    a->SetName(u"C");
+    EXPECT_EQ(unique(u"A"), u"A");
+    EXPECT_EQ(unique(u"C"), u"C_1");
+    b->SetName(u"c");  // two of one name
+    EXPECT_EQ(unique(u"B"), u"B");
+    a->SetName(u"D");
+    EXPECT_EQ(unique(u"C"), u"C_1");
+    b->SetName(u"E");
+    EXPECT_EQ(unique(u"C"), u"C");
+    EXPECT_EQ(unique(u"D"), u"D_1");
+    // Made without a name of their own, they take the first free default one
+    // (a new library holds "PCBComponent_1").
+    ComPtr<IPCB_LibComponent> c = make(), d = make();
+    WideString name;
+    ASSERT_EQ(c->GetName(name), S_OK);
+    EXPECT_EQ(name, u"PCBComponent_2");
+    ASSERT_EQ(d->GetName(name), S_OK);
+    EXPECT_EQ(name, u"PCBComponent_3");
+    c->SetName(u"PCBComponent_9");
+    ASSERT_EQ(make()->GetName(name), S_OK);
+    EXPECT_EQ(name, u"PCBComponent_2");
+    ASSERT_EQ(library->DeleteComponent(a.get()), S_OK);
+    EXPECT_EQ(unique(u"D"), u"D");
+    EXPECT_EQ(unique(u"E"), u"E_1");
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ void BM_ImportWiredDesign(benchmark::State& state) {
         const bool done = lintel::ImportDesignFile(path, out, false, "");
         state.PauseTiming();
         std::error_code error;
-        sheetBytes = fs::file_size(out + "Bench.SCHDOC", error);
+        sheetBytes = fs::file_size(out + "Bench.SchDoc", error);
         state.ResumeTiming();
         if (!done || error) {
             state.SkipWithError(done ? "no sheet was written" : "the import failed");

@@ -1038,6 +1038,12 @@ TEST_F(PadsRoad, RoomsKeepOutRegionsAndSnappedPourCorners) {
     EXPECT_NE(dump_.find("MechanicalPairs (1)"), std::string::npos);
 }
 
+// The options dialog's table with CAM layers 2 and 3 as the first two planes.
+static void CamLayersAsPlanes(TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
+    table[2] = InternalPlane1;
+    table[3] = InternalPlane2;
+}
+
 // Layers 2 and 3 as CAM planes GND and VCC with nothing drawn on them: each
 // gets a split plane copying the board outline with its plane's net. A
 // CIRCLE board piece without its second corner is one error and leaves the
@@ -1045,11 +1051,7 @@ TEST_F(PadsRoad, RoomsKeepOutRegionsAndSnappedPourCorners) {
 // that has a pour outline: the table is set as the options dialog would.)
 TEST_F(PadsRoad, CamPlanesWithoutPoursGetDefaultSplitPlanesWithTheirNets) {
     const padsroad::TRoadResult r =
-        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"),
-            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
-                table[2] = InternalPlane1;
-                table[3] = InternalPlane2;
-            });
+        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"), CamLayersAsPlanes);
     ASSERT_TRUE(r.Translated) << r.Error;
     const std::vector<TDumpRecord> planes = Of("SplitPlane");
     ASSERT_EQ(planes.size(), 2u) << dump_ << log_->Dump(0);
@@ -1074,11 +1076,7 @@ TEST_F(PadsRoad, ADefaultSplitPlaneTheHostFailsToMakeIsAnErrorAndTheNextIsMade) 
     padsroad::StartHost(root_ + "install/", root_ + "home/");
     unsetenv("QUORIN_PCB_FAIL_CALL");
     const padsroad::TRoadResult r =
-        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"),
-            [](TPadsFileStructure&, TPadsTranslator&, std::vector<TV7_Layer>& table, TPADSImporterOption&) {
-                table[2] = InternalPlane1;
-                table[3] = InternalPlane2;
-            });
+        Run(Fixture("pcb_cam_planes_gnd_vcc_mils_v2005_2.asc"), CamLayersAsPlanes);
     ASSERT_TRUE(r.Translated) << r.Error;
     const std::vector<TDumpRecord> planes = Of("SplitPlane");
     ASSERT_EQ(planes.size(), 1u) << dump_;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ErrorInfo.h"
+
 TRaiseExceptionProc RaiseExceptionProc = nullptr;
 
 Exception::Exception(AnsiString message)
@@ -15,11 +17,21 @@ Exception::Exception(AnsiString message)
 void Abort() { throw EAbort("Operation aborted"); }
 
 void OleCheck(HRESULT hr) {
-    if (FAILED(hr)) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "Unspecified error (0x%08X)", static_cast<unsigned>(hr));
-        throw EOleException(buf, hr);
+    if (SUCCEEDED(hr)) return;
+    // A method that caught a failure answers E_UNEXPECTED and leaves its
+    // reason as the thread's error information: that reason is the message
+    // (taking it clears it, as any reader of the error information does).
+    // Other results were answered as they stand, with no reason left.
+    IErrorInfo* raw = nullptr;
+    if (hr == E_UNEXPECTED && GetErrorInfo(0, &raw) == S_OK && raw) {
+        WideString description;
+        const HRESULT got = raw->GetDescription(description);
+        raw->Release();
+        if (SUCCEEDED(got) && !description.empty()) throw EOleException(WideToAnsiString(description), hr);
     }
+    char buf[64];
+    snprintf(buf, sizeof buf, "Unspecified error (0x%08X)", static_cast<unsigned>(hr));
+    throw EOleException(buf, hr);
 }
 
 void Assert(bool condition, std::string_view message, TSourcePlace where) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ErrorInfo.h"
 #include "SysUtils.h"
 
 namespace {
@@ -27,4 +28,31 @@ TEST(Exceptions, SafeCallTurnsExceptionsIntoUnexpected) {
     EXPECT_EQ(SafeCall([] { throw std::runtime_error("std"); }), E_UNEXPECTED);
     EXPECT_THROW(OleCheck(E_FAIL), EOleException);
     EXPECT_NO_THROW(OleCheck(S_FALSE));
+}
+
+TEST(Exceptions, OleCheckSaysTheReasonTheCalleeLeft) {
+    ICreateErrorInfo* made = nullptr;
+    ASSERT_EQ(CreateErrorInfo(&made), S_OK);
+    made->SetDescription(u"AddSchComponent: the call failed");
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(made->QueryInterface(IErrorInfo::IID, reinterpret_cast<void**>(&info)), S_OK);
+    made->Release();
+    auto message = [](HRESULT hr) -> std::string {
+        try {
+            OleCheck(hr);
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.ErrorCode(), hr);
+            return e.what();
+        }
+        return "no exception";
+    };
+    SetErrorInfo(0, info);
+    EXPECT_EQ(message(E_UNEXPECTED), "AddSchComponent: the call failed");
+    // Taken: the next failure, with no reason left, says its code.
+    EXPECT_EQ(message(E_UNEXPECTED), "Unspecified error (0x8000FFFF)");
+    // A result other than E_UNEXPECTED is not a caught failure's answer.
+    SetErrorInfo(0, info);
+    EXPECT_EQ(message(E_FAIL), "Unspecified error (0x80004005)");
+    SetErrorInfo(0, nullptr);
+    info->Release();
 }

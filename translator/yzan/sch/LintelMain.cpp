@@ -2,6 +2,8 @@
 // loader convention call, and the adapters of the loader's file objects.
 #include <algorithm>
 
+#include "ErrorInfo.h"
+#include "ExternalForm.h"
 #include "LintelAsciiFile.h"
 #include "LintelFile.h"
 #include "LintelKeywords.h"
@@ -232,8 +234,18 @@ QUORIN_EXPORT void SCHLIB_RunImport(IYZANImporter_AsciiFile* file, IHandler_Stat
             library->GetAsciiFileName(asciiName);
             ComPtr<IYZANImporter_ImporterOption> options = ComFetch<IYZANImporter_ImporterOption>(
                 [&](IYZANImporter_ImporterOption*& o) { return library->GetImporterOption(o); });
-            ImportIntoProject(WideToAnsiString(asciiName), false, status, logSection,
-                              folder ? WideToAnsiString(folder) : AnsiString(), project, options.get());
+            const AnsiString failed = ImportIntoProject(WideToAnsiString(asciiName), false, status, logSection,
+                                                        folder ? WideToAnsiString(folder) : AnsiString(), project,
+                                                        options.get());
+            // This export answers nothing: a build that stopped is told to
+            // the caller as the thread's error information, which is cleared
+            // when the build went through (a component skipped on the way
+            // may have left words of its own there).
+            if (failed.empty())
+                SetErrorInfo(0, nullptr);
+            else
+                SetErrorInfoMessage("The symbols of " + ExtractFileName(WideToAnsiString(asciiName)) +
+                                    " were not all imported: " + failed);
             return 0;
         },
         0);

@@ -389,14 +389,16 @@ using namespace bastiontest;
 // same name stays whole with its pins and drawings, the library's other
 // components stay, and the log names the one that went. The host call that
 // fails is the second component's display-mode count (half built), or the
-// library's taking the second component (which stopped the whole library).
+// library's taking the second component (which stopped the whole library);
+// the log's line says which call failed.
 TEST_F(LintelOddLibrary, AFailedComponentGoesAloneBesideAGoodOneOfItsName) {
     struct Case {
         const char* fault;
         size_t gates;
-    } const cases[] = {{nullptr, 2},
-                       {"QUORIN_SCH_FAIL_CALL=DisplayModeCount:2", 1},
-                       {"QUORIN_SCH_FAIL_CALL=AddSchComponent:2", 1}};
+        const char* reason;
+    } const cases[] = {{nullptr, 2, nullptr},
+                       {"QUORIN_SCH_FAIL_CALL=DisplayModeCount:2", 1, "(DisplayModeCount: the call failed)"},
+                       {"QUORIN_SCH_FAIL_CALL=AddSchComponent:2", 1, "(AddSchComponent: the call failed)"}};
     for (const Case& c : cases) {
         const std::string out = work_ + "out" + std::to_string(&c - cases) + "/";
         std::vector<std::string> environment;
@@ -428,8 +430,25 @@ TEST_F(LintelOddLibrary, AFailedComponentGoesAloneBesideAGoodOneOfItsName) {
         // Nothing of the failed one is left.
         for (const char* part : {"IN_SECOND", "OUT_SECOND", "Corner=(0mil,-80mil)"})
             EXPECT_FALSE(Contains(dump.out, part)) << part << "\n" << dump.out;
-        EXPECT_TRUE(Contains(log, "Error   : Importing component GATE_2 from design library!")) << log;
+        EXPECT_TRUE(Contains(log, std::string("Error   : Importing component GATE_2 from design library! ") + c.reason))
+            << log;
     }
+}
+
+// A library whose build of symbols stops (here the library sheet's size is
+// refused) is a failed import: the footprints saved before stay in the
+// package, the log says where it stopped, and the command says it failed.
+TEST_F(LintelOddLibrary, ALibraryWhoseSymbolsStopIsAFailedImport) {
+    const std::string out = work_ + "stopped/";
+    const quorintest::QuorinRun run = quorintest::RunQuorinProgram(
+        install_, root_, {"import", WorkCopy("sch/DRAWN.LIA"), "--out", out}, {"QUORIN_SCH_FAIL_CALL=UseCustomSheet:1"});
+    EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, "The symbols of DRAWN.LIA were not all imported: UseCustomSheet: the call failed"))
+        << run.err;
+    const std::string folder = out + "Imported DRAWN.LIA/";
+    EXPECT_TRUE(Exists(folder + "DRAWN.PcbLib")) << run.out;
+    const std::string log = ReadFile(folder + "DRAWN.LOG");
+    EXPECT_TRUE(Contains(log, "The import stopped: UseCustomSheet: the call failed")) << log;
 }
 
 }  // namespace

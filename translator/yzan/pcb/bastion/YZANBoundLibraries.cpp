@@ -1,5 +1,6 @@
 #include "YZANBoundLibraries.h"
 
+#include "ErrorInfo.h"
 #include "SysUtils.h"
 #include "WinFiles.h"
 
@@ -74,10 +75,17 @@ bool TYZANBoundLibraries::Translate(const AnsiString& source, const AnsiString& 
     return ConverterBound() && TranslateBinToAscii(source.c_str(), destination.c_str()) == 0;
 }
 
-void TYZANBoundLibraries::RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status,
+AnsiString TYZANBoundLibraries::RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status,
                                                     IProject* project, const AnsiString& folder,
                                                     IYZANImporter_LogSection* logSection) const {
-    if (!SCHLIB_RunImport) return;
+    if (!SCHLIB_RunImport) return AnsiString();
     const WideString wideFolder = AnsiToWide(folder);
+    // The loader answers nothing: a build of the symbols that stopped leaves
+    // its reason as the thread's error information.
+    SetErrorInfo(0, nullptr);
     SCHLIB_RunImport(file, status, project, wideFolder.c_str(), logSection);
+    IErrorInfo* raw = nullptr;
+    WideString reason;
+    if (GetErrorInfo(0, &raw) == S_OK && raw) ComPtr<IErrorInfo>::attach(raw)->GetDescription(reason);
+    return WideToAnsiString(reason);
 }

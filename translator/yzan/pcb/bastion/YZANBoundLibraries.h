@@ -47,7 +47,8 @@ public:
                                          IYZANImporter_SCHExample* example3);
 
     // The schematic side of a library import; nothing without the loader.
-    void RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
+    // Empty, or why the loader's build of the symbols stopped.
+    AnsiString RunSchematicLibraryImport(IYZANImporter_AsciiFile* file, IHandler_Status* status, IProject* project,
                                    const AnsiString& folder, IYZANImporter_LogSection* logSection) const;
 
     HMODULE SchematicLoader = nullptr;

@@ -446,6 +446,7 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
         SaveDocumentAs(document.get(), true, "PCB Binary Files");
         OleCheck(client->CloseDocument(document.get()));
     }
+    AnsiString symbolsStopped;
     if (FirstItemOfKind(Items, "SCHLIB") >= 0) {
         const AnsiString schematic = ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("SCHLIB"));
         ComPtr<IYZANImporter_LogSection> section;
@@ -453,13 +454,15 @@ void TYZANLibraryFile::Import(IHandler_Status* status, IYZANImporter_LogSection*
         TYZANBoundLibraries* libraries = YZANBoundLibraries();
         if (libraries && libraries->SCHLIB_RunImport) {
             ComPtr<IYZANImporter_AsciiFile> self = YZANInterfaceOf<IYZANImporter_AsciiFile>(this);
-            libraries->RunSchematicLibraryImport(self.get(), status, project, folder, section.get());
+            symbolsStopped = libraries->RunSchematicLibraryImport(self.get(), status, project, folder, section.get());
         } else if (section) {
             OleCheck(section->AddText(cYZANLogWarning, u"The symbols are not imported: the Y-ZAN schematic loader is "
                                                        u"not installed"));
         }
     }
     SaveProjectFile(project);
+    // What was saved stays in the project; the import still failed.
+    if (!symbolsStopped.empty()) throw Exception(symbolsStopped);
 }
 
 std::unique_ptr<TYZANAsciiFile> TYZANLibraryFile::Clone() const { return CloneOf(*this); }

@@ -38,16 +38,19 @@ int32_t TPcbPad::Exchange(uint8_t d) {
                                   &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
     if (result != 0) return result;
     Pcb_QueryPadStackMode(d, Handle, &StackMode);
+    // The loops pass pointers into this wrapper, so the handle is read once
+    // here rather than again before every call.
+    const PcbHandle handle = Handle;
     if (d == cPcbFetch) {
         const auto queryShape = LayerEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
         const auto querySize = LayerEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
         const auto queryRadius = LayerEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
         const auto queryPercent = LayerEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-            queryShape(Handle, i, &ShapeOnLayer[i]);
-            querySize(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
-            queryRadius(Handle, i, &CornerRadiusOnLayer[i]);
-            queryPercent(Handle, i, &CRPercentOnLayer[i]);
+            queryShape(handle, i, &ShapeOnLayer[i]);
+            querySize(handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
+            queryRadius(handle, i, &CornerRadiusOnLayer[i]);
+            queryPercent(handle, i, &CRPercentOnLayer[i]);
         }
         // The middle percentage is that of the last mid layer.
         TopCRPercent = CRPercentOnLayer[eTopLayer];
@@ -58,9 +61,9 @@ int32_t TPcbPad::Exchange(uint8_t d) {
         const auto setSize = LayerEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
         const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-            setShape(Handle, i, ShapeOnLayer[i]);
-            setSize(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
-            setPercent(Handle, i, CRPercentOnLayer[i]);
+            setShape(handle, i, ShapeOnLayer[i]);
+            setSize(handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
+            setPercent(handle, i, CRPercentOnLayer[i]);
         }
     } else {
         const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
@@ -68,9 +71,9 @@ int32_t TPcbPad::Exchange(uint8_t d) {
             if (ShapeOnLayer[i] != cPadShapeRoundedRectangle) continue;
             // The host takes the three corner percentages again for every
             // rounded-rectangle layer of a simple stack.
-            setPercent(Handle, eTopLayer, TopCRPercent);
-            setPercent(Handle, eBottomLayer, BotCRPercent);
-            setPercent(Handle, eMidLayer1, MidCRPercent);
+            setPercent(handle, eTopLayer, TopCRPercent);
+            setPercent(handle, eBottomLayer, BotCRPercent);
+            setPercent(handle, eMidLayer1, MidCRPercent);
         }
     }
     return 0;

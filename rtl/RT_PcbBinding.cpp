@@ -16,7 +16,7 @@ constexpr const char* cPcbLibraryName = "QelPcb.dll";
 
 template <class F>
 F Entry(PcbApiSlot slot) {
-    Pcb_EnsureBound();
+    if (!gModule) Pcb_BindEntryPoints();
     return reinterpret_cast<F>(gEntries[slot]);
 }
 

@@ -33,12 +33,7 @@ void SetBit(T& set, int bit, bool on) {
 
 // Both copies cut the text in place: no string is made on the way, and the
 // field keeps its own storage when the text comes back.
-PcbText::PcbText(ShortString& field, size_t maxLength) : field_(field), maxLength_(maxLength) {
-    buffer_.Assign(std::string_view(field.str()).substr(0, maxLength));
-}
-
-PcbText::~PcbText() {
-    const size_t length = std::min<size_t>(buffer_.Length(), maxLength_);
+void PcbText::CopyBack(size_t length) {
     field_ = std::string_view(reinterpret_cast<const char*>(buffer_.Bytes + 1), length);
 }
 

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "RT_PCB.h"
 #include "RT_PcbApi.h"
@@ -51,15 +53,25 @@ enum TPcbObjectKind : uint8_t {
 // copied into a host buffer for the call and the buffer's text, cut to the
 // field's length, copied back when the call's full expression ends.
 //   Pcb_QueryNet(d, Handle, &ObjectWord, PcbText(Name), ...)
+// A text the host gave back unchanged leaves the field as it is.
 class PcbText {
 public:
-    explicit PcbText(ShortString& field, size_t maxLength = 255);
-    ~PcbText();
+    explicit PcbText(ShortString& field, size_t maxLength = 255) : field_(field), maxLength_(maxLength) {
+        buffer_.Assign(std::string_view(field.str()).substr(0, maxLength));
+    }
+    ~PcbText() {
+        const size_t length = buffer_.Length() < maxLength_ ? buffer_.Length() : maxLength_;
+        const AnsiString& now = field_.str();
+        if (now.size() == length && std::memcmp(now.data(), buffer_.Bytes + 1, length) == 0) return;
+        CopyBack(length);
+    }
     PcbText(const PcbText&) = delete;
     PcbText& operator=(const PcbText&) = delete;
     operator PcbShortString*() { return &buffer_; }
 
 private:
+    void CopyBack(size_t length);
+
     ShortString& field_;
     size_t maxLength_;
     PcbShortString buffer_;

@@ -12,13 +12,14 @@ int32_t Nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 bool IsLegacy(uint8_t layer) { return layer < cPcbLegacyLayerCount; }
 
-// The host's entry for a per-layer call made for every legacy layer of a pad:
-// while the table is bound and the host has the entry, the entry itself, so
-// that the loop does not go through the binding check on each of its calls;
-// else the wrapper, which binds again or answers its neutral result as on
-// any other call.
+// The host's entry for a call the pad makes many times or with many values
+// (every legacy layer, the pad record's 36 values): while the table is bound
+// and the host has the entry, the entry itself, so that the call does not go
+// through the binding check and pass its values on once more; else the
+// wrapper, which binds again or answers its neutral result as on any other
+// call.
 template <class F>
-F LayerEntry(PcbApiSlot slot, F wrapper) {
+F DirectEntry(PcbApiSlot slot, F wrapper) {
     if (!Pcb_ModuleHandle()) return wrapper;
     F entry = reinterpret_cast<F>(Pcb_EntryAddress(slot));
     return entry ? entry : wrapper;
@@ -30,47 +31,51 @@ TPcbPad::TPcbPad(PcbHandle handle) : TPCBObject(handle) { ObjectKind = ePadObjec
 
 int32_t TPcbPad::Exchange(uint8_t d) {
     ExchangeBitFields(d);
-    int32_t result = Pcb_QueryPad(d, Handle, &StateFlags, &ObjectWord, &Layer.Value, &Net, &Moveable, &ObjectLink, &X, &Y,
-                                  &TopXSize, &TopYSize, &MidXSize, &MidYSize, &BotXSize, &BotYSize, &HoleSize,
-                                  &TopShape, &MidShape, &BotShape, PcbText(Name, NameLength), &PadByte1, &PadByte2,
-                                  &Rotation, PcbText(PadText1, NameLength), PcbText(PadText2, NameLength), &PadValue1,
-                                  PcbText(PadText3, NameLength), &PadByte3, &PadByte4, &PadValue2, &PadValue5,
-                                  &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
+    const auto queryPad = DirectEntry(PcbSlot_QueryPad, &Pcb_QueryPad);
+    int32_t result = queryPad(d, Handle, &StateFlags, &ObjectWord, &Layer.Value, &Net, &Moveable, &ObjectLink, &X, &Y,
+                              &TopXSize, &TopYSize, &MidXSize, &MidYSize, &BotXSize, &BotYSize, &HoleSize,
+                              &TopShape, &MidShape, &BotShape, PcbText(Name, NameLength), &PadByte1, &PadByte2,
+                              &Rotation, PcbText(PadText1, NameLength), PcbText(PadText2, NameLength), &PadValue1,
+                              PcbText(PadText3, NameLength), &PadByte3, &PadByte4, &PadValue2, &PadValue5,
+                              &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
     if (result != 0) return result;
     Pcb_QueryPadStackMode(d, Handle, &StackMode);
+    // The loops pass pointers into this wrapper, so the handle is read once
+    // here rather than again before every call.
+    const PcbHandle handle = Handle;
     if (d == cPcbFetch) {
-        const auto queryShape = LayerEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
-        const auto querySize = LayerEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
-        const auto queryRadius = LayerEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
-        const auto queryPercent = LayerEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
+        const auto queryShape = DirectEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
+        const auto querySize = DirectEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
+        const auto queryRadius = DirectEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
+        const auto queryPercent = DirectEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-            queryShape(Handle, i, &ShapeOnLayer[i]);
-            querySize(Handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
-            queryRadius(Handle, i, &CornerRadiusOnLayer[i]);
-            queryPercent(Handle, i, &CRPercentOnLayer[i]);
+            queryShape(handle, i, &ShapeOnLayer[i]);
+            querySize(handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
+            queryRadius(handle, i, &CornerRadiusOnLayer[i]);
+            queryPercent(handle, i, &CRPercentOnLayer[i]);
         }
         // The middle percentage is that of the last mid layer.
         TopCRPercent = CRPercentOnLayer[eTopLayer];
         MidCRPercent = CRPercentOnLayer[eMidLayer30];
         BotCRPercent = CRPercentOnLayer[eBottomLayer];
     } else if (StackMode == cPadStackFull) {
-        const auto setShape = LayerEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
-        const auto setSize = LayerEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
-        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        const auto setShape = DirectEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
+        const auto setSize = DirectEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
+        const auto setPercent = DirectEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
-            setShape(Handle, i, ShapeOnLayer[i]);
-            setSize(Handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
-            setPercent(Handle, i, CRPercentOnLayer[i]);
+            setShape(handle, i, ShapeOnLayer[i]);
+            setSize(handle, i, XSizeOnLayer[i], YSizeOnLayer[i]);
+            setPercent(handle, i, CRPercentOnLayer[i]);
         }
     } else {
-        const auto setPercent = LayerEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
+        const auto setPercent = DirectEntry(PcbSlot_SetCRPctOnLayer, &Pcb_SetCRPctOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
             if (ShapeOnLayer[i] != cPadShapeRoundedRectangle) continue;
             // The host takes the three corner percentages again for every
             // rounded-rectangle layer of a simple stack.
-            setPercent(Handle, eTopLayer, TopCRPercent);
-            setPercent(Handle, eBottomLayer, BotCRPercent);
-            setPercent(Handle, eMidLayer1, MidCRPercent);
+            setPercent(handle, eTopLayer, TopCRPercent);
+            setPercent(handle, eBottomLayer, BotCRPercent);
+            setPercent(handle, eMidLayer1, MidCRPercent);
         }
     }
     return 0;

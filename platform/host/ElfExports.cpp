@@ -2,49 +2,52 @@
 
 #include <elf.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace host {
 namespace {
 
-// A read-only mapping of the whole file, unmapped on scope exit.
-class MappedFile {
+// The file, read piece by piece: only the header and the tables looked at
+// are read, never the whole library.
+class ElfFile {
 public:
-    explicit MappedFile(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
+    explicit ElfFile(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<const unsigned char*>(p);
-                size_ = static_cast<size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
     }
-    ~MappedFile() {
-        if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+    ~ElfFile() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    ElfFile(const ElfFile&) = delete;
+    ElfFile& operator=(const ElfFile&) = delete;
 
-    bool ok() const { return data_ != nullptr; }
-    size_t size() const { return size_; }
-    // A pointer to count objects of T at offset, or nullptr when they do not lie inside the file.
+    bool ok() const { return size_ > 0; }
+    // A pointer to count objects of T read from offset (kept in out), or
+    // nullptr when they do not lie inside the file or cannot be read.
     template <class T>
-    const T* at(uint64_t offset, uint64_t count = 1) const {
+    const T* at(uint64_t offset, uint64_t count, std::vector<T>& out) const {
         if (offset > size_ || count > (size_ - offset) / sizeof(T)) return nullptr;
-        return reinterpret_cast<const T*>(data_ + offset);
+        out.resize(count ? count : 1);
+        const size_t bytes = static_cast<size_t>(count * sizeof(T));
+        size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::pread(fd_, reinterpret_cast<char*>(out.data()) + done, bytes - done,
+                                      static_cast<off_t>(offset + done));
+            if (n <= 0) return nullptr;
+            done += static_cast<size_t>(n);
+        }
+        return out.data();
     }
 
 private:
-    const unsigned char* data_ = nullptr;
-    size_t size_ = 0;
+    int fd_ = -1;
+    uint64_t size_ = 0;
 };
 
 ElfExportResult Fail(std::string* reason, const char* text) {
@@ -55,15 +58,17 @@ ElfExportResult Fail(std::string* reason, const char* text) {
 }  // namespace
 
 ElfExportResult FindElfExport(const std::string& path, const std::string& symbol, std::string* reason) {
-    MappedFile file(path);
+    ElfFile file(path);
     if (!file.ok()) return Fail(reason, "cannot be read");
-    const auto* eh = file.at<Elf64_Ehdr>(0);
+    std::vector<Elf64_Ehdr> header;
+    const auto* eh = file.at<Elf64_Ehdr>(0, 1, header);
     if (!eh || std::memcmp(eh->e_ident, ELFMAG, SELFMAG) != 0) return Fail(reason, "not an ELF file");
     if (eh->e_ident[EI_CLASS] != ELFCLASS64 || eh->e_ident[EI_DATA] != ELFDATA2LSB || eh->e_machine != EM_X86_64)
         return Fail(reason, "built for another machine");
     if (eh->e_type != ET_DYN) return Fail(reason, "not a shared object");
     if (eh->e_shentsize != sizeof(Elf64_Shdr) || eh->e_shnum == 0) return Fail(reason, "no section table");
-    const auto* sections = file.at<Elf64_Shdr>(eh->e_shoff, eh->e_shnum);
+    std::vector<Elf64_Shdr> sectionTable;
+    const auto* sections = file.at<Elf64_Shdr>(eh->e_shoff, eh->e_shnum, sectionTable);
     if (!sections) return Fail(reason, "truncated section table");
 
     for (unsigned i = 0; i < eh->e_shnum; ++i) {
@@ -71,8 +76,10 @@ ElfExportResult FindElfExport(const std::string& path, const std::string& symbol
         if (sh.sh_type != SHT_DYNSYM) continue;
         if (sh.sh_entsize != sizeof(Elf64_Sym) || sh.sh_link >= eh->e_shnum) return Fail(reason, "damaged symbol table");
         const Elf64_Shdr& strings = sections[sh.sh_link];
-        const auto* names = file.at<char>(strings.sh_offset, strings.sh_size);
-        const auto* syms = file.at<Elf64_Sym>(sh.sh_offset, sh.sh_size / sizeof(Elf64_Sym));
+        std::vector<char> nameTable;
+        std::vector<Elf64_Sym> symbolTable;
+        const auto* names = file.at<char>(strings.sh_offset, strings.sh_size, nameTable);
+        const auto* syms = names ? file.at<Elf64_Sym>(sh.sh_offset, sh.sh_size / sizeof(Elf64_Sym), symbolTable) : nullptr;
         if (!names || !syms) return Fail(reason, "truncated symbol table");
         const uint64_t count = sh.sh_size / sizeof(Elf64_Sym);
         for (uint64_t k = 0; k < count; ++k) {

@@ -358,6 +358,30 @@ TEST_F(PcbPrimitives, PadTextsGoOutAndComeBackCutToTheirLength) {
     EXPECT_EQ(p.PadText3.str(), std::string(20, 'z'));
 }
 
+TEST_F(PcbPrimitives, PadTextsTheHostLeavesAloneComeBackCutToTheirLength) {
+    // A store whose host writes nothing back: a name set past its 20
+    // characters (the field written directly) comes back cut; one that fits,
+    // one that is empty and one of exactly 20 come back as they went; the
+    // same for a fetch whose host answers the text it was sent.
+    struct Case {
+        std::string sent, kept;
+    };
+    const std::string twenty(20, 'n');
+    for (uint8_t d : {cPcbStore, cPcbFetch}) {
+        for (const Case& c : {Case{std::string(31, 'n'), twenty}, Case{"A1", "A1"}, Case{"", ""},
+                              Case{twenty, twenty}, Case{twenty + "x", twenty}}) {
+            stub.Reset();
+            if (d == cPcbFetch) stub.Queue("PcbApi_QueryPad", 0, {"20='" + c.kept + "'"});
+            TPcbPad p(FakeHandle(0x24));
+            p.Name = c.sent;
+            p.PadText1 = c.sent;
+            EXPECT_EQ(p.Exchange(d), 0);
+            EXPECT_EQ(p.Name.str(), c.kept) << int(d) << " " << c.sent;
+            EXPECT_EQ(p.PadText1.str(), c.kept) << int(d) << " " << c.sent;
+        }
+    }
+}
+
 TEST_F(PcbPrimitives, PadFetchReadsEveryLayerAndCollectsTheCornerPercentages) {
     // Full stack: layer 1 at 10 %, 2..30 at 20 + i, 31 at 40 %, 32 at 60 %.
     stub.SetDefault("PcbApi_QueryPadStackMode", 0, {"2=2"});

@@ -191,7 +191,13 @@ void TOrvelNet::Parse() {
         switch (token) {
             case tkAttr: ParseAttrInto(this, Attrs); return true;
             case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
-            case tkNode: Nodes.emplace_back(ParseChild<TOrvelNode>(this)); return true;
+            case tkNode: {
+                // The net goes as a whole after its reading for the analysis.
+                TOrvelNode* node = ParseChild<TOrvelNode>(this);
+                if (DroppedForAnalysis(*this)) delete node;
+                else Nodes.emplace_back(node);
+                return true;
+            }
             case tkIsPlane: IsPlane = ReadBoolean(); return true;
             case tkIsVisible: IsVisible = ReadBoolean(); return true;
             case tkNetPlaneColor: PlaneColor = ReadString(); return true;
@@ -298,7 +304,12 @@ void TOrvelNetlist::Parse() {
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
-            case tkNet: Nets.emplace_back(ParseChild<TOrvelNet>(this)); return true;
+            case tkNet: {
+                TOrvelNet* net = ParseChild<TOrvelNet>(this);
+                if (DroppedForAnalysis(*net)) delete net;
+                else Nets.emplace_back(net);
+                return true;
+            }
             case tkNetClass: NetClasses.emplace_back(ParseChild<TOrvelNetClass>(this)); return true;
             case tkClassToClassRules: ClassToClass.emplace_back(ParseChild<TOrvelClassToClass>(this)); return true;
             case tkGlobalAttrs:
@@ -523,7 +534,8 @@ void TOrvelPCBDesign::ParseMultiLayer() {
     ParseInner([&](int32_t token) {
         TOrvelObject* record = ParsePrimitiveRecord(this, token, true);
         if (!record) return false;
-        MultiLayerObjects.emplace_back(record);
+        if (DroppedForAnalysis(*record)) delete record;
+        else MultiLayerObjects.emplace_back(record);
         return true;
     });
 }

@@ -114,6 +114,10 @@ public:
     // Whether a carriage return without a line feed ends a line (the
     // schematic loader counts CR LF and a lone LF only).
     bool LoneCarriageReturnEndsLine = true;
+    // Set for a reading that serves only the analysis of a design (its
+    // documents, layers and name examples): the records none of that looks
+    // at are read and dropped at once (see DroppedForAnalysis).
+    bool AnalysisOnly = false;
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };

@@ -282,6 +282,9 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     if (Prepared) return;
     Prepare(status);
     TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    // Only the documents, layers and name examples are taken from this
+    // reading; the import reads the file again for its records.
+    run.Parser->AnalysisOnly = true;
     run.Root->Parse();
     // The board and the output jobs of its print settings and design views,
     // sorted and each once.

@@ -68,28 +68,31 @@ void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
     const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
 }
 
-// A design's naming example of that number (1 to 3): the first placed
-// pattern whose component, attached pattern, extended and graphics
-// definitions all resolve and whose attached pattern is numbered with one
-// pattern graphics (1), numbered with any other number (2), or not numbered
-// (3).
-bool DesignNameExample(const TOrvelPCBDesign& design, int test, TPCBExample& found) {
+// A design's three naming examples: for each slot the first placed pattern
+// whose component, attached pattern, extended and graphics definitions all
+// resolve and whose attached pattern is numbered with one pattern graphics
+// (slot 0), numbered with any other number (1), or not numbered (2). One
+// walk through the placements fills all three; made is false for a slot no
+// placement fits.
+void DesignNameExamples(const TOrvelPCBDesign& design, TPCBExample (&found)[3], bool (&made)[3]) {
     std::vector<TOrvelObject*> patterns;
     design.CollectPatterns(patterns);
+    made[0] = made[1] = made[2] = false;
+    int left = 3;
     for (TOrvelObject* object : patterns) {
         const auto* pattern = static_cast<const TOrvelPattern*>(object);
         const TOrvelPattern::TRecords records = pattern->ResolvePatternRecords();
         if (!records.Component || !records.Attached || !records.Pattern || !records.Extended) continue;
         const bool numbered = records.Attached->IsNumbered();
         const bool single = records.Extended->GraphicsDefs.size() == 1;
-        const bool accepted = test == 1 ? numbered && single : test == 2 ? numbered && !single : !numbered;
-        if (!accepted) continue;
-        found.ComponentName = records.Component->OriginalName.str();
-        found.PatternName = records.Pattern->OriginalName.str();
-        found.PatternGraphics = pattern->GraphicsName.str();
-        return true;
+        const int slot = !numbered ? 2 : single ? 0 : 1;
+        if (made[slot]) continue;
+        made[slot] = true;
+        found[slot].ComponentName = records.Component->OriginalName.str();
+        found[slot].PatternName = records.Pattern->OriginalName.str();
+        found[slot].PatternGraphics = pattern->GraphicsName.str();
+        if (--left == 0) return;
     }
-    return false;
 }
 
 // Saves a project that has a file; the workspace's free documents (a
@@ -304,10 +307,11 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     // The examples of the patterns the design places; a slot whose finder
     // finds none keeps what it had.
     if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get()) {
-        for (int slot = 0; slot < 3; ++slot) {
-            TPCBExample found;
-            if (DesignNameExample(*design, slot + 1, found)) SetExample(&found, slot);
-        }
+        TPCBExample found[3];
+        bool made[3];
+        DesignNameExamples(*design, found, made);
+        for (int slot = 0; slot < 3; ++slot)
+            if (made[slot]) SetExample(&found[slot], slot);
     }
 }
 

@@ -1,5 +1,11 @@
 #include "YZANFileObjects.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
+#include <mutex>
+#include <string>
+
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
 #include "OrvelLibrary.h"
@@ -61,6 +67,100 @@ uint8_t YZANLayerTypeOf(uint8_t layerType) {
         case 2: return cYZANLayerPlane;
         default: return cYZANLayerNonSignal;
     }
+}
+
+// What a file was when it was read: where it lies, its size and its
+// change times.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{}, Changed{};
+    bool operator==(const TFileStamp& o) const {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec &&
+               Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec &&
+               Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+// A file changed less than this many seconds ago may change again within
+// the same tick of its clock without its times showing it: its text is not
+// kept.
+constexpr time_t cSettledSeconds = 2;
+
+bool StampOf(const AnsiString& path, TFileStamp& stamp) {
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    stamp.Device = s.st_dev;
+    stamp.Inode = s.st_ino;
+    stamp.Size = s.st_size;
+    stamp.Modified = s.st_mtim;
+    stamp.Changed = s.st_ctim;
+    return true;
+}
+
+bool Settled(const TFileStamp& stamp) {
+    const time_t now = std::time(nullptr);
+    return now - stamp.Modified.tv_sec > cSettledSeconds && now - stamp.Changed.tv_sec > cSettledSeconds;
+}
+
+// The text the last analysis of a design read, for the import that follows
+// it, so that the file is not read twice. The import takes it only while
+// the file is as it was when read; at most one text is kept at a time.
+struct TKeptText {
+    std::mutex Lock;
+    AnsiString Name, Located;
+    TFileStamp Stamp;
+    std::string Text;
+    bool Held = false;
+
+    void Drop() {
+        Held = false;
+        std::string().swap(Text);
+    }
+};
+
+TKeptText& KeptText() {
+    static TKeptText kept;
+    return kept;
+}
+
+// The file's place and stamp before a reading, when its text may be kept.
+bool StampBeforeReading(const AnsiString& name, AnsiString& located, TFileStamp& stamp) {
+    located = name;
+    return LocateFile(located) && StampOf(located, stamp) && Settled(stamp);
+}
+
+void KeepText(const AnsiString& name, const AnsiString& located, const TFileStamp& before, TTextFileReader& reader) {
+    TKeptText& kept = KeptText();
+    std::lock_guard<std::mutex> guard(kept.Lock);
+    kept.Drop();
+    TFileStamp after;
+    if (!reader.Loaded || reader.FileName != located || !StampOf(located, after) || !(after == before) ||
+        static_cast<off_t>(reader.Data.size()) != before.Size)
+        return;
+    kept.Name = name;
+    kept.Located = located;
+    kept.Stamp = before;
+    kept.Text = std::move(reader.Data);
+    kept.Held = true;
+}
+
+// The kept text of the file when it is unchanged; the keeping ends either way.
+bool TakeKeptText(const AnsiString& name, AnsiString& located, std::string& text) {
+    TKeptText& kept = KeptText();
+    std::lock_guard<std::mutex> guard(kept.Lock);
+    if (!kept.Held) return false;
+    AnsiString now = name;
+    TFileStamp stamp;
+    const bool same = kept.Name == name && LocateFile(now) && now == kept.Located && StampOf(now, stamp) &&
+                      stamp == kept.Stamp;
+    if (same) {
+        located = kept.Located;
+        text = std::move(kept.Text);
+    }
+    kept.Drop();
+    return same;
 }
 
 // The layer map's copy operation does not change its source.
@@ -284,11 +384,15 @@ void TYZANAsciiFile::Prepare(IHandler_Status* status) {
 void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     if (Prepared) return;
     Prepare(status);
+    AnsiString located;
+    TFileStamp stamp;
+    const bool keepable = StampBeforeReading(AsciiFileName, located, stamp);
     TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
     // Only the documents, layers and name examples are taken from this
-    // reading; the import reads the file again for its records.
+    // reading; the import reads the text again for its records.
     run.Parser->AnalysisOnly = true;
     run.Root->Parse();
+    if (keepable) KeepText(AsciiFileName, located, stamp, *run.Parser);
     // The board and the output jobs of its print settings and design views,
     // sorted and each once.
     std::vector<AnsiString> names{ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB"))};
@@ -334,7 +438,13 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     AddDocumentToProject(project, DocumentPath);
     ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
     {
-        TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+        AnsiString located;
+        std::string text;
+        const bool kept = TakeKeptText(AsciiFileName, located, text);
+        TYZANRootRun run = kept ? TYZANRootRun(AsciiFileName, located, std::move(text), logSection,
+                                               BoardOfPath(DocumentPath), project, status, options.get())
+                                : TYZANRootRun(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status,
+                                               options.get());
         run.Root->Parse();
         // The records hold what the commit needs; the text is not read again.
         run.Parser->ReleaseText();

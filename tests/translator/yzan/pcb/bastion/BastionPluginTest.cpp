@@ -382,6 +382,34 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
 }
 
 
+// The import of a design reads the file as it is then, also when it
+// changed after the analysis read it (here a value of the same length, so
+// that the size stays).
+TEST_F(BastionPlugin, ADesignChangedAfterItsAnalysisIsImportedAsItIsThen) {
+    const std::string folder = work_ + "target/";
+    const std::string first = ReadFile(Fixture("bastion/board.pcb"));
+    std::string second = first;
+    const size_t value = second.find("\"10k\"");
+    ASSERT_NE(value, std::string::npos);
+    second.replace(value, 5, "\"22k\"");
+    auto imported = [&](bool changeAfterAnalysis) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string board = work_ + "board.pcb";
+        WriteFile(board, changeAfterAnalysis ? first : second);
+        auto file = CreateYZANFileObject(board);
+        EXPECT_NE(file, nullptr);
+        if (!file) return std::string();
+        file->Analyze(nullptr);
+        if (changeAfterAnalysis) WriteFile(board, second);
+        file->Import(nullptr, nullptr, folder, nullptr);
+        return ReadFile(folder + "board.PcbDoc");
+    };
+    const std::string expected = imported(false);
+    ASSERT_NE(expected.find("\"22k\""), std::string::npos);
+    EXPECT_EQ(imported(true), expected);
+}
+
 TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDocumentsOpen) {
     const std::string board = WorkCopy("drawing_sheet.pcb");
     const std::string folder = work_ + "target/";

@@ -395,7 +395,9 @@ void TOrvelNetlist::ConnectNodes() {
         return nullptr;
     };
     for (const auto& net : Nets) {
-        const PcbHandle hostNet = FindHostNet(net->Name.str());
+        // A net this netlist made is the first host net of its name, the one
+        // the look-up by name answers (see TOrvelNet::Commit).
+        const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
         if (!hostNet) continue;
         for (const auto& node : net->Nodes)
             if (PcbHandle p = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, p);

@@ -428,12 +428,30 @@ void TOrvelNetlist::RememberHostNet(const AnsiString& name, PcbHandle net) {
 
 const TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& name) const {
     // Names match without regard to case, as SameText compares them.
+    if (compInstsIndexed_ < CompInsts.size()) {
+        compInstsByName_.reserve(CompInsts.size());
+        firstOfName_.reserve(CompInsts.size());
+    }
     for (; compInstsIndexed_ < CompInsts.size(); ++compInstsIndexed_) {
         const TOrvelCompInst* instance = CompInsts[compInstsIndexed_].get();
-        compInstsByName_.emplace(UpperCase(instance->Name.str()), instance);
+        firstOfName_.push_back(compInstsByName_.emplace(UpperCase(instance->Name.str()), compInstsIndexed_).second);
+    }
+    // The instance after the last one found, when it is the first of the
+    // name, is the one the table holds for the name.
+    const size_t next = lastCompInst_ + 1;
+    if (next < compInstsIndexed_ && firstOfName_[next]) {
+        const AnsiString& candidate = CompInsts[next]->Name.str();
+        bool same = candidate.size() == name.size();
+        for (size_t i = 0; same && i < name.size(); ++i) same = UpCase(candidate[i]) == UpCase(name[i]);
+        if (same) {
+            lastCompInst_ = next;
+            return CompInsts[next].get();
+        }
     }
     const auto found = compInstsByName_.find(UpperCase(name));
-    return found == compInstsByName_.end() ? nullptr : found->second;
+    if (found == compInstsByName_.end()) return nullptr;
+    lastCompInst_ = found->second;
+    return CompInsts[found->second].get();
 }
 
 AnsiString TOrvelNetlist::GetCompRef(const AnsiString& name) const {

@@ -175,6 +175,30 @@ TEST(PcbDesign, AReadingForTheAnalysisKeepsWhatTheAnalysisReads) {
     EXPECT_EQ(root.Library->PatternDefs.Count(), full.Root->Library->PatternDefs.Count());
 }
 
+// Instances are found by name without regard to case, the first of a name
+// winning, whatever order the look-ups come in.
+TEST(Netlist, FindsTheFirstInstanceOfANameInAnyOrderOfLookUps) {
+    TOrvelNetlist netlist(nullptr);
+    for (const char* name : {"U1", "u1", "R2", "C3", "r2", "C4"}) {
+        netlist.CompInsts.emplace_back(new TOrvelCompInst(&netlist));
+        netlist.CompInsts.back()->Name = name;
+    }
+    const auto at = [&](size_t i) { return static_cast<const TOrvelCompInst*>(netlist.CompInsts[i].get()); };
+    struct Case {
+        const char* name;
+        const TOrvelCompInst* expected;
+    } const cases[] = {
+        {"U1", at(0)}, {"u1", at(0)}, {"r2", at(2)}, {"C3", at(3)}, {"R2", at(2)}, {"c4", at(5)},
+        {"C3", at(3)}, {"c3", at(3)}, {"U1", at(0)}, {"X9", nullptr}, {"u1", at(0)}, {"C4", at(5)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(netlist.FindCompInst(c.name), c.expected) << c.name;
+    // An instance added after the first look-up is found too.
+    netlist.CompInsts.emplace_back(new TOrvelCompInst(&netlist));
+    netlist.CompInsts.back()->Name = "D5";
+    EXPECT_EQ(netlist.FindCompInst("d5"), at(6));
+    EXPECT_EQ(netlist.FindCompInst("c4"), at(5));
+}
+
 TEST(RootFile, SkipsUnknownGroupsWholeWithOneLogLine) {
     TempFolder folder;
     ParsedFile f(folder.Write("s.lia",

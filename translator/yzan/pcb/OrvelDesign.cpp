@@ -191,7 +191,13 @@ void TOrvelNet::Parse() {
         switch (token) {
             case tkAttr: ParseAttrInto(this, Attrs); return true;
             case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
-            case tkNode: Nodes.emplace_back(ParseChild<TOrvelNode>(this)); return true;
+            case tkNode: {
+                // The net goes as a whole after its reading for the analysis.
+                TOrvelNode* node = ParseChild<TOrvelNode>(this);
+                if (DroppedForAnalysis(*this)) delete node;
+                else Nodes.emplace_back(node);
+                return true;
+            }
             case tkIsPlane: IsPlane = ReadBoolean(); return true;
             case tkIsVisible: IsVisible = ReadBoolean(); return true;
             case tkNetPlaneColor: PlaneColor = ReadString(); return true;
@@ -298,7 +304,12 @@ void TOrvelNetlist::Parse() {
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
-            case tkNet: Nets.emplace_back(ParseChild<TOrvelNet>(this)); return true;
+            case tkNet: {
+                TOrvelNet* net = ParseChild<TOrvelNet>(this);
+                if (DroppedForAnalysis(*net)) delete net;
+                else Nets.emplace_back(net);
+                return true;
+            }
             case tkNetClass: NetClasses.emplace_back(ParseChild<TOrvelNetClass>(this)); return true;
             case tkClassToClassRules: ClassToClass.emplace_back(ParseChild<TOrvelClassToClass>(this)); return true;
             case tkGlobalAttrs:
@@ -384,7 +395,9 @@ void TOrvelNetlist::ConnectNodes() {
         return nullptr;
     };
     for (const auto& net : Nets) {
-        const PcbHandle hostNet = FindHostNet(net->Name.str());
+        // A net this netlist made is the first host net of its name, the one
+        // the look-up by name answers (see TOrvelNet::Commit).
+        const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
         if (!hostNet) continue;
         for (const auto& node : net->Nodes)
             if (PcbHandle p = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, p);
@@ -415,12 +428,30 @@ void TOrvelNetlist::RememberHostNet(const AnsiString& name, PcbHandle net) {
 
 const TOrvelCompInst* TOrvelNetlist::FindCompInst(const AnsiString& name) const {
     // Names match without regard to case, as SameText compares them.
+    if (compInstsIndexed_ < CompInsts.size()) {
+        compInstsByName_.reserve(CompInsts.size());
+        firstOfName_.reserve(CompInsts.size());
+    }
     for (; compInstsIndexed_ < CompInsts.size(); ++compInstsIndexed_) {
         const TOrvelCompInst* instance = CompInsts[compInstsIndexed_].get();
-        compInstsByName_.emplace(UpperCase(instance->Name.str()), instance);
+        firstOfName_.push_back(compInstsByName_.emplace(UpperCase(instance->Name.str()), compInstsIndexed_).second);
+    }
+    // The instance after the last one found, when it is the first of the
+    // name, is the one the table holds for the name.
+    const size_t next = lastCompInst_ + 1;
+    if (next < compInstsIndexed_ && firstOfName_[next]) {
+        const AnsiString& candidate = CompInsts[next]->Name.str();
+        bool same = candidate.size() == name.size();
+        for (size_t i = 0; same && i < name.size(); ++i) same = UpCase(candidate[i]) == UpCase(name[i]);
+        if (same) {
+            lastCompInst_ = next;
+            return CompInsts[next].get();
+        }
     }
     const auto found = compInstsByName_.find(UpperCase(name));
-    return found == compInstsByName_.end() ? nullptr : found->second;
+    if (found == compInstsByName_.end()) return nullptr;
+    lastCompInst_ = found->second;
+    return CompInsts[found->second].get();
 }
 
 AnsiString TOrvelNetlist::GetCompRef(const AnsiString& name) const {
@@ -523,7 +554,8 @@ void TOrvelPCBDesign::ParseMultiLayer() {
     ParseInner([&](int32_t token) {
         TOrvelObject* record = ParsePrimitiveRecord(this, token, true);
         if (!record) return false;
-        MultiLayerObjects.emplace_back(record);
+        if (DroppedForAnalysis(*record)) delete record;
+        else MultiLayerObjects.emplace_back(record);
         return true;
     });
 }

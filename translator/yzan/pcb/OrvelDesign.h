@@ -8,6 +8,7 @@
 // made.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -138,11 +139,16 @@ public:
 private:
     mutable std::unordered_map<AnsiString, PcbHandle> hostNets_;
     mutable bool hostNetsRead_ = false;
-    // The instances by their upper-case name, the first of a name kept, so
-    // that each placed component finds its instance without a walk over all
-    // of them; the first compInstsIndexed_ instances are in it.
-    mutable std::unordered_map<AnsiString, const TOrvelCompInst*> compInstsByName_;
+    // The indices of the instances by their upper-case name, the first of a
+    // name kept, so that each placed component finds its instance without a
+    // walk over all of them; the first compInstsIndexed_ instances are in
+    // it, and firstOfName_ tells which of them is the first of its name.
+    mutable std::unordered_map<AnsiString, size_t> compInstsByName_;
+    mutable std::vector<bool> firstOfName_;
     mutable size_t compInstsIndexed_ = 0;
+    // The index of the instance found last: placements mostly come in the
+    // order of their instances, so the one after it is tried first.
+    mutable size_t lastCompInst_ = SIZE_MAX;
 };
 
 class TOrvelLayerDef : public TOrvelDesignObject {

@@ -415,7 +415,9 @@ void TOrvelLayerContents::Parse() {
         }
         TOrvelObject* record = ParsePrimitiveRecord(this, token, false);
         if (!record) return false;
-        Objects.emplace_back(record);
+        // Only the design's own contents are read for the analysis.
+        if (Parent && Parent->Kind == okPCBDesign && DroppedForAnalysis(*record)) delete record;
+        else Objects.emplace_back(record);
         return true;
     });
 }

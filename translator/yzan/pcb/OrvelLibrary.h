@@ -110,6 +110,12 @@ private:
 // parsed; none for a keyword that makes no primitive record.
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer);
 
+// Whether a record of the design just read goes at once because the reading
+// serves only the analysis (TYZANParser::AnalysisOnly): nets, and the drawn
+// primitives that are neither placements, design views nor dimensions (a
+// dimension registers with the design as it is read).
+bool DroppedForAnalysis(const TOrvelObject& record);
+
 // Sends the host notifications (code, data) in order to the board of the
 // record, or to the PCB server when the board has no interface.
 struct TBoardNotification {

@@ -85,14 +85,21 @@ TOrvelPatternDef* TOrvelPattern::FindPatternDef() const {
 }
 
 TOrvelPattern::TRecords TOrvelPattern::ResolvePatternRecords() const {
+    if (!Library) return TRecords();
+    return ResolvePatternRecords(Netlist ? Netlist->FindCompInst(RefDes.str()) : nullptr, FindPatternDef());
+}
+
+TOrvelPattern::TRecords TOrvelPattern::ResolvePatternRecords(const TOrvelCompInst* instance,
+                                                             TOrvelPatternDef* pattern) const {
     TRecords records;
     if (!Library) return records;
     if (Netlist)
-        records.Component = static_cast<TOrvelCompDef*>(Library->ComponentDefs.Find(Netlist->GetCompRef(RefDes.str())));
+        records.Component = static_cast<TOrvelCompDef*>(
+            Library->ComponentDefs.Find(instance ? instance->CompRef.str() : AnsiString()));
     if (records.Component && !records.Component->AttachedPatterns.empty())
         records.Attached = records.Component->AttachedPatterns.front().get();
     records.Extended = Library->FindExtendedPatternDef(PatternRef.str());
-    records.Pattern = FindPatternDef();
+    records.Pattern = pattern;
     return records;
 }
 
@@ -143,7 +150,7 @@ void TOrvelPattern::Commit() {
 
     const TOrvelCompInst* instance = Netlist ? Netlist->FindCompInst(RefDes.str()) : nullptr;
     TTextPlacement name, value;
-    const TRecords records = ResolvePatternRecords();
+    const TRecords records = ResolvePatternRecords(instance, definition);
     if (records.Component) {
         if (!records.Attached || records.Attached->IsNumbered()) {
             const bool single = records.Extended && records.Extended->GraphicsDefs.size() < 2;

@@ -6,6 +6,7 @@
 #include "OrvelDrawObjects.h"
 
 class TOrvelCompDef;
+class TOrvelCompInst;
 class TOrvelAttachedPattern;
 class TOrvelPatternDef;
 class TOrvelPatternDefExtended;
@@ -24,6 +25,9 @@ public:
         TOrvelPatternDefExtended* Extended = nullptr;
     };
     TRecords ResolvePatternRecords() const;
+    // The same from the placement's component instance and pattern
+    // definition, when the caller has them already.
+    TRecords ResolvePatternRecords(const TOrvelCompInst* instance, TOrvelPatternDef* pattern) const;
     // Moves the text so that its justification point lies at its location.
     static void JustifyText(TPcbText& text, uint8_t justification, bool mirrored);
     bool HasDimensionRef(int32_t id) const;

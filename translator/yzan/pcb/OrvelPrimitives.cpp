@@ -2,6 +2,7 @@
 // component definitions, by their keyword.
 #include "OrvelAreas.h"
 #include "OrvelCopperPour.h"
+#include "OrvelDesign.h"
 #include "OrvelDimensions.h"
 #include "OrvelLibrary.h"
 #include "OrvelPads.h"
@@ -9,6 +10,15 @@
 #include "OrvelPrintSettings.h"
 #include "OrvelRooms.h"
 #include "YZANKeywords.h"
+#include "YZANParser.h"
+
+bool DroppedForAnalysis(const TOrvelObject& record) {
+    if (!record.Parser || !record.Parser->AnalysisOnly) return false;
+    switch (record.Kind) {
+        case okNet: case okLine: case okVia: case okPad: case okArc: case okTriplePointArc: case okText: return true;
+        default: return false;
+    }
+}
 
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
     switch (token) {

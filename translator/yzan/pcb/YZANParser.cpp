@@ -205,6 +205,15 @@ bool TTextFileReader::Load() {
     return true;
 }
 
+void TTextFileReader::Adopt(const AnsiString& located, std::string&& text) {
+    if (text.size() > static_cast<size_t>(INT32_MAX)) throw EReadError("Cannot read file \"" + located + "\"");
+    FileName = located;
+    Data = std::move(text);
+    Size = static_cast<int32_t>(Data.size());
+    Position = 1;
+    Loaded = true;
+}
+
 char TTextFileReader::ReadChar() {
     if (!Loaded || Position < 1 || AtEnd()) return 0;
     return Data[static_cast<size_t>(Position++ - 1)];
@@ -214,6 +223,10 @@ char TTextFileReader::ReadChar() {
 // TYZANParser
 
 TYZANParser::TYZANParser(const AnsiString& fileName) : TTextFileReader(fileName) { Load(); }
+
+TYZANParser::TYZANParser(const AnsiString& located, std::string&& text) : TTextFileReader(located) {
+    Adopt(located, std::move(text));
+}
 
 TYZANParser::~TYZANParser() { DetachStatusHandler(); }
 

@@ -64,6 +64,9 @@ public:
     // Reads the whole file when LocateFile finds it; an open or read error
     // raises (EFOpenError / EReadError) to the caller.
     bool Load() override;
+    // Takes the text another reader read from the file found at located,
+    // as Load would have read it, instead of reading the file again.
+    void Adopt(const AnsiString& located, std::string&& text);
     // Character 0 outside the data.
     char ReadChar() override;
     bool AtEnd() const { return Data.empty() || Position > Size; }
@@ -84,6 +87,8 @@ class TYZANParser : public TTextFileReader {
 public:
     // Loads the file at once; the creator registers the keywords next.
     explicit TYZANParser(const AnsiString& fileName);
+    // Takes a text read before from the file found at located (Adopt).
+    TYZANParser(const AnsiString& located, std::string&& text);
     ~TYZANParser() override;
 
     // Ignored when the word (case ignored) is already there.
@@ -114,6 +119,10 @@ public:
     // Whether a carriage return without a line feed ends a line (the
     // schematic loader counts CR LF and a lone LF only).
     bool LoneCarriageReturnEndsLine = true;
+    // Set for a reading that serves only the analysis of a design (its
+    // documents, layers and name examples): the records none of that looks
+    // at are read and dropped at once (see DroppedForAnalysis).
+    bool AnalysisOnly = false;
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "OrvelLayerStack.h"
 #include "OrvelPads.h"
 #include "OrvelPatterns.h"
+#include "OrvelPlacedPattern.h"
+#include "OrvelPrintSettings.h"
 #include "OrvelRooms.h"
 #include "RT_PCBCoordinates.h"
 #include "YZANTestHelper.h"
@@ -121,6 +125,78 @@ TEST(PcbDesign, PadsOfAStyleGatherUnderItsNameWhateverItsCaseAndOrder) {
     EXPECT_EQ(design.PadsOfStyle.begin()->second.first, "ps");
     EXPECT_EQ(std::next(design.PadsOfStyle.begin())->second.first, "Qs");
     EXPECT_EQ(design.GetPadsOfStyle("R"), nullptr);
+}
+
+// A reading for the analysis keeps what the analysis looks at (placements,
+// design views, dimensions, layers, component instances) as the full reading
+// has it, and drops the nets and the drawn primitives of the design.
+TEST(PcbDesign, AReadingForTheAnalysisKeepsWhatTheAnalysisReads) {
+    const std::string path = FixturePath("design_primitives.pcb");
+    ParsedFile full(path);
+    std::unique_ptr<TYZANParser> parser = yzantest::NewParser(path);
+    parser->AnalysisOnly = true;
+    TOrvelAsciiFile root(parser.get(), nullptr, nullptr, path);
+    root.Parse();
+    const TOrvelPCBDesign* a = root.OwnedDesign.get();
+    const TOrvelPCBDesign* f = full.Root->OwnedDesign.get();
+    ASSERT_TRUE(a && f && root.OwnedNetlist && full.Root->OwnedNetlist);
+    std::vector<TOrvelObject*> patternsA, patternsF;
+    a->CollectPatterns(patternsA);
+    f->CollectPatterns(patternsF);
+    ASSERT_FALSE(patternsF.empty());
+    ASSERT_EQ(patternsA.size(), patternsF.size());
+    for (size_t i = 0; i < patternsF.size(); ++i)
+        EXPECT_EQ(static_cast<TOrvelPattern*>(patternsA[i])->RefDes.str(),
+                  static_cast<TOrvelPattern*>(patternsF[i])->RefDes.str());
+    ASSERT_FALSE(f->Dimensions.empty());
+    ASSERT_EQ(a->Dimensions.size(), f->Dimensions.size());
+    for (size_t i = 0; i < f->Dimensions.size(); ++i)
+        EXPECT_EQ(a->Dimensions[i]->DimensionId, f->Dimensions[i]->DimensionId);
+    EXPECT_EQ(a->LayerDefs.size(), f->LayerDefs.size());
+    EXPECT_EQ(root.OwnedNetlist->CompInsts.size(), full.Root->OwnedNetlist->CompInsts.size());
+    EXPECT_FALSE(full.Root->OwnedNetlist->Nets.empty());
+    EXPECT_TRUE(root.OwnedNetlist->Nets.empty());
+    auto countKinds = [](const TOrvelPCBDesign& d, std::initializer_list<uint8_t> kinds) {
+        size_t n = 0;
+        auto count = [&](const TOrvelObject& o) {
+            for (uint8_t k : kinds) n += o.Kind == k;
+        };
+        for (const auto& o : d.MultiLayerObjects) count(*o);
+        for (const auto& contents : d.LayerContents)
+            for (const auto& o : contents->Objects) count(*o);
+        return n;
+    };
+    const std::initializer_list<uint8_t> drawn = {okLine, okVia, okPad, okArc, okText};
+    EXPECT_GT(countKinds(*f, drawn), 0u);
+    EXPECT_EQ(countKinds(*a, drawn), 0u);
+    EXPECT_EQ(countKinds(*a, {okDimension, okPattern, okDesignView}), countKinds(*f, {okDimension, okPattern, okDesignView}));
+    // The library is read whole either way.
+    ASSERT_TRUE(root.Library && full.Root->Library);
+    EXPECT_EQ(root.Library->PatternDefs.Count(), full.Root->Library->PatternDefs.Count());
+}
+
+// Instances are found by name without regard to case, the first of a name
+// winning, whatever order the look-ups come in.
+TEST(Netlist, FindsTheFirstInstanceOfANameInAnyOrderOfLookUps) {
+    TOrvelNetlist netlist(nullptr);
+    for (const char* name : {"U1", "u1", "R2", "C3", "r2", "C4"}) {
+        netlist.CompInsts.emplace_back(new TOrvelCompInst(&netlist));
+        netlist.CompInsts.back()->Name = name;
+    }
+    const auto at = [&](size_t i) { return static_cast<const TOrvelCompInst*>(netlist.CompInsts[i].get()); };
+    struct Case {
+        const char* name;
+        const TOrvelCompInst* expected;
+    } const cases[] = {
+        {"U1", at(0)}, {"u1", at(0)}, {"r2", at(2)}, {"C3", at(3)}, {"R2", at(2)}, {"c4", at(5)},
+        {"C3", at(3)}, {"c3", at(3)}, {"U1", at(0)}, {"X9", nullptr}, {"u1", at(0)}, {"C4", at(5)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(netlist.FindCompInst(c.name), c.expected) << c.name;
+    // An instance added after the first look-up is found too.
+    netlist.CompInsts.emplace_back(new TOrvelCompInst(&netlist));
+    netlist.CompInsts.back()->Name = "D5";
+    EXPECT_EQ(netlist.FindCompInst("d5"), at(6));
+    EXPECT_EQ(netlist.FindCompInst("c4"), at(5));
 }
 
 TEST(RootFile, SkipsUnknownGroupsWholeWithOneLogLine) {

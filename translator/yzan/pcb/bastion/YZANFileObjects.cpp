@@ -1,5 +1,11 @@
 #include "YZANFileObjects.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
+#include <mutex>
+#include <string>
+
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
 #include "OrvelLibrary.h"
@@ -63,33 +69,130 @@ uint8_t YZANLayerTypeOf(uint8_t layerType) {
     }
 }
 
+// What a file was when it was read: where it lies, its size and its
+// change times.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{}, Changed{};
+    bool operator==(const TFileStamp& o) const {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec &&
+               Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec &&
+               Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+// A file changed less than this many seconds ago may change again within
+// the same tick of its clock without its times showing it: its text is not
+// kept.
+constexpr time_t cSettledSeconds = 2;
+
+bool StampOf(const AnsiString& path, TFileStamp& stamp) {
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    stamp.Device = s.st_dev;
+    stamp.Inode = s.st_ino;
+    stamp.Size = s.st_size;
+    stamp.Modified = s.st_mtim;
+    stamp.Changed = s.st_ctim;
+    return true;
+}
+
+bool Settled(const TFileStamp& stamp) {
+    const time_t now = std::time(nullptr);
+    return now - stamp.Modified.tv_sec > cSettledSeconds && now - stamp.Changed.tv_sec > cSettledSeconds;
+}
+
+// The text the last analysis of a design read, for the import that follows
+// it, so that the file is not read twice. The import takes it only while
+// the file is as it was when read; at most one text is kept at a time.
+struct TKeptText {
+    std::mutex Lock;
+    AnsiString Name, Located;
+    TFileStamp Stamp;
+    std::string Text;
+    bool Held = false;
+
+    void Drop() {
+        Held = false;
+        std::string().swap(Text);
+    }
+};
+
+TKeptText& KeptText() {
+    static TKeptText kept;
+    return kept;
+}
+
+// The file's place and stamp before a reading, when its text may be kept.
+bool StampBeforeReading(const AnsiString& name, AnsiString& located, TFileStamp& stamp) {
+    located = name;
+    return LocateFile(located) && StampOf(located, stamp) && Settled(stamp);
+}
+
+void KeepText(const AnsiString& name, const AnsiString& located, const TFileStamp& before, TTextFileReader& reader) {
+    TKeptText& kept = KeptText();
+    std::lock_guard<std::mutex> guard(kept.Lock);
+    kept.Drop();
+    TFileStamp after;
+    if (!reader.Loaded || reader.FileName != located || !StampOf(located, after) || !(after == before) ||
+        static_cast<off_t>(reader.Data.size()) != before.Size)
+        return;
+    kept.Name = name;
+    kept.Located = located;
+    kept.Stamp = before;
+    kept.Text = std::move(reader.Data);
+    kept.Held = true;
+}
+
+// The kept text of the file when it is unchanged; the keeping ends either way.
+bool TakeKeptText(const AnsiString& name, AnsiString& located, std::string& text) {
+    TKeptText& kept = KeptText();
+    std::lock_guard<std::mutex> guard(kept.Lock);
+    if (!kept.Held) return false;
+    AnsiString now = name;
+    TFileStamp stamp;
+    const bool same = kept.Name == name && LocateFile(now) && now == kept.Located && StampOf(now, stamp) &&
+                      stamp == kept.Stamp;
+    if (same) {
+        located = kept.Located;
+        text = std::move(kept.Text);
+    }
+    kept.Drop();
+    return same;
+}
+
 // The layer map's copy operation does not change its source.
 void CopyLayerMap(const TYZANLayerMap& from, TYZANLayerMap& to) {
     const_cast<TYZANLayerMap&>(from).AssignTo(static_cast<TLayerMap*>(&to));
 }
 
-// A design's naming example of that number (1 to 3): the first placed
-// pattern whose component, attached pattern, extended and graphics
-// definitions all resolve and whose attached pattern is numbered with one
-// pattern graphics (1), numbered with any other number (2), or not numbered
-// (3).
-bool DesignNameExample(const TOrvelPCBDesign& design, int test, TPCBExample& found) {
+// A design's three naming examples: for each slot the first placed pattern
+// whose component, attached pattern, extended and graphics definitions all
+// resolve and whose attached pattern is numbered with one pattern graphics
+// (slot 0), numbered with any other number (1), or not numbered (2). One
+// walk through the placements fills all three; made is false for a slot no
+// placement fits.
+void DesignNameExamples(const TOrvelPCBDesign& design, TPCBExample (&found)[3], bool (&made)[3]) {
     std::vector<TOrvelObject*> patterns;
     design.CollectPatterns(patterns);
+    made[0] = made[1] = made[2] = false;
+    int left = 3;
     for (TOrvelObject* object : patterns) {
         const auto* pattern = static_cast<const TOrvelPattern*>(object);
         const TOrvelPattern::TRecords records = pattern->ResolvePatternRecords();
         if (!records.Component || !records.Attached || !records.Pattern || !records.Extended) continue;
         const bool numbered = records.Attached->IsNumbered();
         const bool single = records.Extended->GraphicsDefs.size() == 1;
-        const bool accepted = test == 1 ? numbered && single : test == 2 ? numbered && !single : !numbered;
-        if (!accepted) continue;
-        found.ComponentName = records.Component->OriginalName.str();
-        found.PatternName = records.Pattern->OriginalName.str();
-        found.PatternGraphics = pattern->GraphicsName.str();
-        return true;
+        const int slot = !numbered ? 2 : single ? 0 : 1;
+        if (made[slot]) continue;
+        made[slot] = true;
+        found[slot].ComponentName = records.Component->OriginalName.str();
+        found[slot].PatternName = records.Pattern->OriginalName.str();
+        found[slot].PatternGraphics = pattern->GraphicsName.str();
+        if (--left == 0) return;
     }
-    return false;
 }
 
 // Saves a project that has a file; the workspace's free documents (a
@@ -281,8 +384,15 @@ void TYZANAsciiFile::Prepare(IHandler_Status* status) {
 void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     if (Prepared) return;
     Prepare(status);
+    AnsiString located;
+    TFileStamp stamp;
+    const bool keepable = StampBeforeReading(AsciiFileName, located, stamp);
     TYZANRootRun run(AsciiFileName, nullptr, nullptr, nullptr, status, nullptr);
+    // Only the documents, layers and name examples are taken from this
+    // reading; the import reads the text again for its records.
+    run.Parser->AnalysisOnly = true;
     run.Root->Parse();
+    if (keepable) KeepText(AsciiFileName, located, stamp, *run.Parser);
     // The board and the output jobs of its print settings and design views,
     // sorted and each once.
     std::vector<AnsiString> names{ChangeFileExt(ExtractFileName(FileName), "." + DefaultExtension("PCB"))};
@@ -301,10 +411,11 @@ void TYZANPCBDesignFile::Analyze(IHandler_Status* status) {
     // The examples of the patterns the design places; a slot whose finder
     // finds none keeps what it had.
     if (const TOrvelPCBDesign* design = run.Root->OwnedDesign.get()) {
-        for (int slot = 0; slot < 3; ++slot) {
-            TPCBExample found;
-            if (DesignNameExample(*design, slot + 1, found)) SetExample(&found, slot);
-        }
+        TPCBExample found[3];
+        bool made[3];
+        DesignNameExamples(*design, found, made);
+        for (int slot = 0; slot < 3; ++slot)
+            if (made[slot]) SetExample(&found[slot], slot);
     }
 }
 
@@ -327,7 +438,13 @@ void TYZANPCBDesignFile::Import(IHandler_Status* status, IYZANImporter_LogSectio
     AddDocumentToProject(project, DocumentPath);
     ComPtr<IYZANImporter_ImporterOption> options = YZANInterfaceOf<IYZANImporter_ImporterOption>(&ImporterOptions);
     {
-        TYZANRootRun run(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status, options.get());
+        AnsiString located;
+        std::string text;
+        const bool kept = TakeKeptText(AsciiFileName, located, text);
+        TYZANRootRun run = kept ? TYZANRootRun(AsciiFileName, located, std::move(text), logSection,
+                                               BoardOfPath(DocumentPath), project, status, options.get())
+                                : TYZANRootRun(AsciiFileName, logSection, BoardOfPath(DocumentPath), project, status,
+                                               options.get());
         run.Root->Parse();
         // The records hold what the commit needs; the text is not read again.
         run.Parser->ReleaseText();

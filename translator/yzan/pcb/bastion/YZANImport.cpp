@@ -90,6 +90,18 @@ void UpdateBoardAfterImport(const AnsiString& documentPath, bool keepOutLayer) {
 TYZANRootRun::TYZANRootRun(const AnsiString& fileName, IYZANImporter_LogSection* section, PcbHandle board,
                            IProject* project, IHandler_Status* status, IYZANImporter_ImporterOption* options)
     : Parser(std::make_unique<TYZANParser>(fileName)) {
+    Start(fileName, section, board, project, status, options);
+}
+
+TYZANRootRun::TYZANRootRun(const AnsiString& fileName, const AnsiString& located, std::string&& text,
+                           IYZANImporter_LogSection* section, PcbHandle board, IProject* project,
+                           IHandler_Status* status, IYZANImporter_ImporterOption* options)
+    : Parser(std::make_unique<TYZANParser>(located, std::move(text))) {
+    Start(fileName, section, board, project, status, options);
+}
+
+void TYZANRootRun::Start(const AnsiString& fileName, IYZANImporter_LogSection* section, PcbHandle board,
+                         IProject* project, IHandler_Status* status, IYZANImporter_ImporterOption* options) {
     RegisterKeywords(*Parser);
     Root = std::make_unique<TOrvelAsciiFile>(Parser.get(), section, board, Cut255(fileName));
     Root->TargetProject = project;

@@ -21,9 +21,17 @@ struct IProject;
 struct TYZANRootRun {
     TYZANRootRun(const AnsiString& fileName, IYZANImporter_LogSection* section, PcbHandle board, IProject* project,
                  IHandler_Status* status, IYZANImporter_ImporterOption* options);
+    // The same on a text read before from the file found at located.
+    TYZANRootRun(const AnsiString& fileName, const AnsiString& located, std::string&& text,
+                 IYZANImporter_LogSection* section, PcbHandle board, IProject* project, IHandler_Status* status,
+                 IYZANImporter_ImporterOption* options);
     ~TYZANRootRun();
     std::unique_ptr<TYZANParser> Parser;
     std::unique_ptr<TOrvelAsciiFile> Root;
+
+private:
+    void Start(const AnsiString& fileName, IYZANImporter_LogSection* section, PcbHandle board, IProject* project,
+               IHandler_Status* status, IYZANImporter_ImporterOption* options);
 };
 
 // A design file that yielded no design (its "pcbDesign" record missing or

@@ -82,6 +82,55 @@ TEST_F(BastionPlugin, FilesAreRecognisedByTheirText) {
     EXPECT_FALSE(ValidateYZANPcbParameters("ProjectPath=x"));
 }
 
+// The whole-text tests read a file a block at a time: a word, or a string's
+// escape, that crosses the border between two blocks counts as it does in
+// the whole text. Each text is written with its telling part at every place
+// around the first border.
+TEST_F(BastionPlugin, WordsAcrossTheReadingBlocksAreFound) {
+    const size_t border = cRecogniseBlockSize;
+    struct Case {
+        const char* name;
+        std::string head, word, tail;
+        bool design, netlist, library;
+    } const cases[] = {
+        {"design.pcb", "ORVEL_ASCII \"a.pcb\"\n(pcbDesign \"a\" (", "pcbDesignHeader", " (x 1)))\n", true, false, false},
+        // The header word far from the start, after the design's records.
+        {"late.pcb", "(pcbDesign \"a\" (pcbDesignHeader (x 1)) (", "ORVEL_ASCII", "))\n", true, false, false},
+        // A netlist that holds a design's word is none.
+        {"nets.net", "YZAN_ASCII \"a.net\"\n(netlist \"n\" (", "pcbDesign", " 1))\n", false, false, false},
+        {"parts.lia", "WemboPRO_ASCII \"a.lia\"\n(library \"l\" (", "compDef", " \"c\"))\n", false, false, true},
+        // A library cut short inside a string whose escaped quote crosses
+        // the border: it ends inside the string, so it is taken.
+        {"cut.lia", "ORVEL_ASCII \"a.lia\"\n(library \"l\" (x \"", "\\\"", "))", false, false, true},
+    };
+    for (const Case& c : cases)
+        for (size_t at = border - c.word.size(); at <= border + 1; ++at) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            ASSERT_LT(c.head.size(), at);
+            const std::string text = c.head + std::string(at - c.head.size(), ' ') + c.word + c.tail;
+            const std::string path = work_ + c.name;
+            WriteFile(path, text);
+            EXPECT_EQ(IsYZANPcbDesignFile(path), c.design);
+            EXPECT_EQ(IsYZANNetlistFile(path), c.netlist);
+            EXPECT_EQ(IsYZANLibraryFile(path), c.library);
+            EXPECT_EQ(HeaderlessPcbDesignReason(path).empty(), true);
+        }
+    // A design without its header record, its design word across the
+    // border: refused with the reason.
+    const std::string start = "ORVEL_ASCII \"b.pcb\"\n(";
+    const std::string headerless = start + std::string(border - 4 - start.size(), ' ') + "pcbDesign \"b\")\n";
+    WriteFile(work_ + "headerless.pcb", headerless);
+    EXPECT_FALSE(IsYZANPcbDesignFile(work_ + "headerless.pcb"));
+    EXPECT_FALSE(HeaderlessPcbDesignReason(work_ + "headerless.pcb").empty());
+    // The end of one block and the start of the next make no word when the
+    // text between them was read with the first: the halves stand apart.
+    const std::string nets = "ORVEL_ASCII \"c.net\"\n(netlist (";
+    const std::string apart =
+        nets + std::string(border - 5 - nets.size(), ' ') + "pcbDe" + std::string(300, ' ') + "sign))\n";
+    WriteFile(work_ + "apart.net", apart);
+    EXPECT_TRUE(IsYZANNetlistFile(work_ + "apart.net"));
+}
+
 TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
     struct Case {
         std::string fixture, as;
@@ -332,6 +381,34 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
     EXPECT_TRUE(Contains(saved, "board (2).PcbDoc")) << saved;
 }
 
+
+// The import of a design reads the file as it is then, also when it
+// changed after the analysis read it (here a value of the same length, so
+// that the size stays).
+TEST_F(BastionPlugin, ADesignChangedAfterItsAnalysisIsImportedAsItIsThen) {
+    const std::string folder = work_ + "target/";
+    const std::string first = ReadFile(Fixture("bastion/board.pcb"));
+    std::string second = first;
+    const size_t value = second.find("\"10k\"");
+    ASSERT_NE(value, std::string::npos);
+    second.replace(value, 5, "\"22k\"");
+    auto imported = [&](bool changeAfterAnalysis) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string board = work_ + "board.pcb";
+        WriteFile(board, changeAfterAnalysis ? first : second);
+        auto file = CreateYZANFileObject(board);
+        EXPECT_NE(file, nullptr);
+        if (!file) return std::string();
+        file->Analyze(nullptr);
+        if (changeAfterAnalysis) WriteFile(board, second);
+        file->Import(nullptr, nullptr, folder, nullptr);
+        return ReadFile(folder + "board.PcbDoc");
+    };
+    const std::string expected = imported(false);
+    ASSERT_NE(expected.find("\"22k\""), std::string::npos);
+    EXPECT_EQ(imported(true), expected);
+}
 
 TEST_F(BastionPlugin, ADesignImportClosesWhatItOpenedAndLeavesTheProjectsOtherDocumentsOpen) {
     const std::string board = WorkCopy("drawing_sheet.pcb");

@@ -185,10 +185,10 @@ bool IsYZANLibraryFile(const AnsiString& fileName) {
     TWordScan scan({cHeaderWords[0], cHeaderWords[1], cHeaderWords[2], "library", "pcbDesign", "schematicDesign",
                     "netlist", "compDef", "patternDefExtended"},
                    true);
+    // A word of another kind anywhere in the text refuses it: only that
+    // ends the scan early.
     const auto other = [&] { return scan.HoldsAny({wDesign, wSchematic, wNetlist}); };
-    scan.Run(fileName, [&] {
-        return other() || (ScanHasHeader(scan) && scan.Holds(wLibrary) && scan.HoldsAny({wCompDef, wPatternDef}));
-    });
+    scan.Run(fileName, other);
     if (!ScanHasHeader(scan) || !scan.Holds(wLibrary) || other()) return false;
     // A library cut short before its first component or pattern is still
     // taken by its header, so that what was read is imported and the log

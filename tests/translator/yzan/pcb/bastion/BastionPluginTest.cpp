@@ -99,6 +99,10 @@ TEST_F(BastionPlugin, WordsAcrossTheReadingBlocksAreFound) {
         // A netlist that holds a design's word is none.
         {"nets.net", "YZAN_ASCII \"a.net\"\n(netlist \"n\" (", "pcbDesign", " 1))\n", false, false, false},
         {"parts.lia", "WemboPRO_ASCII \"a.lia\"\n(library \"l\" (", "compDef", " \"c\"))\n", false, false, true},
+        // A word of another kind after the library's first component
+        // still refuses it, wherever it stands.
+        {"mixed.lia", "WemboPRO_ASCII \"a.lia\"\n(library \"l\" (compDef \"c\") (", "netlist", " 1))\n", false, false,
+         false},
         // A library cut short inside a string whose escaped quote crosses
         // the border: it ends inside the string, so it is taken.
         {"cut.lia", "ORVEL_ASCII \"a.lia\"\n(library \"l\" (x \"", "\\\"", "))", false, false, true},

@@ -954,7 +954,7 @@ private:
             std::vector<std::pair<int32_t, const Value*>> sides;
             for (FieldId field : SideDefaultFields(o.Kind())) {
                 SideDefaults(o, field, sides);
-                for (const auto& [index, v] : sides) o.SetIndexed(field, index, *v);
+                for (const auto& [index, v] : sides) o.SetIndexed(field, index, Value(*v));
             }
         }
         if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
@@ -980,7 +980,7 @@ private:
                             continue;
                         }
                         if (!ReadValue(id, e.value(), v, where + "." + it.key())) continue;
-                        for (int32_t l = first; l <= last; ++l) o.SetIndexed(id, l, v);
+                        for (int32_t l = first; l <= last; ++l) o.SetIndexed(id, l, Value(v));
                         continue;
                     }
                     if (!IndexFromKey(e.key(), byLayer, index)) {
@@ -1071,7 +1071,7 @@ private:
         o.Fields().HoldAllDefaults();
         for (FieldId f : IndexedFieldsWithDefaults(o.Kind()))
             if (const DefaultTable* t = IndexDefaults(o.Kind(), f))
-                for (const Value& v : t->entries) o.SetIndexed(f, v.Key(), v);
+                for (const Value& v : t->entries) o.SetIndexed(f, v.Key(), Value(v));
     }
 
     void ReadLayer(const Json& l) {

@@ -12,8 +12,6 @@ namespace qelpcb {
 
 namespace {
 
-PcbStore* g_store = nullptr;
-
 bool IsBoardWideKind(int kind) {
     return kind == kNet || kind == kRule || kind == kObjectClass || kind == kFromTo || kind == kManualFromTo ||
            kind == kDifferentialPair || kind == kViolation || kind == kComponent;
@@ -39,9 +37,11 @@ PcbStore::~PcbStore() {
     free_.clear();
 }
 
-PcbStore& PcbStore::Instance() {
-    if (!g_store) g_store = new PcbStore;  // entries called before start-up still find a store
-    return *g_store;
+PcbStore* PcbStore::instance_ = nullptr;
+
+PcbStore& PcbStore::Make() {
+    if (!instance_) instance_ = new PcbStore;  // entries called before start-up still find a store
+    return *instance_;
 }
 
 void PcbStore::Start() {
@@ -50,11 +50,11 @@ void PcbStore::Start() {
 }
 
 void PcbStore::Stop() {
-    delete g_store;
-    g_store = nullptr;
+    delete instance_;
+    instance_ = nullptr;
 }
 
-bool PcbStore::Running() { return g_store != nullptr; }
+bool PcbStore::Running() { return instance_ != nullptr; }
 
 void PcbStore::Register(PcbObject* object) {
     live_.Insert(object);
@@ -145,10 +145,8 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
     return raw;
 }
 
-PcbObject* PcbStore::Resolve(const void* handle) const {
+PcbObject* PcbStore::Look(const void* handle) const {
     if (!handle) return nullptr;
-    // An exchange asks for one object many times in a row.
-    if (handle == lastHandle_) return lastObject_;
     if (!live_.Contains(handle)) return nullptr;
     lastHandle_ = handle;
     lastObject_ = static_cast<PcbObject*>(const_cast<void*>(handle));

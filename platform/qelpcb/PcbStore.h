@@ -34,7 +34,7 @@ public:
     PcbStore& operator=(const PcbStore&) = delete;
 
     // The process's store, made at library start-up and freed at unload.
-    static PcbStore& Instance();
+    static PcbStore& Instance() { return instance_ ? *instance_ : Make(); }
     static void Start();
     static void Stop();
     static bool Running();
@@ -53,7 +53,11 @@ public:
     PcbObject* Replicate(const PcbObject& object);
 
     // The live object of a handle; nullptr for nil, stale or foreign handles.
-    PcbObject* Resolve(const void* handle) const;
+    PcbObject* Resolve(const void* handle) const {
+        // An exchange asks for one object many times in a row.
+        if (handle && handle == lastHandle_) return lastObject_;
+        return Look(handle);
+    }
     PcbObject* FindById(ObjectId id) const;
     PcbBoard* ResolveBoard(const void* handle) const;
     static void* HandleOf(const PcbObject* object) { return const_cast<PcbObject*>(object); }
@@ -100,6 +104,9 @@ public:
     void NoteFailure(std::string text) { lastFailure_ = std::move(text); }
 
 private:
+    static PcbStore* instance_;
+    static PcbStore& Make();
+    PcbObject* Look(const void* handle) const;
     ObjectId NextId() { return ++lastId_; }
     void Register(PcbObject* object);
     void UnregisterRecursive(PcbObject* object);

@@ -284,7 +284,7 @@ public:
     // The value to change in place: a default is made the record's own first.
     Value* FindForChange(int32_t key);
     bool Has(int32_t key) const { return Find(key) != nullptr; }
-    void Set(int32_t key, Value v);
+    void Set(int32_t key, Value&& v);
     void Erase(int32_t key);
     void Clear();
     bool empty() const { return own_.empty() && present_ == 0; }
@@ -330,7 +330,7 @@ public:
 private:
     // Values keep their place's key when assigned, so entries move by whole
     // exchanges.
-    Value& InsertAt(size_t at, Value v);
+    Value& InsertAt(size_t at, Value&& v);
     void EraseAt(size_t at);
 
     const DefaultTable* defaults_ = nullptr;
@@ -349,7 +349,7 @@ public:
     const Value* Find(FieldId id) const { return id == kNoField ? nullptr : SparseValues::Find(id); }
     Value* FindForChange(FieldId id) { return id == kNoField ? nullptr : SparseValues::FindForChange(id); }
     bool Has(FieldId id) const { return Find(id) != nullptr; }
-    void Set(FieldId id, Value v) {
+    void Set(FieldId id, Value&& v) {
         if (id != kNoField) SparseValues::Set(id, std::move(v));
     }
     void Erase(FieldId id) { SparseValues::Erase(id); }

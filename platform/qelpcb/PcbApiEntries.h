@@ -295,6 +295,10 @@ QELPCB_OWN_ENTRY(GetFirstSpatialObject, PcbHandle, (PcbHandle iterator))
     };
 QELPCB_ANSWERED_ENTRY(QueryPadOrViaShapeOnLayer, (PcbHandle h, uint8_t layer, uint8_t* shape))
 QELPCB_OWN_ENTRY(SetPadShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t shape))
+// A pad's connection to each internal plane: sixteen calls in a row per
+// exchange of its cache, both values moved at once.
+QELPCB_OWN_ENTRY(QueryPadConnectToLayer, int32_t,
+                 (uint8_t d, PcbHandle pad, uint8_t layer, uint8_t* connection, uint8_t* connectMode))
 QELPCB_OWN_ENTRY(SetPadSizeOnLayer, int32_t, (PcbHandle h, uint8_t layer, int32_t xSize, int32_t ySize))
 QELPCB_OWN_ENTRY(SetCRPctOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t percent))
 QELPCB_ANSWERED_ENTRY(QueryPadOrViaSizeOnLayer, (PcbHandle h, uint8_t layer, int32_t* xSize, int32_t* ySize))

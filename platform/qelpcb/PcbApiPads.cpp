@@ -77,6 +77,25 @@ int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Again(PcbHandle h, uint8_t l
     return 0;
 }
 
+int32_t Entry<PcbSlot_QueryPadConnectToLayer>::Run(uint8_t d, PcbHandle pad, uint8_t layer, uint8_t* connection,
+                                                   uint8_t* connectMode) {
+    // As every entry of values kept per index moves them (QueryIndexed),
+    // with no walk of the entry's fields.
+    PcbObject* o = Store().Resolve(pad);
+    if (!o) return 1;
+    const std::vector<ParamField>& fields = EntryFieldsOfSlot(PcbSlot_QueryPadConnectToLayer);
+    uint8_t* const values[2] = {connection, connectMode};
+    for (size_t i = 0; i < 2; ++i) {
+        const FieldId id = fields[3 + i].id;
+        if (!values[i] || id == kNoField) continue;
+        if (!IsFetch(d))
+            o->SetIndexed(id, layer, Value::Int(*values[i]));
+        else if (const Value* v = o->Indexed(id, layer))
+            *values[i] = static_cast<uint8_t>(v->AsInt());
+    }
+    return 0;
+}
+
 int32_t Entry<PcbSlot_SetPadShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t shape) {
     PcbObject* o = Pad(h);
     if (!o || !ValidLayer(layer)) return 1;

@@ -286,12 +286,13 @@ QELPCB_OWN_ENTRY(GetFirstSpatialObject, PcbHandle, (PcbHandle iterator))
 
 // Pads and vias per layer (PcbApiPads.cpp; the four questions below)
 // The four questions answer from the last pad's answers in a few
-// instructions; Again works them out first.
-#define QELPCB_ANSWERED_ENTRY(NAME, PARAMS) \
-    template <>                             \
-    struct Entry<PcbSlot_##NAME> {          \
-        static int32_t Run PARAMS;          \
-        static int32_t Again PARAMS;        \
+// instructions; Again works them out first, and notes a failure as the
+// exports do (so that the exports need no frame of their own).
+#define QELPCB_ANSWERED_ENTRY(NAME, PARAMS)   \
+    template <>                               \
+    struct Entry<PcbSlot_##NAME> {            \
+        static int32_t Run PARAMS noexcept;   \
+        static int32_t Again PARAMS noexcept; \
     };
 QELPCB_ANSWERED_ENTRY(QueryPadOrViaShapeOnLayer, (PcbHandle h, uint8_t layer, uint8_t* shape))
 QELPCB_OWN_ENTRY(SetPadShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t shape))
@@ -361,6 +362,9 @@ extern AnsweredPad answeredPad;
 // (or after a change); nullptr for a handle of no pad or via.
 const padstack::LayerAnswers* AnswerPadOrVia(PcbHandle h);
 
+// Notes the failure being handled as the entry's (the export's name).
+void NoteEntryFailure(const char* entry) noexcept;
+
 // Whether the answers kept are those of the handle, a pad's or a via's
 // (only a pad's when padOnly), for a layer they cover.
 inline bool Answered(PcbHandle h, uint8_t layer, bool padOnly) {
@@ -368,27 +372,27 @@ inline bool Answered(PcbHandle h, uint8_t layer, bool padOnly) {
            layer < padstack::LayerAnswers::kLayers && (!padOnly || answeredPad.kind == kPad);
 }
 
-inline int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* shape) {
+inline int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* shape) noexcept {
     if (!Answered(h, layer, false) || !shape) return Again(h, layer, shape);
     *shape = static_cast<uint8_t>(answeredPad.answers.shape[layer]);
     return 0;
 }
 
 inline int32_t Entry<PcbSlot_QueryPadOrViaSizeOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* xSize,
-                                                            int32_t* ySize) {
+                                                            int32_t* ySize) noexcept {
     if (!Answered(h, layer, false)) return Again(h, layer, xSize, ySize);
     if (xSize) *xSize = static_cast<int32_t>(answeredPad.answers.x[layer]);
     if (ySize) *ySize = static_cast<int32_t>(answeredPad.answers.y[layer]);
     return 0;
 }
 
-inline int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* radius) {
+inline int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* radius) noexcept {
     if (!Answered(h, layer, true) || !radius) return Again(h, layer, radius);
     *radius = static_cast<int32_t>(answeredPad.answers.cornerRadius[layer]);
     return 0;
 }
 
-inline int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* percent) {
+inline int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* percent) noexcept {
     if (!Answered(h, layer, true) || !percent) return Again(h, layer, percent);
     *percent = static_cast<uint8_t>(answeredPad.answers.cornerPercent[layer]);
     return 0;

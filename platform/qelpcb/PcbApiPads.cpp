@@ -48,33 +48,54 @@ bool AnsweredLayer(uint8_t layer) { return layer < padstack::LayerAnswers::kLaye
 
 }  // namespace
 
-int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Again(PcbHandle h, uint8_t layer, uint8_t* shape) {
-    const padstack::LayerAnswers* a = AnswersOf(h, false);
-    if (!a || !AnsweredLayer(layer) || !shape) return 1;
-    *shape = static_cast<uint8_t>(a->shape[layer]);
-    return 0;
+int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Again(PcbHandle h, uint8_t layer, uint8_t* shape) noexcept {
+    try {
+        const padstack::LayerAnswers* a = AnswersOf(h, false);
+        if (!a || !AnsweredLayer(layer) || !shape) return 1;
+        *shape = static_cast<uint8_t>(a->shape[layer]);
+        return 0;
+    } catch (...) {
+        NoteEntryFailure("PcbApi_QueryPadOrViaShapeOnLayer");
+        return 1;
+    }
 }
 
-int32_t Entry<PcbSlot_QueryPadOrViaSizeOnLayer>::Again(PcbHandle h, uint8_t layer, int32_t* xSize, int32_t* ySize) {
-    const padstack::LayerAnswers* a = AnswersOf(h, false);
-    if (!a || !AnsweredLayer(layer)) return 1;
-    if (xSize) *xSize = static_cast<int32_t>(a->x[layer]);
-    if (ySize) *ySize = static_cast<int32_t>(a->y[layer]);
-    return 0;
+int32_t Entry<PcbSlot_QueryPadOrViaSizeOnLayer>::Again(PcbHandle h, uint8_t layer, int32_t* xSize,
+                                                       int32_t* ySize) noexcept {
+    try {
+        const padstack::LayerAnswers* a = AnswersOf(h, false);
+        if (!a || !AnsweredLayer(layer)) return 1;
+        if (xSize) *xSize = static_cast<int32_t>(a->x[layer]);
+        if (ySize) *ySize = static_cast<int32_t>(a->y[layer]);
+        return 0;
+    } catch (...) {
+        NoteEntryFailure("PcbApi_QueryPadOrViaSizeOnLayer");
+        return 1;
+    }
 }
 
-int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Again(PcbHandle h, uint8_t layer, int32_t* radius) {
-    const padstack::LayerAnswers* a = AnswersOf(h, true);
-    if (!a || !AnsweredLayer(layer) || !radius) return 1;
-    *radius = static_cast<int32_t>(a->cornerRadius[layer]);
-    return 0;
+int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Again(PcbHandle h, uint8_t layer, int32_t* radius) noexcept {
+    try {
+        const padstack::LayerAnswers* a = AnswersOf(h, true);
+        if (!a || !AnsweredLayer(layer) || !radius) return 1;
+        *radius = static_cast<int32_t>(a->cornerRadius[layer]);
+        return 0;
+    } catch (...) {
+        NoteEntryFailure("PcbApi_QueryPadCornerRadiusOnLayer");
+        return 1;
+    }
 }
 
-int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Again(PcbHandle h, uint8_t layer, uint8_t* percent) {
-    const padstack::LayerAnswers* a = AnswersOf(h, true);
-    if (!a || !AnsweredLayer(layer) || !percent) return 1;
-    *percent = static_cast<uint8_t>(a->cornerPercent[layer]);
-    return 0;
+int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Again(PcbHandle h, uint8_t layer, uint8_t* percent) noexcept {
+    try {
+        const padstack::LayerAnswers* a = AnswersOf(h, true);
+        if (!a || !AnsweredLayer(layer) || !percent) return 1;
+        *percent = static_cast<uint8_t>(a->cornerPercent[layer]);
+        return 0;
+    } catch (...) {
+        NoteEntryFailure("PcbApi_QueryPadCRPercentageOnLayer");
+        return 1;
+    }
 }
 
 int32_t Entry<PcbSlot_QueryPadConnectToLayer>::Run(uint8_t d, PcbHandle pad, uint8_t layer, uint8_t* connection,

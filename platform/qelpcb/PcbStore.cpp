@@ -34,7 +34,12 @@ std::string DefaultLayerName(int n) {
 
 PcbStore::~PcbStore() {
     iterators_.clear();
-    free_.clear();
+    // Every free object is among the registered ones; those held by a
+    // free object go with it.
+    std::vector<PcbObject*> free;
+    for (PcbObject* o : byId_)
+        if (o && free_.Contains(o)) free.push_back(o);
+    for (PcbObject* o : free) delete o;
 }
 
 PcbStore* PcbStore::instance_ = nullptr;
@@ -75,7 +80,7 @@ PcbObject* PcbStore::CreateObject(int kind) {
     auto object = std::make_unique<PcbObject>(NextId(), static_cast<uint8_t>(kind));
     PcbObject* raw = object.get();
     Register(raw);
-    free_[raw->Id()] = std::move(object);
+    AddFree(std::move(object));
     return raw;
 }
 
@@ -110,11 +115,9 @@ std::unique_ptr<PcbObject> PcbStore::TakeOut(PcbObject* object) {
         }
         return parent->ReleaseChild(object);
     }
-    auto it = free_.find(object->Id());
-    if (it == free_.end()) return nullptr;
-    std::unique_ptr<PcbObject> out = std::move(it->second);
-    free_.erase(it);
-    return out;
+    if (!free_.Contains(object)) return nullptr;
+    free_.Erase(object);
+    return std::unique_ptr<PcbObject>(object);
 }
 
 bool PcbStore::DestroyObject(PcbObject* object) {
@@ -141,7 +144,7 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
     };
     std::unique_ptr<PcbObject> made = copy(object);
     PcbObject* raw = made.get();
-    free_[raw->Id()] = std::move(made);
+    AddFree(std::move(made));
     return raw;
 }
 
@@ -208,7 +211,7 @@ bool PcbStore::RemoveFromContainer(PcbObject* container, PcbObject* object) {
     if (!inside) return false;
     std::unique_ptr<PcbObject> owned = TakeOut(object);
     if (!owned) return false;
-    free_[owned->Id()] = std::move(owned);
+    AddFree(std::move(owned));
     return true;
 }
 

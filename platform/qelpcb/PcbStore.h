@@ -118,7 +118,10 @@ private:
     // handles are a good part of its memory).
     host::AddressSet<3, 4, 2> live_;
     std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
-    std::unordered_map<ObjectId, std::unique_ptr<PcbObject>> free_;
+    // The free objects, which the store owns: most are made, filled and
+    // placed in a row, so a set of addresses and no node an object.
+    host::AddressSet<3, 4, 2> free_;
+    void AddFree(std::unique_ptr<PcbObject> object) { free_.Insert(object.release()); }
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;
     std::vector<PcbBoard*> boards_;
     std::string lastFailure_;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -169,6 +171,58 @@ const std::string& LayerIdNameCached(int64_t value) {
     return it->second;
 }
 
+// The characters of a file being written, appended in place: a save
+// appends a few characters at a time, millions of times.
+class OutBuffer {
+public:
+    OutBuffer() = default;
+    OutBuffer(const OutBuffer&) = delete;
+    OutBuffer& operator=(const OutBuffer&) = delete;
+    ~OutBuffer() { std::free(data_); }
+
+    void reserve(size_t n) {
+        if (n > cap_) Grow(n - size_);
+    }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const char* data() const { return data_; }
+    void clear() { size_ = 0; }
+
+    OutBuffer& operator+=(char c) {
+        if (size_ == cap_) Grow(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    OutBuffer& operator+=(std::string_view s) { return append(s.data(), s.size()); }
+    OutBuffer& append(std::string_view s) { return append(s.data(), s.size()); }
+    OutBuffer& append(const char* p, size_t n) {
+        if (cap_ - size_ < n) Grow(n);
+        if (n) std::memcpy(data_ + size_, p, n);
+        size_ += n;
+        return *this;
+    }
+    OutBuffer& append(size_t n, char c) {
+        if (cap_ - size_ < n) Grow(n);
+        if (n) std::memset(data_ + size_, c, n);
+        size_ += n;
+        return *this;
+    }
+
+private:
+    void Grow(size_t more) {
+        size_t cap = cap_ ? cap_ * 2 : 256;
+        while (cap - size_ < more) cap *= 2;
+        char* to = static_cast<char*>(std::realloc(data_, cap));
+        if (!to) throw std::bad_alloc();
+        data_ = to;
+        cap_ = cap;
+    }
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t cap_ = 0;
+};
+
 class Emitter {
 public:
     explicit Emitter(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + 256); }
@@ -200,7 +254,8 @@ public:
         KeyEnd();
     }
     // A text as a JSON string, quotes and escapes included.
-    static void Quote(std::string& out, std::string_view s) {
+    template <class Out>
+    static void Quote(Out& out, std::string_view s) {
         static const char* hex = "0123456789abcdef";
         out += '"';
         size_t plain = 0;  // the start of the run of characters that need no escape
@@ -324,7 +379,7 @@ private:
     }
 
     std::ostream& out_;
-    std::string buffer_;
+    OutBuffer buffer_;
     std::vector<Level> levels_;
     bool keyed_ = false;
 };
@@ -540,6 +595,8 @@ private:
         }
         defaultsBefore(0, true);
         if (later_.empty()) return;
+        // Taken out while written (a value may hold a record of its own),
+        // and given back with its room.
         std::vector<const Value*> later;
         later.swap(later_);
         InDocumentOrder(later, [](const Value* v) { return static_cast<FieldId>(v->Key()); });
@@ -547,6 +604,8 @@ private:
             key(v->Key());
             ValueOut(static_cast<FieldId>(v->Key()), *v);
         }
+        later.clear();
+        if (later_.capacity() < later.capacity()) later_.swap(later);
     }
 
     void Fields(const FieldMap& map) {
@@ -612,7 +671,8 @@ private:
         const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
         IndexDefaultsOf(o.Kind());
-        std::vector<FieldId> fields = indexDefaults_;
+        std::vector<FieldId>& fields = indexedFields_;
+        fields.assign(indexDefaults_.begin(), indexDefaults_.end());
         for (const auto& f : indexed) fields.push_back(f.field);
         std::sort(fields.begin(), fields.end());
         fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
@@ -777,6 +837,7 @@ private:
     std::string text_;
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;
+    std::vector<FieldId> indexedFields_;  // those of the object being written
     size_t nextIndexDefault_ = 0;
     std::vector<std::string> quotedFields_;  // by field id
     std::array<std::string, 83> quotedLayers_;  // by legacy layer

@@ -133,15 +133,10 @@ Value& SparseValues::InsertAt(size_t at, Value&& v) {
     // Records grow by a little: most stop at a dozen values, and the slack
     // of doubling would be a third of a board's memory.
     if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 2 + own_.size() / 4);
-    own_.push_back(std::move(v));  // made by moving: the key comes along
-    for (size_t i = own_.size() - 1; i > at; --i) SwapWhole(own_[i], own_[i - 1]);
-    return own_[at];
+    return own_.insert(at, std::move(v));  // made by moving: the key comes along
 }
 
-void SparseValues::EraseAt(size_t at) {
-    for (size_t i = at; i + 1 < own_.size(); ++i) SwapWhole(own_[i], own_[i + 1]);
-    own_.pop_back();
-}
+void SparseValues::EraseAt(size_t at) { own_.erase(at); }
 
 void DefaultTable::Index() {
     positions.clear();

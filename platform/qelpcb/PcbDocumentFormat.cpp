@@ -247,6 +247,15 @@ public:
         String(key);
         KeyEnd();
     }
+    // The same with a key of letters only (the format's own keys), which
+    // needs no look for what to escape.
+    void PlainKey(std::string_view key) {
+        Entry();
+        buffer_ += '"';
+        buffer_.append(key);
+        buffer_ += '"';
+        KeyEnd();
+    }
     // The same with a key written already as a JSON string (Quote).
     void QuotedKey(std::string_view quoted) {
         Entry();
@@ -398,41 +407,41 @@ public:
             o.SetWalkNumber(++n);
             uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                set = lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+                set = lackSets_.try_emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
             lackSetOf_.push_back(set);
         });
     }
 
     void Document() {
         e_.BeginObject(false);
-        e_.Key("format");
+        e_.PlainKey("format");
         e_.Text(board_.IsLibrary() ? kLibraryFormat : kBoardFormat);
-        e_.Key("version");
+        e_.PlainKey("version");
         e_.Int(kDocumentVersion);
         Lacking();
-        e_.Key("board");
+        e_.PlainKey("board");
         e_.BeginObject(false);
-        e_.Key("id");
+        e_.PlainKey("id");
         e_.Int(Id(&board_));
         Sections(board_);
-        e_.Key("layers");
+        e_.PlainKey("layers");
         e_.BeginArray(false);
         for (int n = 1; n <= 82; ++n) {
             e_.BeginObject();
-            e_.Key("layer");
+            e_.PlainKey("layer");
             e_.Text(LegacyKeyCached(n));
-            e_.Key("fields");
+            e_.PlainKey("fields");
             Fields(*board_.Layer(n));
             e_.EndObject();
         }
         e_.EndArray();
         e_.EndObject();
         if (board_.IsLibrary()) {
-            e_.Key("currentFootprint");
+            e_.PlainKey("currentFootprint");
             if (board_.CurrentFootprint()) e_.Int(Id(board_.CurrentFootprint()));
             else e_.Null();
         }
-        e_.Key("objects");
+        e_.PlainKey("objects");
         Children(board_);
         e_.EndObject();
         e_.Flush();
@@ -473,7 +482,7 @@ private:
         if (lackSets_.empty()) return;
         std::vector<const LackKey*> inOrder(lackSets_.size());
         for (const auto& [key, number] : lackSets_) inOrder[number] = &key;
-        e_.Key("lacking");
+        e_.PlainKey("lacking");
         e_.BeginArray(false);
         for (const LackKey* key : inOrder) {
             const DefaultTable* t = FieldDefaults(key->kind);
@@ -529,7 +538,7 @@ private:
                 // A reference to an object outside the document is kept as none.
                 const PcbObject* target = v.AsRef() ? PcbStore::Instance().FindById(v.AsRef()) : nullptr;
                 e_.BeginObject();
-                e_.Key("ref");
+                e_.PlainKey("ref");
                 e_.Int(target ? Id(target) : 0);
                 e_.EndObject();
                 return;
@@ -643,17 +652,17 @@ private:
         // The set of lacked defaults the object names, found in the walk.
         const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
         if (set) {
-            e_.Key("lacks");
+            e_.PlainKey("lacks");
             e_.Int(set - 1);
         }
-        e_.Key("fields");
+        e_.PlainKey("fields");
         lackNamed_ = set != 0;
         Fields(o.Fields());
         lackNamed_ = false;
         bool anyIndexed = false;
         auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
-                e_.Key("perIndex");
+                e_.PlainKey("perIndex");
                 e_.BeginObject();
                 anyIndexed = true;
             }
@@ -701,7 +710,8 @@ private:
             if (!sides_.empty()) {
                 // The top and bottom layer values that are the pad's side values
                 // are left out; one the pad lacks is null.
-                std::vector<std::pair<int32_t, const Value*>> out;
+                std::vector<std::pair<int32_t, const Value*>>& out = sideValues_;
+                out.clear();
                 size_t s = 0;
                 auto sidesBefore = [&](int32_t limit, bool all) {
                     for (; s < sides_.size() && (all || sides_[s].first < limit); ++s) out.emplace_back(sides_[s].first, nullptr);
@@ -759,7 +769,7 @@ private:
             const auto& l = *lp;
             if (l.records.empty()) continue;
             if (!anyList) {
-                e_.Key("lists");
+                e_.PlainKey("lists");
                 e_.BeginObject();
                 anyList = true;
             }
@@ -770,7 +780,7 @@ private:
         }
         if (anyList) e_.EndObject();
         if (!o.Segments().empty()) {
-            e_.Key("outline");
+            e_.PlainKey("outline");
             e_.BeginArray();
             for (const SegmentRecord& s : o.Segments()) {
                 int32_t x, y;
@@ -801,17 +811,17 @@ private:
 
     void Object(const PcbObject& o) {
         e_.BeginObject();
-        e_.Key("id");
+        e_.PlainKey("id");
         e_.Int(Id(&o));
-        e_.Key("kind");
+        e_.PlainKey("kind");
         e_.Text(KindName(o.Kind()));
         if (o.IsFootprint()) {
-            e_.Key("footprint");
+            e_.PlainKey("footprint");
             e_.Bool(true);
         }
         Sections(o);
         if (o.HasChildren()) {
-            e_.Key("objects");
+            e_.PlainKey("objects");
             Children(o);
         }
         e_.EndObject();
@@ -834,6 +844,7 @@ private:
     std::vector<const Value*> later_;
     std::vector<std::pair<int32_t, const Value*>> runs_;
     std::vector<std::pair<int32_t, const Value*>> sides_;
+    std::vector<std::pair<int32_t, const Value*>> sideValues_;  // what is written of them
     std::string text_;
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;

@@ -44,7 +44,7 @@ public:
     static Target Indexed(PcbObject& object, int32_t index) { return Target(nullptr, &object, index); }
 
     const Value* Get(FieldId id) const { return map_ ? map_->Find(id) : object_->Indexed(id, index_); }
-    void Set(FieldId id, Value v) {
+    void Set(FieldId id, Value&& v) {
         if (map_)
             map_->Set(id, std::move(v));
         else
@@ -184,7 +184,7 @@ int32_t QueryObject(uint8_t d, PcbHandle h, P*... values) {
     PcbObject* o = Store().Resolve(h);
     if (!o) return 1;
     Target t = Target::Record(o->Fields());
-    MoveAll(IsFetch(d), t, EntryFields(Slot), 2, values...);
+    MoveAll(IsFetch(d), t, EntryFieldsOfSlot(Slot), 2, values...);
     return 0;
 }
 
@@ -193,7 +193,7 @@ int32_t QueryIndexed(uint8_t d, PcbHandle h, I index, P*... values) {
     PcbObject* o = Store().Resolve(h);
     if (!o) return 1;
     Target t = Target::Indexed(*o, static_cast<int32_t>(index));
-    MoveAll(IsFetch(d), t, EntryFields(Slot), 3, values...);
+    MoveAll(IsFetch(d), t, EntryFieldsOfSlot(Slot), 3, values...);
     return 0;
 }
 
@@ -203,7 +203,7 @@ int32_t QueryLayerRecord(uint8_t d, uint8_t layer, PcbHandle board, P*... values
     FieldMap* record = b ? b->Layer(layer) : nullptr;
     if (!record) return 1;
     Target t = Target::Record(*record);
-    MoveAll(IsFetch(d), t, EntryFields(Slot), 3, values...);
+    MoveAll(IsFetch(d), t, EntryFieldsOfSlot(Slot), 3, values...);
     return 0;
 }
 
@@ -285,13 +285,27 @@ QELPCB_OWN_ENTRY(GetNextSpatialObject, PcbHandle, (PcbHandle iterator))
 QELPCB_OWN_ENTRY(GetFirstSpatialObject, PcbHandle, (PcbHandle iterator))
 
 // Pads and vias per layer (PcbApiPads.cpp; the four questions below)
-QELPCB_OWN_ENTRY(QueryPadOrViaShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t* shape))
+// The four questions answer from the last pad's answers in a few
+// instructions; Again works them out first, and notes a failure as the
+// exports do (so that the exports need no frame of their own).
+#define QELPCB_ANSWERED_ENTRY(NAME, PARAMS)   \
+    template <>                               \
+    struct Entry<PcbSlot_##NAME> {            \
+        static int32_t Run PARAMS noexcept;   \
+        static int32_t Again PARAMS noexcept; \
+    };
+QELPCB_ANSWERED_ENTRY(QueryPadOrViaShapeOnLayer, (PcbHandle h, uint8_t layer, uint8_t* shape))
 QELPCB_OWN_ENTRY(SetPadShapeOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t shape))
+// A pad's connection to each internal plane: sixteen calls in a row per
+// exchange of its cache, both values moved at once.
+QELPCB_OWN_ENTRY(QueryPadConnectToLayer, int32_t,
+                 (uint8_t d, PcbHandle pad, uint8_t layer, uint8_t* connection, uint8_t* connectMode))
 QELPCB_OWN_ENTRY(SetPadSizeOnLayer, int32_t, (PcbHandle h, uint8_t layer, int32_t xSize, int32_t ySize))
 QELPCB_OWN_ENTRY(SetCRPctOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t percent))
-QELPCB_OWN_ENTRY(QueryPadOrViaSizeOnLayer, int32_t, (PcbHandle h, uint8_t layer, int32_t* xSize, int32_t* ySize))
-QELPCB_OWN_ENTRY(QueryPadCornerRadiusOnLayer, int32_t, (PcbHandle h, uint8_t layer, int32_t* radius))
-QELPCB_OWN_ENTRY(QueryPadCRPercentageOnLayer, int32_t, (PcbHandle h, uint8_t layer, uint8_t* percent))
+QELPCB_ANSWERED_ENTRY(QueryPadOrViaSizeOnLayer, (PcbHandle h, uint8_t layer, int32_t* xSize, int32_t* ySize))
+QELPCB_ANSWERED_ENTRY(QueryPadCornerRadiusOnLayer, (PcbHandle h, uint8_t layer, int32_t* radius))
+QELPCB_ANSWERED_ENTRY(QueryPadCRPercentageOnLayer, (PcbHandle h, uint8_t layer, uint8_t* percent))
+#undef QELPCB_ANSWERED_ENTRY
 
 // Lists of records and outlines (PcbApiLists.cpp)
 QELPCB_OWN_ENTRY(GetMemberFromClassAt, int32_t, (PcbHandle h, int32_t index, PcbShortString* member))
@@ -348,44 +362,39 @@ extern AnsweredPad answeredPad;
 // (or after a change); nullptr for a handle of no pad or via.
 const padstack::LayerAnswers* AnswerPadOrVia(PcbHandle h);
 
-// The answers for a pad or via (only a pad when padOnly); nullptr for any
-// other handle.
-inline const padstack::LayerAnswers* AnswersOf(PcbHandle h, bool padOnly) {
-    const padstack::LayerAnswers* a = h && h == answeredPad.handle && objectChanges == answeredPad.changes
-                                          ? &answeredPad.answers
-                                          : AnswerPadOrVia(h);
-    return a && padOnly && answeredPad.kind != kPad ? nullptr : a;
+// Notes the failure being handled as the entry's (the export's name).
+void NoteEntryFailure(const char* entry) noexcept;
+
+// Whether the answers kept are those of the handle, a pad's or a via's
+// (only a pad's when padOnly), for a layer they cover.
+inline bool Answered(PcbHandle h, uint8_t layer, bool padOnly) {
+    return h && h == answeredPad.handle && objectChanges == answeredPad.changes &&
+           layer < padstack::LayerAnswers::kLayers && (!padOnly || answeredPad.kind == kPad);
 }
 
-inline bool AnsweredLayer(uint8_t layer) { return layer < padstack::LayerAnswers::kLayers; }
-
-inline int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* shape) {
-    const padstack::LayerAnswers* a = AnswersOf(h, false);
-    if (!a || !AnsweredLayer(layer) || !shape) return 1;
-    *shape = static_cast<uint8_t>(a->shape[layer]);
+inline int32_t Entry<PcbSlot_QueryPadOrViaShapeOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* shape) noexcept {
+    if (!Answered(h, layer, false) || !shape) return Again(h, layer, shape);
+    *shape = static_cast<uint8_t>(answeredPad.answers.shape[layer]);
     return 0;
 }
 
 inline int32_t Entry<PcbSlot_QueryPadOrViaSizeOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* xSize,
-                                                            int32_t* ySize) {
-    const padstack::LayerAnswers* a = AnswersOf(h, false);
-    if (!a || !AnsweredLayer(layer)) return 1;
-    if (xSize) *xSize = static_cast<int32_t>(a->x[layer]);
-    if (ySize) *ySize = static_cast<int32_t>(a->y[layer]);
+                                                            int32_t* ySize) noexcept {
+    if (!Answered(h, layer, false)) return Again(h, layer, xSize, ySize);
+    if (xSize) *xSize = static_cast<int32_t>(answeredPad.answers.x[layer]);
+    if (ySize) *ySize = static_cast<int32_t>(answeredPad.answers.y[layer]);
     return 0;
 }
 
-inline int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* radius) {
-    const padstack::LayerAnswers* a = AnswersOf(h, true);
-    if (!a || !AnsweredLayer(layer) || !radius) return 1;
-    *radius = static_cast<int32_t>(a->cornerRadius[layer]);
+inline int32_t Entry<PcbSlot_QueryPadCornerRadiusOnLayer>::Run(PcbHandle h, uint8_t layer, int32_t* radius) noexcept {
+    if (!Answered(h, layer, true) || !radius) return Again(h, layer, radius);
+    *radius = static_cast<int32_t>(answeredPad.answers.cornerRadius[layer]);
     return 0;
 }
 
-inline int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* percent) {
-    const padstack::LayerAnswers* a = AnswersOf(h, true);
-    if (!a || !AnsweredLayer(layer) || !percent) return 1;
-    *percent = static_cast<uint8_t>(a->cornerPercent[layer]);
+inline int32_t Entry<PcbSlot_QueryPadCRPercentageOnLayer>::Run(PcbHandle h, uint8_t layer, uint8_t* percent) noexcept {
+    if (!Answered(h, layer, true) || !percent) return Again(h, layer, percent);
+    *percent = static_cast<uint8_t>(answeredPad.answers.cornerPercent[layer]);
     return 0;
 }
 

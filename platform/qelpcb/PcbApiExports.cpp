@@ -8,10 +8,8 @@
 #include "PcbApiEntries.h"
 
 namespace qelpcb::api {
-namespace {
 
-template <class R>
-R Failed(const char* entry, R neutral) {
+void NoteEntryFailure(const char* entry) noexcept {
     try {
         std::string why = entry;
         try {
@@ -25,6 +23,13 @@ R Failed(const char* entry, R neutral) {
         if (PcbStore::Running()) Store().NoteFailure(why);
     } catch (...) {
     }
+}
+
+namespace {
+
+template <class R>
+R Failed(const char* entry, R neutral) {
+    NoteEntryFailure(entry);
     // A status entry that failed says so; the others answer their neutral value.
     if constexpr (std::is_same_v<R, int32_t>) return neutral == 0 ? 1 : neutral;
     return neutral;

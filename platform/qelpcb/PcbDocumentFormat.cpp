@@ -6,7 +6,9 @@
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -169,6 +171,58 @@ const std::string& LayerIdNameCached(int64_t value) {
     return it->second;
 }
 
+// The characters of a file being written, appended in place: a save
+// appends a few characters at a time, millions of times.
+class OutBuffer {
+public:
+    OutBuffer() = default;
+    OutBuffer(const OutBuffer&) = delete;
+    OutBuffer& operator=(const OutBuffer&) = delete;
+    ~OutBuffer() { std::free(data_); }
+
+    void reserve(size_t n) {
+        if (n > cap_) Grow(n - size_);
+    }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const char* data() const { return data_; }
+    void clear() { size_ = 0; }
+
+    OutBuffer& operator+=(char c) {
+        if (size_ == cap_) Grow(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    OutBuffer& operator+=(std::string_view s) { return append(s.data(), s.size()); }
+    OutBuffer& append(std::string_view s) { return append(s.data(), s.size()); }
+    OutBuffer& append(const char* p, size_t n) {
+        if (cap_ - size_ < n) Grow(n);
+        if (n) std::memcpy(data_ + size_, p, n);
+        size_ += n;
+        return *this;
+    }
+    OutBuffer& append(size_t n, char c) {
+        if (cap_ - size_ < n) Grow(n);
+        if (n) std::memset(data_ + size_, c, n);
+        size_ += n;
+        return *this;
+    }
+
+private:
+    void Grow(size_t more) {
+        size_t cap = cap_ ? cap_ * 2 : 256;
+        while (cap - size_ < more) cap *= 2;
+        char* to = static_cast<char*>(std::realloc(data_, cap));
+        if (!to) throw std::bad_alloc();
+        data_ = to;
+        cap_ = cap;
+    }
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t cap_ = 0;
+};
+
 class Emitter {
 public:
     explicit Emitter(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + 256); }
@@ -193,6 +247,15 @@ public:
         String(key);
         KeyEnd();
     }
+    // The same with a key of letters only (the format's own keys), which
+    // needs no look for what to escape.
+    void PlainKey(std::string_view key) {
+        Entry();
+        buffer_ += '"';
+        buffer_.append(key);
+        buffer_ += '"';
+        KeyEnd();
+    }
     // The same with a key written already as a JSON string (Quote).
     void QuotedKey(std::string_view quoted) {
         Entry();
@@ -200,7 +263,8 @@ public:
         KeyEnd();
     }
     // A text as a JSON string, quotes and escapes included.
-    static void Quote(std::string& out, std::string_view s) {
+    template <class Out>
+    static void Quote(Out& out, std::string_view s) {
         static const char* hex = "0123456789abcdef";
         out += '"';
         size_t plain = 0;  // the start of the run of characters that need no escape
@@ -324,7 +388,7 @@ private:
     }
 
     std::ostream& out_;
-    std::string buffer_;
+    OutBuffer buffer_;
     std::vector<Level> levels_;
     bool keyed_ = false;
 };
@@ -343,41 +407,41 @@ public:
             o.SetWalkNumber(++n);
             uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                set = lackSets_.emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+                set = lackSets_.try_emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
             lackSetOf_.push_back(set);
         });
     }
 
     void Document() {
         e_.BeginObject(false);
-        e_.Key("format");
+        e_.PlainKey("format");
         e_.Text(board_.IsLibrary() ? kLibraryFormat : kBoardFormat);
-        e_.Key("version");
+        e_.PlainKey("version");
         e_.Int(kDocumentVersion);
         Lacking();
-        e_.Key("board");
+        e_.PlainKey("board");
         e_.BeginObject(false);
-        e_.Key("id");
+        e_.PlainKey("id");
         e_.Int(Id(&board_));
         Sections(board_);
-        e_.Key("layers");
+        e_.PlainKey("layers");
         e_.BeginArray(false);
         for (int n = 1; n <= 82; ++n) {
             e_.BeginObject();
-            e_.Key("layer");
+            e_.PlainKey("layer");
             e_.Text(LegacyKeyCached(n));
-            e_.Key("fields");
+            e_.PlainKey("fields");
             Fields(*board_.Layer(n));
             e_.EndObject();
         }
         e_.EndArray();
         e_.EndObject();
         if (board_.IsLibrary()) {
-            e_.Key("currentFootprint");
+            e_.PlainKey("currentFootprint");
             if (board_.CurrentFootprint()) e_.Int(Id(board_.CurrentFootprint()));
             else e_.Null();
         }
-        e_.Key("objects");
+        e_.PlainKey("objects");
         Children(board_);
         e_.EndObject();
         e_.Flush();
@@ -418,7 +482,7 @@ private:
         if (lackSets_.empty()) return;
         std::vector<const LackKey*> inOrder(lackSets_.size());
         for (const auto& [key, number] : lackSets_) inOrder[number] = &key;
-        e_.Key("lacking");
+        e_.PlainKey("lacking");
         e_.BeginArray(false);
         for (const LackKey* key : inOrder) {
             const DefaultTable* t = FieldDefaults(key->kind);
@@ -474,7 +538,7 @@ private:
                 // A reference to an object outside the document is kept as none.
                 const PcbObject* target = v.AsRef() ? PcbStore::Instance().FindById(v.AsRef()) : nullptr;
                 e_.BeginObject();
-                e_.Key("ref");
+                e_.PlainKey("ref");
                 e_.Int(target ? Id(target) : 0);
                 e_.EndObject();
                 return;
@@ -540,6 +604,8 @@ private:
         }
         defaultsBefore(0, true);
         if (later_.empty()) return;
+        // Taken out while written (a value may hold a record of its own),
+        // and given back with its room.
         std::vector<const Value*> later;
         later.swap(later_);
         InDocumentOrder(later, [](const Value* v) { return static_cast<FieldId>(v->Key()); });
@@ -547,6 +613,8 @@ private:
             key(v->Key());
             ValueOut(static_cast<FieldId>(v->Key()), *v);
         }
+        later.clear();
+        if (later_.capacity() < later.capacity()) later_.swap(later);
     }
 
     void Fields(const FieldMap& map) {
@@ -584,17 +652,17 @@ private:
         // The set of lacked defaults the object names, found in the walk.
         const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
         if (set) {
-            e_.Key("lacks");
+            e_.PlainKey("lacks");
             e_.Int(set - 1);
         }
-        e_.Key("fields");
+        e_.PlainKey("fields");
         lackNamed_ = set != 0;
         Fields(o.Fields());
         lackNamed_ = false;
         bool anyIndexed = false;
         auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
-                e_.Key("perIndex");
+                e_.PlainKey("perIndex");
                 e_.BeginObject();
                 anyIndexed = true;
             }
@@ -612,7 +680,8 @@ private:
         const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
         IndexDefaultsOf(o.Kind());
-        std::vector<FieldId> fields = indexDefaults_;
+        std::vector<FieldId>& fields = indexedFields_;
+        fields.assign(indexDefaults_.begin(), indexDefaults_.end());
         for (const auto& f : indexed) fields.push_back(f.field);
         std::sort(fields.begin(), fields.end());
         fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
@@ -641,7 +710,8 @@ private:
             if (!sides_.empty()) {
                 // The top and bottom layer values that are the pad's side values
                 // are left out; one the pad lacks is null.
-                std::vector<std::pair<int32_t, const Value*>> out;
+                std::vector<std::pair<int32_t, const Value*>>& out = sideValues_;
+                out.clear();
                 size_t s = 0;
                 auto sidesBefore = [&](int32_t limit, bool all) {
                     for (; s < sides_.size() && (all || sides_[s].first < limit); ++s) out.emplace_back(sides_[s].first, nullptr);
@@ -699,7 +769,7 @@ private:
             const auto& l = *lp;
             if (l.records.empty()) continue;
             if (!anyList) {
-                e_.Key("lists");
+                e_.PlainKey("lists");
                 e_.BeginObject();
                 anyList = true;
             }
@@ -710,7 +780,7 @@ private:
         }
         if (anyList) e_.EndObject();
         if (!o.Segments().empty()) {
-            e_.Key("outline");
+            e_.PlainKey("outline");
             e_.BeginArray();
             for (const SegmentRecord& s : o.Segments()) {
                 int32_t x, y;
@@ -741,17 +811,17 @@ private:
 
     void Object(const PcbObject& o) {
         e_.BeginObject();
-        e_.Key("id");
+        e_.PlainKey("id");
         e_.Int(Id(&o));
-        e_.Key("kind");
+        e_.PlainKey("kind");
         e_.Text(KindName(o.Kind()));
         if (o.IsFootprint()) {
-            e_.Key("footprint");
+            e_.PlainKey("footprint");
             e_.Bool(true);
         }
         Sections(o);
         if (o.HasChildren()) {
-            e_.Key("objects");
+            e_.PlainKey("objects");
             Children(o);
         }
         e_.EndObject();
@@ -774,9 +844,11 @@ private:
     std::vector<const Value*> later_;
     std::vector<std::pair<int32_t, const Value*>> runs_;
     std::vector<std::pair<int32_t, const Value*>> sides_;
+    std::vector<std::pair<int32_t, const Value*>> sideValues_;  // what is written of them
     std::string text_;
     int indexDefaultsKind_ = -1;
     std::vector<FieldId> indexDefaults_;
+    std::vector<FieldId> indexedFields_;  // those of the object being written
     size_t nextIndexDefault_ = 0;
     std::vector<std::string> quotedFields_;  // by field id
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
@@ -954,7 +1026,7 @@ private:
             std::vector<std::pair<int32_t, const Value*>> sides;
             for (FieldId field : SideDefaultFields(o.Kind())) {
                 SideDefaults(o, field, sides);
-                for (const auto& [index, v] : sides) o.SetIndexed(field, index, *v);
+                for (const auto& [index, v] : sides) o.SetIndexed(field, index, Value(*v));
             }
         }
         if (const Json* per = Find(j, "perIndex"); per && per->is_object()) {
@@ -980,7 +1052,7 @@ private:
                             continue;
                         }
                         if (!ReadValue(id, e.value(), v, where + "." + it.key())) continue;
-                        for (int32_t l = first; l <= last; ++l) o.SetIndexed(id, l, v);
+                        for (int32_t l = first; l <= last; ++l) o.SetIndexed(id, l, Value(v));
                         continue;
                     }
                     if (!IndexFromKey(e.key(), byLayer, index)) {
@@ -1071,7 +1143,7 @@ private:
         o.Fields().HoldAllDefaults();
         for (FieldId f : IndexedFieldsWithDefaults(o.Kind()))
             if (const DefaultTable* t = IndexDefaults(o.Kind(), f))
-                for (const Value& v : t->entries) o.SetIndexed(f, v.Key(), v);
+                for (const Value& v : t->entries) o.SetIndexed(f, v.Key(), Value(v));
     }
 
     void ReadLayer(const Json& l) {

@@ -248,7 +248,17 @@ PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
     return *e.more;
 }
 
-void PcbObject::SetIndexed(FieldId id, int32_t index, Value v) {
+void PcbObject::SetIndexed(FieldId id, int32_t index, Value&& v) {
+    // An object's few indexed fields are set over and over (a pad's plane
+    // connections at each exchange): one it has already is found straight.
+    if (extras_ && !extras_->shared) {
+        for (IndexedField& f : extras_->indexed)
+            if (f.field == id) {
+                ++objectChanges;
+                f.values.Set(index, std::move(v));
+                return;
+            }
+    }
     auto& fields = MutableExtras().indexed;
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });

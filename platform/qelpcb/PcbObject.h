@@ -100,7 +100,7 @@ public:
 
     // Values stored per index (per legacy layer, per plot layer ...).
     const Value* Indexed(FieldId id, int32_t index) const;
-    void SetIndexed(FieldId id, int32_t index, Value v);
+    void SetIndexed(FieldId id, int32_t index, Value&& v);
     // Every index of every indexed field, in field order then index order.
     struct IndexedField {
         FieldId field;

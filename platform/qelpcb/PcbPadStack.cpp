@@ -102,13 +102,13 @@ void Answer(const PcbObject& o, LayerAnswers& a) {
     constexpr int n = LayerAnswers::kLayers;
     const fld::Ids& f = fld::Get();
     // The values kept per layer, each field's record walked once; a value
-    // is read only where its layer has one.
+    // is read only where its layer has one (a bit a layer).
     struct PerLayer {
         int64_t value[n];
-        bool has[n];
+        uint64_t has[2] = {0, 0};
+        bool Has(int layer) const { return has[layer >> 6] >> (layer & 63) & 1; }
     };
     PerLayer shape, sx, sy, percent;
-    for (PerLayer* p : {&shape, &sx, &sy, &percent}) std::fill(std::begin(p->has), std::end(p->has), false);
     for (const PcbObject::IndexedField& field : o.IndexedFields()) {
         PerLayer* into = field.field == f.ShapeOnLayer       ? &shape
                          : field.field == f.XSizeOnLayer     ? &sx
@@ -119,30 +119,44 @@ void Answer(const PcbObject& o, LayerAnswers& a) {
         field.values.ForEach([&](int32_t key, const Value& v) {
             if (key < 0 || key >= n) return;
             into->value[key] = v.AsInt();
-            into->has[key] = true;
+            into->has[key >> 6] |= uint64_t{1} << (key & 63);
         });
     }
     const bool via = o.Kind() == kVia, pad = o.Kind() == kPad, full = FullStack(o);
     const FieldMap& values = o.Fields();
     const int64_t viaSize = via ? values.GetInt(f.Size) : 0;
-    auto percentOf = [&](int from) { return percent.has[from] ? percent.value[from] : 0; };
+    auto percentOf = [&](int from) { return percent.Has(from) ? percent.value[from] : 0; };
     auto corner = [&](int layer, int64_t p) {
         a.cornerPercent[layer] = p;
         a.cornerRadius[layer] = p == 0 ? 0 : std::min(a.x[layer], a.y[layer]) / 2 * p / 100;
     };
     // The signal layers: 1 the top, 2..31 the mid layers, 32 the bottom. A
     // layer's own values count in full-stack mode (a via's sizes always);
-    // else its side's values stand for it.
+    // else its side's values stand for it, the same on every mid layer.
     for (Side s : {Side::Top, Side::Mid, Side::Bottom}) {
         const SideFields sf = FieldsOf(s);
         const int64_t sideX = values.GetInt(sf.x), sideY = values.GetInt(sf.y), sideShape = values.GetInt(sf.shape);
         const int first = s == Side::Top ? 1 : s == Side::Mid ? 2 : 32, last = s == Side::Mid ? 31 : first;
         const int64_t sidePercent = percentOf(SideLayer(s));
+        if (!via && !full) {
+            a.shape[first] = sideShape;
+            a.x[first] = sideX;
+            a.y[first] = sideY;
+            corner(first, sidePercent);
+            for (int layer = first + 1; layer <= last; ++layer) {
+                a.shape[layer] = sideShape;
+                a.x[layer] = sideX;
+                a.y[layer] = sideY;
+                a.cornerPercent[layer] = a.cornerPercent[first];
+                a.cornerRadius[layer] = a.cornerRadius[first];
+            }
+            continue;
+        }
         for (int layer = first; layer <= last; ++layer) {
-            a.shape[layer] = via ? 1 : full && shape.has[layer] ? shape.value[layer] : sideShape;
-            if ((via || full) && (sx.has[layer] || sy.has[layer])) {
-                a.x[layer] = sx.has[layer] ? sx.value[layer] : 0;
-                a.y[layer] = sy.has[layer] ? sy.value[layer] : 0;
+            a.shape[layer] = via ? 1 : shape.Has(layer) ? shape.value[layer] : sideShape;
+            if (sx.Has(layer) || sy.Has(layer)) {
+                a.x[layer] = sx.Has(layer) ? sx.value[layer] : 0;
+                a.y[layer] = sy.Has(layer) ? sy.value[layer] : 0;
             } else if (via) {
                 a.x[layer] = a.y[layer] = viaSize;
             } else {
@@ -154,14 +168,21 @@ void Answer(const PcbObject& o, LayerAnswers& a) {
     }
     // The other layers keep what was set on them; a via has no shape there,
     // and a pad no size but its own (the bottom's fields stand for the
-    // layers of neither kind).
+    // layers of neither kind). A pad's or via's layer with nothing set
+    // answers nothing.
     const SideFields bottom = FieldsOf(Side::Bottom);
     const int64_t bottomX = values.GetInt(bottom.x), bottomY = values.GetInt(bottom.y);
+    const uint64_t set[2] = {shape.has[0] | sx.has[0] | sy.has[0] | percent.has[0],
+                             shape.has[1] | sx.has[1] | sy.has[1] | percent.has[1]};
     for (int layer = 0; layer < n; layer = layer == 0 ? 33 : layer + 1) {
-        a.shape[layer] = !via && shape.has[layer] ? shape.value[layer] : 0;
-        if (sx.has[layer] || sy.has[layer] || pad) {
-            a.x[layer] = sx.has[layer] ? sx.value[layer] : 0;
-            a.y[layer] = sy.has[layer] ? sy.value[layer] : 0;
+        if ((pad || via) && !(set[layer >> 6] >> (layer & 63) & 1)) {
+            a.shape[layer] = a.x[layer] = a.y[layer] = a.cornerPercent[layer] = a.cornerRadius[layer] = 0;
+            continue;
+        }
+        a.shape[layer] = !via && shape.Has(layer) ? shape.value[layer] : 0;
+        if (sx.Has(layer) || sy.Has(layer) || pad) {
+            a.x[layer] = sx.Has(layer) ? sx.value[layer] : 0;
+            a.y[layer] = sy.Has(layer) ? sy.value[layer] : 0;
         } else if (via) {
             a.x[layer] = a.y[layer] = 0;
         } else {

@@ -169,6 +169,8 @@ namespace fld {
 const Ids* g_ids = nullptr;
 }  // namespace fld
 
+const std::vector<ParamField>* g_entryFields = nullptr;
+
 void RegisterFields() {
     if (g_registered) return;
     g_registered = true;
@@ -277,6 +279,7 @@ void RegisterFields() {
     InternField("ActiveLayer", FieldForm::Layer);
     ids->XPadOffsetOnLayer = InternField("XPadOffsetOnLayer", FieldForm::LayerIndex);
     fld::g_ids = ids;
+    g_entryFields = table.data();
     g_firstLater = static_cast<FieldId>(FieldCount());
 }
 

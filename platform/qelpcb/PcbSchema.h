@@ -30,6 +30,12 @@ struct ParamField {
 
 // The fields of every parameter of an entry, by position.
 const std::vector<ParamField>& EntryFields(int slot);
+// The table by slot once the fields are registered (nullptr before).
+extern const std::vector<ParamField>* g_entryFields;
+// EntryFields of a slot of the entry table, as an exchange asks for it.
+inline const std::vector<ParamField>& EntryFieldsOfSlot(int slot) {
+    return g_entryFields ? g_entryFields[slot] : EntryFields(slot);
+}
 
 // Registers every field of the table in binding order; the library's
 // start-up calls it so that ids, and with them the order of fields in a

@@ -12,8 +12,6 @@ namespace qelpcb {
 
 namespace {
 
-PcbStore* g_store = nullptr;
-
 bool IsBoardWideKind(int kind) {
     return kind == kNet || kind == kRule || kind == kObjectClass || kind == kFromTo || kind == kManualFromTo ||
            kind == kDifferentialPair || kind == kViolation || kind == kComponent;
@@ -36,12 +34,19 @@ std::string DefaultLayerName(int n) {
 
 PcbStore::~PcbStore() {
     iterators_.clear();
-    free_.clear();
+    // Every free object is among the registered ones; those held by a
+    // free object go with it.
+    std::vector<PcbObject*> free;
+    for (PcbObject* o : byId_)
+        if (o && free_.Contains(o)) free.push_back(o);
+    for (PcbObject* o : free) delete o;
 }
 
-PcbStore& PcbStore::Instance() {
-    if (!g_store) g_store = new PcbStore;  // entries called before start-up still find a store
-    return *g_store;
+PcbStore* PcbStore::instance_ = nullptr;
+
+PcbStore& PcbStore::Make() {
+    if (!instance_) instance_ = new PcbStore;  // entries called before start-up still find a store
+    return *instance_;
 }
 
 void PcbStore::Start() {
@@ -50,11 +55,11 @@ void PcbStore::Start() {
 }
 
 void PcbStore::Stop() {
-    delete g_store;
-    g_store = nullptr;
+    delete instance_;
+    instance_ = nullptr;
 }
 
-bool PcbStore::Running() { return g_store != nullptr; }
+bool PcbStore::Running() { return instance_ != nullptr; }
 
 void PcbStore::Register(PcbObject* object) {
     live_.Insert(object);
@@ -75,7 +80,7 @@ PcbObject* PcbStore::CreateObject(int kind) {
     auto object = std::make_unique<PcbObject>(NextId(), static_cast<uint8_t>(kind));
     PcbObject* raw = object.get();
     Register(raw);
-    free_[raw->Id()] = std::move(object);
+    AddFree(std::move(object));
     return raw;
 }
 
@@ -110,11 +115,9 @@ std::unique_ptr<PcbObject> PcbStore::TakeOut(PcbObject* object) {
         }
         return parent->ReleaseChild(object);
     }
-    auto it = free_.find(object->Id());
-    if (it == free_.end()) return nullptr;
-    std::unique_ptr<PcbObject> out = std::move(it->second);
-    free_.erase(it);
-    return out;
+    if (!free_.Contains(object)) return nullptr;
+    free_.Erase(object);
+    return std::unique_ptr<PcbObject>(object);
 }
 
 bool PcbStore::DestroyObject(PcbObject* object) {
@@ -141,14 +144,12 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
     };
     std::unique_ptr<PcbObject> made = copy(object);
     PcbObject* raw = made.get();
-    free_[raw->Id()] = std::move(made);
+    AddFree(std::move(made));
     return raw;
 }
 
-PcbObject* PcbStore::Resolve(const void* handle) const {
+PcbObject* PcbStore::Look(const void* handle) const {
     if (!handle) return nullptr;
-    // An exchange asks for one object many times in a row.
-    if (handle == lastHandle_) return lastObject_;
     if (!live_.Contains(handle)) return nullptr;
     lastHandle_ = handle;
     lastObject_ = static_cast<PcbObject*>(const_cast<void*>(handle));
@@ -210,7 +211,7 @@ bool PcbStore::RemoveFromContainer(PcbObject* container, PcbObject* object) {
     if (!inside) return false;
     std::unique_ptr<PcbObject> owned = TakeOut(object);
     if (!owned) return false;
-    free_[owned->Id()] = std::move(owned);
+    AddFree(std::move(owned));
     return true;
 }
 

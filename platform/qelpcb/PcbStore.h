@@ -34,7 +34,7 @@ public:
     PcbStore& operator=(const PcbStore&) = delete;
 
     // The process's store, made at library start-up and freed at unload.
-    static PcbStore& Instance();
+    static PcbStore& Instance() { return instance_ ? *instance_ : Make(); }
     static void Start();
     static void Stop();
     static bool Running();
@@ -53,7 +53,11 @@ public:
     PcbObject* Replicate(const PcbObject& object);
 
     // The live object of a handle; nullptr for nil, stale or foreign handles.
-    PcbObject* Resolve(const void* handle) const;
+    PcbObject* Resolve(const void* handle) const {
+        // An exchange asks for one object many times in a row.
+        if (handle && handle == lastHandle_) return lastObject_;
+        return Look(handle);
+    }
     PcbObject* FindById(ObjectId id) const;
     PcbBoard* ResolveBoard(const void* handle) const;
     static void* HandleOf(const PcbObject* object) { return const_cast<PcbObject*>(object); }
@@ -100,6 +104,9 @@ public:
     void NoteFailure(std::string text) { lastFailure_ = std::move(text); }
 
 private:
+    static PcbStore* instance_;
+    static PcbStore& Make();
+    PcbObject* Look(const void* handle) const;
     ObjectId NextId() { return ++lastId_; }
     void Register(PcbObject* object);
     void UnregisterRecursive(PcbObject* object);
@@ -111,7 +118,10 @@ private:
     // handles are a good part of its memory).
     host::AddressSet<3, 4, 2> live_;
     std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
-    std::unordered_map<ObjectId, std::unique_ptr<PcbObject>> free_;
+    // The free objects, which the store owns: most are made, filled and
+    // placed in a row, so a set of addresses and no node an object.
+    host::AddressSet<3, 4, 2> free_;
+    void AddFree(std::unique_ptr<PcbObject> object) { free_.Insert(object.release()); }
     std::unordered_map<const void*, std::unique_ptr<PcbIterator>> iterators_;
     std::vector<PcbBoard*> boards_;
     std::string lastFailure_;

@@ -129,19 +129,14 @@ inline auto LowerBound(V& values, int32_t key) {
 }
 }  // namespace
 
-Value& SparseValues::InsertAt(size_t at, Value v) {
+Value& SparseValues::InsertAt(size_t at, Value&& v) {
     // Records grow by a little: most stop at a dozen values, and the slack
     // of doubling would be a third of a board's memory.
     if (own_.size() == own_.capacity()) own_.reserve(own_.size() + 2 + own_.size() / 4);
-    own_.push_back(std::move(v));  // made by moving: the key comes along
-    for (size_t i = own_.size() - 1; i > at; --i) SwapWhole(own_[i], own_[i - 1]);
-    return own_[at];
+    return own_.insert(at, std::move(v));  // made by moving: the key comes along
 }
 
-void SparseValues::EraseAt(size_t at) {
-    for (size_t i = at; i + 1 < own_.size(); ++i) SwapWhole(own_[i], own_[i + 1]);
-    own_.pop_back();
-}
+void SparseValues::EraseAt(size_t at) { own_.erase(at); }
 
 void DefaultTable::Index() {
     positions.clear();
@@ -179,26 +174,33 @@ Value* SparseValues::FindForChange(int32_t key) {
         const int d = defaults_->Position(key);
         if (d >= 0 && (present_ >> d & 1)) {
             present_ &= ~(uint64_t{1} << d);
-            return &InsertAt(static_cast<size_t>(it - own_.begin()), defaults_->entries[static_cast<size_t>(d)]);
+            return &InsertAt(static_cast<size_t>(it - own_.begin()), Value(defaults_->entries[static_cast<size_t>(d)]));
         }
     }
     return nullptr;
 }
 
-void SparseValues::Set(int32_t key, Value v) {
+void SparseValues::Set(int32_t key, Value&& v) {
     if (key == watchedKey && watchedChanged) watchedChanged(this);
     v.SetKey(key);
-    auto it = LowerBound(own_, key);
-    const bool owned = it != own_.end() && it->Key() == key;
     if (defaults_) {
         const int d = defaults_->Position(key);
-        if (d >= 0 && v == defaults_->entries[static_cast<size_t>(d)]) {
-            if (owned) EraseAt(static_cast<size_t>(it - own_.begin()));
-            present_ |= uint64_t{1} << d;
-            return;
+        if (d >= 0) {
+            const uint64_t bit = uint64_t{1} << d;
+            if (v == defaults_->entries[static_cast<size_t>(d)]) {
+                // Most stores give back the default a record holds: a held
+                // default is never among the record's own values.
+                if (present_ & bit) return;
+                auto it = LowerBound(own_, key);
+                if (it != own_.end() && it->Key() == key) EraseAt(static_cast<size_t>(it - own_.begin()));
+                present_ |= bit;
+                return;
+            }
+            present_ &= ~bit;
         }
-        if (d >= 0) present_ &= ~(uint64_t{1} << d);
     }
+    auto it = LowerBound(own_, key);
+    const bool owned = it != own_.end() && it->Key() == key;
     if (owned) {
         *it = std::move(v);
         return;

@@ -63,12 +63,6 @@ public:
         }
         return *this;
     }
-    // Exchanges everything, keys too.
-    friend void SwapWhole(Value& a, Value& b) noexcept {
-        std::swap(a.n_, b.n_);
-        std::swap(a.type_, b.type_);
-        std::swap(a.key_, b.key_);
-    }
     ~Value() { Free(); }
 
     static Value Int(int64_t v) {
@@ -203,6 +197,22 @@ public:
         ++size_;
     }
     void pop_back() { data_[--size_].~Value(); }
+    // Values hold no address of their own place, so those after a place
+    // move up or down by one as plain bytes.
+    Value& insert(size_t at, Value&& v) {
+        if (size_ == cap_) Reallocate(cap_ ? size_t{cap_} * 2 : 1);
+        std::memmove(static_cast<void*>(data_ + at + 1), static_cast<const void*>(data_ + at),
+                     (size_ - at) * sizeof(Value));
+        new (data_ + at) Value(std::move(v));
+        ++size_;
+        return data_[at];
+    }
+    void erase(size_t at) {
+        data_[at].~Value();
+        std::memmove(static_cast<void*>(data_ + at), static_cast<const void*>(data_ + at + 1),
+                     (size_ - at - 1) * sizeof(Value));
+        --size_;
+    }
     void clear() {
         while (size_) pop_back();
     }
@@ -284,7 +294,7 @@ public:
     // The value to change in place: a default is made the record's own first.
     Value* FindForChange(int32_t key);
     bool Has(int32_t key) const { return Find(key) != nullptr; }
-    void Set(int32_t key, Value v);
+    void Set(int32_t key, Value&& v);
     void Erase(int32_t key);
     void Clear();
     bool empty() const { return own_.empty() && present_ == 0; }
@@ -328,9 +338,9 @@ public:
     bool operator==(const SparseValues& o) const;
 
 private:
-    // Values keep their place's key when assigned, so entries move by whole
-    // exchanges.
-    Value& InsertAt(size_t at, Value v);
+    // Values keep their place's key when assigned, so entries move as
+    // whole values (their bytes), never by assignment.
+    Value& InsertAt(size_t at, Value&& v);
     void EraseAt(size_t at);
 
     const DefaultTable* defaults_ = nullptr;
@@ -349,7 +359,7 @@ public:
     const Value* Find(FieldId id) const { return id == kNoField ? nullptr : SparseValues::Find(id); }
     Value* FindForChange(FieldId id) { return id == kNoField ? nullptr : SparseValues::FindForChange(id); }
     bool Has(FieldId id) const { return Find(id) != nullptr; }
-    void Set(FieldId id, Value v) {
+    void Set(FieldId id, Value&& v) {
         if (id != kNoField) SparseValues::Set(id, std::move(v));
     }
     void Erase(FieldId id) { SparseValues::Erase(id); }

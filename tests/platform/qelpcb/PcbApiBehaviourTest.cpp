@@ -259,6 +259,58 @@ TEST_F(PcbApi, InFullStackEveryLayerKeepsItsOwnShapeAndSize) {
     EXPECT_EQ(shape, 1);
 }
 
+// The per-layer answers are kept between questions: a change to the pad
+// between two questions shows in the second, and the questions only a pad
+// answers refuse a via whose answers are the ones kept.
+TEST_F(PcbApi, PerLayerAnswersFollowChangesAndPadQuestionsRefuseVias) {
+    PcbHandle pad = Add(2);
+    int32_t x = 0, y = 0, radius = -1;
+    ASSERT_EQ(PCB(QueryPadOrViaSizeOnLayer)(pad, 1, &x, &y), 0);
+    PCB(SetPadSizeOnLayer)(pad, 1, 111000, 222000);
+    PCB(SetCRPctOnLayer)(pad, 1, 50);
+    EXPECT_EQ(PCB(QueryPadOrViaSizeOnLayer)(pad, 1, &x, &y), 0);
+    EXPECT_EQ(x, 111000);
+    EXPECT_EQ(y, 222000);
+    EXPECT_EQ(PCB(QueryPadCornerRadiusOnLayer)(pad, 1, &radius), 0);
+    EXPECT_EQ(radius, 111000 / 2 * 50 / 100);
+
+    PcbHandle via = Add(3);
+    uint8_t shape = 0, percent = 77;
+    ASSERT_EQ(PCB(QueryPadOrViaShapeOnLayer)(via, 1, &shape), 0);
+    EXPECT_EQ(shape, 1);
+    radius = -1;
+    EXPECT_EQ(PCB(QueryPadCornerRadiusOnLayer)(via, 1, &radius), 1);
+    EXPECT_EQ(PCB(QueryPadCRPercentageOnLayer)(via, 1, &percent), 1);
+    EXPECT_EQ(radius, -1);
+    EXPECT_EQ(percent, 77);
+    // The pad answers again once it is asked for.
+    EXPECT_EQ(PCB(QueryPadCRPercentageOnLayer)(pad, 1, &percent), 0);
+    EXPECT_EQ(percent, 50);
+}
+
+// A plane connection is kept per layer on any object: a fetch where none was
+// stored leaves the caller's values alone, and a stored one comes back on
+// its layer only.
+TEST_F(PcbApi, PlaneConnectionsAreKeptPerLayerOnAnyObject) {
+    PcbHandle via = Add(3);
+    uint8_t connection = 0xEE, mode = 0xEE;
+    EXPECT_EQ(PCB(QueryPadConnectToLayer)(1, via, 40, &connection, &mode), 0);
+    EXPECT_EQ(connection, 0xEE);
+    EXPECT_EQ(mode, 0xEE);
+    connection = 2, mode = 1;
+    ASSERT_EQ(PCB(QueryPadConnectToLayer)(2, via, 40, &connection, &mode), 0);
+    connection = mode = 0xEE;
+    PCB(QueryPadConnectToLayer)(1, via, 40, &connection, nullptr);
+    PCB(QueryPadConnectToLayer)(1, via, 40, nullptr, &mode);
+    EXPECT_EQ(connection, 2);
+    EXPECT_EQ(mode, 1);
+    connection = mode = 0xEE;
+    PCB(QueryPadConnectToLayer)(1, via, 41, &connection, &mode);
+    EXPECT_EQ(connection, 0xEE);
+    EXPECT_EQ(mode, 0xEE);
+    EXPECT_EQ(PCB(QueryPadConnectToLayer)(1, nullptr, 40, &connection, &mode), 1);
+}
+
 // A placed object lets go of the room its records kept for more values; it
 // keeps every value, and takes new ones, defaults among them, as before.
 TEST_F(PcbApi, AnObjectKeepsEveryValueWhenPlacedAndChangedAgain) {

@@ -346,6 +346,13 @@ int DumpCommand(const std::vector<std::string>& args, const CommandContext& ctx)
 
 }  // namespace
 
+std::string HeapTunables(const char* tunables, const char* preload) {
+    if (preload && *preload) return std::string();
+    const std::string now = tunables ? tunables : "";
+    if (now.find("glibc.malloc.") != std::string::npos) return std::string();
+    return (now.empty() ? now : now + ":") + "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
+}
+
 int RunCommandLine(int argc, char** argv, const HostConfig& config, std::ostream& out, std::ostream& err) {
     try {
         if (argc < 2) {

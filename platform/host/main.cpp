@@ -2,11 +2,16 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <iostream>
 
 #include "HostCommandLine.h"
 
 int main(int argc, char** argv) {
+    // Started again at once with the allocator's settings (HeapTunables);
+    // where that cannot be done, it runs as it is.
+    const std::string tunables = host::HeapTunables(std::getenv("GLIBC_TUNABLES"), std::getenv("LD_PRELOAD"));
+    if (!tunables.empty() && ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) == 0) ::execv("/proc/self/exe", argv);
     host::HostConfig config;
     // The install folder is the executable's, wherever it was started from.
     char self[PATH_MAX];

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "HostCommandLine.h"
 #include "HostTestHelper.h"
 
 extern char** environ;
@@ -155,3 +156,29 @@ TEST_F(QuorinCommandLine, ExampleServerRunsWhenBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The allocator's settings are added to what the user set, unless the user
+// chose allocator settings of his own or a watching tool preloaded itself.
+TEST(HeapTunables, AddsTheHeapSettingsOnlyWhereNothingElseDecides) {
+    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
+    struct Case {
+        const char* tunables;
+        const char* preload;
+        std::string expected;
+    } const cases[] = {
+        {nullptr, nullptr, ours},
+        {"", "", ours},
+        {"glibc.rtld.optional_static_tls=4096", nullptr, "glibc.rtld.optional_static_tls=4096:" + ours},
+        {"glibc.malloc.hugetlb=0", nullptr, ""},
+        {ours.c_str(), nullptr, ""},  // started again: no further start
+        {nullptr, "/usr/libexec/valgrind/vgpreload_core-amd64-linux.so", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::HeapTunables(c.tunables, c.preload), c.expected)
+            << (c.tunables ? c.tunables : "(unset)") << " / " << (c.preload ? c.preload : "(unset)");
+}
+
+}  // namespace
+

@@ -3,8 +3,10 @@
 // controller's kinds and the host loader convention.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BastionTestHelper.h"
@@ -388,7 +390,9 @@ TEST_F(BastionPlugin, TheLoaderNeverWritesOverAnExistingDocument) {
 
 // The import of a design reads the file as it is then, also when it
 // changed after the analysis read it (here a value of the same length, so
-// that the size stays).
+// that the size stays). The analysis keeps the text of a file that has not
+// changed for a few seconds: the changed case waits that long first, so
+// that its import would take the kept text if it did not see the change.
 TEST_F(BastionPlugin, ADesignChangedAfterItsAnalysisIsImportedAsItIsThen) {
     const std::string folder = work_ + "target/";
     const std::string first = ReadFile(Fixture("bastion/board.pcb"));
@@ -401,6 +405,7 @@ TEST_F(BastionPlugin, ADesignChangedAfterItsAnalysisIsImportedAsItIsThen) {
         fs::create_directories(folder);
         const std::string board = work_ + "board.pcb";
         WriteFile(board, changeAfterAnalysis ? first : second);
+        if (changeAfterAnalysis) std::this_thread::sleep_for(std::chrono::milliseconds(3200));
         auto file = CreateYZANFileObject(board);
         EXPECT_NE(file, nullptr);
         if (!file) return std::string();

@@ -16,19 +16,23 @@ Exception::Exception(AnsiString message)
 
 void Abort() { throw EAbort("Operation aborted"); }
 
+AnsiString TakeErrorInfoText() {
+    IErrorInfo* raw = nullptr;
+    if (GetErrorInfo(0, &raw) != S_OK || !raw) return AnsiString();
+    WideString description;
+    const HRESULT got = raw->GetDescription(description);
+    raw->Release();
+    return SUCCEEDED(got) ? WideToAnsiString(description) : AnsiString();
+}
+
 void OleCheck(HRESULT hr) {
     if (SUCCEEDED(hr)) return;
     // A method that caught a failure answers E_UNEXPECTED and leaves its
     // reason as the thread's error information: that reason is the message
     // (taking it clears it, as any reader of the error information does).
     // Other results were answered as they stand, with no reason left.
-    IErrorInfo* raw = nullptr;
-    if (hr == E_UNEXPECTED && GetErrorInfo(0, &raw) == S_OK && raw) {
-        WideString description;
-        const HRESULT got = raw->GetDescription(description);
-        raw->Release();
-        if (SUCCEEDED(got) && !description.empty()) throw EOleException(WideToAnsiString(description), hr);
-    }
+    if (hr == E_UNEXPECTED)
+        if (AnsiString reason = TakeErrorInfoText(); !reason.empty()) throw EOleException(reason, hr);
     char buf[64];
     snprintf(buf, sizeof buf, "Unspecified error (0x%08X)", static_cast<unsigned>(hr));
     throw EOleException(buf, hr);

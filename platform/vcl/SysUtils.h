@@ -97,6 +97,10 @@ private:
 // Raises EAbort with the message "Operation aborted" (the original's Abort).
 [[noreturn]] void Abort();
 
+// Takes the thread's error information (clearing it): the reason a failing
+// call left, empty when it left none.
+AnsiString TakeErrorInfoText();
+
 // Runs f; an exception becomes E_UNEXPECTED (0x8000FFFF), success 0. Every
 // interface method and exported function of the system goes through this, so
 // that nothing is thrown across a library boundary.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ErrorInfo.h"
 #include "OrvelAsciiFile.h"
 #include "OrvelDesign.h"
 #include "PCB_Interfaces.h"
@@ -25,11 +24,9 @@ constexpr int32_t cModeRefDes = 15, cModeValue = 16;
 // (taken at once: later calls may leave words of their own).
 void Check(HRESULT hr) {
     if (SUCCEEDED(hr)) return;
-    IErrorInfo* raw = nullptr;
-    WideString description;
-    if (GetErrorInfo(0, &raw) == S_OK && raw) ComPtr<IErrorInfo>::attach(raw)->GetDescription(description);
+    const AnsiString description = TakeErrorInfoText();
     if (description.empty()) OleCheck(hr);
-    throw EOleException(WideToAnsiString(description), hr);
+    throw EOleException(description, hr);
 }
 
 template <class T, class F>

@@ -463,23 +463,28 @@ void TYZANParser::UnescapeString(std::string_view raw, AnsiString& out) {
 
 int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }
 
-bool EndsInsideGroup(const std::string& text) {
-    int64_t depth = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+void TGroupFollower::Feed(const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
-        if (quoted) {
-            if (c == '\\') ++i;
-            else if (c == '"') quoted = false;
+        if (escaped_) {
+            escaped_ = false;
+        } else if (quoted_) {
+            if (c == '\\') escaped_ = true;
+            else if (c == '"') quoted_ = false;
         } else if (c == '"') {
-            quoted = true;
+            quoted_ = true;
         } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && depth > 0) {
-            --depth;
+            ++depth_;
+        } else if (c == ')' && depth_ > 0) {
+            --depth_;
         }
     }
-    return depth > 0 || quoted;
+}
+
+bool EndsInsideGroup(const std::string& text) {
+    TGroupFollower follower;
+    follower.Feed(text.data(), text.size());
+    return follower.Inside();
 }
 
 int32_t TYZANParser::ReadInteger() {

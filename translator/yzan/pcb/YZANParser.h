@@ -40,6 +40,19 @@ constexpr double cBadFloat = -32000.0;
 // the path found; false with fileName unchanged.
 bool LocateFile(AnsiString& fileName);
 
+// Follows the groups and strings of a text given in pieces, to tell whether
+// it ends inside a group or a string (a file cut short).
+class TGroupFollower {
+public:
+    void Feed(const char* text, size_t size);
+    bool Inside() const { return depth_ > 0 || quoted_; }
+
+private:
+    int64_t depth_ = 0;
+    bool quoted_ = false;
+    bool escaped_ = false;  // the piece ended on a backslash inside a string
+};
+
 // True when the text ends inside a group or a string: a file cut short.
 bool EndsInsideGroup(const std::string& text);
 

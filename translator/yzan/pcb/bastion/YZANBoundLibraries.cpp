@@ -84,8 +84,5 @@ AnsiString TYZANBoundLibraries::RunSchematicLibraryImport(IYZANImporter_AsciiFil
     // its reason as the thread's error information.
     SetErrorInfo(0, nullptr);
     SCHLIB_RunImport(file, status, project, wideFolder.c_str(), logSection);
-    IErrorInfo* raw = nullptr;
-    WideString reason;
-    if (GetErrorInfo(0, &raw) == S_OK && raw) ComPtr<IErrorInfo>::attach(raw)->GetDescription(reason);
-    return WideToAnsiString(reason);
+    return TakeErrorInfoText();
 }

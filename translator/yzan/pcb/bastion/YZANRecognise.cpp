@@ -58,7 +58,7 @@ public:
                 throw EReadError("Cannot read file \"" + found + "\"");
             left -= static_cast<std::streamoff>(size);
             Look(buffer.data(), kept + size);
-            if (groups_) FollowGroups(buffer.data() + kept, size);
+            if (groups_) follower_.Feed(buffer.data() + kept, size);
             const size_t next = std::min(overlap, kept + size);
             std::memmove(buffer.data(), buffer.data() + kept + size - next, next);
             kept = next;
@@ -74,7 +74,7 @@ public:
     }
     // Whether the text read ends inside a group or a string; true only
     // when all of it was read.
-    bool EndsInsideGroup() const { return groups_ && whole_ && (depth_ > 0 || quoted_); }
+    bool EndsInsideGroup() const { return groups_ && whole_ && follower_.Inside(); }
 
 private:
     void Look(const char* text, size_t size) {
@@ -82,31 +82,11 @@ private:
             if (!found_[w] && ::memmem(text, size, words_[w].data(), words_[w].size()) != nullptr) found_[w] = true;
     }
 
-    void FollowGroups(const char* text, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            const char c = text[i];
-            if (escaped_) {
-                escaped_ = false;
-            } else if (quoted_) {
-                if (c == '\\') escaped_ = true;
-                else if (c == '"') quoted_ = false;
-            } else if (c == '"') {
-                quoted_ = true;
-            } else if (c == '(') {
-                ++depth_;
-            } else if (c == ')' && depth_ > 0) {
-                --depth_;
-            }
-        }
-    }
-
     bool groups_;
     std::vector<std::string> words_;
     std::vector<bool> found_;
     size_t longest_ = 0;
-    int64_t depth_ = 0;
-    bool quoted_ = false;
-    bool escaped_ = false;
+    TGroupFollower follower_;
     bool whole_ = false;
 };
 

@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libgmock-dev \
            libbenchmark-dev zlib1g-dev nlohmann-json3-dev libcairo2-dev libfreetype-dev libgsf-1-dev \
-           python3-olefile fonts-dejavu-core
+           libsqlite3-dev python3-olefile fonts-dejavu-core
 
 .PHONY: all deps configure build test demo bench fuzz sanitize clean
 

@@ -265,6 +265,16 @@ struct IDatabaseLibDocument : IUnknown {
     virtual HRESULT Disconnect() = 0;
     virtual HRESULT SetConnectionString(const WideString& connection) = 0;
     virtual HRESULT GetConnectionString(WideString& connection) = 0;
+    // A database file of the library's own, its table made and filled through
+    // the document: open an existing database file, make a table of a name,
+    // add a row given as "Name=Value" pairs joined by "|" (a column per name,
+    // made when a row first names it), close (what was added is kept). Each
+    // answers failure, with the reason as the thread's error information,
+    // when the step cannot be done.
+    virtual HRESULT OpenDatabase(const WideString& fileName) = 0;
+    virtual HRESULT CreateTable(const WideString& table) = 0;
+    virtual HRESULT AddRow(const WideString& table, const WideString& fields) = 0;
+    virtual HRESULT CloseDatabase() = 0;
 };
 
 // The host's message service, reached through the workspace server.

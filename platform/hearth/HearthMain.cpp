@@ -20,6 +20,8 @@ QUORIN_EXPORT HRESULT ServerFactory(IClient* client, IServerModule** module) {
         if (!h) throw host::HostFailure("Hearth.DLL runs inside the host only");
         ComPtr<hearth::HearthServer> server(new hearth::HearthServer(client));
         h->ServeKinds(u"Hearth", hearth::HearthServer::Kinds());
+        // The database file of a database library, opened on its own to be read.
+        h->RegisterDocumentKind(host::DocumentKind{u"DATABASE", u"MDB", {}, u"Hearth"});
         if (!h->FindServerModule(u"TextEdit")) {
             ComPtr<host::HostTextServer> text(new host::HostTextServer(client));
             // Text documents include the logs and reports the importers write.

@@ -89,7 +89,8 @@ void SaveDocumentTo(IServerDocument* document, const std::string& path, const st
 }  // namespace
 
 const std::vector<WideString>& HearthServer::Kinds() {
-    static const std::vector<WideString> kinds{u"PCBPROJECT", u"INTEGRATEDLIBRARY", u"OUTPUTJOB", u"DATABASELIB"};
+    static const std::vector<WideString> kinds{u"PCBPROJECT", u"INTEGRATEDLIBRARY", u"OUTPUTJOB", u"DATABASELIB",
+                                              u"DATABASE"};
     return kinds;
 }
 
@@ -129,6 +130,9 @@ ComPtr<IServerDocument> HearthServer::NewDocument(const WideString& kind, const 
     } else if (Is(kind, u"DATABASELIB")) {
         doc = new DatabaseLibDocument(this, u"DATABASELIB", fileName);
         viewName = u"DatabaseLibrary";
+    } else if (Is(kind, u"DATABASE")) {
+        doc = new DatabaseFileDocument(this, u"DATABASE", fileName);
+        viewName = u"Database";
     } else {
         return nullptr;
     }

@@ -1,6 +1,8 @@
 // The runtime's document helpers against the host and its workspace.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes.h"
 #include "HearthTestHelper.h"
 #include "HostDocument.h"
@@ -112,4 +114,117 @@ TEST_F(HearthDocumentUtils, ReplacingAnOpenDocumentsFileTellsIt) {
     EXPECT_TRUE(CreateEmptyFile(path, true));
     EXPECT_EQ(ReadFile(path), "");
     EXPECT_EQ(base->AfterSaveCount(), 3);
+}
+
+namespace {
+
+std::string DumpOf(IServerDocument* d) {
+    ComPtr<IServerDocument> doc(d);
+    ComPtr<host::IHostDocumentDump> dump = doc.as<host::IHostDocumentDump>();
+    std::string text;
+    if (!dump || dump->DumpToText(text) != S_OK) ADD_FAILURE() << "no dump";
+    return text;
+}
+
+}  // namespace
+
+// A database library's own database: the table is made and filled through
+// the document, names and values kept exactly whatever they hold (quotes and
+// statement text included), a column per name as the engine matches names,
+// rows in the order added; the host reads it back from the file.
+TEST_F(HearthDocumentUtils, ADatabaseLibraryFillsATableOfItsOwnDatabase) {
+    StartHearth();
+    const std::string database = work_ + "Parts.MDB";
+    CopyFile(HEARTH_EMPTY_DATABASE, database, false);
+    ComPtr<IServerDocument> d;
+    OpenOrCreateDocument(work_ + "Parts.DbLib", "DATABASELIB", "", d, true);
+    ASSERT_TRUE(d);
+    ComPtr<IDatabaseLibDocument> library = d.as<IDatabaseLibDocument>();
+    ASSERT_TRUE(library);
+    ASSERT_EQ(library->OpenDatabase(AnsiToWide(database)), S_OK) << LastError();
+    const WideString table = u"Parts \"A\"; DROP TABLE x";
+    ASSERT_EQ(library->CreateTable(table), S_OK) << LastError();
+    for (const char16_t* row : {u"Part Number=R1|Value=10k|Note=it's \"quoted\"'); DROP TABLE x; --",
+                                u"Part Number=R2|VALUE=4k7|Col \"q\"=x=y|no pair|=nameless|Value=again",
+                                u"Part Number=R3|Empty="})
+        EXPECT_EQ(library->AddRow(table, row), S_OK) << LastError();
+    ASSERT_EQ(library->CloseDatabase(), S_OK) << LastError();
+    SaveDocumentAs(d.get(), true, "");
+    const std::string tables =
+        "Table \"Parts \\\"A\\\"; DROP TABLE x\": 5 columns, 3 rows\n"
+        "  Columns \"Part Number\", \"Value\", \"Note\", \"Col \\\"q\\\"\", \"Empty\"\n"
+        "  Row \"Part Number\"=\"R1\", \"Value\"=\"10k\", \"Note\"=\"it's \\\"quoted\\\"'); DROP TABLE x; --\"\n"
+        "  Row \"Part Number\"=\"R2\", \"Value\"=\"4k7\", \"Col \\\"q\\\"\"=\"x=y\"\n"
+        "  Row \"Part Number\"=\"R3\", \"Empty\"=\"\"\n";
+    ComPtr<IServerDocument> file = OpenDocument(u"DATABASE", database);
+    ASSERT_TRUE(file) << LastError();
+    EXPECT_EQ(DumpOf(file.get()), "Database Parts.MDB\n" + tables);
+    // A database file is not saved as a document.
+    EXPECT_NE(file.as<host::IHostDocumentFile>()->SaveToFile(AnsiToWide(database)), S_OK);
+    EXPECT_EQ(DumpOf(file.get()), "Database Parts.MDB\n" + tables);
+    file = nullptr;
+    d = nullptr;
+
+    // A fresh host finds the database through the saved library.
+    StopHearth();
+    StartHearth();
+    ComPtr<IServerDocument> again = OpenDocument(u"DATABASELIB", work_ + "Parts.DbLib");
+    ASSERT_TRUE(again) << LastError();
+    EXPECT_EQ(DumpOf(again.get()), "DatabaseLibrary Parts.DbLib\nConnection \nDatabase Parts.MDB\n" + tables);
+}
+
+// Each step that cannot be done answers failure and says why; nothing of a
+// failed step is left in the database.
+TEST_F(HearthDocumentUtils, ADatabaseStepThatCannotBeDoneAnswersFailure) {
+    StartHearth();
+    const std::string database = work_ + "Parts.MDB";
+    CopyFile(HEARTH_EMPTY_DATABASE, database, false);
+    WriteFile(work_ + "notes.MDB", "these are notes, not a database\n");
+    ComPtr<IServerDocument> d;
+    OpenOrCreateDocument(work_ + "Parts.DbLib", "DATABASELIB", "", d, true);
+    ASSERT_TRUE(d);
+    ComPtr<IDatabaseLibDocument> library = d.as<IDatabaseLibDocument>();
+    ASSERT_TRUE(library);
+    const WideString open = AnsiToWide(database);
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> step;
+        const char* reason;
+    } cases[] = {
+        {"a table before a database is open", [&] { return library->CreateTable(u"T"); }, "no database is open"},
+        {"a row before a database is open", [&] { return library->AddRow(u"T", u"A=1"); }, "no database is open"},
+        {"a file that is not there", [&] { return library->OpenDatabase(AnsiToWide(work_ + "none.MDB")); },
+         "Cannot open the database"},
+        {"a file that is not a database", [&] { return library->OpenDatabase(AnsiToWide(work_ + "notes.MDB")); },
+         "file is not a database"},
+        {"the database", [&] { return library->OpenDatabase(open); }, nullptr},
+        {"a second database while one is open", [&] { return library->OpenDatabase(open); }, "is open"},
+        {"a table", [&] { return library->CreateTable(u"Parts"); }, nullptr},
+        {"a table of a name in use", [&] { return library->CreateTable(u"PARTS"); }, "already exists"},
+        {"a table of a name the engine keeps", [&] { return library->CreateTable(u"sqlite_parts"); }, "reserved"},
+        {"a table without a name", [&] { return library->CreateTable(u""); }, "needs a name"},
+        {"a first row without a column", [&] { return library->AddRow(u"Parts", u"no pair"); }, "names no column"},
+        {"a row of a table never made", [&] { return library->AddRow(u"Other", u"A=1"); }, "no such table"},
+        {"a row", [&] { return library->AddRow(u"Parts", u"A=1"); }, nullptr},
+        {"a row whose second new column cannot be named",
+         [&] { return library->AddRow(u"Parts", WideString(u"B=2|X\0Y=3", 10)); }, "zero character"},
+        {"the library saved while its database is open",
+         [&] { return d.as<host::IHostDocumentFile>()->SaveToFile(AnsiToWide(work_ + "Parts.DbLib")); }, "is open"},
+        {"the close", [&] { return library->CloseDatabase(); }, nullptr},
+        {"a row after the close", [&] { return library->AddRow(u"Parts", u"A=2"); }, "no database is open"},
+        {"a second close", [&] { return library->CloseDatabase(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        const HRESULT hr = c.step();
+        if (!c.reason) {
+            EXPECT_EQ(hr, S_OK) << c.what << ": " << LastError();
+            continue;
+        }
+        EXPECT_EQ(hr, E_UNEXPECTED) << c.what;
+        EXPECT_NE(LastError().find(c.reason), std::string::npos) << c.what << ": " << LastError();
+    }
+    // Only the good row is there, without the columns of the failed one.
+    ComPtr<IServerDocument> file = OpenDocument(u"DATABASE", database);
+    ASSERT_TRUE(file) << LastError();
+    EXPECT_EQ(DumpOf(file.get()), "Database Parts.MDB\nTable \"Parts\": 1 columns, 1 rows\n  Columns \"A\"\n  Row \"A\"=\"1\"\n");
 }

@@ -58,9 +58,12 @@ HRESULT DatabaseLibDocument::GetConnectionString(WideString& connection) {
 
 HRESULT DatabaseLibDocument::OpenDatabase(const WideString& fileName) {
     return host::HostCall("IDatabaseLibDocument.OpenDatabase", [&] {
+        // The library is for that database even when it cannot be opened now.
+        if (!database_.IsOpen()) {
+            databasePath_ = ToPath(fileName);
+            SetModified(-1);
+        }
         database_.Open(ToPath(fileName));
-        databasePath_ = ToPath(fileName);
-        SetModified(-1);
     });
 }
 

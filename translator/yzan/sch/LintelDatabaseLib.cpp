@@ -1,10 +1,12 @@
 // The database library of a library import: when the loading options ask
 // for one, equal components share one library symbol, and every component's
-// parameters and footprint links become one record of a comma-separated
-// table that a host database-library document points at. The schematic
-// library gives up its parameters and footprints only once the table and
-// the document are written.
+// parameters and footprint links become one record of a table: a
+// comma-separated text that a host database-library document points at, or a
+// table of a copy of the host's empty database, made and filled through a new
+// database-library document. The schematic library gives up its parameters
+// and footprints only once every record is written.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +17,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_DocumentUtils.h"
+#include "RT_Runtime.h"
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
 #include "SysUtils.h"
@@ -115,30 +118,206 @@ AnsiString DefaultExtension(const char* kind, const char* fallback) {
     return extension.empty() ? AnsiString(fallback) : WideToAnsiString(extension);
 }
 
+// What becomes of a component of the library once its record is written.
+struct TChange {
+    ComPtr<ISch_Component> Component;
+    bool Remove = false;  // an equal one's symbol serves it
+    AnsiString NewReference;
+};
+
+// The records as a comma-separated text beside the library and a new
+// database-library document that points at its folder, which the project
+// gets. True when both are written; the text's name is written.
+bool WriteDelimitedTable(const std::map<AnsiString, TDBLibRecord, TNoCase>& records, const AnsiString& folder,
+                         const AnsiString& fileName, AnsiString& written) {
+    // The table: the columns are every record's parameter names; the
+    // footprint column pairs as many as the longest record has.
+    std::set<AnsiString, TNoCase> columns;
+    size_t footprints = 0;
+    for (const auto& [key, record] : records) {
+        for (const auto& [name, value] : record.Parameters) columns.insert(name);
+        footprints = std::max(footprints, record.Footprints.size());
+    }
+    AnsiString text = "Part Number,Library Ref,Library Path";
+    for (const AnsiString& column : columns) text += "," + CsvField(column);
+    for (size_t i = 1; i <= footprints; ++i)
+        text += i == 1 ? AnsiString(",Footprint Ref,Footprint Path")
+                       : ",Footprint Ref " + IntToStr(int64_t(i)) + ",Footprint Path " + IntToStr(int64_t(i));
+    text += "\r\n";
+    for (const auto& [key, record] : records) {
+        text += CsvField(record.PartNumber) + "," + CsvField(record.LibraryRef) + "," + CsvField(record.LibraryPath);
+        for (const AnsiString& column : columns) {
+            const auto found = record.Parameters.find(column);
+            text += "," + (found == record.Parameters.end() ? AnsiString() : CsvField(found->second));
+        }
+        for (const auto& [reference, path] : record.Footprints) text += "," + CsvField(reference) + "," + CsvField(path);
+        text += "\r\n";
+    }
+    const AnsiString csvPath = ImportTargetPath(folder, ChangeFileExt(fileName, ".CSV"));
+    {
+        std::ofstream out(csvPath, std::ios::binary);
+        out << text;
+        if (!out) {
+            LogMessage(cLogError, "The table " + ExtractFileName(csvPath) + " could not be written: the schematic "
+                                  "library keeps its parameters and footprints.");
+            return false;
+        }
+    }
+    // The database-library document that points at the table's folder.
+    const AnsiString dbLibPath =
+        ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
+    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
+    if (!database) {
+        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(csvPath) +
+                                  ": the schematic library keeps its parameters and footprints.");
+        return false;
+    }
+    OleCheck(database->Disconnect());
+    OleCheck(database->SetConnectionString(AnsiToWide("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                                      IncludeTrailingPathDelimiter(folder) +
+                                                      ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"")));
+    if (ComPtr<IProject> project = CurrentProject()) project->AddSourceDocument(AnsiToWide(dbLibPath));
+    SaveDocumentAs(document.get(), true, "");
+    if (ComPtr<IClient> client = GetClient()) client->CloseDocument(document.get());
+
+    written = ExtractFileName(csvPath);
+    return true;
+}
+
+// Once the records are written, the library gives up what they hold: equal
+// components go, the kept ones take their database-library names and lose
+// their parameters and footprint links.
+void GiveUpRecordedData(ISch_Lib* library, const std::vector<ComPtr<ISch_Component>>& components,
+                        const std::vector<TChange>& changes) {
+    for (const TChange& change : changes) {
+        if (change.Remove) {
+            if (SUCCEEDED(library->RemoveSchComponent(change.Component.get())))
+                if (ComPtr<ISch_ServerInterface> server = GetSchServer())
+                    server->DestroySchObject(change.Component.get());
+            continue;
+        }
+        OleCheck(change.Component->SetState_LibReference(AnsiToWide(change.NewReference)));
+    }
+    for (const ComPtr<ISch_Component>& component : components) {
+        bool removed = false;
+        for (const TChange& change : changes) removed = removed || (change.Remove && change.Component == component);
+        if (removed) continue;
+        WideString reference;
+        component->GetState_LibReference(reference);
+        bool recorded = false;
+        for (const TChange& change : changes) recorded = recorded || change.Component == component;
+        if (!recorded) continue;  // no definition: it keeps everything
+        ComPtr<ISch_Parameter> comment =
+            ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return component->GetState_SchComment(p); });
+        TSchObjectHandle commentHandle = nullptr;
+        if (comment) comment->ObjectReference(commentHandle);
+        std::vector<ComPtr<ISch_BasicContainer>> strip;
+        std::unique_ptr<TList> parameters = GetSchParameters(component.get());
+        for (int32_t i = 0; i < parameters->Count(); ++i) {
+            if (parameters->Items(i) == commentHandle) continue;
+            ComPtr<ISch_BasicContainer> object = SchObjectFromReference(parameters->Items(i));
+            if (object && !object.as<ISch_Designator>()) strip.push_back(object);
+        }
+        std::unique_ptr<TList> models = GetSchChildObjects(component.get(), MkSet({eSchImplementation}));
+        for (int32_t i = 0; i < models->Count(); ++i) {
+            ComPtr<ISch_BasicContainer> object = SchObjectFromReference(models->Items(i));
+            ComPtr<ISch_Implementation> model = object ? object.as<ISch_Implementation>() : nullptr;
+            WideString type;
+            if (model) model->GetState_ModelType(type);
+            if (model && SameText(WideToAnsiString(type), "PCBLIB")) strip.push_back(object);
+        }
+        for (const ComPtr<ISch_BasicContainer>& object : strip)
+            if (SUCCEEDED(component->RemoveSchObject(object.get())))
+                if (ComPtr<ISch_ServerInterface> server = GetSchServer()) server->DestroySchObject(object.get());
+    }
+}
+
+// One row of the database table: "Name=Value" pairs joined by "|", the
+// record's own three fields first, then its parameters and footprints.
+AnsiString RowText(const TDBLibRecord& record) {
+    AnsiString text = "Part Number=" + record.PartNumber + "|Library Ref=" + record.LibraryRef +
+                      "|Library Path=" + record.LibraryPath;
+    for (const auto& [name, value] : record.Parameters) text += "|" + name + "=" + value;
+    for (size_t i = 0; i < record.Footprints.size(); ++i) {
+        const AnsiString n = i == 0 ? AnsiString() : " " + IntToStr(int64_t(i + 1));
+        text += "|Footprint Ref" + n + "=" + record.Footprints[i].first + "|Footprint Path" + n + "=" +
+                record.Footprints[i].second;
+    }
+    return text;
+}
+
+// The records as a table of a copy of the install's empty database, filled
+// through a new database-library document that the project gets. True when
+// every record is in the table; what is written is named in written.
+bool WriteDatabaseTable(const std::vector<const TDBLibRecord*>& records, const AnsiString& folder,
+                        const AnsiString& fileName, AnsiString& written) {
+    const AnsiString emptyDatabase = GetInstallFolder() + "Templates/Empty.mdb";
+    const AnsiString databasePath = ImportTargetPath(folder, ChangeFileExt(fileName, ".MDB"));
+    {
+        std::error_code failed;
+        const bool present = FileExists(emptyDatabase);
+        if (!present || !std::filesystem::copy_file(emptyDatabase, databasePath,
+                                                    std::filesystem::copy_options::overwrite_existing, failed)) {
+            LogMessage(cLogError, "The empty database " + emptyDatabase + " could not be copied to " +
+                                      ExtractFileName(databasePath) + ": " +
+                                      (present ? AnsiString(failed.message()) : AnsiString("there is no such file")) +
+                                      ". No database library is made; the schematic library keeps its "
+                                      "parameters and footprints.");
+            return false;
+        }
+    }
+    const AnsiString dbLibPath =
+        ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
+    ComPtr<IServerDocument> document;
+    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
+    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
+    if (!database) {
+        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(databasePath) +
+                                  ": the schematic library keeps its parameters and footprints.");
+        return false;
+    }
+    const AnsiString table = ChangeFileExt(ExtractFileName(dbLibPath), "");
+    const WideString wideTable = AnsiToWide(table);
+    AnsiString reason;
+    auto done = [&](HRESULT hr) {
+        if (SUCCEEDED(hr)) return true;
+        reason = TakeErrorInfoText();
+        if (reason.empty()) reason = "the host gave no reason";
+        return false;
+    };
+    bool complete = done(database->OpenDatabase(AnsiToWide(databasePath))) && done(database->CreateTable(wideTable));
+    for (size_t i = 0; complete && i < records.size(); ++i)
+        complete = done(database->AddRow(wideTable, AnsiToWide(RowText(*records[i]))));
+    // Closed whatever failed before; a failed close loses the rows.
+    const HRESULT closed = database->CloseDatabase();
+    if (complete)
+        complete = done(closed);
+    else if (FAILED(closed))
+        TakeErrorInfoText();
+    if (!complete)
+        LogMessage(cLogError, "The table " + table + " of " + ExtractFileName(databasePath) + " was not written: " +
+                                  reason + ". The schematic library keeps its parameters and footprints.");
+    if (ComPtr<IProject> project = CurrentProject()) project->AddSourceDocument(AnsiToWide(dbLibPath));
+    SaveDocumentAs(document.get(), true, "");
+    if (ComPtr<IClient> client = GetClient()) client->CloseDocument(document.get());
+    written = ExtractFileName(databasePath);
+    return complete;
+}
+
 }  // namespace
 
 void TOrvelLibrary::BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet, const AnsiString& libraryPath) {
     uint8_t kind = 0;
     if (ImporterOptions) ImporterOptions->GetOutputLibType(kind);
     if (kind == 0 || !library) return;
-    if (kind == 1) {
-        // The Access road needs a database engine and the empty database
-        // template, which this platform has neither of: the library stays
-        // an integrated one, untouched.
-        LogMessage(cLogError, "No Access database library is made: this platform has no database engine. The "
-                              "schematic library keeps its parameters and footprints.");
-        return;
-    }
     const AnsiString fileName = ExtractFileName(libraryPath);
     const AnsiString pcbLibrary = ChangeFileExt(fileName, "." + DefaultExtension("PCBLIB", "PcbLib"));
     std::map<AnsiString, TDBLibRecord, TNoCase> records;
+    std::vector<const TDBLibRecord*> recordOrder;  // as the components gave them
     std::map<AnsiString, AnsiString> kept;  // definition signature -> its component's library reference
     std::set<AnsiString, TNoCase> names;
-    struct TChange {
-        ComPtr<ISch_Component> Component;
-        bool Remove = false;
-        AnsiString NewReference;
-    };
     std::vector<TChange> changes;
     // The components first, as a list (the library changes only at the end).
     std::vector<ComPtr<ISch_Component>> components;
@@ -150,7 +329,7 @@ void TOrvelLibrary::BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet
             if (ComPtr<ISch_Component> c = o.as<ISch_Component>()) components.push_back(c);
         library->SchIterator_Destroy(it.get());
     }
-    BeginProgress("Building " + ExtractFileName(ChangeFileExt(libraryPath, ".CSV")),
+    BeginProgress("Building " + ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")),
                   static_cast<int32_t>(components.size()));
     for (const ComPtr<ISch_Component>& component : components) {
         WideString reference;
@@ -169,6 +348,7 @@ void TOrvelLibrary::BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet
         }
         if (records.count(def->OriginalName)) continue;
         TDBLibRecord& record = records[def->OriginalName];
+        recordOrder.push_back(&record);
         record.PartNumber = record.LibraryRef = def->OriginalName;
         record.LibraryPath = fileName;
         ComPtr<ISch_Parameter> comment =
@@ -217,103 +397,17 @@ void TOrvelLibrary::BuildDatabaseLibrary(ISch_Lib* library, ISch_Document* sheet
     }
     EndProgress();
 
-    // The table: the columns are every record's parameter names; the
-    // footprint column pairs as many as the longest record has.
-    std::set<AnsiString, TNoCase> columns;
-    size_t footprints = 0;
-    for (const auto& [key, record] : records) {
-        for (const auto& [name, value] : record.Parameters) columns.insert(name);
-        footprints = std::max(footprints, record.Footprints.size());
-    }
-    AnsiString text = "Part Number,Library Ref,Library Path";
-    for (const AnsiString& column : columns) text += "," + CsvField(column);
-    for (size_t i = 1; i <= footprints; ++i)
-        text += i == 1 ? AnsiString(",Footprint Ref,Footprint Path")
-                       : ",Footprint Ref " + IntToStr(int64_t(i)) + ",Footprint Path " + IntToStr(int64_t(i));
-    text += "\r\n";
-    for (const auto& [key, record] : records) {
-        text += CsvField(record.PartNumber) + "," + CsvField(record.LibraryRef) + "," + CsvField(record.LibraryPath);
-        for (const AnsiString& column : columns) {
-            const auto found = record.Parameters.find(column);
-            text += "," + (found == record.Parameters.end() ? AnsiString() : CsvField(found->second));
-        }
-        for (const auto& [reference, path] : record.Footprints) text += "," + CsvField(reference) + "," + CsvField(path);
-        text += "\r\n";
-    }
     const AnsiString folder = ExtractFilePath(libraryPath);
-    const AnsiString csvPath = ImportTargetPath(folder, ChangeFileExt(fileName, ".CSV"));
-    {
-        std::ofstream out(csvPath, std::ios::binary);
-        out << text;
-        if (!out) {
-            LogMessage(cLogError, "The table " + ExtractFileName(csvPath) + " could not be written: the schematic "
-                                  "library keeps its parameters and footprints.");
-            return;
-        }
-    }
-    // The database-library document that points at the table's folder.
-    const AnsiString dbLibPath =
-        ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
-    ComPtr<IServerDocument> document;
-    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
-    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
-    if (!database) {
-        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(csvPath) +
-                                  ": the schematic library keeps its parameters and footprints.");
+    AnsiString written;
+    if (kind == 1) {
+        if (!WriteDatabaseTable(recordOrder, folder, fileName, written)) return;
+    } else if (!WriteDelimitedTable(records, folder, fileName, written)) {
         return;
     }
-    OleCheck(database->Disconnect());
-    OleCheck(database->SetConnectionString(AnsiToWide("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
-                                                      IncludeTrailingPathDelimiter(folder) +
-                                                      ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"")));
-    if (ComPtr<IProject> project = CurrentProject()) project->AddSourceDocument(AnsiToWide(dbLibPath));
-    SaveDocumentAs(document.get(), true, "");
-    if (ComPtr<IClient> client = GetClient()) client->CloseDocument(document.get());
-
-    // Now the library gives up what the records hold.
-    for (const TChange& change : changes) {
-        if (change.Remove) {
-            if (SUCCEEDED(library->RemoveSchComponent(change.Component.get())))
-                if (ComPtr<ISch_ServerInterface> server = GetSchServer())
-                    server->DestroySchObject(change.Component.get());
-            continue;
-        }
-        OleCheck(change.Component->SetState_LibReference(AnsiToWide(change.NewReference)));
-    }
-    for (const ComPtr<ISch_Component>& component : components) {
-        bool removed = false;
-        for (const TChange& change : changes) removed = removed || (change.Remove && change.Component == component);
-        if (removed) continue;
-        WideString reference;
-        component->GetState_LibReference(reference);
-        bool recorded = false;
-        for (const TChange& change : changes) recorded = recorded || change.Component == component;
-        if (!recorded) continue;  // no definition: it keeps everything
-        ComPtr<ISch_Parameter> comment =
-            ComFetch<ISch_Parameter>([&](ISch_Parameter*& p) { return component->GetState_SchComment(p); });
-        TSchObjectHandle commentHandle = nullptr;
-        if (comment) comment->ObjectReference(commentHandle);
-        std::vector<ComPtr<ISch_BasicContainer>> strip;
-        std::unique_ptr<TList> parameters = GetSchParameters(component.get());
-        for (int32_t i = 0; i < parameters->Count(); ++i) {
-            if (parameters->Items(i) == commentHandle) continue;
-            ComPtr<ISch_BasicContainer> object = SchObjectFromReference(parameters->Items(i));
-            if (object && !object.as<ISch_Designator>()) strip.push_back(object);
-        }
-        std::unique_ptr<TList> models = GetSchChildObjects(component.get(), MkSet({eSchImplementation}));
-        for (int32_t i = 0; i < models->Count(); ++i) {
-            ComPtr<ISch_BasicContainer> object = SchObjectFromReference(models->Items(i));
-            ComPtr<ISch_Implementation> model = object ? object.as<ISch_Implementation>() : nullptr;
-            WideString type;
-            if (model) model->GetState_ModelType(type);
-            if (model && SameText(WideToAnsiString(type), "PCBLIB")) strip.push_back(object);
-        }
-        for (const ComPtr<ISch_BasicContainer>& object : strip)
-            if (SUCCEEDED(component->RemoveSchObject(object.get())))
-                if (ComPtr<ISch_ServerInterface> server = GetSchServer()) server->DestroySchObject(object.get());
-    }
+    GiveUpRecordedData(library, components, changes);
     SaveDocumentBinary(sheet, true);
-    LogMessage(cLogEvent, IntToStr(int64_t(records.size())) + " records written to " + ExtractFileName(csvPath) + ".");
+    LogMessage(cLogEvent, IntToStr(int64_t(records.size())) + " records written to " + written + ".");
 }
+
 
 }  // namespace lintel

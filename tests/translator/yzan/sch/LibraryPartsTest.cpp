@@ -2,6 +2,9 @@
 // swap texts, display modes and drawn IEEE symbols, read back with
 // `quorin dump`.
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "BastionTestHelper.h"
@@ -195,6 +198,10 @@ protected:
         AddCommandLine();
         for (const char* name : {"Lintel.DLL", "Sch.dll"}) AddSystemLibrary(name);
     }
+    // The install's empty database, which the Access road copies.
+    void InstallEmptyDatabase() {
+        CopyFile(std::string(BASTION_INSTALL_DIR) + "/Templates/Empty.mdb", install_ + "Templates/Empty.mdb");
+    }
     // The user's loading options ask for a database library of that kind.
     void AskFor(uint8_t kind) {
         StartHost();
@@ -251,17 +258,159 @@ TEST_F(LintelDatabaseLibrary, TheCsvRoadWritesRecordsAndMergesEqualComponents) {
         << dblib.out;
 }
 
-// The Access road needs a database engine this platform lacks: the library
-// stays whole and the log says so; an existing table is never written over.
-TEST_F(LintelDatabaseLibrary, WithoutADatabaseEngineTheLibraryStaysWhole) {
+// The rows of a table as `quorin dump` prints a database: each row's
+// columns and values (a column the row leaves empty is not there).
+std::vector<std::map<std::string, std::string>> DumpedRows(const std::string& dump, const std::string& table) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::istringstream in(dump);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Table ", 0) == 0) inside = line.rfind("Table \"" + table + "\":", 0) == 0;
+        if (!inside || line.rfind("  Row", 0) != 0) continue;
+        std::map<std::string, std::string> row;
+        size_t at = 5;
+        // A quoted text from at (backslash escapes), at moved past it.
+        auto quoted = [&]() {
+            std::string text;
+            at = line.find('"', at) + 1;
+            for (; at < line.size() && line[at] != '"'; ++at) {
+                if (line[at] == '\\' && at + 1 < line.size()) ++at;
+                text += line[at];
+            }
+            ++at;
+            return text;
+        };
+        while (line.find('"', at) != std::string::npos) {
+            std::string name = quoted();
+            row[name] = quoted();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The Access road: a copy of the install's empty database with a table named
+// after the library, one row per record with its parameters and footprints,
+// and a database-library document that finds it.
+TEST_F(LintelDatabaseLibrary, TheAccessRoadFillsATableOfTheInstallsEmptyDatabase) {
     AskFor(1);
+    InstallEmptyDatabase();
     const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", work_ + "out/"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string folder = work_ + "out/Imported DEMO.LIA/";
-    EXPECT_TRUE(Contains(ReadFile(folder + "DEMO.LOG"), "No Access database library is made")) << run.out;
+    const std::string log = ReadFile(folder + "DEMO.LOG");
+    const Outcome database = Quorin({"dump", folder + "DEMO.MDB"});
+    ASSERT_EQ(database.exitCode, 0) << database.err << log;
+    const auto rows = DumpedRows(database.out, "DEMO");
+    // One row per record, in the order of the library's components.
+    std::vector<std::string> parts;
+    for (const auto& row : rows) parts.push_back(row.count("Part Number") ? row.at("Part Number") : "?");
+    EXPECT_EQ(parts, (std::vector<std::string>{"7400", "74LS00", "JUMP", "HDR", "QUAD_A", "QUAD_B", "WRONG", "TWICE",
+                                               "NOHEAD"}))
+        << database.out;
+    const std::map<std::string, std::map<std::string, std::string>> expected = {
+        // 7400 and 74LS00 are one component of two records; the symbol's
+        // "Maker" a parameter of both gates; footprint pairs numbered from 2.
+        {"7400",
+         {{"Part Number", "7400"}, {"Library Ref", "2xNAND"}, {"Library Path", "DEMO.SchLib"}, {"Maker", "ACME"},
+          {"Value", ""}, {"Footprint Ref", "DIP14_Alt"}, {"Footprint Path", "DEMO.PcbLib"}, {"Footprint Ref 2", "DIP14_Primary"},
+          {"Footprint Path 2", "DEMO.PcbLib"}, {"Footprint Ref 3", "SO14_7400(Primary)"},
+          {"Footprint Path 3", "DEMO.PcbLib"}}},
+        {"74LS00", {{"Part Number", "74LS00"}, {"Library Ref", "2xNAND"}, {"Library Path", "DEMO.SchLib"},
+                    {"Maker", "ACME"}, {"Value", ""}}},
+        // A parameter named as one of the record's own fields is its x-column;
+        // a value with a comma stays one value.
+        {"HDR",
+         {{"Part Number", "HDR"}, {"Library Ref", "HDR"}, {"Library Path", "DEMO.SchLib"}, {"Value", ""},
+          {"Tolerance", "10k, 1%"}, {"xLibrary Path", "elsewhere"}, {"Footprint Ref", "HDR2_HDR()"}, {"Footprint Path", "DEMO.PcbLib"}}},
+    };
+    for (const auto& row : rows) {
+        const auto want = expected.find(row.count("Part Number") ? row.at("Part Number") : "");
+        if (want != expected.end()) EXPECT_EQ(row, want->second) << database.out;
+    }
+    // Two different four-part definitions of one symbol name.
+    for (const auto& [part, reference] : std::vector<std::pair<std::string, std::string>>{
+             {"QUAD_A", "4xNAND2"}, {"QUAD_B", "4xNAND2_1"}})
+        for (const auto& row : rows)
+            if (row.count("Part Number") && row.at("Part Number") == part)
+                EXPECT_EQ(row.count("Library Ref") ? row.at("Library Ref") : "", reference) << database.out;
+    // The library: one symbol for the equal pair, without parameters or footprints.
     const Outcome dump = Quorin({"dump", folder + "DEMO.SchLib"});
-    EXPECT_EQ(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).size(), 4u) << dump.out;
-    EXPECT_FALSE(Exists(folder + "DEMO.MDB"));
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(LinesWith(dump.out, {"Component ", "LibReference=\"2xNAND\""}).size(), 1u) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"LibReference=\"74LS00\""}).empty());
+    EXPECT_TRUE(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).empty()) << dump.out;
+    EXPECT_TRUE(LinesWith(dump.out, {"  Parameter ", "Name=\"Tolerance\""}).empty()) << dump.out;
+    // The database-library document is in the project and finds the same table.
+    const Outcome dblib = Quorin({"dump", folder + "DEMO.DbLib"});
+    ASSERT_EQ(dblib.exitCode, 0) << dblib.err;
+    EXPECT_TRUE(Contains(dblib.out, "\nDatabase DEMO.MDB\n")) << dblib.out;
+    EXPECT_EQ(DumpedRows(dblib.out, "DEMO"), rows) << dblib.out;
+    EXPECT_TRUE(Contains(run.out, "Errors: 0,")) << run.out << log;
+    EXPECT_FALSE(Exists(folder + "DEMO.CSV"));
+}
+
+// When the database cannot be had or filled, the library stays whole (its
+// parameters and footprints are nowhere else) and the log says why. Without
+// a copy of the template there is no database-library document; otherwise
+// the database is closed and the document is saved.
+TEST_F(LintelDatabaseLibrary, ADatabaseThatCannotBeFilledLeavesTheLibraryWhole) {
+    AskFor(1);
+    // A database whose table DEMO exists already: one an earlier import filled.
+    InstallEmptyDatabase();
+    const Outcome earlier = Quorin({"import", WorkCopy("sch/DEMO.LIA"), "--out", work_ + "earlier/"});
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.out << earlier.err;
+    const std::string filled = work_ + "filled.MDB";
+    CopyFile(work_ + "earlier/Imported DEMO.LIA/DEMO.MDB", filled);
+    const std::string emptyDatabase = install_ + "Templates/Empty.mdb";
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* library;  // the file imported
+        bool document;        // a database-library document is made
+        const char* reason;
+    } cases[] = {
+        {"no template", [&] { std::filesystem::remove(emptyDatabase); }, "DEMO.LIA", false, "could not be copied"},
+        {"a template that is not a database", [&] { WriteFile(emptyDatabase, "not a database\n"); }, "DEMO.LIA", true,
+         "file is not a database"},
+        {"a template with a table of the library's name", [&] { CopyFile(filled, emptyDatabase); }, "DEMO.LIA", true,
+         "already exists"},
+        {"a library named as the engine's own tables", [&] { InstallEmptyDatabase(); }, "sqlite_parts.LIA", true,
+         "reserved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const std::string out = work_ + "out " + c.what + "/";
+        const std::string name = std::filesystem::path(c.library).stem().string();
+        const std::string folder = out + "Imported " + c.library + "/";
+        const Outcome run = Quorin({"import", WorkCopy("sch/DEMO.LIA", c.library), "--out", out});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string log = ReadFile(folder + name + ".LOG");
+        EXPECT_TRUE(Contains(log, c.reason)) << log;
+        EXPECT_TRUE(Contains(log, "schematic library keeps its parameters and footprints")) << log;
+        EXPECT_FALSE(Contains(log, "records written")) << log;
+        const Outcome dump = Quorin({"dump", folder + name + ".SchLib"});
+        EXPECT_EQ(LinesWith(dump.out, {"ModelType=\"PCBLIB\""}).size(), 4u) << dump.out;
+        EXPECT_EQ(LinesWith(dump.out, {"LibReference=\"74LS00\""}).size(), 1u) << dump.out;
+        EXPECT_EQ(Exists(folder + name + ".DbLib"), c.document);
+        if (!c.document) {
+            EXPECT_FALSE(Exists(folder + name + ".MDB"));
+            continue;
+        }
+        // Closed, and the document saved over it: nothing of the import's is
+        // left pending, and a database holding a table already keeps its
+        // rows as they were.
+        const Outcome dblib = Quorin({"dump", folder + name + ".DbLib"});
+        EXPECT_TRUE(Contains(dblib.out, "\nDatabase " + name + ".MDB\n")) << dblib.out << dblib.err;
+        EXPECT_FALSE(Exists(folder + name + ".MDB-journal"));
+        if (std::string(c.reason) == "already exists") {
+            const Outcome before = Quorin({"dump", filled});
+            const Outcome after = Quorin({"dump", folder + name + ".MDB"});
+            EXPECT_EQ(DumpedRows(after.out, "DEMO"), DumpedRows(before.out, "DEMO")) << after.out;
+            EXPECT_EQ(DumpedRows(after.out, "DEMO").size(), 9u) << after.out;
+        }
+    }
 }
 
 }  // namespace

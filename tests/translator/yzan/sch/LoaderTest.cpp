@@ -15,6 +15,7 @@
 #include "LintelSchUtil.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_Workspace.h"
+#include "YZANImptPreference.h"
 
 namespace {
 
@@ -257,6 +258,45 @@ TEST_F(LintelLoader, ThingsTheLoaderDeclinesAreLeftAlone) {
     EXPECT_FALSE(Exists(work_ + "Imported DEMO.SCH"));
     EXPECT_FALSE(Exists(work_ + "Imported version4.SCH"));
     EXPECT_TRUE(host_->ImportBrackets().empty());
+}
+
+// The loading options ask for a database library with its own database.
+class LintelLoaderAccessRoad : public LintelLoader {
+protected:
+    void SetUp() override {
+        StartHost();
+        StopHost();
+        InitYZANImptPreferenceUnit();
+        YZANImptPreference()->Importer.OutputLibType = 1;
+        FinalizeYZANImptPreferenceUnit();
+        LintelLoader::SetUp();
+    }
+};
+
+// On the library road the database library is a document of the library
+// package, beside its database; without a copy of the install's empty
+// database there is neither.
+TEST_F(LintelLoaderAccessRoad, TheDatabaseLibraryIsADocumentOfTheLibraryPackage) {
+    const std::string emptyDatabase = install_ + "Templates/Empty.mdb";
+    struct Case {
+        const char* name;
+        bool template_;
+    } const cases[] = {{"with", true}, {"without", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.template_)
+            CopyFile(std::string(BASTION_INSTALL_DIR) + "/Templates/Empty.mdb", emptyDatabase);
+        else
+            fs::remove(emptyDatabase);
+        const std::string file = c.name + std::string(".lia");
+        ASSERT_EQ(Load("FileName=" + WorkCopy("library.lia", file) + "|FileType=LIA|RunOptionsDialog=False"), 0);
+        const std::string folder = work_ + "Imported " + file + "/";
+        const std::string package = ReadFile(folder + c.name + ".LibPkg");
+        ASSERT_FALSE(package.empty());
+        EXPECT_EQ(Contains(package, c.name + std::string(".DbLib")), c.template_) << package;
+        EXPECT_EQ(Exists(folder + c.name + ".MDB"), c.template_);
+        EXPECT_EQ(Contains(ReadFile(folder + c.name + ".LOG"), "could not be copied"), !c.template_);
+    }
 }
 
 }  // namespace

@@ -248,6 +248,23 @@ AnsiString RowText(const TDBLibRecord& record) {
     return text;
 }
 
+// A row's text cannot carry a "|" (it ends a field) nor a "=" in a name (it
+// ends the name): what holds one is cut there in the table, and the log
+// says which.
+void NoteCutFields(const TDBLibRecord& record) {
+    auto note = [&](const AnsiString& what) {
+        LogMessage(cLogWarning, what + " of " + record.PartNumber + " holds a character that ends a field of a "
+                                       "database row (\"|\", or \"=\" in a name): the table has it cut there.");
+    };
+    if ((record.PartNumber + record.LibraryRef + record.LibraryPath).find('|') != AnsiString::npos)
+        note("The record's name, library reference or library");
+    for (const auto& [name, value] : record.Parameters)
+        if (name.find_first_of("|=") != AnsiString::npos || value.find('|') != AnsiString::npos)
+            note("The parameter " + name);
+    for (const auto& [reference, path] : record.Footprints)
+        if ((reference + path).find('|') != AnsiString::npos) note("The footprint " + reference);
+}
+
 // The records as a table of a copy of the install's empty database, filled
 // through a new database-library document that the project gets. True when
 // every record is in the table; what is written is named in written.
@@ -288,8 +305,10 @@ bool WriteDatabaseTable(const std::vector<const TDBLibRecord*>& records, const A
         return false;
     };
     bool complete = done(database->OpenDatabase(AnsiToWide(databasePath))) && done(database->CreateTable(wideTable));
-    for (size_t i = 0; complete && i < records.size(); ++i)
+    for (size_t i = 0; complete && i < records.size(); ++i) {
+        NoteCutFields(*records[i]);
         complete = done(database->AddRow(wideTable, AnsiToWide(RowText(*records[i]))));
+    }
     // Closed whatever failed before; a failed close loses the rows.
     const HRESULT closed = database->CloseDatabase();
     if (complete)

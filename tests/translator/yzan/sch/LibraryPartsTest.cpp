@@ -350,6 +350,32 @@ TEST_F(LintelDatabaseLibrary, TheAccessRoadFillsATableOfTheInstallsEmptyDatabase
     EXPECT_FALSE(Exists(folder + "DEMO.CSV"));
 }
 
+// A row is one text of fields ended by "|": a value holding one is cut
+// there, and the log names it.
+TEST_F(LintelDatabaseLibrary, AValueThatARowCannotCarryIsNamedInTheLog) {
+    AskFor(1);
+    InstallEmptyDatabase();
+    std::string text = ReadFile(Fixture("sch/DEMO.LIA"));
+    const size_t at = text.find("\"10k, 1%\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 9, "\"10k|1%\"");
+    WriteFile(work_ + "BAR.LIA", text);
+    const Outcome run = Quorin({"import", work_ + "BAR.LIA", "--out", work_ + "out/"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = work_ + "out/Imported BAR.LIA/";
+    const std::string log = ReadFile(folder + "BAR.LOG");
+    EXPECT_TRUE(Contains(log, "Warning : The parameter Tolerance of HDR holds a character that ends a field")) << log;
+    EXPECT_FALSE(Contains(log, "of 7400 holds")) << log;
+    const Outcome database = Quorin({"dump", folder + "BAR.MDB"});
+    bool found = false;
+    for (const auto& row : DumpedRows(database.out, "BAR"))
+        if (row.count("Part Number") && row.at("Part Number") == "HDR") {
+            found = true;
+            EXPECT_EQ(row.count("Tolerance") ? row.at("Tolerance") : "?", "10k") << database.out;
+        }
+    EXPECT_TRUE(found) << database.out;
+}
+
 // When the database cannot be had or filled, the library stays whole (its
 // parameters and footprints are nowhere else) and the log says why. Without
 // a copy of the template there is no database-library document; otherwise

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "HostCommandLine.h"
+#include "HostRender.h"
 #include "SchTestHelper.h"
 
 using namespace schtest;
@@ -712,6 +713,91 @@ TEST_F(SchFile, NestingDeeperThanTheReaderKeepsIsReadThrough) {
     IServerDocument* raw = nullptr;
     EXPECT_EQ(Client()->OpenDocument(u"", Utf8ToWide(path), raw), E_UNEXPECTED);
     EXPECT_NE(TakeError().find("not a JSON document"), std::string::npos);
+}
+
+// The junctions the editor adds of its own, as `quorin dump` lists them apart
+// from the sheet's objects and `quorin render` counts what it draws: where a
+// wire ends on another's middle or three ends meet, a corner counting as two;
+// never where two ends only meet, wires cross, a pin touches a wire's middle,
+// or a pin the sheet does not show (another part's, a hidden one) is the third.
+TEST_F(SchFile, TheJunctionsASheetImpliesAreListedApartAndDrawn) {
+    struct Pin {
+        TLocation end;
+        int32_t part = 0;
+        bool hidden = false;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::vector<TLocation>> wires;
+        std::vector<Pin> pins;
+        std::vector<TLocation> junctions;  // the sheet's own
+        std::vector<TLocation> implied;    // by X then Y
+    } cases[] = {
+        {"a T", {{{0, 0}, {200, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {{100, 0}}},
+        {"two ends meeting", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {}},
+        {"a corner and a third wire", {{{0, 0}, {100, 0}, {100, 100}}, {{100, 0}, {200, 0}}}, {}, {}, {{100, 0}}},
+        {"three ends", {{{0, 0}, {100, 0}}, {{200, 0}, {100, 0}}, {{100, 100}, {100, 0}}}, {}, {}, {{100, 0}}},
+        {"crossing wires", {{{0, 0}, {200, 0}}, {{100, -100}, {100, 100}}}, {}, {}, {}},
+        {"a repeated vertex", {{{0, 0}, {100, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {}},
+        {"a pin on an end", {{{0, 0}, {100, 0}}}, {{{100, 0}}}, {}, {}},
+        {"a pin where two ends meet", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}}}, {}, {{100, 0}}},
+        {"a pin on a wire's middle", {{{0, 0}, {200, 0}}}, {{{100, 0}}}, {}, {}},
+        {"another part's pin", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 2}}, {}, {}},
+        {"a pin of the current part", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 1}}, {}, {{100, 0}}},
+        {"a hidden pin", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 0, true}}, {}, {}},
+        {"two Ts, one with its own junction",
+         {{{0, 0}, {300, 0}}, {{100, 0}, {100, 100}}, {{200, 0}, {200, -100}}},
+         {},
+         {{200, 0}},
+         {{100, 0}, {200, 0}}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path(std::string("implied ") + c.what + ".SchDoc");
+        ComPtr<ISch_Document> sheet = NewSheet(path);
+        ASSERT_TRUE(sheet) << c.what;
+        for (const auto& points : c.wires) {
+            ComPtr<ISch_Wire> w = Add<ISch_Wire>(sheet.get(), eSchWire);
+            w->SetState_VerticesCount(static_cast<int32_t>(points.size()));
+            int32_t i = 1;
+            for (TLocation p : points) w->SetState_Vertex(i++, {p.X * kMil, p.Y * kMil});
+        }
+        if (!c.pins.empty()) {
+            ComPtr<ISch_Component> u1 = Add<ISch_Component>(sheet.get(), eSchComponent);
+            u1->SetState_PartCount(2);
+            u1->SetState_CurrentPartID(1);
+            for (const Pin& p : c.pins) {
+                // Pointing right: the pin's end lies its length to the right.
+                ComPtr<ISch_Pin> pin = AddPin(u1.get(), u"A", u"1", {(p.end.X - 20) * kMil, p.end.Y * kMil}, 0, p.part);
+                pin->SetState_IsHidden(p.hidden);
+            }
+        }
+        for (TLocation j : c.junctions) Add<ISch_Junction>(sheet.get(), eSchJunction)->SetState_Location({j.X * kMil, j.Y * kMil});
+        Save(path);
+        const std::string dump = Dump(path);
+        std::string listed;
+        const size_t at = dump.find("Implied junctions (");
+        if (at != std::string::npos) listed = dump.substr(at);
+        std::string want;
+        if (!c.implied.empty()) {
+            want = "Implied junctions (" + std::to_string(c.implied.size()) + ")\n";
+            for (TLocation p : c.implied) {
+                want += "  (" + std::to_string(p.X) + "mil," + std::to_string(p.Y) + "mil)";
+                for (TLocation j : c.junctions)
+                    if (j == p) want += " (the sheet's own junction too)";
+                want += "\n";
+            }
+        }
+        EXPECT_EQ(listed, want) << c.what << "\n" << dump;
+        // The sheet's own objects are as they were: the section comes after them.
+        EXPECT_EQ(dump.find("\nJunction ") == std::string::npos, c.junctions.empty()) << c.what;
+        EXPECT_TRUE(at == std::string::npos || c.junctions.empty() || dump.find("\nJunction ") < at) << c.what;
+
+        host::RenderOptions options;
+        options.output = Path(std::string("implied ") + c.what + ".svg");
+        host::RenderOutcome outcome;
+        ASSERT_TRUE(host::RenderDocumentFile(path, options, outcome)) << c.what << ": " << outcome.error;
+        EXPECT_EQ(outcome.impliedJunctions, c.implied.size()) << c.what;
+    }
 }
 
 }  // namespace

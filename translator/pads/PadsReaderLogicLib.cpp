@@ -181,8 +181,14 @@ TPadsLogicDecal* TPADSReader::ReadDesignDecal() {
     ReadInteger(texts);
     ReadInteger(terminals);
     ReadInteger(decal->Flags);
-    ReadInteger(decal->Value5);
+    // The later layout (V9.0 on) ends the header after one value and puts
+    // a TIMESTAMP line and the two fonts on lines of their own.
+    if (!AtLineEnd()) ReadInteger(decal->Value5);
     if (Version() == 24 || Version() == 25) {
+        if (kind_ == tkLineEnd) {
+            NextToken();
+            if (TokenIs("TIMESTAMP")) SkipRestOfLine();
+        }
         decal->Font1.reset(ReadFont());
         decal->Font2.reset(ReadFont());
     }
@@ -271,6 +277,11 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
     ReadInteger(type->Value);
     ReadInteger(pinNames);
     NextToken();
+    // The later layout puts a TIMESTAMP line after the header.
+    if (TokenIs("TIMESTAMP")) {
+        SkipRestOfLine();
+        SkipLineEnds();
+    }
     auto more = [&] { return !AtEndOfFile() && section_ == scPartType; };
     type->SetGateCount(gates);
     int32_t read = 0;

@@ -263,7 +263,8 @@ namespace {
 // The Logic layout of V9.0 and later: a CAE decal's header ends after one
 // value and a TIMESTAMP line and its two fonts follow on lines of their own,
 // each attribute label ends in a quoted font, and a part type carries a
-// TIMESTAMP line. A two-gate TL082 gives U1 twice, gate A with pins 1 to 3
+// TIMESTAMP line, its gates and signal pins either dotted or a line each. A
+// two-gate TL082 gives U1 twice, gate A with pins 1 to 3
 // and gate B with 5 to 7 (the power pins 4 and 8 hidden on both), and the
 // signal joins gate A's output to gate B's input as the file lists it. A
 // file of that layout whose parts none can be built is refused, naming its
@@ -273,11 +274,20 @@ TEST_F(PelmoraLogicCommand, TheLaterLogicLayoutImportsItsGatesAndSignals) {
     ASSERT_NE(text.find("TIMESTAMP"), std::string::npos);
     std::string unbuilt = text;
     for (size_t at = 0; (at = unbuilt.find("G:OPAMP ", at)) != std::string::npos; at += 8) unbuilt.replace(at, 8, "G:OPAMQ ");
+    // The same part type with its gates and signal pins a line each.
+    std::string lined = text;
+    const std::string dotted = "G:OPAMP 0 3\n3.0.I.+ 2.0.I.- 1.0.O.OUT\nG:OPAMP 0 3\n5.0.I.+ 6.0.I.- 7.0.O.OUT\n"
+                               "SIGPIN 4.0.V-\nSIGPIN 8.0.V+\n";
+    const size_t gates = lined.find(dotted);
+    ASSERT_NE(gates, std::string::npos);
+    lined.replace(gates, dotted.size(),
+                  "GATE 1 3 0\nOPAMP\n3 0 I +\n2 0 I -\n1 0 O OUT\nGATE 1 3 0\nOPAMP\n5 0 I +\n6 0 I -\n7 0 O OUT\n"
+                  "SIGPIN 4 0 V-\nSIGPIN 8 V+\n");
     const struct {
         const char* stem;
         std::string text;
         int exitCode;
-    } cases[] = {{"tl082", text, 0}, {"unbuilt", unbuilt, 1}};
+    } cases[] = {{"tl082", text, 0}, {"lined", lined, 0}, {"unbuilt", unbuilt, 1}};
     std::filesystem::create_directories(root_ + "in");
     for (const auto& c : cases) {
         const std::string file = root_ + "in/" + c.stem + ".txt";
@@ -305,6 +315,8 @@ TEST_F(PelmoraLogicCommand, TheLaterLogicLayoutImportsItsGatesAndSignals) {
         size_t hidden = 0;
         for (size_t at = 0; (at = dump_.find("HiddenNetName=\"V", at)) != std::string::npos; ++at) ++hidden;
         EXPECT_EQ(hidden, 4u) << "V- and V+ on each gate's component";
+        EXPECT_NE(dump_.find("Name=\"OUT\" Designator=\"7\""), std::string::npos) << c.stem;
+        EXPECT_NE(dump_.find("Name=\"V+\" Designator=\"8\""), std::string::npos) << c.stem;
         const quorintest::SheetNetlist saved = quorintest::NetlistOfSheets({folder + "Page1.SchDoc"}, quorintest::NetScope::Flat);
         EXPECT_EQ(std::set<quorintest::NetMembers>(saved.Nets.begin(), saved.Nets.end()),
                   (std::set<quorintest::NetMembers>{{"U1.1", "U1.5"}, {"U1.2"}, {"U1.3"}, {"U1.6"}, {"U1.7"}}));

@@ -20,7 +20,8 @@
 // hierarchical scope each sheet entry with the ports of its name on the
 // sheets its sheet symbol names. A net's members are its pins as
 // "<designator>.<pin designator>" (pins of a component without designator
-// join but are no member); buses are left out.
+// join but are no member), and on request its wire segments; buses are left
+// out.
 #pragma once
 
 #include <algorithm>
@@ -45,7 +46,7 @@ enum class NetScope { Flat, Global, Hierarchical };
 using NetMembers = std::set<std::string>;
 
 struct SheetNetlist {
-    std::vector<NetMembers> Nets;    // nets of at least one pin, pins sorted
+    std::vector<NetMembers> Nets;    // nets of at least one member, members sorted
     std::vector<std::string> Notes;  // sheets that could not be read
 };
 
@@ -101,7 +102,7 @@ inline void FillDefaults(json& doc) {
 struct Item {
     std::vector<Spot> points;
     std::vector<std::pair<Spot, Spot>> segments;
-    std::string member;  // a pin's "<designator>.<pin>"
+    std::vector<std::string> members;  // a pin's "<designator>.<pin>", a wire's segments
 };
 
 // Whether p lies on the closed segment a-b.
@@ -118,8 +119,25 @@ inline int Root(std::vector<int>& parent, int i) {
 
 }  // namespace netlist_detail
 
-// The nets of the sheets saved at those paths, taken together.
-inline SheetNetlist NetlistOfSheets(const std::vector<std::string>& sheetFiles, NetScope scope) {
+// A wire segment as a member: "W(x,y)-(x,y)" in host units, the lesser end
+// (by X, then Y) first, so that a file's segment finds its saved wire.
+inline std::string SegmentMember(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    if (bx < ax || (bx == ax && by < ay)) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    return "W(" + std::to_string(ax) + "," + std::to_string(ay) + ")-(" + std::to_string(bx) + "," + std::to_string(by) + ")";
+}
+
+namespace netlist_detail {
+inline std::string SegmentMember(Spot a, Spot b) { return quorintest::SegmentMember(a.X, a.Y, b.X, b.Y); }
+}  // namespace netlist_detail
+
+// The nets of the sheets saved at those paths, taken together. With
+// segmentsAsMembers every wire segment is a member too (SegmentMember), for
+// files whose nets are lists of segments.
+inline SheetNetlist NetlistOfSheets(const std::vector<std::string>& sheetFiles, NetScope scope,
+                                    bool segmentsAsMembers = false) {
     using namespace netlist_detail;
     SheetNetlist result;
     std::vector<Item> items;
@@ -167,7 +185,10 @@ inline SheetNetlist NetlistOfSheets(const std::vector<std::string>& sheetFiles, 
                         if (q.is_array() && q.size() >= 2 && q[0].is_number() && q[1].is_number())
                             w.points.push_back({static_cast<int64_t>(std::llround(q[0].get<double>())),
                                                 static_cast<int64_t>(std::llround(q[1].get<double>()))});
-                for (size_t i = 1; i < w.points.size(); ++i) w.segments.push_back({w.points[i - 1], w.points[i]});
+                for (size_t i = 1; i < w.points.size(); ++i) {
+                    w.segments.push_back({w.points[i - 1], w.points[i]});
+                    if (segmentsAsMembers) w.members.push_back(SegmentMember(w.points[i - 1], w.points[i]));
+                }
                 add(w);
             } else if (kind == "Junction" && hasAt) {
                 one(at);
@@ -220,7 +241,7 @@ inline SheetNetlist NetlistOfSheets(const std::vector<std::string>& sheetFiles, 
                     const int64_t dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
                     Item pin;
                     pin.points.push_back({p.X + dx[turn] * length, p.Y + dy[turn] * length});
-                    if (!designator.empty()) pin.member = designator + "." + Str(k, "Designator");
+                    if (!designator.empty()) pin.members.push_back(designator + "." + Str(k, "Designator"));
                     add(pin);
                 }
             }
@@ -258,7 +279,7 @@ inline SheetNetlist NetlistOfSheets(const std::vector<std::string>& sheetFiles, 
 
     std::map<int, NetMembers> byRoot;
     for (size_t i = 0; i < items.size(); ++i)
-        if (!items[i].member.empty()) byRoot[Root(parent, static_cast<int>(i))].insert(items[i].member);
+        for (const std::string& m : items[i].members) byRoot[Root(parent, static_cast<int>(i))].insert(m);
     for (auto& [root, members] : byRoot) result.Nets.push_back(std::move(members));
     return result;
 }

@@ -869,6 +869,12 @@ TEST(SheetNetlist, SavedSheetsJoinWhereTheirObjectsTouchAndByNameUnderTheScope) 
     EXPECT_EQ(compared.Differences[1], "net CD {C.1 D.1}: split into 2 saved nets;");
     EXPECT_EQ(compared.Differences[2], "net Z {Z.1}: pins on no saved sheet {Z.1};");
     EXPECT_FALSE(quorintest::NetlistOfSheets({folder.path() + "none.SchDoc"}, quorintest::NetScope::Global).Notes.empty());
+    // Wire segments as members, each named the same from either end.
+    const quorintest::SheetNetlist segments = quorintest::NetlistOfSheets({top}, quorintest::NetScope::Global, true);
+    const quorintest::NetMembers t{"A.1", "B.1", quorintest::SegmentMember(0, 0, 2000000, 0),
+                                   quorintest::SegmentMember(1000000, 1000000, 1000000, 0)};
+    EXPECT_EQ(std::count(segments.Nets.begin(), segments.Nets.end(), t), 1) << "the T's net";
+    EXPECT_EQ(quorintest::SegmentMember(1, 2, 0, 5), "W(0,5)-(1,2)");
 }
 
 }  // namespace

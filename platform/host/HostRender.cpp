@@ -137,6 +137,9 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, st
     out << "Rendered " << outcome.kind << ' ' << document << " to " << options.output << " (" << outcome.drawn
         << " objects";
     if (!outcome.layersDrawn.empty()) out << " on " << outcome.layersDrawn.size() << " layers";
+    if (outcome.impliedJunctions)
+        out << " and " << outcome.impliedJunctions << (outcome.impliedJunctions == 1 ? " junction" : " junctions")
+            << " of the editor's own";
     out << ")\n";
     size_t boxed = 0;
     std::string kinds;

@@ -26,6 +26,7 @@ struct RenderOptions {
 struct RenderOutcome {
     std::string kind;                       // "board", "PCB library", "sheet", "schematic library"
     size_t drawn = 0;                       // objects drawn
+    size_t impliedJunctions = 0;            // junctions a sheet's wiring implies, drawn
     std::map<std::string, size_t> boxed;    // kinds drawn as their bounding box, with counts
     std::vector<std::string> layersDrawn;   // board layers, bottom to top
     std::string error;                      // why nothing was drawn

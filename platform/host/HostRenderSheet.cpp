@@ -12,6 +12,7 @@
 #include "HostRender.h"
 #include "HostRenderCanvas.h"
 #include "HostRenderInternal.h"
+#include "HostSheetJunctions.h"
 
 namespace host::render {
 namespace {
@@ -509,6 +510,44 @@ void DrawBorder(Canvas& c, const json& settings, double w, double h, const std::
     }
 }
 
+// The junctions the editor draws of its own where the sheet's wiring meets
+// (host::ImpliedJunctions): from its wires, the pins its components show
+// (their current part and display mode, not hidden) and its bus entries.
+std::vector<host::SheetSpot> SheetImpliedJunctions(const json& objects) {
+    std::vector<host::SheetSegment> wires;
+    std::vector<host::SheetSpot> ends;
+    auto spot = [](Point p) { return host::SheetSpot{static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))}; };
+    const double dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    for (const json& o : objects) {
+        if (!o.is_object()) continue;
+        const std::string kind = o.value("kind", "");
+        if (kind == "Wire") {
+            const std::vector<Point> v = Vertices(o);
+            for (size_t i = 1; i < v.size(); ++i) wires.push_back({spot(v[i - 1]), spot(v[i])});
+        } else if (kind == "BusEntry") {
+            Point a, b;
+            if (PointOf(o, "Location", a) && PointOf(o, "Corner", b)) {
+                ends.push_back(spot(a));
+                ends.push_back(spot(b));
+            }
+        } else if (kind == "Component") {
+            const int part = std::max(Int(o, "CurrentPartID", 1), 1), mode = Int(o, "DisplayMode", 0);
+            auto kids = o.find("children");
+            if (kids == o.end() || !kids->is_array()) continue;
+            for (const json& k : *kids) {
+                Point at;
+                if (!k.is_object() || k.value("kind", "") != "Pin" || Bool(k, "IsHidden") || !PointOf(k, "Location", at)) continue;
+                const int owner = Int(k, "OwnerPartId", 0);
+                if (owner > 0 && (owner != part || Int(k, "OwnerPartDisplayMode", 0) != mode)) continue;
+                const int orient = Int(k, "Orientation") & 3;
+                const double len = Dbl(k, "PinLength", 100 * kMil);
+                ends.push_back(spot({at.x + dx[orient] * len, at.y + dy[orient] * len}));
+            }
+        }
+    }
+    return host::ImpliedJunctions(wires, ends);
+}
+
 }  // namespace
 
 bool RenderSheet(const json& doc, bool library, const RenderOptions& options, RenderOutcome& outcome) {
@@ -598,6 +637,15 @@ bool RenderSheet(const json& doc, bool library, const RenderOptions& options, Re
         DrawBorder(canvas, settings, w, h, fields);
     }
     for (const json* o : scene) d.Object(*o, 0, 0);
+    if (!library) {
+        // The editor's own junctions, in the colour and size of a new
+        // junction, over what the sheet draws.
+        canvas.SetColour(FromBgr(0x800000));
+        for (const host::SheetSpot& p : SheetImpliedJunctions(objects)) {
+            canvas.FillCircle(p.X, p.Y, 20 * kMil);
+            ++outcome.impliedJunctions;
+        }
+    }
     canvas.SetColour(Rgb{0, 0, 128});
     for (const auto& [name, at] : captions) canvas.Text(name, at.x, at.y, 100 * kMil, 0, false, Anchor::TopCentre);
     canvas.Describe(outcome);

@@ -1,4 +1,5 @@
 // The readable form of a sheet or library for `quorin dump`.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
@@ -135,6 +136,21 @@ std::string DumpDocumentText(TSchObject* document) {
     PropsLine(out, *document);
     out << '\n';
     for (const auto& c : document->Children()) DumpObject(out, *c, 0, library ? document->CurrentComponent() : nullptr);
+    // The junctions the editor adds of its own, apart from the sheet's
+    // objects (a sheet's own junction at one of them is said).
+    if (library) return out.str();
+    const std::vector<host::SheetSpot> implied = ImpliedJunctions(document);
+    if (implied.empty()) return out.str();
+    std::vector<host::SheetSpot> own;
+    for (const auto& c : document->Children())
+        if (c->Kind() == eSchJunction) own.push_back({c->Point(SchProp::Location).X, c->Point(SchProp::Location).Y});
+    std::sort(own.begin(), own.end());
+    out << "Implied junctions (" << implied.size() << ")\n";
+    for (const host::SheetSpot& p : implied) {
+        out << "  " << PointText({p.X, p.Y});
+        if (std::binary_search(own.begin(), own.end(), p)) out << " (the sheet's own junction too)";
+        out << '\n';
+    }
     return out.str();
 }
 

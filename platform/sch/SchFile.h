@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSheetJunctions.h"
 #include "SchObject.h"
 
 namespace sch {
@@ -29,6 +30,11 @@ void LoadDocumentText(TSchObject* document, const std::string& text, std::vector
 // The document in readable form: one object a line, what it holds indented
 // below it.
 std::string DumpDocumentText(TSchObject* document);
+
+// The junctions the editor draws of its own on a sheet (host::ImpliedJunctions
+// of its wires, the pins its components show and its bus entries); none for
+// anything but a sheet.
+std::vector<host::SheetSpot> ImpliedJunctions(TSchObject* sheet);
 
 // Reads a whole file; false with the reason when it cannot.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& why);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "HostPointIndex.h"
+#include "HostSheetJunctions.h"
 #include "HostText.h"
+#include "SchFile.h"
 #include "SchIterator.h"
 #include "SchObject.h"
 #include "SchServer.h"
@@ -116,6 +118,37 @@ std::vector<TSchConnections::Entry> Connections(TSchObject* sheet, bool buses) {
 }
 
 }  // namespace
+
+std::vector<host::SheetSpot> ImpliedJunctions(TSchObject* sheet) {
+    std::vector<host::SheetSegment> wires;
+    std::vector<host::SheetSpot> ends;
+    if (!sheet || sheet->Kind() != eSchSheet) return {};
+    const TObjectSet kinds = MkSet({eSchWire, eSchPin, eSchBusEntry});
+    for (const auto& o : TSchIterator::Collect(sheet, false, eIterateAllLevels, kinds, nullptr, nullptr, 0)) {
+        if (o->Kind() == eSchPin) {
+            // Only the pins the sheet shows: those of each component's
+            // current part and display mode, not hidden.
+            if (o->Get<bool>(SchProp::IsHidden)) continue;
+            if (const TSchObject* owner = o->Parent(); owner && owner->Kind() == eSchComponent) {
+                const int32_t part = o->Int(SchProp::OwnerPartId);
+                if (part != 0 && (part != std::max(owner->Int(SchProp::CurrentPartID), 1) ||
+                                  o->Int(SchProp::OwnerPartDisplayMode) != owner->Int(SchProp::DisplayMode)))
+                    continue;
+            }
+            const TLocation end = PinEnd(o.get());
+            ends.push_back({end.X, end.Y});
+        } else if (o->Kind() == eSchBusEntry) {
+            for (SchProp p : {SchProp::Location, SchProp::Corner}) {
+                const TLocation at = o->Point(p);
+                ends.push_back({at.X, at.Y});
+            }
+        } else {
+            const auto v = o->Get<std::vector<TLocation>>(SchProp::Vertices);
+            for (size_t i = 1; i < v.size(); ++i) wires.push_back({{v[i - 1].X, v[i - 1].Y}, {v[i].X, v[i].Y}});
+        }
+    }
+    return host::ImpliedJunctions(wires, ends);
+}
 
 // ---------------------------------------------------------------------------
 // Documents

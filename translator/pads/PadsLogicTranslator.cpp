@@ -599,6 +599,7 @@ private:
                     added = false;
                 }
                 if (symbol && !added) server_->DestroySchObject(symbol.as<ISch_BasicContainer>().get());
+                if (added) ++owner_.PartsPlaced;
                 CheckRange("The part '" + part->ReferenceName + "'");
                 // A symbol that cannot be built is named, as a part is.
                 if (!added)
@@ -616,6 +617,7 @@ private:
                     failure_ = e.what();
                 }
                 if (component && !added) server_->DestroySchObject(component.as<ISch_BasicContainer>().get());
+                if (added) ++owner_.PartsPlaced;
             } else {
                 failure_ = "the part type '" + part->PartTypeName + "' is not in the design";
             }

@@ -85,6 +85,8 @@ public:
     // The items of all sheets (texts, line items, parts and buses): the
     // range of the translation's progress.
     int32_t ItemTotal = 0;
+    // The parts of the file placed as components or sheet symbols.
+    int32_t PartsPlaced = 0;
 
 private:
     int32_t CountItems() const;

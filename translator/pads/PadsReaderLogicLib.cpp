@@ -181,8 +181,14 @@ TPadsLogicDecal* TPADSReader::ReadDesignDecal() {
     ReadInteger(texts);
     ReadInteger(terminals);
     ReadInteger(decal->Flags);
-    ReadInteger(decal->Value5);
+    // The later layout (V9.0 on) ends the header after one value and puts
+    // a TIMESTAMP line and the two fonts on lines of their own.
+    if (!AtLineEnd()) ReadInteger(decal->Value5);
     if (Version() == 24 || Version() == 25) {
+        if (kind_ == tkLineEnd) {
+            NextToken();
+            if (TokenIs("TIMESTAMP")) SkipRestOfLine();
+        }
         decal->Font1.reset(ReadFont());
         decal->Font2.reset(ReadFont());
     }
@@ -234,6 +240,41 @@ void TPADSReader::ReadCaeDecalSection(TPadsLogicSheet& sheet) {
 
 TPadsLogicGate* TPADSReader::ReadLogicGate() {
     auto* gate = new TPadsLogicGate;
+    // The line form of the later layout: "GATE decals pins swap", a decal
+    // name a line, then a "number swap type [name]" line a pin.
+    if (TokenIs("GATE")) {
+        NextToken();
+        int32_t decals = 0, pins = 0;
+        ReadInteger(decals);
+        ReadInteger(pins);
+        if (kind_ == tkInteger) ReadInteger(gate->Value);
+        SkipRestOfLine();
+        auto more = [&] { return !AtEndOfFile() && section_ == scPartType; };
+        for (int32_t d = 0; d < decals && more(); ++d) {
+            const size_t mark = Mark();
+            SkipLineEnds();
+            AnsiString name;
+            ReadString(name);
+            gate->AddDecalName(name);
+            SkipRestOfLine();
+            if (!MadeProgress(mark, "a gate decal")) break;
+        }
+        for (int32_t k = 0; k < pins && more(); ++k) {
+            const size_t mark = Mark();
+            SkipLineEnds();
+            auto* pin = new TPadsLogicGatePin;
+            ReadInteger(pin->PinNumber);
+            ReadInteger(pin->SwapNumber);
+            AnsiString word;
+            if (!AtLineEnd()) ReadString(word);
+            pin->SetPinType(word);
+            if (!AtLineEnd()) ReadString(pin->PinName);
+            SkipRestOfLine();
+            gate->AddPin(pin);
+            if (!MadeProgress(mark, "a gate pin")) break;
+        }
+        return gate;
+    }
     AnsiString text;
     ReadString(text);
     const std::vector<AnsiString> fields = SplitFields(text, ":");
@@ -271,6 +312,11 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
     ReadInteger(type->Value);
     ReadInteger(pinNames);
     NextToken();
+    // The later layout puts a TIMESTAMP line after the header.
+    if (TokenIs("TIMESTAMP")) {
+        SkipRestOfLine();
+        SkipLineEnds();
+    }
     auto more = [&] { return !AtEndOfFile() && section_ == scPartType; };
     type->SetGateCount(gates);
     int32_t read = 0;
@@ -292,11 +338,24 @@ TPadsLogicPartTypeDefinition* TPADSReader::ReadLogicPartType() {
         NextToken();
         AnsiString entry;
         ReadString(entry);
-        const std::vector<AnsiString> f = SplitFields(entry, ".");
         auto* pin = new TPadsLogicSignalPin;
-        pin->PinNumber = FieldInteger(f, 0);
-        pin->SwapNumber = FieldInteger(f, 1);
-        if (f.size() > 2) pin->SignalName = f[2];
+        if (entry.find('.') == AnsiString::npos && !AtLineEnd()) {
+            // The later layout: "SIGPIN number [swap] signal".
+            std::vector<AnsiString> f{entry};
+            while (!AtLineEnd()) {
+                AnsiString word;
+                ReadString(word);
+                f.push_back(word);
+            }
+            pin->PinNumber = FieldInteger(f, 0);
+            if (f.size() > 2) pin->SwapNumber = FieldInteger(f, 1);
+            pin->SignalName = f.back();
+        } else {
+            const std::vector<AnsiString> f = SplitFields(entry, ".");
+            pin->PinNumber = FieldInteger(f, 0);
+            pin->SwapNumber = FieldInteger(f, 1);
+            if (f.size() > 2) pin->SignalName = f[2];
+        }
         type->AddSignalPin(pin);
         SkipLineEnds();
     }

@@ -271,6 +271,44 @@ TEST_F(HostRender, ASheetThatGivesItsKindsValuesOnceIsTheSamePicture) {
     EXPECT_EQ(bytes(Out("second.png")), bytes(Out("first.png")));
 }
 
+// The editor's own junctions: a dot where a wire ends on another's middle,
+// none where two wires only meet end to end; both wires are drawn alike, so
+// the dot shows off the wires, within its size of the point.
+TEST_F(HostRender, ASheetShowsAJunctionWhereAWireEndsOnAnother) {
+    const std::string sheet = Out("t.SchDoc");
+    auto wire = [](int x0, int y0, int x1, int y1) {
+        return "{\"kind\": \"Wire\", \"Color\": 8388608, \"LineWidth\": 1, \"Vertices\": [[" + std::to_string(x0 * 10000) + ", " +
+               std::to_string(y0 * 10000) + "], [" + std::to_string(x1 * 10000) + ", " + std::to_string(y1 * 10000) + "]]}";
+    };
+    std::ofstream(sheet) << "{\"format\": \"QuorinSchematicSheet\", \"version\": 1, \"document\": {\"kind\": \"Sheet\", "
+                            "\"UseCustomSheet\": true, \"CustomX\": 10000000, \"CustomY\": 8000000, \"BorderOn\": false, "
+                            "\"TitleBlockOn\": false}, \"objects\": ["
+                         << wire(100, 400, 500, 400) << ", " << wire(300, 400, 300, 700) << ", "  // a T at (300,400)
+                         << wire(600, 400, 800, 400) << ", " << wire(800, 400, 800, 700)          // an L at (800,400)
+                         << "]}";
+    RenderOptions options;
+    options.output = Out("t.png");
+    options.width = 1000;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(sheet, options, outcome)) << outcome.error;
+    EXPECT_EQ(outcome.impliedJunctions, 1u);
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    const Rgb navy{0, 0, 128}, white{255, 255, 255};
+    // Below the T's bar, beside its stem: inside the dot.
+    EXPECT_TRUE(Near(p.At(290, 390), navy)) << p.At(290, 390);
+    EXPECT_TRUE(Near(p.At(310, 390), navy)) << p.At(310, 390);
+    // The same place at the L's corner is bare.
+    EXPECT_EQ(p.At(790, 390), white);
+    EXPECT_EQ(p.At(810, 410), white);
+    // Farther from the T than the dot reaches.
+    EXPECT_EQ(p.At(270, 370), white);
+
+    const quorintest::QuorinRun run = quorintest::RunQuorinProgram(HOST_TEST_INSTALL_DIR, Out(""), {"render", sheet, "--to", Out("t2.png")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(" and 1 junction of the editor's own)"), std::string::npos) << run.out;
+}
+
 TEST_F(HostRender, ALibraryIsDrawnWholeOrOneFootprintOrComponent) {
     RenderOptions options;
     options.output = Out("library.svg");

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "HostCommandLine.h"
+#include "HostRender.h"
 #include "SchTestHelper.h"
+#include "SheetNetlist.h"
 
 using namespace schtest;
 
@@ -712,6 +714,167 @@ TEST_F(SchFile, NestingDeeperThanTheReaderKeepsIsReadThrough) {
     IServerDocument* raw = nullptr;
     EXPECT_EQ(Client()->OpenDocument(u"", Utf8ToWide(path), raw), E_UNEXPECTED);
     EXPECT_NE(TakeError().find("not a JSON document"), std::string::npos);
+}
+
+// The junctions the editor adds of its own, as `quorin dump` lists them apart
+// from the sheet's objects and `quorin render` counts what it draws: where a
+// wire ends on another's middle or three ends meet, a corner counting as two;
+// never where two ends only meet, wires cross, a pin touches a wire's middle,
+// or a pin the sheet does not show (another part's, a hidden one) is the third.
+TEST_F(SchFile, TheJunctionsASheetImpliesAreListedApartAndDrawn) {
+    struct Pin {
+        TLocation end;
+        int32_t part = 0;
+        bool hidden = false;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::vector<TLocation>> wires;
+        std::vector<Pin> pins;
+        std::vector<TLocation> junctions;  // the sheet's own
+        std::vector<TLocation> implied;    // by X then Y
+    } cases[] = {
+        {"a T", {{{0, 0}, {200, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {{100, 0}}},
+        {"two ends meeting", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {}},
+        {"a corner and a third wire", {{{0, 0}, {100, 0}, {100, 100}}, {{100, 0}, {200, 0}}}, {}, {}, {{100, 0}}},
+        {"three ends", {{{0, 0}, {100, 0}}, {{200, 0}, {100, 0}}, {{100, 100}, {100, 0}}}, {}, {}, {{100, 0}}},
+        {"crossing wires", {{{0, 0}, {200, 0}}, {{100, -100}, {100, 100}}}, {}, {}, {}},
+        {"a repeated vertex", {{{0, 0}, {100, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {}, {}, {}},
+        {"a pin on an end", {{{0, 0}, {100, 0}}}, {{{100, 0}}}, {}, {}},
+        {"a pin where two ends meet", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}}}, {}, {{100, 0}}},
+        {"a pin on a wire's middle", {{{0, 0}, {200, 0}}}, {{{100, 0}}}, {}, {}},
+        {"another part's pin", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 2}}, {}, {}},
+        {"a pin of the current part", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 1}}, {}, {{100, 0}}},
+        {"a hidden pin", {{{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}}, {{{100, 0}, 0, true}}, {}, {}},
+        {"two Ts, one with its own junction",
+         {{{0, 0}, {300, 0}}, {{100, 0}, {100, 100}}, {{200, 0}, {200, -100}}},
+         {},
+         {{200, 0}},
+         {{100, 0}, {200, 0}}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path(std::string("implied ") + c.what + ".SchDoc");
+        ComPtr<ISch_Document> sheet = NewSheet(path);
+        ASSERT_TRUE(sheet) << c.what;
+        for (const auto& points : c.wires) {
+            ComPtr<ISch_Wire> w = Add<ISch_Wire>(sheet.get(), eSchWire);
+            w->SetState_VerticesCount(static_cast<int32_t>(points.size()));
+            int32_t i = 1;
+            for (TLocation p : points) w->SetState_Vertex(i++, {p.X * kMil, p.Y * kMil});
+        }
+        if (!c.pins.empty()) {
+            ComPtr<ISch_Component> u1 = Add<ISch_Component>(sheet.get(), eSchComponent);
+            u1->SetState_PartCount(2);
+            u1->SetState_CurrentPartID(1);
+            for (const Pin& p : c.pins) {
+                // Pointing right: the pin's end lies its length to the right.
+                ComPtr<ISch_Pin> pin = AddPin(u1.get(), u"A", u"1", {(p.end.X - 20) * kMil, p.end.Y * kMil}, 0, p.part);
+                pin->SetState_IsHidden(p.hidden);
+            }
+        }
+        for (TLocation j : c.junctions) Add<ISch_Junction>(sheet.get(), eSchJunction)->SetState_Location({j.X * kMil, j.Y * kMil});
+        Save(path);
+        const std::string dump = Dump(path);
+        std::string listed;
+        const size_t at = dump.find("Implied junctions (");
+        if (at != std::string::npos) listed = dump.substr(at);
+        std::string want;
+        if (!c.implied.empty()) {
+            want = "Implied junctions (" + std::to_string(c.implied.size()) + ")\n";
+            for (TLocation p : c.implied) {
+                want += "  (" + std::to_string(p.X) + "mil," + std::to_string(p.Y) + "mil)";
+                for (TLocation j : c.junctions)
+                    if (j == p) want += " (the sheet's own junction too)";
+                want += "\n";
+            }
+        }
+        EXPECT_EQ(listed, want) << c.what << "\n" << dump;
+        // The sheet's own objects are as they were: the section comes after them.
+        EXPECT_EQ(dump.find("\nJunction ") == std::string::npos, c.junctions.empty()) << c.what;
+        EXPECT_TRUE(at == std::string::npos || c.junctions.empty() || dump.find("\nJunction ") < at) << c.what;
+
+        host::RenderOptions options;
+        options.output = Path(std::string("implied ") + c.what + ".svg");
+        host::RenderOutcome outcome;
+        ASSERT_TRUE(host::RenderDocumentFile(path, options, outcome)) << c.what << ": " << outcome.error;
+        EXPECT_EQ(outcome.impliedJunctions, c.implied.size()) << c.what;
+    }
+}
+
+// The nets of saved sheets, as the tests' netlist check reads them: what
+// joins on a sheet and across sheets under each scope, and what does not.
+TEST(SheetNetlist, SavedSheetsJoinWhereTheirObjectsTouchAndByNameUnderTheScope) {
+    auto pt = [](int x, int y) { return "[" + std::to_string(x * 10000) + ", " + std::to_string(y * 10000) + "]"; };
+    auto wire = [&](int x0, int y0, int x1, int y1) {
+        return "{\"kind\": \"Wire\", \"Vertices\": [" + pt(x0, y0) + ", " + pt(x1, y1) + "]}";
+    };
+    // A component of two parts, the second current: a pin of each, pointing right by 10 mil.
+    auto part = [&](const std::string& name, int x, int y) {
+        return "{\"kind\": \"Component\", \"CurrentPartID\": 2, \"children\": [{\"kind\": \"Designator\", \"Text\": \"" + name +
+               "\"}, {\"kind\": \"Pin\", \"Designator\": \"1\", \"OwnerPartId\": 2, \"Location\": " + pt(x - 10, y) +
+               ", \"PinLength\": 100000}, {\"kind\": \"Pin\", \"Designator\": \"9\", \"OwnerPartId\": 1, \"Location\": " +
+               pt(x - 10, y) + ", \"PinLength\": 100000}]}";
+    };
+    auto named = [&](const char* kind, const char* key, const std::string& text, int x, int y) {
+        return std::string("{\"kind\": \"") + kind + "\", \"" + key + "\": \"" + text + "\", \"Location\": " + pt(x, y) + "}";
+    };
+    auto sheet = [](const std::string& path, const std::vector<std::string>& objects) {
+        std::string text = "{\"format\": \"QuorinSchematicSheet\", \"version\": 1, \"objects\": [";
+        for (size_t i = 0; i < objects.size(); ++i) text += (i ? ", " : "") + objects[i];
+        WriteFile(path, text + "]}");
+    };
+    TempFolder folder;
+    const std::string top = folder.path() + "Top.SchDoc", sub = folder.path() + "Sub.SchDoc";
+    sheet(top, {
+                   wire(0, 0, 200, 0), wire(100, 0, 100, 100), part("A", 100, 100), part("B", 200, 0),  // a T: A and B
+                   wire(0, 300, 200, 300), wire(100, 200, 100, 400), part("C", 200, 300), part("D", 100, 400),  // a crossing
+                   wire(0, 500, 200, 500), part("E", 100, 500),  // a pin's end on a wire's middle
+                   wire(0, 600, 100, 600), named("NetLabel", "Text", "X", 50, 600), part("F", 100, 600),
+                   named("PowerObject", "Text", "VCC", 0, 700), wire(0, 700, 100, 700), part("G", 100, 700),
+                   // A sheet symbol for Sub.SchDoc with an entry IN on its left edge, 50 mil down.
+                   "{\"kind\": \"SheetSymbol\", \"Location\": " + pt(500, 500) +
+                       ", \"XSize\": 1000000, \"YSize\": 1000000, \"children\": [{\"kind\": \"SheetFileName\", \"Text\": "
+                       "\"sub.schdoc\"}, {\"kind\": \"SheetEntry\", \"Name\": \"IN\", \"Side\": 0, \"DistanceFromTop\": 500000}]}",
+                   wire(400, 450, 500, 450), part("H", 400, 450),
+               });
+    sheet(sub, {
+                   wire(0, 0, 100, 0), named("NetLabel", "Text", "X", 50, 0), part("K", 100, 0),
+                   wire(0, 100, 100, 100), named("PowerObject", "Text", "VCC", 0, 100), part("L", 100, 100),
+                   "{\"kind\": \"Port\", \"Name\": \"IN\", \"Style\": 0, \"Width\": 500000, \"Location\": " + pt(0, 200) + "}",
+                   wire(50, 200, 100, 200), part("M", 100, 200),
+               });
+    const struct {
+        quorintest::NetScope scope;
+        std::set<quorintest::NetMembers> nets;
+    } cases[] = {
+        {quorintest::NetScope::Global,
+         {{"A.1", "B.1"}, {"C.1"}, {"D.1"}, {"E.1"}, {"F.1", "K.1"}, {"G.1", "L.1"}, {"H.1", "M.1"}}},
+        {quorintest::NetScope::Flat,
+         {{"A.1", "B.1"}, {"C.1"}, {"D.1"}, {"E.1"}, {"F.1"}, {"K.1"}, {"G.1", "L.1"}, {"H.1", "M.1"}}},
+        {quorintest::NetScope::Hierarchical,
+         {{"A.1", "B.1"}, {"C.1"}, {"D.1"}, {"E.1"}, {"F.1"}, {"K.1"}, {"G.1", "L.1"}, {"H.1", "M.1"}}},
+    };
+    for (const auto& c : cases) {
+        const quorintest::SheetNetlist got = quorintest::NetlistOfSheets({top, sub}, c.scope);
+        EXPECT_TRUE(got.Notes.empty());
+        EXPECT_EQ(std::set<quorintest::NetMembers>(got.Nets.begin(), got.Nets.end()), c.nets) << static_cast<int>(c.scope);
+    }
+    // The comparison: a file net is equal only when one saved net holds exactly its pins.
+    const quorintest::SheetNetlist global = quorintest::NetlistOfSheets({top, sub}, quorintest::NetScope::Global);
+    const quorintest::NetlistComparison compared = quorintest::CompareNets(
+        global.Nets, {{"AB", {"A.1", "B.1"}}, {"CD", {"C.1", "D.1"}}, {"A", {"A.1"}}, {"Z", {"Z.1"}}});
+    EXPECT_EQ(compared.Equal, 1u);
+    ASSERT_EQ(compared.Differences.size(), 3u);
+    EXPECT_EQ(compared.Differences[0], "net A {A.1}: joined with {B.1};");
+    EXPECT_EQ(compared.Differences[1], "net CD {C.1 D.1}: split into 2 saved nets;");
+    EXPECT_EQ(compared.Differences[2], "net Z {Z.1}: pins on no saved sheet {Z.1};");
+    EXPECT_FALSE(quorintest::NetlistOfSheets({folder.path() + "none.SchDoc"}, quorintest::NetScope::Global).Notes.empty());
+    // Wire segments as members, each named the same from either end.
+    const quorintest::SheetNetlist segments = quorintest::NetlistOfSheets({top}, quorintest::NetScope::Global, true);
+    const quorintest::NetMembers t{"A.1", "B.1", quorintest::SegmentMember(0, 0, 2000000, 0),
+                                   quorintest::SegmentMember(1000000, 1000000, 1000000, 0)};
+    EXPECT_EQ(std::count(segments.Nets.begin(), segments.Nets.end(), t), 1) << "the T's net";
+    EXPECT_EQ(quorintest::SegmentMember(1, 2, 0, 5), "W(0,5)-(1,2)");
 }
 
 }  // namespace

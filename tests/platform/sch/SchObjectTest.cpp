@@ -285,7 +285,8 @@ TEST_F(SchObject, ObjectsOfAKindStartAlikeAndKeepOnlyTheirOwnChanges) {
         std::getline(in, line);
         std::getline(in, line);
         std::getline(in, line);  // the document's own line
-        while (std::getline(in, line))
+        // Up to the junctions the wiring implies, listed after the objects.
+        while (std::getline(in, line) && line.rfind("Implied junctions (", 0) != 0)
             if (line.rfind(' ', 0) != 0) v.push_back(line);
         return v;
     };

@@ -3,9 +3,12 @@
 // log) and `quorin dump` of what it wrote.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "GableTestHelper.h"
 #include "RealData.h"
+#include "SheetNetlist.h"
 
 namespace {
 
@@ -245,6 +248,55 @@ TEST_F(GableProjectCommand, TheRealProjectImportsItsSheetWithWiresAndLabels) {
     EXPECT_GT(labels, 0u);
     EXPECT_EQ(Count(sheet, "\nNetLabel "), labels) << sheet;
     EXPECT_TRUE(Contains(Dump(imported + "HarlemShakeDetector.PrjPcb"), "Setting FlatDesign = 3")) << sheet;
+
+    // The nets the saved sheet implies are the file's own: each net record's
+    // segments (its J points joined by its S records, ten mils a unit) one
+    // saved net, nets of one label one net. The file places no symbol the
+    // project ships, so no pin takes part.
+    std::map<std::string, quorintest::NetMembers> fileNets;
+    {
+        std::ifstream in(real + "/sch/HarlemShakeDetector.1");
+        std::vector<std::pair<int64_t, int64_t>> joints;
+        quorintest::NetMembers segments;
+        std::string name, id;
+        char previous = 0;
+        auto close = [&] {
+            if (!segments.empty()) fileNets[name.empty() ? "N" + id : name].insert(segments.begin(), segments.end());
+            joints.clear();
+            segments.clear();
+            name.clear();
+        };
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '|') continue;
+            std::istringstream fields(line.substr(1));
+            if (line[0] == 'N') {
+                close();
+                fields >> id;
+            } else if (line[0] == 'J') {
+                int64_t x = 0, y = 0;
+                fields >> x >> y;
+                joints.push_back({x * 100000, y * 100000});
+            } else if (line[0] == 'S') {
+                size_t a = 0, b = 0;
+                fields >> a >> b;
+                if (a >= 1 && b >= 1 && a <= joints.size() && b <= joints.size())
+                    segments.insert(quorintest::SegmentMember(joints[a - 1].first, joints[a - 1].second,
+                                                              joints[b - 1].first, joints[b - 1].second));
+            } else if (line[0] == 'L' && previous == 'S' && name.empty() && line.find(',') == std::string::npos) {
+                name = line.substr(line.rfind(' ') + 1);
+            } else if (line[0] == 'I') {
+                close();
+            }
+            previous = line[0];
+        }
+        close();
+    }
+    ASSERT_GT(fileNets.size(), 1u);
+    const quorintest::SheetNetlist saved = quorintest::NetlistOfSheets(
+        {imported + "HarlemShakeDetector.1.SchDoc"}, quorintest::NetScope::Flat, true);
+    const quorintest::NetlistComparison nets = quorintest::CompareNets(saved.Nets, fileNets);
+    EXPECT_EQ(nets.Equal, fileNets.size()) << nets.Report();
 }
 
 }  // namespace

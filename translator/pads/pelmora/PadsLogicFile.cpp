@@ -1,5 +1,7 @@
 #include "PadsLogicFile.h"
 
+#include <cstdio>
+
 #include "PadsLogicTranslator.h"
 #include "PadsReader.h"
 #include "RT_ClientAPI.h"
@@ -16,6 +18,29 @@ namespace {
 
 // The schematic document handle of the last editor-road call.
 void* gCurrentSchHandle = nullptr;
+
+// A file that places parts of which the translation could place none is of
+// a layout the importer cannot read: the import is refused, naming the
+// file's version, rather than ending with sheets that lack every part.
+bool PartsLostWhole(const TPadsFileStructure& structure, int32_t placed, const AnsiString& file, ILogSection* log) {
+    size_t parts = 0;
+    for (int i = 0; i < structure.GetSheetCount(); ++i)
+        if (const TPadsLogicSheet* sheet = structure.GetSheet(i)) parts += sheet->Parts.size();
+    if (parts == 0 || placed > 0) return false;
+    AnsiString header;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, f)) header = line;
+        std::fclose(f);
+    }
+    const AnsiString version = PadsHeaderVersion(header);
+    if (log)
+        OleCheck(log->AddText(cLogError, AnsiToWide("None of the " + IntToStr(static_cast<int64_t>(parts)) +
+                                                    " parts of this PADS Logic file (version " +
+                                                    (version.empty() ? AnsiString("unknown") : version) +
+                                                    ") could be read: the import is refused.")));
+    return true;
+}
 
 }  // namespace
 
@@ -109,6 +134,7 @@ bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
         OleCheck(targetDocument->SetFileName(AnsiToWide(name)));
     }
     if (!translator.TranslateSheets()) return false;
+    if (PartsLostWhole(structure, translator.PartsPlaced, source, importLog.get())) return false;
     if (project && !reserved.empty()) {
         OleCheck(project->AddSourceDocument(AnsiToWide(reserved)));
         for (int i = 0; i < translator.Written.Count(); ++i)
@@ -166,4 +192,6 @@ void TPADSLogicFile::Import(IHandler_Status* status, ILogSection* logSection, co
     ComPtr<ILogSection> importLog = SubSection(logSection, "Import Messages");
     translator.LogSection = importLog.get();
     translator.TranslateWithOptions(*Options);
+    if (PartsLostWhole(*structure, translator.PartsPlaced, FileName, importLog.get()))
+        throw Exception("No part of the PADS Logic file could be read: " + FileName);
 }

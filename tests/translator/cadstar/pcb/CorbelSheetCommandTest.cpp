@@ -11,8 +11,11 @@
 #include <regex>
 
 #include "CorbelTestSupport.h"
+#include "CsModelDump.h"
+#include "CsSchDesignArchive.h"
 #include "CsSchDesignTranslate.h"
 #include "RealData.h"
+#include "SheetNetlist.h"
 
 namespace {
 
@@ -625,6 +628,41 @@ std::vector<TSheetRecords> CountRecords(const std::string& text) {
     return sheets;
 }
 
+// The nets a design archive lists: each NET's terminals as the pins they
+// are ("<designator>.<pin>": the part's pin the instance numbers for the
+// terminal, else the pin id itself; else the pin name the instance gives;
+// else the part's pin of the instance's gate and terminal; else the
+// terminal's number). Terminals of symbols that are no part (global
+// signals, signal references) are no pins.
+std::map<std::string, quorintest::NetMembers> ArchiveNets(const std::string& file) {
+    std::map<std::string, quorintest::NetMembers> nets;
+    TCsSchDesignArchive archive;
+    if (!ParseArchiveFile(AnsiString(file), "CADSTARSCM", archive)) return nets;
+    for (const auto& net : archive.Schematic.Nets) {
+        quorintest::NetMembers& pins = nets[std::string(net->Id)];
+        for (const auto& term : net->Terms) {
+            const TCsSchCompInstance* placed = archive.Schematic.Instances.FindInstance(term->SymbolId);
+            if (!placed || placed->IsGlobalSignal || placed->IsSignalRef || placed->CompName.empty()) continue;
+            const TCsComponent* part = archive.PartDefs.FindComponent(placed->PartRef);
+            std::string pin;
+            const TCsComponentGateDefPin* partPin = nullptr;
+            for (const auto& [t, id] : placed->PinNumbers)
+                if (t == term->TerminalNumber) {
+                    if (part) partPin = part->Definition.FindPinById(id);
+                    if (!partPin) pin = std::to_string(id);
+                }
+            for (const auto& [t, name] : placed->PinNames)
+                if (t == term->TerminalNumber && !partPin && pin.empty()) pin = std::string(name);
+            if (!partPin && pin.empty() && part) partPin = part->Definition.FindPin(placed->GateName, term->TerminalNumber);
+            if (partPin) pin = std::string(partPin->PinDisplayName());
+            if (pin.empty()) pin = std::to_string(term->TerminalNumber);
+            pins.insert(std::string(placed->CompName) + "." + pin);
+        }
+        if (pins.empty()) nets.erase(std::string(net->Id));
+    }
+    return nets;
+}
+
 TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
     const std::filesystem::path folder = std::filesystem::path(QUORIN_REALDATA_DIR) / "cadstar";
     QUORIN_NEED_REALDATA(folder.string());
@@ -658,6 +696,33 @@ TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
         EXPECT_FALSE(Contains(log, "not found")) << design << "\n" << log;
         EXPECT_FALSE(Contains(log, "no drawable path")) << design << "\n" << log;
         EXPECT_GT(components + wires + labels, 0u) << design;
+        // The nets the saved sheets imply are the archive's own.
+        std::vector<std::string> files;
+        for (const TSheetRecords& s : sheets) files.push_back(project + s.Name + ".SchDoc");
+        const quorintest::SheetNetlist saved = quorintest::NetlistOfSheets(files, quorintest::NetScope::Global);
+        EXPECT_TRUE(saved.Notes.empty()) << design;
+        const std::map<std::string, quorintest::NetMembers> listed = ArchiveNets(design);
+        ASSERT_FALSE(listed.empty()) << design;
+        const quorintest::NetlistComparison nets = quorintest::CompareNets(saved.Nets, listed);
+        // Known and still open: each net named with the reason it differs.
+        static const std::map<std::string, std::map<std::string, std::string>> open = {
+            {"CC2511_USB_Dongle_1_3.csa",
+             {{"N16", "X2 numbers its terminals 1 and 2 as pins 3 and 1 (PINNUM) with no part definition in the "
+                      "archive; the import numbers the pins by terminal"},
+              {"N44", "the same pins of X2"}}},
+        };
+        const auto known = open.find(std::filesystem::path(design).filename().string());
+        size_t expected = 0;
+        for (const std::string& line : nets.Differences) {
+            const std::string net = line.substr(4, line.find(' ', 4) - 4);
+            const bool isKnown = known != open.end() && known->second.count(net);
+            expected += isKnown;
+            EXPECT_TRUE(isKnown) << design << ": " << line;
+        }
+        if (known != open.end())
+            EXPECT_EQ(expected, known->second.size())
+                << design << ": a known difference is gone; take it off the list\n" << nets.Report();
+        EXPECT_EQ(nets.Equal + expected, listed.size()) << design << "\n" << nets.Report();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "QuorinProgram.h"
 #include "road/PadsRoadDump.h"
 #include "RealData.h"
+#include "SheetNetlist.h"
 
 namespace {
 
@@ -258,6 +259,71 @@ TEST_F(PelmoraLogicCommand, TheRealNewerLogicExportImportsEachSheetWithItsTexts)
 }  // namespace
 
 namespace {
+
+// The Logic layout of V9.0 and later: a CAE decal's header ends after one
+// value and a TIMESTAMP line and its two fonts follow on lines of their own,
+// each attribute label ends in a quoted font, and a part type carries a
+// TIMESTAMP line, its gates and signal pins either dotted or a line each. A
+// two-gate TL082 gives U1 twice, gate A with pins 1 to 3
+// and gate B with 5 to 7 (the power pins 4 and 8 hidden on both), and the
+// signal joins gate A's output to gate B's input as the file lists it. A
+// file of that layout whose parts none can be built is refused, naming its
+// version, with exit 1.
+TEST_F(PelmoraLogicCommand, TheLaterLogicLayoutImportsItsGatesAndSignals) {
+    const std::string text = quorintest::ReadWholeFile(Fixture("logic_tl082_v9_0.txt"));
+    ASSERT_NE(text.find("TIMESTAMP"), std::string::npos);
+    std::string unbuilt = text;
+    for (size_t at = 0; (at = unbuilt.find("G:OPAMP ", at)) != std::string::npos; at += 8) unbuilt.replace(at, 8, "G:OPAMQ ");
+    // The same part type with its gates and signal pins a line each.
+    std::string lined = text;
+    const std::string dotted = "G:OPAMP 0 3\n3.0.I.+ 2.0.I.- 1.0.O.OUT\nG:OPAMP 0 3\n5.0.I.+ 6.0.I.- 7.0.O.OUT\n"
+                               "SIGPIN 4.0.V-\nSIGPIN 8.0.V+\n";
+    const size_t gates = lined.find(dotted);
+    ASSERT_NE(gates, std::string::npos);
+    lined.replace(gates, dotted.size(),
+                  "GATE 1 3 0\nOPAMP\n3 0 I +\n2 0 I -\n1 0 O OUT\nGATE 1 3 0\nOPAMP\n5 0 I +\n6 0 I -\n7 0 O OUT\n"
+                  "SIGPIN 4 0 V-\nSIGPIN 8 V+\n");
+    const struct {
+        const char* stem;
+        std::string text;
+        int exitCode;
+    } cases[] = {{"tl082", text, 0}, {"lined", lined, 0}, {"unbuilt", unbuilt, 1}};
+    std::filesystem::create_directories(root_ + "in");
+    for (const auto& c : cases) {
+        const std::string file = root_ + "in/" + c.stem + ".txt";
+        std::ofstream(file, std::ios::binary) << c.text;
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        ASSERT_EQ(run.exitCode, c.exitCode) << c.stem << "\n" << run.out << run.err;
+        const std::string folder = root_ + "out/Imported " + c.stem + ".PrjPcb/";
+        const std::string log = quorintest::ReadWholeFile(folder + c.stem + ".LOG");
+        if (c.exitCode != 0) {
+            EXPECT_NE(log.find("Error   : None of the 2 parts of this PADS Logic file (version V9.0) could be read: the "
+                               "import is refused."),
+                      std::string::npos)
+                << log;
+            EXPECT_FALSE(std::filesystem::exists(folder + "Page1.SchDoc")) << "no sheet without its parts";
+            continue;
+        }
+        EXPECT_NE(run.out.find("Errors: 0,"), std::string::npos) << run.out << log;
+        Dump(folder + "Page1.SchDoc");
+        EXPECT_EQ(CountOf("Component"), 2u) << dump_;
+        EXPECT_NE(dump_.find("PartCount=2 CurrentPartID=1"), std::string::npos);
+        EXPECT_NE(dump_.find("PartCount=2 CurrentPartID=2"), std::string::npos);
+        // The labels' quoted font and the decal's pieces came through.
+        EXPECT_NE(dump_.find("(Default Font 7)"), std::string::npos) << dump_;
+        EXPECT_EQ(CountOf("Wire"), 1u);
+        size_t hidden = 0;
+        for (size_t at = 0; (at = dump_.find("HiddenNetName=\"V", at)) != std::string::npos; ++at) ++hidden;
+        EXPECT_EQ(hidden, 4u) << "V- and V+ on each gate's component";
+        EXPECT_NE(dump_.find("Name=\"OUT\" Designator=\"7\""), std::string::npos) << c.stem;
+        EXPECT_NE(dump_.find("Name=\"V+\" Designator=\"8\""), std::string::npos) << c.stem;
+        const quorintest::SheetNetlist saved = quorintest::NetlistOfSheets({folder + "Page1.SchDoc"}, quorintest::NetScope::Flat);
+        EXPECT_EQ(std::set<quorintest::NetMembers>(saved.Nets.begin(), saved.Nets.end()),
+                  (std::set<quorintest::NetMembers>{{"U1.1", "U1.5"}, {"U1.2"}, {"U1.3"}, {"U1.6"}, {"U1.7"}}));
+        const quorintest::NetlistComparison nets = quorintest::CompareNets(saved.Nets, {{"OUTA", {"U1.1", "U1.5"}}});
+        EXPECT_EQ(nets.Equal, 1u) << nets.Report();
+    }
+}
 
 TEST_F(PelmoraLogicCommand, PartsBecomeComponentsWithTheirGatesAndBadPartsAreLeftOut) {
     const std::string folder = Import(Fixture("logic_parts_gates_v2005_2.txt"), "logic_parts_gates_v2005_2");

@@ -23,6 +23,7 @@
 #include "PadsImporterIntf.h"
 #include "PadsImporterPreferences.h"
 #include "PadsLoad.h"
+#include "PadsLogicFile.h"
 #include "PadsModel.h"
 #include "PadsTranslateDialog.h"
 #include "PadsWizardForm.h"
@@ -660,6 +661,45 @@ TEST_F(PelmoraWizard, TheImportLetsGoOfTheAnalysedModelAndALaterAnalysisReadsAga
     EXPECT_GT(fresh.Structure->Board->Parts->Count(), 0);
     EXPECT_EQ(file.Structure->Board->Parts->Count(), fresh.Structure->Board->Parts->Count());
     EXPECT_EQ(file.Structure->Board->Signals->Count(), fresh.Structure->Board->Signals->Count());
+}
+
+// The wizard's road says of a Logic file that places parts of which none can
+// be built that its import failed, naming its version in its log, and
+// imports the same file whose parts can be built without a word of it.
+TEST_F(PelmoraWizard, ALogicFileWhosePartsCannotBeBuiltFailsItsImport) {
+    std::ifstream in(Fixture("logic_tl082_v9_0.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string unbuilt = text;
+    for (size_t at = 0; (at = unbuilt.find("G:OPAMP ", at)) != std::string::npos; at += 8) unbuilt.replace(at, 8, "G:OPAMQ ");
+    const struct {
+        const char* name;
+        std::string text;
+        bool refused;
+    } cases[] = {{"built", text, false}, {"unbuilt", unbuilt, true}};
+    for (const auto& c : cases) {
+        const std::string file = work_ + c.name + "/" + c.name + ".txt";
+        std::filesystem::create_directories(work_ + c.name);
+        std::ofstream(file, std::ios::binary) << c.text;
+        TPadsWizardState state;
+        AnsiString warning;
+        ASSERT_TRUE(state.AddDesignFile(file, warning)) << c.name;
+        state.BuildProjects();
+        state.ProjectOutputDirectory = work_ + c.name + "/";
+        TLogReportOption log;
+        TStringList problems;
+        state.ExecuteImport(log, nullptr, nullptr, {}, problems);
+        const std::string folder = work_ + c.name + "/Imported " + c.name + ".PrjPcb/";
+        const std::string report = quorintest::ReadWholeFile(folder + c.name + ".LOG");
+        ASSERT_EQ(problems.Count(), c.refused ? 1 : 0) << c.name << ": " << problems.Text();
+        if (c.refused) {
+            EXPECT_EQ(problems.Strings(0), file + ": No part of the PADS Logic file could be read: " + file);
+            EXPECT_NE(report.find("None of the 2 parts of this PADS Logic file (version V9.0) could be read"),
+                      std::string::npos)
+                << report;
+        } else {
+            EXPECT_NE(quorintest::ReadWholeFile(folder + "Page1.SchDoc").find("\"TL082\""), std::string::npos) << c.name;
+        }
+    }
 }
 
 TEST_F(PelmoraWizard, AddDesignsToProjectOffersTheDesignsTheProjectTakes) {

@@ -23,6 +23,7 @@
 #include "Registry.h"
 #endif
 #include "RealData.h"
+#include "SheetNetlist.h"
 #include "SCHExport.h"
 #include "SchUtil.h"
 
@@ -566,6 +567,20 @@ protected:
                         << sheet << " " << files << "\n" << exportLog;
                 }
         }
+        // The nets come back as they went out (by their pins: a design of
+        // wires and labels alone has none to compare).
+        std::vector<std::string> sent, back;
+        for (const std::string& sheet : sheets) {
+            sent.push_back(first + sheet);
+            back.push_back(second + sheet);
+        }
+        const quorintest::SheetNetlist netsOut = quorintest::NetlistOfSheets(sent, quorintest::NetScope::Global);
+        const quorintest::SheetNetlist netsIn = quorintest::NetlistOfSheets(back, quorintest::NetScope::Global);
+        std::map<std::string, quorintest::NetMembers> listed;
+        for (const quorintest::NetMembers& n : netsOut.Nets) listed[*n.begin()] = n;
+        const quorintest::NetlistComparison nets = quorintest::CompareNets(netsIn.Nets, listed);
+        EXPECT_EQ(nets.Equal, listed.size()) << nets.Report();
+        EXPECT_EQ(netsIn.Nets.size(), netsOut.Nets.size());
         // The re-imported project written again gives the same design.
         const std::string again = quorin_.Work() + "again/Trip.DSN";
         fs::create_directories(quorin_.Work() + "again");

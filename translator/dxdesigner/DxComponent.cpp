@@ -26,6 +26,19 @@ AnsiString SymbolPathOf(const TDxComponent& component, const TViewDrawIniFile& i
            IntToStr(component.SymbolFileNumber);
 }
 
+// The symbol's extent and pins seen in a mirror along the y axis.
+void MirrorAcrossYAxis(TDxSymbol& symbol) {
+    if (TDxExtent* extent = symbol.ExtentRecord()) {
+        const double left = -extent->Second.X, right = -extent->First.X;
+        extent->First.X = left;
+        extent->Second.X = right;
+    }
+    for (const auto& pin : symbol.Pins) {
+        pin->FirstPoint.X = -pin->FirstPoint.X;
+        pin->SecondPoint.X = -pin->SecondPoint.X;
+    }
+}
+
 void DestroySchObject(ISch_BasicContainer* object) {
     if (ComPtr<ISch_ServerInterface> server = GetSchServer()) OleCheck(server->DestroySchObject(object));
 }
@@ -300,13 +313,26 @@ ComPtr<ISch_CrossSheetConnector> TDxComponent::CreateOffSheetConnectorFromSymbol
 }
 
 ComPtr<ISch_SheetSymbol> TDxComponent::CreateSheetSymbolInstance(TDxSymbol& symbol, TViewDrawIniFile& ini) const {
+    int32_t orientation = 0;
+    bool mirrored = false;
+    RotationToOrientation(Rotation, orientation, mirrored);
+    // A sheet symbol has no mirrored form: a mirrored block is built from its
+    // symbol seen in the mirror (x to -x), then turned the other way, which
+    // is where a turn followed by the mirror takes it.
+    if (mirrored) MirrorAcrossYAxis(symbol);
     ComPtr<ISch_SheetSymbol> sheetSymbol = symbol.MakeSheetSymbol(ini);
     if (!sheetSymbol) return sheetSymbol;
     ISch_SheetName* rawName = nullptr;
     OleCheck(sheetSymbol->GetState_SheetName(rawName));
     if (ComPtr<ISch_SheetName> name = ComPtr<ISch_SheetName>::attach(rawName))
         OleCheck(name->SetState_Text(AnsiToWide(SymbolName + IntToStr(InstanceId))));
-    Place(sheetSymbol.get(), ini);
+    if (mirrored) {
+        const TLocation at = ini.ToCoordPoint(Position);
+        OleCheck(sheetSymbol->MoveByXY(at.X, at.Y));
+        if (orientation != 0) OleCheck(sheetSymbol->RotateBy90(at, 4 - orientation));
+    } else {
+        Place(sheetSymbol.get(), ini);
+    }
     OleCheck(sheetSymbol->GraphicallyInvalidate());
     AddSheetSymbolParameters(sheetSymbol.get(), AttributesOf(children_), ini);
     return sheetSymbol;

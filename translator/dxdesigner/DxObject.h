@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Classes.h"
@@ -306,6 +307,10 @@ public:
     void CollectLabelNames(TStrings& busNames, TStrings& wireNames) const;
 
     int32_t NetId = 0;
+    // Junctions where two of the net's wire segments meet and go on as one
+    // wire (set by the sheet where the point lies on another net's wire, so
+    // that no wire end of this net lies there).
+    std::set<int32_t> JoinedThrough;
     std::vector<std::unique_ptr<TDxJunction>> Junctions;
     std::vector<std::unique_ptr<TDxSegment>> Segments;
     std::vector<std::unique_ptr<TDxLabel>> Labels;
@@ -490,5 +495,9 @@ private:
     void AddToDocument(ISch_Document* document, ISch_BasicContainer* object, TViewDrawIniFile& ini);
     void AddListToDocument(ISch_Document* document, const TDxHostObjects& objects, TViewDrawIniFile& ini);
     void PlaceNetConnectors(ISch_Document* document, TViewDrawIniFile& ini);
+    // Where a junction of one net lies on another net's wire: the net's two
+    // segments there become one wire, or, when they cannot, the log names
+    // both nets and the point.
+    void JoinWiresOverOtherNets(TViewDrawIniFile& ini);
     void TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini);
 };

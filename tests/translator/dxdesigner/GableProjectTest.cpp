@@ -3,6 +3,9 @@
 // content is damaged or refers to what is missing, the moved content of an
 // extent, a workspace that opens no project, and the import in test mode.
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "DxProject.h"
 #include "DxSymbol.h"
@@ -13,6 +16,7 @@
 #include "InterfaceAdapters_DxDesigner.h"
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
+#include "Rt_Schematic.h"
 #include "Registry.h"
 
 namespace {
@@ -46,6 +50,17 @@ protected:
         file.Analyze(nullptr);
         file.Import(nullptr, log, target, nullptr);
         return target;
+    }
+    // What the saved sheet joins, given to use while the sheet is open.
+    void WithConnections(const std::string& path, const std::function<void(const SheetConnections&)>& use) {
+        IServerDocument* raw = nullptr;
+        ASSERT_TRUE(SUCCEEDED(GetClient()->OpenDocument(WideString(), AnsiToWide(path), raw)) && raw) << path;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<ISch_Document> sheet = ComFetch<ISch_Document>(
+            [&](ISch_Document*& r) { return GetSchServer()->GetSchDocumentByPath(AnsiToWide(path), r); });
+        if (sheet) use(SheetConnections(sheet.get()));
+        GetClient()->CloseDocument(document.get());
+        ASSERT_TRUE(sheet) << path;
     }
     std::string Dump(const std::string& path) {
         IServerDocument* raw = nullptr;
@@ -463,6 +478,114 @@ TEST_F(GableProject, AProjectWhoseSheetsAllFailFailsWithItsReason) {
     fs::create_directories(target);
     EXPECT_NO_THROW(again.Import(nullptr, second.get(), target, nullptr));
     EXPECT_TRUE(second->Has("E:Unable to read sheet file - " + work_ + "proj1/sch/top.2")) << second->All();
+}
+
+// A block symbol with a pin on each side, placed by every rotation code:
+// each entry of the sheet symbol stands where the same symbol placed as a
+// component has its pin, and the instance of a real sheet (a 100 x 100
+// block turned by a quarter turn, its pin Q on the right) keeps its wire.
+TEST_F(GableProject, TurnedAndMirroredBlocksKeepTheirEntriesOnTheirPins) {
+    const std::string pins = "P 1 0 30 10 30 0 2 0\nL 12 30 8 0 1 0 1 0 W\nA 0 0 8 0 1 0 #=W\n"
+                             "P 2 100 20 90 20 0 3 0\nL 88 20 8 0 7 0 1 0 E\nA 0 0 8 0 1 0 #=E\n"
+                             "P 3 30 60 30 50 0 2 0\nL 30 48 8 0 1 0 1 0 N\nA 0 0 8 0 1 0 #=N\n"
+                             "P 4 70 0 70 10 0 2 0\nL 70 12 8 0 1 0 1 0 S\nA 0 0 8 0 1 0 #=S\n";
+    std::string sheet = std::string(kHead) + "D 0 0 3000 1100\n";
+    for (int code = 0; code < 8; ++code) {
+        const std::string at = std::to_string(200 + 300 * code) + " 500 " + std::to_string(code) + " 1\n";
+        sheet += "I " + std::to_string(2 * code + 1) + " blk 1 " + at;
+        sheet += "I " + std::to_string(2 * code + 2) + " cmp 1 " + at;
+    }
+    sheet += "I 20 cnot 1 580 340 1 1\nN 17\nJ 530 690 3\nJ 530 440 2\nS 1 2\nE\n";
+    const std::string folder = Project("turned", {{"s.1", sheet}});
+    WriteFile(folder + "sym/blk.1", "V 53\nK 1 blk\nY 0\nD 0 0 100 60\nb 0 0 100 60\n" + pins + "E\n");
+    WriteFile(folder + "sym/cmp.1", "V 53\nK 1 cmp\nY 1\nD 0 0 100 60\nb 0 0 100 60\n" + pins + "E\n");
+    WriteFile(folder + "sym/cnot.1", "V 53\nK 1 cnot\nY 0\nD 0 0 100 100\nb 0 0 100 100\n"
+                                     "P 1 0 50 10 50 0 2 0\nL 12 50 8 0 1 0 1 0 A\n"
+                                     "P 2 100 50 90 50 0 3 0\nL 88 50 8 0 7 0 1 0 Q\nE\n");
+    for (const char* block : {"blk.1", "cnot.1"}) WriteFile(folder + "sch/" + block, std::string(kHead) + "E\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(folder, log.get());
+    WithConnections(target + "s.1.SchDoc", [&](const SheetConnections& sheet) {
+        std::multiset<std::pair<std::string, std::pair<int32_t, int32_t>>> entries, pins;
+        for (const auto& e : sheet.Entries)
+            if (e.Name != "A" && e.Name != "Q") entries.insert({e.Name, {e.At.X, e.At.Y}});
+        for (const auto& p : sheet.Pins) pins.insert({p.Name, {p.At.X, p.At.Y}});
+        EXPECT_EQ(entries.size(), 32u);
+        EXPECT_EQ(entries, pins);
+        // The real sheet's numbers: Q at (530, 440) on its wire, A at (530, 340).
+        std::map<std::string, TLocation> cnot;
+        for (const auto& e : sheet.Entries)
+            if (e.Name == "A" || e.Name == "Q") cnot[e.Name] = e.At;
+        EXPECT_EQ(cnot["Q"], (TLocation{5300 * 10000, 4400 * 10000}));
+        EXPECT_EQ(cnot["A"], (TLocation{5300 * 10000, 3400 * 10000}));
+        EXPECT_EQ(sheet.GroupAt(cnot["Q"]), sheet.GroupAt({5300 * 10000, 6900 * 10000}));
+    });
+    EXPECT_TRUE(Contains(Dump(target + "s.1.SchDoc"), "Location=(4800mil,4400mil) XSize=1000mil YSize=1000mil"));
+}
+
+// Nets that touch where the file keeps them apart: a net's corner on
+// another net's wire goes on as one wire there, so that the two stay apart;
+// an end or a branch on another net's wire cannot, and the log names both
+// nets and the point.
+TEST_F(GableProject, NetsTheFileKeepsApartStayApart) {
+    struct Case {
+        const char* name;
+        const char* nets;
+        std::vector<std::pair<TLocation, TLocation>> joined, apart;  // ViewDraw points
+        const char* warning;                                        // or none
+    } const cases[] = {
+        // An inverter's input net 38 runs through a corner on net 35's wire.
+        {"corner",
+         "N 35\nJ 700 690 2\nJ 700 800 5\nS 1 2\n"
+         "N 38\nJ 580 740 5\nJ 700 740 4\nJ 800 740 5\nS 1 2\nS 2 3\n",
+         {{{580, 740}, {800, 740}}, {{700, 690}, {700, 800}}},
+         {{{580, 740}, {700, 690}}},
+         nullptr},
+        // A branch of net 5 on net 4's wire.
+        {"branch",
+         "N 4\nJ 0 0 2\nJ 200 0 2\nS 1 2\n"
+         "N 5\nJ 100 0 5\nJ 100 100 2\nJ 100 -100 2\nJ 150 50 2\nS 1 2\nS 1 3\nS 1 4\n",
+         {},
+         {},
+         "W:Nets 5 and 4 of sheet s.1 meet at (100, 0), where a wire of net 5 ends on a wire of net 4: the file "
+         "keeps them apart, the sheet joins them there"},
+        // Net 2 runs on through its corner, but net 1 ends there.
+        {"corner on an end",
+         "N 1\nJ 100 200 1\nJ 100 300 2\nS 1 2\n"
+         "N 2\nJ 0 200 2\nJ 100 200 3\nJ 200 200 2\nS 1 2\nS 2 3\n",
+         {},
+         {},
+         "W:Nets 1 and 2 of sheet s.1 meet at (100, 200), where a wire of net 1 ends on a wire of net 2: the file "
+         "keeps them apart, the sheet joins them there"},
+        // An end on the other's wire: nothing to join through.
+        {"end",
+         "N 4\nJ 0 0 2\nJ 200 0 2\nS 1 2\n"
+         "N 5\nJ 100 0 1\nJ 100 100 2\nS 1 2\n",
+         {},
+         {},
+         "W:Nets 5 and 4 of sheet s.1 meet at (100, 0), where a wire of net 5 ends on a wire of net 4: the file "
+         "keeps them apart, the sheet joins them there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Project(std::string("apart_") + c.name,
+                                           {{"s.1", std::string(kHead) + "D 0 0 1700 1100\n" + c.nets + "E\n"}});
+        ComPtr<RecordingLog> log = NewLog();
+        const std::string target = ImportInto(folder, log.get(), std::string("out_") + c.name);
+        auto host = [](TLocation p) { return TLocation{p.X * 100000, p.Y * 100000}; };
+        WithConnections(target + "s.1.SchDoc", [&](const SheetConnections& sheet) {
+            for (const auto& [a, b] : c.joined) {
+                EXPECT_NE(sheet.GroupAt(host(a)), -1);
+                EXPECT_EQ(sheet.GroupAt(host(a)), sheet.GroupAt(host(b))) << a.X << "," << a.Y;
+            }
+            for (const auto& [a, b] : c.apart) EXPECT_NE(sheet.GroupAt(host(a)), sheet.GroupAt(host(b))) << a.X << "," << a.Y;
+        });
+        if (c.warning) {
+            EXPECT_TRUE(log->Has(c.warning)) << log->All();
+        } else {
+            EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
+        }
+    }
 }
 
 }  // namespace

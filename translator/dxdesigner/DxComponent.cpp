@@ -63,10 +63,14 @@ bool TDxComponent::HasPlainSymbolName() const {
            SymbolName.find_first_of(AnsiString("/\\\0", 3)) == AnsiString::npos;
 }
 
-AnsiString TDxComponent::UnreadSymbolText() const {
-    if (!HasPlainSymbolName())
-        return "Unable to read symbol - " + SymbolName + " (a symbol name holds no folders: it is not looked up)";
-    return "Unable to read symbol - " + SymbolName;
+AnsiString TDxComponent::PlaceText(const TViewDrawIniFile& ini) const {
+    return "(instance " + IntToStr(InstanceId) + " on sheet " + (ini.SheetName.empty() ? AnsiString("?") : ini.SheetName) + ")";
+}
+
+AnsiString TDxComponent::UnreadSymbolText(const TViewDrawIniFile& ini) const {
+    AnsiString line = "Unable to read symbol - " + SymbolName + " " + PlaceText(ini) + ": left out";
+    if (!HasPlainSymbolName()) line += "; a symbol name holds no folders: it is not looked up";
+    return line;
 }
 
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
@@ -83,7 +87,7 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
         if (ILogSection* log = ini.GetLogSection())
             OleCheck(log->AddText(cLogError, AnsiToWide(HasPlainSymbolName()
                                                             ? "Unable to read symbol file - " + SymbolPathOf(*this, ini)
-                                                            : UnreadSymbolText())));
+                                                            : UnreadSymbolText(ini))));
         return false;
     }
     ComPtr<ISch_BasicContainer> object;
@@ -116,8 +120,15 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
             OleCheck(component->SetState_CurrentPartID(part + BestPartIndex(*symbol)));
             object = component.as<ISch_BasicContainer>();
         } else {
-            ini.LogMessage("Unable to translate symbol - " + SymbolName + "." + IntToStr(SymbolFileNumber));
+            ini.LogWarning("Unable to translate symbol - " + SymbolName + "." + IntToStr(SymbolFileNumber) + " " +
+                           PlaceText(ini) + ": left out");
         }
+    }
+    if (!object && symbol->IsRipper()) {
+        ini.LogWarning("Bus ripper " + SymbolName + " " + PlaceText(ini) + " left out: its symbol has fewer than two pins");
+    } else if (!object && IsPowerSymbol(*symbol)) {
+        ini.LogWarning("Power symbol " + SymbolName + " " + PlaceText(ini) +
+                       " left out: it has no pin or no net name (NETNAME or label)");
     }
     if (object) {
         ComPtr<ISch_GraphicalObject> graphical = object.as<ISch_GraphicalObject>();

@@ -58,7 +58,13 @@ bool TDxNet::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
         Assert(segment.GetKind() == dxSegment || segment.GetKind() == dxBus,
                "a net's segment list holds another kind (DxNet)");
         if (used[i]) continue;
-        if (!FindJunction(segment.First) || !FindJunction(segment.Second)) continue;
+        if (!FindJunction(segment.First) || !FindJunction(segment.Second)) {
+            const int32_t missing = FindJunction(segment.First) ? segment.Second : segment.First;
+            ini.LogWarning(AnsiString(segment.GetKind() == dxBus ? "A bus" : "A wire") + " segment of net " +
+                           IntToStr(NetId) + " on sheet " + ini.SheetName + " left out: the net has no junction " +
+                           IntToStr(missing));
+            continue;
+        }
         used[i] = true;
         // The segments that make one wire, and its junctions in order.
         std::vector<size_t> chain{i};

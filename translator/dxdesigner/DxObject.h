@@ -374,8 +374,11 @@ public:
     std::unique_ptr<TDxSymbol> LoadSymbol(TViewDrawIniFile& ini) const;
     // The symbol name names a file of a symbol folder (no folder parts).
     bool HasPlainSymbolName() const;
-    // The log line of a symbol that could not be read.
-    AnsiString UnreadSymbolText() const;
+    // The log line of a symbol that could not be read, naming the instance
+    // and its sheet.
+    AnsiString UnreadSymbolText(const TViewDrawIniFile& ini) const;
+    // "(instance N on sheet S)", the sheet the ini file is translating.
+    AnsiString PlaceText(const TViewDrawIniFile& ini) const;
     // The symbol file LoadSymbol reads.
     AnsiString SymbolPath(const TViewDrawIniFile& ini) const;
     // The road of an ordinary component (rippers, power objects, templates

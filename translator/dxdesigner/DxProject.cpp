@@ -178,7 +178,7 @@ bool TDxProject::TranslateSheet(TDxSheet* sheet, ISch_Document* document) {
         sheet->ClearObjects();
         return translated;
     } catch (const std::exception& e) {
-        IniFile.LogMessage("Exception thrown while translating sheet - " + ExtractFileName(sheet->FilePath));
+        IniFile.LogWarning("Exception thrown while translating sheet - " + ExtractFileName(sheet->FilePath));
         IniFile.LogMessage(e.what());
     }
     sheet->ClearObjects();

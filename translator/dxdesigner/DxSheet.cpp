@@ -240,12 +240,30 @@ void TDxSheet::PlaceNetConnectors(ISch_Document* document, TViewDrawIniFile& ini
     }
 }
 
+namespace {
+
+// Port symbols of the built-in library, which a project does not ship.
+bool IsBuiltInPortName(const AnsiString& name) {
+    for (const char* port : {"IN", "OUT", "BI"})
+        if (SameText(name, port)) return true;
+    return false;
+}
+
+}  // namespace
+
 void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini) {
     for (const auto& component : Components) {
         try {
             std::unique_ptr<TDxSymbol> symbol = component->LoadSymbol(ini);
             if (!symbol) {
-                ini.LogMessage(component->UnreadSymbolText());
+                AnsiString line = component->UnreadSymbolText(ini);
+                if (IsBuiltInPortName(component->SymbolName)) {
+                    AnsiString netName;
+                    GetComponentNetName(*component, netName);
+                    line += "; it is a port of the built-in library, which the project does not hold: " +
+                            (netName.empty() ? AnsiString("its net") : "net " + netName) + " gets no port from it";
+                }
+                ini.LogWarning(line);
                 continue;
             }
             if (symbol->IsNoConnectSymbol()) continue;
@@ -253,7 +271,11 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                 AnsiString netName;
                 GetComponentNetName(*component, netName);
                 TNetInfo* info = FindNetInfo(netName);
-                if (!info) continue;
+                if (!info) {
+                    ini.LogWarning("Port symbol " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " left out: its net has no name to give a port");
+                    continue;
+                }
                 ComPtr<ISch_BasicContainer> made =
                     info->Mark == 1
                         ? component->CreatePortFromSymbol(*symbol, netName, ini).as<ISch_BasicContainer>()
@@ -261,6 +283,9 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                 if (made) {
                     AddToDocument(document, made.get(), ini);
                     info->Placed = true;
+                } else {
+                    ini.LogWarning("Port symbol " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " of net " + netName + " left out: its symbol has no pin or no extent");
                 }
                 continue;
             }
@@ -273,13 +298,18 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                     if (ComPtr<ISch_SheetFileName> fileName = ComPtr<ISch_SheetFileName>::attach(raw))
                         OleCheck(fileName->SetState_Text(AnsiToWide(files)));
                     AddToDocument(document, sheetSymbol.as<ISch_BasicContainer>().get(), ini);
+                } else {
+                    ini.LogWarning("Block " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " left out: its symbol has no extent");
                 }
                 continue;
             }
             TDxHostObjects objects;
             if (component->Translate(objects, ini)) AddListToDocument(document, objects, ini);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // One component that fails is left out; the sheet goes on.
+            ini.LogWarning("Symbol " + component->SymbolName + " " + component->PlaceText(ini) + " left out: " +
+                           e.what());
         }
     }
 }
@@ -376,6 +406,11 @@ void TDxSheet::JoinWiresOverOtherNets(TViewDrawIniFile& ini) {
 }
 
 bool TDxSheet::TranslateToDocument(ISch_Document* document, TViewDrawIniFile& ini) {
+    struct TSheetNameScope {
+        TViewDrawIniFile& ini;
+        ~TSheetNameScope() { ini.SheetName.clear(); }
+    } scope{ini};
+    ini.SheetName = ExtractFileName(FilePath);
     TranslateComponents(document, ini);
     JoinWiresOverOtherNets(ini);
     for (const auto& net : Nets) {
@@ -389,6 +424,8 @@ bool TDxSheet::TranslateToDocument(ISch_Document* document, TViewDrawIniFile& in
             AddListToDocument(document, objects, ini);
             continue;
         }
+        ini.LogWarning(AnsiString("Record \"") + DxKindName(other->GetKind()) + "\" of sheet " + ini.SheetName +
+                       " left out: it makes no host object (an arc of no radius, or no host object of its kind)");
         ComPtr<ISch_ServerInterface> server = GetSchServer();
         for (const auto& object : objects) {
             Assert(object != nullptr, "a sheet object is no host container (DxSheet)");

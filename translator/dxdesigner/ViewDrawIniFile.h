@@ -67,6 +67,9 @@ public:
     AnsiString Folder;
     ComPtr<ILogSection> LogSection;
     TDxDesignerImporterOption* Option = nullptr;  // not owned
+    // The file name of the sheet being translated (empty between sheets),
+    // for the lines that name what a sheet left out.
+    AnsiString SheetName;
     // The symbol files read so far in this import (an instance's symbol is
     // parsed afresh from them each time, since instances change it).
     mutable TDxFileCache SymbolFiles;

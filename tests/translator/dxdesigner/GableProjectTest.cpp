@@ -17,6 +17,7 @@
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
 #include "Rt_Schematic.h"
+#include "RealData.h"
 #include "Registry.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(GableProject, MissingJunctionsNetsSymbolsAndSelfPlacingBlocksAreSurvived)
     const std::string target = work_ + "out/";
     fs::create_directories(target);
     file.Import(nullptr, log.get(), target, nullptr);
-    EXPECT_TRUE(log->Has("N:Unable to read symbol - nosuch")) << log->All();
+    EXPECT_TRUE(log->Has("W:Unable to read symbol - nosuch (instance 1 on sheet self.1): left out")) << log->All();
     EXPECT_FALSE(Contains(log->All(), "Exception thrown")) << log->All();
     const std::string dump = Dump(target + "self.1.SchDoc");
     // The segment to junction 7 makes nothing; the rest is kept.
@@ -197,7 +198,7 @@ TEST_F(GableProject, ASheetThatFailsIsStillSavedAndTheNextOneRuns) {
     const std::string target = work_ + "out/";
     fs::create_directories(target);
     file.Import(nullptr, log.get(), target, nullptr);
-    EXPECT_TRUE(log->Has("N:Exception thrown while translating sheet - top.2")) << log->All();
+    EXPECT_TRUE(log->Has("W:Exception thrown while translating sheet - top.2")) << log->All();
     EXPECT_TRUE(Contains(Dump(target + "top.2.SchDoc"), "CustomX=17000mil")) << log->All();
     EXPECT_TRUE(fs::exists(target + "top.PrjPcb"));
     EXPECT_FALSE(Contains(log->All(), "while translating sheet - top.1")) << log->All();
@@ -416,10 +417,11 @@ TEST_F(GableProject, SymbolNamesThatArePathsAreNotOpened) {
     Project("esc", {{"s.1", sheet}});
     ComPtr<RecordingLog> log = NewLog();
     const std::string target = ImportInto(folder, log.get());
+    int instance = 1;
     for (const char* name : names) {
         const std::string base = std::string(name).substr(std::string(name).find(':') + 1);
-        EXPECT_TRUE(log->Has("N:Unable to read symbol - " + base +
-                             " (a symbol name holds no folders: it is not looked up)"))
+        EXPECT_TRUE(log->Has("W:Unable to read symbol - " + base + " (instance " + std::to_string(instance++) +
+                             " on sheet s.1): left out; a symbol name holds no folders: it is not looked up"))
             << name << "\n" << log->All();
     }
     const std::string dump = Dump(target + "s.1.SchDoc");
@@ -586,6 +588,68 @@ TEST_F(GableProject, NetsTheFileKeepsApartStayApart) {
             EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
         }
     }
+}
+
+// Every object a sheet leaves out is a warning of the log (counted in the
+// import's summary) that names it and its sheet.
+TEST_F(GableProject, EveryObjectASheetLeavesOutIsACountedWarning) {
+    const std::string sheet = std::string(kHead) +
+                              "D 0 0 1700 1100\n"
+                              "I 1 nosuch 1 10 10 0 1\n"
+                              "I 2 IN 1 100 100 0 1\nC 1 1 1\n"      // a built-in port on net CLK
+                              "I 3 inport 1 300 300 0 1\nC 2 1 1\n"  // a port on a net of no name
+                              "I 4 pwr 1 400 400 0 1\n"              // a power symbol of no net name
+                              "I 5 anno 1 500 500 0 1\n"             // drawing of two parts
+                              "N 1\nJ 100 100 1\nJ 200 100 2\nS 1 2\nL 150 100 10 0 3 0 1 0 CLK\n"
+                              "N 2\nJ 300 300 1\nJ 300 400 2\nS 1 2\n"
+                              "N 3\nJ 0 0 1\nS 1 7\n"
+                              "a 0 0 5 0 10 0\n"
+                              "E\n";
+    const std::string folder = Project("left", {{"s.1", sheet}});
+    WriteFile(folder + "sym/pwr.1", "V 53\nK 1 pwr\nY 4\nD 0 0 10 10\nP 1 0 0 0 10 0 2 0\nE\n");
+    WriteFile(folder + "sym/anno.1", "V 53\nK 1 anno\nY 3\nD 0 0 10 10\nU 0 0 10 0 1 0 PARTS=2\nP 1 0 0 10 0 0 2 0\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    ImportInto(folder, log.get());
+    const char* const expected[] = {
+        "W:Unable to read symbol - nosuch (instance 1 on sheet s.1): left out",
+        "W:Unable to read symbol - IN (instance 2 on sheet s.1): left out; it is a port of the built-in library, which "
+        "the project does not hold: net CLK gets no port from it",
+        "W:Port symbol inport (instance 3 on sheet s.1) left out: its net has no name to give a port",
+        "W:Power symbol pwr (instance 4 on sheet s.1) left out: it has no pin or no net name (NETNAME or label)",
+        "W:Unable to translate symbol - anno.1 (instance 5 on sheet s.1): left out",
+        "W:A wire segment of net 3 on sheet s.1 left out: the net has no junction 7",
+        "W:Record \"arc\" of sheet s.1 left out: it makes no host object (an arc of no radius, or no host object of "
+        "its kind)",
+    };
+    for (const char* line : expected) EXPECT_TRUE(log->Has(line)) << line << "\n" << log->All();
+}
+
+// The nets the saved sheet of the real project implies are the file's own:
+// the junctions of each N record are joined, and no two records are.
+TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
+    QUORIN_NEED_REALDATA(real);
+    fs::copy(real, work_ + "HarlemShake", fs::copy_options::recursive);
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(work_ + "HarlemShake", log.get());
+    TDxSheet file;
+    TDxReader reader;
+    ASSERT_TRUE(reader.ReadFile(real + "/sch/HarlemShakeDetector.1", nullptr, &file));
+    ASSERT_GT(file.Nets.size(), 1u);
+    WithConnections(target + "HarlemShakeDetector.1.SchDoc", [&](const SheetConnections& sheet) {
+        std::map<int, int32_t> netOfGroup;
+        for (const auto& net : file.Nets) {
+            std::set<int> groups;
+            for (const auto& j : net->Junctions)
+                groups.insert(sheet.GroupAt({static_cast<int32_t>(j->Position.X * 100000),
+                                             static_cast<int32_t>(j->Position.Y * 100000)}));
+            ASSERT_EQ(groups.size(), 1u) << "net " << net->NetId;
+            EXPECT_NE(*groups.begin(), -1) << "net " << net->NetId;
+            const auto [at, fresh] = netOfGroup.emplace(*groups.begin(), net->NetId);
+            EXPECT_TRUE(fresh) << "nets " << at->second << " and " << net->NetId << " are joined";
+        }
+    });
+    EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
 }
 
 }  // namespace

@@ -73,6 +73,64 @@ AnsiString TDxComponent::UnreadSymbolText(const TViewDrawIniFile& ini) const {
     return line;
 }
 
+namespace {
+
+// A log section that keeps the lines given to it.
+class TKeptLines final : public ILogSection, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return S_OK;
+    }
+    HRESULT AddSection(const WideString&, ILogSection*& section) override {
+        AddRef();
+        section = this;
+        return S_OK;
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        Lines.emplace_back(kind, text);
+        return S_OK;
+    }
+    HRESULT AddNote(const WideString& text) override {
+        Lines.emplace_back(kNote, text);
+        return S_OK;
+    }
+    static constexpr uint8_t kNote = 0xFF;
+    std::vector<std::pair<uint8_t, WideString>> Lines;
+};
+
+}  // namespace
+
+bool TDxComponent::ChangesItsSymbol() const {
+    if (ScaleFactor != 1.0) return true;
+    int32_t orientation = 0;
+    bool mirrored = false;
+    RotationToOrientation(Rotation, orientation, mirrored);
+    if (mirrored) return true;
+    for (const char* name : {"SIGNAL", "PINSWAP", "NC", "PKG_TYPE", "CLASS"})
+        if (HasAttribute(name)) return true;
+    return false;
+}
+
+std::shared_ptr<TDxSymbol> TDxComponent::SharedSymbol(TViewDrawIniFile& ini) const {
+    if (ChangesItsSymbol() || !HasPlainSymbolName()) return std::shared_ptr<TDxSymbol>(LoadSymbol(ini));
+    const std::string path = SymbolPathOf(*this, ini);
+    auto found = ini.ParsedSymbols.find(path);
+    if (found == ini.ParsedSymbols.end()) {
+        ComPtr<TKeptLines> kept(new TKeptLines);
+        TDxReader reader(&ini.SymbolFiles);
+        TViewDrawIniFile::TParsedSymbol parsed;
+        parsed.Symbol = std::shared_ptr<TDxSymbol>(reader.ReadSymbol(path, kept.get()));
+        parsed.Lines = std::move(kept->Lines);
+        found = ini.ParsedSymbols.emplace(path, std::move(parsed)).first;
+    }
+    if (ILogSection* log = ini.GetLogSection())
+        for (const auto& [kind, text] : found->second.Lines)
+            OleCheck(kind == TKeptLines::kNote ? log->AddNote(text) : log->AddText(kind, text));
+    return found->second.Symbol;
+}
+
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
     if (!HasPlainSymbolName()) return nullptr;
     TDxReader reader(&ini.SymbolFiles);
@@ -90,6 +148,11 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
                                                             : UnreadSymbolText(ini))));
         return false;
     }
+    return TranslateSymbol(*symbol, hostObjects, ini);
+}
+
+bool TDxComponent::TranslateSymbol(TDxSymbol& placed, TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
+    TDxSymbol* symbol = &placed;
     ComPtr<ISch_BasicContainer> object;
     if (symbol->IsRipper()) {
         object = CreateRipperWire(*symbol, ini).as<ISch_BasicContainer>();
@@ -107,7 +170,7 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
             // The placed file itself takes part with the instance's attributes.
             std::vector<TDxSymbol*> group;
             for (const auto& sibling : siblings)
-                group.push_back(SameText(sibling->GetFileName(), symbol->GetFileName()) ? symbol.get() : sibling.get());
+                group.push_back(SameText(sibling->GetFileName(), symbol->GetFileName()) ? symbol : sibling.get());
             if (symbol->CheckHeteroPartCounts(group)) {
                 component = symbol->BuildHeteroComponent(group, ini, this);
                 built = true;

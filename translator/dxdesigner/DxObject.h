@@ -379,11 +379,21 @@ public:
     AnsiString UnreadSymbolText(const TViewDrawIniFile& ini) const;
     // "(instance N on sheet S)", the sheet the ini file is translating.
     AnsiString PlaceText(const TViewDrawIniFile& ini) const;
+    // Whether the instance changes its symbol as it builds (its scale, a
+    // mirror, attributes that replace the symbol's).
+    bool ChangesItsSymbol() const;
+    // The instance's symbol, shared with the other instances of the
+    // translation that leave it as it is; read afresh for one that changes
+    // it. What reading it logs goes to the log each time.
+    std::shared_ptr<TDxSymbol> SharedSymbol(TViewDrawIniFile& ini) const;
     // The symbol file LoadSymbol reads.
     AnsiString SymbolPath(const TViewDrawIniFile& ini) const;
     // The road of an ordinary component (rippers, power objects, templates
     // and components).
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    // The same for a symbol already loaded for this instance (LoadSymbol),
+    // which it changes by the instance's attributes.
+    bool TranslateSymbol(TDxSymbol& symbol, TDxHostObjects& hostObjects, TViewDrawIniFile& ini);
     void Place(ISch_GraphicalObject* object, TViewDrawIniFile& ini) const;
     void SetupHostComponent(ISch_Component* component, TViewDrawIniFile& ini) const;
     void ApplyInstanceAttributes(TDxSymbol& symbol) const;

@@ -254,7 +254,7 @@ bool IsBuiltInPortName(const AnsiString& name) {
 void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini) {
     for (const auto& component : Components) {
         try {
-            std::unique_ptr<TDxSymbol> symbol = component->LoadSymbol(ini);
+            std::shared_ptr<TDxSymbol> symbol = component->SharedSymbol(ini);
             if (!symbol) {
                 AnsiString line = component->UnreadSymbolText(ini);
                 if (IsBuiltInPortName(component->SymbolName)) {
@@ -305,7 +305,7 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                 continue;
             }
             TDxHostObjects objects;
-            if (component->Translate(objects, ini)) AddListToDocument(document, objects, ini);
+            if (component->TranslateSymbol(*symbol, objects, ini)) AddListToDocument(document, objects, ini);
         } catch (const std::exception& e) {
             // One component that fails is left out; the sheet goes on.
             ini.LogWarning("Symbol " + component->SymbolName + " " + component->PlaceText(ini) + " left out: " +

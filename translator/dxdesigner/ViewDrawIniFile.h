@@ -5,6 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "DxObject.h"
@@ -70,9 +73,22 @@ public:
     // The file name of the sheet being translated (empty between sheets),
     // for the lines that name what a sheet left out.
     AnsiString SheetName;
-    // The symbol files read so far in this import (an instance's symbol is
-    // parsed afresh from them each time, since instances change it).
+    // The symbol files read so far in this import (an instance that changes
+    // its symbol parses it afresh from them).
     mutable TDxFileCache SymbolFiles;
+    // The symbols read so far in this translation for instances that leave
+    // them as they are, with the lines reading them logged (given again to
+    // the log each time one is used, as a reading of its own would).
+    struct TParsedSymbol {
+        std::shared_ptr<TDxSymbol> Symbol;  // none: the file is no symbol
+        std::vector<std::pair<uint8_t, WideString>> Lines;
+    };
+    mutable std::unordered_map<std::string, TParsedSymbol> ParsedSymbols;
+    // Forgets what was read: the next import reads the files as they are.
+    void ForgetReadFiles() const {
+        SymbolFiles.Clear();
+        ParsedSymbols.clear();
+    }
 };
 
 // Sets the ini file's log section and option for one translation and

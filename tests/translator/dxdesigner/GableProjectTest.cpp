@@ -239,6 +239,10 @@ TEST_F(GableProject, AnImportReadsEachSymbolFileOnce) {
     // The translation and the project's library read each of the others once.
     EXPECT_EQ(files.ReadCount(), symbols.Count());
     EXPECT_EQ(content(target + "s.1.SchDoc"), reference);
+    // The six instances share one reading of their symbol in the
+    // translation; the analysis reads it once, and the library opens it and
+    // reads it.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/res.1"), 1 + 1 + 2);
 
     // The next import of the same project reads the changed file.
     file.Analyze(nullptr);
@@ -625,7 +629,9 @@ TEST_F(GableProject, EveryObjectASheetLeavesOutIsACountedWarning) {
 }
 
 // The nets the saved sheet of the real project implies are the file's own:
-// the junctions of each N record are joined, and no two records are.
+// the junctions of each N record are joined, and no two records are; where
+// three segments meet at a junction of the file, three wire ends meet on
+// the sheet, which the host marks with its own junction.
 TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
     const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
     QUORIN_NEED_REALDATA(real);
@@ -638,6 +644,7 @@ TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
     ASSERT_GT(file.Nets.size(), 1u);
     WithConnections(target + "HarlemShakeDetector.1.SchDoc", [&](const SheetConnections& sheet) {
         std::map<int, int32_t> netOfGroup;
+        int tJoins = 0;
         for (const auto& net : file.Nets) {
             std::set<int> groups;
             for (const auto& j : net->Junctions)
@@ -647,9 +654,53 @@ TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
             EXPECT_NE(*groups.begin(), -1) << "net " << net->NetId;
             const auto [at, fresh] = netOfGroup.emplace(*groups.begin(), net->NetId);
             EXPECT_TRUE(fresh) << "nets " << at->second << " and " << net->NetId << " are joined";
+            std::map<int32_t, int> ends;
+            for (const auto& segment : net->Segments) ++ends[segment->First], ++ends[segment->Second];
+            for (const auto& [number, count] : ends) {
+                if (count < 3) continue;
+                ++tJoins;
+                const TDxJunction* j = net->FindJunction(number);
+                EXPECT_GE(sheet.EndsAt({static_cast<int32_t>(j->Position.X * 100000),
+                                        static_cast<int32_t>(j->Position.Y * 100000)}),
+                          count)
+                    << "net " << net->NetId << " junction " << number;
+            }
         }
+        EXPECT_GT(tJoins, 0);
     });
     EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
+}
+
+// Instances that leave their symbol as it is share one reading of it; one
+// whose attributes change it reads it afresh. Either way each instance logs
+// what reading the symbol logs, once, as a reading of its own would.
+TEST_F(GableProject, InstancesShareTheirSymbolUnlessTheyChangeIt) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    for (int i = 1; i <= 3; ++i)
+        sheet += "I " + std::to_string(i) + " odd 1 " + std::to_string(100 * i) + " 100 0 1\nA 0 0 10 0 3 3 REFDES=U" +
+                 std::to_string(i) + "\n";
+    sheet += "I 4 odd 1 400 100 0 1\nA 0 0 10 0 3 3 REFDES=U4\nA 0 0 10 0 3 3 PINSWAP=(A,B)\nE\n";
+    const std::string folder = Project("shared", {{"s.1", sheet}});
+    // Its line "P 3" cannot be read.
+    WriteFile(folder + "sym/odd.1", "V 53\nK 1 odd\nY 1\nD 0 0 40 20\nU 20 30 10 0 1 3 REFDES=U?\n"
+                                    "P 1 0 10 10 10 0 2 0\nL 12 10 8 0 1 0 1 0 A\nA 5 12 8 0 1 3 #=1\n"
+                                    "P 2 40 10 30 10 0 3 0\nL 28 10 8 0 7 0 1 0 B\nA 35 12 8 0 1 3 #=2\nP 3\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
+    // The analysis, one shared reading, the changed instance's own, and the
+    // library's look and reading.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/odd.1"), 1 + 1 + 1 + 2);
+    size_t unread = 0;
+    for (const std::string& line : log->Lines) unread += line.rfind("E:Unable to parse line 13 ", 0) == 0;
+    EXPECT_EQ(unread, 4u + 1u) << log->All();  // each instance, and the library
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    for (const char* designator : {"\"U1\"", "\"U2\"", "\"U3\"", "\"U4\""}) EXPECT_TRUE(Contains(dump, designator)) << dump;
+    EXPECT_TRUE(Contains(dump, "SwapId_Pin=\"ODD.1:1\"")) << dump;
 }
 
 }  // namespace

@@ -137,6 +137,15 @@ int SheetConnections::Find(int i) const {
     return i;
 }
 
+int SheetConnections::EndsAt(TLocation p) const {
+    int n = 0;
+    for (const Item& item : items_) {
+        n += item.Points.front() == p;
+        n += item.Points.size() > 1 && item.Points.back() == p;
+    }
+    return n;
+}
+
 int SheetConnections::GroupAt(TLocation p) const {
     for (int pass = 0; pass < 3; ++pass)
         for (size_t i = 0; i < items_.size(); ++i) {

@@ -60,6 +60,8 @@ public:
     // The group of what lies at p: a wire with a vertex there first, then a
     // pin or entry there, then a wire passing there; -1 for nothing.
     int GroupAt(TLocation p) const;
+    // Wire ends, pins and entries at p: three or more make a junction there.
+    int EndsAt(TLocation p) const;
     struct Named {
         std::string Name;
         TLocation At;

@@ -354,7 +354,9 @@ private:
 };
 
 AnsiString PointText(const TPoint2D& p) {
-    auto number = [](double v) { return v == std::floor(v) ? IntToStr(static_cast<int64_t>(v)) : FloatToStr(v); };
+    auto number = [](double v) {
+        return std::fabs(v) < 1e15 && v == std::floor(v) ? IntToStr(static_cast<int64_t>(v)) : FloatToStr(v);
+    };
     return "(" + number(p.X) + ", " + number(p.Y) + ")";
 }
 

@@ -3,6 +3,10 @@
 // kind of symbol becomes (components, rippers, power objects, templates,
 // ports, off-sheet connectors and sheet symbols), placed where the
 // instance stands.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "DxSymbol.h"
 #include "DxTranslateUtils.h"
 #include "DxDesignerTranslator.h"
@@ -26,18 +30,30 @@ AnsiString SymbolPathOf(const TDxComponent& component, const TViewDrawIniFile& i
            IntToStr(component.SymbolFileNumber);
 }
 
-// The symbol's extent and pins seen in a mirror along the y axis.
-void MirrorAcrossYAxis(TDxSymbol& symbol) {
-    if (TDxExtent* extent = symbol.ExtentRecord()) {
-        const double left = -extent->Second.X, right = -extent->First.X;
-        extent->First.X = left;
-        extent->Second.X = right;
+// The values of a symbol's attributes and their number, put back when an
+// instance that changed them is done (also after an exception).
+class TKeptAttributes {
+public:
+    explicit TKeptAttributes(TDxSymbol& symbol) : symbol_(symbol), count_(symbol.Children().size()) {
+        for (const auto& child : symbol.Children())
+            if (auto* attribute = dynamic_cast<TDxAttribute*>(child.get()))
+                values_.emplace_back(attribute, attribute->GetValue());
     }
-    for (const auto& pin : symbol.Pins) {
-        pin->FirstPoint.X = -pin->FirstPoint.X;
-        pin->SecondPoint.X = -pin->SecondPoint.X;
+    ~TKeptAttributes() {
+        symbol_.DropChildrenFrom(count_);
+        for (auto& [attribute, value] : values_) attribute->SetValue(value);
+        // The pin swap groups as its own attributes give them.
+        symbol_.PinSwaps.clear();
+        symbol_.ParsePinSwaps();
     }
-}
+    TKeptAttributes(const TKeptAttributes&) = delete;
+    TKeptAttributes& operator=(const TKeptAttributes&) = delete;
+
+private:
+    TDxSymbol& symbol_;
+    size_t count_;
+    std::vector<std::pair<TDxAttribute*, AnsiString>> values_;
+};
 
 void DestroySchObject(ISch_BasicContainer* object) {
     if (ComPtr<ISch_ServerInterface> server = GetSchServer()) OleCheck(server->DestroySchObject(object));
@@ -102,16 +118,7 @@ public:
 
 }  // namespace
 
-bool TDxComponent::ChangesItsSymbol() const {
-    if (ScaleFactor != 1.0) return true;
-    int32_t orientation = 0;
-    bool mirrored = false;
-    RotationToOrientation(Rotation, orientation, mirrored);
-    if (mirrored) return true;
-    for (const char* name : {"SIGNAL", "PINSWAP", "NC", "PKG_TYPE", "CLASS"})
-        if (HasAttribute(name)) return true;
-    return false;
-}
+bool TDxComponent::ChangesItsSymbol() const { return ScaleFactor != 1.0; }
 
 std::shared_ptr<TDxSymbol> TDxComponent::SharedSymbol(TViewDrawIniFile& ini) const {
     if (ChangesItsSymbol() || !HasPlainSymbolName()) return std::shared_ptr<TDxSymbol>(LoadSymbol(ini));
@@ -153,6 +160,7 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
 
 bool TDxComponent::TranslateSymbol(TDxSymbol& placed, TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
     TDxSymbol* symbol = &placed;
+    std::optional<TKeptAttributes> kept;
     ComPtr<ISch_BasicContainer> object;
     if (symbol->IsRipper()) {
         object = CreateRipperWire(*symbol, ini).as<ISch_BasicContainer>();
@@ -161,6 +169,8 @@ bool TDxComponent::TranslateSymbol(TDxSymbol& placed, TDxHostObjects& hostObject
     } else if (symbol->IsAnnotationWithoutPins()) {
         object = symbol->MakeTemplate(ini).as<ISch_BasicContainer>();
     } else {
+        // A symbol shared with other instances gets its own attributes back.
+        kept.emplace(*symbol);
         ApplyInstanceAttributes(*symbol);
         ComPtr<ISch_Component> component;
         bool built = false;
@@ -390,11 +400,10 @@ ComPtr<ISch_SheetSymbol> TDxComponent::CreateSheetSymbolInstance(TDxSymbol& symb
     int32_t orientation = 0;
     bool mirrored = false;
     RotationToOrientation(Rotation, orientation, mirrored);
-    // A sheet symbol has no mirrored form: a mirrored block is built from its
+    // A sheet symbol has no mirrored form: a mirrored block is built as its
     // symbol seen in the mirror (x to -x), then turned the other way, which
     // is where a turn followed by the mirror takes it.
-    if (mirrored) MirrorAcrossYAxis(symbol);
-    ComPtr<ISch_SheetSymbol> sheetSymbol = symbol.MakeSheetSymbol(ini);
+    ComPtr<ISch_SheetSymbol> sheetSymbol = symbol.MakeSheetSymbol(ini, mirrored);
     if (!sheetSymbol) return sheetSymbol;
     ISch_SheetName* rawName = nullptr;
     OleCheck(sheetSymbol->GetState_SheetName(rawName));

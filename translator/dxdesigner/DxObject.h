@@ -85,6 +85,10 @@ public:
     bool GetAttributeValue(const AnsiString& name, AnsiString& value) const;
     bool HasAttribute(const AnsiString& name) const;
     void AddAttribute(TDxObject* object) { children_.emplace_back(object); }
+    // Frees the children past the first count (those added since).
+    void DropChildrenFrom(size_t count) {
+        if (count < children_.size()) children_.resize(count);
+    }
     void CopyChildren(std::vector<TDxObject*>& list) const;
     void SetOwnedChild(TDxObject* object) { ownedChild_.reset(object); }
     TDxObject* OwnedChild() const { return ownedChild_.get(); }
@@ -379,8 +383,8 @@ public:
     AnsiString UnreadSymbolText(const TViewDrawIniFile& ini) const;
     // "(instance N on sheet S)", the sheet the ini file is translating.
     AnsiString PlaceText(const TViewDrawIniFile& ini) const;
-    // Whether the instance changes its symbol as it builds (its scale, a
-    // mirror, attributes that replace the symbol's).
+    // Whether the instance changes its symbol's geometry (its scale); what
+    // its attributes change of the symbol is put back once it is built.
     bool ChangesItsSymbol() const;
     // The instance's symbol, shared with the other instances of the
     // translation that leave it as it is; read afresh for one that changes

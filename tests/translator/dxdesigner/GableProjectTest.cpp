@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "DxProject.h"
 #include "DxSymbol.h"
@@ -671,15 +672,21 @@ TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
     EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
 }
 
-// Instances that leave their symbol as it is share one reading of it; one
-// whose attributes change it reads it afresh. Either way each instance logs
-// what reading the symbol logs, once, as a reading of its own would.
-TEST_F(GableProject, InstancesShareTheirSymbolUnlessTheyChangeIt) {
+// The instances of a symbol share one reading of it, and what an instance's
+// attributes change of it goes back once the instance is built; one of
+// another scale reads it afresh. Each instance logs what reading the symbol
+// logs, once, as a reading of its own would.
+TEST_F(GableProject, InstancesShareTheirSymbolAndGiveBackWhatTheyChange) {
     std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
-    for (int i = 1; i <= 3; ++i)
-        sheet += "I " + std::to_string(i) + " odd 1 " + std::to_string(100 * i) + " 100 0 1\nA 0 0 10 0 3 3 REFDES=U" +
-                 std::to_string(i) + "\n";
-    sheet += "I 4 odd 1 400 100 0 1\nA 0 0 10 0 3 3 REFDES=U4\nA 0 0 10 0 3 3 PINSWAP=(A,B)\nE\n";
+    auto place = [&](int id, const std::string& scale, const std::string& attributes) {
+        sheet += "I " + std::to_string(id) + " odd 1 " + std::to_string(100 * id) + " 100 " +
+                 (id == 3 ? "5 " : "0 ") + scale + "\nA 0 0 10 0 3 3 REFDES=U" + std::to_string(id) + "\n" + attributes;
+    };
+    place(1, "1", "");
+    place(2, "1", "A 0 0 10 0 3 3 PINSWAP=(A,B)\nA 0 0 10 0 3 3 NC=7\n");
+    place(3, "1", "");  // mirrored, after the one that changed the symbol
+    place(4, "2", "");
+    sheet += "E\n";
     const std::string folder = Project("shared", {{"s.1", sheet}});
     // Its line "P 3" cannot be read.
     WriteFile(folder + "sym/odd.1", "V 53\nK 1 odd\nY 1\nD 0 0 40 20\nU 20 30 10 0 1 3 REFDES=U?\n"
@@ -692,15 +699,29 @@ TEST_F(GableProject, InstancesShareTheirSymbolUnlessTheyChangeIt) {
     fs::create_directories(target);
     file.Import(nullptr, log.get(), target, nullptr);
     const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
-    // The analysis, one shared reading, the changed instance's own, and the
+    // The analysis, the shared reading, the scaled instance's own, and the
     // library's look and reading.
     EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/odd.1"), 1 + 1 + 1 + 2);
     size_t unread = 0;
     for (const std::string& line : log->Lines) unread += line.rfind("E:Unable to parse line 13 ", 0) == 0;
     EXPECT_EQ(unread, 4u + 1u) << log->All();  // each instance, and the library
     const std::string dump = Dump(target + "s.1.SchDoc");
-    for (const char* designator : {"\"U1\"", "\"U2\"", "\"U3\"", "\"U4\""}) EXPECT_TRUE(Contains(dump, designator)) << dump;
-    EXPECT_TRUE(Contains(dump, "SwapId_Pin=\"ODD.1:1\"")) << dump;
+    // Only U2 swaps its pins and has the hidden pin 7.
+    std::map<std::string, std::string> components;
+    std::string current;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("Text=\"U");
+        if (line.find("Name=\"Designator\"") != std::string::npos && at != std::string::npos)
+            current = line.substr(at + 6, 2);
+        if (!current.empty()) components[current] += line + "\n";
+    }
+    ASSERT_EQ(components.size(), 4u) << dump;
+    for (const auto& [designator, text] : components) {
+        const bool changed = designator == "U2";
+        EXPECT_EQ(Contains(text, "SwapId_Pin=\"ODD.1:1\""), changed) << designator << "\n" << text;
+        EXPECT_EQ(Contains(text, "Designator=\"7\""), changed) << designator << "\n" << text;
+    }
 }
 
 }  // namespace

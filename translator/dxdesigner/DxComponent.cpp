@@ -89,53 +89,11 @@ AnsiString TDxComponent::UnreadSymbolText(const TViewDrawIniFile& ini) const {
     return line;
 }
 
-namespace {
-
-// A log section that keeps the lines given to it.
-class TKeptLines final : public ILogSection, public ComRefCount {
-public:
-    QUORIN_IUNKNOWN_IMPL(ILogSection)
-    HRESULT GetLogReport(ILogReport*& report) override {
-        report = nullptr;
-        return S_OK;
-    }
-    HRESULT AddSection(const WideString&, ILogSection*& section) override {
-        AddRef();
-        section = this;
-        return S_OK;
-    }
-    HRESULT AddText(uint8_t kind, const WideString& text) override {
-        Lines.emplace_back(kind, text);
-        return S_OK;
-    }
-    HRESULT AddNote(const WideString& text) override {
-        Lines.emplace_back(kNote, text);
-        return S_OK;
-    }
-    static constexpr uint8_t kNote = 0xFF;
-    std::vector<std::pair<uint8_t, WideString>> Lines;
-};
-
-}  // namespace
-
 bool TDxComponent::ChangesItsSymbol() const { return ScaleFactor != 1.0; }
 
 std::shared_ptr<TDxSymbol> TDxComponent::SharedSymbol(TViewDrawIniFile& ini) const {
     if (ChangesItsSymbol() || !HasPlainSymbolName()) return std::shared_ptr<TDxSymbol>(LoadSymbol(ini));
-    const std::string path = SymbolPathOf(*this, ini);
-    auto found = ini.ParsedSymbols.find(path);
-    if (found == ini.ParsedSymbols.end()) {
-        ComPtr<TKeptLines> kept(new TKeptLines);
-        TDxReader reader(&ini.SymbolFiles);
-        TViewDrawIniFile::TParsedSymbol parsed;
-        parsed.Symbol = std::shared_ptr<TDxSymbol>(reader.ReadSymbol(path, kept.get()));
-        parsed.Lines = std::move(kept->Lines);
-        found = ini.ParsedSymbols.emplace(path, std::move(parsed)).first;
-    }
-    if (ILogSection* log = ini.GetLogSection())
-        for (const auto& [kind, text] : found->second.Lines)
-            OleCheck(kind == TKeptLines::kNote ? log->AddNote(text) : log->AddText(kind, text));
-    return found->second.Symbol;
+    return ini.ReadSharedSymbol(SymbolPathOf(*this, ini));
 }
 
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
@@ -175,8 +133,8 @@ bool TDxComponent::TranslateSymbol(TDxSymbol& placed, TDxHostObjects& hostObject
         ComPtr<ISch_Component> component;
         bool built = false;
         if (symbol->IsHetero()) {
-            std::vector<std::unique_ptr<TDxSymbol>> siblings;
-            ini.FindSymbolFiles(symbol->GetHeteroValue(), ini.GetSymbolFolder(LibraryAlias), siblings);
+            std::vector<std::shared_ptr<TDxSymbol>> siblings;
+            ini.FindSharedSymbolFiles(symbol->GetHeteroValue(), ini.GetSymbolFolder(LibraryAlias), siblings);
             // The placed file itself takes part with the instance's attributes.
             std::vector<TDxSymbol*> group;
             for (const auto& sibling : siblings)

@@ -57,6 +57,12 @@ public:
     // sorted path order; the caller owns them.
     void FindSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
                          std::vector<std::unique_ptr<TDxSymbol>>& symbols) const;
+    // The same, each symbol read once in a translation and shared by every
+    // caller (which must leave it as it read it); what reading it logs goes
+    // to the log section at each call, as a reading of its own would.
+    void FindSharedSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
+                               std::vector<std::shared_ptr<TDxSymbol>>& symbols) const;
+    std::shared_ptr<TDxSymbol> ReadSharedSymbol(const AnsiString& path) const;
     // Adds the numbered ViewDraw files sch/<sheet name>.N to the list.
     void FindSheetFiles(const AnsiString& sheetName, TDxFileList& files) const;
     // Logs library folders that are missing or lack "sym" (warnings) and
@@ -84,10 +90,13 @@ public:
         std::vector<std::pair<uint8_t, WideString>> Lines;
     };
     mutable std::unordered_map<std::string, TParsedSymbol> ParsedSymbols;
+    // The symbol files a HETERO value names in a folder, listed once.
+    mutable std::unordered_map<std::string, std::vector<AnsiString>> SymbolListings;
     // Forgets what was read: the next import reads the files as they are.
     void ForgetReadFiles() const {
         SymbolFiles.Clear();
         ParsedSymbols.clear();
+        SymbolListings.clear();
     }
 };
 

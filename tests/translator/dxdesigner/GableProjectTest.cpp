@@ -77,6 +77,15 @@ protected:
 
 const char* const kHead = "V 53\nK 1 s\nY 0\n";
 
+// The number of lines of a dump that hold both texts.
+size_t LinesWithBoth(const std::string& dump, const std::string& a, const std::string& b) {
+    size_t n = 0;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);)
+        n += line.find(a) != std::string::npos && line.find(b) != std::string::npos;
+    return n;
+}
+
 TEST_F(GableProject, TheAnalysisFindsSheetsDesignsAndTheirHierarchy) {
     CopyFixture("proj1", work_ + "proj1");
     CopyFixture("proj1lib", work_ + "proj1lib");
@@ -722,6 +731,35 @@ TEST_F(GableProject, InstancesShareTheirSymbolAndGiveBackWhatTheyChange) {
         EXPECT_EQ(Contains(text, "SwapId_Pin=\"ODD.1:1\""), changed) << designator << "\n" << text;
         EXPECT_EQ(Contains(text, "Designator=\"7\""), changed) << designator << "\n" << text;
     }
+}
+
+// The symbols of a heterogeneous group are listed and read once in a
+// translation however often the group is placed, and every placement gets
+// the whole group.
+TEST_F(GableProject, AHeterogeneousGroupIsReadOnceForAllItsPlacements) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    for (int i = 1; i <= 3; ++i)
+        sheet += "I " + std::to_string(i) + " u1 1 " + std::to_string(100 * i) + " 100 " + std::to_string(i) +
+                 " 1\nA 0 0 10 0 3 3 REFDES=U" + std::to_string(i) + "\n" + (i == 2 ? "A 0 0 10 0 3 3 PKG_TYPE=SO8\n" : "");
+    sheet += "E\n";
+    const std::string folder = Project("hetero", {{"s.1", sheet}});
+    WriteFile(folder + "sym/u1.1", "V 53\nY 1\nU 0 0 10 0 1 0 HETERO=U,U1,U2\nU 0 0 10 0 1 0 PARTS=2\n"
+                                   "P 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=1,2\nE\n");
+    WriteFile(folder + "sym/u2.1", "V 53\nY 1\nU 0 0 10 0 1 0 HETERO=U,U1,U2\nP 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=3\n"
+                                   "c 0 0 1\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
+    // One reading in the translation; the library opens it and reads it.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/u2.1"), 1 + 2);
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    EXPECT_EQ(LinesWithBoth(dump, "LibReference=\"U\"", "PartCount=3"), 3u) << dump;
+    // What the second placement's attribute gave its symbol stays with it.
+    EXPECT_EQ(LinesWithBoth(dump, "Name=\"PKG_TYPE\"", "Text=\"SO8\""), 1u) << dump;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "SchObject.h"
 
@@ -94,6 +95,44 @@ int32_t Shifted(int32_t v, int64_t d) {
     return static_cast<int32_t>(std::clamp<int64_t>(v + d, INT32_MIN, INT32_MAX));
 }
 
+// A sheet symbol's box: its location is the top left corner. Its entries
+// stand on a side (0 left, 1 right, 2 top, 3 bottom) at a distance from the
+// top (left and right sides) or from the left (top and bottom).
+struct TSheetBox {
+    int64_t Left, Top, Width, Height;
+};
+struct TEntryPlace {
+    int32_t Side;
+    int64_t Distance;
+};
+
+// The box turned by n quarter turns about c, measured again from its turned
+// corners, and each entry on the side it was turned to at the distance of
+// its turned point.
+TSheetBox TurnSheetBox(const TSheetBox& b, TLocation c, int32_t n, std::vector<TEntryPlace>& entries) {
+    auto turned = [&](int64_t x, int64_t y) {
+        return Turn(TLocation{Shifted(0, x), Shifted(0, y)}, c, n);
+    };
+    Box box;
+    box.Add(turned(b.Left, b.Top));
+    box.Add(turned(b.Left + b.Width, b.Top - b.Height));
+    const TSheetBox out{box.r.Left, box.r.Top, int64_t{box.r.Right} - box.r.Left, int64_t{box.r.Top} - box.r.Bottom};
+    // A quarter turn against the clock takes the left side to the bottom,
+    // the bottom to the right, the right to the top and the top to the left.
+    static const int32_t kTurnedSide[4] = {3, 2, 0, 1};
+    for (TEntryPlace& e : entries) {
+        int32_t side = e.Side < 0 || e.Side > 3 ? 0 : e.Side;
+        const TLocation p = side == 1   ? turned(b.Left + b.Width, b.Top - e.Distance)
+                            : side == 2 ? turned(b.Left + e.Distance, b.Top)
+                            : side == 3 ? turned(b.Left + e.Distance, b.Top - b.Height)
+                                        : turned(b.Left, b.Top - e.Distance);
+        for (int32_t i = 0; i < n; ++i) side = kTurnedSide[side];
+        e.Side = side;
+        e.Distance = side < 2 ? out.Top - p.Y : p.X - out.Left;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,6 +167,27 @@ void TSchObject::SetLocationMovingContent(TLocation to) {
 void TSchObject::RotateAbout(TLocation center, int32_t quarterTurns) {
     const int32_t n = Quarter(quarterTurns);
     if (n == 0) return;
+    if (kind_ == eSchSheetSymbol) {
+        // The box and its entries, which stand by side and distance.
+        const TLocation at = Point(SchProp::Location);
+        TSheetBox box{at.X, at.Y, Int(SchProp::XSize), Int(SchProp::YSize)};
+        std::vector<TEntryPlace> entries;
+        for (const auto& c : Children())
+            if (c->kind_ == eSchSheetEntry) entries.push_back({c->Int(SchProp::Side), c->Int(SchProp::DistanceFromTop)});
+        box = TurnSheetBox(box, center, n, entries);
+        for (auto& c : Children()) c->RotateAbout(center, n);
+        props_.Set(SchProp::Location, TLocation{Shifted(0, box.Left), Shifted(0, box.Top)});
+        props_.Set(SchProp::XSize, Shifted(0, box.Width));
+        props_.Set(SchProp::YSize, Shifted(0, box.Height));
+        size_t i = 0;
+        for (const auto& c : Children()) {
+            if (c->kind_ != eSchSheetEntry) continue;
+            c->props_.Set(SchProp::Side, entries[i].Side);
+            c->props_.Set(SchProp::DistanceFromTop, Shifted(0, entries[i].Distance));
+            ++i;
+        }
+        return;
+    }
     TransformPoints([&](TLocation p) { return Turn(p, center, n); });
     if (Has(SchFace::Rectangle)) {
         TLocation a = Point(SchProp::Location), b = Point(SchProp::Corner);

@@ -3,6 +3,10 @@
 // kind of symbol becomes (components, rippers, power objects, templates,
 // ports, off-sheet connectors and sheet symbols), placed where the
 // instance stands.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "DxSymbol.h"
 #include "DxTranslateUtils.h"
 #include "DxDesignerTranslator.h"
@@ -25,6 +29,31 @@ AnsiString SymbolPathOf(const TDxComponent& component, const TViewDrawIniFile& i
     return IncludeTrailingChar(ini.GetSymbolFolder(component.LibraryAlias), '/') + component.SymbolName + "." +
            IntToStr(component.SymbolFileNumber);
 }
+
+// The values of a symbol's attributes and their number, put back when an
+// instance that changed them is done (also after an exception).
+class TKeptAttributes {
+public:
+    explicit TKeptAttributes(TDxSymbol& symbol) : symbol_(symbol), count_(symbol.Children().size()) {
+        for (const auto& child : symbol.Children())
+            if (auto* attribute = dynamic_cast<TDxAttribute*>(child.get()))
+                values_.emplace_back(attribute, attribute->GetValue());
+    }
+    ~TKeptAttributes() {
+        symbol_.DropChildrenFrom(count_);
+        for (auto& [attribute, value] : values_) attribute->SetValue(value);
+        // The pin swap groups as its own attributes give them.
+        symbol_.PinSwaps.clear();
+        symbol_.ParsePinSwaps();
+    }
+    TKeptAttributes(const TKeptAttributes&) = delete;
+    TKeptAttributes& operator=(const TKeptAttributes&) = delete;
+
+private:
+    TDxSymbol& symbol_;
+    size_t count_;
+    std::vector<std::pair<TDxAttribute*, AnsiString>> values_;
+};
 
 void DestroySchObject(ISch_BasicContainer* object) {
     if (ComPtr<ISch_ServerInterface> server = GetSchServer()) OleCheck(server->DestroySchObject(object));
@@ -50,10 +79,21 @@ bool TDxComponent::HasPlainSymbolName() const {
            SymbolName.find_first_of(AnsiString("/\\\0", 3)) == AnsiString::npos;
 }
 
-AnsiString TDxComponent::UnreadSymbolText() const {
-    if (!HasPlainSymbolName())
-        return "Unable to read symbol - " + SymbolName + " (a symbol name holds no folders: it is not looked up)";
-    return "Unable to read symbol - " + SymbolName;
+AnsiString TDxComponent::PlaceText(const TViewDrawIniFile& ini) const {
+    return "(instance " + IntToStr(InstanceId) + " on sheet " + (ini.SheetName.empty() ? AnsiString("?") : ini.SheetName) + ")";
+}
+
+AnsiString TDxComponent::UnreadSymbolText(const TViewDrawIniFile& ini) const {
+    AnsiString line = "Unable to read symbol - " + SymbolName + " " + PlaceText(ini) + ": left out";
+    if (!HasPlainSymbolName()) line += "; a symbol name holds no folders: it is not looked up";
+    return line;
+}
+
+bool TDxComponent::ChangesItsSymbol() const { return ScaleFactor != 1.0; }
+
+std::shared_ptr<TDxSymbol> TDxComponent::SharedSymbol(TViewDrawIniFile& ini) const {
+    if (ChangesItsSymbol() || !HasPlainSymbolName()) return std::shared_ptr<TDxSymbol>(LoadSymbol(ini));
+    return ini.ReadSharedSymbol(SymbolPathOf(*this, ini));
 }
 
 std::unique_ptr<TDxSymbol> TDxComponent::LoadSymbol(TViewDrawIniFile& ini) const {
@@ -70,9 +110,15 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
         if (ILogSection* log = ini.GetLogSection())
             OleCheck(log->AddText(cLogError, AnsiToWide(HasPlainSymbolName()
                                                             ? "Unable to read symbol file - " + SymbolPathOf(*this, ini)
-                                                            : UnreadSymbolText())));
+                                                            : UnreadSymbolText(ini))));
         return false;
     }
+    return TranslateSymbol(*symbol, hostObjects, ini);
+}
+
+bool TDxComponent::TranslateSymbol(TDxSymbol& placed, TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
+    TDxSymbol* symbol = &placed;
+    std::optional<TKeptAttributes> kept;
     ComPtr<ISch_BasicContainer> object;
     if (symbol->IsRipper()) {
         object = CreateRipperWire(*symbol, ini).as<ISch_BasicContainer>();
@@ -81,16 +127,18 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
     } else if (symbol->IsAnnotationWithoutPins()) {
         object = symbol->MakeTemplate(ini).as<ISch_BasicContainer>();
     } else {
+        // A symbol shared with other instances gets its own attributes back.
+        kept.emplace(*symbol);
         ApplyInstanceAttributes(*symbol);
         ComPtr<ISch_Component> component;
         bool built = false;
         if (symbol->IsHetero()) {
-            std::vector<std::unique_ptr<TDxSymbol>> siblings;
-            ini.FindSymbolFiles(symbol->GetHeteroValue(), ini.GetSymbolFolder(LibraryAlias), siblings);
+            std::vector<std::shared_ptr<TDxSymbol>> siblings;
+            ini.FindSharedSymbolFiles(symbol->GetHeteroValue(), ini.GetSymbolFolder(LibraryAlias), siblings);
             // The placed file itself takes part with the instance's attributes.
             std::vector<TDxSymbol*> group;
             for (const auto& sibling : siblings)
-                group.push_back(SameText(sibling->GetFileName(), symbol->GetFileName()) ? symbol.get() : sibling.get());
+                group.push_back(SameText(sibling->GetFileName(), symbol->GetFileName()) ? symbol : sibling.get());
             if (symbol->CheckHeteroPartCounts(group)) {
                 component = symbol->BuildHeteroComponent(group, ini, this);
                 built = true;
@@ -103,8 +151,15 @@ bool TDxComponent::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini)
             OleCheck(component->SetState_CurrentPartID(part + BestPartIndex(*symbol)));
             object = component.as<ISch_BasicContainer>();
         } else {
-            ini.LogMessage("Unable to translate symbol - " + SymbolName + "." + IntToStr(SymbolFileNumber));
+            ini.LogWarning("Unable to translate symbol - " + SymbolName + "." + IntToStr(SymbolFileNumber) + " " +
+                           PlaceText(ini) + ": left out");
         }
+    }
+    if (!object && symbol->IsRipper()) {
+        ini.LogWarning("Bus ripper " + SymbolName + " " + PlaceText(ini) + " left out: its symbol has fewer than two pins");
+    } else if (!object && IsPowerSymbol(*symbol)) {
+        ini.LogWarning("Power symbol " + SymbolName + " " + PlaceText(ini) +
+                       " left out: it has no pin or no net name (NETNAME or label)");
     }
     if (object) {
         ComPtr<ISch_GraphicalObject> graphical = object.as<ISch_GraphicalObject>();
@@ -300,13 +355,25 @@ ComPtr<ISch_CrossSheetConnector> TDxComponent::CreateOffSheetConnectorFromSymbol
 }
 
 ComPtr<ISch_SheetSymbol> TDxComponent::CreateSheetSymbolInstance(TDxSymbol& symbol, TViewDrawIniFile& ini) const {
-    ComPtr<ISch_SheetSymbol> sheetSymbol = symbol.MakeSheetSymbol(ini);
+    int32_t orientation = 0;
+    bool mirrored = false;
+    RotationToOrientation(Rotation, orientation, mirrored);
+    // A sheet symbol has no mirrored form: a mirrored block is built as its
+    // symbol seen in the mirror (x to -x), then turned the other way, which
+    // is where a turn followed by the mirror takes it.
+    ComPtr<ISch_SheetSymbol> sheetSymbol = symbol.MakeSheetSymbol(ini, mirrored);
     if (!sheetSymbol) return sheetSymbol;
     ISch_SheetName* rawName = nullptr;
     OleCheck(sheetSymbol->GetState_SheetName(rawName));
     if (ComPtr<ISch_SheetName> name = ComPtr<ISch_SheetName>::attach(rawName))
         OleCheck(name->SetState_Text(AnsiToWide(SymbolName + IntToStr(InstanceId))));
-    Place(sheetSymbol.get(), ini);
+    if (mirrored) {
+        const TLocation at = ini.ToCoordPoint(Position);
+        OleCheck(sheetSymbol->MoveByXY(at.X, at.Y));
+        if (orientation != 0) OleCheck(sheetSymbol->RotateBy90(at, 4 - orientation));
+    } else {
+        Place(sheetSymbol.get(), ini);
+    }
     OleCheck(sheetSymbol->GraphicallyInvalidate());
     AddSheetSymbolParameters(sheetSymbol.get(), AttributesOf(children_), ini);
     return sheetSymbol;

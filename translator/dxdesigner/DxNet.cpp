@@ -1,6 +1,7 @@
 // Nets of a sheet: wires and buses between junctions, the net labels of
 // their segments, net names found over the segments, and the ports and
 // off-sheet connectors a named net gets.
+#include <algorithm>
 #include <cmath>
 
 #include "DxObject.h"
@@ -13,15 +14,10 @@ namespace {
 
 constexpr int32_t kHostUnitsPerMil = 10000;
 
-// A label off its wire is moved one mil along the wire from its first
-// vertex, when the wire runs along an axis.
-void PlaceNetLabelOnWire(ISch_NetLabel* netLabel, ISch_Wire* wire) {
-    int32_t count = 0;
-    OleCheck(wire->GetState_VerticesCount(count));
-    if (count != 2) return;
-    TLocation a, b, at;
-    OleCheck(wire->GetState_Vertex(1, a));
-    OleCheck(wire->GetState_Vertex(2, b));
+// A label off its segment (a to b) is moved one mil along the segment from
+// a, when the segment runs along an axis.
+void PlaceNetLabelOnSegment(ISch_NetLabel* netLabel, TLocation a, TLocation b) {
+    TLocation at;
     OleCheck(netLabel->GetState_Location(at));
     const double length = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
     const int32_t step = std::nearbyint(length) < kHostUnitsPerMil ? 0 : kHostUnitsPerMil;
@@ -45,29 +41,72 @@ TDxJunction* TDxNet::FindJunction(int32_t number) const {
 }
 
 bool TDxNet::Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) {
-    for (const auto& segment : Segments) {
-        Assert(segment->GetKind() == dxSegment || segment->GetKind() == dxBus,
+    std::vector<bool> used(Segments.size(), false);
+    // The other wire segment at a junction the net's wire runs through.
+    auto onward = [&](int32_t junction, size_t from) -> size_t {
+        for (size_t k = 0; k < Segments.size(); ++k) {
+            const TDxSegment& s = *Segments[k];
+            if (k == from || used[k] || s.GetKind() != dxSegment || !s.TouchesJunction(junction) ||
+                s.First == s.Second || !FindJunction(s.First) || !FindJunction(s.Second))
+                continue;
+            return k;
+        }
+        return Segments.size();
+    };
+    for (size_t i = 0; i < Segments.size(); ++i) {
+        const TDxSegment& segment = *Segments[i];
+        Assert(segment.GetKind() == dxSegment || segment.GetKind() == dxBus,
                "a net's segment list holds another kind (DxNet)");
-        const TDxJunction* first = FindJunction(segment->First);
-        const TDxJunction* second = FindJunction(segment->Second);
-        if (!first || !second) continue;
-        ComPtr<ISch_Wire> wire = NewSchObject<ISch_Wire>(segment->GetKind() == dxBus ? eSchBus : eSchWire);
+        if (used[i]) continue;
+        if (!FindJunction(segment.First) || !FindJunction(segment.Second)) {
+            const int32_t missing = FindJunction(segment.First) ? segment.Second : segment.First;
+            ini.LogWarning(AnsiString(segment.GetKind() == dxBus ? "A bus" : "A wire") + " segment of net " +
+                           IntToStr(NetId) + " on sheet " + ini.SheetName + " left out: the net has no junction " +
+                           IntToStr(missing));
+            continue;
+        }
+        used[i] = true;
+        // The segments that make one wire, and its junctions in order.
+        std::vector<size_t> chain{i};
+        std::vector<int32_t> ends{segment.First, segment.Second};
+        if (segment.GetKind() == dxSegment && segment.First != segment.Second && !JoinedThrough.empty()) {
+            for (int side = 0; side < 2; ++side) {
+                size_t last = i;
+                while (JoinedThrough.count(ends.back()) && ends.back() != ends.front()) {
+                    const size_t next = onward(ends.back(), last);
+                    if (next == Segments.size()) break;
+                    used[next] = true;
+                    chain.push_back(next);
+                    const TDxSegment& s = *Segments[next];
+                    ends.push_back(s.First == ends.back() ? s.Second : s.First);
+                    last = next;
+                }
+                std::reverse(ends.begin(), ends.end());
+            }
+        }
+        ComPtr<ISch_Wire> wire = NewSchObject<ISch_Wire>(segment.GetKind() == dxBus ? eSchBus : eSchWire);
         if (!wire) continue;
-        OleCheck(wire->SetState_VerticesCount(2));
+        OleCheck(wire->SetState_VerticesCount(static_cast<int32_t>(ends.size())));
         OleCheck(wire->SetState_LineWidth(1));
-        OleCheck(wire->SetState_Vertex(1, ini.ToCoordPoint(first->Position)));
-        OleCheck(wire->SetState_Vertex(2, ini.ToCoordPoint(second->Position)));
+        for (size_t v = 0; v < ends.size(); ++v)
+            OleCheck(wire->SetState_Vertex(static_cast<int32_t>(v + 1), ini.ToCoordPoint(FindJunction(ends[v])->Position)));
         hostObjects.push_back(wire.as<ISch_BasicContainer>());
-        TDxLabel* label = segment->GetFirstLabel();
-        if (!label) continue;
-        if (label->Text.find(',') == AnsiString::npos) {
-            ComPtr<ISch_NetLabel> netLabel = CreateNetLabel(*label, ini);
-            if (!netLabel) continue;
-            PlaceNetLabelOnWire(netLabel.get(), wire.get());
-            hostObjects.push_back(netLabel.as<ISch_BasicContainer>());
-        } else {
-            ini.LogMessage("Translate bus net label to text - " + label->Text);
-            label->TDxText::Translate(hostObjects, ini);
+        // Each segment's first label, in file order, placed on its own segment.
+        std::sort(chain.begin(), chain.end());
+        for (const size_t k : chain) {
+            const TDxSegment& s = *Segments[k];
+            TDxLabel* label = s.GetFirstLabel();
+            if (!label) continue;
+            if (label->Text.find(',') == AnsiString::npos) {
+                ComPtr<ISch_NetLabel> netLabel = CreateNetLabel(*label, ini);
+                if (!netLabel) continue;
+                PlaceNetLabelOnSegment(netLabel.get(), ini.ToCoordPoint(FindJunction(s.First)->Position),
+                                       ini.ToCoordPoint(FindJunction(s.Second)->Position));
+                hostObjects.push_back(netLabel.as<ISch_BasicContainer>());
+            } else {
+                ini.LogMessage("Translate bus net label to text - " + label->Text);
+                label->TDxText::Translate(hostObjects, ini);
+            }
         }
     }
     return true;

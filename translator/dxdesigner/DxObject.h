@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Classes.h"
@@ -84,6 +85,10 @@ public:
     bool GetAttributeValue(const AnsiString& name, AnsiString& value) const;
     bool HasAttribute(const AnsiString& name) const;
     void AddAttribute(TDxObject* object) { children_.emplace_back(object); }
+    // Frees the children past the first count (those added since).
+    void DropChildrenFrom(size_t count) {
+        if (count < children_.size()) children_.resize(count);
+    }
     void CopyChildren(std::vector<TDxObject*>& list) const;
     void SetOwnedChild(TDxObject* object) { ownedChild_.reset(object); }
     TDxObject* OwnedChild() const { return ownedChild_.get(); }
@@ -306,6 +311,10 @@ public:
     void CollectLabelNames(TStrings& busNames, TStrings& wireNames) const;
 
     int32_t NetId = 0;
+    // Junctions where two of the net's wire segments meet and go on as one
+    // wire (set by the sheet where the point lies on another net's wire, so
+    // that no wire end of this net lies there).
+    std::set<int32_t> JoinedThrough;
     std::vector<std::unique_ptr<TDxJunction>> Junctions;
     std::vector<std::unique_ptr<TDxSegment>> Segments;
     std::vector<std::unique_ptr<TDxLabel>> Labels;
@@ -369,13 +378,26 @@ public:
     std::unique_ptr<TDxSymbol> LoadSymbol(TViewDrawIniFile& ini) const;
     // The symbol name names a file of a symbol folder (no folder parts).
     bool HasPlainSymbolName() const;
-    // The log line of a symbol that could not be read.
-    AnsiString UnreadSymbolText() const;
+    // The log line of a symbol that could not be read, naming the instance
+    // and its sheet.
+    AnsiString UnreadSymbolText(const TViewDrawIniFile& ini) const;
+    // "(instance N on sheet S)", the sheet the ini file is translating.
+    AnsiString PlaceText(const TViewDrawIniFile& ini) const;
+    // Whether the instance changes its symbol's geometry (its scale); what
+    // its attributes change of the symbol is put back once it is built.
+    bool ChangesItsSymbol() const;
+    // The instance's symbol, shared with the other instances of the
+    // translation that leave it as it is; read afresh for one that changes
+    // it. What reading it logs goes to the log each time.
+    std::shared_ptr<TDxSymbol> SharedSymbol(TViewDrawIniFile& ini) const;
     // The symbol file LoadSymbol reads.
     AnsiString SymbolPath(const TViewDrawIniFile& ini) const;
     // The road of an ordinary component (rippers, power objects, templates
     // and components).
     bool Translate(TDxHostObjects& hostObjects, TViewDrawIniFile& ini) override;
+    // The same for a symbol already loaded for this instance (LoadSymbol),
+    // which it changes by the instance's attributes.
+    bool TranslateSymbol(TDxSymbol& symbol, TDxHostObjects& hostObjects, TViewDrawIniFile& ini);
     void Place(ISch_GraphicalObject* object, TViewDrawIniFile& ini) const;
     void SetupHostComponent(ISch_Component* component, TViewDrawIniFile& ini) const;
     void ApplyInstanceAttributes(TDxSymbol& symbol) const;
@@ -490,5 +512,9 @@ private:
     void AddToDocument(ISch_Document* document, ISch_BasicContainer* object, TViewDrawIniFile& ini);
     void AddListToDocument(ISch_Document* document, const TDxHostObjects& objects, TViewDrawIniFile& ini);
     void PlaceNetConnectors(ISch_Document* document, TViewDrawIniFile& ini);
+    // Where a junction of one net lies on another net's wire: the net's two
+    // segments there become one wire, or, when they cannot, the log names
+    // both nets and the point.
+    void JoinWiresOverOtherNets(TViewDrawIniFile& ini);
     void TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini);
 };

@@ -116,7 +116,7 @@ void TDxProject::FindSheets() {
 
 void TDxProject::Analyze(IHandler_Status* status, TStrings& names) {
     // An analysis starts an import: symbol files are read afresh.
-    IniFile.SymbolFiles.Clear();
+    IniFile.ForgetReadFiles();
     FindSheets();
     if (status) OleCheck(status->StartProgress(Sheets.Count()));
     for (int i = 0; i < Sheets.Count(); ++i) {
@@ -178,7 +178,7 @@ bool TDxProject::TranslateSheet(TDxSheet* sheet, ISch_Document* document) {
         sheet->ClearObjects();
         return translated;
     } catch (const std::exception& e) {
-        IniFile.LogMessage("Exception thrown while translating sheet - " + ExtractFileName(sheet->FilePath));
+        IniFile.LogWarning("Exception thrown while translating sheet - " + ExtractFileName(sheet->FilePath));
         IniFile.LogMessage(e.what());
     }
     sheet->ClearObjects();
@@ -219,7 +219,7 @@ void TDxProject::Import(IHandler_Status* status, ILogSection* log, TDxDesignerIm
     CreateProjects(targetFolder, status);
     if (Library) Library->Import(status, log, option, project, targetFolder);
     // A later import reads the files as they are then.
-    IniFile.SymbolFiles.Clear();
+    IniFile.ForgetReadFiles();
     // A project whose sheets all failed imported nothing of its design.
     if (Sheets.Count() > 0 && translated == 0)
         throw Exception("none of the " + IntToStr(Sheets.Count()) + " sheets of " + Folder +

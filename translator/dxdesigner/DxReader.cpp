@@ -112,6 +112,7 @@ void TAsciiReader::PushBack(const AnsiString& line) {
 // Files read once
 
 std::shared_ptr<const std::string> TDxFileCache::Text(const AnsiString& path) {
+    ++uses_[path];
     auto found = texts_.find(path);
     if (found != texts_.end()) return found->second;
     std::shared_ptr<const std::string> text;

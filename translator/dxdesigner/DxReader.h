@@ -69,9 +69,16 @@ public:
     void Clear() { texts_.clear(); }
     // Files read from disk since the cache was made.
     int32_t ReadCount() const { return reads_; }
+    // How often the file's bytes were asked for (each reading of the file
+    // as a symbol or sheet asks once).
+    int32_t UseCount(const AnsiString& path) const {
+        const auto found = uses_.find(path);
+        return found == uses_.end() ? 0 : found->second;
+    }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const std::string>> texts_;
+    std::unordered_map<std::string, int32_t> uses_;
     int32_t reads_ = 0;
 };
 

@@ -2,8 +2,11 @@
 // between the analysis and the translation), its links to parent and child
 // sheets, the page set up from its extent, and the order in which its
 // components, nets, other objects and connectors go into its document.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "DxDesignerTranslator.h"
 #include "DxSymbol.h"
@@ -237,12 +240,30 @@ void TDxSheet::PlaceNetConnectors(ISch_Document* document, TViewDrawIniFile& ini
     }
 }
 
+namespace {
+
+// Port symbols of the built-in library, which a project does not ship.
+bool IsBuiltInPortName(const AnsiString& name) {
+    for (const char* port : {"IN", "OUT", "BI"})
+        if (SameText(name, port)) return true;
+    return false;
+}
+
+}  // namespace
+
 void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& ini) {
     for (const auto& component : Components) {
         try {
-            std::unique_ptr<TDxSymbol> symbol = component->LoadSymbol(ini);
+            std::shared_ptr<TDxSymbol> symbol = component->SharedSymbol(ini);
             if (!symbol) {
-                ini.LogMessage(component->UnreadSymbolText());
+                AnsiString line = component->UnreadSymbolText(ini);
+                if (IsBuiltInPortName(component->SymbolName)) {
+                    AnsiString netName;
+                    GetComponentNetName(*component, netName);
+                    line += "; it is a port of the built-in library, which the project does not hold: " +
+                            (netName.empty() ? AnsiString("its net") : "net " + netName) + " gets no port from it";
+                }
+                ini.LogWarning(line);
                 continue;
             }
             if (symbol->IsNoConnectSymbol()) continue;
@@ -250,7 +271,11 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                 AnsiString netName;
                 GetComponentNetName(*component, netName);
                 TNetInfo* info = FindNetInfo(netName);
-                if (!info) continue;
+                if (!info) {
+                    ini.LogWarning("Port symbol " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " left out: its net has no name to give a port");
+                    continue;
+                }
                 ComPtr<ISch_BasicContainer> made =
                     info->Mark == 1
                         ? component->CreatePortFromSymbol(*symbol, netName, ini).as<ISch_BasicContainer>()
@@ -258,6 +283,9 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                 if (made) {
                     AddToDocument(document, made.get(), ini);
                     info->Placed = true;
+                } else {
+                    ini.LogWarning("Port symbol " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " of net " + netName + " left out: its symbol has no pin or no extent");
                 }
                 continue;
             }
@@ -270,19 +298,123 @@ void TDxSheet::TranslateComponents(ISch_Document* document, TViewDrawIniFile& in
                     if (ComPtr<ISch_SheetFileName> fileName = ComPtr<ISch_SheetFileName>::attach(raw))
                         OleCheck(fileName->SetState_Text(AnsiToWide(files)));
                     AddToDocument(document, sheetSymbol.as<ISch_BasicContainer>().get(), ini);
+                } else {
+                    ini.LogWarning("Block " + component->SymbolName + " " + component->PlaceText(ini) +
+                                   " left out: its symbol has no extent");
                 }
                 continue;
             }
             TDxHostObjects objects;
-            if (component->Translate(objects, ini)) AddListToDocument(document, objects, ini);
-        } catch (const std::exception&) {
+            if (component->TranslateSymbol(*symbol, objects, ini)) AddListToDocument(document, objects, ini);
+        } catch (const std::exception& e) {
             // One component that fails is left out; the sheet goes on.
+            ini.LogWarning("Symbol " + component->SymbolName + " " + component->PlaceText(ini) + " left out: " +
+                           e.what());
+        }
+    }
+}
+
+namespace {
+
+// The wire segments of a sheet in host units, found by the points they pass:
+// those along an axis by their line, the others by a walk over them.
+class TWireIndex {
+public:
+    struct TWire {
+        const TDxNet* Net;
+        TLocation A, B;
+    };
+    void Add(const TDxNet* net, TLocation a, TLocation b) {
+        const TWire wire{net, a, b};
+        if (a.Y == b.Y) byY_[a.Y].push_back(wire);
+        else if (a.X == b.X) byX_[a.X].push_back(wire);
+        else slanted_.push_back(wire);
+    }
+    // The first net other than this one with a wire through p (ends included).
+    const TDxNet* OtherNetAt(const TDxNet* net, TLocation p) const {
+        auto within = [](int32_t v, int32_t a, int32_t b) { return std::min(a, b) <= v && v <= std::max(a, b); };
+        if (auto at = byY_.find(p.Y); at != byY_.end())
+            for (const TWire& w : at->second)
+                if (w.Net != net && within(p.X, w.A.X, w.B.X)) return w.Net;
+        if (auto at = byX_.find(p.X); at != byX_.end())
+            for (const TWire& w : at->second)
+                if (w.Net != net && within(p.Y, w.A.Y, w.B.Y)) return w.Net;
+        for (const TWire& w : slanted_) {
+            if (w.Net == net || !within(p.X, w.A.X, w.B.X) || !within(p.Y, w.A.Y, w.B.Y)) continue;
+            const int64_t cross = (int64_t{w.B.X} - w.A.X) * (int64_t{p.Y} - w.A.Y) -
+                                  (int64_t{w.B.Y} - w.A.Y) * (int64_t{p.X} - w.A.X);
+            if (cross == 0) return w.Net;
+        }
+        return nullptr;
+    }
+
+private:
+    std::map<int32_t, std::vector<TWire>> byY_, byX_;
+    std::vector<TWire> slanted_;
+};
+
+AnsiString PointText(const TPoint2D& p) {
+    auto number = [](double v) {
+        return std::fabs(v) < 1e15 && v == std::floor(v) ? IntToStr(static_cast<int64_t>(v)) : FloatToStr(v);
+    };
+    return "(" + number(p.X) + ", " + number(p.Y) + ")";
+}
+
+}  // namespace
+
+void TDxSheet::JoinWiresOverOtherNets(TViewDrawIniFile& ini) {
+    TWireIndex wires;
+    // The wire segments of each net at each junction (both ends found).
+    std::map<const TDxNet*, std::map<int32_t, int32_t>> segmentsAt;
+    for (const auto& net : Nets) {
+        net->JoinedThrough.clear();
+        for (const auto& segment : net->Segments) {
+            if (segment->GetKind() != dxSegment) continue;
+            const TDxJunction* a = net->FindJunction(segment->First);
+            const TDxJunction* b = net->FindJunction(segment->Second);
+            if (!a || !b) continue;
+            wires.Add(net.get(), ini.ToCoordPoint(a->Position), ini.ToCoordPoint(b->Position));
+            if (segment->First == segment->Second) {
+                segmentsAt[net.get()][segment->First] += 3;  // a loop on itself never joins
+                continue;
+            }
+            ++segmentsAt[net.get()][segment->First];
+            ++segmentsAt[net.get()][segment->Second];
+        }
+    }
+    std::set<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>> told;
+    for (const auto& net : Nets) {
+        const auto at = segmentsAt.find(net.get());
+        if (at == segmentsAt.end()) continue;
+        for (const auto& [junction, count] : at->second) {
+            const TDxJunction* j = net->FindJunction(junction);
+            const TDxNet* other = wires.OtherNetAt(net.get(), ini.ToCoordPoint(j->Position));
+            if (!other) continue;
+            if (count == 2) {
+                net->JoinedThrough.insert(junction);
+                continue;
+            }
+            // An end or a branch of this net on the other's wire: the host
+            // joins what the file keeps apart.
+            const TLocation p = ini.ToCoordPoint(j->Position);
+            const int32_t low = std::min(net->NetId, other->NetId), high = std::max(net->NetId, other->NetId);
+            if (!told.insert({{low, high}, {p.X, p.Y}}).second) continue;
+            ini.LogWarning("Nets " + IntToStr(net->NetId) + " and " + IntToStr(other->NetId) + " of sheet " +
+                           ExtractFileName(FilePath) + " meet at " + PointText(j->Position) +
+                           ", where a wire of net " + IntToStr(net->NetId) + " ends on a wire of net " +
+                           IntToStr(other->NetId) + ": the file keeps them apart, the sheet joins them there");
         }
     }
 }
 
 bool TDxSheet::TranslateToDocument(ISch_Document* document, TViewDrawIniFile& ini) {
+    struct TSheetNameScope {
+        TViewDrawIniFile& ini;
+        ~TSheetNameScope() { ini.SheetName.clear(); }
+    } scope{ini};
+    ini.SheetName = ExtractFileName(FilePath);
     TranslateComponents(document, ini);
+    JoinWiresOverOtherNets(ini);
     for (const auto& net : Nets) {
         TDxHostObjects objects;
         net->Translate(objects, ini);
@@ -294,6 +426,8 @@ bool TDxSheet::TranslateToDocument(ISch_Document* document, TViewDrawIniFile& in
             AddListToDocument(document, objects, ini);
             continue;
         }
+        ini.LogWarning(AnsiString("Record \"") + DxKindName(other->GetKind()) + "\" of sheet " + ini.SheetName +
+                       " left out: it makes no host object (an arc of no radius, or no host object of its kind)");
         ComPtr<ISch_ServerInterface> server = GetSchServer();
         for (const auto& object : objects) {
             Assert(object != nullptr, "a sheet object is no host container (DxSheet)");

@@ -486,17 +486,18 @@ ComPtr<ISch_Template> TDxSymbol::MakeTemplate(TViewDrawIniFile& ini) {
     return templ;
 }
 
-ComPtr<ISch_SheetSymbol> TDxSymbol::MakeSheetSymbol(TViewDrawIniFile& ini) {
+ComPtr<ISch_SheetSymbol> TDxSymbol::MakeSheetSymbol(TViewDrawIniFile& ini, bool mirrored) {
     const TDxExtent* extent = ExtentRecord();
     if (!extent) return {};
     ComPtr<ISch_SheetSymbol> sheetSymbol = NewSchObject<ISch_SheetSymbol>(eSchSheetSymbol);
     if (!sheetSymbol) return sheetSymbol;
-    OleCheck(sheetSymbol->SetState_Location({ini.ToCoord(extent->First.X), ini.ToCoord(extent->Second.Y)}));
+    const double left = mirrored ? -extent->Second.X : extent->First.X;
+    OleCheck(sheetSymbol->SetState_Location({ini.ToCoord(left), ini.ToCoord(extent->Second.Y)}));
     OleCheck(sheetSymbol->SetState_XSize(ini.ToCoord(extent->Second.X - extent->First.X)));
     OleCheck(sheetSymbol->SetState_YSize(ini.ToCoord(extent->Second.Y - extent->First.Y)));
     ComPtr<ISch_BasicContainer> basic = sheetSymbol.as<ISch_BasicContainer>();
     for (const auto& pin : Pins)
-        if (ComPtr<ISch_SheetEntry> entry = pin->MakeSheetEntry(*extent, ini))
+        if (ComPtr<ISch_SheetEntry> entry = pin->MakeSheetEntry(*extent, ini, mirrored))
             OleCheck(basic->AddSchObject(entry.as<ISch_BasicContainer>().get()));
     return sheetSymbol;
 }

@@ -52,7 +52,8 @@ public:
     void GetPinNumbers(TStrings& list) const;
     std::vector<TDxPinNumber> GetPinNumbersByPart() const;
     ComPtr<ISch_Line> MakeLine(TViewDrawIniFile& ini) const;
-    ComPtr<ISch_SheetEntry> MakeSheetEntry(const TDxBox& extent, TViewDrawIniFile& ini) const;
+    // Mirrored: the entry of the symbol seen in a mirror along the y axis.
+    ComPtr<ISch_SheetEntry> MakeSheetEntry(const TDxBox& extent, TViewDrawIniFile& ini, bool mirrored = false) const;
 
     int32_t PinId = 0;
     TPoint2D SecondPoint;
@@ -114,7 +115,9 @@ public:
                                                 TDxComponent* instance);
     ComPtr<ISch_Component> BuildGraphicComponent(TViewDrawIniFile& ini);
     ComPtr<ISch_Template> MakeTemplate(TViewDrawIniFile& ini);
-    ComPtr<ISch_SheetSymbol> MakeSheetSymbol(TViewDrawIniFile& ini);
+    // Mirrored: the sheet symbol of the symbol seen in a mirror along the y
+    // axis (its box and entries; the symbol itself is left as it is).
+    ComPtr<ISch_SheetSymbol> MakeSheetSymbol(TViewDrawIniFile& ini, bool mirrored = false);
 
     void ParsePinSwaps();
     AnsiString GetPinSwapGroup(const AnsiString& pinName) const;

@@ -173,11 +173,20 @@ ComPtr<ISch_Line> TDxSymbolPin::MakeLine(TViewDrawIniFile& ini) const {
     return line;
 }
 
-ComPtr<ISch_SheetEntry> TDxSymbolPin::MakeSheetEntry(const TDxBox& extent, TViewDrawIniFile& ini) const {
+ComPtr<ISch_SheetEntry> TDxSymbolPin::MakeSheetEntry(const TDxBox& extent, TViewDrawIniFile& ini,
+                                                     bool mirrored) const {
     ComPtr<ISch_SheetEntry> entry = NewSchObject<ISch_SheetEntry>(eSchSheetEntry);
     if (!entry) return entry;
-    OleCheck(entry->SetState_DistanceFromTop(ini.ToCoord(GetDistanceAlongSide(extent))));
-    OleCheck(entry->SetState_Side(GetSide()));
+    int32_t side = GetSide();
+    double distance = GetDistanceAlongSide(extent);
+    if (mirrored) {
+        // Left and right change places; along the top and bottom the
+        // distance runs from the mirrored box's left edge, the right one.
+        if (side == 0 || side == 1) side = 1 - side;
+        else distance = std::fabs(extent.Second.X - FirstPoint.X);
+    }
+    OleCheck(entry->SetState_DistanceFromTop(ini.ToCoord(distance)));
+    OleCheck(entry->SetState_Side(side));
     OleCheck(entry->SetState_IOType(GetPortDirection()));
     OleCheck(entry->SetState_Name(AnsiToWide(GetPortName())));
     return entry;

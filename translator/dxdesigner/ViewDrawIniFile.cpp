@@ -235,6 +235,67 @@ void TViewDrawIniFile::FindSymbolFiles(const AnsiString& names, const AnsiString
     }
 }
 
+namespace {
+
+// A log section that keeps the lines given to it.
+class TKeptLines final : public ILogSection, public ComRefCount {
+public:
+    QUORIN_IUNKNOWN_IMPL(ILogSection)
+    HRESULT GetLogReport(ILogReport*& report) override {
+        report = nullptr;
+        return S_OK;
+    }
+    HRESULT AddSection(const WideString&, ILogSection*& section) override {
+        AddRef();
+        section = this;
+        return S_OK;
+    }
+    HRESULT AddText(uint8_t kind, const WideString& text) override {
+        Lines.emplace_back(kind, text);
+        return S_OK;
+    }
+    HRESULT AddNote(const WideString& text) override {
+        Lines.emplace_back(kNote, text);
+        return S_OK;
+    }
+    static constexpr uint8_t kNote = 0xFF;
+    std::vector<std::pair<uint8_t, WideString>> Lines;
+};
+
+}  // namespace
+
+std::shared_ptr<TDxSymbol> TViewDrawIniFile::ReadSharedSymbol(const AnsiString& path) const {
+    auto found = ParsedSymbols.find(path);
+    if (found == ParsedSymbols.end()) {
+        ComPtr<TKeptLines> kept(new TKeptLines);
+        TDxReader reader(&SymbolFiles);
+        TParsedSymbol parsed;
+        parsed.Symbol = std::shared_ptr<TDxSymbol>(reader.ReadSymbol(path, kept.get()));
+        parsed.Lines = std::move(kept->Lines);
+        found = ParsedSymbols.emplace(path, std::move(parsed)).first;
+    }
+    if (ILogSection* log = GetLogSection())
+        for (const auto& [kind, text] : found->second.Lines)
+            OleCheck(kind == TKeptLines::kNote ? log->AddNote(text) : log->AddText(kind, text));
+    return found->second.Symbol;
+}
+
+void TViewDrawIniFile::FindSharedSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
+                                             std::vector<std::shared_ptr<TDxSymbol>>& symbols) const {
+    const std::string key = symbolFolder + "\n" + names;
+    auto listed = SymbolListings.find(key);
+    if (listed == SymbolListings.end()) {
+        TDxSortedStrings pieces, files;
+        SplitString(names, ",()", pieces);
+        for (int i = 0; i < pieces.Count(); ++i) ListFiles(symbolFolder, pieces.Strings(i) + ".*", files);
+        std::vector<AnsiString> paths;
+        for (int i = 0; i < files.Count(); ++i) paths.push_back(files.Strings(i));
+        listed = SymbolListings.emplace(key, std::move(paths)).first;
+    }
+    for (const AnsiString& path : listed->second)
+        if (std::shared_ptr<TDxSymbol> symbol = ReadSharedSymbol(path)) symbols.push_back(std::move(symbol));
+}
+
 void TViewDrawIniFile::FindSheetFiles(const AnsiString& sheetName, TDxFileList& files) const {
     TStringList candidates;
     ListFiles(IncludeTrailingChar(Folder, '/') + "sch", sheetName + ".*", candidates);

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "DxObject.h"
@@ -54,6 +57,12 @@ public:
     // sorted path order; the caller owns them.
     void FindSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
                          std::vector<std::unique_ptr<TDxSymbol>>& symbols) const;
+    // The same, each symbol read once in a translation and shared by every
+    // caller (which must leave it as it read it); what reading it logs goes
+    // to the log section at each call, as a reading of its own would.
+    void FindSharedSymbolFiles(const AnsiString& names, const AnsiString& symbolFolder,
+                               std::vector<std::shared_ptr<TDxSymbol>>& symbols) const;
+    std::shared_ptr<TDxSymbol> ReadSharedSymbol(const AnsiString& path) const;
     // Adds the numbered ViewDraw files sch/<sheet name>.N to the list.
     void FindSheetFiles(const AnsiString& sheetName, TDxFileList& files) const;
     // Logs library folders that are missing or lack "sym" (warnings) and
@@ -67,9 +76,28 @@ public:
     AnsiString Folder;
     ComPtr<ILogSection> LogSection;
     TDxDesignerImporterOption* Option = nullptr;  // not owned
-    // The symbol files read so far in this import (an instance's symbol is
-    // parsed afresh from them each time, since instances change it).
+    // The file name of the sheet being translated (empty between sheets),
+    // for the lines that name what a sheet left out.
+    AnsiString SheetName;
+    // The symbol files read so far in this import (an instance that changes
+    // its symbol parses it afresh from them).
     mutable TDxFileCache SymbolFiles;
+    // The symbols read so far in this translation for instances that leave
+    // them as they are, with the lines reading them logged (given again to
+    // the log each time one is used, as a reading of its own would).
+    struct TParsedSymbol {
+        std::shared_ptr<TDxSymbol> Symbol;  // none: the file is no symbol
+        std::vector<std::pair<uint8_t, WideString>> Lines;
+    };
+    mutable std::unordered_map<std::string, TParsedSymbol> ParsedSymbols;
+    // The symbol files a HETERO value names in a folder, listed once.
+    mutable std::unordered_map<std::string, std::vector<AnsiString>> SymbolListings;
+    // Forgets what was read: the next import reads the files as they are.
+    void ForgetReadFiles() const {
+        SymbolFiles.Clear();
+        ParsedSymbols.clear();
+        SymbolListings.clear();
+    }
 };
 
 // Sets the ini file's log section and option for one translation and

@@ -1,9 +1,11 @@
 // The schematic objects' properties and geometry.
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SchTestHelper.h"
@@ -179,6 +181,71 @@ TEST_F(SchObject, RectanglesKeepTheirCornersInOrder) {
     TCoordRect box;
     SCH_OK(r->GetState_BoundingRectangle(box));
     EXPECT_EQ(box, (TCoordRect{-10 * kMil, 0, 0, 20 * kMil}));
+}
+
+// A sheet symbol 400 x 200 mil at (100, 500) with an entry on each side;
+// turned about a point off the box by each quarter turn, its box and every
+// entry's point must be where the turn takes them.
+TEST_F(SchObject, TurningASheetSymbolTurnsItsBoxAndEntries) {
+    struct Entry {
+        int32_t side, distance;
+    } const entries[] = {{0, 50}, {1, 150}, {2, 100}, {3, 300}};
+    // The point of an entry on a box with this corner and size.
+    auto pointOf = [](TLocation at, int32_t w, int32_t h, int32_t side, int32_t d) {
+        switch (side) {
+            case 1: return TLocation{at.X + w, at.Y - d};
+            case 2: return TLocation{at.X + d, at.Y};
+            case 3: return TLocation{at.X + d, at.Y - h};
+            default: return TLocation{at.X, at.Y - d};
+        }
+    };
+    const TLocation at{100 * kMil, 500 * kMil}, center{30 * kMil, 40 * kMil};
+    const int32_t w = 400 * kMil, h = 200 * kMil;
+    // (x, y) turned by n quarter turns about the centre.
+    auto turned = [&](TLocation p, int32_t n) {
+        int64_t x = p.X - center.X, y = p.Y - center.Y;
+        for (int32_t i = 0; i < n; ++i) std::swap(x, y), x = -x;
+        return TLocation{static_cast<int32_t>(center.X + x), static_cast<int32_t>(center.Y + y)};
+    };
+    struct Case {
+        int32_t turns;
+        int32_t sides[4];  // where the left, right, top and bottom entries go
+    } const cases[] = {{0, {0, 1, 2, 3}}, {1, {3, 2, 0, 1}}, {2, {1, 0, 3, 2}}, {3, {2, 3, 1, 0}}};
+    for (const Case& c : cases) {
+        ComPtr<ISch_SheetSymbol> symbol = Make<ISch_SheetSymbol>(eSchSheetSymbol);
+        SCH_OK(symbol->SetState_Location(at));
+        SCH_OK(symbol->SetState_XSize(w));
+        SCH_OK(symbol->SetState_YSize(h));
+        std::vector<ComPtr<ISch_SheetEntry>> made;
+        for (const Entry& e : entries) {
+            ComPtr<ISch_SheetEntry> entry = Make<ISch_SheetEntry>(eSchSheetEntry);
+            SCH_OK(entry->SetState_Side(e.side));
+            SCH_OK(entry->SetState_DistanceFromTop(e.distance * kMil));
+            SCH_OK(symbol->AddSchObject(entry.get()));
+            made.push_back(entry);
+        }
+        SCH_OK(symbol->RotateBy90(center, c.turns));
+        TLocation now;
+        int32_t nw = 0, nh = 0;
+        SCH_OK(symbol->GetState_Location(now));
+        SCH_OK(symbol->GetState_XSize(nw));
+        SCH_OK(symbol->GetState_YSize(nh));
+        const bool odd = c.turns % 2 == 1;
+        EXPECT_EQ(nw, odd ? h : w) << c.turns;
+        EXPECT_EQ(nh, odd ? w : h) << c.turns;
+        // The turned corners span the new box.
+        const TLocation a = turned(at, c.turns), b = turned({at.X + w, at.Y - h}, c.turns);
+        EXPECT_EQ(now, (TLocation{std::min(a.X, b.X), std::max(a.Y, b.Y)})) << c.turns;
+        for (size_t i = 0; i < made.size(); ++i) {
+            int32_t side = -1, d = -1;
+            SCH_OK(made[i]->GetState_Side(side));
+            SCH_OK(made[i]->GetState_DistanceFromTop(d));
+            EXPECT_EQ(side, c.sides[i]) << c.turns << " entry " << i;
+            EXPECT_EQ(pointOf(now, nw, nh, side, d),
+                      turned(pointOf(at, w, h, entries[i].side, entries[i].distance * kMil), c.turns))
+                << c.turns << " entry " << i;
+        }
+    }
 }
 
 TEST_F(SchObject, ArcAnglesFollowTurnsAndMirrors) {

@@ -97,7 +97,7 @@ TEST_F(GableProjectCommand, AProjectFolderImportsIntoSheetsProjectsAndAGroup) {
         EXPECT_TRUE(Contains(log, std::string("Section : Translate sheet - ") + sheet + "\r\n")) << log;
     // The alias of a library absent from this machine.
     EXPECT_TRUE(Contains(log, "Library directory does not exist - ")) << log;
-    EXPECT_TRUE(Contains(log, "Unable to read symbol - and2\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "Warning : Unable to read symbol - and2 (instance 6 on sheet top.1): left out\r\n")) << log;
     EXPECT_TRUE(Contains(log, "Translate bus net label to text - A,B\r\n")) << log;
     EXPECT_TRUE(Contains(log, "Section : Translate library - " + work_ + "proj1\r\n")) << log;
     EXPECT_FALSE(Contains(log, "Exception thrown")) << log;
@@ -243,6 +243,10 @@ TEST_F(GableProjectCommand, TheRealProjectImportsItsSheetWithWiresAndLabels) {
     EXPECT_EQ(Count(log, "Library directory does not exist - "), libraries) << log;
     EXPECT_TRUE(Contains(log, "Library directory does not exist - " + work_ + "HarlemShake/SymbolLibs/Connection")) << log;
     EXPECT_FALSE(Contains(log, "Exception thrown")) << log;
+    // What is left out is counted: each placed symbol not found and each
+    // missing library is a warning of the summary.
+    EXPECT_EQ(Count(log, "Warning : Unable to read symbol - "), instances) << log;
+    EXPECT_TRUE(Contains(run.out, "Errors: 0, warnings: " + std::to_string(instances + libraries) + ",")) << run.out;
     const std::string sheet = Dump(imported + "HarlemShakeDetector.1.SchDoc");
     EXPECT_EQ(Count(sheet, "\nWire "), segments) << sheet;
     EXPECT_GT(labels, 0u);

@@ -3,6 +3,10 @@
 // content is damaged or refers to what is missing, the moved content of an
 // extent, a workspace that opens no project, and the import in test mode.
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "DxProject.h"
 #include "DxSymbol.h"
@@ -13,6 +17,8 @@
 #include "InterfaceAdapters_DxDesigner.h"
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
+#include "Rt_Schematic.h"
+#include "RealData.h"
 #include "Registry.h"
 
 namespace {
@@ -47,6 +53,17 @@ protected:
         file.Import(nullptr, log, target, nullptr);
         return target;
     }
+    // What the saved sheet joins, given to use while the sheet is open.
+    void WithConnections(const std::string& path, const std::function<void(const SheetConnections&)>& use) {
+        IServerDocument* raw = nullptr;
+        ASSERT_TRUE(SUCCEEDED(GetClient()->OpenDocument(WideString(), AnsiToWide(path), raw)) && raw) << path;
+        ComPtr<IServerDocument> document = ComPtr<IServerDocument>::attach(raw);
+        ComPtr<ISch_Document> sheet = ComFetch<ISch_Document>(
+            [&](ISch_Document*& r) { return GetSchServer()->GetSchDocumentByPath(AnsiToWide(path), r); });
+        if (sheet) use(SheetConnections(sheet.get()));
+        GetClient()->CloseDocument(document.get());
+        ASSERT_TRUE(sheet) << path;
+    }
     std::string Dump(const std::string& path) {
         IServerDocument* raw = nullptr;
         if (FAILED(GetClient()->OpenDocument(WideString(), AnsiToWide(path), raw)) || !raw) return "no document";
@@ -59,6 +76,15 @@ protected:
 };
 
 const char* const kHead = "V 53\nK 1 s\nY 0\n";
+
+// The number of lines of a dump that hold both texts.
+size_t LinesWithBoth(const std::string& dump, const std::string& a, const std::string& b) {
+    size_t n = 0;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);)
+        n += line.find(a) != std::string::npos && line.find(b) != std::string::npos;
+    return n;
+}
 
 TEST_F(GableProject, TheAnalysisFindsSheetsDesignsAndTheirHierarchy) {
     CopyFixture("proj1", work_ + "proj1");
@@ -161,7 +187,7 @@ TEST_F(GableProject, MissingJunctionsNetsSymbolsAndSelfPlacingBlocksAreSurvived)
     const std::string target = work_ + "out/";
     fs::create_directories(target);
     file.Import(nullptr, log.get(), target, nullptr);
-    EXPECT_TRUE(log->Has("N:Unable to read symbol - nosuch")) << log->All();
+    EXPECT_TRUE(log->Has("W:Unable to read symbol - nosuch (instance 1 on sheet self.1): left out")) << log->All();
     EXPECT_FALSE(Contains(log->All(), "Exception thrown")) << log->All();
     const std::string dump = Dump(target + "self.1.SchDoc");
     // The segment to junction 7 makes nothing; the rest is kept.
@@ -182,7 +208,7 @@ TEST_F(GableProject, ASheetThatFailsIsStillSavedAndTheNextOneRuns) {
     const std::string target = work_ + "out/";
     fs::create_directories(target);
     file.Import(nullptr, log.get(), target, nullptr);
-    EXPECT_TRUE(log->Has("N:Exception thrown while translating sheet - top.2")) << log->All();
+    EXPECT_TRUE(log->Has("W:Exception thrown while translating sheet - top.2")) << log->All();
     EXPECT_TRUE(Contains(Dump(target + "top.2.SchDoc"), "CustomX=17000mil")) << log->All();
     EXPECT_TRUE(fs::exists(target + "top.PrjPcb"));
     EXPECT_FALSE(Contains(log->All(), "while translating sheet - top.1")) << log->All();
@@ -223,6 +249,10 @@ TEST_F(GableProject, AnImportReadsEachSymbolFileOnce) {
     // The translation and the project's library read each of the others once.
     EXPECT_EQ(files.ReadCount(), symbols.Count());
     EXPECT_EQ(content(target + "s.1.SchDoc"), reference);
+    // The six instances share one reading of their symbol in the
+    // translation; the analysis reads it once, and the library opens it and
+    // reads it.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/res.1"), 1 + 1 + 2);
 
     // The next import of the same project reads the changed file.
     file.Analyze(nullptr);
@@ -401,10 +431,11 @@ TEST_F(GableProject, SymbolNamesThatArePathsAreNotOpened) {
     Project("esc", {{"s.1", sheet}});
     ComPtr<RecordingLog> log = NewLog();
     const std::string target = ImportInto(folder, log.get());
+    int instance = 1;
     for (const char* name : names) {
         const std::string base = std::string(name).substr(std::string(name).find(':') + 1);
-        EXPECT_TRUE(log->Has("N:Unable to read symbol - " + base +
-                             " (a symbol name holds no folders: it is not looked up)"))
+        EXPECT_TRUE(log->Has("W:Unable to read symbol - " + base + " (instance " + std::to_string(instance++) +
+                             " on sheet s.1): left out; a symbol name holds no folders: it is not looked up"))
             << name << "\n" << log->All();
     }
     const std::string dump = Dump(target + "s.1.SchDoc");
@@ -463,6 +494,272 @@ TEST_F(GableProject, AProjectWhoseSheetsAllFailFailsWithItsReason) {
     fs::create_directories(target);
     EXPECT_NO_THROW(again.Import(nullptr, second.get(), target, nullptr));
     EXPECT_TRUE(second->Has("E:Unable to read sheet file - " + work_ + "proj1/sch/top.2")) << second->All();
+}
+
+// A block symbol with a pin on each side, placed by every rotation code:
+// each entry of the sheet symbol stands where the same symbol placed as a
+// component has its pin, and the instance of a real sheet (a 100 x 100
+// block turned by a quarter turn, its pin Q on the right) keeps its wire.
+TEST_F(GableProject, TurnedAndMirroredBlocksKeepTheirEntriesOnTheirPins) {
+    const std::string pins = "P 1 0 30 10 30 0 2 0\nL 12 30 8 0 1 0 1 0 W\nA 0 0 8 0 1 0 #=W\n"
+                             "P 2 100 20 90 20 0 3 0\nL 88 20 8 0 7 0 1 0 E\nA 0 0 8 0 1 0 #=E\n"
+                             "P 3 30 60 30 50 0 2 0\nL 30 48 8 0 1 0 1 0 N\nA 0 0 8 0 1 0 #=N\n"
+                             "P 4 70 0 70 10 0 2 0\nL 70 12 8 0 1 0 1 0 S\nA 0 0 8 0 1 0 #=S\n";
+    std::string sheet = std::string(kHead) + "D 0 0 3000 1100\n";
+    for (int code = 0; code < 8; ++code) {
+        const std::string at = std::to_string(200 + 300 * code) + " 500 " + std::to_string(code) + " 1\n";
+        sheet += "I " + std::to_string(2 * code + 1) + " blk 1 " + at;
+        sheet += "I " + std::to_string(2 * code + 2) + " cmp 1 " + at;
+    }
+    sheet += "I 20 cnot 1 580 340 1 1\nN 17\nJ 530 690 3\nJ 530 440 2\nS 1 2\nE\n";
+    const std::string folder = Project("turned", {{"s.1", sheet}});
+    WriteFile(folder + "sym/blk.1", "V 53\nK 1 blk\nY 0\nD 0 0 100 60\nb 0 0 100 60\n" + pins + "E\n");
+    WriteFile(folder + "sym/cmp.1", "V 53\nK 1 cmp\nY 1\nD 0 0 100 60\nb 0 0 100 60\n" + pins + "E\n");
+    WriteFile(folder + "sym/cnot.1", "V 53\nK 1 cnot\nY 0\nD 0 0 100 100\nb 0 0 100 100\n"
+                                     "P 1 0 50 10 50 0 2 0\nL 12 50 8 0 1 0 1 0 A\n"
+                                     "P 2 100 50 90 50 0 3 0\nL 88 50 8 0 7 0 1 0 Q\nE\n");
+    for (const char* block : {"blk.1", "cnot.1"}) WriteFile(folder + "sch/" + block, std::string(kHead) + "E\n");
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(folder, log.get());
+    WithConnections(target + "s.1.SchDoc", [&](const SheetConnections& sheet) {
+        std::multiset<std::pair<std::string, std::pair<int32_t, int32_t>>> entries, pins;
+        for (const auto& e : sheet.Entries)
+            if (e.Name != "A" && e.Name != "Q") entries.insert({e.Name, {e.At.X, e.At.Y}});
+        for (const auto& p : sheet.Pins) pins.insert({p.Name, {p.At.X, p.At.Y}});
+        EXPECT_EQ(entries.size(), 32u);
+        EXPECT_EQ(entries, pins);
+        // The real sheet's numbers: Q at (530, 440) on its wire, A at (530, 340).
+        std::map<std::string, TLocation> cnot;
+        for (const auto& e : sheet.Entries)
+            if (e.Name == "A" || e.Name == "Q") cnot[e.Name] = e.At;
+        EXPECT_EQ(cnot["Q"], (TLocation{5300 * 10000, 4400 * 10000}));
+        EXPECT_EQ(cnot["A"], (TLocation{5300 * 10000, 3400 * 10000}));
+        EXPECT_EQ(sheet.GroupAt(cnot["Q"]), sheet.GroupAt({5300 * 10000, 6900 * 10000}));
+    });
+    EXPECT_TRUE(Contains(Dump(target + "s.1.SchDoc"), "Location=(4800mil,4400mil) XSize=1000mil YSize=1000mil"));
+}
+
+// Nets that touch where the file keeps them apart: a net's corner on
+// another net's wire goes on as one wire there, so that the two stay apart;
+// an end or a branch on another net's wire cannot, and the log names both
+// nets and the point.
+TEST_F(GableProject, NetsTheFileKeepsApartStayApart) {
+    struct Case {
+        const char* name;
+        const char* nets;
+        std::vector<std::pair<TLocation, TLocation>> joined, apart;  // ViewDraw points
+        const char* warning;                                        // or none
+    } const cases[] = {
+        // An inverter's input net 38 runs through a corner on net 35's wire.
+        {"corner",
+         "N 35\nJ 700 690 2\nJ 700 800 5\nS 1 2\n"
+         "N 38\nJ 580 740 5\nJ 700 740 4\nJ 800 740 5\nS 1 2\nS 2 3\n",
+         {{{580, 740}, {800, 740}}, {{700, 690}, {700, 800}}},
+         {{{580, 740}, {700, 690}}},
+         nullptr},
+        // A branch of net 5 on net 4's wire.
+        {"branch",
+         "N 4\nJ 0 0 2\nJ 200 0 2\nS 1 2\n"
+         "N 5\nJ 100 0 5\nJ 100 100 2\nJ 100 -100 2\nJ 150 50 2\nS 1 2\nS 1 3\nS 1 4\n",
+         {},
+         {},
+         "W:Nets 5 and 4 of sheet s.1 meet at (100, 0), where a wire of net 5 ends on a wire of net 4: the file "
+         "keeps them apart, the sheet joins them there"},
+        // Net 2 runs on through its corner, but net 1 ends there.
+        {"corner on an end",
+         "N 1\nJ 100 200 1\nJ 100 300 2\nS 1 2\n"
+         "N 2\nJ 0 200 2\nJ 100 200 3\nJ 200 200 2\nS 1 2\nS 2 3\n",
+         {},
+         {},
+         "W:Nets 1 and 2 of sheet s.1 meet at (100, 200), where a wire of net 1 ends on a wire of net 2: the file "
+         "keeps them apart, the sheet joins them there"},
+        // An end on the other's wire: nothing to join through.
+        {"end",
+         "N 4\nJ 0 0 2\nJ 200 0 2\nS 1 2\n"
+         "N 5\nJ 100 0 1\nJ 100 100 2\nS 1 2\n",
+         {},
+         {},
+         "W:Nets 5 and 4 of sheet s.1 meet at (100, 0), where a wire of net 5 ends on a wire of net 4: the file "
+         "keeps them apart, the sheet joins them there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Project(std::string("apart_") + c.name,
+                                           {{"s.1", std::string(kHead) + "D 0 0 1700 1100\n" + c.nets + "E\n"}});
+        ComPtr<RecordingLog> log = NewLog();
+        const std::string target = ImportInto(folder, log.get(), std::string("out_") + c.name);
+        auto host = [](TLocation p) { return TLocation{p.X * 100000, p.Y * 100000}; };
+        WithConnections(target + "s.1.SchDoc", [&](const SheetConnections& sheet) {
+            for (const auto& [a, b] : c.joined) {
+                EXPECT_NE(sheet.GroupAt(host(a)), -1);
+                EXPECT_EQ(sheet.GroupAt(host(a)), sheet.GroupAt(host(b))) << a.X << "," << a.Y;
+            }
+            for (const auto& [a, b] : c.apart) EXPECT_NE(sheet.GroupAt(host(a)), sheet.GroupAt(host(b))) << a.X << "," << a.Y;
+        });
+        if (c.warning) {
+            EXPECT_TRUE(log->Has(c.warning)) << log->All();
+        } else {
+            EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
+        }
+    }
+}
+
+// Every object a sheet leaves out is a warning of the log (counted in the
+// import's summary) that names it and its sheet.
+TEST_F(GableProject, EveryObjectASheetLeavesOutIsACountedWarning) {
+    const std::string sheet = std::string(kHead) +
+                              "D 0 0 1700 1100\n"
+                              "I 1 nosuch 1 10 10 0 1\n"
+                              "I 2 IN 1 100 100 0 1\nC 1 1 1\n"      // a built-in port on net CLK
+                              "I 3 inport 1 300 300 0 1\nC 2 1 1\n"  // a port on a net of no name
+                              "I 4 pwr 1 400 400 0 1\n"              // a power symbol of no net name
+                              "I 5 anno 1 500 500 0 1\n"             // drawing of two parts
+                              "N 1\nJ 100 100 1\nJ 200 100 2\nS 1 2\nL 150 100 10 0 3 0 1 0 CLK\n"
+                              "N 2\nJ 300 300 1\nJ 300 400 2\nS 1 2\n"
+                              "N 3\nJ 0 0 1\nS 1 7\n"
+                              "a 0 0 5 0 10 0\n"
+                              "E\n";
+    const std::string folder = Project("left", {{"s.1", sheet}});
+    WriteFile(folder + "sym/pwr.1", "V 53\nK 1 pwr\nY 4\nD 0 0 10 10\nP 1 0 0 0 10 0 2 0\nE\n");
+    WriteFile(folder + "sym/anno.1", "V 53\nK 1 anno\nY 3\nD 0 0 10 10\nU 0 0 10 0 1 0 PARTS=2\nP 1 0 0 10 0 0 2 0\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    ImportInto(folder, log.get());
+    const char* const expected[] = {
+        "W:Unable to read symbol - nosuch (instance 1 on sheet s.1): left out",
+        "W:Unable to read symbol - IN (instance 2 on sheet s.1): left out; it is a port of the built-in library, which "
+        "the project does not hold: net CLK gets no port from it",
+        "W:Port symbol inport (instance 3 on sheet s.1) left out: its net has no name to give a port",
+        "W:Power symbol pwr (instance 4 on sheet s.1) left out: it has no pin or no net name (NETNAME or label)",
+        "W:Unable to translate symbol - anno.1 (instance 5 on sheet s.1): left out",
+        "W:A wire segment of net 3 on sheet s.1 left out: the net has no junction 7",
+        "W:Record \"arc\" of sheet s.1 left out: it makes no host object (an arc of no radius, or no host object of "
+        "its kind)",
+    };
+    for (const char* line : expected) EXPECT_TRUE(log->Has(line)) << line << "\n" << log->All();
+}
+
+// The nets the saved sheet of the real project implies are the file's own:
+// the junctions of each N record are joined, and no two records are; where
+// three segments meet at a junction of the file, three wire ends meet on
+// the sheet, which the host marks with its own junction.
+TEST_F(GableProject, TheRealSheetJoinsWhatItsNetsJoinAndNothingMore) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/dxdesigner/HarlemShake";
+    QUORIN_NEED_REALDATA(real);
+    fs::copy(real, work_ + "HarlemShake", fs::copy_options::recursive);
+    ComPtr<RecordingLog> log = NewLog();
+    const std::string target = ImportInto(work_ + "HarlemShake", log.get());
+    TDxSheet file;
+    TDxReader reader;
+    ASSERT_TRUE(reader.ReadFile(real + "/sch/HarlemShakeDetector.1", nullptr, &file));
+    ASSERT_GT(file.Nets.size(), 1u);
+    WithConnections(target + "HarlemShakeDetector.1.SchDoc", [&](const SheetConnections& sheet) {
+        std::map<int, int32_t> netOfGroup;
+        int tJoins = 0;
+        for (const auto& net : file.Nets) {
+            std::set<int> groups;
+            for (const auto& j : net->Junctions)
+                groups.insert(sheet.GroupAt({static_cast<int32_t>(j->Position.X * 100000),
+                                             static_cast<int32_t>(j->Position.Y * 100000)}));
+            ASSERT_EQ(groups.size(), 1u) << "net " << net->NetId;
+            EXPECT_NE(*groups.begin(), -1) << "net " << net->NetId;
+            const auto [at, fresh] = netOfGroup.emplace(*groups.begin(), net->NetId);
+            EXPECT_TRUE(fresh) << "nets " << at->second << " and " << net->NetId << " are joined";
+            std::map<int32_t, int> ends;
+            for (const auto& segment : net->Segments) ++ends[segment->First], ++ends[segment->Second];
+            for (const auto& [number, count] : ends) {
+                if (count < 3) continue;
+                ++tJoins;
+                const TDxJunction* j = net->FindJunction(number);
+                EXPECT_GE(sheet.EndsAt({static_cast<int32_t>(j->Position.X * 100000),
+                                        static_cast<int32_t>(j->Position.Y * 100000)}),
+                          count)
+                    << "net " << net->NetId << " junction " << number;
+            }
+        }
+        EXPECT_GT(tJoins, 0);
+    });
+    EXPECT_FALSE(Contains(log->All(), " meet at ")) << log->All();
+}
+
+// The instances of a symbol share one reading of it, and what an instance's
+// attributes change of it goes back once the instance is built; one of
+// another scale reads it afresh. Each instance logs what reading the symbol
+// logs, once, as a reading of its own would.
+TEST_F(GableProject, InstancesShareTheirSymbolAndGiveBackWhatTheyChange) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    auto place = [&](int id, const std::string& scale, const std::string& attributes) {
+        sheet += "I " + std::to_string(id) + " odd 1 " + std::to_string(100 * id) + " 100 " +
+                 (id == 3 ? "5 " : "0 ") + scale + "\nA 0 0 10 0 3 3 REFDES=U" + std::to_string(id) + "\n" + attributes;
+    };
+    place(1, "1", "");
+    place(2, "1", "A 0 0 10 0 3 3 PINSWAP=(A,B)\nA 0 0 10 0 3 3 NC=7\n");
+    place(3, "1", "");  // mirrored, after the one that changed the symbol
+    place(4, "2", "");
+    sheet += "E\n";
+    const std::string folder = Project("shared", {{"s.1", sheet}});
+    // Its line "P 3" cannot be read.
+    WriteFile(folder + "sym/odd.1", "V 53\nK 1 odd\nY 1\nD 0 0 40 20\nU 20 30 10 0 1 3 REFDES=U?\n"
+                                    "P 1 0 10 10 10 0 2 0\nL 12 10 8 0 1 0 1 0 A\nA 5 12 8 0 1 3 #=1\n"
+                                    "P 2 40 10 30 10 0 3 0\nL 28 10 8 0 7 0 1 0 B\nA 35 12 8 0 1 3 #=2\nP 3\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
+    // The analysis, the shared reading, the scaled instance's own, and the
+    // library's look and reading.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/odd.1"), 1 + 1 + 1 + 2);
+    size_t unread = 0;
+    for (const std::string& line : log->Lines) unread += line.rfind("E:Unable to parse line 13 ", 0) == 0;
+    EXPECT_EQ(unread, 4u + 1u) << log->All();  // each instance, and the library
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    // Only U2 swaps its pins and has the hidden pin 7.
+    std::map<std::string, std::string> components;
+    std::string current;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("Text=\"U");
+        if (line.find("Name=\"Designator\"") != std::string::npos && at != std::string::npos)
+            current = line.substr(at + 6, 2);
+        if (!current.empty()) components[current] += line + "\n";
+    }
+    ASSERT_EQ(components.size(), 4u) << dump;
+    for (const auto& [designator, text] : components) {
+        const bool changed = designator == "U2";
+        EXPECT_EQ(Contains(text, "SwapId_Pin=\"ODD.1:1\""), changed) << designator << "\n" << text;
+        EXPECT_EQ(Contains(text, "Designator=\"7\""), changed) << designator << "\n" << text;
+    }
+}
+
+// The symbols of a heterogeneous group are listed and read once in a
+// translation however often the group is placed, and every placement gets
+// the whole group.
+TEST_F(GableProject, AHeterogeneousGroupIsReadOnceForAllItsPlacements) {
+    std::string sheet = std::string(kHead) + "D 0 0 1700 1100\n";
+    for (int i = 1; i <= 3; ++i)
+        sheet += "I " + std::to_string(i) + " u1 1 " + std::to_string(100 * i) + " 100 " + std::to_string(i) +
+                 " 1\nA 0 0 10 0 3 3 REFDES=U" + std::to_string(i) + "\n" + (i == 2 ? "A 0 0 10 0 3 3 PKG_TYPE=SO8\n" : "");
+    sheet += "E\n";
+    const std::string folder = Project("hetero", {{"s.1", sheet}});
+    WriteFile(folder + "sym/u1.1", "V 53\nY 1\nU 0 0 10 0 1 0 HETERO=U,U1,U2\nU 0 0 10 0 1 0 PARTS=2\n"
+                                   "P 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=1,2\nE\n");
+    WriteFile(folder + "sym/u2.1", "V 53\nY 1\nU 0 0 10 0 1 0 HETERO=U,U1,U2\nP 1 0 0 10 0 0 2 0\nA 0 0 8 0 1 3 #=3\n"
+                                   "c 0 0 1\nE\n");
+    ComPtr<RecordingLog> log = NewLog();
+    TDxSCHFile file(folder);
+    file.Analyze(nullptr);
+    const std::string target = work_ + "out/";
+    fs::create_directories(target);
+    file.Import(nullptr, log.get(), target, nullptr);
+    const TDxFileCache& files = file.Project->IniFile.SymbolFiles;
+    // One reading in the translation; the library opens it and reads it.
+    EXPECT_EQ(files.UseCount(file.Project->IniFile.GetSymbolFolder("") + "/u2.1"), 1 + 2);
+    const std::string dump = Dump(target + "s.1.SchDoc");
+    EXPECT_EQ(LinesWithBoth(dump, "LibReference=\"U\"", "PartCount=3"), 3u) << dump;
+    // What the second placement's attribute gave its symbol stays with it.
+    EXPECT_EQ(LinesWithBoth(dump, "Name=\"PKG_TYPE\"", "Text=\"SO8\""), 1u) << dump;
 }
 
 }  // namespace

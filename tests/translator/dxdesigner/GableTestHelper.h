@@ -11,6 +11,7 @@
 #include "ComBase.h"
 #include "HostApi.h"
 #include "RT_Importer.h"
+#include "SchInterfaces.h"
 
 namespace gabletest {
 
@@ -47,6 +48,35 @@ public:
 
 private:
     std::string path_;
+};
+
+// What a saved sheet joins, as the host sees it: wires at their ends and
+// where an end lies on another wire, visible component pins at their outer
+// ends and sheet entries where they stand on their symbols' sides, each
+// joined to what lies at its point. Points are host units.
+class SheetConnections {
+public:
+    explicit SheetConnections(ISch_Document* document);
+    // The group of what lies at p: a wire with a vertex there first, then a
+    // pin or entry there, then a wire passing there; -1 for nothing.
+    int GroupAt(TLocation p) const;
+    // Wire ends, pins and entries at p: three or more make a junction there.
+    int EndsAt(TLocation p) const;
+    struct Named {
+        std::string Name;
+        TLocation At;
+    };
+    std::vector<Named> Entries;  // by entry name
+    std::vector<Named> Pins;     // by designator
+
+private:
+    struct Item {
+        std::vector<TLocation> Points;  // a wire's vertices, or the one point
+        bool Wire = false;
+    };
+    int Find(int i) const;
+    std::vector<Item> items_;
+    mutable std::vector<int> parent_;
 };
 
 struct Outcome {

@@ -123,6 +123,13 @@ int TCsSchCompInstance::HandleChild(const AnsiString& keyword, TNode& child) {
         }
         return 1;
     }
+    if (keyword == "VSYMMASTER") {
+        TStringTokenizer words(child.Value);
+        words.SetDelimiters(cArchiveBlanks);
+        VariantMasterId = words.NextToken();
+        VariantId = words.NextToken();
+        return !VariantMasterId.empty();
+    }
     if (keyword == "PARTREF") {
         TCsTokenValue value;
         if (!value.ParseNode(&child)) return 0;

@@ -56,6 +56,11 @@ public:
     bool IsConnector = false;
     // Position of the record among the design's instances (file order).
     size_t FileIndex = 0;
+    // VSYMMASTER: the master symbol of which this record is a variant copy
+    // (at the master's place), and the variant; a master names itself or
+    // nothing.
+    AnsiString VariantMasterId, VariantId;
+    bool NamesAnotherMaster() const { return !VariantMasterId.empty() && UpperCase(VariantMasterId) != UpperCase(Id); }
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
 };

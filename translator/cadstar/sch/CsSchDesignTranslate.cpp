@@ -1007,6 +1007,30 @@ void TranslateOneInstance(TCsSchCompInstance& instance, const TSheetTargets& tar
     FlushMessagesToLogSection("Translate symbol \"" + instance.Id + "\"");
 }
 
+// A symbol record that is a variant copy of a master symbol of the design
+// (VSYMMASTER): only the master, the design's default variant, is placed.
+// A copy whose master is not in the design is placed itself.
+bool IsVariantCopy(const TCsSchDesignArchive& archive, const TCsSchCompInstance& instance) {
+    return instance.NamesAnotherMaster() && FindPlaced(archive, instance.VariantMasterId) != nullptr;
+}
+
+// How many variant copies each sheet left out, one warning per sheet.
+void ReportVariantCopies(const TCsSchDesignArchive& archive, const std::vector<TCsSchCompInstance*>& instances) {
+    std::map<AnsiString, int, TTextLess> bySheet;
+    for (const TCsSchCompInstance* instance : instances)
+        if (IsVariantCopy(archive, *instance)) ++bySheet[instance->SheetId];
+    if (bySheet.empty()) return;
+    ClearMessages();
+    for (const auto& [sheetId, count] : bySheet) {
+        const TCsSheet* sheet = archive.Sheets.FindSheet(sheetId);
+        AddMessage("Sheet \"" + (sheet ? sheet->Name : sheetId) + "\": " + IntToStr(count) +
+                   (count == 1 ? " variant copy of a symbol (a SYMBOL record with VSYMMASTER) left out"
+                               : " variant copies of symbols (SYMBOL records with VSYMMASTER) left out") +
+                   ": only the master symbols, the design's default variant, are imported");
+    }
+    FlushMessagesToLogSection("Translate variant copies");
+}
+
 // Step 3: the pins of connectors, grouped by designator, then every other
 // instance.
 void TranslateComponents(const TCsSchDesignArchive& archive, const TSheetTargets& targets, IHandler_Status* status) {
@@ -1015,7 +1039,7 @@ void TranslateComponents(const TCsSchDesignArchive& archive, const TSheetTargets
     for (TCsSchCompInstance* instance : instances) {
         instance->IsConnector = false;
         // A global signal or signal reference is that whatever its symbol.
-        if (instance->IsGlobalSignal || instance->IsSignalRef) continue;
+        if (instance->IsGlobalSignal || instance->IsSignalRef || IsVariantCopy(archive, *instance)) continue;
         const TCsSchSymbol* symbol = FindSchSymbol(archive, instance->SymdefId);
         if (!symbol || !IsConnectorSymbol(*symbol)) continue;
         instance->IsConnector = true;
@@ -1039,8 +1063,9 @@ void TranslateComponents(const TCsSchDesignArchive& archive, const TSheetTargets
     }
     if (!instances.empty()) SetMainText(status, "Translate Components...");
     for (TCsSchCompInstance* instance : instances)
-        if (!instance->IsConnector)
+        if (!instance->IsConnector && !IsVariantCopy(archive, *instance))
             TranslateOneInstance(*instance, targets, [&](TSchObjectList& made) { PlaceSymbol(archive, *instance, made); });
+    ReportVariantCopies(archive, instances);
 }
 
 // Objects made for a sheet id: on every sheet of the id, copies on every

@@ -743,4 +743,35 @@ TEST_F(CorbelSheetCommand, AConnectorPinCountBeyondItsPinsIsHeld) {
     EXPECT_EQ(TopLevel(Dump(out_ + "Imported far.PrjPcb/Main.SchDoc"), "Component"), 6u);
 }
 
+// Variant copies of a symbol (VSYMMASTER naming another symbol, at the
+// master's place) are left out, counted by sheet; a master naming itself,
+// and a copy whose master is not in the design, are placed; a net to a
+// copy's pin still reaches the master's pin there.
+TEST_F(CorbelSheetCommand, VariantCopiesOfSymbolsAreLeftOutAndCountedBySheet) {
+    const Outcome run = Import("sch_variants.csa", "v.csa");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string folder = out_ + "Imported v.PrjPcb/";
+    const std::string log = ReadFile(folder + "v.LOG");
+    const TLogCounts counts = CountsOf(log, run.out);
+    for (const char* w : {"Sheet \"Main\": 2 variant copies of symbols (SYMBOL records with VSYMMASTER) left out: only "
+                          "the master symbols, the design's default variant, are imported",
+                          "Sheet \"Sub\": 1 variant copy of a symbol (a SYMBOL record with VSYMMASTER) left out: only "
+                          "the master symbols, the design's default variant, are imported"})
+        EXPECT_TRUE(AnyContains(counts.Warnings, w)) << w << "\n" << log;
+    EXPECT_EQ(counts.SummaryWarnings, static_cast<long>(counts.Warnings.size())) << run.out << log;
+    const struct {
+        const char* sheet;
+        std::map<std::string, size_t> designators;
+    } sheets[] = {{"Main.SchDoc", {{"R1", 1}, {"R2", 1}}}, {"Sub.SchDoc", {{"R3", 1}, {"R4", 1}}}};
+    for (const auto& sheet : sheets) {
+        const std::string dump = Dump(folder + sheet.sheet);
+        EXPECT_EQ(TopLevel(dump, "Component"), sheet.designators.size()) << sheet.sheet << "\n" << dump;
+        for (const auto& [designator, n] : sheet.designators)
+            EXPECT_EQ(LinesWithAll(dump, {"Name=\"Designator\"", "Text=\"" + designator + "\""}), n)
+                << sheet.sheet << " " << designator << "\n" << dump;
+        if (std::string(sheet.sheet) == "Main.SchDoc")
+            EXPECT_TRUE(Contains(dump, "Vertices=[(110mil,100mil) (200mil,100mil)]")) << dump;
+    }
+}
+
 }  // namespace

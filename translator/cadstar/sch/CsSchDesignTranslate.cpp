@@ -488,6 +488,19 @@ void PlaceSymbol(const TCsSchDesignArchive& archive, const TCsSchCompInstance& p
         OleCheck(component->SetState_CurrentPartID(1));
         TSchObjectList pins, figures, texts;
         TranslateSymbolPins(*symbol, pins, SymbolPins());
+        // With no part definition to name them, the pins take the numbers
+        // the instance gives its terminals (a crystal's terminals 1 and 2 as
+        // its pins 3 and 1), else their terminal's.
+        if (!placed.PinNumbers.empty())
+            for (const auto& pin : PinsOf(pins)) {
+                WideString designator;
+                OleCheck(pin->GetState_Designator(designator));
+                for (const auto& [t, pinId] : placed.PinNumbers)
+                    if (designator == AnsiToWide(IntToStr(int64_t{t}))) {
+                        OleCheck(pin->SetState_Designator(AnsiToWide(IntToStr(int64_t{pinId}))));
+                        break;
+                    }
+            }
         TranslateSymbolFigures(*symbol, assignments, figures, SymbolOutlines());
         TranslateSymbolTexts(*symbol, assignments, texts, SymbolTexts());
         AddObjectsToComponent(figures, 1, component.get());

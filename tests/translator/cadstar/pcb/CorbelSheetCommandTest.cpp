@@ -705,12 +705,8 @@ TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
         ASSERT_FALSE(listed.empty()) << design;
         const quorintest::NetlistComparison nets = quorintest::CompareNets(saved.Nets, listed);
         // Known and still open: each net named with the reason it differs.
-        static const std::map<std::string, std::map<std::string, std::string>> open = {
-            {"CC2511_USB_Dongle_1_3.csa",
-             {{"N16", "X2 numbers its terminals 1 and 2 as pins 3 and 1 (PINNUM) with no part definition in the "
-                      "archive; the import numbers the pins by terminal"},
-              {"N44", "the same pins of X2"}}},
-        };
+        // (none open now: a design's entry names each such net with why)
+        static const std::map<std::string, std::map<std::string, std::string>> open = {};
         const auto known = open.find(std::filesystem::path(design).filename().string());
         size_t expected = 0;
         for (const std::string& line : nets.Differences) {

@@ -305,26 +305,54 @@ void TOrvelPad::Commit() {
         const int32_t size = std::max<int32_t>(cMinimumPadSize, hole);
         SetPadLayerShape(layer, pad.get(), size, skEllipse, size);
     };
+    // A shape for one layer is more specific than the default for all
+    // signal layers: it holds whichever comes first in the style, and the
+    // default fills only the signal layers that no shape of their own names
+    // (a surface pad's style gives its one side a shape and the default a
+    // size of 0).
+    std::vector<TV7_Layer> named, unnamed;
+    for (const auto& shape : style->Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (IsCopperLayer(l) && std::find(named.begin(), named.end(), l) == named.end()) named.push_back(l);
+    }
+    for (TV7_Layer s : signalLayers)
+        if (std::find(named.begin(), named.end(), s) == named.end()) unnamed.push_back(s);
+    bool polygonCopper = false;
     for (const auto& shape : style->Shapes) {
         const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
         if (IsCopperLayer(l)) {
             if (shape->ShapeType == skPolygon) {
                 roundOfHole(l);
                 MakeShapeRegion(shape->Outline, 0, l);
+                polygonCopper = polygonCopper || !shape->Outline.empty();
             } else {
                 SetPadLayerShape(l, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
             }
         } else if (IsNoLayer(l) && shape->LayerType == 1) {
             if (shape->ShapeType == skPolygon) {
-                for (TV7_Layer s : signalLayers) roundOfHole(s);
+                for (TV7_Layer s : unnamed) roundOfHole(s);
                 MakeShapeRegion(shape->Outline, 0, cMultiLayer);
+                polygonCopper = polygonCopper || !shape->Outline.empty();
                 LogImportWarning("Default polygonal pad shape for signal layers has been made multilayer");
             } else {
-                for (TV7_Layer s : signalLayers)
+                for (TV7_Layer s : unnamed)
                     SetPadLayerShape(s, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
             }
         }
     }
+
+    // A style may give every copper layer a size of 0 (a bare hole, or a
+    // pad the file leaves empty): the pad keeps that, and the log says so.
+    bool copper = polygonCopper;
+    for (TV7_Layer s : signalLayers) {
+        TCoord x = 0, y = 0;
+        pad->GetXSizeOnLayer(s, x);
+        pad->GetYSizeOnLayer(s, y);
+        copper = copper || (x > 0 && y > 0);
+    }
+    if (!copper)
+        LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +
+                         PadStyle.str() + "\" gives every copper layer a size of 0");
 
     // Copper on one side only: a single-layer pad with a simple stack.
     auto makeSingleSided = [&](TV7_Layer from, TV7_Layer other, TV7_Layer flippedLayer) {

@@ -184,6 +184,85 @@ TEST_F(DesignPads, MaskAndPasteShapesDecideWhetherThePadKeepsItsOwnOpenings) {
     }
 }
 
+TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhateverTheOrder) {
+    // SMD styles as real libraries write them: the copper on one layer, the
+    // other side and the default of all signal layers 0 by 0, in either
+    // order. TH has a default of its own and a top shape before it.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"EF20X20TOP1\" (holeDiam 0mil) (startRange 1) (endRange 2)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 19.685mil) (shapeHeight 20.472mil))\r\n"
+                             "  (padShape (layerNumRef 2) (padShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Plane) (padShapeType NoConnect) (shapeWidth 0.0) (shapeHeight 0.0)))\r\n"
+                             "(padStyleDef \"BOTLAST\" (holeDiam 0)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerNumRef 2) (padShapeType RndRect) (shapeWidth 0.5mm) (shapeHeight 0.4mm)))\r\n"
+                             "(padStyleDef \"TH\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 80) (shapeHeight 80))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+                             "(padStyleDef \"EMPTY\" (holeDiam 0)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (pad (padNum 1) (padStyleRef \"EF20X20TOP1\") (pt 0 0))\r\n"
+                             "  (pad (padNum 2) (padStyleRef \"EF20X20TOP1\") (pt 100 0) (isFlipped True))\r\n"
+                             "  (pad (padNum 3) (padStyleRef \"BOTLAST\") (pt 200 0))\r\n"
+                             "  (pad (padNum 4) (padStyleRef \"TH\") (pt 300 0))\r\n"
+                             "  (pad (padNum 5) (padStyleRef \"EMPTY\") (pt 400 0))))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> pads = ObjectsOf(board, ePadObject);
+    ASSERT_EQ(pads.size(), 5u) << Log();
+    const TCoord mm = 393701;  // host units of 1 mm, rounded
+    struct Case {
+        const char* Name;
+        uint8_t Layer;  // legacy number
+        uint8_t Mode;
+        TCoord TopX, TopY, BottomX;
+        uint8_t TopShape;
+    };
+    const Case cases[] = {
+        {"1", 1, 0, 196850, 204720, 0, 2},
+        {"2", 32, 0, 196850, 204720, 0, 2},
+        {"3", 32, 0, mm / 2, 157480, 0, 9},
+        {"4", 74, 1, 80 * cMil, 80 * cMil, 60 * cMil, 2},
+        {"5", 74, 0, 0, 0, 0, 2},
+    };
+    for (size_t i = 0; i < pads.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[i]);
+        ASSERT_TRUE(pad);
+        TV7_Layer layer;
+        uint8_t mode = 9, shape = 0;
+        TCoord x = -1, y = -1, bottom = -1;
+        pad->GetLayer(layer);
+        pad->GetMode(mode);
+        if (mode == 0) {
+            pad->GetTopXSize(x), pad->GetTopYSize(y), pad->GetTopShape(shape);
+            pad->GetBotXSize(bottom);
+            if (LayerToLegacy(layer) != 74) bottom = 0;  // a one-sided pad keeps its copper in the top entries
+        } else {
+            pad->GetXSizeOnLayer(LegacyLayerToLayer(1), x);
+            pad->GetYSizeOnLayer(LegacyLayerToLayer(1), y);
+            pad->GetShapeOnLayer(LegacyLayerToLayer(1), shape);
+            pad->GetXSizeOnLayer(LegacyLayerToLayer(32), bottom);
+        }
+        EXPECT_EQ(LayerToLegacy(layer), cases[i].Layer);
+        EXPECT_EQ(mode, cases[i].Mode);
+        EXPECT_NEAR(x, cases[i].TopX, 1);
+        EXPECT_NEAR(y, cases[i].TopY, 1);
+        EXPECT_EQ(bottom, cases[i].BottomX);
+        if (cases[i].TopX > 0) {
+            EXPECT_EQ(shape, cases[i].TopShape);
+        }
+    }
+    // Only the pad that the file leaves without copper is named.
+    EXPECT_NE(Log().find("Warning : Pad 5 on line 22 has no copper: its pad style \"EMPTY\" gives every copper layer a "
+                         "size of 0\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("has no copper: its pad style \"EF20X20TOP1\""), std::string::npos) << Log();
+}
+
 TEST_F(DesignPads, APadOfAnUnknownStyleIsLeftOutWithAWarning) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n"
                              "(pcbDesign \"D\" (multiLayer (pad (padNum \"9\") (padStyleRef \"GONE\") (pt 0 0))))\r\n");

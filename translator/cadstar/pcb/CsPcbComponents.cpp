@@ -64,6 +64,36 @@ void PlacePoint(TCoord& x, TCoord& y, bool mirrored, double degrees, int32_t dx,
     y = static_cast<TCoord>(ry + dy);
 }
 
+// The host's change of side mirrors where a component's primitives lie,
+// not which way they point: a pad's turn and an arc's sweep are mirrored
+// here (x to -x: a direction at a runs at 180 - a), so that a pad's copper
+// off its hole, and an arc, lie on the side the footprint gives them.
+void MirrorTurns(IPCB_Component* component) {
+    ComPtr<IPCB_BoardIterator> iterator = ComFetch<IPCB_BoardIterator>(
+        [&](IPCB_BoardIterator*& i) { return component->GroupIterator_Create(i); });
+    if (!iterator) return;
+    OleCheck(iterator->AddFilter_ObjectSet((1u << ePadObject) | (1u << eArcObject)));
+    IPCB_Primitive* raw = nullptr;
+    OleCheck(iterator->FirstPCBObject(raw));
+    while (raw) {
+        ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+        if (ComPtr<IPCB_Pad> pad = object.as<IPCB_Pad>()) {
+            double rotation = 0;
+            OleCheck(pad->GetRotation(rotation));
+            OleCheck(pad->SetRotation(Normalised(180.0 - rotation)));
+        } else if (ComPtr<IPCB_Arc> arc = object.as<IPCB_Arc>()) {
+            double a1 = 0, a2 = 0;
+            OleCheck(arc->GetStartAngle(a1));
+            OleCheck(arc->GetEndAngle(a2));
+            OleCheck(arc->SetStartAngle(Normalised(180.0 - a2)));
+            OleCheck(arc->SetEndAngle(Normalised(180.0 - a1)));
+        }
+        raw = nullptr;
+        OleCheck(iterator->NextPCBObject(raw));
+    }
+    OleCheck(component->GroupIterator_Destroy(iterator.get()));
+}
+
 }  // namespace
 
 void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, bool mirrored, double degrees,
@@ -203,6 +233,7 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
             OleCheck(component->SetDescription(AnsiToWide(d->Value)));
     }
     OleCheck(component->SetLayer(instance.Mirrored ? BottomLayer : TopLayer));
+    if (instance.Mirrored) MirrorTurns(component.get());
     OleCheck(component->SetRotation(ArchiveAngleToDegrees(instance.Orientation)));
     instance.AssignPadNets(component.get());
     OleCheck(component->MoveToXY(ArchiveUnitsToCoord(instance.Position.X), ArchiveUnitsToCoord(instance.Position.Y)));

@@ -4,7 +4,7 @@
 // its saved documents are read back and held to the file's own records:
 // - every arc of an outline (regions, polygons, split planes, the board
 //   outline) has both its ends on its circle;
-// - every pad with a net has copper on a copper layer;
+// - every pad and via with a net has copper on a copper layer;
 // - as many pads have a hole as the file places pads with a drill;
 // - every component's pads lie inside the board's outline, where it has one;
 // - no object lies further from the board than the board's size.
@@ -459,6 +459,9 @@ TEST_P(BoardGeometry, CopperArcsAndHolesLieWhereTheFilePutsThem) {
                 if (row.InsideOutline && parent && parent->value("kind", "") == "Component" && !outline.Empty()) {
                     EXPECT_EQ(outline.Outside(cx, cy), 0.0) << id << " \"" << Text(o, "Name") << "\" lies outside the board";
                 }
+            }
+            if (kind == "Via" && HasNet(o)) {
+                EXPECT_GT(Num(o, "Size", 500000), 0) << id << " has a net but no copper";
             }
             if (kind == "Arc" && Num(o, "Radius") > size) return;
             for (const auto& [x, y] : {std::pair{"X", "Y"}, {"X2", "Y2"}}) {

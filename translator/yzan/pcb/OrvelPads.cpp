@@ -410,6 +410,7 @@ TOrvelVia::TOrvelVia(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = o
 
 void TOrvelVia::Parse() {
     if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;  // a via the log names is named by its line
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkViaStyleRef: ViaStyle = ReadString(); return true;
@@ -450,15 +451,41 @@ void TOrvelVia::Commit() {
         TSignalLayerOrder ownLayers;
         const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
         const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
+        // As for pads, a shape of its own layer holds against the default of
+        // all signal layers (a Signal shape), which fills the other layers.
+        std::vector<TV7_Layer> named;
+        for (const auto& shape : style->Shapes) {
+            const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+            if (IsSignalLayer(l) && shape->LayerType != 1) named.push_back(l);
+        }
+        bool defaulted = false;
         for (const auto& shape : style->Shapes) {
             const int32_t d = shape->EffectiveDiameter();
             const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
             if (shape->LayerType == 1) {
                 via->SetSize(d);
-                for (TV7_Layer s : signalLayers) via->SetSizeOnLayer(s, d);
+                defaulted = true;
+                for (TV7_Layer s : signalLayers)
+                    if (s == l || std::find(named.begin(), named.end(), s) == named.end()) via->SetSizeOnLayer(s, d);
             } else if (IsSignalLayer(l)) {
                 via->SetSizeOnLayer(l, d);
             }
+        }
+        // The via's own size (what a simple stack shows) is its largest
+        // copper when no default gave one.
+        TCoord size = 0;
+        via->GetSize(size);
+        if (!defaulted || size == 0) {
+            TCoord largest = 0;
+            for (TV7_Layer s : signalLayers) {
+                TCoord v = 0;
+                via->GetSizeOnLayer(s, v);
+                largest = std::max(largest, v);
+            }
+            if (largest > 0) via->SetSize(largest);
+            else if (!defaulted || size == 0)
+                LogImportWarning("Via on line " + IntToStr(SourceLine) + " has no copper: its via style \"" +
+                                 ViaStyle.str() + "\" gives every copper layer a size of 0");
         }
         SetViaStackMode(via.get(), layerOrder.StackOrder);
     }

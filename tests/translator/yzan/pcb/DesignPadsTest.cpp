@@ -263,6 +263,52 @@ TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhate
     EXPECT_EQ(Log().find("has no copper: its pad style \"EF20X20TOP1\""), std::string::npos) << Log();
 }
 
+TEST_F(DesignPads, AViaShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayers) {
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(viaStyleDef \"V20\" (holeDiam 10mil)\r\n"
+                             "  (viaShape (layerNumRef 1) (viaShapeType Ellipse) (shapeWidth 20mil) (shapeHeight 20mil))\r\n"
+                             "  (viaShape (layerNumRef 2) (viaShapeType Ellipse) (shapeWidth 20mil) (shapeHeight 20mil))\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0)))\r\n"
+                             "(viaStyleDef \"TOPLAST\" (holeDiam 10)\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 30) (shapeHeight 30))\r\n"
+                             "  (viaShape (layerNumRef 1) (viaShapeType Ellipse) (shapeWidth 40) (shapeHeight 40)))\r\n"
+                             "(viaStyleDef \"NONE\" (holeDiam 10)\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (via (viaStyleRef \"V20\") (pt 0 0))\r\n"
+                             "  (via (viaStyleRef \"TOPLAST\") (pt 100 0))\r\n"
+                             "  (via (viaStyleRef \"NONE\") (pt 200 0))))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> vias = ObjectsOf(board, eViaObject);
+    ASSERT_EQ(vias.size(), 3u) << Log();
+    const struct {
+        const char* Name;
+        TCoord Top, Bottom, Size;
+        uint8_t Mode;
+    } cases[] = {{"V20", 20 * cMil, 20 * cMil, 20 * cMil, 0}, {"TOPLAST", 40 * cMil, 30 * cMil, 30 * cMil, 1},
+                 {"NONE", 0, 0, 0, 0}};
+    for (size_t i = 0; i < vias.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[i]);
+        ASSERT_TRUE(via);
+        TCoord top = -1, bottom = -1, size = -1;
+        uint8_t mode = 9;
+        via->GetSizeOnLayer(LegacyLayerToLayer(1), top);
+        via->GetSizeOnLayer(LegacyLayerToLayer(32), bottom);
+        via->GetSize(size);
+        via->GetMode(mode);
+        EXPECT_EQ(top, cases[i].Top);
+        EXPECT_EQ(bottom, cases[i].Bottom);
+        EXPECT_EQ(size, cases[i].Size);
+        EXPECT_EQ(mode, cases[i].Mode);
+    }
+    EXPECT_NE(Log().find("Warning : Via on line 15 has no copper: its via style \"NONE\" gives every copper layer a size "
+                         "of 0\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("its via style \"V20\""), std::string::npos) << Log();
+}
+
 TEST_F(DesignPads, APadOfAnUnknownStyleIsLeftOutWithAWarning) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n"
                              "(pcbDesign \"D\" (multiLayer (pad (padNum \"9\") (padStyleRef \"GONE\") (pt 0 0))))\r\n");

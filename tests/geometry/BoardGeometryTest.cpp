@@ -4,7 +4,8 @@
 // its saved documents are read back and held to the file's own records:
 // - every arc of an outline (regions, polygons, split planes, the board
 //   outline) has both its ends on its circle;
-// - every pad and via with a net has copper on a copper layer;
+// - every pad and via with a net, and every pad without a hole, has copper
+//   on a copper layer;
 // - as many pads have a hole as the file places pads with a drill;
 // - every component's pads lie inside the board's outline, where it has one;
 // - no object lies further from the board than the board's size.
@@ -344,12 +345,15 @@ const std::vector<TRow> kRows = {
     {"YzanDesignPrimitives", "fixtures", "yzan/design_primitives.pcb", TFormat::Yzan, {}, false},
     {"YzanDesignLayers", "fixtures", "yzan/design_layers.pcb", TFormat::Yzan},
     {"YzanLibrary", "fixtures", "yzan/library.lia", TFormat::Yzan},
+    {"YzanSurfacePadsLibrary", "fixtures", "yzan/surface_pads.lia", TFormat::Yzan},
     {"YzanFootprintPrimitives", "fixtures", "yzan/footprint_primitives.lia", TFormat::Yzan},
     {"YzanBoard", "fixtures", "yzan/bastion/board.pcb", TFormat::Yzan},
     {"YzanDesign1", "fixtures", "yzan/legacy/design1.pcb", TFormat::Yzan},
     {"YzanDesign1Mm", "fixtures", "yzan/legacy/design1_mm.pcb", TFormat::Yzan},
     {"YzanLib1", "fixtures", "yzan/legacy/lib1.lia", TFormat::Yzan},
 };
+
+void PrintTo(const TRow& row, std::ostream* out) { *out << row.Path; }
 
 std::string PathOf(const TRow& row) {
     const std::string root = std::string(row.Root) == "realdata" ? std::string(QUORIN_REALDATA_DIR)
@@ -452,8 +456,9 @@ TEST_P(BoardGeometry, CopperArcsAndHolesLieWhereTheFilePutsThem) {
             if (kind == "Pad") {
                 const double hole = Num(o, "HoleSize", 300000);
                 if (hole > 0) ++drilled;
-                if (HasNet(o)) {
-                    EXPECT_TRUE(PadHasCopper(o, copper)) << id << " \"" << Text(o, "Name") << "\" has a net but no copper";
+                if (HasNet(o) || hole <= 0) {
+                    EXPECT_TRUE(PadHasCopper(o, copper))
+                        << id << " \"" << Text(o, "Name") << "\" has " << (hole <= 0 ? "no hole" : "a net") << " but no copper";
                 }
                 const auto [cx, cy] = CopperCentre(o);
                 if (row.InsideOutline && parent && parent->value("kind", "") == "Component" && !outline.Empty()) {

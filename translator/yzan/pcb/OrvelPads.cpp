@@ -144,6 +144,22 @@ void TOrvelPad::Parse() {
     });
 }
 
+// The texts the pad being committed has said so far: each once per pad.
+static std::vector<AnsiString>& PadTextsSaid() {
+    static std::vector<AnsiString> said;
+    return said;
+}
+
+void TOrvelPad::NotePadMessage(const AnsiString& text) {
+    if (!ImportLog) return;
+    std::vector<AnsiString>& said = PadTextsSaid();
+    if (std::find(said.begin(), said.end(), text) != said.end()) return;
+    said.push_back(text);
+    // Said once per pad style with its count, when the commit ends.
+    if (Library) Library->NotePadMessage(PadStyle.str(), text, ImportLog.get());
+    else LogImportWarning(text);
+}
+
 void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize) {
     pad->SetXSizeOnLayer(layer, xSize);
     pad->SetYSizeOnLayer(layer, ySize);
@@ -151,8 +167,7 @@ void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, 
     uint8_t shape = 0;
     pad->GetShapeOnLayer(layer, shape);
     if (shape == cPadShapeRoundedRectangle) pad->SetCRPercentOnLayer(layer, 50);
-    if (IsConvertedKind(kind) && ImportLog)
-        LogImportWarning(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
+    if (IsConvertedKind(kind) && ImportLog) NotePadMessage(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
 }
 
 void TOrvelPad::MakeShapeRegion(const std::vector<TOrvelPoint>& outline, int32_t expansion, TV7_Layer layer) {
@@ -222,9 +237,9 @@ bool TOrvelPad::OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer) 
                 region->SetGeometricPolygon(outline.get());
                 if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, handle);
                 if (NetHandle) Pcb_AddObjectToContainer(NetHandle, handle);
-                LogImportWarning(AnsiString(ShapeKindName(shape.ShapeType)) +
-                                 (IsConvertedKind(shape.ShapeType) ? " solder shape converted to circular solid region"
-                                                                   : " solder shape converted to solid region"));
+                NotePadMessage(AnsiString(ShapeKindName(shape.ShapeType)) +
+                               (IsConvertedKind(shape.ShapeType) ? " solder shape converted to circular solid region"
+                                                                 : " solder shape converted to solid region"));
                 made = true;
             }
         }
@@ -284,6 +299,7 @@ void TOrvelPad::Commit() {
         HostObject = nullptr;
         return;
     }
+    PadTextsSaid().clear();
     pad->SetName(AnsiToWide(PadNumber.str()));
     pad->SetLayer(cMultiLayer);
     pad->SetPlated(style->IsHolePlated);
@@ -333,7 +349,7 @@ void TOrvelPad::Commit() {
                 for (TV7_Layer s : unnamed) roundOfHole(s);
                 MakeShapeRegion(shape->Outline, 0, cMultiLayer);
                 polygonCopper = polygonCopper || !shape->Outline.empty();
-                LogImportWarning("Default polygonal pad shape for signal layers has been made multilayer");
+                NotePadMessage("Default polygonal pad shape for signal layers has been made multilayer");
             } else {
                 for (TV7_Layer s : unnamed)
                     SetPadLayerShape(s, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);

@@ -309,6 +309,49 @@ TEST_F(DesignPads, AViaShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayers) 
     EXPECT_EQ(Log().find("its via style \"V20\""), std::string::npos) << Log();
 }
 
+TEST_F(DesignPads, WhatPadsSayOfTheirStyleIsSaidOncePerStyleWithItsCount) {
+    // Three surface pads whose style opens the mask and the paste with
+    // rectangles (one text for both), two through pads of a thermal default
+    // on both signal layers, and one pad of a style with a target opening.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"SMDMASK\" (holeDiam 0)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 20) (shapeHeight 20))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Rect) (shapeWidth 24) (shapeHeight 24))\r\n"
+                             "  (padShape (layerNumRef 8) (layerType NonSignal) (padShapeType Rect) (shapeWidth 20) (shapeHeight 20)))\r\n"
+                             "(padStyleDef \"THERMAL\" (holeDiam 30)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Thrm4) (shapeWidth 60) (shapeHeight 60)))\r\n"
+                             "(padStyleDef \"TARGET\" (holeDiam 30)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Target) (shapeWidth 70) (shapeHeight 70))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (pad (padNum 1) (padStyleRef \"SMDMASK\") (pt 0 0))\r\n"
+                             "  (pad (padNum 2) (padStyleRef \"smdmask\") (pt 100 0))\r\n"
+                             "  (pad (padNum 3) (padStyleRef \"SMDMASK\") (pt 200 0))\r\n"
+                             "  (pad (padNum 4) (padStyleRef \"THERMAL\") (pt 300 0))\r\n"
+                             "  (pad (padNum 5) (padStyleRef \"THERMAL\") (pt 400 0))\r\n"
+                             "  (pad (padNum 6) (padStyleRef \"TARGET\") (pt 500 0))))\r\n");
+    ASSERT_TRUE(board);
+    ASSERT_EQ(ObjectsOf(board, ePadObject).size(), 6u) << Log();
+    // Each region is still made, one per opening of every pad.
+    EXPECT_EQ(ObjectsOf(board, eRegionObject).size(), 7u) << Log();
+    const std::string log = Log();
+    const struct {
+        const char* Line;
+    } lines[] = {
+        {"Warning : Rectangle solder shape converted to solid region (3 pads of pad style \"SMDMASK\")\n"},
+        {"Warning : Thermal 4 Spoke Pad Converted To Rounded Pad (2 pads of pad style \"THERMAL\")\n"},
+        {"Warning : Target solder shape converted to circular solid region\n"},
+    };
+    for (const auto& l : lines) {
+        const size_t at = log.find(l.Line);
+        EXPECT_NE(at, std::string::npos) << l.Line << log;
+        EXPECT_EQ(log.find(l.Line, at + 1), std::string::npos) << l.Line << log;
+    }
+    size_t said = 0;
+    for (size_t at = log.find("Warning : "); at != std::string::npos; at = log.find("Warning : ", at + 1)) ++said;
+    EXPECT_EQ(said, 3u) << log;
+}
+
 TEST_F(DesignPads, APadOfAnUnknownStyleIsLeftOutWithAWarning) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n"
                              "(pcbDesign \"D\" (multiLayer (pad (padNum \"9\") (padStyleRef \"GONE\") (pt 0 0))))\r\n");

@@ -293,6 +293,20 @@ TEST_F(CorbelBoardCommand, AKeepOutAreaWithItsLayerAfterItsUsageAndDrilledPegs) 
     EXPECT_TRUE(Contains(log_, "Warning : Pad 10 is on the top side but its pad code PC459 has a drill: it was made a "
                                "pad through the board, with its copper on the top layer only"))
         << log_;
+
+    // Pad 12's copper (20 mil) is on the top of FM1 and, on the other side
+    // of the board, on the bottom of FM2.
+    const std::vector<std::string> components = Listed(d, "Component");
+    ASSERT_EQ(components.size(), 2u) << d;
+    const std::pair<size_t, const char*> copper[] = {{0, "XSizeOnLayer: TopLayer=200000 BottomLayer=0"},
+                                                     {1, "XSizeOnLayer: TopLayer=0 BottomLayer=200000"}};
+    for (const auto& [i, sizes] : copper) {
+        const std::string block = BlockOf(d, components[i]);
+        const size_t at = block.find("Name=\"12\"");
+        ASSERT_NE(at, std::string::npos) << block;
+        const std::string pad = block.substr(at, block.find("Pad #", at) - at);
+        EXPECT_TRUE(Contains(pad, sizes)) << pad;
+    }
 }
 
 // Linear dimensions: their references, turn, arrows, units and text, one

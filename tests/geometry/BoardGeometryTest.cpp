@@ -332,6 +332,7 @@ const std::vector<TRow> kRows = {
       {"FM1", "2", "FM1", 0, 26.870},
       {"FM2", "1", "FM1", 393.701, 384.701},
       {"FM2", "2", "FM1", 366.831, 393.701}}},
+    {"CadstarLibraryBoardGeometry", "fixtures", "cadstar/library_board_geometry.cpa", TFormat::Cadstar},
     {"CadstarComponentsNets", "fixtures", "cadstar/layout_components_nets.cpa", TFormat::Cadstar},
     // A mirrored component whose pad the file puts 9 mil beyond the outline.
     {"CadstarEveryRecord", "fixtures", "cadstar/layout_every_record.cpa", TFormat::Cadstar, {}, false},

@@ -498,8 +498,9 @@ void TOrvelVia::Commit() {
                 via->GetSizeOnLayer(s, v);
                 largest = std::max(largest, v);
             }
-            if (largest > 0) via->SetSize(largest);
-            else if (!defaulted || size == 0)
+            if (largest > 0)
+                via->SetSize(largest);
+            else
                 LogImportWarning("Via on line " + IntToStr(SourceLine) + " has no copper: its via style \"" +
                                  ViaStyle.str() + "\" gives every copper layer a size of 0");
         }

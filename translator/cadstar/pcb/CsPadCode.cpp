@@ -109,6 +109,43 @@ void BuildSinglePad(const TCsPadCode& code, IPCB_PadEx* pad, const TCsLayerDefs&
     StorePadMasks(pad, SideExpansion(code, side, solder, defs), SideExpansion(code, side, paste, defs));
 }
 
+// A pad on one side whose code has a drill: the hole goes through the
+// board (a host pad with a hole stands on every layer), the copper stays on
+// the side the pad names, and every other copper layer has none.
+void BuildDrilledSidePad(const TCsPadCode& code, IPCB_PadEx* pad, const TCsLayerDefs& defs, TV7_Layer side,
+                         TV7_Layer solder, TV7_Layer paste) {
+    const TCsPadShape& shape = ShapeOnLayer(code, side, defs);
+    OleCheck(pad->SetLayer(MultiLayer));
+    OleCheck(pad->SetMode(2));
+    const THostPadShape h = HostPadShapeOf(shape);
+    const bool top = side == TopLayer;
+    OleCheck(pad->SetTopShape(h.Shape)), OleCheck(pad->SetBotShape(h.Shape)), OleCheck(pad->SetMidShape(h.Shape));
+    OleCheck(pad->SetTopXSize(top ? h.XSize : 0)), OleCheck(pad->SetTopYSize(top ? h.YSize : 0));
+    OleCheck(pad->SetMidXSize(0)), OleCheck(pad->SetMidYSize(0));
+    OleCheck(pad->SetBotXSize(top ? 0 : h.XSize)), OleCheck(pad->SetBotYSize(top ? 0 : h.YSize));
+    std::vector<TV7_Layer> layers = {TopLayer, BottomLayer};
+    for (int i = 0; i < defs.StackCount(); ++i)
+        if (const TCsLayer* layer = defs.StackLayer(i)) {
+            const TV7_Layer l(layer->HostLayer);
+            if ((IsSignalLayer(l) || IsInternalPlaneLayer(l)) && std::find(layers.begin(), layers.end(), l) == layers.end())
+                layers.push_back(l);
+        }
+    for (TV7_Layer l : layers) {
+        if (l == side) {
+            ApplyPadShape(shape, pad, l);
+            continue;
+        }
+        OleCheck(pad->SetShapeOnLayer(l, h.Shape));
+        OleCheck(pad->SetXSizeOnLayer(l, 0));
+        OleCheck(pad->SetYSizeOnLayer(l, 0));
+    }
+    ApplyDrill(code.Drill, pad);
+    StorePadMasks(pad, SideExpansion(code, side, solder, defs), SideExpansion(code, side, paste, defs));
+    AddMessage("Pad " + PadName(pad) + " is on the " + (top ? "top" : "bottom") + " side but its pad code " + code.Id +
+               " has a drill: it was made a pad through the board, with its copper on the " +
+               (top ? "top" : "bottom") + " layer only");
+}
+
 }  // namespace
 
 TCsPadShapeKind PadShapeKindOf(const AnsiString& keyword) {
@@ -341,7 +378,11 @@ ComPtr<IPCB_PadEx> CreateHostPad(const TCsPad& pad, const TCsPcbAssignments& ass
     if (rotation < 0) rotation += 360.0;
     OleCheck(host->SetRotation(rotation));
     const TCsLayerDefs& defs = assignments.LayerDefs;
-    if (pad.Side == "TOP") BuildTopPad(*code, host.get(), defs);
+    const bool drilled = ArchiveUnitsToCoord(code->Drill.Diameter) > 0;
+    if (pad.Side == "TOP" && drilled) BuildDrilledSidePad(*code, host.get(), defs, TopLayer, TopSolder, TopPaste);
+    else if (pad.Side == "BOTTOM" && drilled)
+        BuildDrilledSidePad(*code, host.get(), defs, BottomLayer, BottomSolder, BottomPaste);
+    else if (pad.Side == "TOP") BuildTopPad(*code, host.get(), defs);
     else if (pad.Side == "BOTTOM") BuildBottomPad(*code, host.get(), defs);
     else if (pad.Side == "THRU") BuildThroughPad(*code, host.get(), defs);
     return host;

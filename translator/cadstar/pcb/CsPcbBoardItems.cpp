@@ -229,7 +229,14 @@ bool TCsPcbArea::ParseTokens(TStringTokenizer& t) {
     Name = t.NextQuoted();
     t.SetDelimiters(cArchiveBlanks);
     LayerId = t.NextToken();
-    return !Id.empty() && !LayerId.empty();
+    return !Id.empty();
+}
+
+bool TCsPcbArea::ParseNode(TNode* node) {
+    // The layer may also follow the usage: (AREA A0 LC1 "AREA0" (USAGE
+    // NO_TRACKS) LAY6 (OUTLINE ...)). An area of no layer is unreadable.
+    LayerId.clear();
+    return TCsPcbFigure::ParseNode(node) && !LayerId.empty();
 }
 
 int TCsPcbArea::HandleChild(const AnsiString& keyword, TNode& child) {
@@ -254,6 +261,13 @@ int TCsPcbArea::HandleChild(const AnsiString& keyword, TNode& child) {
         return any;
     }
     if (usage(keyword)) return 1;
+    if (keyword.empty()) {
+        if (!LayerId.empty()) return 0;
+        TStringTokenizer words(child.Value);
+        words.SetDelimiters(cArchiveBlanks);
+        LayerId = words.NextToken();
+        return !LayerId.empty();
+    }
     return TCsPcbFigure::HandleChild(keyword, child);
 }
 

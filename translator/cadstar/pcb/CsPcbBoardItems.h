@@ -64,6 +64,7 @@ class TCsPcbArea : public TCsPcbFigure {
 public:
     AnsiString Name;
     bool NoTracks = false, NoVias = false, Keepout = false, Routing = false, Placement = false;
+    bool ParseNode(TNode* node) override;
     bool ParseTokens(TStringTokenizer& tokens) override;
     int HandleChild(const AnsiString& keyword, TNode& child) override;
     // The first closed shape (outline or solid) of the area, or none.

@@ -64,6 +64,70 @@ void PlacePoint(TCoord& x, TCoord& y, bool mirrored, double degrees, int32_t dx,
     y = static_cast<TCoord>(ry + dy);
 }
 
+// A pad through the board on the other side: what its top layer had, its
+// bottom layer has, and the other way round (the host's change of side
+// moves the pad, not its stack).
+void SwapSides(IPCB_PadEx* pad) {
+    TV7_Layer layer = NoLayer;
+    uint8_t mode = 0;
+    OleCheck(pad->GetLayer(layer));
+    OleCheck(pad->GetMode(mode));
+    if (layer != MultiLayer || mode == 0) return;
+    struct TSide {
+        TCoord X = 0, Y = 0, Offset = 0;
+        uint8_t Shape = 0, Percent = 0;
+    } side[2];
+    const TV7_Layer layers[2] = {TopLayer, BottomLayer};
+    for (int i = 0; i < 2; ++i) {
+        OleCheck(pad->GetXSizeOnLayer(layers[i], side[i].X));
+        OleCheck(pad->GetYSizeOnLayer(layers[i], side[i].Y));
+        OleCheck(pad->GetShapeOnLayer(layers[i], side[i].Shape));
+        OleCheck(pad->GetCRPercentOnLayer(layers[i], side[i].Percent));
+        OleCheck(pad->GetXPadOffsetOnLayer(layers[i], side[i].Offset));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const TSide& from = side[1 - i];
+        OleCheck(pad->SetShapeOnLayer(layers[i], from.Shape));
+        OleCheck(pad->SetXSizeOnLayer(layers[i], from.X));
+        OleCheck(pad->SetYSizeOnLayer(layers[i], from.Y));
+        OleCheck(pad->SetCRPercentOnLayer(layers[i], from.Percent));
+        OleCheck(pad->SetXPadOffsetOnLayer(layers[i], from.Offset));
+    }
+    OleCheck(pad->SetTopShape(side[1].Shape)), OleCheck(pad->SetTopXSize(side[1].X)), OleCheck(pad->SetTopYSize(side[1].Y));
+    OleCheck(pad->SetBotShape(side[0].Shape)), OleCheck(pad->SetBotXSize(side[0].X)), OleCheck(pad->SetBotYSize(side[0].Y));
+}
+
+// The host's change of side mirrors where a component's primitives lie,
+// not which way they point: a pad's turn and an arc's sweep are mirrored
+// here (x to -x: a direction at a runs at 180 - a), so that a pad's copper
+// off its hole, and an arc, lie on the side the footprint gives them.
+void MirrorTurns(IPCB_Component* component) {
+    ComPtr<IPCB_BoardIterator> iterator = ComFetch<IPCB_BoardIterator>(
+        [&](IPCB_BoardIterator*& i) { return component->GroupIterator_Create(i); });
+    if (!iterator) return;
+    OleCheck(iterator->AddFilter_ObjectSet((1u << ePadObject) | (1u << eArcObject)));
+    IPCB_Primitive* raw = nullptr;
+    OleCheck(iterator->FirstPCBObject(raw));
+    while (raw) {
+        ComPtr<IPCB_Primitive> object = ComPtr<IPCB_Primitive>::attach(raw);
+        if (ComPtr<IPCB_PadEx> pad = object.as<IPCB_PadEx>()) {
+            double rotation = 0;
+            OleCheck(pad->GetRotation(rotation));
+            OleCheck(pad->SetRotation(Normalised(180.0 - rotation)));
+            SwapSides(pad.get());
+        } else if (ComPtr<IPCB_Arc> arc = object.as<IPCB_Arc>()) {
+            double a1 = 0, a2 = 0;
+            OleCheck(arc->GetStartAngle(a1));
+            OleCheck(arc->GetEndAngle(a2));
+            OleCheck(arc->SetStartAngle(Normalised(180.0 - a2)));
+            OleCheck(arc->SetEndAngle(Normalised(180.0 - a1)));
+        }
+        raw = nullptr;
+        OleCheck(iterator->NextPCBObject(raw));
+    }
+    OleCheck(component->GroupIterator_Destroy(iterator.get()));
+}
+
 }  // namespace
 
 void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, bool mirrored, double degrees,
@@ -203,6 +267,7 @@ ComPtr<IPCB_Component> CreateHostComponent(TCsPcbCompInstance& instance, TCsPcbL
             OleCheck(component->SetDescription(AnsiToWide(d->Value)));
     }
     OleCheck(component->SetLayer(instance.Mirrored ? BottomLayer : TopLayer));
+    if (instance.Mirrored) MirrorTurns(component.get());
     OleCheck(component->SetRotation(ArchiveAngleToDegrees(instance.Orientation)));
     instance.AssignPadNets(component.get());
     OleCheck(component->MoveToXY(ArchiveUnitsToCoord(instance.Position.X), ArchiveUnitsToCoord(instance.Position.Y)));

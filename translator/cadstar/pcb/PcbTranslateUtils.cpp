@@ -1,5 +1,7 @@
 #include "PcbTranslateUtils.h"
 
+#include <vector>
+
 #include "RT_ClientAPI.h"
 #include "RT_ClientServerInterface.h"
 #include "RT_PCBCoordinates.h"
@@ -97,10 +99,32 @@ void AddPrimitivesToBoard(const TCsHandleList& list, IPCB_Board* board) {
     for (TPCBHandle h : list) OleCheck(board->AddPCBObject(PrimitiveOf(h, "AddPrimitivesToBoard").get()));
 }
 
+static void MoveRegionRecords(IPCB_SegmentedRegion* region, int32_t dx, int32_t dy) {
+    int32_t count = 0;
+    OleCheck(region->GetSegmentCount(count));
+    // The closing record repeats the first vertex: every record moves, all
+    // read before any is written back.
+    std::vector<TPolySegment> records;
+    for (int32_t i = 0; i <= count; ++i) {
+        TPolySegment s;
+        if (FAILED(region->GetSegment(i, s))) break;
+        s.vx += dx, s.vy += dy;
+        if (s.Kind == ePolySegmentArc) s.cx += dx, s.cy += dy;
+        records.push_back(s);
+    }
+    for (size_t i = 0; i < records.size(); ++i) OleCheck(region->SetSegment(static_cast<int32_t>(i), records[i]));
+}
+
 void MoveObjects(const TCsHandleList& list, int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0) return;
-    for (TPCBHandle h : list)
-        if (ComPtr<IPCB_Primitive> p = CsHostInterface<IPCB_Primitive>(h)) OleCheck(p->MoveByXY(dx, dy));
+    for (TPCBHandle h : list) {
+        // A region's arcs move with their centres: its records are moved one
+        // by one rather than left to the host's move of the object.
+        if (ComPtr<IPCB_SegmentedRegion> region = CsHostInterface<IPCB_SegmentedRegion>(h))
+            MoveRegionRecords(region.get(), dx, dy);
+        else if (ComPtr<IPCB_Primitive> p = CsHostInterface<IPCB_Primitive>(h))
+            OleCheck(p->MoveByXY(dx, dy));
+    }
 }
 
 void SetObjectsLayer(const TCsHandleList& list, TV7_Layer layer) {

@@ -200,33 +200,47 @@ void TOrvelPad::Commit() {
     // gives no shape has none (so a one-sided style makes a surface pad).
     pad.TopXSize = pad.TopYSize = pad.MidXSize = pad.MidYSize = pad.BotXSize = pad.BotYSize = 0;
     pad.TopShape = pad.MidShape = pad.BotShape = 0;
+    // A shape of the top or bottom layer is more specific than the default
+    // of all signal layers (a Signal shape of no layer of its own): it holds
+    // whatever the order, and the default fills the sides no shape names.
+    bool topNamed = false, bottomNamed = false;
     for (const auto& shape : style->Shapes) {
         const TLayer l = library->GetHostLayer(shape->LayerNumber);
+        topNamed = topNamed || l == eTopLayer;
+        bottomNamed = bottomNamed || l == eBottomLayer;
+    }
+    for (const auto& shape : style->Shapes) {
+        const TLayer l = library->GetHostLayer(shape->LayerNumber);
+        const bool fallback = shape->LayerType == 1 && l != eTopLayer && l != eBottomLayer;
         struct Slot {
             bool set;
             int32_t& x;
             int32_t& y;
             uint8_t& s;
-        } slots[] = {{l == eTopLayer, pad.TopXSize, pad.TopYSize, pad.TopShape},
-                     {l == eBottomLayer, pad.BotXSize, pad.BotYSize, pad.BotShape},
-                     {shape->LayerType == 1, pad.MidXSize, pad.MidYSize, pad.MidShape}};
+            bool quiet;  // the default filling a side: its conversion is said for the middle layers
+        } slots[] = {{l == eTopLayer || (fallback && !topNamed), pad.TopXSize, pad.TopYSize, pad.TopShape, l != eTopLayer},
+                     {l == eBottomLayer || (fallback && !bottomNamed), pad.BotXSize, pad.BotYSize, pad.BotShape,
+                      l != eBottomLayer},
+                     {shape->LayerType == 1, pad.MidXSize, pad.MidYSize, pad.MidShape, false}};
         for (Slot& slot : slots) {
             if (!slot.set) continue;
             if (shape->ShapeCode == 11) {
                 slot.x = shape->OutlineWidth();
                 slot.y = shape->OutlineHeight();
                 slot.s = shape->Outline.size() == 8 ? 3 : 1;
-                if (slot.s == 1) Warn("Polygon Pad Converted To Rounded Pad");
+                if (slot.s == 1 && !slot.quiet) Warn("Polygon Pad Converted To Rounded Pad");
             } else {
                 slot.x = shape->ShapeWidth;
                 slot.y = shape->ShapeHeight;
                 slot.s = HostPadShape(shape->ShapeCode);
                 const uint8_t c = shape->ShapeCode;
-                if ((c >= 4 && c <= 10) || c == 12 || c == 13)
+                if (((c >= 4 && c <= 10) || c == 12 || c == 13) && !slot.quiet)
                     Warn(std::string(PadShapeName(c)) + " Pad Converted To Rounded Pad");
             }
         }
     }
+    if (pad.TopXSize <= 0 && pad.BotXSize <= 0 && pad.MidXSize <= 0)
+        Warn("Pad " + PadNum + " Has No Copper: Pad Style " + StyleName + " Gives Every Copper Layer A Size Of 0");
     // Surface-mount pads take their one side's values on every layer.
     if (pad.TopXSize > 0 && pad.BotXSize == 0) {
         pad.SetLayer(IsFlipped ? eBottomLayer : eTopLayer);

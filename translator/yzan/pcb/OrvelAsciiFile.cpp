@@ -294,6 +294,7 @@ void TOrvelAsciiFile::CommitSections() {
         OwnedDesign->StatusHandler = StatusHandler;
         OwnedDesign->Commit();
     }
+    if (OwnedLibrary) OwnedLibrary->FlushPadMessages();
 }
 
 bool TOrvelAsciiFile::TranslateWithDialog(const TTranslateDialogFactory& makeDialog, bool showDialog) {
@@ -348,6 +349,7 @@ void TOrvelAsciiFile::ExportLibrary() {
     OwnedLibrary->ImporterOptions = ImporterOptions;
     OwnedLibrary->StatusHandler = StatusHandler;
     OwnedLibrary->ExportToHostLibrary();
+    OwnedLibrary->FlushPadMessages();
 }
 
 void TOrvelAsciiFile::RebuildCopperPours() {

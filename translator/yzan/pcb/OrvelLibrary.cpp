@@ -488,3 +488,27 @@ void NotifyBoard(const TOrvelObject& record, std::initializer_list<TBoardNotific
         else if (server) server->SendMessage(0, 0, n.Code, data);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Pad messages
+
+void TOrvelLibrary::NotePadMessage(const AnsiString& style, const AnsiString& text, IYZANImporter_LogSection* log) {
+    if (!log) return;
+    const auto key = std::make_pair(UpperCase(style), text);
+    auto it = padMessageIndex_.find(key);
+    if (it == padMessageIndex_.end()) {
+        it = padMessageIndex_.emplace(key, padMessages_.size()).first;
+        padMessages_.push_back({style, text, 0, ComPtr<IYZANImporter_LogSection>(log)});
+    }
+    ++padMessages_[it->second].Pads;
+}
+
+void TOrvelLibrary::FlushPadMessages() {
+    for (const TPadMessage& m : padMessages_) {
+        const AnsiString text = m.Pads == 1 ? m.Text
+                                            : m.Text + " (" + IntToStr(m.Pads) + " pads of pad style \"" + m.Style + "\")";
+        m.Log->AddText(cYZANLogWarning, AnsiToWide(text));
+    }
+    padMessages_.clear();
+    padMessageIndex_.clear();
+}

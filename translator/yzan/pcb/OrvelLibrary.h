@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -62,6 +63,12 @@ public:
     // per pattern and variant.
     bool MarkSharedVariantDone(const TOrvelPatternDefExtended* extended, const AnsiString& graphicsName);
 
+    // What pad commits say of a pad style's shapes is said once per style
+    // and text, with the number of pads, when the commit ends
+    // (FlushPadMessages): a board has thousands of pads of one style.
+    void NotePadMessage(const AnsiString& style, const AnsiString& text, IYZANImporter_LogSection* log);
+    void FlushPadMessages();
+
     std::set<AnsiString> UsedFootprintNames;  // upper-cased keys
     std::set<std::pair<const TOrvelPatternDefExtended*, AnsiString>> SharedPatternsDone;
     std::unordered_set<const TOrvelPatternDefExtended*> PatternsDone;
@@ -76,6 +83,13 @@ public:
     std::vector<TLibraryLayer> LayerList;
 
 private:
+    struct TPadMessage {
+        AnsiString Style, Text;
+        int32_t Pads = 0;
+        ComPtr<IYZANImporter_LogSection> Log;
+    };
+    std::vector<TPadMessage> padMessages_;
+    std::map<std::pair<AnsiString, AnsiString>, size_t> padMessageIndex_;  // (upper-cased style, text)
     void ParseExtendedPattern();
     void ApplyLayerUse();
     void DeletePlaceholder(const AnsiString& placeholder);

@@ -144,6 +144,22 @@ void TOrvelPad::Parse() {
     });
 }
 
+// The texts the pad being committed has said so far: each once per pad.
+static std::vector<AnsiString>& PadTextsSaid() {
+    static std::vector<AnsiString> said;
+    return said;
+}
+
+void TOrvelPad::NotePadMessage(const AnsiString& text) {
+    if (!ImportLog) return;
+    std::vector<AnsiString>& said = PadTextsSaid();
+    if (std::find(said.begin(), said.end(), text) != said.end()) return;
+    said.push_back(text);
+    // Said once per pad style with its count, when the commit ends.
+    if (Library) Library->NotePadMessage(PadStyle.str(), text, ImportLog.get());
+    else LogImportWarning(text);
+}
+
 void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize) {
     pad->SetXSizeOnLayer(layer, xSize);
     pad->SetYSizeOnLayer(layer, ySize);
@@ -151,8 +167,7 @@ void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, 
     uint8_t shape = 0;
     pad->GetShapeOnLayer(layer, shape);
     if (shape == cPadShapeRoundedRectangle) pad->SetCRPercentOnLayer(layer, 50);
-    if (IsConvertedKind(kind) && ImportLog)
-        LogImportWarning(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
+    if (IsConvertedKind(kind) && ImportLog) NotePadMessage(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
 }
 
 void TOrvelPad::MakeShapeRegion(const std::vector<TOrvelPoint>& outline, int32_t expansion, TV7_Layer layer) {
@@ -222,9 +237,9 @@ bool TOrvelPad::OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer) 
                 region->SetGeometricPolygon(outline.get());
                 if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, handle);
                 if (NetHandle) Pcb_AddObjectToContainer(NetHandle, handle);
-                LogImportWarning(AnsiString(ShapeKindName(shape.ShapeType)) +
-                                 (IsConvertedKind(shape.ShapeType) ? " solder shape converted to circular solid region"
-                                                                   : " solder shape converted to solid region"));
+                NotePadMessage(AnsiString(ShapeKindName(shape.ShapeType)) +
+                               (IsConvertedKind(shape.ShapeType) ? " solder shape converted to circular solid region"
+                                                                 : " solder shape converted to solid region"));
                 made = true;
             }
         }
@@ -284,6 +299,7 @@ void TOrvelPad::Commit() {
         HostObject = nullptr;
         return;
     }
+    PadTextsSaid().clear();
     pad->SetName(AnsiToWide(PadNumber.str()));
     pad->SetLayer(cMultiLayer);
     pad->SetPlated(style->IsHolePlated);
@@ -305,26 +321,54 @@ void TOrvelPad::Commit() {
         const int32_t size = std::max<int32_t>(cMinimumPadSize, hole);
         SetPadLayerShape(layer, pad.get(), size, skEllipse, size);
     };
+    // A shape for one layer is more specific than the default for all
+    // signal layers: it holds whichever comes first in the style, and the
+    // default fills only the signal layers that no shape of their own names
+    // (a surface pad's style gives its one side a shape and the default a
+    // size of 0).
+    std::vector<TV7_Layer> named, unnamed;
+    for (const auto& shape : style->Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (IsCopperLayer(l) && std::find(named.begin(), named.end(), l) == named.end()) named.push_back(l);
+    }
+    for (TV7_Layer s : signalLayers)
+        if (std::find(named.begin(), named.end(), s) == named.end()) unnamed.push_back(s);
+    bool polygonCopper = false;
     for (const auto& shape : style->Shapes) {
         const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
         if (IsCopperLayer(l)) {
             if (shape->ShapeType == skPolygon) {
                 roundOfHole(l);
                 MakeShapeRegion(shape->Outline, 0, l);
+                polygonCopper = polygonCopper || !shape->Outline.empty();
             } else {
                 SetPadLayerShape(l, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
             }
         } else if (IsNoLayer(l) && shape->LayerType == 1) {
             if (shape->ShapeType == skPolygon) {
-                for (TV7_Layer s : signalLayers) roundOfHole(s);
+                for (TV7_Layer s : unnamed) roundOfHole(s);
                 MakeShapeRegion(shape->Outline, 0, cMultiLayer);
-                LogImportWarning("Default polygonal pad shape for signal layers has been made multilayer");
+                polygonCopper = polygonCopper || !shape->Outline.empty();
+                NotePadMessage("Default polygonal pad shape for signal layers has been made multilayer");
             } else {
-                for (TV7_Layer s : signalLayers)
+                for (TV7_Layer s : unnamed)
                     SetPadLayerShape(s, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
             }
         }
     }
+
+    // A style may give every copper layer a size of 0 (a bare hole, or a
+    // pad the file leaves empty): the pad keeps that, and the log says so.
+    bool copper = polygonCopper;
+    for (TV7_Layer s : signalLayers) {
+        TCoord x = 0, y = 0;
+        pad->GetXSizeOnLayer(s, x);
+        pad->GetYSizeOnLayer(s, y);
+        copper = copper || (x > 0 && y > 0);
+    }
+    if (!copper)
+        LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +
+                         PadStyle.str() + "\" gives every copper layer a size of 0");
 
     // Copper on one side only: a single-layer pad with a simple stack.
     auto makeSingleSided = [&](TV7_Layer from, TV7_Layer other, TV7_Layer flippedLayer) {
@@ -382,6 +426,7 @@ TOrvelVia::TOrvelVia(TOrvelObject* parent) : TOrvelDrawObject(parent) { Kind = o
 
 void TOrvelVia::Parse() {
     if (!BeginParse()) return;
+    if (Parser) SourceLine = Parser->LineNo;  // a via the log names is named by its line
     ParseLoop([&](int32_t token) {
         switch (token) {
             case tkViaStyleRef: ViaStyle = ReadString(); return true;
@@ -422,15 +467,42 @@ void TOrvelVia::Commit() {
         TSignalLayerOrder ownLayers;
         const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
         const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
+        // As for pads, a shape of its own layer holds against the default of
+        // all signal layers (a Signal shape), which fills the other layers.
+        std::vector<TV7_Layer> named;
+        for (const auto& shape : style->Shapes) {
+            const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+            if (IsSignalLayer(l) && shape->LayerType != 1) named.push_back(l);
+        }
+        bool defaulted = false;
         for (const auto& shape : style->Shapes) {
             const int32_t d = shape->EffectiveDiameter();
             const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
             if (shape->LayerType == 1) {
                 via->SetSize(d);
-                for (TV7_Layer s : signalLayers) via->SetSizeOnLayer(s, d);
+                defaulted = true;
+                for (TV7_Layer s : signalLayers)
+                    if (s == l || std::find(named.begin(), named.end(), s) == named.end()) via->SetSizeOnLayer(s, d);
             } else if (IsSignalLayer(l)) {
                 via->SetSizeOnLayer(l, d);
             }
+        }
+        // The via's own size (what a simple stack shows) is its largest
+        // copper when no default gave one.
+        TCoord size = 0;
+        via->GetSize(size);
+        if (!defaulted || size == 0) {
+            TCoord largest = 0;
+            for (TV7_Layer s : signalLayers) {
+                TCoord v = 0;
+                via->GetSizeOnLayer(s, v);
+                largest = std::max(largest, v);
+            }
+            if (largest > 0)
+                via->SetSize(largest);
+            else
+                LogImportWarning("Via on line " + IntToStr(SourceLine) + " has no copper: its via style \"" +
+                                 ViaStyle.str() + "\" gives every copper layer a size of 0");
         }
         SetViaStackMode(via.get(), layerOrder.StackOrder);
     }

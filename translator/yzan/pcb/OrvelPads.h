@@ -28,6 +28,10 @@ public:
     // The shape of one layer: sizes, host shape (50 % corners for rounded
     // rectangles); a converted kind is logged.
     void SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize);
+    // What the pad says of its style's shapes: once per pad, and in the log
+    // once per pad style with the number of its pads (the library writes
+    // it when the commit ends).
+    void NotePadMessage(const AnsiString& text);
     // A region of the outline (rotated by the pad's rotation, moved to its
     // location) grown by expansion, on the layer, in the container and net.
     void MakeShapeRegion(const std::vector<TOrvelPoint>& outline, int32_t expansion, TV7_Layer layer);

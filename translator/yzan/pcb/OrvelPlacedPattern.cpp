@@ -1,5 +1,8 @@
 #include "OrvelPlacedPattern.h"
 
+#include <cmath>
+#include <vector>
+
 #include "OrvelDesign.h"
 #include "OrvelDimensions.h"
 #include "OrvelPatterns.h"
@@ -36,6 +39,115 @@ AnsiString FootprintNameOf(IYZANImporter_ImporterOption* options, const AnsiStri
     WideString name;
     options->BuildName(AnsiToWide(component), AnsiToWide(pattern), AnsiToWide(graphics), name);
     return WideToAnsiString(name);
+}
+
+// The objects of a kind a component holds, in its order.
+std::vector<PcbHandle> HeldObjects(PcbHandle component, uint8_t kind) {
+    std::vector<PcbHandle> out;
+    PcbHandle it = Pcb_CreateIterator(component, kind, 0, NoLayer);
+    for (PcbHandle o = it ? Pcb_GetFirstObject(it) : nullptr; o; o = Pcb_GetNextObject(it)) out.push_back(o);
+    if (it) Pcb_DestroyIterator(it);
+    return out;
+}
+
+double NormalisedDegrees(double degrees) {
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+// The host's change of side mirrors where a component's primitives lie, not
+// which way they point, nor a pad's stack: a flipped pattern's pads and arcs
+// are turned as mirrored (x to -x: a direction at a runs at 180 - a), and a
+// through pad's top and bottom copper change places.
+void MirrorTurns(PcbHandle component) {
+    for (PcbHandle h : HeldObjects(component, ePadObject)) {
+        ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(h);
+        if (!pad) continue;
+        double rotation = 0;
+        pad->GetRotation(rotation);
+        pad->SetRotation(NormalisedDegrees(180.0 - rotation));
+        TV7_Layer layer;
+        uint8_t mode = 0;
+        pad->GetLayer(layer);
+        pad->GetMode(mode);
+        if (LayerToLegacy(layer) != 74 || mode == 0) continue;
+        const TV7_Layer sides[2] = {LegacyLayerToLayer(1), LegacyLayerToLayer(32)};
+        TCoord x[2] = {}, y[2] = {};
+        uint8_t shape[2] = {}, percent[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            pad->GetXSizeOnLayer(sides[i], x[i]);
+            pad->GetYSizeOnLayer(sides[i], y[i]);
+            pad->GetShapeOnLayer(sides[i], shape[i]);
+            pad->GetCRPercentOnLayer(sides[i], percent[i]);
+        }
+        for (int i = 0; i < 2; ++i) {
+            pad->SetShapeOnLayer(sides[i], shape[1 - i]);
+            pad->SetXSizeOnLayer(sides[i], x[1 - i]);
+            pad->SetYSizeOnLayer(sides[i], y[1 - i]);
+            pad->SetCRPercentOnLayer(sides[i], percent[1 - i]);
+        }
+        pad->SetTopShape(shape[1]), pad->SetTopXSize(x[1]), pad->SetTopYSize(y[1]);
+        pad->SetBotShape(shape[0]), pad->SetBotXSize(x[0]), pad->SetBotYSize(y[0]);
+    }
+    for (PcbHandle h : HeldObjects(component, eArcObject)) {
+        ComPtr<IPCB_Arc> arc = HostInterfaceOf<IPCB_Arc>(h);
+        if (!arc) continue;
+        double a1 = 0, a2 = 0;
+        arc->GetStartAngle(a1);
+        arc->GetEndAngle(a2);
+        arc->SetStartAngle(NormalisedDegrees(180.0 - a2));
+        arc->SetEndAngle(NormalisedDegrees(180.0 - a1));
+    }
+}
+
+// The outlines of a component's regions as the pattern gives them (about
+// its origin): the host's placement moves a region's vertices but neither
+// turns nor mirrors them, nor moves arc centres, so they are placed again
+// from these once the component is.
+struct THeldRegion {
+    ComPtr<IPCB_SegmentedRegion> Region;
+    std::vector<TPolySegment> Records;
+};
+
+std::vector<THeldRegion> HoldRegions(PcbHandle component) {
+    std::vector<THeldRegion> held;
+    for (PcbHandle h : HeldObjects(component, eRegionObject)) {
+        ComPtr<IPCB_SegmentedRegion> region = HostInterfaceOf<IPCB_SegmentedRegion>(h);
+        if (!region) continue;
+        THeldRegion r{region, {}};
+        int32_t count = 0;
+        region->GetSegmentCount(count);
+        for (int32_t i = 0; i <= count; ++i) {
+            TPolySegment s;
+            if (FAILED(region->GetSegment(i, s))) break;
+            r.Records.push_back(s);
+        }
+        held.push_back(std::move(r));
+    }
+    return held;
+}
+
+void PlaceRegions(const std::vector<THeldRegion>& held, bool mirrored, double degrees, TCoord dx, TCoord dy) {
+    const double a = degrees * M_PI / 180.0;
+    auto place = [&](TCoord& x, TCoord& y) {
+        const double px = mirrored ? -static_cast<double>(x) : static_cast<double>(x), py = static_cast<double>(y);
+        x = static_cast<TCoord>(std::llround(px * std::cos(a) - py * std::sin(a)) + dx);
+        y = static_cast<TCoord>(std::llround(px * std::sin(a) + py * std::cos(a)) + dy);
+    };
+    for (const THeldRegion& r : held) {
+        for (size_t i = 0; i < r.Records.size(); ++i) {
+            TPolySegment s = r.Records[i];
+            place(s.vx, s.vy);
+            if (s.Kind == ePolySegmentArc) {
+                place(s.cx, s.cy);
+                const double a1 = mirrored ? 180.0 - s.Angle2 : s.Angle1;
+                const double a2 = mirrored ? 180.0 - s.Angle1 : s.Angle2;
+                s.Angle1 = NormalisedDegrees(a1 + degrees);
+                s.Angle2 = NormalisedDegrees(a2 + degrees);
+            }
+            r.Region->SetSegment(static_cast<int32_t>(i), s);
+        }
+    }
 }
 
 }  // namespace
@@ -198,7 +310,9 @@ void TOrvelPattern::Commit() {
     if (Flipped) {
         component.Layer = LegacyLayerToLayer(32);
         component.Rotation = 360 - Rotation;
+        MirrorTurns(HostObject);
     }
+    const std::vector<THeldRegion> regions = HoldRegions(HostObject);
     component.Moveable = Fixed ? 0 : 1;
     component.Exchange(cPcbStorePlaced);
 
@@ -235,6 +349,7 @@ void TOrvelPattern::Commit() {
     component.X = Location.X;
     component.Y = Location.Y;
     component.Exchange(cPcbStorePlaced);
+    PlaceRegions(regions, Flipped, component.Rotation, Location.X, Location.Y);
     auto finishText = [&](TPcbText& text, bool moved, const TTextPlacement& placement) {
         if (!moved) return;
         text.X += component.X;

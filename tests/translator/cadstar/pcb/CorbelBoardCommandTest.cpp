@@ -271,6 +271,44 @@ TEST_F(CorbelBoardCommand, VariantsPadExceptionsComponentCopperPoursAndAreas) {
     EXPECT_TRUE(HasStatus("Translate areas..."));
 }
 
+// Records as a real layout writes them: a keep-out area whose layer follows
+// its usage, and a connector's pegs, pads on one side with a drill.
+TEST_F(CorbelBoardCommand, AKeepOutAreaWithItsLayerAfterItsUsageAndDrilledPegs) {
+    const std::string d = Import(Fixture("layout_board_geometry.cpa"), "geo");
+    const std::vector<std::string> regions = Listed(d, "Region");
+    ASSERT_EQ(regions.size(), 1u) << d;
+    EXPECT_TRUE(Contains(regions[0], "Layer=TopLayer") && Contains(regions[0], "Keepout=1")) << regions[0];
+    EXPECT_TRUE(Contains(BlockOf(d, regions[0]), "Outline (4 vertices): (393701,393701) (1181102,393701)")) << d;
+    EXPECT_TRUE(Contains(log_, "Warning : Area \"AREA0\" (A0, NO_TRACKS) made a keep-out region on Top Layer"))
+        << log_;
+    EXPECT_FALSE(Contains(log_, "AREA (unreadable)")) << log_;
+
+    // Pads 10 and 11 of both components: holes of 35.4 mil through the board.
+    std::vector<std::string> pegs;
+    for (const std::string& pad : LinesWith(d, "Pad #"))
+        if (Contains(pad, "Name=\"10\"") || Contains(pad, "Name=\"11\"")) pegs.push_back(pad);
+    ASSERT_EQ(pegs.size(), 4u) << d;
+    for (const std::string& pad : pegs)
+        EXPECT_TRUE(Contains(pad, "Layer=MultiLayer") && Contains(pad, "HoleSize=354331")) << pad;
+    EXPECT_TRUE(Contains(log_, "Warning : Pad 10 is on the top side but its pad code PC459 has a drill: it was made a "
+                               "pad through the board, with its copper on the top layer only"))
+        << log_;
+
+    // Pad 12's copper (20 mil) is on the top of FM1 and, on the other side
+    // of the board, on the bottom of FM2.
+    const std::vector<std::string> components = Listed(d, "Component");
+    ASSERT_EQ(components.size(), 2u) << d;
+    const std::pair<size_t, const char*> copper[] = {{0, "XSizeOnLayer: TopLayer=200000 BottomLayer=0"},
+                                                     {1, "XSizeOnLayer: TopLayer=0 BottomLayer=200000"}};
+    for (const auto& [i, sizes] : copper) {
+        const std::string block = BlockOf(d, components[i]);
+        const size_t at = block.find("Name=\"12\"");
+        ASSERT_NE(at, std::string::npos) << block;
+        const std::string pad = block.substr(at, block.find("Pad #", at) - at);
+        EXPECT_TRUE(Contains(pad, sizes)) << pad;
+    }
+}
+
 // Linear dimensions: their references, turn, arrows, units and text, one
 // row per dimension of the fixture; the ones that cannot be made say why
 // in their own section.

@@ -176,6 +176,53 @@ TEST_F(CorbelPads, ThroughPadsHaveAShapePerCopperLayerAndNoNegativeMargin) {
     EXPECT_EQ(cache.SolderMaskExpansionMode, 2);
 }
 
+TEST_F(CorbelPads, ADrilledPadOnOneSideKeepsItsHoleWithItsCopperOnThatSide) {
+    // A connector's pegs: a pad code of no copper with a drill, placed TOP;
+    // and a drilled code with copper placed BOTTOM.
+    Codes("(PADCODE PC459 \"Foro 0,9/35,5\" (ROUND 0) (DRILL 90000 (OVERSIZE 20000)) (CLEARANCE 38000)) "
+          "(PADCODE PCB \"b\" (ROUND 5080) (DRILL 2540 (NONPLATED)) (PADREASSIGN RB (ROUND 10160)))");
+    const struct {
+        const char* code;
+        const char* side;
+        TCoord top, bottom, hole;
+        bool plated;
+        int32_t solder;
+        const char* message;
+    } cases[] = {
+        {"PC459", "TOP", 0, 0, 354331, true, 0,
+         "Pad 7 is on the top side but its pad code PC459 has a drill: it was made a pad through the board, with its "
+         "copper on the top layer only"},
+        {"PCB", "BOTTOM", 0, 2 * cMil, cMil, false, cMil,
+         "Pad 7 is on the bottom side but its pad code PCB has a drill: it was made a pad through the board, with its "
+         "copper on the bottom layer only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ClearMessages();
+        ComPtr<IPCB_PadEx> pad = Pad(c.code, c.side);
+        ASSERT_TRUE(pad);
+        TV7_Layer layer;
+        TCoord hole = 0, top = -1, mid = -1, bottom = -1;
+        bool plated = !c.plated;
+        ASSERT_EQ(pad->GetLayer(layer), S_OK);
+        ASSERT_EQ(pad->GetHoleSize(hole), S_OK);
+        ASSERT_EQ(pad->GetPlated(plated), S_OK);
+        pad->GetXSizeOnLayer(TopLayer, top);
+        pad->GetXSizeOnLayer(MidLayer1, mid);
+        pad->GetXSizeOnLayer(BottomLayer, bottom);
+        EXPECT_EQ(layer, MultiLayer);
+        EXPECT_EQ(hole, c.hole);
+        EXPECT_EQ(plated, c.plated);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(mid, 0);
+        EXPECT_EQ(bottom, c.bottom);
+        // The mask margin is the side's own.
+        EXPECT_EQ(Cache().SolderMaskExpansion, c.solder);
+        EXPECT_EQ(PendingMessageKind(c.message), cLogWarning);
+        EXPECT_EQ(MessageCount(), 1);
+    }
+}
+
 TEST_F(CorbelPads, UnknownCodesAndSidesMakeNoStack) {
     Codes("(PADCODE PC \"p\" (ROUND 2540))");
     EXPECT_FALSE(Pad("NOPE", "TOP"));

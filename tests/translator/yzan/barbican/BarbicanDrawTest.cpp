@@ -3,6 +3,8 @@
 // their justification, and what is refused with a report line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "BarbicanPcbObjects.h"
 #include "BarbicanTestHost.h"
 #include "OrvelDraw.h"
@@ -99,6 +101,56 @@ TEST_F(BarbicanDraw, FreePrimitivesLandOnTheBoard) {
                              "Pad 3 Skipped: Pad Style NOSUCHSTYLE Not Found\r\n",
                              "Layer Number 120 Is Out Of Range, Its Objects Are Not Imported\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST_F(BarbicanDraw, ASideShapeHoldsAgainstTheDefaultOfAllSignalLayersWhateverTheOrder) {
+    PcbHandle board = host_.NewBoard("PCB", "sides.PcbDoc");
+    ASSERT_NE(board, nullptr);
+    const std::string file = host_.Work("sides.pcb");
+    std::ofstream(file, std::ios::binary)
+        << "ORVEL_ASCII \"sides.pcb\"\r\n(asciiHeader (asciiVersion 3 0) (fileUnits Mil))\r\n"
+           "(library \"L\"\r\n"
+           "(padStyleDef \"P60\" (holeDiam 35)\r\n"
+           "  (padShape (layerNumRef 0) (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+           "(padStyleDef \"EF20X20TOP1\" (holeDiam 0mil)\r\n"
+           "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+           "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 19.685mil) (shapeHeight 20.472mil))\r\n"
+           "  (padShape (layerNumRef 2) (padShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0)))\r\n"
+           "(padStyleDef \"TOPFIRST\" (holeDiam 30)\r\n"
+           "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 80) (shapeHeight 80))\r\n"
+           "  (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+           "(padStyleDef \"EMPTY\" (holeDiam 0)\r\n"
+           "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))))\r\n"
+           "(pcbDesign \"sides\" (layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n"
+           "  (layerDef \"Bottom\" (layerNum 2) (layerType Signal))\r\n"
+           "  (multiLayer (pad (padNum 1) (padStyleRef \"P60\") (pt 0 0))\r\n"
+           "    (pad (padNum 2) (padStyleRef \"EF20X20TOP1\") (pt 100 0))\r\n"
+           "    (pad (padNum 3) (padStyleRef \"TOPFIRST\") (pt 200 0))\r\n"
+           "    (pad (padNum 4) (padStyleRef \"EMPTY\") (pt 300 0))))\r\n";
+    ASSERT_TRUE(ImportFileIntoPcb(file));
+    auto pads = ObjectsOf<TPcbPad>(board, okPad);
+    ASSERT_EQ(pads.size(), 4u);
+    const struct {
+        TLayer Layer;
+        int32_t Top, Mid, Bottom;
+        uint8_t TopShape;
+    } cases[] = {{eMultiLayer, 600000, 600000, 600000, 1},
+                 {eTopLayer, 196850, 196850, 196850, 2},
+                 {eMultiLayer, 800000, 600000, 600000, 2},
+                 {eMultiLayer, 0, 0, 0, 2}};
+    for (size_t i = 0; i < pads.size(); ++i) {
+        SCOPED_TRACE(pads[i]->Name);
+        EXPECT_EQ(pads[i]->GetLayer(), cases[i].Layer);
+        EXPECT_EQ(pads[i]->TopXSize, cases[i].Top);
+        EXPECT_EQ(pads[i]->MidXSize, cases[i].Mid);
+        EXPECT_EQ(pads[i]->BotXSize, cases[i].Bottom);
+        EXPECT_EQ(pads[i]->TopShape, cases[i].TopShape);
+    }
+    const std::string report = ReadFile(host_.Work("sides.rpt"));
+    EXPECT_NE(report.find("Pad 4 Has No Copper: Pad Style EMPTY Gives Every Copper Layer A Size Of 0\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Pad 2 Has No Copper"), std::string::npos) << report;
 }
 
 TEST_F(BarbicanDraw, JustificationMovesByTheBoundingRectangle) {

@@ -184,6 +184,174 @@ TEST_F(DesignPads, MaskAndPasteShapesDecideWhetherThePadKeepsItsOwnOpenings) {
     }
 }
 
+TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhateverTheOrder) {
+    // SMD styles as real libraries write them: the copper on one layer, the
+    // other side and the default of all signal layers 0 by 0, in either
+    // order. TH has a default of its own and a top shape before it.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"EF20X20TOP1\" (holeDiam 0mil) (startRange 1) (endRange 2)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 19.685mil) (shapeHeight 20.472mil))\r\n"
+                             "  (padShape (layerNumRef 2) (padShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Plane) (padShapeType NoConnect) (shapeWidth 0.0) (shapeHeight 0.0)))\r\n"
+                             "(padStyleDef \"BOTLAST\" (holeDiam 0)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerNumRef 2) (padShapeType RndRect) (shapeWidth 0.5mm) (shapeHeight 0.4mm)))\r\n"
+                             "(padStyleDef \"TH\" (holeDiam 30)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 80) (shapeHeight 80))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\r\n"
+                             "(padStyleDef \"EMPTY\" (holeDiam 0)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Rect) (shapeWidth 0.0) (shapeHeight 0.0))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (pad (padNum 1) (padStyleRef \"EF20X20TOP1\") (pt 0 0))\r\n"
+                             "  (pad (padNum 2) (padStyleRef \"EF20X20TOP1\") (pt 100 0) (isFlipped True))\r\n"
+                             "  (pad (padNum 3) (padStyleRef \"BOTLAST\") (pt 200 0))\r\n"
+                             "  (pad (padNum 4) (padStyleRef \"TH\") (pt 300 0))\r\n"
+                             "  (pad (padNum 5) (padStyleRef \"EMPTY\") (pt 400 0))))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> pads = ObjectsOf(board, ePadObject);
+    ASSERT_EQ(pads.size(), 5u) << Log();
+    const TCoord mm = 393701;  // host units of 1 mm, rounded
+    struct Case {
+        const char* Name;
+        uint8_t Layer;  // legacy number
+        uint8_t Mode;
+        TCoord TopX, TopY, BottomX;
+        uint8_t TopShape;
+    };
+    const Case cases[] = {
+        {"1", 1, 0, 196850, 204720, 0, 2},
+        {"2", 32, 0, 196850, 204720, 0, 2},
+        {"3", 32, 0, mm / 2, 157480, 0, 9},
+        {"4", 74, 1, 80 * cMil, 80 * cMil, 60 * cMil, 2},
+        {"5", 74, 0, 0, 0, 0, 2},
+    };
+    for (size_t i = 0; i < pads.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        ComPtr<IPCB_Pad> pad = HostInterfaceOf<IPCB_Pad>(pads[i]);
+        ASSERT_TRUE(pad);
+        TV7_Layer layer;
+        uint8_t mode = 9, shape = 0;
+        TCoord x = -1, y = -1, bottom = -1;
+        pad->GetLayer(layer);
+        pad->GetMode(mode);
+        if (mode == 0) {
+            pad->GetTopXSize(x), pad->GetTopYSize(y), pad->GetTopShape(shape);
+            pad->GetBotXSize(bottom);
+            if (LayerToLegacy(layer) != 74) bottom = 0;  // a one-sided pad keeps its copper in the top entries
+        } else {
+            pad->GetXSizeOnLayer(LegacyLayerToLayer(1), x);
+            pad->GetYSizeOnLayer(LegacyLayerToLayer(1), y);
+            pad->GetShapeOnLayer(LegacyLayerToLayer(1), shape);
+            pad->GetXSizeOnLayer(LegacyLayerToLayer(32), bottom);
+        }
+        EXPECT_EQ(LayerToLegacy(layer), cases[i].Layer);
+        EXPECT_EQ(mode, cases[i].Mode);
+        EXPECT_NEAR(x, cases[i].TopX, 1);
+        EXPECT_NEAR(y, cases[i].TopY, 1);
+        EXPECT_EQ(bottom, cases[i].BottomX);
+        if (cases[i].TopX > 0) {
+            EXPECT_EQ(shape, cases[i].TopShape);
+        }
+    }
+    // Only the pad that the file leaves without copper is named.
+    EXPECT_NE(Log().find("Warning : Pad 5 on line 22 has no copper: its pad style \"EMPTY\" gives every copper layer a "
+                         "size of 0\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("has no copper: its pad style \"EF20X20TOP1\""), std::string::npos) << Log();
+}
+
+TEST_F(DesignPads, AViaShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayers) {
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(viaStyleDef \"V20\" (holeDiam 10mil)\r\n"
+                             "  (viaShape (layerNumRef 1) (viaShapeType Ellipse) (shapeWidth 20mil) (shapeHeight 20mil))\r\n"
+                             "  (viaShape (layerNumRef 2) (viaShapeType Ellipse) (shapeWidth 20mil) (shapeHeight 20mil))\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0)))\r\n"
+                             "(viaStyleDef \"TOPLAST\" (holeDiam 10)\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 30) (shapeHeight 30))\r\n"
+                             "  (viaShape (layerNumRef 1) (viaShapeType Ellipse) (shapeWidth 40) (shapeHeight 40)))\r\n"
+                             "(viaStyleDef \"NONE\" (holeDiam 10)\r\n"
+                             "  (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 0.0) (shapeHeight 0.0))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (via (viaStyleRef \"V20\") (pt 0 0))\r\n"
+                             "  (via (viaStyleRef \"TOPLAST\") (pt 100 0))\r\n"
+                             "  (via (viaStyleRef \"NONE\") (pt 200 0))))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> vias = ObjectsOf(board, eViaObject);
+    ASSERT_EQ(vias.size(), 3u) << Log();
+    const struct {
+        const char* Name;
+        TCoord Top, Bottom, Size;
+        uint8_t Mode;
+    } cases[] = {{"V20", 20 * cMil, 20 * cMil, 20 * cMil, 0}, {"TOPLAST", 40 * cMil, 30 * cMil, 30 * cMil, 1},
+                 {"NONE", 0, 0, 0, 0}};
+    for (size_t i = 0; i < vias.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(vias[i]);
+        ASSERT_TRUE(via);
+        TCoord top = -1, bottom = -1, size = -1;
+        uint8_t mode = 9;
+        via->GetSizeOnLayer(LegacyLayerToLayer(1), top);
+        via->GetSizeOnLayer(LegacyLayerToLayer(32), bottom);
+        via->GetSize(size);
+        via->GetMode(mode);
+        EXPECT_EQ(top, cases[i].Top);
+        EXPECT_EQ(bottom, cases[i].Bottom);
+        EXPECT_EQ(size, cases[i].Size);
+        EXPECT_EQ(mode, cases[i].Mode);
+    }
+    EXPECT_NE(Log().find("Warning : Via on line 15 has no copper: its via style \"NONE\" gives every copper layer a size "
+                         "of 0\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("its via style \"V20\""), std::string::npos) << Log();
+}
+
+TEST_F(DesignPads, WhatPadsSayOfTheirStyleIsSaidOncePerStyleWithItsCount) {
+    // Three surface pads whose style opens the mask and the paste with
+    // rectangles (one text for both), two through pads of a thermal default
+    // on both signal layers, and one pad of a style with a target opening.
+    PcbHandle board = Commit(cHeader + "(library \"L\"\r\n"
+                             "(padStyleDef \"SMDMASK\" (holeDiam 0)\r\n"
+                             "  (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 20) (shapeHeight 20))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Rect) (shapeWidth 24) (shapeHeight 24))\r\n"
+                             "  (padShape (layerNumRef 8) (layerType NonSignal) (padShapeType Rect) (shapeWidth 20) (shapeHeight 20)))\r\n"
+                             "(padStyleDef \"THERMAL\" (holeDiam 30)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Thrm4) (shapeWidth 60) (shapeHeight 60)))\r\n"
+                             "(padStyleDef \"TARGET\" (holeDiam 30)\r\n"
+                             "  (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60))\r\n"
+                             "  (padShape (layerNumRef 4) (layerType NonSignal) (padShapeType Target) (shapeWidth 70) (shapeHeight 70))))\r\n"
+                             "(pcbDesign \"D\"\r\n"
+                             "(multiLayer (pad (padNum 1) (padStyleRef \"SMDMASK\") (pt 0 0))\r\n"
+                             "  (pad (padNum 2) (padStyleRef \"smdmask\") (pt 100 0))\r\n"
+                             "  (pad (padNum 3) (padStyleRef \"SMDMASK\") (pt 200 0))\r\n"
+                             "  (pad (padNum 4) (padStyleRef \"THERMAL\") (pt 300 0))\r\n"
+                             "  (pad (padNum 5) (padStyleRef \"THERMAL\") (pt 400 0))\r\n"
+                             "  (pad (padNum 6) (padStyleRef \"TARGET\") (pt 500 0))))\r\n");
+    ASSERT_TRUE(board);
+    ASSERT_EQ(ObjectsOf(board, ePadObject).size(), 6u) << Log();
+    // Each region is still made, one per opening of every pad.
+    EXPECT_EQ(ObjectsOf(board, eRegionObject).size(), 7u) << Log();
+    const std::string log = Log();
+    const struct {
+        const char* Line;
+    } lines[] = {
+        {"Warning : Rectangle solder shape converted to solid region (3 pads of pad style \"SMDMASK\")\n"},
+        {"Warning : Thermal 4 Spoke Pad Converted To Rounded Pad (2 pads of pad style \"THERMAL\")\n"},
+        {"Warning : Target solder shape converted to circular solid region\n"},
+    };
+    for (const auto& l : lines) {
+        const size_t at = log.find(l.Line);
+        EXPECT_NE(at, std::string::npos) << l.Line << log;
+        EXPECT_EQ(log.find(l.Line, at + 1), std::string::npos) << l.Line << log;
+    }
+    size_t said = 0;
+    for (size_t at = log.find("Warning : "); at != std::string::npos; at = log.find("Warning : ", at + 1)) ++said;
+    EXPECT_EQ(said, 3u) << log;
+}
+
 TEST_F(DesignPads, APadOfAnUnknownStyleIsLeftOutWithAWarning) {
     PcbHandle board = Commit(cHeader + "(library \"L\")\r\n"
                              "(pcbDesign \"D\" (multiLayer (pad (padNum \"9\") (padStyleRef \"GONE\") (pt 0 0))))\r\n");

@@ -290,4 +290,73 @@ TEST_F(DesignPatterns, EveryPlacementOfAComponentRenamesItsPadsByTheSameMap) {
     }
 }
 
+// A pattern turned, and one flipped to the other side: a polygonal pad's
+// copper region, a pad turned by 30 degrees and an arc follow the pattern
+// as one piece (the region turned and mirrored with it, the flipped pad and
+// arc turned as mirrored).
+TEST_F(DesignPatterns, RegionsPadsAndArcsOfATurnedOrFlippedPatternMoveAsOnePiece) {
+    PcbHandle board = Commit(
+        "ORVEL_ASCII \"p\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+        "(library \"L\"\r\n"
+        "(padStyleDef \"POLY\" (holeDiam 0)"
+        " (padShape (layerNumRef 1) (padShapeType Polygon) (shapeOutline (pt -10 -5) (pt 30 -5) (pt 30 5) (pt -10 5))))\r\n"
+        "(padStyleDef \"RECT\" (holeDiam 0) (padShape (layerNumRef 1) (padShapeType Rect) (shapeWidth 40) (shapeHeight 20)))\r\n"
+        "(patternDefExtended \"P_1\" (originalName \"P\") (patternGraphicsNameRef \"Primary\")\r\n"
+        "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\")\r\n"
+        "    (multiLayer (pad (padNum 1) (padStyleRef \"POLY\") (pt 20 0))"
+        " (pad (padNum 2) (padStyleRef \"RECT\") (pt 0 50) (rotation 30.0)))\r\n"
+        "    (layerContents (layerNumRef 6) (arc (pt 100 0) (radius 10) (startAngle 0.0) (sweepAngle 90.0) (width 5)))))\r\n"
+        "(compDef \"C_1\" (originalName \"C\")\r\n"
+        "  (attachedPattern (patternNum 1) (patternName \"P_1\") (numPads 2)"
+        " (padPinMap (padNum 1) (compPinRef \"1\") (padNum 2) (compPinRef \"2\"))))\r\n"
+        ")\r\n"
+        "(netlist \"N\" (compInst \"R1\" (compRef \"C_1\")) (compInst \"R2\" (compRef \"C_1\")))\r\n"
+        "(pcbDesign \"D\"\r\n"
+        "(multiLayer\r\n"
+        "  (pattern (patternRef \"P_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 1000 1000) (rotation 90.0))\r\n"
+        "  (pattern (patternRef \"P_1\") (refDesRef \"R2\") (patternGraphicsNameRef \"Primary\") (pt 3000 1000) (isFlipped True))\r\n"
+        "))\r\n");
+    ASSERT_TRUE(board);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 2u) << Log();
+    const struct {
+        const char* Name;
+        std::vector<std::pair<TCoord, TCoord>> Copper;  // the region's first four vertices, in mil
+        double PadTurn;
+        TCoord ArcX, ArcY;
+        double ArcStart, ArcEnd;
+    } cases[] = {
+        {"R1", {{1005, 1010}, {1005, 1050}, {995, 1050}, {995, 1010}}, 120.0, 1000, 1100, 90.0, 180.0},
+        {"R2", {{2990, 995}, {2950, 995}, {2950, 1005}, {2990, 1005}}, 150.0, 2900, 1000, 90.0, 180.0},
+    };
+    for (size_t i = 0; i < components.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        const std::vector<PcbHandle> regions = ObjectsOf(components[i], eRegionObject);
+        ASSERT_FALSE(regions.empty()) << Log();
+        ComPtr<IPCB_SegmentedRegion> region = HostInterfaceOf<IPCB_SegmentedRegion>(regions[0]);
+        ASSERT_TRUE(region);
+        for (int32_t v = 0; v < 4; ++v) {
+            TPolySegment s;
+            ASSERT_EQ(region->GetSegment(v, s), S_OK);
+            EXPECT_EQ(s.vx, cases[i].Copper[v].first * cMil) << "vertex " << v;
+            EXPECT_EQ(s.vy, cases[i].Copper[v].second * cMil) << "vertex " << v;
+        }
+        const std::vector<PcbHandle> pads = ObjectsOf(components[i], ePadObject);
+        ASSERT_EQ(pads.size(), 2u);
+        double turn = 0;
+        HostInterfaceOf<IPCB_Pad>(pads[1])->GetRotation(turn);
+        EXPECT_NEAR(turn, cases[i].PadTurn, 1e-9);
+        const std::vector<PcbHandle> arcs = ObjectsOf(components[i], eArcObject);
+        ASSERT_EQ(arcs.size(), 1u);
+        ComPtr<IPCB_Arc> arc = HostInterfaceOf<IPCB_Arc>(arcs[0]);
+        TCoord x = 0, y = 0;
+        double start = 0, end = 0;
+        arc->GetXCenter(x), arc->GetYCenter(y), arc->GetStartAngle(start), arc->GetEndAngle(end);
+        EXPECT_EQ(x, cases[i].ArcX * cMil);
+        EXPECT_EQ(y, cases[i].ArcY * cMil);
+        EXPECT_NEAR(start, cases[i].ArcStart, 1e-9);
+        EXPECT_NEAR(end, cases[i].ArcEnd, 1e-9);
+    }
+}
+
 }  // namespace

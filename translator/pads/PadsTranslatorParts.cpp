@@ -168,8 +168,12 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
 
     if (part.ClusterId > 0) component->SetUnionIndex(part.ClusterId);
     if (part.Mirrored) {
-        if (part.Rotation != 0) component->SetRotation(-part.Rotation);
+        // The decal is turned by the part's rotation and then reflected left
+        // to right about the part's origin, which is the decal reflected
+        // first and turned the other way: the component goes to the bottom
+        // (reflecting what it holds) before it is turned.
         component->SetLayer(BottomLayer);
+        if (part.Rotation != 0) component->SetRotation(-part.Rotation);
     } else {
         component->SetRotation(part.Rotation);
         component->SetLayer(TopLayer);

@@ -56,6 +56,8 @@ void ClearPadsTranslatorUnitState();
 // are selected and the host's teardrop process runs on the document.
 struct IServerDocument;
 bool AddTeardropsToBoard(IServerDocument* document);
+// The reason a board import fails when none of the file's parts was placed.
+AnsiString NothingPlacedReason(int32_t parts);
 
 // The PCB import options dialog as the editor road shows it. The plug-in
 // sets the factory; without one (and in host test mode) no dialog is shown.
@@ -372,6 +374,8 @@ public:
     // vias are placed (on a large board they are much of the model's
     // memory, and the board's objects take their room).
     bool ReleaseRoutesAsPlaced = false;
+    // Components the parts step put on the board (a board file's parts).
+    int32_t ComponentsPlaced = 0;
     double CoordinateFactor = 10000.0;
     TPadsFileStructure* Structure;  // not owned
     ComPtr<IPCB_Board> Board;

@@ -39,7 +39,14 @@ bool TPadsTranslator::CreateParts() {
         CurrentPart = nullptr;
         StepProgress(1);
     }
+    if (!library && b->Parts->Count() > 0 && ComponentsPlaced == 0)
+        LogMessage(NothingPlacedReason(b->Parts->Count()), cPadsError);
     return true;
+}
+
+AnsiString NothingPlacedReason(int32_t parts) {
+    return "None of the file's " + IntToStr(parts) +
+           " part(s) could be placed: the board holds no component of the file.";
 }
 
 void TPadsTranslator::SetTextStyle(IPCB_Text& text, const TPadsText& label) {
@@ -180,6 +187,7 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
     }
     component->MoveToXY(ToBoardX(part.X), ToBoardY(part.Y));
     if (IsBoardValid() && SUCCEEDED(Board->AddPCBObject(component.get()))) {
+        ++ComponentsPlaced;
         LogMessage("Component: '" + part.Name + "' added to the board.", cPadsEvent);
         return true;
     }

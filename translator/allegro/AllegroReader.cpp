@@ -431,7 +431,9 @@ bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
             if (failed) return false;
             if (!figure) return true;
             figure->ObjectType = cAllegroPinObject;
-            definition.AddPin(pinNumber, pinName, std::move(figure), pinType, padShape, padStack, pinY, pinX);
+            TAllegroPin& pin =
+                definition.AddPin(pinNumber, pinName, std::move(figure), pinType, padShape, padStack, pinY, pinX);
+            if (Has("PIN_ROTATION")) pin.Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
         } else if (SameText(objectClass, "VIA CLASS")) {
             definition.AddVia(ReadPinViaLayer());
         } else if (SameText(Value("GRAPHIC_DATA_NAME"), "TEXT")) {
@@ -739,6 +741,7 @@ bool TAllegroReader::ReadPinsView(bool load) {
             pin->NetName = ValueIfAny("NET_NAME");
             pin->X = TAllegroObj::PositionX(Value("PIN_X"));
             pin->Y = TAllegroObj::PositionY(Value("PIN_Y"));
+            pin->Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
             Design->SymbolsView.AddFreePin(std::move(pin));
             return true;
         }
@@ -746,8 +749,10 @@ bool TAllegroReader::ReadPinsView(bool load) {
         const AnsiString symbolName = ValueIfAny("SYM_NAME");
         definition.SymbolName = symbolName;
         if (definition.DeviceType.empty()) definition.DeviceType = symbolName;
-        definition.AddPin(RawIfAny("PIN_NUMBER"), RawIfAny("PIN_NAME"), nullptr, RawIfAny("PIN_TYPE"),
-                          RawIfAny("PAD_SHAPE_NAME"), ValueIfAny("PAD_STACK_NAME"), Raw("PIN_Y"), Raw("PIN_X"));
+        TAllegroPin& pin = definition.AddPin(RawIfAny("PIN_NUMBER"), RawIfAny("PIN_NAME"), nullptr,
+                                             RawIfAny("PIN_TYPE"), RawIfAny("PAD_SHAPE_NAME"),
+                                             ValueIfAny("PAD_STACK_NAME"), Raw("PIN_Y"), Raw("PIN_X"));
+        pin.Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
         return true;
     });
 }

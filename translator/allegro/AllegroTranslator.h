@@ -105,6 +105,9 @@ public:
     // The figure's tracks and arcs; empty when its layer maps to no layer.
     TAllegroPrimitives CreateFigure(const TAllegroObjShape& figure);
     ComPtr<IPCB_Region> CreateRegionFromOutline(const TAllegroRecords& records);
+    // The board's shape from the closed outline contours of the board
+    // geometry, and the board cut-outs from its closed cut-out contours.
+    void DefineBoardShape();
     void AddPrimitivesToBoard(const TAllegroPrimitives& primitives);
     void AddKeepoutToBoard(IPCB_Primitive* primitive);
 

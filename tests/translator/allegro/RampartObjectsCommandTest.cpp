@@ -3,6 +3,7 @@
 // extract shows each kind of object with its values; a generated one shows
 // a few hundred objects of every class in one run; the real pad-stack
 // extract, whose views are of another set, imports with its pads.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -298,6 +299,85 @@ bool SameCorners(const std::vector<std::pair<double, double>>& a, const std::vec
         if (!found) return false;
     }
     return true;
+}
+
+// The vertices of the dump's outline line that follows the first line
+// starting with the prefix.
+std::vector<std::pair<double, double>> OutlineAfter(const std::string& dump, const std::string& prefix) {
+    std::vector<std::pair<double, double>> points;
+    const size_t at = dump.find(prefix);
+    if (at == std::string::npos) return points;
+    const size_t from = dump.find("Outline (", at), to = dump.find('\n', from);
+    const std::string line = dump.substr(from, to - from);
+    const std::regex vertex("\\((-?[0-9]+),(-?[0-9]+)\\)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), vertex); it != std::sregex_iterator(); ++it)
+        points.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return points;
+}
+
+// The board's shape is the closed contour the outline's pieces make end to
+// end, whatever their order and direction: a piece drawn twice, or again in
+// part along an edge, is chained once; a closed cut-out contour is a board
+// cut-out; pieces that close nothing stay lines and are named. The outline
+// is 20 mm wide and 25 mm high (a half circle of 5 mm on its narrow arm).
+TEST_F(RampartObjects, TheBoardShapeIsTheChainedOutlineAndClosedCutOutsAreCutOuts) {
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy("board_shape.alg"), dump, log));
+    const double mm = 10000.0 / 0.0254;
+    const std::vector<std::pair<double, double>> shape = OutlineAfter(dump, "\n  BoardOutline #");
+    // Six corners and the arc's 35 points between its ends; the host's
+    // closing vertex repeats the first.
+    ASSERT_EQ(shape.size(), 42u) << dump;
+    double left = shape[0].first, right = left, bottom = shape[0].second, top = bottom;
+    for (const auto& [x, y] : shape)
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    EXPECT_NEAR(right - left, 20 * mm, 50);
+    EXPECT_NEAR(top - bottom, 25 * mm, 50);
+    // The inner corner of the L, where the arm leaves the body.
+    bool inner = false;
+    for (const auto& [x, y] : shape) inner = inner || (std::fabs(x - left - 10 * mm) < 50 && std::fabs(y - bottom - 10 * mm) < 50);
+    EXPECT_TRUE(inner) << dump;
+
+    EXPECT_EQ(Matches(dump, "\n  Region #[0-9]+ Layer=MultiLayer RegionKind=3\n"), 1) << dump;
+    const std::vector<std::pair<double, double>> cut = OutlineAfter(dump, "RegionKind=3\n");
+    ASSERT_EQ(cut.size(), 5u);
+    EXPECT_NEAR(cut[1].first - cut[0].first, 2 * mm, 50);
+    EXPECT_TRUE(Contains(log, "1 piece(s) of the board geometry's OUTLINE subclass close no contour (the first of them "
+                              "record 9): they stay lines on its layer."))
+        << log;
+    EXPECT_TRUE(Contains(log, "1 piece(s) of the board geometry's CUTOUT subclass close no contour (the first of them "
+                              "record 21): they stay lines on its layer."))
+        << log;
+    // Every piece is still drawn on its own layer.
+    EXPECT_EQ(Objects(dump, "Track", 2), 13);
+    EXPECT_EQ(Objects(dump, "Arc", 2), 1);
+}
+
+// The real board: its outline (a cross with notched arms, drawn as single
+// lines and again as one polyline, with 16 slots drawn on it as well) gives
+// the 20 corners of the cross, and the 16 closed CUTOUT contours the slots.
+TEST_F(RampartObjects, TheRealBoardHasItsCrossShapeAndItsSlots) {
+    const std::string realData =
+        std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
+    QUORIN_NEED_REALDATA(realData);
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
+    const double mm = 10000.0 / 0.0254;
+    const std::vector<std::pair<double, double>> shape = OutlineAfter(dump, "\n  BoardOutline #");
+    ASSERT_EQ(shape.size(), 21u) << dump;
+    double left = shape[0].first, right = left, bottom = shape[0].second, top = bottom;
+    for (const auto& [x, y] : shape)
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    EXPECT_NEAR(right - left, 52.8 * mm, 50);
+    EXPECT_NEAR(top - bottom, 52.8 * mm, 50);
+    // The inner edge of the left arm, 10.6 mm in from the board's edge.
+    int innerLeft = 0;
+    for (const auto& [x, y] : shape) innerLeft += std::fabs(x - left - 10.6 * mm) < 50;
+    EXPECT_EQ(innerLeft, 2) << dump;
+    EXPECT_EQ(Matches(dump, "\n  Region #[0-9]+ Layer=MultiLayer RegionKind=3\n    Outline \\(4 vertices\\)"), 16)
+        << dump;
+    EXPECT_TRUE(Contains(log, "16 further closed contour(s) of the OUTLINE subclass are not the board's shape")) << log;
+    EXPECT_FALSE(Contains(log, "close no contour")) << log;
 }
 
 // A pad stack's size is in its symbol's own frame: the pad turns with its

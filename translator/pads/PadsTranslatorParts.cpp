@@ -58,6 +58,7 @@ void TPadsTranslator::SetTextStyle(IPCB_Text& text, const TPadsText& label) {
     } else {
         text.SetUseTTFonts(true);
         if (label.Height > 0) text.SetSize(ToBoardLength(label.Height));
+        if (label.LineWidth > 0) text.SetWidth(ToBoardLength(label.LineWidth));
     }
 }
 

@@ -1211,3 +1211,36 @@ TEST_F(PadsRoad, RoutesOfARealBoardEndOnTheMirroredPartsPads) {
     }
     EXPECT_EQ(checked, ends.size());
 }
+
+// Every kind of text keeps its rotation and stroke width: free texts (a
+// stroke text halved, a TrueType text whole, its rotation written without
+// decimals as real files write it), a part's designator label, and a
+// decal's text, which turns with its part.
+TEST_F(PadsRoad, TextsKeepTheirRotationAndWidth) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_text_turns_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    auto textIn = [&](const std::string& designator, const std::string& string) {
+        const TDumpRecord component = ComponentOf(records_, designator);
+        for (const TDumpRecord& t : padsroad::ChildrenOf(records_, component, "Text"))
+            if (t.Get("Text") == string) return t;
+        return TDumpRecord{};
+    };
+    const struct {
+        const char* Designator;  // empty: a free text
+        const char* Text;
+        double Rotation;
+        long long Width, Size;  // mils
+    } cases[] = {
+        {"", "Turned stroke", 90, 4, 40},   {"", "Turned TrueType", 270, 8, 80}, {"U1", "U1", 90, 3, 30},
+        {"U1", "DECAL TEXT", 45, 6, 60},    {"U2", "DECAL TEXT", 135, 6, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Designator) + " " + c.Text);
+        const TDumpRecord t = *c.Designator ? textIn(c.Designator, c.Text) : padsroad::FindRecord(records_, "Text", "Text", c.Text);
+        ASSERT_FALSE(t.Kind.empty()) << dump_;
+        EXPECT_TRUE(t.Has("Rotation")) << dump_;
+        EXPECT_DOUBLE_EQ(t.Real("Rotation"), c.Rotation);
+        EXPECT_EQ(t.Int("Width"), c.Width * kMil);
+        EXPECT_EQ(t.Int("Size"), c.Size * kMil);
+    }
+}

@@ -154,6 +154,7 @@ public:
     void CreateDecalPads(TPADSFootPrint& decal, TPCBHandle owner);
     void CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t pinNumber, TPCBHandle owner);
     void SetSmdPad(int index, const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
+    void LogCornerRadiusPastHalf(const AnsiString& pinRef, const TPad& e);
     void SetThroughHolePad(const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
     void ResetPadDefaults(IPCB_Pad& pad);
     void RefreshPad(IPCB_Pad& pad);

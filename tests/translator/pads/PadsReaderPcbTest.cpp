@@ -614,6 +614,35 @@ TEST(PadsRecords, PieceLayoutFromTheSectionsRemarksOrTheFieldCount) {
     EXPECT_EQ(two.S().Board->GetLine(0)->GetPiece(0)->Layer, 26);
 }
 
+// A square pad line of a file read with the newest layout carries its
+// corner radius before the drill, unless the section's remarks give pad
+// lines without it.
+TEST(PadsRecords, PadCornerRadiusAsTheSectionsRemarksSay) {
+    const struct {
+        const char* Remark;
+        const char* Pad;
+        double Radius, Drill;
+    } cases[] = {
+        {"", "-2 60 S 10 35", 10, 35},
+        {"*REMARK* LEVEL SIZE SHAPE IDIA [CORNERRADIUS] [DRILL [PLATED]]\n", "-2 60 S 10 35", 10, 35},
+        {"*REMARK* LEVEL SIZE SHAPE IDIA [DRILL [PLATED]]\n", "-2 60 S 35", 0, 35},
+        {"*REMARK* LEVEL SIZE SHAPE FINORI FINLENGTH FINOFFSET [DRILL [PLATED]]\n", "-2 20 RF 0 60 0 35", 0, 35},
+        {"", "-2 20 RF 0 60 0 5 35", 5, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Remark) + c.Pad);
+        TLoaded l = LoadText(std::string("!PADS-POWERPCB-V9.5-MILS!\n*PARTDECAL*\n") + c.Remark +
+                             "D1 I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 1\n" + c.Pad + "\n*END*\n");
+        const TPADSFootPrint* d = l.S().Board->FindFootprint("D1");
+        ASSERT_NE(d, nullptr) << l.Log->Dump(0);
+        ASSERT_NE(d->FindPadStack(0), nullptr);
+        const TPad* pad = d->FindPadStack(0)->GetPad(0);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_DOUBLE_EQ(pad->CornerRadius, c.Radius);
+        EXPECT_DOUBLE_EQ(pad->Drill, c.Drill);
+    }
+}
+
 TEST(PadsRecords, LabelWithoutStyleWordKeepsAnEmptyText) {
     TLoaded l = LoadText("!POWERPCB-V2005.2-MILS!\n*PART*\nR1 R 0 0 0 U N 0 -1 0 -1 1\n"
                          "VALUE 0 0 0 1 10 1 N LEFT UP\nRef.Des.\nR2 R 0 0 0 U N 0 -1 0 -1 0\n*END*\n");

@@ -1244,3 +1244,50 @@ TEST_F(PadsRoad, TextsKeepTheirRotationAndWidth) {
         EXPECT_EQ(t.Int("Size"), c.Size * kMil);
     }
 }
+
+// A square or rectangular pad's corner radius is kept as the host's rounded
+// rectangle, its percentage of half the narrower side on every layer of the
+// pad (either side of a surface pad, where a mirrored part takes it); a
+// radius past half that side rounds the ends whole and is named.
+TEST_F(PadsRoad, CornerRadiiAreRoundedRectanglesWithTheirPercentage) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_corner_radii_basic_v10_0.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // The per-layer values the dump writes below a pad's line.
+    auto section = [&](const TDumpRecord& pad, const std::string& name) {
+        const size_t at = dump_.find("Pad #" + std::to_string(pad.Number) + " ");
+        const size_t next = dump_.find(" Pad #", at + 1);
+        const size_t found = dump_.find(name + ":", at);
+        if (at == std::string::npos || found == std::string::npos || found > next) return std::string();
+        return dump_.substr(found, dump_.find('\n', found) - found);
+    };
+    const struct {
+        const char* Pin;
+        const char* Percent;  // the section's text
+        const char* Shapes;   // of a through-hole pad, else empty
+    } cases[] = {
+        // 5.91 mil corners of a 21.65 x 43.31 mil finger; 2.76 mil of a 23.62 mil one.
+        {"1", "CRPercentOnLayer: TopLayer=55 BottomLayer=55", ""},
+        {"2", "CRPercentOnLayer: TopLayer=23 BottomLayer=23", ""},
+        {"3", "CRPercentOnLayer: TopLayer=33 MidLayer1=33 MidLayer2=33 BottomLayer=33",
+         "ShapeOnLayer: TopLayer=9 MidLayer1=9 MidLayer2=9 BottomLayer=9"},
+        {"4", "CRPercentOnLayer: TopLayer=100 BottomLayer=100", ""},
+    };
+    for (const char* part : {"J1", "J2"}) {
+        const TDumpRecord component = ComponentOf(records_, part);
+        ASSERT_FALSE(component.Kind.empty()) << dump_;
+        const std::vector<TDumpRecord> pads = padsroad::ChildrenOf(records_, component, "Pad");
+        ASSERT_EQ(pads.size(), 4u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(part) + "." + c.Pin);
+            TDumpRecord pad;
+            for (const TDumpRecord& p : pads)
+                if (p.Get("Name") == c.Pin) pad = p;
+            ASSERT_FALSE(pad.Kind.empty());
+            EXPECT_EQ(section(pad, "CRPercentOnLayer"), c.Percent) << dump_;
+            if (*c.Shapes) EXPECT_EQ(section(pad, "ShapeOnLayer"), c.Shapes);
+            else EXPECT_EQ(pad.Int("TopShape"), 9);
+        }
+    }
+    EXPECT_EQ(Count(cLogWarning, "Pad J1.4: its corner radius of 15.748mil is more than half its narrower side"), 1)
+        << log_->Dump(cLogWarning);
+}

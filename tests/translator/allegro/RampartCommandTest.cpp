@@ -244,6 +244,22 @@ TEST_F(RampartCommand, AViewWithoutTheColumnsItNeedsIsNamedWithItsColumn) {
         const std::string log = ReadFile(out_ + "Imported " + base + ".PrjPcb/" + base + ".LOG");
         for (const char* said : c.Said) EXPECT_TRUE(Contains(log, said)) << log;
     }
+    // Past ten such records of a view, their number.
+    std::string rows = ReadFile(Fixture("other_views.alg"));
+    const size_t first = rows.find("S!VIN!C1!1!+!!!");
+    std::string many;
+    for (int i = 0; i < 12; ++i) many += "S!VIN!C1!1!+!!!extra!\n";
+    rows.insert(first, many);
+    WriteFile(work_ + "many.alg", rows);
+    const Outcome manyRun = Quorin({"import", work_ + "many.alg", "--out", out_});
+    const std::string manyLog = ReadFile(out_ + "Imported many.PrjPcb/many.LOG");
+    EXPECT_TRUE(Contains(manyLog, "Warning : Line 7 of the connectivity view holds 7 field(s) where its header names 6."))
+        << manyLog;
+    EXPECT_TRUE(Contains(manyLog, "Line 16 of the connectivity view holds 7 field(s)")) << manyLog;
+    EXPECT_FALSE(Contains(manyLog, "Line 17 of the connectivity view")) << manyLog;
+    EXPECT_TRUE(Contains(manyLog, "Warning : 2 more line(s) of the connectivity view hold another count of fields than "
+                                  "its header."))
+        << manyLog;
     // The whole fixture's records all match their headers.
     const Outcome whole_run = Quorin({"import", WorkCopy("board.alg"), "--out", out_ + "whole/"});
     EXPECT_FALSE(Contains(ReadFile(out_ + "whole/Imported board.PrjPcb/board.LOG"), "field(s) where its header names"));

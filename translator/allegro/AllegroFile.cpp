@@ -330,10 +330,10 @@ void TAllegroGeometryView::RemoveDuplicateShapes() {
     });
 }
 
-void TAllegroSymbolDef::AddPin(const AnsiString& pinNumber, const AnsiString& pinName,
-                               std::unique_ptr<TAllegroObj> figure, const AnsiString& pinType,
-                               const AnsiString& padShapeName, const AnsiString& padStackName, const AnsiString& pinY,
-                               const AnsiString& pinX) {
+TAllegroPin& TAllegroSymbolDef::AddPin(const AnsiString& pinNumber, const AnsiString& pinName,
+                                       std::unique_ptr<TAllegroObj> figure, const AnsiString& pinType,
+                                       const AnsiString& padShapeName, const AnsiString& padStackName,
+                                       const AnsiString& pinY, const AnsiString& pinX) {
     const AnsiString key = "(" + pinX + "," + pinY + "," + pinNumber + ")";
     TAllegroPin* pin = Pins.Find(key);
     if (!pin) {
@@ -348,6 +348,7 @@ void TAllegroSymbolDef::AddPin(const AnsiString& pinNumber, const AnsiString& pi
         pin = &Pins.Add(key, std::move(made));
     }
     if (figure) pin->AddPad(std::move(figure));
+    return *pin;
 }
 
 void TAllegroSymbolDef::AddFigure(std::unique_ptr<TAllegroObj> object) { AddFigureTo(Figures, std::move(object)); }

@@ -220,6 +220,8 @@ public:
 
     AnsiString PinNumber = "0", PinName, PinType, PadStackName, PadShapeName;
     int32_t X = 0, Y = 0;
+    // Degrees the pin turns its pad stack by, in its symbol's own frame.
+    double Rotation = 0;
     TAllegroList<TAllegroContainer> Pads;
 };
 
@@ -359,9 +361,10 @@ public:
 
 class TAllegroSymbolDef {
 public:
-    void AddPin(const AnsiString& pinNumber, const AnsiString& pinName, std::unique_ptr<TAllegroObj> figure,
-                const AnsiString& pinType, const AnsiString& padShapeName, const AnsiString& padStackName,
-                const AnsiString& pinY, const AnsiString& pinX);
+    // The pin at its place with its number (made when new).
+    TAllegroPin& AddPin(const AnsiString& pinNumber, const AnsiString& pinName, std::unique_ptr<TAllegroObj> figure,
+                        const AnsiString& pinType, const AnsiString& padShapeName, const AnsiString& padStackName,
+                        const AnsiString& pinY, const AnsiString& pinX);
     void AddFigure(std::unique_ptr<TAllegroObj> object);
     void AddAttribute(std::unique_ptr<TAllegroAttribute> attribute) { Attributes.push_back(std::move(attribute)); }
     void AddVia(std::unique_ptr<TAllegroPinViaLayer> layer);

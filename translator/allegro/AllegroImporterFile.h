@@ -16,6 +16,11 @@
 // Recognition of the two source kinds.
 bool IsAllegroBrdFile(const AnsiString& path);
 bool IsAllegroAlgFile(const AnsiString& path);
+bool IsAllegroExtractByContent(const AnsiString& path);
+// Of an extract none of whose views holds the board's placement (a netlist,
+// net or component view): why it is refused, naming what it holds; empty
+// for an extract that holds a board.
+AnsiString AllegroBoardlessExtractReason(const AnsiString& path);
 
 class TAllegroFile : public TImporterFile {
     QUORIN_ADAPTED_CLASS(TAllegroFile, TImporterFile)
@@ -100,10 +105,11 @@ public:
     }
 };
 
-// nil when the path is neither a recognised ".brd" nor a recognised ".alg".
+// nil when the path is neither a recognised ".brd" nor an extract (by its
+// content, under any name) that holds a board.
 std::unique_ptr<TAllegroPCBFile> CreateAllegroFile(const AnsiString& path);
-// An extract under a ".txt" name: a file object that refuses itself with the
-// reason (import it as ".alg"); nil for any other file.
+// An extract that holds no board: a file object that refuses itself with
+// the reason (what the extract holds); nil for any other file.
 std::unique_ptr<TAllegroPCBFile> CreateRefusedAllegroFile(const AnsiString& path);
 AnsiString AllegroTextExtractReason(const AnsiString& path);
 

@@ -145,6 +145,7 @@ bool TAllegroReader::ReadEightViews(bool load) {
                           &TAllegroReader::ReadSymbolDefinitionsView, &TAllegroReader::ReadSymbolInstancesView};
     bool ok = true;
     for (int v = 0; v < 8 && ok; ++v) {
+        ViewName = cViewNames[v];
         if (v > 0) SetStatus1(load ? cViewTexts[v].load : cViewTexts[v].analysis);
         if (v > 1 && CurrentLine.empty())
             LogMessage(Format("The extract ends before the %s view; it is read as empty.", cViewNames[v]), 1);
@@ -202,11 +203,34 @@ bool TAllegroReader::ForEachRecord(F handle) {
     return ReadRecords(handle);
 }
 
+void TAllegroReader::CheckFieldCount() {
+    if (Fields.size() == Header.size()) return;
+    // A view read under another's header (its own lost) gives every record
+    // a wrong count: the first few are named, then their number.
+    constexpr int32_t cNamed = 10;
+    if (++MismatchedRecords <= cNamed)
+        LogMessage(Format("Line %d of the %s view holds %d field(s) where its header names %d.", LinesRead,
+                          AnsiString(ViewName), static_cast<int32_t>(Fields.size()),
+                          static_cast<int32_t>(Header.size())),
+                   1);
+}
+
 template <class F>
 bool TAllegroReader::ReadRecords(F handle) {
     NextLine();
+    MismatchedRecords = 0;
+    struct TCountAtEnd {
+        TAllegroReader& Reader;
+        ~TCountAtEnd() {
+            if (Reader.MismatchedRecords > 10)
+                Reader.LogMessage(Format("%d more line(s) of the %s view hold another count of fields than its header.",
+                                         Reader.MismatchedRecords - 10, AnsiString(Reader.ViewName)),
+                                  1);
+        }
+    } countAtEnd{*this};
     while (IsRecord(CurrentLine)) {
         TakeRecord();
+        CheckFieldCount();
         // A record the model cannot take is left out with its line; the
         // view goes on.
         bool handled = true;
@@ -249,6 +273,8 @@ bool TAllegroReader::ReadBoardView(bool load) {
         return false;
     }
     TakeRecord();
+    MismatchedRecords = 0;
+    CheckFieldCount();
     if (!load) return true;
     TAllegroBoardView& board = Design->BoardView;
     if (Has("BOARD_NAME")) board.Name = ValueIfAny("BOARD_NAME");
@@ -270,7 +296,25 @@ bool TAllegroReader::ReadLayerView() {
 }
 
 bool TAllegroReader::ReadLayerViewAt() {
+    // A layer view whose header is lost (its records follow another view's
+    // record) gives no layers: said, and its records stepped over.
+    if (!CurrentLine.empty() && CurrentLine[0] != 'A') {
+        LogMessage(Format("The layer view has no header at line %d (a record stands there): its records are not "
+                          "read, and no conductor layer comes from it.",
+                          LinesRead),
+                   1);
+        while (!CurrentLine.empty() && CurrentLine[0] != 'A') NextLine();
+        return true;
+    }
     TakeHeader();
+    const int32_t headerLine = LinesRead;
+    for (const char* column : {"LAYER_SUBCLASS", "LAYER_CONDUCTOR"})
+        if (!Has(column))
+            LogMessage(Format("The layer view (line %d) has no %s column: %s", headerLine, AnsiString(column),
+                              AnsiString(SameText(column, "LAYER_CONDUCTOR")
+                                             ? "none of its layers is read as a conductor layer."
+                                             : "its layers are read without their names.")),
+                       1);
     NextLine();  // the job line
     NextLine();  // a line the view always holds before its records
     if (CurrentLine.empty()) return true;
@@ -431,7 +475,9 @@ bool TAllegroReader::ReadSymbolDefinitionsView(bool load) {
             if (failed) return false;
             if (!figure) return true;
             figure->ObjectType = cAllegroPinObject;
-            definition.AddPin(pinNumber, pinName, std::move(figure), pinType, padShape, padStack, pinY, pinX);
+            TAllegroPin& pin =
+                definition.AddPin(pinNumber, pinName, std::move(figure), pinType, padShape, padStack, pinY, pinX);
+            if (Has("PIN_ROTATION")) pin.Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
         } else if (SameText(objectClass, "VIA CLASS")) {
             definition.AddVia(ReadPinViaLayer());
         } else if (SameText(Value("GRAPHIC_DATA_NAME"), "TEXT")) {
@@ -659,6 +705,7 @@ bool TAllegroReader::ReadViewsByHeader(bool load) {
         TakeHeader();
         const TViewKind kind = KindOfHeader();
         if (kind == vkBoard) {
+            ViewName = cViewNames[0];
             UnitsFromJobLine = false;
             SetStatus1(load ? cViewTexts[0].load : cViewTexts[0].analysis);
             if (ReadBoardView(load)) ++viewsRead;
@@ -667,6 +714,8 @@ bool TAllegroReader::ReadViewsByHeader(bool load) {
             continue;
         }
         if (kind < 8) SetStatus1(load ? cViewTexts[kind].load : cViewTexts[kind].analysis);
+        static const char* const cOtherViewNames[] = {"pins", "vias", "pad figure", "classes", "unknown"};
+        ViewName = kind < 8 ? cViewNames[kind] : cOtherViewNames[std::min<int>(kind - 8, 4)];
         bool ok = true;
         switch (kind) {
             case vkLayer: ok = ReadLayerViewAt(); break;
@@ -739,6 +788,7 @@ bool TAllegroReader::ReadPinsView(bool load) {
             pin->NetName = ValueIfAny("NET_NAME");
             pin->X = TAllegroObj::PositionX(Value("PIN_X"));
             pin->Y = TAllegroObj::PositionY(Value("PIN_Y"));
+            pin->Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
             Design->SymbolsView.AddFreePin(std::move(pin));
             return true;
         }
@@ -746,8 +796,10 @@ bool TAllegroReader::ReadPinsView(bool load) {
         const AnsiString symbolName = ValueIfAny("SYM_NAME");
         definition.SymbolName = symbolName;
         if (definition.DeviceType.empty()) definition.DeviceType = symbolName;
-        definition.AddPin(RawIfAny("PIN_NUMBER"), RawIfAny("PIN_NAME"), nullptr, RawIfAny("PIN_TYPE"),
-                          RawIfAny("PAD_SHAPE_NAME"), ValueIfAny("PAD_STACK_NAME"), Raw("PIN_Y"), Raw("PIN_X"));
+        TAllegroPin& pin = definition.AddPin(RawIfAny("PIN_NUMBER"), RawIfAny("PIN_NAME"), nullptr,
+                                             RawIfAny("PIN_TYPE"), RawIfAny("PAD_SHAPE_NAME"),
+                                             ValueIfAny("PAD_STACK_NAME"), Raw("PIN_Y"), Raw("PIN_X"));
+        pin.Rotation = AllegroFloat(ValueIfAny("PIN_ROTATION"));
         return true;
     });
 }

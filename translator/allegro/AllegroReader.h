@@ -128,6 +128,11 @@ private:
     // empty, and a view that cannot be read is left out, not the file.
     bool ByHeader = false;
     int32_t SkippedRecords = 0;
+    // The view being read, as the log names it; and a record's count of
+    // fields against its header's (a warning with the line's number).
+    const char* ViewName = "board";
+    int32_t MismatchedRecords = 0;
+    void CheckFieldCount();
     struct TPendingVia {
         int32_t X = 0, Y = 0;
         AnsiString PadStackName, NetName;

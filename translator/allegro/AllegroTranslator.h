@@ -82,7 +82,8 @@ public:
                                   int32_t offsetY);
     void AddPrimitiveToComponent(IPCB_Primitive* primitive, IPCB_Component* component, int32_t offsetX,
                                  int32_t offsetY);
-    ComPtr<IPCB_Pad> CreatePinPad(const TAllegroPin& pin, bool mirrored);
+    // rotation: the degrees the placed symbol turns by.
+    ComPtr<IPCB_Pad> CreatePinPad(const TAllegroPin& pin, bool mirrored, double rotation = 0);
     void CreateFreePad(const TAllegroPin& pin);
     void ApplyPadShapeOnLayer(const AnsiString& shapeName, const TAllegroContainer& figures, TV7_Layer layer,
                               IPCB_Pad* pad, bool mirrored);
@@ -104,6 +105,9 @@ public:
     // The figure's tracks and arcs; empty when its layer maps to no layer.
     TAllegroPrimitives CreateFigure(const TAllegroObjShape& figure);
     ComPtr<IPCB_Region> CreateRegionFromOutline(const TAllegroRecords& records);
+    // The board's shape from the closed outline contours of the board
+    // geometry, and the board cut-outs from its closed cut-out contours.
+    void DefineBoardShape();
     void AddPrimitivesToBoard(const TAllegroPrimitives& primitives);
     void AddKeepoutToBoard(IPCB_Primitive* primitive);
 
@@ -128,7 +132,9 @@ private:
     std::unordered_map<AnsiString, ComPtr<IPCB_Net>> NetIndex;
     bool NetIndexBuilt = false;
     // Pads of a pin that has no pad figures, from its pad stack's layers.
-    void ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB_Pad* pad, bool mirrored);
+    // rotation: the pad's on the board, the pad stack's sizes being in the
+    // symbol's own frame.
+    void ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB_Pad* pad, bool mirrored, double rotation);
     // Net names by upper-cased "designator<tab>pin number" of their nodes.
     std::unordered_map<AnsiString, AnsiString> NodeNets;
     bool NodeNetsBuilt = false;

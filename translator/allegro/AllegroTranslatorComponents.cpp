@@ -177,7 +177,7 @@ ComPtr<IPCB_Component> TAllegroTranslator::CreateComponent(const TAllegroSymbolI
 
     for (int32_t p = 0; p < definition.Pins.Count(); ++p) {
         const TAllegroPin& pin = definition.Pins.Get(p);
-        ComPtr<IPCB_Pad> pad = CreatePinPad(pin, instance.Mirror);
+        ComPtr<IPCB_Pad> pad = CreatePinPad(pin, instance.Mirror, instance.Rotation);
         if (!pad) continue;
         AddPrimitiveToComponent(pad.get(), component.get(), offsetX, offsetY);
         // The designator as the component shows it.
@@ -248,7 +248,7 @@ void TAllegroTranslator::AddPrimitiveToComponent(IPCB_Primitive* primitive, IPCB
 // ---------------------------------------------------------------------------
 // Pads
 
-ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool mirrored) {
+ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool mirrored, double rotation) {
     ComPtr<IPCB_Pad> pad = NewAllegroObject<IPCB_Pad>(ePadObject);
     if (!pad) return nullptr;
     OleCheck(pad->SetX(pin.X));
@@ -272,11 +272,16 @@ ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool m
     }
     // Extracts that list pins without their pad figures describe the pads
     // through the pad stack alone.
-    if (!anyFigure) ApplyPadStackLayers(*stack, pad.get(), mirrored);
+    // A mirrored symbol is reflected about its own Y axis before it turns,
+    // so that a pin's turn counts the other way on the board.
+    if (!anyFigure) ApplyPadStackLayers(*stack, pad.get(), mirrored, rotation + (mirrored ? -pin.Rotation : pin.Rotation));
     return pad;
 }
 
-void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB_Pad* pad, bool mirrored) {
+void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB_Pad* pad, bool mirrored,
+                                             double rotation) {
+    bool onOneSide = false;
+    TPadShape side;
     for (const TAllegroPadStackLayer& entry : stack.Layers) {
         TV7_Layer layer = LegacyLayerToLayer(eMidLayer1);
         if (!SameText(entry.Layer, "internal_pad_def")) {
@@ -295,8 +300,19 @@ void TAllegroTranslator::ApplyPadStackLayers(const TAllegroPadStack& stack, IPCB
             if (mirrored) std::swap(top, bottom);
             if (top) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
             else if (bottom) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
+            if (top || bottom) onOneSide = true, side = shape;
         }
     }
+    // A surface pad is copper on its own side alone: the simple stack, whose
+    // top values stand for every layer, carries that side's shape.
+    if (onOneSide) {
+        OleCheck(pad->SetTopShape(side.Shape));
+        OleCheck(pad->SetTopXSize(side.SizeX));
+        OleCheck(pad->SetTopYSize(side.SizeY));
+    }
+    rotation = std::fmod(rotation, 360.0);
+    if (rotation < 0) rotation += 360;
+    if (rotation != 0) OleCheck(pad->SetRotation(rotation));
 }
 
 void TAllegroTranslator::CreateFreePad(const TAllegroPin& pin) {
@@ -323,7 +339,7 @@ void TAllegroTranslator::CreateFreePad(const TAllegroPin& pin) {
     if (!anyFigure) {
         // A free pin listed without its pad figures (a mounting hole) takes
         // its pads from its pad stack.
-        ApplyPadStackLayers(*stack, pad.get(), false);
+        ApplyPadStackLayers(*stack, pad.get(), false, pin.Rotation);
         if (stack->DrillSize > 0) OleCheck(pad->SetLayer(multiLayer));
         AddToBoard(pad.get());
         AttachToNet(pad.get(), pin.NetName);

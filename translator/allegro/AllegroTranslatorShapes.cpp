@@ -155,7 +155,7 @@ void TAllegroTranslator::TranslateSingleLayerObjects() {
         if (StatusHandler) OleCheck(StatusHandler->StepProgress(1));
         if (geometry.GetFigures(i).IsBoardGeometry()) TranslateContainer(geometry.GetFigures(i));
     }
-    OleCheck(Board->DefineOutlineFromLayer(HostLayerOfAllegroLayer("Outline")));
+    DefineBoardShape();
     for (int32_t i = 0; i < geometry.GetFigureCount(); ++i) {
         if (StatusHandler) OleCheck(StatusHandler->StepProgress(1));
         if (!geometry.GetFigures(i).IsBoardGeometry()) TranslateContainer(geometry.GetFigures(i));

@@ -41,6 +41,8 @@ public:
     int32_t SpokeCount = 0;
     double ThermalRotation = 0;
     double SpokeWidth = 0;
+    // Of a square or rectangular finger pad in files that give it.
+    double CornerRadius = 0;
 };
 
 class TPadStack : public TPADSItem {

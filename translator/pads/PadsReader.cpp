@@ -328,13 +328,16 @@ void TPADSReader::NextToken() {
         const size_t length = token_.size();
         uint8_t code = 0;
         if (length == 8 && first == '*' && SameText(token_, "*REMARK*")) {
+            const size_t from = p_;
             SkipToLineEnd();
+            NoteRemark(from, p_);
             ReadLineEndToken();
         } else if (length == 8 && first == '*' && token_ == kLineEndText) {
             kind_ = tkLineEnd;
         } else if (first == '*' && (code = ClassifyPadsSection(token_)) != 0) {
             kind_ = tkSection;
             section_ = code;
+            remarkPieceLineStyle_ = remarkPadCornerRadius_ = -1;
             if (code == scEnd) endSeen_ = true;
         } else if ((length == 8 && first == '*' && SameText(token_, "*SIGNAL*")) ||
                    (length == 6 && (first == 'S' || first == 's') && SameText(token_, "SIGPIN")) ||

@@ -328,6 +328,12 @@ private:
     int32_t createdNetClassCounter_ = 1;
     int32_t lastLayer_ = 0;
     bool netClassPending_ = false;
+    // What the current section's remarks say of its layout (-1 no remark
+    // says, 0 no, 1 yes): pieces with a line style, pads with a corner radius.
+    int8_t remarkPieceLineStyle_ = -1;
+    int8_t remarkPadCornerRadius_ = -1;
+    void NoteRemark(size_t from, size_t to);
+    bool PieceHasLineStyle(uint8_t kind) const;
     bool endSeen_ = false;
     bool endOfFileLogged_ = false;
     bool numericPartNames_ = true;

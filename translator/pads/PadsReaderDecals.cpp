@@ -88,10 +88,11 @@ bool TPADSReader::ReadPad(TPad& pad, TPadHoleDef& hole, bool viaPad) {
                 if (pad.Shape == cPadAnnular && !AtLineEnd()) ok = ReadNumber(pad.InnerDiameter);
                 break;
         }
-        if (ok && structure_->NewerLayout && (pad.Shape == cPadSquare || pad.Shape == cPadRectFinger) && IsNumeric()) {
-            double cornerRadius = 0;
-            ReadNumber(cornerRadius);
-        }
+        // A section whose remarks give pad lines without the corner radius
+        // has none.
+        if (ok && structure_->NewerLayout && remarkPadCornerRadius_ != 0 &&
+            (pad.Shape == cPadSquare || pad.Shape == cPadRectFinger) && IsNumeric())
+            ReadNumber(pad.CornerRadius);
         if (ok) {
             if (!AtLineEnd()) ReadNumber(hole.Drill);
             if (!AtLineEnd()) {

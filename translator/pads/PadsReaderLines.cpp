@@ -1,5 +1,9 @@
 // Free texts, drawing items and the records other PCB sections share: texts,
 // labels, pieces with their corners, and reuse lines.
+#include <cctype>
+#include <cstring>
+#include <vector>
+
 #include "PadsParts.h"
 #include "PadsReader.h"
 #include "PadsShapes.h"
@@ -285,6 +289,53 @@ bool TPADSReader::ReadCorner(TPadsLinePolygon& piece) {
     return ok;
 }
 
+// A section's remarks name the fields of its records. Files written under a
+// newer header may keep an older record layout: a piece line without its
+// line style ("PIECETYPE CORNERS WIDTHHGHT LEVEL RESTRICTIONS"), a pad line
+// without its corner radius ("LEVEL SIZE SHAPE IDIA [DRILL [PLATED]]").
+void TPADSReader::NoteRemark(size_t from, size_t to) {
+    const AnsiString remark = UpperCase(AnsiString(data_, from, to - from));
+    auto hasWord = [&](const char* word) {
+        for (size_t at = remark.find(word); at != AnsiString::npos; at = remark.find(word, at + 1)) {
+            const size_t end = at + std::strlen(word);
+            const bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(remark[at - 1]));
+            const bool after = end >= remark.size() || !std::isalnum(static_cast<unsigned char>(remark[end]));
+            if (before && after) return true;
+        }
+        return false;
+    };
+    if (hasWord("PIECETYPE") && hasWord("CORNERS")) remarkPieceLineStyle_ = hasWord("LINESTYLE") ? 1 : 0;
+    if (remark.find_first_not_of(" \t") == remark.find("LEVEL") && hasWord("SIZE") && hasWord("SHAPE"))
+        remarkPadCornerRadius_ = hasWord("CORNER") || hasWord("CORNERRADIUS") ? 1 : 0;
+}
+
+// Whether the piece line being read carries a line style before its level.
+// Only files read with the newest layout have one; of those, a section
+// whose remarks give the older layout has none, and without a remark the
+// count of the line's fields tells: the line style and the level, then the
+// restrictions of a keep-out or the pin of a decal's copper, against the
+// level alone (or the level and the restrictions) of the older layout.
+bool TPADSReader::PieceHasLineStyle(uint8_t kind) const {
+    if (!structure_->NewerLayout) return false;
+    if (remarkPieceLineStyle_ >= 0) return remarkPieceLineStyle_ == 1;
+    std::vector<AnsiString> fields;
+    if (!AtLineEnd()) fields.push_back(token_);
+    for (size_t at = p_; at < size_ && data_[at] != '\r' && data_[at] != '\n';) {
+        if (data_[at] == ' ' || data_[at] == '\t') {
+            ++at;
+            continue;
+        }
+        const size_t start = at;
+        while (at < size_ && data_[at] != ' ' && data_[at] != '\t' && data_[at] != '\r' && data_[at] != '\n') ++at;
+        fields.emplace_back(data_, start, at - start);
+    }
+    // Two numbers on a decal's copper piece may be the older level and pin:
+    // that case goes by the header, as every line with more fields does.
+    if (fields.size() == 1) return false;
+    const bool keepOut = kind == cPieceKeepOutClosed || kind == cPieceKeepOutCircle;
+    return !(fields.size() == 2 && keepOut && std::isalpha(static_cast<unsigned char>(fields[1][0])));
+}
+
 bool TPADSReader::ReadPiece(TPadsAbstractComplexPolygon& owner, bool ownerIsDecal) {
     const uint8_t version = Version();
     if (structure_->NewerLayout && TokenIs("TAG")) {
@@ -305,8 +356,8 @@ bool TPADSReader::ReadPiece(TPadsAbstractComplexPolygon& owner, bool ownerIsDeca
     if (!counts) ok = false;
     piece->CornerCount = corners;
     if (counts) {
-        if (structure_->NewerLayout && kind_ == tkInteger) NextToken();
         const uint8_t kind = piece->PieceKind;
+        if (kind_ == tkInteger && PieceHasLineStyle(kind)) NextToken();
         if (kind_ == tkWord) {
             if (TokenIs("TOP"))
                 piece->Layer = cPadsLayerTop;

@@ -56,6 +56,8 @@ void ClearPadsTranslatorUnitState();
 // are selected and the host's teardrop process runs on the document.
 struct IServerDocument;
 bool AddTeardropsToBoard(IServerDocument* document);
+// The reason a board import fails when none of the file's parts was placed.
+AnsiString NothingPlacedReason(int32_t parts);
 
 // The PCB import options dialog as the editor road shows it. The plug-in
 // sets the factory; without one (and in host test mode) no dialog is shown.
@@ -152,6 +154,7 @@ public:
     void CreateDecalPads(TPADSFootPrint& decal, TPCBHandle owner);
     void CreatePad(TPadStack& stack, const TPadsPin& pin, int32_t pinNumber, TPCBHandle owner);
     void SetSmdPad(int index, const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
+    void LogCornerRadiusPastHalf(const AnsiString& pinRef, const TPad& e);
     void SetThroughHolePad(const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad, TPadStack& stack);
     void ResetPadDefaults(IPCB_Pad& pad);
     void RefreshPad(IPCB_Pad& pad);
@@ -372,6 +375,8 @@ public:
     // vias are placed (on a large board they are much of the model's
     // memory, and the board's objects take their room).
     bool ReleaseRoutesAsPlaced = false;
+    // Components the parts step put on the board (a board file's parts).
+    int32_t ComponentsPlaced = 0;
     double CoordinateFactor = 10000.0;
     TPadsFileStructure* Structure;  // not owned
     ComPtr<IPCB_Board> Board;

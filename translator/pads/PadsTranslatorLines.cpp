@@ -361,6 +361,11 @@ void TPadsTranslator::AlignLineText(const TPadsText& t, IPCB_Text& host) {
         host.SetYLocation(back(y0, int64_t{r.Top} - r.Bottom));
     else if (j == 2 || j == 5 || j == 8)
         host.SetYLocation(back(y0, int64_t{Div(r.Top, 2)} - Div(r.Bottom, 2)));
+    // The text is turned from the rotation it has (a new text's is 0, which
+    // it is given first, so that it has one to turn).
+    double rotation = 0;
+    host.GetRotation(rotation);
+    host.SetRotation(rotation);
     if (!t.Mirrored) {
         if (t.Rotation != 0) host.RotateAroundXY(x0, y0, t.Rotation);
     } else {
@@ -388,8 +393,10 @@ void TPadsTranslator::CreateTexts() {
                 text->SetWidth(ToBoardLength(t->LineWidth / 2));
                 text->SetSize(ToBoardLength(t->Height / 2));
             } else {
+                // A TrueType text keeps its height and its stroke width whole.
                 text->SetUseTTFonts(true);
                 text->SetSize(ToBoardLength(t->Height));
+                if (t->LineWidth > 0) text->SetWidth(ToBoardLength(t->LineWidth));
             }
             AlignLineText(*t, *text);
             if (IsBoardValid()) {

@@ -18,6 +18,20 @@ bool IsDesignatorName(const AnsiString& name) { return SameText(name, "Ref.Des."
 bool IsCommentName(const AnsiString& name) { return SameText(name, "Part Type") || SameText(name, "PART-TYPE"); }
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr uint8_t kHostRoundedRectangle = 9;
+
+// A square or rectangular pad's corner radius as the host's rounded
+// rectangle holds it: a percentage of half the narrower side (0 for square
+// corners). A radius past half that side rounds the whole end: 100, with
+// tooLarge set.
+int CornerPercent(const TPad& e, bool& tooLarge) {
+    tooLarge = false;
+    const double half = std::min(std::fabs(e.Length), std::fabs(e.Width)) / 2;
+    if (e.CornerRadius <= 0 || half <= 0) return 0;
+    const double percent = std::round(e.CornerRadius / half * 100);
+    tooLarge = percent > 100;
+    return static_cast<int>(std::clamp(percent, 1.0, 100.0));
+}
 
 }  // namespace
 
@@ -39,7 +53,14 @@ bool TPadsTranslator::CreateParts() {
         CurrentPart = nullptr;
         StepProgress(1);
     }
+    if (!library && b->Parts->Count() > 0 && ComponentsPlaced == 0)
+        LogMessage(NothingPlacedReason(b->Parts->Count()), cPadsError);
     return true;
+}
+
+AnsiString NothingPlacedReason(int32_t parts) {
+    return "None of the file's " + IntToStr(parts) +
+           " part(s) could be placed: the board holds no component of the file.";
 }
 
 void TPadsTranslator::SetTextStyle(IPCB_Text& text, const TPadsText& label) {
@@ -51,6 +72,7 @@ void TPadsTranslator::SetTextStyle(IPCB_Text& text, const TPadsText& label) {
     } else {
         text.SetUseTTFonts(true);
         if (label.Height > 0) text.SetSize(ToBoardLength(label.Height));
+        if (label.LineWidth > 0) text.SetWidth(ToBoardLength(label.LineWidth));
     }
 }
 
@@ -168,14 +190,19 @@ bool TPadsTranslator::CreateBoardComponent(TPadsPart& part) {
 
     if (part.ClusterId > 0) component->SetUnionIndex(part.ClusterId);
     if (part.Mirrored) {
-        if (part.Rotation != 0) component->SetRotation(-part.Rotation);
+        // The decal is turned by the part's rotation and then reflected left
+        // to right about the part's origin, which is the decal reflected
+        // first and turned the other way: the component goes to the bottom
+        // (reflecting what it holds) before it is turned.
         component->SetLayer(BottomLayer);
+        if (part.Rotation != 0) component->SetRotation(-part.Rotation);
     } else {
         component->SetRotation(part.Rotation);
         component->SetLayer(TopLayer);
     }
     component->MoveToXY(ToBoardX(part.X), ToBoardY(part.Y));
     if (IsBoardValid() && SUCCEEDED(Board->AddPCBObject(component.get()))) {
+        ++ComponentsPlaced;
         LogMessage("Component: '" + part.Name + "' added to the board.", cPadsEvent);
         return true;
     }
@@ -330,10 +357,24 @@ void TPadsTranslator::SetSmdPad(int index, const TPadsPin& pin, const AnsiString
     pad.SetTopXSize(ToBoardLength(e->Length));
     pad.SetTopYSize(ToBoardLength(e->Width));
     pad.SetTopShape(GetPadShapeClass(e->Shape));
+    bool tooLarge = false;
+    if (const int percent = CornerPercent(*e, tooLarge)) {
+        // Set for either side, where a mirrored part takes the pad.
+        pad.SetTopShape(kHostRoundedRectangle);
+        pad.SetCRPercentOnLayer(TopLayer, static_cast<uint8_t>(percent));
+        pad.SetCRPercentOnLayer(BottomLayer, static_cast<uint8_t>(percent));
+        if (tooLarge) LogCornerRadiusPastHalf(pinRef, *e);
+    }
     pad.SetupSmdPad();
     if (e->FingerOffset != 0)
         LogMessage("SMD pad " + pinRef + " moved by offset of: " + LengthToText(ToBoardLength(e->FingerOffset)),
                    cPadsWarning);
+}
+
+void TPadsTranslator::LogCornerRadiusPastHalf(const AnsiString& pinRef, const TPad& e) {
+    LogMessage("Pad " + pinRef + ": its corner radius of " + LengthToText(ToBoardLength(e.CornerRadius)) +
+                   " is more than half its narrower side; the pad's ends are rounded whole (100 %).",
+               cPadsWarning);
 }
 
 void TPadsTranslator::SetThroughHolePad(const TPadsPin& pin, const AnsiString& pinRef, IPCB_Pad& pad,
@@ -354,7 +395,10 @@ void TPadsTranslator::SetThroughHolePad(const TPadsPin& pin, const AnsiString& p
         const TPad* e = stack.GetPad(i);
         if (!IsPlainPadShape(e->Shape)) continue;
         const int32_t x = ToBoardLength(e->Length), y = ToBoardLength(e->Width);
-        const uint8_t shape = GetPadShapeClass(e->Shape);
+        bool tooLarge = false;
+        const int percent = CornerPercent(*e, tooLarge);
+        const uint8_t shape = percent ? kHostRoundedRectangle : GetPadShapeClass(e->Shape);
+        if (tooLarge) LogCornerRadiusPastHalf(pinRef, *e);
         if (e->Layer == cPadsPadLayerTop) {
             pad.SetPlated(e->Plated);
             pad.SetHoleSize(ToBoardLength(e->Drill));
@@ -374,6 +418,7 @@ void TPadsTranslator::SetThroughHolePad(const TPadsPin& pin, const AnsiString& p
                 pad.SetXSizeOnLayer(MidLayer(n), x);
                 pad.SetYSizeOnLayer(MidLayer(n), y);
                 pad.SetShapeOnLayer(MidLayer(n), shape);
+                if (percent) pad.SetCRPercentOnLayer(MidLayer(n), static_cast<uint8_t>(percent));
             }
             continue;
         }
@@ -381,6 +426,7 @@ void TPadsTranslator::SetThroughHolePad(const TPadsPin& pin, const AnsiString& p
         pad.SetXSizeOnLayer(l, x);
         pad.SetYSizeOnLayer(l, y);
         pad.SetShapeOnLayer(l, shape);
+        if (percent) pad.SetCRPercentOnLayer(l, static_cast<uint8_t>(percent));
         if (IsMidLayer(l) && e->Layer > maxRouting && !aboveLogged) {
             LogMessage("Pad values found for layers above highest electrical layer are ignored, pin: " + pinRef + ".",
                        cPadsWarning);

@@ -327,7 +327,7 @@ TEST(AllegroRecognition, BinaryBoardsAndExtractsByTheirContent) {
         {"lower.ALG", "a!x!\nj!y!\ns!z!\n", true},
         {"nojob.alg", "A!x!\nX!y!\nS!z!\n", false},
         {"oneline.alg", "A!x!J!S!\n", false},
-        {"extract.txt", extract, false},
+        {"extract.txt", extract, true},  // known by its content, whatever its name
         {"board.pcb", BoardBytes(), false},
     };
     for (const auto& c : cases) {

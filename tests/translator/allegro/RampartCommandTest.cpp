@@ -44,8 +44,9 @@ TEST_F(RampartCommand, ImportsAnExtractIntoABoardWithStackNetsAndRules) {
         const std::string folder = out_ + "Imported board.PrjPcb/";
         EXPECT_TRUE(Contains(run.out, "  Importer: AllegroPCB\n")) << run.out;
         EXPECT_TRUE(Contains(run.out, "  Document: " + folder + "board.PcbDoc\n")) << run.out;
-        // Its one instance has no symbol definition: said, and skipped.
-        EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 1")) << run.out;
+        // Its one instance has no symbol definition: said, and skipped; its
+        // outline, one line, closes no board shape: said, and kept as a line.
+        EXPECT_TRUE(Contains(run.out, "  Errors: 0, warnings: 2")) << run.out;
         const Outcome dump = Quorin({"dump", folder + "board.PcbDoc"});
         ASSERT_EQ(dump.exitCode, 0) << dump.err;
         for (const char* part : {"Layer stack: TopLayer > InternalPlane1 > BottomLayer\n",
@@ -62,6 +63,7 @@ TEST_F(RampartCommand, ImportsAnExtractIntoABoardWithStackNetsAndRules) {
         EXPECT_TRUE(Contains(log, "Section : Document - " + source + "\r\n")) << log;
         EXPECT_TRUE(Contains(log, "    Section : Load Messages\r\n")) << log;
         EXPECT_TRUE(Contains(log, "    Section : Import Messages\r\n")) << log;
+        EXPECT_TRUE(Contains(log, "1 piece(s) of the board geometry's OUTLINE subclass close no contour")) << log;
         // The extract stays as it was.
         EXPECT_EQ(ReadFile(source), before);
         fs::remove_all(out_);
@@ -137,17 +139,45 @@ TEST_F(RampartCommand, ABinaryBoardWithoutTheExtractToolFailsSayingWhatToDo) {
     EXPECT_EQ(Entries(boards), (std::vector<std::string>{"panel.brd"}));
 }
 
-TEST_F(RampartCommand, AnExtractUnderATextNameIsRefusedWithWhatToDo) {
+// An extract is known by its content whatever its name (the extract tool
+// names its files ".txt"); one of views that hold no board is refused with
+// what it holds, and leaves no document.
+TEST_F(RampartCommand, AnExtractIsKnownByItsContentAndOneWithoutABoardIsRefused) {
     const std::string source = WorkCopy("board.alg", "board.txt");
     const Outcome run = Quorin({"import", source, "--out", out_});
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, "This is an Allegro extract under a \".txt\" name; the Allegro importer takes "
-                                  "extracts as \".alg\" files: rename it to \"board.alg\" and import that."))
-        << run.err;
-    EXPECT_FALSE(Exists(out_ + "Imported board.PrjPcb/board.PcbDoc"));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  Importer: AllegroPCB\n")) << run.out;
+    const Outcome dump = Quorin({"dump", out_ + "Imported board.PrjPcb/board.PcbDoc"});
+    EXPECT_TRUE(Contains(dump.out, "Layer stack: TopLayer > InternalPlane1 > BottomLayer\n")) << dump.out;
+
+    const char* job = "J!C:/boards/encoder.brd!Tue Mar 31 14:55:02 2020!-20.0000!-20.0000!20.0000!20.0000!0.0001!"
+                      "millimeters!ENCODER!1.6 mm!2!UP TO DATE!\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+        const char* Holds;
+    } cases[] = {
+        {"netlist.txt", std::string("A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!PIN_GROUND!PIN_POWER!\n") + job +
+                            "S!VIN!C1!1!+!!!\nS!0!C1!2!-!!!\n",
+         "netlist.txt is an Allegro extract of the netlist view: no board placement in it."},
+        {"nets.txt", std::string("A!NET_NAME!NET_LOGICAL_PATH!NET_STATUS!\n") + job + "S!VIN!@top.vin!!\n",
+         "nets.txt is an Allegro extract of the net view: no board placement in it."},
+        {"parts.alg", std::string("A!REFDES!COMP_VOLTAGE!COMP_ROOM!\n") + job + "S!C1!!!\n" +
+                          "A!NET_NAME!NET_LOGICAL_PATH!\n" + job + "S!VIN!@top.vin!\n",
+         "parts.alg is an Allegro extract of the component view and the net view: no board placement in it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(work_ + c.Name, c.Text);
+        const Outcome refused = Quorin({"import", work_ + c.Name, "--out", out_});
+        EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+        EXPECT_TRUE(Contains(refused.err, c.Holds)) << refused.err;
+        const std::string base = fs::path(c.Name).stem().string();
+        EXPECT_FALSE(Exists(out_ + "Imported " + base + ".PrjPcb/" + base + ".PcbDoc"));
+    }
 }
 
-TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
+TEST_F(RampartCommand, DamagedExtractsFailSayingWhyAndLeaveNoBoard) {
     const std::string whole = ReadFile(Fixture("board.alg"));
     const std::string cut = whole.substr(0, whole.find("A!NET_NAME!NET_SPACING_TYPE"));
     WriteFile(work_ + "cut.alg", cut + "A!NET_NAME!NET_SPACING_TYPE!\r\nJ!job!\r\nS!SIG1!8MIL!\r\n"
@@ -158,7 +188,7 @@ TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
         const char* reason;
     } cases[] = {{"cut.alg", "Error   : Missing Layer keyword in Pad Stack view, stopping translation."}};
     for (const auto& c : cases) {
-        // The empty board is saved, and the import fails.
+        // The import fails, and leaves no board document.
         const Outcome run = Quorin({"import", work_ + c.name, "--out", out_});
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_TRUE(Contains(run.err, "could not be read; the reason is in the log.")) << run.err;
@@ -166,15 +196,73 @@ TEST_F(RampartCommand, DamagedExtractsSaveAnEmptyBoardAndSayWhy) {
         const std::string folder = out_ + "Imported " + base + ".PrjPcb/";
         const std::string log = ReadFile(folder + base + ".LOG");
         EXPECT_TRUE(Contains(log, c.reason)) << log;
-        const Outcome dump = Quorin({"dump", folder + base + ".PcbDoc"});
-        EXPECT_EQ(dump.exitCode, 0) << dump.err;
-        EXPECT_FALSE(Contains(dump.out, "Rules (")) << dump.out;
+        EXPECT_FALSE(Exists(folder + base + ".PcbDoc"));
     }
     // Only the output folder was written.
     std::vector<std::string> after = Entries(work_);
     after.erase(std::remove_if(after.begin(), after.end(), [](const std::string& e) { return e.rfind("out", 0) == 0; }),
                 after.end());
     EXPECT_EQ(after, before);
+}
+
+// A layer view that lacks a column its reader needs, or whose header is
+// lost so that its records follow another view's, is said with the view
+// and the column; a record with another count of fields than its header,
+// with its line.
+TEST_F(RampartCommand, AViewWithoutTheColumnsItNeedsIsNamedWithItsColumn) {
+    const std::string whole = ReadFile(Fixture("board.alg"));
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < whole.size();) {
+        const size_t end = whole.find('\n', at);
+        lines.push_back(whole.substr(at, end - at + 1));
+        at = end == std::string::npos ? whole.size() : end + 1;
+    }
+    std::string misspelt = whole;
+    misspelt.replace(misspelt.find("LAYER_CONDUCTOR"), 15, "LAYE\xC3\xBC_CONDUCTOR");
+    std::string headerless;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i < 2 || i > 6) headerless += lines[i];  // the board's record and the layer view's header, job, two records
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::vector<const char*> Said;
+    } cases[] = {
+        {"misspelt.alg", misspelt,
+         {"Warning : The layer view (line 4) has no LAYER_CONDUCTOR column: none of its layers is read as a "
+          "conductor layer."}},
+        {"headerless.alg", headerless,
+         {"Warning : Line 3 of the board view holds 10 field(s) where its header names 7.",
+          "Warning : The layer view has no header at line 4 (a record stands there): its records are not read, and "
+          "no conductor layer comes from it."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(work_ + c.Name, c.Text);
+        const Outcome run = Quorin({"import", work_ + c.Name, "--out", out_});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string base = fs::path(c.Name).stem().string();
+        const std::string log = ReadFile(out_ + "Imported " + base + ".PrjPcb/" + base + ".LOG");
+        for (const char* said : c.Said) EXPECT_TRUE(Contains(log, said)) << log;
+    }
+    // Past ten such records of a view, their number.
+    std::string rows = ReadFile(Fixture("other_views.alg"));
+    const size_t first = rows.find("S!VIN!C1!1!+!!!");
+    std::string many;
+    for (int i = 0; i < 12; ++i) many += "S!VIN!C1!1!+!!!extra!\n";
+    rows.insert(first, many);
+    WriteFile(work_ + "many.alg", rows);
+    const Outcome manyRun = Quorin({"import", work_ + "many.alg", "--out", out_});
+    const std::string manyLog = ReadFile(out_ + "Imported many.PrjPcb/many.LOG");
+    EXPECT_TRUE(Contains(manyLog, "Warning : Line 7 of the connectivity view holds 7 field(s) where its header names 6."))
+        << manyLog;
+    EXPECT_TRUE(Contains(manyLog, "Line 16 of the connectivity view holds 7 field(s)")) << manyLog;
+    EXPECT_FALSE(Contains(manyLog, "Line 17 of the connectivity view")) << manyLog;
+    EXPECT_TRUE(Contains(manyLog, "Warning : 2 more line(s) of the connectivity view hold another count of fields than "
+                                  "its header."))
+        << manyLog;
+    // The whole fixture's records all match their headers.
+    const Outcome whole_run = Quorin({"import", WorkCopy("board.alg"), "--out", out_ + "whole/"});
+    EXPECT_FALSE(Contains(ReadFile(out_ + "whole/Imported board.PrjPcb/board.LOG"), "field(s) where its header names"));
 }
 
 class RampartTestMode : public RampartInstall {
@@ -222,23 +310,27 @@ TEST_F(RampartTestMode, ImportsDirectlyIntoAFreshFolderAndNamesItsKinds) {
     WriteFile(work_ + "binary.brd", bytes);
     EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "binary.brd"), kind), S_OK);
     EXPECT_EQ(kind, u"Allegro_PCB");
-    // An extract under a ".txt" name is no document kind of this importer;
-    // it is taken only to be refused with the reason.
+    // An extract under a ".txt" name is one of this importer's documents;
+    // an extract of views that hold no board is no document kind of it, and
+    // is taken only to be refused with the reason.
     WriteFile(work_ + "notes.txt", ReadFile(source));
-    bool can = false;
-    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "notes.txt"), can), S_OK);
-    EXPECT_TRUE(can);
     EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "notes.txt"), kind), S_OK);
+    EXPECT_EQ(kind, u"Allegro_PCB");
+    WriteFile(work_ + "netlist.txt", "A!NET_NAME!REFDES!PIN_NUMBER!PIN_NAME!\nJ!job!\nS!VIN!C1!1!+!\n");
+    bool can = false;
+    EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "netlist.txt"), can), S_OK);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(c.GetDocKindOfFile(AnsiToWide(work_ + "netlist.txt"), kind), S_OK);
     EXPECT_EQ(kind, u"");
     {
         IImporterFile* refused = nullptr;
-        ASSERT_EQ(c.CreateImporterFile(AnsiToWide(work_ + "notes.txt"), refused), S_OK);
+        ASSERT_EQ(c.CreateImporterFile(AnsiToWide(work_ + "netlist.txt"), refused), S_OK);
         ASSERT_NE(refused, nullptr);
         bool valid = true;
         EXPECT_NE(refused->IsValid(valid), S_OK);
         EXPECT_EQ(c.FreeImporterFile(refused), S_OK);
-        EXPECT_NE(c.ImportFile(AnsiToWide(work_ + "notes.txt")), S_OK);
-        EXPECT_FALSE(Exists(work_ + "Imported notes/"));
+        EXPECT_NE(c.ImportFile(AnsiToWide(work_ + "netlist.txt")), S_OK);
+        EXPECT_FALSE(Exists(work_ + "Imported netlist/"));
     }
     WriteFile(work_ + "other.txt", "A!x!\nnot an extract\n");
     EXPECT_EQ(c.CanImportFile(AnsiToWide(work_ + "other.txt"), can), S_OK);

@@ -3,8 +3,12 @@
 // extract shows each kind of object with its values; a generated one shows
 // a few hundred objects of every class in one run; the real pad-stack
 // extract, whose views are of another set, imports with its pads.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "RampartBoardHelper.h"
 #include "RampartTestHelper.h"
@@ -246,6 +250,239 @@ TEST_F(RampartObjects, TheRealExtractOfOtherCommandsImportsWhole) {
     EXPECT_EQ(Matches(dump, "\n  Track #[0-9]+ Layer=" + outlineLayer[1].str() + " "), 112);
     // The pins on their nets: the netlist's 62 named nodes.
     EXPECT_EQ(Matches(dump, "\n      Pad #[0-9]+ Name=\"[^\"]*\" Layer=[A-Za-z]+ Net=\\(Net #"), 62);
+}
+
+// The pads of the components in a dump: designator.pin -> the pad's line.
+std::map<std::string, std::string> ComponentPads(const std::string& dump) {
+    std::map<std::string, std::string> pads;
+    const std::regex component("^  Component #[0-9]+ .*NameText=\\(Text #[0-9]+ \"([^\"]*)\"\\)");
+    const std::regex pad("^      Pad #[0-9]+ Name=\"([^\"]*)\"");
+    std::string designator;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, component)) designator = m[1];
+        else if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0) designator.clear();
+        if (designator.empty() || !std::regex_search(line, m, pad)) continue;
+        // Pins of one name (J1's two unnamed ones) are told apart by primes.
+        std::string key = designator + "." + m[1].str();
+        while (pads.count(key)) key += "'";
+        pads[key] = line;
+    }
+    return pads;
+}
+
+double Field(const std::string& line, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(" " + name + "=(-?[0-9.]+)"))) return 0;
+    return std::stod(m[1]);
+}
+
+// The corners of a pad's copper (its simple stack's size, turned by its
+// rotation) about its centre, in host units.
+std::vector<std::pair<double, double>> PadCorners(const std::string& line) {
+    const double a = Field(line, "Rotation") * 3.14159265358979323846 / 180;
+    const double w = Field(line, "TopXSize") / 2, h = Field(line, "TopYSize") / 2;
+    std::vector<std::pair<double, double>> corners;
+    for (const auto& [x, y] : {std::pair{w, h}, {-w, h}, {-w, -h}, {w, -h}})
+        corners.emplace_back(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+    return corners;
+}
+
+// Every corner of one list lies within the tolerance of a corner of the other.
+bool SameCorners(const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b,
+                 double tolerance) {
+    if (a.size() != b.size()) return false;
+    for (const auto& p : a) {
+        bool found = false;
+        for (const auto& q : b) found = found || std::hypot(p.first - q.first, p.second - q.second) <= tolerance;
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The vertices of the dump's outline line that follows the first line
+// starting with the prefix.
+std::vector<std::pair<double, double>> OutlineAfter(const std::string& dump, const std::string& prefix) {
+    std::vector<std::pair<double, double>> points;
+    const size_t at = dump.find(prefix);
+    if (at == std::string::npos) return points;
+    const size_t from = dump.find("Outline (", at), to = dump.find('\n', from);
+    const std::string line = dump.substr(from, to - from);
+    const std::regex vertex("\\((-?[0-9]+),(-?[0-9]+)\\)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), vertex); it != std::sregex_iterator(); ++it)
+        points.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return points;
+}
+
+// The board's shape is the closed contour the outline's pieces make end to
+// end, whatever their order and direction: a piece drawn twice, or again in
+// part along an edge, is chained once; a closed cut-out contour is a board
+// cut-out; pieces that close nothing stay lines and are named. The outline
+// is 20 mm wide and 25 mm high (a half circle of 5 mm on its narrow arm).
+TEST_F(RampartObjects, TheBoardShapeIsTheChainedOutlineAndClosedCutOutsAreCutOuts) {
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy("board_shape.alg"), dump, log));
+    const double mm = 10000.0 / 0.0254;
+    const std::vector<std::pair<double, double>> shape = OutlineAfter(dump, "\n  BoardOutline #");
+    // Six corners and the arc's 35 points between its ends; the host's
+    // closing vertex repeats the first.
+    ASSERT_EQ(shape.size(), 42u) << dump;
+    double left = shape[0].first, right = left, bottom = shape[0].second, top = bottom;
+    for (const auto& [x, y] : shape)
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    EXPECT_NEAR(right - left, 20 * mm, 50);
+    EXPECT_NEAR(top - bottom, 25 * mm, 50);
+    // The inner corner of the L, where the arm leaves the body.
+    bool inner = false;
+    for (const auto& [x, y] : shape) inner = inner || (std::fabs(x - left - 10 * mm) < 50 && std::fabs(y - bottom - 10 * mm) < 50);
+    EXPECT_TRUE(inner) << dump;
+
+    EXPECT_EQ(Matches(dump, "\n  Region #[0-9]+ Layer=MultiLayer RegionKind=3\n"), 1) << dump;
+    const std::vector<std::pair<double, double>> cut = OutlineAfter(dump, "RegionKind=3\n");
+    ASSERT_EQ(cut.size(), 5u);
+    EXPECT_NEAR(cut[1].first - cut[0].first, 2 * mm, 50);
+    EXPECT_TRUE(Contains(log, "1 piece(s) of the board geometry's OUTLINE subclass close no contour (the first of them "
+                              "record 9): they stay lines on its layer."))
+        << log;
+    EXPECT_TRUE(Contains(log, "1 piece(s) of the board geometry's CUTOUT subclass close no contour (the first of them "
+                              "record 21): they stay lines on its layer."))
+        << log;
+    // Every piece is still drawn on its own layer.
+    EXPECT_EQ(Objects(dump, "Track", 2), 13);
+    EXPECT_EQ(Objects(dump, "Arc", 2), 1);
+}
+
+// The real board: its outline (a cross with notched arms, drawn as single
+// lines and again as one polyline, with 16 slots drawn on it as well) gives
+// the 20 corners of the cross, and the 16 closed CUTOUT contours the slots.
+TEST_F(RampartObjects, TheRealBoardHasItsCrossShapeAndItsSlots) {
+    const std::string realData =
+        std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
+    QUORIN_NEED_REALDATA(realData);
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
+    const double mm = 10000.0 / 0.0254;
+    const std::vector<std::pair<double, double>> shape = OutlineAfter(dump, "\n  BoardOutline #");
+    ASSERT_EQ(shape.size(), 21u) << dump;
+    double left = shape[0].first, right = left, bottom = shape[0].second, top = bottom;
+    for (const auto& [x, y] : shape)
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    EXPECT_NEAR(right - left, 52.8 * mm, 50);
+    EXPECT_NEAR(top - bottom, 52.8 * mm, 50);
+    // The inner edge of the left arm, 10.6 mm in from the board's edge.
+    int innerLeft = 0;
+    for (const auto& [x, y] : shape) innerLeft += std::fabs(x - left - 10.6 * mm) < 50;
+    EXPECT_EQ(innerLeft, 2) << dump;
+    EXPECT_EQ(Matches(dump, "\n  Region #[0-9]+ Layer=MultiLayer RegionKind=3\n    Outline \\(4 vertices\\)"), 16)
+        << dump;
+    EXPECT_TRUE(Contains(log, "16 further closed contour(s) of the OUTLINE subclass are not the board's shape")) << log;
+    EXPECT_FALSE(Contains(log, "close no contour")) << log;
+}
+
+// A pad stack's size is in its symbol's own frame: the pad turns with its
+// part and its pin, a mirrored part being reflected about its own Y axis
+// before it turns (so that its pin's turn counts the other way), and a
+// surface pad's simple stack carries the copper of its side. The pad stack
+// is 1.0 x 0.5 mm.
+TEST_F(RampartObjects, PadsTurnWithTheirPartAndPin) {
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy("pad_turns.alg"), dump, log));
+    const std::map<std::string, std::string> pads = ComponentPads(dump);
+    const struct {
+        const char* Pin;
+        const char* Layer;
+        double Turn;  // degrees of the pad's long side from the board's X axis
+    } cases[] = {
+        {"A1.1", "TopLayer", 90},    {"A2.1", "TopLayer", 90},    {"A3.1", "TopLayer", 45},
+        {"B1.1", "BottomLayer", 90}, {"B2.1", "BottomLayer", 45}, {"B3.1", "BottomLayer", 15},
+        {"B4.1", "BottomLayer", 90},
+    };
+    const double mm = 10000.0 / 0.0254;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Pin);
+        ASSERT_EQ(pads.count(c.Pin), 1u) << dump;
+        const std::string& line = pads.at(c.Pin);
+        EXPECT_NE(line.find(std::string(" Layer=") + c.Layer + " "), std::string::npos) << line;
+        const double a = c.Turn * 3.14159265358979323846 / 180;
+        std::vector<std::pair<double, double>> expected;
+        for (const auto& [x, y] : {std::pair{0.5, 0.25}, {-0.5, 0.25}, {-0.5, -0.25}, {0.5, -0.25}})
+            expected.emplace_back((x * std::cos(a) - y * std::sin(a)) * mm, (x * std::sin(a) + y * std::cos(a)) * mm);
+        EXPECT_TRUE(SameCorners(PadCorners(line), expected, 5000)) << line;
+    }
+}
+
+// Each pad of the real board at its size on its own side and turned with
+// its part and pin: the rectangles the extract's pad figure view draws on
+// the copper (its corners in board millimetres), and pads the view does
+// not draw as their pad stack gives them turned (U1 at 90 degrees, C1 at
+// 180 with its pins at 90, both mirrored). A surface pad's simple stack
+// carries its side's copper.
+TEST_F(RampartObjects, PadsOfTheRealBoardKeepTheirSizeAndTurn) {
+    const std::string realData =
+        std::string(QUORIN_REALDATA_DIR) + "/allegro_extract/Open_Breath/motor_encoder_brd.alg";
+    QUORIN_NEED_REALDATA(realData);
+    std::string dump, log;
+    ASSERT_NO_FATAL_FAILURE(Import(WorkCopy(realData, "motor_encoder_brd.alg"), dump, log));
+    const std::map<std::string, std::string> pads = ComponentPads(dump);
+    ASSERT_EQ(pads.size(), 70u) << dump;
+    const double unitsPerMm = 10000.0 / 0.0254, halfMil = 5000;
+
+    // The copper figures of the pad figure view: the start of each of a
+    // rectangle's four lines is a corner.
+    std::map<std::string, std::vector<std::pair<double, double>>> figures;
+    {
+        std::istringstream lines(ReadFile(realData));
+        bool inView = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("A!", 0) == 0) inView = line.rfind("A!SUBCLASS!PAD_SHAPE_NAME!", 0) == 0;
+            if (!inView || line.rfind("S!", 0) != 0) continue;
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string v; std::getline(fields, v, '!');) f.push_back(v);
+            if (f.size() < 18 || (f[1] != "TOP" && f[1] != "BOTTOM") || f[3] != "LINE") continue;
+            figures[f[16] + "." + f[17] + "@" + f[1]].emplace_back(std::stod(f[6]) * unitsPerMm,
+                                                                  std::stod(f[7]) * unitsPerMm);
+        }
+    }
+    // R2, C2 and C3 on the bottom; one of J1's through-hole pads, a square
+    // on either side.
+    ASSERT_EQ(figures.size(), 8u);
+    for (auto& [figure, corners] : figures) {
+        SCOPED_TRACE(figure);
+        const std::string pin = figure.substr(0, figure.find('@'));
+        ASSERT_EQ(corners.size(), 4u);
+        double cx = 0, cy = 0;
+        for (const auto& c : corners) cx += c.first / 4, cy += c.second / 4;
+        for (auto& c : corners) c.first -= cx, c.second -= cy;
+        ASSERT_EQ(pads.count(pin), 1u);
+        EXPECT_TRUE(SameCorners(PadCorners(pads.at(pin)), corners, halfMil)) << pads.at(pin);
+    }
+
+    const struct {
+        const char* Pin;
+        double Width, Height;  // mils along the board's X and Y
+    } drawnByTheirStack[] = {{"U1.1", 55.00, 13.70}, {"U1.28", 55.00, 13.70}, {"C1.1", 32.00, 38.00}, {"C1.2", 32.00, 38.00}};
+    for (const auto& c : drawnByTheirStack) {
+        SCOPED_TRACE(c.Pin);
+        ASSERT_EQ(pads.count(c.Pin), 1u);
+        const std::vector<std::pair<double, double>> expected = {{c.Width * 5000, c.Height * 5000},
+                                                                 {-c.Width * 5000, c.Height * 5000},
+                                                                 {-c.Width * 5000, -c.Height * 5000},
+                                                                 {c.Width * 5000, -c.Height * 5000}};
+        EXPECT_TRUE(SameCorners(PadCorners(pads.at(c.Pin)), expected, halfMil)) << pads.at(c.Pin);
+    }
+
+    // Every surface pad on the bottom: its simple stack is its bottom copper.
+    int bottom = 0;
+    for (const auto& [pin, line] : pads) {
+        if (line.find(" Layer=BottomLayer ") == std::string::npos) continue;
+        ++bottom;
+        EXPECT_EQ(Field(line, "TopXSize"), Field(line, "BotXSize")) << line;
+        EXPECT_EQ(Field(line, "TopYSize"), Field(line, "BotYSize")) << line;
+        EXPECT_EQ(Field(line, "TopShape"), Field(line, "BotShape")) << line;
+    }
+    EXPECT_EQ(bottom, 46);
 }
 
 }  // namespace

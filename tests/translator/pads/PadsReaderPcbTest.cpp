@@ -553,6 +553,96 @@ TEST(PadsRecords, PieceLayerMinusOneByVersion) {
     EXPECT_EQ(v35.S().Board->GetLine(0)->GetPiece(0)->Layer, -1);
 }
 
+// A piece line of a file read with the newest layout carries a line style
+// before its level, unless the section's remarks give the older layout or
+// the line has too few fields for it; a remark holds for its own section.
+TEST(PadsRecords, PieceLayoutFromTheSectionsRemarksOrTheFieldCount) {
+    const char* older = "*REMARK* PIECETYPE CORNERS WIDTHHGHT LEVEL RESTRICTIONS\n";
+    const char* olderDecal = "*REMARK* PIECETYPE CORNERS WIDTH LEVEL PINNUM\n";
+    const char* newer = "*REMARK* PIECETYPE CORNERS WIDTHHGHT LINESTYLE LEVEL [RESTRICTIONS]\n";
+    const struct {
+        const char* Header;
+        bool Decal;       // the piece in a decal, else a drawing item
+        const char* Remark;
+        const char* Piece;
+        int32_t Layer;
+        const char* Pin;  // of a decal's copper piece
+        uint8_t Flags;    // of a keep-out
+    } cases[] = {
+        {"!PADS-POWERPCB-V9.5-BASIC!", false, "", "CLOSED 4 10 0 26", 26, "", 0},
+        {"!PADS-POWERPCB-V9.5-BASIC!", false, "", "CLOSED 4 10 26", 26, "", 0},
+        {"!PADS-POWERPCB-V9.0-BASIC!", false, older, "CLOSED 4 10 0", 0, "", 0},
+        {"!PADS-POWERPCB-V9.5-BASIC!", false, newer, "CLOSED 4 10 0 26", 26, "", 0},
+        {"!PADS-POWERPCB-V9.5-BASIC!", false, "", "KPTCLS 4 10 1 R", 1, "", 4},
+        {"!PADS-POWERPCB-V9.5-BASIC!", false, "", "KPTCLS 4 10 0 1 PR", 1, "", 5},
+        {"!PADS-POWERPCB-V9.0-BASIC!", false, older, "KPTCLS 4 10 2 P", 2, "", 1},
+        {"!PADS-POWERPCB-V9.0-BASIC!", true, olderDecal, "COPCLS 4 10 1 3", 1, "3", 0},
+        {"!PADS-POWERPCB-V9.5-BASIC!", true, "", "COPCLS 4 10 0 1 3", 1, "3", 0},
+        {"!PADS-POWERPCB-V9.0-BASIC!", true, olderDecal, "CLOSED 4 1500 25", 25, "", 0},
+        {"!POWERPCB-V2005.2-MILS!", false, "", "CLOSED 4 10 26", 26, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Header) + " " + c.Remark + c.Piece);
+        const std::string corners = "\n0 0\n10 0\n10 10\n0 0\n";
+        const std::string body = c.Decal ? std::string("*PARTDECAL*\n") + c.Remark + "D1 I 0 0 1 0 0 0 0\n" + c.Piece
+                                         : std::string("*LINES*\n") + c.Remark + "L1 LINES 0 0 1 0\n" + c.Piece;
+        TLoaded l = LoadText(std::string(c.Header) + "\n" + body + corners + "*END*\n");
+        const TPadsAbstractComplexPolygon* owner = nullptr;
+        if (c.Decal)
+            owner = l.S().Board->FindFootprint("D1");
+        else if (l.S().Board->Lines->Count() == 1)
+            owner = l.S().Board->GetLine(0);
+        if (!owner || owner->Pieces->Count() != 1) {
+            ADD_FAILURE() << "the piece was not read: " << l.Log->Dump(0);
+            continue;
+        }
+        const TPadsAbstractPolygon* piece = owner->GetPiece(0);
+        EXPECT_EQ(piece->Layer, c.Layer);
+        EXPECT_EQ(piece->PinNumber, c.Pin);
+        EXPECT_EQ(static_cast<const TPadsLinePolygon*>(piece)->Flags, c.Flags);
+        EXPECT_EQ(piece->CornerListCount(), 4);
+        EXPECT_EQ(l.Log->Count(0), 0) << l.Log->Dump(0);
+    }
+    // A remark of the drawing items says nothing of the decals after them.
+    TLoaded two = LoadText(std::string("!PADS-POWERPCB-V9.5-BASIC!\n*LINES*\n") + older +
+                           "L1 LINES 0 0 1 0\nCLOSED 4 10 26\n0 0\n10 0\n10 10\n0 0\n*PARTDECAL*\n"
+                           "D1 I 0 0 1 0 0 0 0\nCOPCLS 4 10 0 1 3\n0 0\n10 0\n10 10\n0 0\n*END*\n");
+    ASSERT_NE(two.S().Board->FindFootprint("D1"), nullptr);
+    ASSERT_EQ(two.S().Board->FindFootprint("D1")->Pieces->Count(), 1);
+    EXPECT_EQ(two.S().Board->FindFootprint("D1")->GetPiece(0)->Layer, 1);
+    EXPECT_EQ(two.S().Board->FindFootprint("D1")->GetPiece(0)->PinNumber, "3");
+    EXPECT_EQ(two.S().Board->GetLine(0)->GetPiece(0)->Layer, 26);
+}
+
+// A square pad line of a file read with the newest layout carries its
+// corner radius before the drill, unless the section's remarks give pad
+// lines without it.
+TEST(PadsRecords, PadCornerRadiusAsTheSectionsRemarksSay) {
+    const struct {
+        const char* Remark;
+        const char* Pad;
+        double Radius, Drill;
+    } cases[] = {
+        {"", "-2 60 S 10 35", 10, 35},
+        {"*REMARK* LEVEL SIZE SHAPE IDIA [CORNERRADIUS] [DRILL [PLATED]]\n", "-2 60 S 10 35", 10, 35},
+        {"*REMARK* LEVEL SIZE SHAPE IDIA [DRILL [PLATED]]\n", "-2 60 S 35", 0, 35},
+        {"*REMARK* LEVEL SIZE SHAPE FINORI FINLENGTH FINOFFSET [DRILL [PLATED]]\n", "-2 20 RF 0 60 0 35", 0, 35},
+        {"", "-2 20 RF 0 60 0 5 35", 5, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Remark) + c.Pad);
+        TLoaded l = LoadText(std::string("!PADS-POWERPCB-V9.5-MILS!\n*PARTDECAL*\n") + c.Remark +
+                             "D1 I 0 0 0 1 1 0 0\nT0 0 0 0 1\nPAD 0 1\n" + c.Pad + "\n*END*\n");
+        const TPADSFootPrint* d = l.S().Board->FindFootprint("D1");
+        ASSERT_NE(d, nullptr) << l.Log->Dump(0);
+        ASSERT_NE(d->FindPadStack(0), nullptr);
+        const TPad* pad = d->FindPadStack(0)->GetPad(0);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_DOUBLE_EQ(pad->CornerRadius, c.Radius);
+        EXPECT_DOUBLE_EQ(pad->Drill, c.Drill);
+    }
+}
+
 TEST(PadsRecords, LabelWithoutStyleWordKeepsAnEmptyText) {
     TLoaded l = LoadText("!POWERPCB-V2005.2-MILS!\n*PART*\nR1 R 0 0 0 U N 0 -1 0 -1 1\n"
                          "VALUE 0 0 0 1 10 1 N LEFT UP\nRef.Des.\nR2 R 0 0 0 U N 0 -1 0 -1 0\n*END*\n");

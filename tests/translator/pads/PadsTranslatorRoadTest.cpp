@@ -1109,3 +1109,185 @@ TEST_F(PadsRoad, TextsJustifiedPastTheEdgeOfTheRangeStayOnTheirSide) {
         EXPECT_LT(low ? t.Int("Y") : t.Int("X"), -1000000000) << t.Get("Text") << dump_;
     }
 }
+
+// A part is drawn as its decal turned by the part's rotation and, when it is
+// mirrored, then reflected left to right about the part's origin: pin 1 of
+// a two-pin decal (at +52 mil on the decal's X axis) at each of the four
+// turns, on either side.
+TEST_F(PadsRoad, MirroredPartsKeepTheirPinsWhereTheDecalPutsThem) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_mirrored_two_pin_turns_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const struct {
+        const char* Designator;
+        const char* Layer;
+        long long Pin1X, Pin1Y;  // mils from the part's origin
+    } cases[] = {
+        {"D10", "BottomLayer", -52, 0}, {"D11", "BottomLayer", 0, 52}, {"D12", "BottomLayer", 52, 0},
+        {"D13", "BottomLayer", 0, -52}, {"D20", "TopLayer", 52, 0},    {"D21", "TopLayer", 0, 52},
+        {"D22", "TopLayer", -52, 0},    {"D23", "TopLayer", 0, -52},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Designator);
+        const TDumpRecord part = ComponentOf(records_, c.Designator);
+        ASSERT_FALSE(part.Kind.empty()) << dump_;
+        EXPECT_EQ(part.Get("Layer"), c.Layer);
+        const std::vector<TDumpRecord> pads = padsroad::ChildrenOf(records_, part, "Pad");
+        ASSERT_EQ(pads.size(), 2u);
+        for (const TDumpRecord& p : pads) {
+            const long long sign = p.Get("Name") == "1" ? 1 : -1;
+            EXPECT_EQ(p.Int("X") - part.Int("X"), sign * c.Pin1X * kMil) << "pin " << p.Get("Name");
+            EXPECT_EQ(p.Int("Y") - part.Int("Y"), sign * c.Pin1Y * kMil) << "pin " << p.Get("Name");
+            EXPECT_EQ(p.Get("Layer"), c.Layer);
+        }
+    }
+}
+
+// The file's own copper settles where a pin lies: a route that starts or
+// ends on a pin starts or ends at its pad. Every pin of the real board's
+// mirrored parts (one at 270 degrees, two at 180) that a route reaches.
+TEST_F(PadsRoad, RoutesOfARealBoardEndOnTheMirroredPartsPads) {
+    const std::string file = RealFile("pads_pcb/TMS1mmX19CarrierPADS9.5.asc");
+    QUORIN_NEED_REALDATA(file);
+    // The route ends the file gives each pin of JM1..JM3 (basic units).
+    std::map<std::string, std::pair<long long, long long>> ends;
+    {
+        FILE* f = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string text;
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            at = end + 1;
+        }
+        auto point = [](const std::string& line, long long& x, long long& y) {
+            return std::sscanf(line.c_str(), "%lld %lld", &x, &y) == 2;
+        };
+        bool inRoutes = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind("*ROUTE*", 0) == 0) inRoutes = true;
+            if (!inRoutes || lines[i].empty() || lines[i][0] == '*') continue;
+            char from[64] = {}, to[64] = {};
+            long long x = 0, y = 0;
+            if (point(lines[i], x, y) || std::sscanf(lines[i].c_str(), "%63s %63s", from, to) != 2) continue;
+            size_t last = i;
+            while (last + 1 < lines.size() && point(lines[last + 1], x, y)) ++last;
+            if (last == i) continue;
+            long long fx = 0, fy = 0, tx = 0, ty = 0;
+            point(lines[i + 1], fx, fy);
+            point(lines[last], tx, ty);
+            if (std::string(from).rfind("JM", 0) == 0) ends[from] = {fx, fy};
+            if (std::string(to).rfind("JM", 0) == 0) ends[to] = {tx, ty};
+            i = last;
+        }
+    }
+    ASSERT_GT(ends.size(), 20u);
+    const padsroad::TRoadResult r = Run(file);
+    ASSERT_TRUE(r.Translated) << r.Error;
+    const struct {
+        const char* Designator;
+        long long X, Y;  // the part's origin, basic units
+    } parts[] = {{"JM1", 115484529, 109350048}, {"JM2", 115484529, 157349952}, {"JM3", 146984466, 133350000}};
+    size_t checked = 0;
+    for (const auto& part : parts) {
+        const TDumpRecord component = ComponentOf(records_, part.Designator);
+        ASSERT_FALSE(component.Kind.empty());
+        for (const TDumpRecord& pad : padsroad::ChildrenOf(records_, component, "Pad")) {
+            const auto end = ends.find(std::string(part.Designator) + "." + pad.Get("Name"));
+            if (end == ends.end()) continue;
+            SCOPED_TRACE(end->first);
+            // Half a mil, in host units, from the route's end.
+            const double basic = 10000.0 / 38100.0;
+            EXPECT_NEAR(pad.Int("X") - component.Int("X"), (end->second.first - part.X) * basic, 5000);
+            EXPECT_NEAR(pad.Int("Y") - component.Int("Y"), (end->second.second - part.Y) * basic, 5000);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, ends.size());
+}
+
+// Every kind of text keeps its rotation and stroke width: free texts (a
+// stroke text halved, a TrueType text whole, its rotation written without
+// decimals as real files write it), a part's designator label, and a
+// decal's text, which turns with its part.
+TEST_F(PadsRoad, TextsKeepTheirRotationAndWidth) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_text_turns_mils_v2005_2.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    auto textIn = [&](const std::string& designator, const std::string& string) {
+        const TDumpRecord component = ComponentOf(records_, designator);
+        for (const TDumpRecord& t : padsroad::ChildrenOf(records_, component, "Text"))
+            if (t.Get("Text") == string) return t;
+        return TDumpRecord{};
+    };
+    const struct {
+        const char* Designator;  // empty: a free text
+        const char* Text;
+        double Rotation;
+        long long Width, Size;  // mils
+    } cases[] = {
+        {"", "Turned stroke", 90, 4, 40},   {"", "Turned TrueType", 270, 8, 80}, {"U1", "U1", 90, 3, 30},
+        {"U1", "DECAL TEXT", 45, 6, 60},    {"U2", "DECAL TEXT", 135, 6, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Designator) + " " + c.Text);
+        const TDumpRecord t = *c.Designator ? textIn(c.Designator, c.Text) : padsroad::FindRecord(records_, "Text", "Text", c.Text);
+        ASSERT_FALSE(t.Kind.empty()) << dump_;
+        EXPECT_TRUE(t.Has("Rotation")) << dump_;
+        EXPECT_DOUBLE_EQ(t.Real("Rotation"), c.Rotation);
+        EXPECT_EQ(t.Int("Width"), c.Width * kMil);
+        EXPECT_EQ(t.Int("Size"), c.Size * kMil);
+    }
+}
+
+// A square or rectangular pad's corner radius is kept as the host's rounded
+// rectangle, its percentage of half the narrower side on every layer of the
+// pad (either side of a surface pad, where a mirrored part takes it); a
+// radius past half that side rounds the ends whole and is named.
+TEST_F(PadsRoad, CornerRadiiAreRoundedRectanglesWithTheirPercentage) {
+    const padsroad::TRoadResult r = Run(Fixture("pcb_corner_radii_basic_v10_0.asc"));
+    ASSERT_TRUE(r.Translated) << r.Error;
+    // The per-layer values the dump writes below a pad's line.
+    auto section = [&](const TDumpRecord& pad, const std::string& name) {
+        const size_t at = dump_.find("Pad #" + std::to_string(pad.Number) + " ");
+        const size_t next = dump_.find(" Pad #", at + 1);
+        const size_t found = dump_.find(name + ":", at);
+        if (at == std::string::npos || found == std::string::npos || found > next) return std::string();
+        return dump_.substr(found, dump_.find('\n', found) - found);
+    };
+    const struct {
+        const char* Pin;
+        const char* Percent;  // the section's text
+        const char* Shapes;   // of a through-hole pad, else empty
+    } cases[] = {
+        // 5.91 mil corners of a 21.65 x 43.31 mil finger; 2.76 mil of a 23.62 mil one.
+        {"1", "CRPercentOnLayer: TopLayer=55 BottomLayer=55", ""},
+        {"2", "CRPercentOnLayer: TopLayer=23 BottomLayer=23", ""},
+        {"3", "CRPercentOnLayer: TopLayer=33 MidLayer1=33 MidLayer2=33 BottomLayer=33",
+         "ShapeOnLayer: TopLayer=9 MidLayer1=9 MidLayer2=9 BottomLayer=9"},
+        {"4", "CRPercentOnLayer: TopLayer=100 BottomLayer=100", ""},
+    };
+    for (const char* part : {"J1", "J2"}) {
+        const TDumpRecord component = ComponentOf(records_, part);
+        ASSERT_FALSE(component.Kind.empty()) << dump_;
+        const std::vector<TDumpRecord> pads = padsroad::ChildrenOf(records_, component, "Pad");
+        ASSERT_EQ(pads.size(), 4u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(part) + "." + c.Pin);
+            TDumpRecord pad;
+            for (const TDumpRecord& p : pads)
+                if (p.Get("Name") == c.Pin) pad = p;
+            ASSERT_FALSE(pad.Kind.empty());
+            EXPECT_EQ(section(pad, "CRPercentOnLayer"), c.Percent) << dump_;
+            if (*c.Shapes) EXPECT_EQ(section(pad, "ShapeOnLayer"), c.Shapes);
+            else EXPECT_EQ(pad.Int("TopShape"), 9);
+        }
+    }
+    EXPECT_EQ(Count(cLogWarning, "Pad J1.4: its corner radius of 15.748mil is more than half its narrower side"), 1)
+        << log_->Dump(cLogWarning);
+}

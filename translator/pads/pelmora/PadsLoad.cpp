@@ -257,12 +257,17 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
         }
     }
     ClearPadsTranslatorUnitState();
+    // A board that holds none of the file's parts is a failed import; the
+    // document stays with what else was placed.
+    const int32_t parts = library ? 0 : structure->Board->Parts->Count();
+    int32_t placed = 0;
     {
         TPadsTranslator translator(board, structure.get());
         translator.StatusHandler = status;
         translator.LogSection = SubSection(logSection, "Import Messages");
         translator.ReleaseRoutesAsPlaced = true;  // the model goes with the translation
         translator.TranslateWithOptions(LayerTable, *Options);
+        placed = translator.ComponentsPlaced;
     }
     if (pcbLibrary && placeholder && IsEmptyFootprint(*placeholder)) {
         int32_t count = 0;
@@ -293,6 +298,9 @@ void TPADSPCBFile::Import(IHandler_Status* status, ILogSection* logSection, cons
     SaveDocumentAs(document.get(), true, "PCB Binary Files");
     if (client) OleCheck(client->CloseDocument(document.get()));
     SaveProjectWithFile(project);
+    if (parts > 0 && placed == 0)
+        throw Exception(NothingPlacedReason(parts) + " The board is saved as " + ExtractFileName(output) +
+                        " without them.");
 }
 
 std::unique_ptr<TPADSFile> CreatePadsLibraryFile(const AnsiString& fileName) {

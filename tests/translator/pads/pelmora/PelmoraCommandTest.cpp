@@ -156,15 +156,57 @@ TEST_F(PelmoraCommand, BadFilesFailPlainlyAndWriteNoEmptyBoard) {
     EXPECT_NE(netlist.err.find("Export the board from the PCB program as a PCB ASCII design file"),
               std::string::npos)
         << netlist.err;
-    // A cut file and wrong numbers still import what was read.
+    // A cut file and wrong numbers still import what was read; the wrong
+    // numbers leave the part read without its decal, so that import fails,
+    // with the board of what was read saved.
     for (const char* fixture : {"truncated_before_end.asc", "wrong_numbers.asc"}) {
         const quorintest::QuorinRun run = Quorin({"import", Fixture(fixture), "--out", root_ + "out"});
-        EXPECT_EQ(run.exitCode, 0) << fixture << run.out << run.err;
+        const bool nothingPlaced = std::string(fixture) == "wrong_numbers.asc";
+        EXPECT_EQ(run.exitCode, nothingPlaced ? 1 : 0) << fixture << run.out << run.err;
+        const std::string stem = std::filesystem::path(fixture).stem().string();
+        const quorintest::QuorinRun dump =
+            Quorin({"dump", root_ + "out/Imported " + stem + ".PrjPcb/" + stem + ".PcbDoc"});
+        EXPECT_EQ(dump.exitCode, 0) << fixture << dump.err;
+        if (nothingPlaced) {
+            EXPECT_NE(dump.out.find("Text=\"Kept text\""), std::string::npos) << dump.out;
+            EXPECT_NE(run.err.find("None of the file's 1 part(s) could be placed"), std::string::npos) << run.err;
+        }
     }
     for (const std::string& f : FilesUnder(root_))
         EXPECT_TRUE(f.rfind(root_ + "out/", 0) == 0 || f.rfind(root_ + "home/", 0) == 0 ||
                     f == root_ + "stdout" || f == root_ + "stderr")
             << f;
+}
+
+// A board whose parts find none of their decals holds nothing of them: the
+// import fails with its reason (the board stays, with its outline, and the
+// log says what was left out); a board that places its parts, read from a
+// file whose pieces have the older layout under a later header, succeeds.
+TEST_F(PelmoraCommand, ABoardThatPlacesNoneOfItsPartsIsAFailedImport) {
+    const quorintest::QuorinRun run =
+        Quorin({"import", Fixture("board_parts_without_decals_mils_v2005_2.asc"), "--out", root_ + "out"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("None of the file's 2 part(s) could be placed: the board holds no component of the file. "
+                           "The board is saved as board_parts_without_decals_mils_v2005_2.PcbDoc without them."),
+              std::string::npos)
+        << run.err;
+    const std::string folder = root_ + "out/Imported board_parts_without_decals_mils_v2005_2.PrjPcb/";
+    const std::string log = quorintest::ReadWholeFile(folder + "board_parts_without_decals_mils_v2005_2.LOG");
+    EXPECT_NE(log.find("Footprint not found for component: U2, of parttype: OPA2333"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error   : None of the file's 2 part(s) could be placed"), std::string::npos) << log;
+
+    const quorintest::QuorinRun older =
+        Quorin({"import", Fixture("pcb_older_piece_layout_basic_v9_0.asc"), "--out", root_ + "out"});
+    ASSERT_EQ(older.exitCode, 0) << older.out << older.err;
+    const quorintest::QuorinRun dump = Quorin(
+        {"dump", root_ + "out/Imported pcb_older_piece_layout_basic_v9_0.PrjPcb/pcb_older_piece_layout_basic_v9_0.PcbDoc"});
+    const auto records = padsroad::ParseDump(dump.out);
+    ASSERT_EQ(padsroad::RecordsOf(records, "Component").size(), 1u) << dump.out;
+    EXPECT_EQ(padsroad::RecordsOf(records, "Pad").size(), 8u);
+    const auto outline = padsroad::RecordsOf(records, "BoardOutline");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_NE(outline[0].Get("Outline").find("(10000000,7000000)"), std::string::npos) << outline[0].Get("Outline");
+    EXPECT_EQ(older.out.find("Errors: 0,") != std::string::npos, true) << older.out;
 }
 
 }  // namespace

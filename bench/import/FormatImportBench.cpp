@@ -16,7 +16,11 @@
 // format's rows end with how its CPU time and peak memory grow with the
 // input (the exponent of a log-log fit from the first size to the last: 1 is
 // linear). --table writes the rows again, as a Markdown table headed with the
-// machine and the date, to FILE.
+// machine and the date, to FILE. The growth table gives the exponent from
+// the last size but one to the last as well (10 to 30 MB in `make bench`).
+// After each Y-ZAN schematic import the project it wrote is exported again
+// as a Capture design (`quorin export PROJECT --to FILE.DSN`), measured the
+// same way, beside the import's CPU time.
 //
 // Formats: startup-3 (a Y-ZAN board of three components: what an import costs
 // besides its file) yzan-pcb pads-pcb pads-logic cadstar-pcb cadstar-sch
@@ -105,7 +109,35 @@ struct TFormat {
     // Writes a file of about the given size; false when this build cannot.
     std::function<bool(const std::string& path, size_t bytes)> write;
     bool oneSize = false;  // the same file at every size: run once
+    bool captureExport = false;  // its project exported as a Capture design too
 };
+
+// The first project file under a folder, or empty.
+std::string ProjectIn(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".PrjPcb") return entry.path().string();
+    return {};
+}
+
+// The least CPU time of runs of one quorin command, each after clean().
+TRun LeastOf(int runs, const std::vector<std::string>& args, const std::string& home,
+             const std::function<void()>& clean) {
+    TRun run;
+    for (int r = 0; r < runs; ++r) {
+        clean();
+        const TRun one = RunQuorin(args, home);
+        if (r == 0 || one.status != 0 || (run.status == 0 && one.cpu < run.cpu)) run = one;
+        if (one.status != 0) break;
+    }
+    return run;
+}
+
+std::string SizeText(double mb) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", mb);
+    return text;
+}
 
 }  // namespace
 
@@ -141,7 +173,7 @@ int main(int argc, char** argv) {
         {"pads-logic", ".txt", importbench::WritePadsLogic},
         {"cadstar-pcb", ".cpa", importbench::WriteCadstarLayout},
         {"cadstar-sch", ".csa", importbench::WriteCadstarDesign},
-        {"yzan-sch", ".sch", importbench::WriteYzanSchematic},
+        {"yzan-sch", ".sch", importbench::WriteYzanSchematic, false, true},
         {"allegro", ".alg", importbench::WriteAllegroExtract},
         {"capture", ".dsn", importbench::WriteCaptureDesign},
         {"orcad-layout", ".max", importbench::WriteOrcadLayoutBoard},
@@ -160,8 +192,19 @@ int main(int argc, char** argv) {
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", gmtime(&now));
     std::string table = "| format | MB | MB/s | import s | tokenise s | ratio | peak B/B | docs B/B | log B/B | files |\n"
                         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    std::string growth;
+    std::string growth, exports;
+    std::vector<double> exportInputs, exportCpus;
     char line[512];
+    // The exponent from the last size but one to the last, beside the whole fit.
+    const std::string lastStep =
+        sizes.size() > 2 ? SizeText(sizes[sizes.size() - 2]) + " to " + SizeText(sizes.back()) + " MB" : std::string();
+    auto stepExponent = [&](const std::vector<double>& x, const std::vector<double>& y) {
+        if (lastStep.empty() || x.size() < 3) return std::string();
+        const size_t n = x.size();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", Exponent({x[n - 2], x[n - 1]}, {y[n - 2], y[n - 1]}));
+        return std::string(text);
+    };
 
     std::printf("%-13s %6s %7s %9s %8s %10s %7s %9s %9s %8s %6s\n", "format", "MB", "MB/s", "import s", "wall s",
                 "tokenise s", "ratio", "peak B/B", "docs B/B", "log B/B", "files");
@@ -192,14 +235,10 @@ int main(int argc, char** argv) {
             const fs::path out = folder / "out";
             // The least CPU time of the imports (the same output folder, emptied
             // before each).
-            TRun run;
-            for (int r = 0; r < runs; ++r) {
+            const TRun run = LeastOf(runs, {"import", file, "--out", out.string()}, (folder / "home").string(), [&] {
                 fs::remove_all(out);
                 fs::create_directories(out);
-                const TRun one = RunQuorin({"import", file, "--out", out.string()}, (folder / "home").string());
-                if (r == 0 || one.status != 0 || (run.status == 0 && one.cpu < run.cpu)) run = one;
-                if (one.status != 0) break;
-            }
+            });
             const TWritten written = Written(out);
             if (run.status != 0 || written.files == 0) {
                 std::fprintf(stderr, "import of %s ended with %d and wrote %zu files\n", file.c_str(), run.status,
@@ -217,16 +256,55 @@ int main(int argc, char** argv) {
                           f.name, bytes / 1e6, bytes / 1e6 / cpu, run.cpu, tokenise, run.cpu / tokenise, peak, docs,
                           logs, written.files);
             table += line;
+            if (f.captureExport && run.status == 0) {
+                // The imported project written again as a Capture design.
+                const std::string project = ProjectIn(out);
+                const fs::path exported = folder / "export";
+                const TRun x = project.empty()
+                                   ? TRun{}
+                                   : LeastOf(runs, {"export", project, "--to", (exported / "bench.DSN").string()},
+                                             (folder / "home").string(), [&] {
+                                                 fs::remove_all(exported);
+                                                 fs::create_directories(exported);
+                                             });
+                if (x.status != 0) {
+                    std::fprintf(stderr, "Capture export of %s ended with %d\n",
+                                 project.empty() ? "(no project)" : project.c_str(), x.status);
+                    ++failures;
+                } else {
+                    const double xcpu = std::max(x.cpu, 1e-6);
+                    std::printf("%-13s %6.2f %7.2f %9.3f %8.3f   (Capture export of the project; %.2f times its import)\n",
+                                "  export", bytes / 1e6, bytes / 1e6 / xcpu, x.cpu, x.wall, x.cpu / cpu);
+                    std::snprintf(line, sizeof line, "| %s | %.2f | %.3f | %.3f | %.2f | %.1f |\n", f.name, bytes / 1e6,
+                                  cpu, x.cpu, x.cpu / cpu, x.peakKb * 1024.0 / bytes);
+                    exports += line;
+                    exportInputs.push_back(bytes);
+                    exportCpus.push_back(xcpu);
+                }
+            }
             fs::remove_all(folder);
             inputs.push_back(bytes);
             cpus.push_back(cpu);
             peaks.push_back(static_cast<double>(std::max(run.peakKb, 1L)));
         }
         if (inputs.size() > 1) {
-            std::printf("%-13s growth with input size: CPU exponent %.2f, peak memory exponent %.2f\n", f.name,
-                        Exponent(inputs, cpus), Exponent(inputs, peaks));
-            std::snprintf(line, sizeof line, "| %s | %.2f | %.2f |\n", f.name, Exponent(inputs, cpus),
+            const std::string step = stepExponent(inputs, cpus);
+            std::printf("%-13s growth with input size: CPU exponent %.2f%s, peak memory exponent %.2f\n", f.name,
+                        Exponent(inputs, cpus), step.empty() ? "" : (" (" + step + " from " + lastStep + ")").c_str(),
+                        Exponent(inputs, peaks));
+            std::snprintf(line, sizeof line, "| %s | %.2f |%s %.2f |\n", f.name, Exponent(inputs, cpus),
+                          lastStep.empty() ? "" : (" " + (step.empty() ? std::string("-") : step) + " |").c_str(),
                           Exponent(inputs, peaks));
+            growth += line;
+        }
+        if (f.captureExport && exportInputs.size() > 1) {
+            const std::string step = stepExponent(exportInputs, exportCpus);
+            std::printf("%-13s growth of its Capture export: CPU exponent %.2f%s\n", f.name,
+                        Exponent(exportInputs, exportCpus),
+                        step.empty() ? "" : (" (" + step + " from " + lastStep + ")").c_str());
+            std::snprintf(line, sizeof line, "| %s Capture export | %.2f |%s - |\n", f.name,
+                          Exponent(exportInputs, exportCpus),
+                          lastStep.empty() ? "" : (" " + (step.empty() ? std::string("-") : step) + " |").c_str());
             growth += line;
         }
     }
@@ -243,9 +321,16 @@ int main(int argc, char** argv) {
             << "least of several runs). peak B/B: peak resident memory per input byte. docs B/B and log B/B:\n"
             << "bytes written per input byte, documents and log reports apart.\n\n"
             << table;
+        if (!exports.empty())
+            out << "\nThe imported Y-ZAN schematic's project exported again as a Capture design (`quorin export\n"
+                << "PROJECT --to FILE.DSN`), the least of " << runs << " exports; peak B/B per input byte of the schematic:\n\n"
+                << "| format | MB | import s | export s | export / import | peak B/B |\n|---|---:|---:|---:|---:|---:|\n"
+                << exports;
         if (!growth.empty())
-            out << "\nGrowth from the first size to the last (the exponent of a log-log fit; 1 is linear):\n\n"
-                << "| format | CPU exponent | peak memory exponent |\n|---|---:|---:|\n"
+            out << "\nGrowth from the first size to the last (the exponent of a log-log fit; 1 is linear)"
+                << (lastStep.empty() ? std::string() : ", and from " + lastStep + " alone") << ":\n\n"
+                << "| format | CPU exponent |" << (lastStep.empty() ? "" : " CPU exponent " + lastStep + " |")
+                << " peak memory exponent |\n|---|---:|" << (lastStep.empty() ? "" : "---:|") << "---:|\n"
                 << growth;
         if (!out) {
             std::fprintf(stderr, "could not write %s\n", tablePath.c_str());

@@ -219,17 +219,26 @@ HRESULT ProjectDocument::SetPortsAreLabels(bool value) {
     return S_OK;
 }
 
+std::unordered_set<WideString>& ProjectDocument::KeysOf(const std::vector<ComPtr<ProjectItem>>& list) const {
+    if (!keysValid_) {
+        sourceKeys_.clear();
+        generatedKeys_.clear();
+        for (const auto& i : sources_) sourceKeys_.insert(host::Fold(i->Path()));
+        for (const auto& i : generated_) generatedKeys_.insert(host::Fold(i->Path()));
+        keysValid_ = true;
+    }
+    return &list == &sources_ ? sourceKeys_ : generatedKeys_;
+}
+
 bool ProjectDocument::Holds(const WideString& path) const {
-    auto same = [&](const ComPtr<ProjectItem>& i) { return host::SameNoCase(i->Path(), path); };
-    return std::any_of(sources_.begin(), sources_.end(), same) ||
-           std::any_of(generated_.begin(), generated_.end(), same);
+    const WideString key = host::Fold(path);
+    return KeysOf(sources_).count(key) != 0 || KeysOf(generated_).count(key) != 0;
 }
 
 void ProjectDocument::Add(std::vector<ComPtr<ProjectItem>>& list, const WideString& path, WideString kind) {
     if (path.empty()) throw host::HostFailure("A project document needs a path");
     if (path[0] != u'/') throw host::HostFailure("\"" + ToUtf8(path) + "\" is not a full path");
-    for (const auto& i : list)
-        if (host::SameNoCase(i->Path(), path)) return;  // once is enough
+    if (!KeysOf(list).insert(host::Fold(path)).second) return;  // once is enough
     list.push_back(ComPtr<ProjectItem>(new ProjectItem(path, std::move(kind))));
     SetModified(-1);
 }
@@ -309,6 +318,7 @@ HRESULT ProjectDocument::RemoveDocument(const WideString& path) {
                                    [&](const ComPtr<ProjectItem>& i) { return host::SameNoCase(i->Path(), path); });
             if (it != list->end()) {
                 list->erase(it);
+                keysValid_ = false;
                 SetModified(-1);
             }
         }
@@ -414,6 +424,7 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
         Json json;
         sources_.clear();
         generated_.clear();
+        keysValid_ = false;
         searchPaths_.clear();
         if (!ReadDocumentJson(file, kProjectFormat, kVersion, json)) return;  // a new, empty project
         const std::string folder = FolderOf(file);
@@ -425,6 +436,7 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
                 return;
             }
             size_t n = 0;
+            std::unordered_set<WideString> known;  // the paths read, without case
             for (const auto& e : *entries) {
                 ++n;
                 const auto p = e.is_object() ? e.find("path") : e.end();
@@ -436,9 +448,8 @@ HRESULT ProjectDocument::LoadFromFile(const WideString& path) {
                 const WideString full = AnsiToWide(ResolvePath(folder, Utf8ToAnsi(p->get<std::string>())));
                 const auto k = e.find("kind");
                 WideString kind = (k != e.end() && k->is_string()) ? FromUtf8(k->get<std::string>()) : KindOfFile(full);
-                bool known = false;
-                for (const auto& i : list) known = known || host::SameNoCase(i->Path(), full);
-                if (!known) list.push_back(ComPtr<ProjectItem>(new ProjectItem(full, std::move(kind))));
+                if (known.insert(host::Fold(full)).second)
+                    list.push_back(ComPtr<ProjectItem>(new ProjectItem(full, std::move(kind))));
             }
         };
         read("documents", sources_);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "HearthCommon.h"
@@ -157,6 +158,11 @@ private:
 
     std::vector<ComPtr<ProjectItem>> sources_;
     std::vector<ComPtr<ProjectItem>> generated_;
+    // The paths of sources_ and generated_ without case (host::Fold), made
+    // again from the lists after anything but Add changed them.
+    mutable std::unordered_set<WideString> sourceKeys_, generatedKeys_;
+    mutable bool keysValid_ = false;
+    std::unordered_set<WideString>& KeysOf(const std::vector<ComPtr<ProjectItem>>& list) const;
     // The importer's settings in the order written: "Option 9", "Further 1",
     // "FlatDesign" and their values.
     std::vector<std::pair<std::string, int32_t>> settings_;

@@ -8,6 +8,7 @@
 
 #include "HostDocument.h"
 #include "HostErrors.h"
+#include "HostServerModule.h"
 #include "HostText.h"
 #include "RT_Importer.h"
 #include "RT_Workspace.h"
@@ -40,6 +41,44 @@ std::string Text(const WideString& w) { return WideToUtf8(w); }
 
 }  // namespace
 
+bool ShownDocumentList::Contains(IServerDocument* document) const {
+    return document && shown_.count(Identity(document).get()) != 0;
+}
+
+void ShownDocumentList::Add(IServerDocument* document) {
+    if (!document) return;
+    IUnknown* id = Identity(document).get();
+    if (shown_.count(id)) return;
+    documents_.push_back(ComPtr<IServerDocument>(document));
+    identities_.push_back(id);
+    shown_.insert(id);
+}
+
+void ShownDocumentList::Remove(IServerDocument* document) {
+    if (!document) return;
+    IUnknown* id = Identity(document).get();
+    auto it = shown_.find(id);
+    if (it == shown_.end()) return;
+    shown_.erase(it);
+    size_t kept = 0;
+    for (size_t i = 0; i < documents_.size(); ++i) {
+        if (identities_[i] == id) continue;
+        if (kept != i) {
+            documents_[kept] = std::move(documents_[i]);
+            identities_[kept] = identities_[i];
+        }
+        ++kept;
+    }
+    documents_.resize(kept);
+    identities_.resize(kept);
+}
+
+void ShownDocumentList::clear() {
+    documents_.clear();
+    identities_.clear();
+    shown_.clear();
+}
+
 HRESULT HostNavigation::NavigateTo(const WideString& address) {
     return HostCall("INavigationSystem.NavigateTo", [&] { addresses_.push_back(address); });
 }
@@ -63,15 +102,10 @@ IServerModule* HostClient::FindServer(const WideString& name) const {
     return nullptr;
 }
 
-bool HostClient::IsShown(IServerDocument* document) const {
-    return std::any_of(shown_.begin(), shown_.end(),
-                       [&](const ComPtr<IServerDocument>& d) { return SameObject(d.get(), document); });
-}
+bool HostClient::IsShown(IServerDocument* document) const { return shown_.Contains(document); }
 
 void HostClient::Forget(IServerDocument* document) {
-    shown_.erase(std::remove_if(shown_.begin(), shown_.end(),
-                                [&](const ComPtr<IServerDocument>& d) { return SameObject(d.get(), document); }),
-                 shown_.end());
+    shown_.Remove(document);
     if (currentView_) {
         IServerDocument* owner = nullptr;
         if (SUCCEEDED(currentView_->GetOwnerDocument(owner))) {
@@ -156,6 +190,18 @@ HRESULT HostClient::GetDocumentByPath(const WideString& path, IServerDocument*& 
         if (path.empty()) return;
         ComPtr<IServerDocument> sameButCase;
         for (auto& s : servers_) {
+            // The host's own servers keep their documents by name.
+            if (auto* own = dynamic_cast<HostServerModule*>(s.module.get())) {
+                IServerDocument *exact = nullptr, *other = nullptr;
+                if (own->FindDocumentByName(path, exact, other)) {
+                    if (exact) {
+                        ComOut(&document, exact);
+                        return;
+                    }
+                    if (!sameButCase && other) sameButCase = ComPtr<IServerDocument>(other);
+                    continue;
+                }
+            }
             int32_t count = 0;
             if (FAILED(s.module->GetDocumentCount(count))) continue;
             for (int32_t i = 0; i < count; ++i) {
@@ -256,7 +302,7 @@ HRESULT HostClient::GetDefaultExtension(const WideString& kind, WideString& exte
 HRESULT HostClient::ShowDocument(IServerDocument* document) {
     return HostCall("IClient.ShowDocument", [&] {
         if (!document) return;
-        if (!IsShown(document)) shown_.push_back(ComPtr<IServerDocument>(document));
+        shown_.Add(document);
         int32_t views = 0;
         if (SUCCEEDED(document->GetCount(views)) && views > 0) {
             IServerDocumentView* raw = nullptr;

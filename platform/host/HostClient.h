@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "HostApi.h"
@@ -14,6 +15,23 @@
 #include "RT_LegacyClient.h"
 
 namespace host {
+
+// The documents the host shows, in the order they were first shown, each
+// once: a document is known by its identity (the IUnknown it answers), as
+// COM compares objects.
+class QUORIN_HOST_API ShownDocumentList {
+public:
+    bool Contains(IServerDocument* document) const;
+    void Add(IServerDocument* document);  // a document shown already stays where it is
+    void Remove(IServerDocument* document);
+    void clear();
+    const std::vector<ComPtr<IServerDocument>>& Documents() const { return documents_; }
+
+private:
+    std::vector<ComPtr<IServerDocument>> documents_;
+    std::vector<IUnknown*> identities_;  // of documents_, in their order
+    std::unordered_set<IUnknown*> shown_;  // the identities of documents_
+};
 
 struct HostFolders {
     std::string install;   // ends in "/"
@@ -117,7 +135,7 @@ public:
 
     void SetCurrentView(IServerDocumentView* view) { currentView_ = view; }
     bool IsShown(IServerDocument* document) const;
-    const std::vector<ComPtr<IServerDocument>>& ShownDocuments() const { return shown_; }
+    const std::vector<ComPtr<IServerDocument>>& ShownDocuments() const { return shown_.Documents(); }
     void SetFreeFormsAtOnce(bool value) { freeFormsAtOnce_ = value; }
 
     bool Preference(const std::string& name) const;
@@ -172,7 +190,7 @@ private:
     std::vector<Library> libraries_;
     std::vector<LibraryRecord> records_;
     ComPtr<IServerDocumentView> currentView_;
-    std::vector<ComPtr<IServerDocument>> shown_;
+    ShownDocumentList shown_;
     bool freeFormsAtOnce_ = true;  // no message loop here to free a form later
     // The host's application and main windows in the window world, made when
     // first asked for, so that plug-in forms owned by them can be made.

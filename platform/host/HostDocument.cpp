@@ -2,6 +2,7 @@
 
 #include "HostDocumentLock.h"
 #include "HostErrors.h"
+#include "HostServerModule.h"
 
 namespace host {
 
@@ -136,6 +137,7 @@ HRESULT HostDocument::GetCount(int32_t& viewCount) {
 HRESULT HostDocument::SetFileName(const WideString& path) {
     return HostCall("IServerDocument.SetFileName", [&] {
         fileName_ = path;
+        if (auto* m = dynamic_cast<HostServerModule*>(module_)) m->DocumentRenamed(this, path);
         HoldLock();
     });
 }

@@ -106,6 +106,10 @@ HRESULT HostServerModule::CreateDocumentShowOrHide(const WideString& kind, const
         ComPtr<IServerDocument> doc = NewDocument(kind, fileName);
         if (!doc) return;
         documents_.push_back(doc);
+        if (auto* hd = dynamic_cast<HostDocument*>(doc.get()))
+            byName_.Add(doc.get(), hd->FileName());
+        else
+            ++unnamedDocuments_;
         ComOut(&document, doc.get());
     });
 }
@@ -118,7 +122,19 @@ HRESULT HostServerModule::DestroyDocument(IServerDocument* document) {
         ComPtr<IServerDocument> keep = *it;
         keep->NotifyViewsDestroyed();
         documents_.erase(it);
+        if (dynamic_cast<HostDocument*>(keep.get()))
+            byName_.Remove(keep.get());
+        else
+            --unnamedDocuments_;
     });
+}
+
+bool HostServerModule::FindDocumentByName(const WideString& path, IServerDocument*& exact,
+                                          IServerDocument*& sameButCase) const {
+    if (unnamedDocuments_) return false;
+    exact = byName_.FindExact(path);
+    sameButCase = exact ? nullptr : byName_.FindNoCase(path);
+    return true;
 }
 
 HRESULT HostServerModule::GetClient(IClient*& client) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostApi.h"
+#include "HostDocumentIndex.h"
 #include "HostText.h"
 
 namespace host {
@@ -32,6 +33,12 @@ public:
     bool HasProcess(const std::string& name) const;
     const WideString& Name() const { return name_; }
     const std::vector<ComPtr<IServerDocument>>& Documents() const { return documents_; }
+    // The module's documents by file name (DocumentIndex), or false when it
+    // holds a document whose name the module cannot follow (one not made as
+    // a HostDocument): then walk Documents().
+    bool FindDocumentByName(const WideString& path, IServerDocument*& exact, IServerDocument*& sameButCase) const;
+    // A HostDocument of this module tells it its new file name.
+    void DocumentRenamed(IServerDocument* document, const WideString& path) { byName_.Rename(document, path); }
 
     // Writes text into the caller's buffer; throws when it does not fit with its terminator.
     static void ReturnText(char* buffer, int32_t bufferSize, const std::string& text);
@@ -71,6 +78,8 @@ private:
     IClient* client_;  // not counted: the host outlives its servers
     std::map<std::string, Process, NoCaseLess> processes_;
     std::vector<ComPtr<IServerDocument>> documents_;
+    DocumentIndex<IServerDocument> byName_;
+    size_t unnamedDocuments_ = 0;  // documents_ that byName_ cannot hold
     std::vector<ComPtr<IServerView>> views_;
     HostCommandLauncher* launcher_;
 };

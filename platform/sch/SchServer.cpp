@@ -154,7 +154,10 @@ HRESULT SchServerDocument::QueryInterface(REFIID iid, void** out) {
 
 HRESULT SchServerDocument::SetFileName(const WideString& path) {
     HRESULT hr = host::HostDocument::SetFileName(path);
-    if (SUCCEEDED(hr)) doc_->SetDocumentName(path);
+    if (SUCCEEDED(hr)) {
+        doc_->SetDocumentName(path);
+        if (schModule_) schModule_->Renamed(this, path);
+    }
     return hr;
 }
 
@@ -196,6 +199,7 @@ SchServerModule::SchServerModule(IClient* client)
 SchServerModule::~SchServerModule() {
     for (SchServerDocument* d : documents_) d->DetachSchModule();
     documents_.clear();
+    byName_.Clear();
 }
 
 HRESULT SchServerModule::QueryInterface(REFIID iid, void** out) {
@@ -234,23 +238,17 @@ ComPtr<IServerDocument> SchServerModule::NewDocument(const WideString& kind, con
     auto* doc = new SchServerDocument(this, canonical, fileName);
     ComPtr<IServerDocument> result(static_cast<IServerDocument*>(doc));
     documents_.push_back(doc);
+    byName_.Add(doc, doc->FileName());
     doc->AddView(canonical);
     return result;
 }
 
 void SchServerModule::Forget(SchServerDocument* document) {
     documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
+    byName_.Remove(document);
 }
 
-SchServerDocument* SchServerModule::FindDocument(const WideString& path) const {
-    if (path.empty()) return nullptr;
-    SchServerDocument* sameButCase = nullptr;
-    for (SchServerDocument* d : documents_) {
-        if (d->FileName() == path) return d;
-        if (!sameButCase && host::SameNoCase(d->FileName(), path)) sameButCase = d;
-    }
-    return sameButCase;
-}
+SchServerDocument* SchServerModule::FindDocument(const WideString& path) const { return byName_.Find(path); }
 
 SchServerDocument* SchServerModule::CurrentDocument(IUnknown* context) const {
     ComPtr<IServerDocumentView> view;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostDocument.h"
+#include "HostDocumentIndex.h"
 #include "HostServerModule.h"
 #include "SchObject.h"
 
@@ -68,6 +69,7 @@ public:
 
     const std::shared_ptr<SchContext>& Context() const { return context_; }
     void Forget(SchServerDocument* document);
+    void Renamed(SchServerDocument* document, const WideString& path) { byName_.Rename(document, path); }
     // The open document of a path (exact, else ignoring case), or nullptr.
     SchServerDocument* FindDocument(const WideString& path) const;
     // The document of the view that has the focus (or of the view given), nullptr when none is ours.
@@ -83,6 +85,7 @@ private:
     IClient* client_;  // not counted: the host outlives its servers
     std::shared_ptr<SchContext> context_;
     std::vector<SchServerDocument*> documents_;
+    host::DocumentIndex<SchServerDocument> byName_;  // documents_ by file name
     std::vector<int32_t> serverMessages_;
 };
 

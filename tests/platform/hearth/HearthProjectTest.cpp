@@ -67,6 +67,15 @@ TEST_F(HearthProject, DocumentsAreListedOnceInOrderWithTheirKinds) {
     EXPECT_EQ(p->RemoveDocument(AnsiToWide(work_ + "never.SchDoc")), S_OK);
     EXPECT_EQ(Items(p.get(), false).size(), 3u);
     EXPECT_TRUE(Items(p.get(), true).empty());
+    // A document removed can be added again (at the end); the others stay once.
+    for (const char* name : {"Parts.SchLib", "BOARD.PcbDoc", "parts.schlib"})
+        EXPECT_EQ(p->AddSourceDocument(AnsiToWide(work_ + name)), S_OK);
+    EXPECT_EQ(p->AddGeneratedDocument(AnsiToWide(work_ + "p.log")), S_OK);
+    const auto again = Items(p.get(), false);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].first, AnsiToWide(work_ + "board.PcbDoc"));
+    EXPECT_EQ(again[3].first, AnsiToWide(work_ + "Parts.SchLib"));
+    EXPECT_EQ(Items(p.get(), true).size(), 1u);
 }
 
 TEST_F(HearthProject, SavedFileListsRelativePathsAndAFreshHostReadsItBack) {

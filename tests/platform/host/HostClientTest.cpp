@@ -1,3 +1,4 @@
+#include "HostClient.h"
 #include "HostDocument.h"
 #include "HostServerModule.h"
 #include "HostTestHelper.h"
@@ -133,6 +134,67 @@ TEST_F(HostClientTest, OpenDocumentGoesToTheServerOfTheKindAndIsFoundByPath) {
     EXPECT_EQ(found.get(), doc.get());
     found = Fetch<IServerDocument>([&](IServerDocument*& d) { return h.Client()->GetDocumentByPath(u"/not/open.txt", d); });
     EXPECT_FALSE(found);
+}
+
+ComPtr<IServerDocument> MakeDocument(HostServerModule* server, const char16_t* path) {
+    return Fetch<IServerDocument>([&](IServerDocument*& d) { return server->CreateDocument(u"TEXT", path, d); });
+}
+
+// An open document is found by its path in every server: the exact name in
+// any server before a name of another case in an earlier one, and each
+// server's documents in the order they were made; renamed and closed
+// documents are followed.
+TEST_F(HostClientTest, DocumentsAreFoundByPathAcrossServersAsTheyAreRenamedAndClosed) {
+    host::Host& h = StartWithText();
+    ComPtr<HostServerModule> other(new HostServerModule(u"Other"));
+    ASSERT_TRUE(h.RegisterServerModule(other.get()));
+    ComPtr<IServerDocument> text = MakeDocument(server_.get(), u"/w/Plan.txt");
+    ComPtr<IServerDocument> plan = MakeDocument(other.get(), u"/w/plan.txt");
+    ComPtr<IServerDocument> old = MakeDocument(other.get(), u"/w/old.txt");
+    ComPtr<IServerDocument> again = MakeDocument(other.get(), u"/w/PLAN.txt");
+    ASSERT_TRUE(text && plan && old && again);
+    auto find = [&](const char16_t* path) {
+        return Fetch<IServerDocument>([&](IServerDocument*& d) { return h.Client()->GetDocumentByPath(path, d); }).get();
+    };
+    EXPECT_EQ(find(u"/w/plan.txt"), plan.get());  // exact, in the later server
+    EXPECT_EQ(find(u"/w/PLAN.txt"), again.get());
+    EXPECT_EQ(find(u"/w/plan.TXT"), text.get());  // else the first server's
+    EXPECT_EQ(old->SetFileName(u"/w/new.txt"), S_OK);
+    EXPECT_FALSE(find(u"/w/old.txt"));
+    EXPECT_EQ(find(u"/w/NEW.TXT"), old.get());
+    EXPECT_EQ(h.Client()->CloseDocument(text.get()), S_OK);
+    EXPECT_EQ(find(u"/w/plan.TXT"), plan.get());
+    EXPECT_EQ(h.Client()->CloseDocument(plan.get()), S_OK);
+    EXPECT_EQ(find(u"/w/plan.txt"), again.get());
+    EXPECT_EQ(h.Client()->CloseDocument(again.get()), S_OK);
+    EXPECT_FALSE(find(u"/w/plan.txt"));
+    EXPECT_FALSE(find(u""));
+}
+
+// The host lists each shown document once, in the order it was first shown.
+TEST_F(HostClientTest, ShownDocumentsAreListedOnceInTheOrderFirstShown) {
+    host::Host& h = StartWithText();
+    auto* client = dynamic_cast<host::HostClient*>(h.Client());
+    ASSERT_TRUE(client);
+    std::vector<ComPtr<IServerDocument>> d;
+    for (const char16_t* path : {u"/w/a.txt", u"/w/b.txt", u"/w/c.txt"}) d.push_back(MakeDocument(server_.get(), path));
+    auto shown = [&] {
+        std::vector<IServerDocument*> list;
+        for (const auto& s : client->ShownDocuments()) list.push_back(s.get());
+        return list;
+    };
+    for (int i : {0, 1, 2, 1, 0}) EXPECT_EQ(h.Client()->ShowDocument(d[i].get()), S_OK);
+    EXPECT_EQ(shown(), (std::vector<IServerDocument*>{d[0].get(), d[1].get(), d[2].get()}));
+    EXPECT_EQ(h.Client()->HideDocument(d[1].get()), S_OK);
+    EXPECT_EQ(shown(), (std::vector<IServerDocument*>{d[0].get(), d[2].get()}));
+    EXPECT_FALSE(h.IsDocumentShown(d[1].get()));
+    EXPECT_TRUE(h.IsDocumentShown(d[2].get()));
+    EXPECT_EQ(h.Client()->ShowDocument(d[1].get()), S_OK);
+    EXPECT_EQ(h.Client()->CloseDocument(d[0].get()), S_OK);
+    EXPECT_EQ(h.Client()->ShowDocument(nullptr), S_OK);
+    EXPECT_EQ(h.Client()->HideDocument(nullptr), S_OK);
+    EXPECT_EQ(shown(), (std::vector<IServerDocument*>{d[2].get(), d[1].get()}));
+    EXPECT_FALSE(h.IsDocumentShown(d[0].get()));
 }
 
 TEST_F(HostClientTest, DocumentsThatCannotBeOpenedGiveNothing) {

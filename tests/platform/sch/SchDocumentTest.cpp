@@ -75,6 +75,71 @@ TEST_F(SchDocument, DocumentsAreFoundByPathIgnoringCase) {
     EXPECT_FALSE(SchDocumentOf(Path("other.SchDoc")));
 }
 
+// Open sheets are found by path as they are made, renamed and closed: the
+// exact name first, else the first sheet made whose name differs only in the
+// case of a..z (other letters must match), both through the client and
+// through the schematic server.
+TEST_F(SchDocument, DocumentsAreFoundByPathAsTheyAreRenamedAndClosed) {
+    ComPtr<IServerDocument> upper = NewServerDocument("SCH", Path("Sheet.SchDoc"));
+    ComPtr<IServerDocument> lower = NewServerDocument("SCH", Path("sheet.SchDoc"));
+    ComPtr<IServerDocument> moved = NewServerDocument("SCH", Path("first.SchDoc"));
+    ComPtr<IServerDocument> twin = NewServerDocument("SCH", Path("twin.SchDoc"));
+    ComPtr<IServerDocument> twin2 = NewServerDocument("SCH", Path("twin.SchDoc"));
+    ComPtr<IServerDocument> accent = NewServerDocument("SCH", Path("\xc3\xa9t\xc3\xa9.SchDoc"));
+    ASSERT_TRUE(upper && lower && moved && twin && twin2 && accent);
+    SCH_OK(moved->SetFileName(Utf8ToWide(Path("second.SchDoc"))));
+    SCH_OK(moved->SetFileName(Utf8ToWide(Path("Third.SchDoc"))));
+
+    struct Row {
+        const char* name;
+        IServerDocument* found;  // through the client
+        const char* schName;     // the schematic server's document, by its name
+    };
+    auto check = [&](const char* step, const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            IServerDocument* raw = nullptr;
+            SCH_OK(Client()->GetDocumentByPath(Utf8ToWide(Path(row.name)), raw));
+            ComPtr<IServerDocument> got = ComPtr<IServerDocument>::attach(raw);
+            EXPECT_EQ(got.get(), row.found) << step << ": " << row.name;
+            ComPtr<ISch_Document> sheet = SchDocumentOf(Path(row.name));
+            WideString name;
+            if (sheet) SCH_OK(sheet->GetState_DocumentName(name));
+            EXPECT_EQ(name, row.schName ? Utf8ToWide(Path(row.schName)) : WideString()) << step << ": " << row.name;
+        }
+    };
+    check("made", {
+                      {"Sheet.SchDoc", upper.get(), "Sheet.SchDoc"},
+                      {"sheet.SchDoc", lower.get(), "sheet.SchDoc"},  // exact before an earlier other case
+                      {"SHEET.SCHDOC", upper.get(), "Sheet.SchDoc"},  // the first made
+                      {"first.SchDoc", nullptr, nullptr},
+                      {"second.SchDoc", nullptr, nullptr},
+                      {"third.schdoc", moved.get(), "Third.SchDoc"},
+                      {"twin.SchDoc", twin.get(), "twin.SchDoc"},
+                      {"\xc3\x89t\xc3\xa9.SchDoc", nullptr, nullptr},  // only a..z fold
+                      {"\xc3\xa9T\xc3\xa9.SchDoc", accent.get(), "\xc3\xa9t\xc3\xa9.SchDoc"},
+                  });
+
+    // Closed and let go: the next of the same name, or nothing.
+    for (IServerDocument* d : {upper.get(), twin.get(), moved.get()}) SCH_OK(Client()->CloseDocument(d));
+    upper = twin = moved = nullptr;
+    check("closed", {
+                        {"SHEET.SCHDOC", lower.get(), "sheet.SchDoc"},
+                        {"Sheet.SchDoc", lower.get(), "sheet.SchDoc"},
+                        {"twin.SchDoc", twin2.get(), "twin.SchDoc"},
+                        {"Third.SchDoc", nullptr, nullptr},
+                    });
+
+    // Renamed back and forth, a sheet keeps its place among those of its name.
+    SCH_OK(lower->SetFileName(Utf8ToWide(Path("elsewhere.SchDoc"))));
+    ComPtr<IServerDocument> later = NewServerDocument("SCH", Path("SHEET.SchDoc"));
+    SCH_OK(lower->SetFileName(Utf8ToWide(Path("Sheet.SchDoc"))));
+    check("renamed", {
+                         {"sheet.schdoc", lower.get(), "Sheet.SchDoc"},
+                         {"SHEET.SchDoc", later.get(), "SHEET.SchDoc"},
+                         {"elsewhere.SchDoc", nullptr, nullptr},
+                     });
+}
+
 TEST_F(SchDocument, NewLibraryHoldsOneEmptyCurrentComponent) {
     ComPtr<ISch_Lib> lib = NewLibrary(Path("parts.SchLib"));
     ASSERT_TRUE(lib);

@@ -84,6 +84,15 @@ bool TOrcadTranslator::TranslateNets() {
     return true;
 }
 
+void TOrcadTranslator::IndexWidthRule(size_t index) {
+    const TWidthRule& w = widthRules_[index];
+    TWidthRuleSet& set = widthRuleSets_[{w.Minimum, w.Preferred, w.Maximum}];
+    if (w.All)
+        set.FirstAll = std::min(set.FirstAll, index);
+    else
+        set.ByScopeLength[w.ScopeLength].insert(index);
+}
+
 void TOrcadTranslator::AddNetWidthRule(const AnsiString& net, int32_t minimum, int32_t maximum) {
     if (minimum == Options.MinimumWidth && maximum == Options.MaximumWidth) return;
     if (!widthRulesRead_) {
@@ -96,22 +105,34 @@ void TOrcadTranslator::AddNetWidthRule(const AnsiString& net, int32_t minimum, i
             TWidthRule w{h, 0, 0, 0, rule.Scope1Expression.size(), rule.Scope1Expression.str() == "All"};
             Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbFetch, h, &w.Maximum, &w.Minimum, &w.Preferred);
             widthRules_.push_back(w);
+            IndexWidthRule(widthRules_.size() - 1);
             return true;
         });
     }
     const AnsiString term = " Or " + ScopeInNet(net);
     // The first rule of these widths takes the net: one that covers all
     // nets already does, another one while its scope has room.
-    for (TWidthRule& w : widthRules_) {
-        if (w.Minimum != minimum || w.Preferred != minimum || w.Maximum != maximum) continue;
-        if (w.All) return;
-        if (w.ScopeLength + term.size() >= 256) continue;
-        TPcbRuleEx rule(w.Handle);
-        rule.Exchange(cPcbFetch);
-        rule.Scope1Expression = ShortString(rule.Scope1Expression.str() + term);
-        rule.Exchange(cPcbStore);
-        w.ScopeLength = rule.Scope1Expression.size();
-        return;
+    if (auto found = widthRuleSets_.find({minimum, minimum, maximum}); found != widthRuleSets_.end()) {
+        TWidthRuleSet& set = found->second;
+        size_t first = set.FirstAll;
+        for (const auto& [length, rules] : set.ByScopeLength) {
+            if (length + term.size() >= 256) break;
+            if (!rules.empty()) first = std::min(first, *rules.begin());
+        }
+        if (first != SIZE_MAX && first == set.FirstAll) return;
+        if (first != SIZE_MAX) {
+            TWidthRule& w = widthRules_[first];
+            TPcbRuleEx rule(w.Handle);
+            rule.Exchange(cPcbFetch);
+            rule.Scope1Expression = ShortString(rule.Scope1Expression.str() + term);
+            rule.Exchange(cPcbStore);
+            auto old = set.ByScopeLength.find(w.ScopeLength);
+            old->second.erase(first);
+            if (old->second.empty()) set.ByScopeLength.erase(old);
+            w.ScopeLength = rule.Scope1Expression.size();
+            set.ByScopeLength[w.ScopeLength].insert(first);
+            return;
+        }
     }
     const AnsiString scope = ScopeInNet(net);
     PcbHandle h = NewNetRule(2, UniqueRuleName("Net_Width", 2), scope, AnsiString());
@@ -121,6 +142,7 @@ void TOrcadTranslator::AddNetWidthRule(const AnsiString& net, int32_t minimum, i
     int32_t mx = maximum, mn = minimum, pref = minimum;
     Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, h, &mx, &mn, &pref);
     widthRules_.push_back({h, minimum, maximum, minimum, std::min<size_t>(scope.size(), 255), false});
+    IndexWidthRule(widthRules_.size() - 1);
 }
 
 void TOrcadTranslator::AddNetTopologyRule(const AnsiString& net, uint8_t flags) {

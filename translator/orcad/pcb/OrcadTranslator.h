@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -340,6 +342,16 @@ private:
     };
     std::vector<TWidthRule> widthRules_;
     bool widthRulesRead_ = false;
+    // The width rules of each set of widths (minimum, preferred, maximum),
+    // by their place in widthRules_: the first rule covering all nets, and
+    // the others by the length of their scope, so that a net finds the first
+    // rule of its widths with room for it without walking the full ones.
+    struct TWidthRuleSet {
+        size_t FirstAll = SIZE_MAX;
+        std::map<size_t, std::set<size_t>> ByScopeLength;
+    };
+    std::map<std::tuple<int32_t, int32_t, int32_t>, TWidthRuleSet> widthRuleSets_;
+    void IndexWidthRule(size_t index);
     // The routing-layers mask of the board-wide rule; each translation
     // starts without one, so that two imports in one process agree.
     int32_t referenceMask_ = -1;

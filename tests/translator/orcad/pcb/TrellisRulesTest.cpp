@@ -122,6 +122,50 @@ TEST_F(TrellisRules, NetsOfOneWidthShareRulesUntilTheScopeIsFull) {
     EXPECT_EQ(topologies[0].value, 3);
 }
 
+// Each net joins the first rule of its widths that has room for its name: a
+// short name goes into a rule that long names have left nearly full, a long
+// one opens a new rule, and nets of other widths keep to theirs, the
+// board's own rule of those widths first.
+TEST_F(TrellisRules, EachNetJoinsTheFirstRuleOfItsWidthsWithRoom) {
+    {
+        TPcbRuleEx own(Pcb_CreateRuleObject(2));
+        own.Exchange(cPcbFetch);
+        own.Name = "Own";
+        own.Scope1Expression = "InNet('OWN')";
+        own.Exchange(cPcbStore);
+        int32_t maximum = 300000, minimum = 140000, preferred = 140000;
+        Pcb_QueryRuleMaxMinWidthConstraintExt(cPcbStore, own.Handle, &maximum, &minimum, &preferred);
+        Pcb_AddObjectToContainer(board_, own.Handle);
+    }
+    auto longName = [](int i) { return std::string(43, 'N') + std::to_string(i); };  // 53 characters of scope
+    TLayoutWriter w;
+    w.Header().Global(0.001, 0);
+    for (int i = 0; i < 12; ++i) w.Net("USUAL" + std::to_string(i), 10, 10);  // the most usual widths: the default
+    w.Net(longName(1), 12, 20).Net("B1", 14, 30);
+    for (int i = 2; i <= 5; ++i) w.Net(longName(i), 12, 20);  // the fifth no longer fits the first rule
+    w.Net("SHORT1", 12, 20).Net("SHORT2", 12, 20).Net("B2", 14, 30).Net("B3", 14, 20);
+    w.End();
+    Translate(w);
+    auto in = [](const std::vector<std::string>& nets) {
+        std::string scope;
+        for (const std::string& n : nets) scope += (scope.empty() ? "" : " Or ") + ("InNet('" + n + "')");
+        return scope;
+    };
+    const std::vector<TRuleSeen> widths = Rules(2);
+    ASSERT_EQ(widths.size(), 5u);
+    EXPECT_EQ(widths[0].name, "Own");
+    EXPECT_EQ(widths[0].scope1, in({"OWN", "B1", "B2"}));
+    EXPECT_EQ(widths[1].scope1, "All");
+    EXPECT_EQ(widths[2].name, "Net_Width_2");
+    EXPECT_EQ(widths[2].scope1, in({longName(1), longName(2), longName(3), longName(4), "SHORT1"}));
+    EXPECT_EQ(widths[2].value, 200000);
+    EXPECT_EQ(widths[3].name, "Net_Width_3");
+    EXPECT_EQ(widths[3].scope1, in({longName(5), "SHORT2"}));
+    EXPECT_EQ(widths[4].name, "Net_Width_4");
+    EXPECT_EQ(widths[4].scope1, in({"B3"}));
+    EXPECT_EQ(widths[4].value, 200000);
+}
+
 // The board-wide routing-layers rule is made from the first net with a
 // routing mask of each translation: a second translation in the same
 // process makes the same rules on its board.

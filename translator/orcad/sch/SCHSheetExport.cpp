@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -848,9 +849,12 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     // The view's host body box (empty without a view).
     const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
     const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;
+    // A mirrored host part is its body mirrored in the body's own frame and
+    // then turned, as a Capture part is: its turn goes out as it is, and the
+    // offsets of the frame are those of the turn as the tables count it.
     int rotation = 0;
     int32_t dx = 0, dy = 0;
-    switch (orientation & 3) {
+    switch (PlacementTurn(orientation, mirrored)) {
     case 0: rotation = mirrored ? 0 : 0, dx = mirrored ? -minX - w : minX, dy = maxY; break;
     case 1: rotation = mirrored ? 3 : 1, dx = mirrored ? maxY - h : -maxY, dy = minX + w; break;
     case 2: rotation = 2, dx = mirrored ? minX : -minX - w, dy = -maxY + h; break;
@@ -1175,16 +1179,24 @@ void TSCHSheetExporter::ExportNetAliases() {
         return name.size() > 1 && name[0] == 'N' && !texts.count(UpperCase(name)) &&
                std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
+    // The first alias of each name (letter case ignored, as a reader
+    // matches them), kept in an index as the aliases are made: a sheet of
+    // many nets is not searched again for each.
+    struct TTextLess {
+        bool operator()(const AnsiString& a, const AnsiString& b) const { return AnsiCompareText(a, b) < 0; }
+    };
+    std::map<AnsiString, int32_t, TTextLess> firstAlias;
     int unnamed = 0;
     for (TNet& net : found) {
         if (hostNamed(net.Name)) net.Name = "N" + std::to_string(++unnamed);
         TDboNetAlias* alias = FPage->NetAliases.AddNew();
         alias->Alias = net.Name;
         alias->NetID = FPage->NetAliases.GetCount();
+        firstAlias.emplace(alias->Alias, alias->NetID);
     }
     // A member's first net names it; a name met twice takes its first alias.
     for (const TNet& net : found) {
-        const int32_t id = FPage->NetAliases.FindNetID(net.Name);
+        const int32_t id = firstAlias.at(net.Name);
         for (void* member : net.Members) FNetOfMember.emplace(member, id);
     }
 }

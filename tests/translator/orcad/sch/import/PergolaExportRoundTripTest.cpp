@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "PergolaTestHelper.h"
 #ifdef PW_CIRCUIT_WRITER
@@ -788,6 +789,149 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
                          "Color=0xFF0000"))
         << pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0];
     EXPECT_EQ(Records(ExportAgain(second, "Half")), Records(dsn));
+}
+
+// The pin ends of each part of a sheet's dump, by its designator, with its
+// orientation and mirror: "U1 3 True: (x,y) (x,y)", the ends in order.
+std::set<std::string> PartPinEnds(const std::string& dump) {
+    std::set<std::string> parts;
+    std::string head, designator;
+    std::vector<std::string> ends;
+    auto flush = [&] {
+        if (head.empty()) return;
+        std::sort(ends.begin(), ends.end());
+        std::string text = designator + " " + head + ":";
+        for (const std::string& e : ends) text += " " + e;
+        parts.insert(text);
+        head.clear(), designator.clear(), ends.clear();
+    };
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Component ", 0) == 0) {
+            flush();
+            head = FieldOf(line, "Orientation") + " " + FieldOf(line, "IsMirrored");
+        } else if (head.empty()) {
+            continue;
+        } else if (line.rfind("  Designator ", 0) == 0) {
+            designator = FieldOf(line, "Text");
+        } else if (line.rfind("  Pin ", 0) == 0) {
+            std::vector<double> at = Mils(FieldOf(line, "Location"));
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if (at.size() != 2 || length.size() != 1) continue;
+            const int o = std::stoi(FieldOf(line, "Orientation"));
+            (o % 2 ? at[1] : at[0]) += (o < 2 ? 1 : -1) * length[0];
+            char text[64];
+            std::snprintf(text, sizeof text, "(%g,%g)", at[0], at[1]);
+            ends.push_back(text);
+        } else if (line.rfind("  ", 0) != 0) {
+            flush();
+        }
+    }
+    flush();
+    return parts;
+}
+
+// A part of two pins (one to the left, one down from the other end of its
+// body) placed at each of the four turns, mirrored and not, each pin with a
+// wire ending on it: the written page puts every pin where its wire ends,
+// and every part comes back turned and mirrored as it was, with each pin
+// end where it was.
+TEST_F(PergolaExportRoundTrip, TurnedAndMirroredPartsComeBackWithTheirPins) {
+    const int32_t mil = 10000;
+    struct Placement {
+        int turns;
+        bool mirrored;
+    };
+    const Placement placements[] = {{0, false}, {1, false}, {2, false}, {3, false},
+                                    {0, true},  {1, true},  {2, true},  {3, true}};
+    // A point of the body (host y up) as the placement turns and mirrors it:
+    // mirrored in the body's frame, then turned.
+    auto place = [](const Placement& p, int32_t x, int32_t y) {
+        if (p.mirrored) x = -x;
+        for (int k = 0; k < p.turns; ++k) std::tie(x, y) = std::make_pair(-y, x);
+        return std::make_pair(x, y);
+    };
+    auto direction = [](const Placement& p, int o) {
+        if (p.mirrored && o % 2 == 0) o = 2 - o;
+        return (o + p.turns) % 4;
+    };
+    auto json = [](int32_t x, int32_t y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; };
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)";
+    std::vector<std::string> wires;
+    for (size_t i = 0; i < std::size(placements); ++i) {
+        const Placement& p = placements[i];
+        const int32_t cx = (1500 + 1000 * static_cast<int32_t>(i % 4)) * mil, cy = (i < 4 ? 5000 : 2500) * mil;
+        auto at = [&](int32_t x, int32_t y) {
+            const auto [u, v] = place(p, x, y);
+            return std::make_pair(cx + u, cy + v);
+        };
+        struct BodyPin {
+            int32_t x, y, length;
+            int orientation;
+        };
+        const BodyPin pins[] = {{0, 0, 200 * mil, 2}, {300 * mil, -100 * mil, 100 * mil, 3}};
+        const auto [ax, ay] = at(0, 0);
+        const auto [bx, by] = at(300 * mil, -100 * mil);
+        sheet << (i ? ", " : "") << R"({"kind": "Component", "Location": )" << json(cx, cy)
+              << R"(, "LibReference": "TWO", "Orientation": )" << p.turns << R"(, "IsMirrored": )"
+              << (p.mirrored ? "true" : "false") << R"(, "children": [
+            {"kind": "Designator", "Location": )" << json(cx, cy + 150 * mil) << R"(, "Name": "Designator", "Text": "U)"
+              << i + 1 << R"("},
+            {"kind": "Line", "Location": )" << json(ax, ay) << R"(, "Corner": )" << json(bx, by) << R"(, "OwnerPartId": 1})";
+        for (int k = 0; k < 2; ++k) {
+            const BodyPin& pin = pins[k];
+            const auto [px, py] = at(pin.x, pin.y);
+            const int o = direction(p, pin.orientation);
+            const int32_t dx = o == 0 ? 1 : o == 2 ? -1 : 0, dy = o == 1 ? 1 : o == 3 ? -1 : 0;
+            const int32_t ex = px + dx * pin.length, ey = py + dy * pin.length;
+            sheet << R"(,
+            {"kind": "Pin", "Location": )" << json(px, py) << R"(, "Name": ")" << k + 1 << R"(", "Designator": ")" << k + 1
+                  << R"(", "PinLength": )" << pin.length << R"(, "Orientation": )" << o << R"(, "OwnerPartId": 1})";
+            wires.push_back(R"({"kind": "Wire", "Location": )" + json(ex, ey) + R"(, "Vertices": [)" + json(ex, ey) +
+                            ", " + json(ex + dx * 100 * mil, ey + dy * 100 * mil) + "]}");
+        }
+        sheet << "]}";
+    }
+    for (const std::string& wire : wires) sheet << ", " << wire;
+    sheet << "]}";
+    const std::string dsn = quorin_.Work() + "Turns.DSN";
+    const std::string project = HostProject("Turns", "turns.SchDoc", sheet.str());
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    {
+        // Each pin of the written page where its wire ends.
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        std::set<std::pair<int, int>> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ends.insert({w->StartX, w->StartY}), ends.insert({w->EndX, w->EndY});
+        }
+        ASSERT_EQ(page->PartsAndBlocks.GetCount(), static_cast<int>(std::size(placements)));
+        for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i) {
+            const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i));
+            ASSERT_NE(part, nullptr);
+            ASSERT_EQ(part->PinProps.GetCount(), 2) << part->GetDesignator();
+            for (int k = 0; k < part->PinProps.GetCount(); ++k) {
+                const TDboPinProps* pin = part->PinProps.GetPinProps(k);
+                EXPECT_EQ(ends.count({pin->LocationX, pin->LocationY}), 1u)
+                    << part->GetDesignator() << " turned " << part->GetRotation() << " mirrored " << part->GetMirror()
+                    << ": pin " << k + 1 << " at " << pin->LocationX << "," << pin->LocationY;
+            }
+        }
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::set<std::string> before = PartPinEnds(quorin_.Dump(quorin_.Work() + "host/turns.SchDoc"));
+    ASSERT_EQ(before.size(), std::size(placements));
+    EXPECT_EQ(PartPinEnds(quorin_.Dump(second + "turns.SchDoc")), before);
+    // Written again from what came back: the same page.
+    EXPECT_EQ(Records(ExportAgain(second, "Turns")), Records(dsn));
 }
 
 // Three placements of one part with a comment: one shows its own Value and

@@ -350,7 +350,8 @@ private:
     TDboPart* ExportPart(ISch_Component* component);
     TDboTitleBlock* ExportTitleBlock(ISch_Component* component);
     TDboHierarchicalBlock* ExportSheetSymbol(ISch_SheetSymbol* symbol);
-    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height);
+    // at, width and height: the sheet symbol's (host units).
+    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, TLocation at, int32_t width, int32_t height);
     // Whether a host object of kind 33 lies at the record point, turned back
     // into host units.
     bool HasNoErcAt(int x, int y);
@@ -395,6 +396,9 @@ private:
     // The record places of the pins whose host ends are not where those
     // ends go out, by host place.
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> FPinPlaces;
+    // The pin of each of those places, for the log, and the places named.
+    std::map<std::pair<int32_t, int32_t>, AnsiString> FPinOwners;
+    std::set<std::pair<int32_t, int32_t>> FPinPlacesNoted;
     // Where a wire's vertex goes out: on the pin it ends on, else its own place.
     std::pair<int32_t, int32_t> WirePoint(TLocation at);
     int32_t FMargin = 0;

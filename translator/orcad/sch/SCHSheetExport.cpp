@@ -28,6 +28,9 @@ constexpr int kMaxWireVertices = 50;
 
 bool Before(const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
 
+// A host coordinate held to the 32-bit range.
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 }  // namespace
 
 void TSheetPointIndex::Assign(std::vector<TLocation> points) {
@@ -267,6 +270,8 @@ void TSCHSheetExporter::Export() {
     FLabelsTaken = false;
     FJunctionsWritten.clear();
     FPinPlaces.clear();
+    FPinOwners.clear();
+    FPinPlacesNoted.clear();
     ExportNetAliases();
     ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -968,7 +973,12 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
                 const int dx = std::abs(pin->LocationX - rx), dy = std::abs(pin->LocationY - ry);
                 if (dx <= 1 && dy <= 1 && dx + dy < distance) nearest = pin, distance = dx + dy;
             }
-            if (nearest && distance > 0) FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+            if (nearest && distance > 0) {
+                FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+                FPinOwners[{end.X, end.Y}] = "pin " + std::to_string(nearest->PinNumber < 0 ? -nearest->PinNumber
+                                                                                           : nearest->PinNumber) +
+                                             " of " + DesignatorText(component);
+            }
         }
     }
     return r.release();
@@ -976,8 +986,15 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
 
 std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at) {
     const auto pin = FPinPlaces.find({at.X, at.Y});
-    if (pin != FPinPlaces.end()) return pin->second;
-    return {ToX(at.X), ToY(at.Y)};
+    if (pin == FPinPlaces.end()) return {ToX(at.X), ToY(at.Y)};
+    // A wire end taken further than half a unit from its own place to stay
+    // on its pin is named once.
+    const auto [x, y] = pin->second;
+    const int64_t hostX = int64_t{x} * 100000 + FLeft, hostY = (int64_t{FYOffset} - y) * 100000;
+    if ((std::llabs(hostX - at.X) > 50000 || std::llabs(hostY - at.Y) > 50000) && FPinPlacesNoted.insert({at.X, at.Y}).second)
+        Note("Wire end at " + Place(at) + ": written at " + Place({Clamped(hostX), Clamped(hostY)}) + ", on the end of " +
+             FPinOwners[{at.X, at.Y}] + " (the part's pins lie off the 10mil grid)");
+    return pin->second;
 }
 
 TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
@@ -1043,21 +1060,34 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         r->SetImplementation(FPageNames.GetDocumentName(folder, name));
         if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
     }
+    AnsiString symbolName;  // with a blank after it, when it has one
     if (auto name = ComFetch<ISch_SheetName>([&](ISch_SheetName*& n) { return symbol->GetState_SheetName(n); })) {
         WideString text;
         bool hidden = false;
         OleCheck(name->GetState_Text(text));
         OleCheck(name->GetState_IsHidden(hidden));
         r->SetName(A(text));
+        if (!text.empty()) symbolName = A(text) + " ";
         if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
     }
     // Its parameters; those that only carry a placement's values along a
     // path leave it again when the hierarchy is written.
     ExportParameters(*r, symbol, at);
-    r->LocationX = static_cast<int16_t>(ToX(at.X));
-    r->LocationY = static_cast<int16_t>(ToY(at.Y));
-    r->Width = static_cast<int16_t>(ToSize(xs));
-    r->Height = static_cast<int16_t>(ToSize(ys));
+    // The block's corners go onto the grid as the wires that meet its
+    // entries do, each rounded once: its size is what lies between them, so
+    // that an entry on its right or bottom edge comes back where its wire
+    // ends.
+    const int32_t left = ToX(at.X), top = ToY(at.Y);
+    r->LocationX = static_cast<int16_t>(left);
+    r->LocationY = static_cast<int16_t>(top);
+    r->Width = static_cast<int16_t>(ToX(Clamped(int64_t{at.X} + xs)) - left);
+    r->Height = static_cast<int16_t>(ToY(Clamped(int64_t{at.Y} - ys)) - top);
+    if (std::llabs(int64_t{r->Width} * 100000 - xs) > 50000 || std::llabs(int64_t{r->Height} * 100000 - ys) > 50000)
+        Note("Sheet symbol " + symbolName + "at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), xs) + " x " +
+             FormatSheetCoord(FSheet.get(), ys) + " written as " +
+             FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Width} * 100000)) + " x " +
+             FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Height} * 100000)) +
+             ", its edges on the 10mil grid where the wires that meet its entries end");
     ISch_Iterator* raw = nullptr;
     OleCheck(symbol->SchIterator_Create(raw));
     ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
@@ -1074,7 +1104,7 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
     }
     symbol->SchIterator_Destroy(it.get());
     for (auto& entry : entries) {
-        TDboPin* pin = ExportSheetEntry(entry.get(), xs, ys);
+        TDboPin* pin = ExportSheetEntry(entry.get(), at, xs, ys);
         r->Pins.Add(pin);
         std::unique_ptr<TDboPinProps> props;
         if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
@@ -1089,7 +1119,7 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
     return r.release();
 }
 
-TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height) {
+TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, TLocation at, int32_t width, int32_t height) {
     WideString name;
     int32_t side = 0, distance = 0, io = 0;
     OleCheck(entry->GetState_Name(name));
@@ -1100,15 +1130,17 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t wid
     if (A(name).find("..") != AnsiString::npos) pin = std::make_unique<TDboPinBus>(FDesign);
     else pin = std::make_unique<TDboPinScalar>(FDesign);
     pin->PinName = A(name);
-    int32_t x = 0, y = 0;
+    // Where it meets its wire, on the block's edge (host units), rounded
+    // as that wire's end is; its offset from the block's rounded corner.
+    int64_t x = at.X, y = at.Y;
     switch (side) {
-    case 0: x = 0, y = distance; break;
-    case 1: x = width, y = distance; break;
-    case 2: x = distance, y = 0; break;
-    default: x = distance, y = height; break;
+    case 0: y -= distance; break;
+    case 1: x += width, y -= distance; break;
+    case 2: x += distance; break;
+    default: x += distance, y -= height; break;
     }
-    pin->OffsetX = pin->EndX = ToSize(x);
-    pin->OffsetY = pin->EndY = ToSize(y);
+    pin->OffsetX = pin->EndX = ToX(Clamped(x)) - ToX(at.X);
+    pin->OffsetY = pin->EndY = ToY(Clamped(y)) - ToY(at.Y);
     pin->SetAttribute20(true);
     pin->PinType = MapPortType(io);
     return pin.release();

@@ -342,6 +342,101 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
     return items;
 }
 
+// The wire ends of a sheet's dump that touch nothing: no pin end, junction,
+// power object, port end, net label, bus entry end, sheet entry, connector,
+// nor another wire (at its vertex or along it). In mil.
+std::vector<std::pair<double, double>> LooseWireEnds(const std::string& dump) {
+    using Point = std::pair<double, double>;
+    std::vector<Point> points;  // what a wire end may touch, besides wires
+    std::vector<std::vector<double>> wires;
+    std::vector<double> symbol;  // the sheet symbol the entries below belong to
+    std::string shownPart;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        const std::string kind = line.substr(0, line.find(' '));
+        const std::vector<double> at = Mils(FieldOf(line, "Location"));
+        if (line.rfind("  ", 0) != 0) symbol.clear();
+        if (kind == "Wire") {
+            wires.push_back(Mils(FieldOf(line, "Vertices")));
+        } else if ((kind == "Junction" || kind == "PowerObject" || kind == "NetLabel" ||
+                    kind == "CrossSheetConnector") && at.size() == 2) {
+            points.push_back({at[0], at[1]});
+        } else if (kind == "Port" && at.size() == 2) {
+            // Either end, along the port's axis.
+            const std::vector<double> width = Mils(FieldOf(line, "Width"));
+            const bool vertical = std::stoi(FieldOf(line, "Style")) >= 4;
+            points.push_back({at[0], at[1]});
+            for (double sign : {1.0, -1.0})
+                if (width.size() == 1)
+                    points.push_back(vertical ? Point{at[0], at[1] + sign * width[0]}
+                                              : Point{at[0] + sign * width[0], at[1]});
+        } else if (kind == "BusEntry") {
+            const std::vector<double> both = Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"));
+            for (size_t i = 0; i + 1 < both.size(); i += 2) points.push_back({both[i], both[i + 1]});
+        } else if (kind == "SheetSymbol") {
+            symbol = Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " + FieldOf(line, "YSize"));
+        } else if (line.rfind("  SheetEntry ", 0) == 0 && symbol.size() == 4) {
+            const std::vector<double> d = Mils(FieldOf(line, "DistanceFromTop"));
+            if (d.size() != 1) continue;
+            const int side = std::stoi(FieldOf(line, "Side"));
+            const double x = symbol[0], y = symbol[1];
+            points.push_back(side == 0   ? Point{x, y - d[0]}
+                             : side == 1 ? Point{x + symbol[2], y - d[0]}
+                             : side == 2 ? Point{x + d[0], y}
+                                         : Point{x + d[0], y - symbol[3]});
+        } else if (kind == "Component") {
+            shownPart = FieldOf(line, "CurrentPartID");
+        } else if (line.rfind("  Pin ", 0) == 0 && at.size() == 2) {
+            const std::string owner = FieldOf(line, "OwnerPartId");
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if ((owner != "0" && owner != shownPart) || length.size() != 1) continue;
+            const int o = std::stoi(FieldOf(line, "Orientation"));
+            Point end{at[0], at[1]};
+            (o % 2 ? end.second : end.first) += (o < 2 ? 1 : -1) * length[0];
+            points.push_back(end);
+        }
+    }
+    auto same = [](Point a, Point b) { return std::fabs(a.first - b.first) < 0.01 && std::fabs(a.second - b.second) < 0.01; };
+    auto onSegment = [](Point p, const std::vector<double>& v, size_t i) {
+        const double cross = (v[i + 2] - v[i]) * (p.second - v[i + 1]) - (v[i + 3] - v[i + 1]) * (p.first - v[i]);
+        return std::fabs(cross) < 0.01 && p.first >= std::min(v[i], v[i + 2]) - 0.01 &&
+               p.first <= std::max(v[i], v[i + 2]) + 0.01 && p.second >= std::min(v[i + 1], v[i + 3]) - 0.01 &&
+               p.second <= std::max(v[i + 1], v[i + 3]) + 0.01;
+    };
+    std::vector<Point> loose;
+    for (size_t w = 0; w < wires.size(); ++w) {
+        const std::vector<double>& v = wires[w];
+        if (v.size() < 4) continue;
+        for (const Point end : {Point{v[0], v[1]}, Point{v[v.size() - 2], v[v.size() - 1]}}) {
+            bool touched = std::any_of(points.begin(), points.end(), [&](Point p) { return same(p, end); });
+            for (size_t o = 0; o < wires.size() && !touched; ++o)
+                for (size_t i = 0; o != w && i + 3 < wires[o].size() && !touched; i += 2)
+                    touched = onSegment(end, wires[o], i);
+            if (!touched) loose.push_back(end);
+        }
+    }
+    return loose;
+}
+
+// Within the 10 mil of a Capture unit.
+bool Near(double a, double b);
+
+// The wire ends of after that touch nothing where no wire end of before was
+// loose (within a unit), as "(x,y)" in mil.
+std::vector<std::string> NewlyLooseEnds(const std::string& before, const std::string& after) {
+    const auto looseBefore = LooseWireEnds(before);
+    std::vector<std::string> loose;
+    for (const auto& end : LooseWireEnds(after)) {
+        const bool wasLoose = std::any_of(looseBefore.begin(), looseBefore.end(), [&](const auto& b) {
+            return Near(b.first, end.first) && Near(b.second, end.second);
+        });
+        char text[64];
+        std::snprintf(text, sizeof text, "(%gmil,%gmil)", end.first, end.second);
+        if (!wasLoose) loose.push_back(text);
+    }
+    return loose;
+}
+
 // What of before has no match in after, and what of after none in before:
 // same key, every place within the 10 mil of a Capture unit.
 // Within the 10 mil of a Capture unit.
@@ -521,6 +616,9 @@ protected:
                                             return Contains(exportLog, sheet + ": Net label " + name + " at ");
                                         }),
                          labels.end());
+            // Every wire end that touched something before the trip touches
+            // something after it.
+            EXPECT_EQ(NewlyLooseEnds(beforeDump, afterDump), std::vector<std::string>{}) << sheet;
             for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
@@ -611,6 +709,17 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     EXPECT_TRUE(Contains(log, "Capture export of Trip.DSN\r\n")) << log;
     EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: Template at (0mil,0mil): not written")) << log;
     EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: 103 wires written as 146 segments")) << log;
+    // The sheet symbols off the grid, sized so that their entries stay on
+    // their wires; the wire ends taken more than half a unit to their pins.
+    EXPECT_TRUE(Contains(log, "TOP LEVEL.SchDoc: Sheet symbol at (1528mil,15645mil): 2614mil x 1871mil written as "
+                              "2620mil x 1870mil"))
+        << log;
+    EXPECT_TRUE(Contains(log, "TOP LEVEL.SchDoc: Sheet symbol at (6029mil,15622mil): 3271mil x 3697mil written as "
+                              "3280mil x 3700mil"))
+        << log;
+    EXPECT_TRUE(Contains(log, "SoC Periferials.SchDoc: Wire end at (3925mil,13000mil): written at (3930mil,13010mil), "
+                              "on the end of pin 2 of S1"))
+        << log;
     EXPECT_TRUE(Contains(log, "Colour 0x007F7F is not in the Capture palette: written as colour index 41 (0x008284)"))
         << log;
 }
@@ -932,6 +1041,63 @@ TEST_F(PergolaExportRoundTrip, TurnedAndMirroredPartsComeBackWithTheirPins) {
     EXPECT_EQ(PartPinEnds(quorin_.Dump(second + "turns.SchDoc")), before);
     // Written again from what came back: the same page.
     EXPECT_EQ(Records(ExportAgain(second, "Turns")), Records(dsn));
+}
+
+// A sheet symbol off the 10 mil grid, its size too (1528, 15645 mil; 2614 x
+// 1871 mil), with a wire ending on an entry of each side: the block goes out
+// with its edges where those wire ends go, so that every wire comes back on
+// its entry, and the log names the size it was given.
+TEST_F(PergolaExportRoundTrip, WiresStayOnTheEntriesOfASheetSymbolOffTheGrid) {
+    const int32_t mil = 10000, x = 1528 * mil, y = 15645 * mil, xs = 2614 * mil, ys = 1871 * mil;
+    struct Entry {
+        const char* name;
+        int side;
+        int32_t distance;
+    };
+    const Entry entries[] = {{"A", 0, 500 * mil}, {"B", 1, 300 * mil}, {"C", 1, 1005 * mil}, {"D", 2, 1200 * mil},
+                             {"E", 3, 1005 * mil}};
+    auto json = [](int64_t u, int64_t v) { return "[" + std::to_string(u) + ", " + std::to_string(v) + "]"; };
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 4, "TitleBlockOn": false}, "objects": [
+          {"kind": "SheetSymbol", "Location": )" << json(x, y) << R"(, "XSize": )" << xs << R"(, "YSize": )" << ys
+          << R"(, "children": [
+            {"kind": "SheetName", "Location": )" << json(x, y + 50 * mil) << R"(, "Text": "U1"},
+            {"kind": "SheetFileName", "Location": )" << json(x, y - ys - 100 * mil) << R"(, "Text": "sub.SchDoc"})";
+    std::string wires;
+    for (const Entry& e : entries) {
+        sheet << R"(,
+            {"kind": "SheetEntry", "Name": ")" << e.name << R"(", "Side": )" << e.side << R"(, "DistanceFromTop": )"
+              << e.distance << "}";
+        const int64_t ex = e.side == 0 ? x : e.side == 1 ? x + xs : x + e.distance;
+        const int64_t ey = e.side < 2 ? y - e.distance : e.side == 2 ? y : y - ys;
+        const int64_t fx = ex + (e.side == 0 ? -500 : e.side == 1 ? 500 : 0) * mil;
+        const int64_t fy = ey + (e.side == 2 ? 500 : e.side == 3 ? -500 : 0) * mil;
+        wires += R"(,
+          {"kind": "Wire", "Location": )" + json(ex, ey) + R"(, "Vertices": [)" + json(ex, ey) + ", " + json(fx, fy) + "]}";
+    }
+    sheet << "]}" << wires << "]}";
+    const std::string folder = quorin_.Work() + "host/";
+    const std::string project = HostProject("Blocks", "top.SchDoc", sheet.str());
+    std::ofstream(project) << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "top.SchDoc", "kind": "SCH"}, {"path": "sub.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "sub.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1}, "objects": []})";
+    const std::string dsn = quorin_.Work() + "Blocks.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Blocks.LOG");
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Sheet symbol U1 at (1528mil,15645mil): 2614mil x 1871mil written as "
+                              "2620mil x 1870mil, its edges on the 10mil grid where the wires that meet its entries end"))
+        << log;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string before = quorin_.Dump(folder + "top.SchDoc"), after = quorin_.Dump(second + "top.SchDoc");
+    // Each wire's far end is loose, before and after; the other touches its entry.
+    ASSERT_EQ(LooseWireEnds(before).size(), std::size(entries));
+    EXPECT_EQ(LooseWireEnds(after).size(), std::size(entries));
+    EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
+    EXPECT_EQ(Records(ExportAgain(second, "Blocks")), Records(dsn));
 }
 
 // Three placements of one part with a comment: one shows its own Value and

@@ -145,6 +145,27 @@ std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double star
     return points;
 }
 
+bool IsJoiningSymbol(ISch_Component* component) {
+    int32_t kind = 0;
+    OleCheck(component->GetState_ComponentKind(kind));
+    if (kind != 2) return false;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(component->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    bool pins = false;
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchPin})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        pins = static_cast<bool>(
+            ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }));
+    } catch (...) {
+        component->SchIterator_Destroy(it.get());
+        throw;
+    }
+    component->SchIterator_Destroy(it.get());
+    return pins;
+}
+
 AnsiString PartLetter(int part) {
     if (part < 1 || part > 26)
         throw Exception("A component of more than 26 parts cannot be named with package letters (part " +

@@ -498,3 +498,9 @@ private:
 
 // The letter of part p (1 A, 2 B, ...); raises past Z.
 AnsiString PartLetter(int part);
+
+// A graphical component (kind 2) with pins: a drawing that joins the wires
+// at its pins, such as a signal reference. It goes out as a part of its own,
+// so that its wires come back joined at its pins; one without pins is a
+// title block.
+bool IsJoiningSymbol(ISch_Component* component);

@@ -281,7 +281,7 @@ void TSCHSheetExporter::Export() {
         auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
         int32_t kind = 0;
         if (c) OleCheck(c->GetState_ComponentKind(kind));
-        if (c && kind != 2) FPage->PartsAndBlocks.Add(ExportPart(c.get()));
+        if (c && (kind != 2 || IsJoiningSymbol(c.get()))) FPage->PartsAndBlocks.Add(ExportPart(c.get()));
     });
     ForEach(eSchPowerObject, [&](ISch_BasicContainer* o) {
         if (auto p = ComPtr<ISch_BasicContainer>(o).as<ISch_PowerObject>()) FPage->Powers.Add(ExportPower(p.get()));
@@ -301,7 +301,7 @@ void TSCHSheetExporter::Export() {
         auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
         int32_t kind = 0;
         if (c) OleCheck(c->GetState_ComponentKind(kind));
-        if (c && kind == 2) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
+        if (c && kind == 2 && !IsJoiningSymbol(c.get())) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
     });
     for (int32_t kind : {eSchWire, eSchBus}) {
         int wires = 0;

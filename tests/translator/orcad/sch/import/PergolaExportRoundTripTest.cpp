@@ -1100,6 +1100,50 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnTheEntriesOfASheetSymbolOffTheGrid) {
     EXPECT_EQ(Records(ExportAgain(second, "Blocks")), Records(dsn));
 }
 
+// A signal reference: a drawing of no designator (a graphical component)
+// with a pin, a wire ending on the pin and a net label on the wire. It goes
+// out as a part of its own, not as a title block, and comes back with its
+// pin on the wire, the wire with its net's name.
+TEST_F(PergolaExportRoundTrip, ASignalReferenceComesBackOnItsWire) {
+    const std::string project = HostProject("Refs", "refs.SchDoc", R"json({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Component", "Location": [20000000, 20000000], "LibReference": "SIGNALREF (localout)",
+           "ComponentKind": 2, "children": [
+            {"kind": "Designator", "Location": [20000000, 21000000], "Name": "Designator", "Text": "", "IsHidden": true},
+            {"kind": "Line", "Location": [20000000, 19000000], "Corner": [24000000, 19000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1, "ShowName": false, "ShowDesignator": false}
+          ]},
+          {"kind": "Wire", "Location": [19000000, 20000000], "Vertices": [[19000000, 20000000], [15000000, 20000000]]},
+          {"kind": "NetLabel", "Location": [17000000, 20000000], "Text": "LOCALOUT"}
+        ]})json");
+    const std::string dsn = quorin_.Work() + "Refs.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    {
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->PartsAndBlocks.GetCount(), 1);
+        EXPECT_EQ(page->TitleBlocks.GetCount(), 0);
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string log = fwtest::ReadFile(second + "Refs.LOG");
+    EXPECT_FALSE(Contains(log, "Unable to import TitleBlock")) << log;
+    const std::string before = quorin_.Dump(quorin_.Work() + "host/refs.SchDoc"), after = quorin_.Dump(second + "refs.SchDoc");
+    EXPECT_EQ(Field(Lines(after, "Component"), "LibReference"), (std::vector<std::string>{"\"SIGNALREF (localout)\""}));
+    EXPECT_EQ(Field(Lines(after, "NetLabel"), "Text"), (std::vector<std::string>{"\"LOCALOUT\""}));
+    // The wire's far end is loose, its other end on the reference's pin.
+    EXPECT_EQ(LooseWireEnds(before).size(), 1u);
+    EXPECT_EQ(LooseWireEnds(after).size(), 1u);
+    EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
+    EXPECT_EQ(Records(ExportAgain(second, "Refs")), Records(dsn));
+}
+
 // Three placements of one part with a comment: one shows its own Value and
 // its description, one holds another Value and the description hidden, one
 // has no Value. Each comes back as it was placed (the cache part is made

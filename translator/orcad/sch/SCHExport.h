@@ -176,12 +176,16 @@ public:
     std::vector<ComPtr<ISch_Component>> Components() const;
     // One component of the library into the design, whatever the filter.
     void ExportComponent(ISch_Component* component);
+    // Whether the log names each part whose origin the library cannot keep
+    // (a library written as a file; a design's placements keep theirs).
+    void SetNoteOrigins(bool on) { FNoteOrigins = on; }
 
 private:
     void WriteComponent(ISch_Component* component);
 
     ComPtr<ISch_Lib> FLibrary;
     std::function<bool(const AnsiString&)> FFilter;
+    bool FNoteOrigins = false;
 };
 
 class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
@@ -207,6 +211,9 @@ public:
     void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
     void SetViewBox(TDboLibBaseView& view) override;
     static AnsiString GetViewSuffix(int mode);
+    // The top left corner of the part's frame (host units): the point of
+    // the body that a Capture part has as its origin.
+    TLocation FrameCorner() const { return {FMinX, FMaxY}; }
 
 protected:
     ISch_Component* CurrentComponent() const override { return FComponent.get(); }

@@ -366,6 +366,11 @@ private:
     // The net alias id of the net that holds the object; -1 in none.
     int32_t FindNetId(ISch_BasicContainer* object);
     TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
+    // The record colour of a port, power object, sheet symbol or bus entry:
+    // the default index when it has its kind's own colour (the reader gives
+    // it back as the host's), else the palette's.
+    int ObjectColor(ISch_BasicContainer* object, int32_t kind);
+    std::map<int32_t, int32_t> FKindColors;
     void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
                        bool add);
     void AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,

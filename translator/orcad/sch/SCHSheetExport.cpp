@@ -597,7 +597,31 @@ TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
     OleCheck(entry->GetState_Location(a));
     OleCheck(entry->GetState_Corner(b));
     r->StartX = ToX(a.X), r->StartY = ToY(a.Y), r->EndX = ToX(b.X), r->EndY = ToY(b.Y);
+    r->SetColor(ObjectColor(entry, eSchBusEntry));
     return r;
+}
+
+int TSCHSheetExporter::ObjectColor(ISch_BasicContainer* object, int32_t kind) {
+    ComPtr<ISch_GraphicalObject> g = ComPtr<ISch_BasicContainer>(object).as<ISch_GraphicalObject>();
+    if (!g) return cDboDefaultColor;
+    int32_t colour = 0;
+    OleCheck(g->GetState_Color(colour));
+    // The colour a new object of the kind has: the default index, which
+    // the reader leaves to the host, who gives it that colour again.
+    auto known = FKindColors.find(kind);
+    if (known == FKindColors.end()) {
+        int32_t fresh = -1;
+        if (ComPtr<ISch_ServerInterface> server = GetSchServer()) {
+            if (auto made = ComFetch<ISch_BasicContainer>(
+                    [&](ISch_BasicContainer*& o) { return server->SchObjectFactory(kind, eCreate_Default, o); })) {
+                if (auto shown = made.as<ISch_GraphicalObject>()) OleCheck(shown->GetState_Color(fresh));
+                server->DestroySchObject(made.get());
+            }
+        }
+        known = FKindColors.emplace(kind, fresh).first;
+    }
+    if ((colour & 0xFFFFFF) == (known->second & 0xFFFFFF)) return cDboDefaultColor;
+    return MapColor(colour);
 }
 
 // ---------------------------------------------------------------------------
@@ -660,6 +684,7 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
     r->LocationY = static_cast<int16_t>(ToY(at.Y) + dy);
     r->PortType = MapPortType(io);
     r->AddVisibleProperty(name, name, nx, ny, 0, 0, 1, 0, 48);
+    r->SetColor(ObjectColor(port, eSchPort));
     return r.release();
 }
 
@@ -731,6 +756,7 @@ TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
         r->AddVisibleProperty(text8, text8, ToX(at.X) - r->LocationX + ToSize(name.X - at.X),
                               ToY(at.Y) - r->LocationY + ToSize(at.Y - name.Y), 0, 0, 1, 0, 48);
     }
+    r->SetColor(ObjectColor(power, eSchPowerObject));
     return r.release();
 }
 
@@ -1116,6 +1142,7 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         props->LocationY = static_cast<int16_t>(r->LocationY + pin->EndY);
         r->PinProps.Add(props.release());
     }
+    r->SetColor(ObjectColor(symbol, eSchSheetSymbol));
     return r.release();
 }
 

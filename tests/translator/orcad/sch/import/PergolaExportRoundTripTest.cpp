@@ -256,20 +256,21 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
         else if (kind == "Port") {
             // A Capture port symbol has one width: the port comes back with
             // the end it connects at where it was, its other end moved.
-            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType"),
+            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType") +
+                                       " " + colour,
                                    Mils(FieldOf(line, "Location") + " " + FieldOf(line, "Width"))});
             items[kind].back().at.push_back(std::stoi(FieldOf(line, "Style")) >= 4 ? 1 : 0);
         }
         else if (kind == "PowerObject")
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
-                                       FieldOf(line, "Orientation"),
+                                       FieldOf(line, "Orientation") + " " + colour,
                                    Mils(FieldOf(line, "Location"))});
         else if (kind == "BusEntry") {
-            items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
+            items[kind].push_back({kind + " " + colour, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
             cut(busCuts, items[kind].back().at);
         }
         else if (kind == "SheetSymbol") {
-            items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
+            items[kind].push_back({kind + " " + colour, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
                                               FieldOf(line, "YSize"))});
             component.clear();
         } else if (kind == "CrossSheetConnector")
@@ -1142,6 +1143,42 @@ TEST_F(PergolaExportRoundTrip, ASignalReferenceComesBackOnItsWire) {
     EXPECT_EQ(LooseWireEnds(after).size(), 1u);
     EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
     EXPECT_EQ(Records(ExportAgain(second, "Refs")), Records(dsn));
+}
+
+// Power objects, ports, a sheet symbol and a bus entry in colours of the
+// palette, and a power object in its kind's own colour: each comes back in
+// its colour (they all came back in the host's own).
+TEST_F(PergolaExportRoundTrip, PowerObjectsPortsSymbolsAndBusEntriesKeepTheirColours) {
+    const std::string project = HostProject("Hues", "hues.SchDoc", R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "PowerObject", "Location": [10000000, 40000000], "Text": "VCC", "Style": 1, "Color": 65535},
+          {"kind": "PowerObject", "Location": [20000000, 40000000], "Text": "VDD", "Style": 1},
+          {"kind": "Port", "Location": [10000000, 30000000], "Name": "IN", "Width": 3000000, "Style": 1,
+           "Color": 255},
+          {"kind": "SheetSymbol", "Location": [40000000, 40000000], "XSize": 10000000, "YSize": 5000000,
+           "Color": 16711680},
+          {"kind": "BusEntry", "Location": [10000000, 20000000], "Corner": [11000000, 21000000], "Color": 16744960}
+        ]})");
+    const std::string dsn = quorin_.Work() + "Hues.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    // Each object's kind, name and colour, before and after.
+    auto colours = [](const std::string& dump) {
+        std::set<std::string> found;
+        std::istringstream in(dump);
+        for (std::string line; std::getline(in, line);) {
+            const std::string kind = line.substr(0, line.find(' '));
+            if (kind == "PowerObject" || kind == "Port" || kind == "SheetSymbol" || kind == "BusEntry")
+                found.insert(kind + " " + FieldOf(line, "Text") + FieldOf(line, "Name") + " " + FieldOf(line, "Color"));
+        }
+        return found;
+    };
+    const std::set<std::string> before = colours(quorin_.Dump(quorin_.Work() + "host/hues.SchDoc"));
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(colours(quorin_.Dump(second + "hues.SchDoc")), before);
 }
 
 // Three placements of one part with a comment: one shows its own Value and

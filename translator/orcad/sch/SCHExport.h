@@ -340,6 +340,8 @@ private:
     AnsiString Place(TLocation at) const;
     // Names in the log each object of the sheet of a kind a page cannot hold.
     void NoteLeftOut();
+    // Names in the log the sheet's set-up, which a page cannot hold.
+    void NoteSetUp();
     void SetPageSize();
     template <class F>
     void ForEach(int32_t kind, F&& f);

@@ -1,6 +1,7 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -260,9 +261,25 @@ void TSCHSheetExporter::ExportPageGraphics() {
     }
 }
 
+void TSCHSheetExporter::NoteSetUp() {
+    int32_t area = 0, units = 0, snap = 0, visible = 0;
+    bool title = false;
+    OleCheck(FSheet->GetState_AreaColor(area));
+    OleCheck(FSheet->GetState_UnitSystem(units));
+    OleCheck(FSheet->GetState_SnapGridSize(snap));
+    OleCheck(FSheet->GetState_VisibleGridSize(visible));
+    OleCheck(FSheet->GetState_TitleBlockOn(title));
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%06X", area & 0xFFFFFF);
+    Note(AnsiString("Sheet set-up not written (a Capture page holds none of it; its import sets its own): area colour ") +
+         colour + ", title block " + (title ? "shown" : "hidden") + ", snap grid " + FormatSheetCoord(FSheet.get(), snap) +
+         ", visible grid " + FormatSheetCoord(FSheet.get(), visible) + ", unit system " + std::to_string(units));
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     NoteLeftOut();
+    NoteSetUp();
     FConnectionsTaken = false;
     FConnectionEndsTaken = false;
     FNoErcTaken = false;
@@ -586,6 +603,26 @@ TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
     const TLocation shift = LabelShiftForOrientation(label);
     TCoordRect box;
     OleCheck(label->GetState_BoundingRectangle(box));
+    // A Capture text is placed by its corner: a label justified by another
+    // point goes out from the point its text would start at unjustified,
+    // where the host draws it, and the log names the justification.
+    int32_t justification = 0;
+    OleCheck(label->GetState_Justification(justification));
+    if (justification != 0) {
+        TCoordRect plain;
+        OleCheck(label->SetState_Justification(0));
+        const HRESULT read = label->GetState_BoundingRectangle(plain);
+        OleCheck(label->SetState_Justification(justification));
+        OleCheck(read);
+        at.X = Clamped(int64_t{at.X} + box.Left - plain.Left);
+        at.Y = Clamped(int64_t{at.Y} + box.Bottom - plain.Bottom);
+        WideString words;
+        OleCheck(label->GetState_Text(words));
+        TLocation was;
+        OleCheck(label->GetState_Location(was));
+        Note("Text \"" + A(words) + "\" at " + Place(was) + ": justification " + std::to_string(justification) +
+             " not written, the text placed by its corner where it is drawn (a Capture text holds none)");
+    }
     MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
                    ToSize(box.Top - box.Bottom));
     return record;

@@ -249,10 +249,16 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location"))});
             cut(wireCuts, items[kind].back().at);
         }
-        else if (kind == "NetLabel" || kind == "Label")
+        else if (kind == "NetLabel" || kind == "Label") {
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                        " " + colour,
                                    Mils(FieldOf(line, "Location"))});
+            // A text justified by another point than its corner, which a
+            // Capture text cannot be: its key and its justification.
+            const std::string justification = FieldOf(line, "Justification");
+            if (kind == "Label" && !justification.empty() && justification != "0")
+                items["JustifiedLabel"].push_back({items[kind].back().key, {std::stod(justification)}});
+        }
         else if (kind == "Port") {
             // A Capture port symbol has one width: the port comes back with
             // the end it connects at where it was, its other end moved.
@@ -620,6 +626,18 @@ protected:
             // Every wire end that touched something before the trip touches
             // something after it.
             EXPECT_EQ(NewlyLooseEnds(beforeDump, afterDump), std::vector<std::string>{}) << sheet;
+            // A justified text goes out from where it is drawn, its
+            // justification named in the log: it comes back elsewhere than
+            // its anchor (where, the test of justified texts checks).
+            for (const Item& justified : before["JustifiedLabel"]) {
+                for (auto* list : {&before["Label"], &after["Label"]})
+                    for (Item& label : *list)
+                        if (label.key == justified.key) label.at.clear();
+                const std::string text = justified.key.substr(0, justified.key.find('"', 1) + 1);
+                EXPECT_TRUE(Contains(exportLog, sheet + ": Text " + text + " at ") &&
+                            Contains(exportLog, ": justification " + std::to_string(int(justified.at[0])) + " not written"))
+                    << sheet << " " << text << "\n" << exportLog;
+            }
             for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
@@ -1179,6 +1197,61 @@ TEST_F(PergolaExportRoundTrip, PowerObjectsPortsSymbolsAndBusEntriesKeepTheirCol
     const std::set<std::string> before = colours(quorin_.Dump(quorin_.Work() + "host/hues.SchDoc"));
     ASSERT_EQ(before.size(), 5u);
     EXPECT_EQ(colours(quorin_.Dump(second + "hues.SchDoc")), before);
+}
+
+// Texts of one width at one x, justified by their bottom left corner, its
+// centre and its right end: a Capture text is placed by its corner, so each
+// goes out starting where the host draws it (the centred one half its width
+// left of the others' start, the right one a whole width), and the log names
+// the justifications not written. The sheet's set-up is named too.
+TEST_F(PergolaExportRoundTrip, JustifiedTextsGoOutWhereTheyAreDrawn) {
+    struct Case {
+        const char* text;
+        int justification;
+        double widths;  // how far left of the unjustified text it starts, in its widths
+    };
+    const Case cases[] = {{"TEXTA", 0, 0}, {"TEXTB", 1, 0.5}, {"TEXTC", 2, 1}};
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false, "SnapGridSize": 100000},
+        "objects": [)";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        sheet << (i ? ", " : "") << R"({"kind": "Label", "Location": [30000000, )" << 10000000 * (i + 2)
+              << R"(], "Text": ")" << cases[i].text << R"(", "Justification": )" << cases[i].justification << "}";
+    sheet << "]}";
+    const std::string project = HostProject("Just", "just.SchDoc", sheet.str());
+    const std::string dsn = quorin_.Work() + "Just.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Just.LOG");
+    EXPECT_TRUE(Contains(log, "just.SchDoc: Sheet set-up not written (a Capture page holds none of it; its import sets "
+                              "its own): area colour 0x"))
+        << log;
+    EXPECT_TRUE(Contains(log, ", title block hidden, snap grid 10mil, visible grid ")) << log;
+    TDboDesign d(dsn);
+    ASSERT_TRUE(d.Load(false));
+    ASSERT_GE(d.GetViewCount(), 1);
+    const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+    ASSERT_NE(page, nullptr);
+    std::map<std::string, const TDboCommentText*> texts;
+    for (int i = 0; i < page->Graphics.GetCount(); ++i)
+        if (const auto* t = dynamic_cast<const TDboCommentText*>(page->Graphics.GetGraphic(i))) texts[t->Txt] = t;
+    ASSERT_EQ(texts.size(), std::size(cases));
+    const int start = texts["TEXTA"]->BoundBoxLeft;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TDboCommentText* t = texts[c.text];
+        const int width = t->BoundBoxRight - t->BoundBoxLeft;
+        ASSERT_GT(width, 4);
+        EXPECT_LE(std::abs(t->BoundBoxLeft - (start - static_cast<int>(std::lround(c.widths * width)))), 1)
+            << t->BoundBoxLeft << " for " << start << " and a width of " << width;
+        EXPECT_EQ(Contains(log, std::string("Text \"") + c.text + "\" at (3000mil,"), c.justification != 0) << log;
+        if (c.justification)
+            EXPECT_TRUE(Contains(log, std::string("Text \"") + c.text + "\" at (3000mil," +
+                                          std::to_string(1000 * (&c - cases + 2)) + "mil): justification " +
+                                          std::to_string(c.justification) + " not written"))
+                << log;
+    }
 }
 
 // Three placements of one part with a comment: one shows its own Value and

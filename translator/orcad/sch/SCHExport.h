@@ -104,6 +104,8 @@ public:
     virtual TDboGraphicInstance* ExportRectangle(ISch_Rectangle* rectangle);
     virtual TDboGraphicInstance* ExportRoundRectangle(ISch_RoundRectangle* rectangle);
     virtual void ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner);
+    // The place a shown parameter goes out from: its location here.
+    virtual TLocation ParameterPlace(ISch_Parameter* parameter, const AnsiString& text);
     // The parameter written under another name (a component's designator and comment).
     void ExportParameterAs(TDboBaseObject& record, const AnsiString& name, ISch_Parameter* parameter, TLocation owner);
     virtual TDboPin* ExportPin(ISch_Pin* pin);
@@ -318,6 +320,8 @@ public:
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
     // A label written so that the import puts it back at its location.
     TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
+    // A justified parameter from where it is drawn, its justification named.
+    TLocation ParameterPlace(ISch_Parameter* parameter, const AnsiString& text) override;
     TDboPage* Page() const { return FPage; }
     ISch_Document* Sheet() const { return FSheet.get(); }
     // The host sheet symbol a block of this page was made from; none for a
@@ -342,6 +346,7 @@ private:
     void NoteLeftOut();
     // Names in the log the sheet's set-up, which a page cannot hold.
     void NoteSetUp();
+    void NoteJustification(ISch_Label* text, const AnsiString& words, int32_t justification);
     void SetPageSize();
     template <class F>
     void ForEach(int32_t kind, F&& f);
@@ -518,3 +523,8 @@ AnsiString PartLetter(int part);
 // so that its wires come back joined at its pins; one without pins is a
 // title block.
 bool IsJoiningSymbol(ISch_Component* component);
+
+// A Capture text is placed by its corner: where a text justified by another
+// point would stand unjustified, drawn where it is (host units), and its
+// justification; its own location and 0 for one that is not justified.
+TLocation TextCorner(ISch_Label* text, int32_t& justification);

@@ -607,21 +607,11 @@ TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
     // point goes out from the point its text would start at unjustified,
     // where the host draws it, and the log names the justification.
     int32_t justification = 0;
-    OleCheck(label->GetState_Justification(justification));
+    at = TextCorner(label, justification);
     if (justification != 0) {
-        TCoordRect plain;
-        OleCheck(label->SetState_Justification(0));
-        const HRESULT read = label->GetState_BoundingRectangle(plain);
-        OleCheck(label->SetState_Justification(justification));
-        OleCheck(read);
-        at.X = Clamped(int64_t{at.X} + box.Left - plain.Left);
-        at.Y = Clamped(int64_t{at.Y} + box.Bottom - plain.Bottom);
         WideString words;
         OleCheck(label->GetState_Text(words));
-        TLocation was;
-        OleCheck(label->GetState_Location(was));
-        Note("Text \"" + A(words) + "\" at " + Place(was) + ": justification " + std::to_string(justification) +
-             " not written, the text placed by its corner where it is drawn (a Capture text holds none)");
+        NoteJustification(label, A(words), justification);
     }
     MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
                    ToSize(box.Top - box.Bottom));
@@ -824,14 +814,28 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
 // ---------------------------------------------------------------------------
 // Parts and title blocks
 
+TLocation TSCHSheetExporter::ParameterPlace(ISch_Parameter* parameter, const AnsiString& text) {
+    int32_t justification = 0;
+    const TLocation at = TextCorner(parameter, justification);
+    if (justification != 0) NoteJustification(parameter, text, justification);
+    return at;
+}
+
+void TSCHSheetExporter::NoteJustification(ISch_Label* text, const AnsiString& words, int32_t justification) {
+    TLocation was;
+    OleCheck(text->GetState_Location(was));
+    Note("Text \"" + words + "\" at " + Place(was) + ": justification " + std::to_string(justification) +
+         " not written, the text placed by its corner where it is drawn (a Capture text holds none)");
+}
+
 void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
                                         ISch_Label* text, TLocation owner) {
-    int32_t orientation = 0, font = 0, color = 0;
-    TLocation at;
+    int32_t orientation = 0, font = 0, color = 0, justification = 0;
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
-    OleCheck(text->GetState_Location(at));
+    TLocation at = TextCorner(text, justification);
     OleCheck(text->GetState_Color(color));
+    if (justification != 0) NoteJustification(text, value, justification);
     // The text of a part or sheet symbol is moved back by what the import
     // moves its parameter by its orientation.
     if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {

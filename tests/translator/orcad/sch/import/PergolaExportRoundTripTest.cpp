@@ -237,6 +237,14 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
     auto cut = [](std::set<std::pair<double, double>>& cuts, const std::vector<double>& at) {
         for (size_t i = 0; i + 1 < at.size(); i += 2) cuts.insert({at[i], at[i + 1]});
     };
+    // A text justified by another point than its corner, which a Capture
+    // text cannot be: its kind, its key (the last of the kind) and its
+    // justification.
+    auto noteJustified = [&](const std::string& kind, const std::string& line) {
+        const std::string justification = FieldOf(line, "Justification");
+        if (!justification.empty() && justification != "0")
+            items["Justified"].push_back({kind + "\t" + items[kind].back().key, {std::stod(justification)}});
+    };
     std::string component;  // the key of the component the lines below belong to
     std::string shownPart;  // the part it shows
     std::istringstream in(dump);
@@ -253,11 +261,7 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                        " " + colour,
                                    Mils(FieldOf(line, "Location"))});
-            // A text justified by another point than its corner, which a
-            // Capture text cannot be: its key and its justification.
-            const std::string justification = FieldOf(line, "Justification");
-            if (kind == "Label" && !justification.empty() && justification != "0")
-                items["JustifiedLabel"].push_back({items[kind].back().key, {std::stod(justification)}});
+            if (kind == "Label") noteJustified(kind, line);
         }
         else if (kind == "Port") {
             // A Capture port symbol has one width: the port comes back with
@@ -295,6 +299,7 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items["SheetText"].push_back({line.substr(2, line.find(' ', 2) - 2) + " " + text + " " +
                                               FieldOf(line, "Orientation") + " " + FontOf(line),
                                           Mils(FieldOf(line, "Location"))});
+            noteJustified("SheetText", line);
         } else if (line.rfind("  SheetEntry ", 0) == 0)
             items["SheetEntry"].push_back({FieldOf(line, "Name") + " side " + FieldOf(line, "Side") + " " +
                                                FieldOf(line, "IOType"),
@@ -309,16 +314,22 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
             if (FieldOf(line, "IsHidden") != "True")
+            {
                 items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                                    " " + colour,
                                                Mils(FieldOf(line, "Location"))});
+                noteJustified("Designator", line);
+            }
         } else if (line.rfind("  Parameter ", 0) == 0 && !component.empty()) {
             // A shown parameter of the part, the comment too, comes back
             // shown where it was (an empty one shows nothing).
             if (FieldOf(line, "IsHidden") != "True" && FieldOf(line, "Text") != "\"\"")
+            {
                 items["Parameter"].push_back({component + " " + FieldOf(line, "Name") + "=" + FieldOf(line, "Text") + " " +
                                                   FieldOf(line, "Orientation") + " " + FontOf(line) + " " + colour,
                                               Mils(FieldOf(line, "Location"))});
+                noteJustified("Parameter", line);
+            }
         } else if (line.rfind("  Implementation ", 0) == 0 && !component.empty()) {
             // Its footprint (the host spells the kind in either case).
             std::string type = FieldOf(line, "ModelType");
@@ -629,14 +640,15 @@ protected:
             // A justified text goes out from where it is drawn, its
             // justification named in the log: it comes back elsewhere than
             // its anchor (where, the test of justified texts checks).
-            for (const Item& justified : before["JustifiedLabel"]) {
-                for (auto* list : {&before["Label"], &after["Label"]})
-                    for (Item& label : *list)
-                        if (label.key == justified.key) label.at.clear();
-                const std::string text = justified.key.substr(0, justified.key.find('"', 1) + 1);
-                EXPECT_TRUE(Contains(exportLog, sheet + ": Text " + text + " at ") &&
+            for (const Item& justified : before["Justified"]) {
+                const std::string kind = justified.key.substr(0, justified.key.find('\t'));
+                const std::string key = justified.key.substr(kind.size() + 1);
+                for (auto* list : {&before[kind], &after[kind]})
+                    for (Item& text : *list)
+                        if (text.key == key) text.at.clear();
+                EXPECT_TRUE(Contains(exportLog, sheet + ": Text ") &&
                             Contains(exportLog, ": justification " + std::to_string(int(justified.at[0])) + " not written"))
-                    << sheet << " " << text << "\n" << exportLog;
+                    << sheet << " " << justified.key << "\n" << exportLog;
             }
             for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
@@ -1252,6 +1264,46 @@ TEST_F(PergolaExportRoundTrip, JustifiedTextsGoOutWhereTheyAreDrawn) {
                                           std::to_string(c.justification) + " not written"))
                 << log;
     }
+}
+
+// Two placements of one part, the designator of one justified by its
+// bottom right end: it goes out from where the host draws it, left of where
+// the unjustified one goes out, and the log names it alone.
+TEST_F(PergolaExportRoundTrip, AJustifiedDesignatorGoesOutWhereItIsDrawn) {
+    auto part = [](int x, const char* designator, int justification) {
+        const std::string at = std::to_string(x * 10000000);
+        return R"({"kind": "Component", "Location": [)" + at + R"(, 20000000], "LibReference": "RJ", "children": [
+            {"kind": "Designator", "Location": [)" + at + R"(, 21000000], "Name": "Designator", "Text": ")" +
+               designator + R"(", "Justification": )" + std::to_string(justification) + R"(},
+            {"kind": "Line", "Location": [)" + at + R"(, 20000000], "Corner": [)" + std::to_string(x * 10000000 + 4000000) +
+               R"(, 20000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" + at + R"(, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}]})";
+    };
+    const std::string sheet = R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)" +
+                              part(2, "R1", 0) + ", " + part(4, "R2", 2) + "]}";
+    const std::string dsn = quorin_.Work() + "Des.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", HostProject("Des", "des.SchDoc", sheet), "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Des.LOG");
+    EXPECT_TRUE(Contains(log, "des.SchDoc: Text \"R2\" at (4000mil,2100mil): justification 2 not written")) << log;
+    EXPECT_FALSE(Contains(log, "Text \"R1\"")) << log;
+    TDboDesign d(dsn);
+    ASSERT_TRUE(d.Load(false));
+    ASSERT_GE(d.GetViewCount(), 1);
+    const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+    ASSERT_NE(page, nullptr);
+    // The shown designator's place beside its part, by designator.
+    std::map<std::string, std::pair<int, int>> shown;
+    for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i)
+        if (const auto* p = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i)))
+            for (int k = 0; k < p->VisibleProps.GetCount(); ++k)
+                if (p->VisibleProps.Get(k)->GetName() == "Part Reference")
+                    shown[p->GetDesignator()] = {p->VisibleProps.Get(k)->LocationX, p->VisibleProps.Get(k)->LocationY};
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown["R2"].second, shown["R1"].second);
+    EXPECT_LT(shown["R2"].first, shown["R1"].first - 4);
 }
 
 // Three placements of one part with a comment: one shows its own Value and

@@ -1,5 +1,6 @@
 #include "PSpiceProfileImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,7 @@ public:
         return static_cast<int32_t>(v);
     }
     bool Flag() { return Integer() != 0; }
+    bool AtEnd() const { return Trim(rest_).empty(); }
     AnsiString Quoted() {
         rest_ = Trim(rest_);
         if (rest_.empty() || rest_[0] != '"') return AnsiString();
@@ -345,6 +347,13 @@ bool TPSpiceSimulationProfile::ReadLines(const std::vector<AnsiString>& lines) {
                         TLineReader first(rows[0]);
                         for (int v = 0; v < shape.integers; ++v) a.Integers.push_back(first.Integer());
                         if (k == 11) {
+                            // Later simulators write more option flags than
+                            // sixteen: they are kept to be named, up to the
+                            // first token that is not a number.
+                            try {
+                                while (!first.AtEnd()) a.Integers.push_back(first.Integer());
+                            } catch (const EProfileConvertError&) {
+                            }
                             for (size_t r = 1; r < rows.size(); ++r) {
                                 AnsiString t = Trim(rows[r]);
                                 if (!t.empty()) t.erase(0, 1);
@@ -500,6 +509,13 @@ void ApplyProfile(const TPSpiceSimulationProfile& p, TBaseQelSimNetlistSettings&
         const std::pair<size_t, const char*> flags[] = {{1, "ACCT"}, {4, "LIST"}, {14, "OPTS"}};
         for (const auto& [flag, name] : flags)
             if (a.I(flag - 1) != 0) s.Options.SetOptionValue(name, "YES");
+        // Any other flag set has no option of ours: named, not applied.
+        for (size_t flag = 1; flag <= a.Integers.size(); ++flag)
+            if (a.I(flag - 1) != 0 && std::none_of(std::begin(flags), std::end(flags),
+                                                   [&](const auto& f) { return f.first == flag; }))
+                AddLogText(p.Log.get(), cLogWarning,
+                           "Option flag " + std::to_string(flag) + " of simulation profile is not applied - " +
+                               p.ProfileName);
         for (const auto& [name, text] : p.OptionTexts) {
             if (text.empty()) continue;
             for (const char* applied : kAppliedOptions)

@@ -492,7 +492,7 @@ void TSCHCommonImporter::PlaceParameters(TDboBaseObject& record, ISch_BasicConta
         bool m = false;
         OleCheck(c->GetState_Orientation(o));
         OleCheck(c->GetState_IsMirrored(m));
-        switch (o) {
+        switch (o < 0 || o > 3 ? o : PlacementTurn(o, m)) {
             case 0: if (m) a -= w; break;
             case 1: b += w; if (m) a -= h; break;
             case 2: b += h; if (!m) a -= w; break;

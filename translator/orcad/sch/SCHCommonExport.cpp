@@ -145,6 +145,42 @@ std::vector<TLocation> PieVertices(TLocation centre, int32_t radius, double star
     return points;
 }
 
+bool IsJoiningSymbol(ISch_Component* component) {
+    int32_t kind = 0;
+    OleCheck(component->GetState_ComponentKind(kind));
+    if (kind != 2) return false;
+    ISch_Iterator* raw = nullptr;
+    OleCheck(component->SchIterator_Create(raw));
+    ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
+    bool pins = false;
+    try {
+        OleCheck(it->AddObjectKindFilter(MkSet({eSchPin})));
+        OleCheck(it->SetIteratorMode(eIterateFirstLevel));
+        pins = static_cast<bool>(
+            ComFetch<ISch_BasicContainer>([&](ISch_BasicContainer*& x) { return it->FirstSchObject(x); }));
+    } catch (...) {
+        component->SchIterator_Destroy(it.get());
+        throw;
+    }
+    component->SchIterator_Destroy(it.get());
+    return pins;
+}
+
+TLocation TextCorner(ISch_Label* text, int32_t& justification) {
+    TLocation at;
+    OleCheck(text->GetState_Location(at));
+    OleCheck(text->GetState_Justification(justification));
+    if (justification == 0) return at;
+    TCoordRect drawn, plain;
+    OleCheck(text->GetState_BoundingRectangle(drawn));
+    OleCheck(text->SetState_Justification(0));
+    const HRESULT read = text->GetState_BoundingRectangle(plain);
+    OleCheck(text->SetState_Justification(justification));
+    OleCheck(read);
+    auto clamped = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clamped(int64_t{at.X} + drawn.Left - plain.Left), clamped(int64_t{at.Y} + drawn.Bottom - plain.Bottom)};
+}
+
 AnsiString PartLetter(int part) {
     if (part < 1 || part > 26)
         throw Exception("A component of more than 26 parts cannot be named with package letters (part " +
@@ -796,6 +832,12 @@ void TSCHCommonExporter::ExportParameters(TDboBaseObject& record, ISch_BasicCont
     }
 }
 
+TLocation TSCHCommonExporter::ParameterPlace(ISch_Parameter* parameter, const AnsiString&) {
+    TLocation at;
+    OleCheck(parameter->GetState_Location(at));
+    return at;
+}
+
 void TSCHCommonExporter::ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner) {
     WideString name;
     OleCheck(parameter->GetState_Name(name));
@@ -819,7 +861,7 @@ void TSCHCommonExporter::ExportParameterAs(TDboBaseObject& record, const AnsiStr
     OleCheck(parameter->GetState_Orientation(orientation));
     OleCheck(parameter->GetState_FontId(font));
     OleCheck(parameter->GetState_BoundingRectangle(box));
-    OleCheck(parameter->GetState_Location(at));
+    at = ParameterPlace(parameter, A(text));
     // The import moves a shown parameter by its orientation once placed:
     // written that much back, it comes back where it is.
     const TLocation shift = ParameterShiftForOrientation(parameter);

@@ -104,6 +104,8 @@ public:
     virtual TDboGraphicInstance* ExportRectangle(ISch_Rectangle* rectangle);
     virtual TDboGraphicInstance* ExportRoundRectangle(ISch_RoundRectangle* rectangle);
     virtual void ExportParameter(TDboBaseObject& record, ISch_Parameter* parameter, TLocation owner);
+    // The place a shown parameter goes out from: its location here.
+    virtual TLocation ParameterPlace(ISch_Parameter* parameter, const AnsiString& text);
     // The parameter written under another name (a component's designator and comment).
     void ExportParameterAs(TDboBaseObject& record, const AnsiString& name, ISch_Parameter* parameter, TLocation owner);
     virtual TDboPin* ExportPin(ISch_Pin* pin);
@@ -176,12 +178,16 @@ public:
     std::vector<ComPtr<ISch_Component>> Components() const;
     // One component of the library into the design, whatever the filter.
     void ExportComponent(ISch_Component* component);
+    // Whether the log names each part whose origin the library cannot keep
+    // (a library written as a file; a design's placements keep theirs).
+    void SetNoteOrigins(bool on) { FNoteOrigins = on; }
 
 private:
     void WriteComponent(ISch_Component* component);
 
     ComPtr<ISch_Lib> FLibrary;
     std::function<bool(const AnsiString&)> FFilter;
+    bool FNoteOrigins = false;
 };
 
 class TSCHLibraryComponentExporter : public TSCHCommonLibraryExporter {
@@ -207,6 +213,9 @@ public:
     void GetBounds(int32_t& minX, int32_t& minY, int32_t& maxX, int32_t& maxY) override;
     void SetViewBox(TDboLibBaseView& view) override;
     static AnsiString GetViewSuffix(int mode);
+    // The top left corner of the part's frame (host units): the point of
+    // the body that a Capture part has as its origin.
+    TLocation FrameCorner() const { return {FMinX, FMaxY}; }
 
 protected:
     ISch_Component* CurrentComponent() const override { return FComponent.get(); }
@@ -311,6 +320,8 @@ public:
     int32_t ToY(int32_t y) override { return FYOffset - y / 100000; }
     // A label written so that the import puts it back at its location.
     TDboGraphicInstance* ExportLabel(ISch_Label* label) override;
+    // A justified parameter from where it is drawn, its justification named.
+    TLocation ParameterPlace(ISch_Parameter* parameter, const AnsiString& text) override;
     TDboPage* Page() const { return FPage; }
     ISch_Document* Sheet() const { return FSheet.get(); }
     // The host sheet symbol a block of this page was made from; none for a
@@ -333,6 +344,9 @@ private:
     AnsiString Place(TLocation at) const;
     // Names in the log each object of the sheet of a kind a page cannot hold.
     void NoteLeftOut();
+    // Names in the log the sheet's set-up, which a page cannot hold.
+    void NoteSetUp();
+    void NoteJustification(ISch_Label* text, const AnsiString& words, int32_t justification);
     void SetPageSize();
     template <class F>
     void ForEach(int32_t kind, F&& f);
@@ -350,7 +364,8 @@ private:
     TDboPart* ExportPart(ISch_Component* component);
     TDboTitleBlock* ExportTitleBlock(ISch_Component* component);
     TDboHierarchicalBlock* ExportSheetSymbol(ISch_SheetSymbol* symbol);
-    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height);
+    // at, width and height: the sheet symbol's (host units).
+    TDboPin* ExportSheetEntry(ISch_SheetEntry* entry, TLocation at, int32_t width, int32_t height);
     // Whether a host object of kind 33 lies at the record point, turned back
     // into host units.
     bool HasNoErcAt(int x, int y);
@@ -358,6 +373,11 @@ private:
     // The net alias id of the net that holds the object; -1 in none.
     int32_t FindNetId(ISch_BasicContainer* object);
     TDboBusEntry* ExportBusEntry(ISch_BusEntry* entry);
+    // The record colour of a port, power object, sheet symbol or bus entry:
+    // the default index when it has its kind's own colour (the reader gives
+    // it back as the host's), else the palette's.
+    int ObjectColor(ISch_BasicContainer* object, int32_t kind);
+    std::map<int32_t, int32_t> FKindColors;
     void PlaceOnSymbol(TDboPortInst& record, const AnsiString& symbol, int shift, int32_t orientation, TLocation at,
                        bool add);
     void AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
@@ -395,6 +415,9 @@ private:
     // The record places of the pins whose host ends are not where those
     // ends go out, by host place.
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> FPinPlaces;
+    // The pin of each of those places, for the log, and the places named.
+    std::map<std::pair<int32_t, int32_t>, AnsiString> FPinOwners;
+    std::set<std::pair<int32_t, int32_t>> FPinPlacesNoted;
     // Where a wire's vertex goes out: on the pin it ends on, else its own place.
     std::pair<int32_t, int32_t> WirePoint(TLocation at);
     int32_t FMargin = 0;
@@ -494,3 +517,14 @@ private:
 
 // The letter of part p (1 A, 2 B, ...); raises past Z.
 AnsiString PartLetter(int part);
+
+// A graphical component (kind 2) with pins: a drawing that joins the wires
+// at its pins, such as a signal reference. It goes out as a part of its own,
+// so that its wires come back joined at its pins; one without pins is a
+// title block.
+bool IsJoiningSymbol(ISch_Component* component);
+
+// A Capture text is placed by its corner: where a text justified by another
+// point would stand unjustified, drawn where it is (host units), and its
+// justification; its own location and 0 for one that is not justified.
+TLocation TextCorner(ISch_Label* text, int32_t& justification);

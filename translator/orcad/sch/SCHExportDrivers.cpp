@@ -111,6 +111,7 @@ void SaveLibraryAsOLB(const AnsiString& sourceFileName, const AnsiString& fileNa
     TDboDesign design(temporary);
     TSCHLibraryExporter exporter(&design, sourceFileName);
     if (!exporter.HasLibrary()) throw Exception(sourceFileName + " is not open as a schematic library");
+    exporter.SetNoteOrigins(true);
     exporter.Export();
     SaveBeside(design, temporary, fileName);
     if (!WriteExportLog(fileName)) throw Exception("The export's log beside " + fileName + " could not be written");

@@ -11,6 +11,7 @@
 // values into the placement records, so that the design holds one value per
 // placement as it came.
 #include <algorithm>
+#include <set>
 
 #include "RT_Workspace.h"
 #include "Rt_Schematic.h"
@@ -371,14 +372,17 @@ void TSCHHierarchyExporter::PlaceTitleBlock(TDboTitleBlock& block, TDboHierarchy
 
 void TSCHHierarchyExporter::AddNets(TDboViewDirEntry* view, const TPath& path,
                                     TDboSimpleObjectList<TDboHierarchyNet>& nets) {
-    std::vector<AnsiString> done;
+    // The names met so far, letter case ignored: one net of the view each.
+    struct TTextLess {
+        bool operator()(const AnsiString& a, const AnsiString& b) const { return CompareText(a, b) < 0; }
+    };
+    std::set<AnsiString, TTextLess> done;
     for (int p = 0; p < view->Schematics.Pages.GetCount(); ++p) {
         const TDboPage* page = view->Schematics.Pages.Get(p);
         if (!page) continue;
         for (int a = 0; a < page->NetAliases.GetCount(); ++a) {
             const TDboNetAlias* alias = page->NetAliases.Get(a);
-            if (!alias || Contains(done, alias->Alias)) continue;
-            done.push_back(alias->Alias);
+            if (!alias || !done.insert(alias->Alias).second) continue;
             auto* net = new TDboHierarchyNet(FDesign);
             net->NetName = path.NetName(alias->Alias);
             nets.Add(net);

@@ -323,13 +323,26 @@ void TSCHLibraryExporter::WriteComponent(ISch_Component* component) {
         FDesign->GetLib()->Aliases.AddAlias(A(alias), reference);
     }
     std::unique_ptr<TSCHCommonExporter> exporter;
-    if (IsSymbol(component))
+    TSCHLibraryComponentExporter* part = nullptr;
+    if (IsSymbol(component)) {
         exporter = std::make_unique<TSCHLibrarySymbolExporter>(FDesign, GetSymbolType(component), component,
                                                                FLibrary.get());
-    else
-        exporter = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component, FLibrary.get());
+    } else {
+        auto made = std::make_unique<TSCHLibraryComponentExporter>(FDesign, component, FLibrary.get());
+        part = made.get();
+        exporter = std::move(made);
+    }
     exporter->SetExportHollowRectangles(FExportHollowRectangles);
     exporter->Export();
+    // A Capture part's origin is the top left corner of its frame: a part
+    // whose own origin lies elsewhere comes back moved by that much.
+    if (part && FNoteOrigins && (part->FrameCorner().X != 0 || part->FrameCorner().Y != 0)) {
+        auto mil = [](int64_t v) { return std::to_string(v / 10000) + "mil"; };
+        const TLocation corner = part->FrameCorner();
+        ExportLog().Add("Part " + reference + ": its origin is not the top left corner of its body, which is a Capture "
+                        "part's origin; read back, its drawing and pins are moved by (" +
+                        mil(-int64_t{corner.X}) + "," + mil(-int64_t{corner.Y}) + ")");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -362,7 +362,7 @@ void OffsetByOrientation(ISch_Component* component, int32_t w, int32_t h) {
     OleCheck(component->GetState_Orientation(orientation));
     OleCheck(component->GetState_IsMirrored(mirrored));
     int32_t dx = 0, dy = 0;
-    switch (orientation & 3) {
+    switch (PlacementTurn(orientation, mirrored)) {
         case 0: if (mirrored) dx = w; break;
         case 1: dy = -w; if (mirrored) dx = h; break;
         case 2: dy = -h; if (!mirrored) dx = w; break;

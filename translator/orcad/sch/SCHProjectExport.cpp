@@ -129,6 +129,7 @@ ComPtr<ISch_Component> LibraryCopy(ISch_Component* placed) {
     if (!copy) return nullptr;
     OleCheck(copy->SetState_IsMirrored(false));
     OleCheck(copy->SetState_Orientation(0));
+    if (IsJoiningSymbol(copy.get())) OleCheck(copy->SetState_ComponentKind(0));
     OleCheck(copy->SetState_Location(TLocation{0, 0}));
     if (ComPtr<ISch_Designator> designator =
             ComFetch<ISch_Designator>([&](ISch_Designator*& d) { return copy->GetState_SchDesignator(d); })) {
@@ -232,7 +233,9 @@ void TSCHCacheExporter::Export() {
     for (size_t i = 0; i < placed.size(); ++i) {
         int32_t kind = 0;
         OleCheck(placed[i]->GetState_ComponentKind(kind));
-        if (kind == 2) continue;  // title blocks take their symbols from the libraries
+        // Title blocks take their symbols from the libraries; a drawing
+        // with pins is a part of its own.
+        if (kind == 2 && !IsJoiningSymbol(placed[i].get())) continue;
         const AnsiString& reference = names[i];
         if (reference.empty()) continue;
         const AnsiString key = DboFoldCase(reference);

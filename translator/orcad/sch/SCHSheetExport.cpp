@@ -1,8 +1,10 @@
 // One host schematic sheet into one page record.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +28,9 @@ AnsiString A(const WideString& s) { return WideToAnsiString(s); }
 constexpr int kMaxWireVertices = 50;
 
 bool Before(const TLocation& a, const TLocation& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
+
+// A host coordinate held to the 32-bit range.
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -256,9 +261,25 @@ void TSCHSheetExporter::ExportPageGraphics() {
     }
 }
 
+void TSCHSheetExporter::NoteSetUp() {
+    int32_t area = 0, units = 0, snap = 0, visible = 0;
+    bool title = false;
+    OleCheck(FSheet->GetState_AreaColor(area));
+    OleCheck(FSheet->GetState_UnitSystem(units));
+    OleCheck(FSheet->GetState_SnapGridSize(snap));
+    OleCheck(FSheet->GetState_VisibleGridSize(visible));
+    OleCheck(FSheet->GetState_TitleBlockOn(title));
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%06X", area & 0xFFFFFF);
+    Note(AnsiString("Sheet set-up not written (a Capture page holds none of it; its import sets its own): area colour ") +
+         colour + ", title block " + (title ? "shown" : "hidden") + ", snap grid " + FormatSheetCoord(FSheet.get(), snap) +
+         ", visible grid " + FormatSheetCoord(FSheet.get(), visible) + ", unit system " + std::to_string(units));
+}
+
 void TSCHSheetExporter::Export() {
     if (!FSheet) return;
     NoteLeftOut();
+    NoteSetUp();
     FConnectionsTaken = false;
     FConnectionEndsTaken = false;
     FNoErcTaken = false;
@@ -266,6 +287,8 @@ void TSCHSheetExporter::Export() {
     FLabelsTaken = false;
     FJunctionsWritten.clear();
     FPinPlaces.clear();
+    FPinOwners.clear();
+    FPinPlacesNoted.clear();
     ExportNetAliases();
     ExportPageGraphics();
     ForEach(eSchBusEntry, [&](ISch_BasicContainer* o) {
@@ -275,7 +298,7 @@ void TSCHSheetExporter::Export() {
         auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
         int32_t kind = 0;
         if (c) OleCheck(c->GetState_ComponentKind(kind));
-        if (c && kind != 2) FPage->PartsAndBlocks.Add(ExportPart(c.get()));
+        if (c && (kind != 2 || IsJoiningSymbol(c.get()))) FPage->PartsAndBlocks.Add(ExportPart(c.get()));
     });
     ForEach(eSchPowerObject, [&](ISch_BasicContainer* o) {
         if (auto p = ComPtr<ISch_BasicContainer>(o).as<ISch_PowerObject>()) FPage->Powers.Add(ExportPower(p.get()));
@@ -295,7 +318,7 @@ void TSCHSheetExporter::Export() {
         auto c = ComPtr<ISch_BasicContainer>(o).as<ISch_Component>();
         int32_t kind = 0;
         if (c) OleCheck(c->GetState_ComponentKind(kind));
-        if (c && kind == 2) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
+        if (c && kind == 2 && !IsJoiningSymbol(c.get())) FPage->TitleBlocks.Add(ExportTitleBlock(c.get()));
     });
     for (int32_t kind : {eSchWire, eSchBus}) {
         int wires = 0;
@@ -580,6 +603,16 @@ TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
     const TLocation shift = LabelShiftForOrientation(label);
     TCoordRect box;
     OleCheck(label->GetState_BoundingRectangle(box));
+    // A Capture text is placed by its corner: a label justified by another
+    // point goes out from the point its text would start at unjustified,
+    // where the host draws it, and the log names the justification.
+    int32_t justification = 0;
+    at = TextCorner(label, justification);
+    if (justification != 0) {
+        WideString words;
+        OleCheck(label->GetState_Text(words));
+        NoteJustification(label, A(words), justification);
+    }
     MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
                    ToSize(box.Top - box.Bottom));
     return record;
@@ -591,7 +624,31 @@ TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
     OleCheck(entry->GetState_Location(a));
     OleCheck(entry->GetState_Corner(b));
     r->StartX = ToX(a.X), r->StartY = ToY(a.Y), r->EndX = ToX(b.X), r->EndY = ToY(b.Y);
+    r->SetColor(ObjectColor(entry, eSchBusEntry));
     return r;
+}
+
+int TSCHSheetExporter::ObjectColor(ISch_BasicContainer* object, int32_t kind) {
+    ComPtr<ISch_GraphicalObject> g = ComPtr<ISch_BasicContainer>(object).as<ISch_GraphicalObject>();
+    if (!g) return cDboDefaultColor;
+    int32_t colour = 0;
+    OleCheck(g->GetState_Color(colour));
+    // The colour a new object of the kind has: the default index, which
+    // the reader leaves to the host, who gives it that colour again.
+    auto known = FKindColors.find(kind);
+    if (known == FKindColors.end()) {
+        int32_t fresh = -1;
+        if (ComPtr<ISch_ServerInterface> server = GetSchServer()) {
+            if (auto made = ComFetch<ISch_BasicContainer>(
+                    [&](ISch_BasicContainer*& o) { return server->SchObjectFactory(kind, eCreate_Default, o); })) {
+                if (auto shown = made.as<ISch_GraphicalObject>()) OleCheck(shown->GetState_Color(fresh));
+                server->DestroySchObject(made.get());
+            }
+        }
+        known = FKindColors.emplace(kind, fresh).first;
+    }
+    if ((colour & 0xFFFFFF) == (known->second & 0xFFFFFF)) return cDboDefaultColor;
+    return MapColor(colour);
 }
 
 // ---------------------------------------------------------------------------
@@ -654,6 +711,7 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
     r->LocationY = static_cast<int16_t>(ToY(at.Y) + dy);
     r->PortType = MapPortType(io);
     r->AddVisibleProperty(name, name, nx, ny, 0, 0, 1, 0, 48);
+    r->SetColor(ObjectColor(port, eSchPort));
     return r.release();
 }
 
@@ -725,6 +783,7 @@ TDboPower* TSCHSheetExporter::ExportPower(ISch_PowerObject* power) {
         r->AddVisibleProperty(text8, text8, ToX(at.X) - r->LocationX + ToSize(name.X - at.X),
                               ToY(at.Y) - r->LocationY + ToSize(at.Y - name.Y), 0, 0, 1, 0, 48);
     }
+    r->SetColor(ObjectColor(power, eSchPowerObject));
     return r.release();
 }
 
@@ -755,14 +814,28 @@ TDboOffPage* TSCHSheetExporter::ExportOffPage(ISch_CrossSheetConnector* connecto
 // ---------------------------------------------------------------------------
 // Parts and title blocks
 
+TLocation TSCHSheetExporter::ParameterPlace(ISch_Parameter* parameter, const AnsiString& text) {
+    int32_t justification = 0;
+    const TLocation at = TextCorner(parameter, justification);
+    if (justification != 0) NoteJustification(parameter, text, justification);
+    return at;
+}
+
+void TSCHSheetExporter::NoteJustification(ISch_Label* text, const AnsiString& words, int32_t justification) {
+    TLocation was;
+    OleCheck(text->GetState_Location(was));
+    Note("Text \"" + words + "\" at " + Place(was) + ": justification " + std::to_string(justification) +
+         " not written, the text placed by its corner where it is drawn (a Capture text holds none)");
+}
+
 void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString& name, const AnsiString& value,
                                         ISch_Label* text, TLocation owner) {
-    int32_t orientation = 0, font = 0, color = 0;
-    TLocation at;
+    int32_t orientation = 0, font = 0, color = 0, justification = 0;
     OleCheck(text->GetState_Orientation(orientation));
     OleCheck(text->GetState_FontId(font));
-    OleCheck(text->GetState_Location(at));
+    TLocation at = TextCorner(text, justification);
     OleCheck(text->GetState_Color(color));
+    if (justification != 0) NoteJustification(text, value, justification);
     // The text of a part or sheet symbol is moved back by what the import
     // moves its parameter by its orientation.
     if (dynamic_cast<TDboPart*>(&record) || dynamic_cast<TDboHierarchicalBlock*>(&record)) {
@@ -848,9 +921,12 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     // The view's host body box (empty without a view).
     const int32_t minX = view ? view->HostMinX : 0, maxY = view ? view->HostMaxY : 0;
     const int32_t w = view ? view->HostMaxX - view->HostMinX : 0, h = view ? view->HostMaxY - view->HostMinY : 0;
+    // A mirrored host part is its body mirrored in the body's own frame and
+    // then turned, as a Capture part is: its turn goes out as it is, and the
+    // offsets of the frame are those of the turn as the tables count it.
     int rotation = 0;
     int32_t dx = 0, dy = 0;
-    switch (orientation & 3) {
+    switch (PlacementTurn(orientation, mirrored)) {
     case 0: rotation = mirrored ? 0 : 0, dx = mirrored ? -minX - w : minX, dy = maxY; break;
     case 1: rotation = mirrored ? 3 : 1, dx = mirrored ? maxY - h : -maxY, dy = minX + w; break;
     case 2: rotation = 2, dx = mirrored ? minX : -minX - w, dy = -maxY + h; break;
@@ -964,7 +1040,12 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
                 const int dx = std::abs(pin->LocationX - rx), dy = std::abs(pin->LocationY - ry);
                 if (dx <= 1 && dy <= 1 && dx + dy < distance) nearest = pin, distance = dx + dy;
             }
-            if (nearest && distance > 0) FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+            if (nearest && distance > 0) {
+                FPinPlaces[{end.X, end.Y}] = {nearest->LocationX, nearest->LocationY};
+                FPinOwners[{end.X, end.Y}] = "pin " + std::to_string(nearest->PinNumber < 0 ? -nearest->PinNumber
+                                                                                           : nearest->PinNumber) +
+                                             " of " + DesignatorText(component);
+            }
         }
     }
     return r.release();
@@ -972,8 +1053,15 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
 
 std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at) {
     const auto pin = FPinPlaces.find({at.X, at.Y});
-    if (pin != FPinPlaces.end()) return pin->second;
-    return {ToX(at.X), ToY(at.Y)};
+    if (pin == FPinPlaces.end()) return {ToX(at.X), ToY(at.Y)};
+    // A wire end taken further than half a unit from its own place to stay
+    // on its pin is named once.
+    const auto [x, y] = pin->second;
+    const int64_t hostX = int64_t{x} * 100000 + FLeft, hostY = (int64_t{FYOffset} - y) * 100000;
+    if ((std::llabs(hostX - at.X) > 50000 || std::llabs(hostY - at.Y) > 50000) && FPinPlacesNoted.insert({at.X, at.Y}).second)
+        Note("Wire end at " + Place(at) + ": written at " + Place({Clamped(hostX), Clamped(hostY)}) + ", on the end of " +
+             FPinOwners[{at.X, at.Y}] + " (the part's pins lie off the 10mil grid)");
+    return pin->second;
 }
 
 TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
@@ -1039,21 +1127,34 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         r->SetImplementation(FPageNames.GetDocumentName(folder, name));
         if (!hidden) AddTextProperty(*r, "Value", name, file.get(), at);
     }
+    AnsiString symbolName;  // with a blank after it, when it has one
     if (auto name = ComFetch<ISch_SheetName>([&](ISch_SheetName*& n) { return symbol->GetState_SheetName(n); })) {
         WideString text;
         bool hidden = false;
         OleCheck(name->GetState_Text(text));
         OleCheck(name->GetState_IsHidden(hidden));
         r->SetName(A(text));
+        if (!text.empty()) symbolName = A(text) + " ";
         if (!hidden) AddTextProperty(*r, "Reference", A(text), name.get(), at);
     }
     // Its parameters; those that only carry a placement's values along a
     // path leave it again when the hierarchy is written.
     ExportParameters(*r, symbol, at);
-    r->LocationX = static_cast<int16_t>(ToX(at.X));
-    r->LocationY = static_cast<int16_t>(ToY(at.Y));
-    r->Width = static_cast<int16_t>(ToSize(xs));
-    r->Height = static_cast<int16_t>(ToSize(ys));
+    // The block's corners go onto the grid as the wires that meet its
+    // entries do, each rounded once: its size is what lies between them, so
+    // that an entry on its right or bottom edge comes back where its wire
+    // ends.
+    const int32_t left = ToX(at.X), top = ToY(at.Y);
+    r->LocationX = static_cast<int16_t>(left);
+    r->LocationY = static_cast<int16_t>(top);
+    r->Width = static_cast<int16_t>(ToX(Clamped(int64_t{at.X} + xs)) - left);
+    r->Height = static_cast<int16_t>(ToY(Clamped(int64_t{at.Y} - ys)) - top);
+    if (std::llabs(int64_t{r->Width} * 100000 - xs) > 50000 || std::llabs(int64_t{r->Height} * 100000 - ys) > 50000)
+        Note("Sheet symbol " + symbolName + "at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), xs) + " x " +
+             FormatSheetCoord(FSheet.get(), ys) + " written as " +
+             FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Width} * 100000)) + " x " +
+             FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Height} * 100000)) +
+             ", its edges on the 10mil grid where the wires that meet its entries end");
     ISch_Iterator* raw = nullptr;
     OleCheck(symbol->SchIterator_Create(raw));
     ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
@@ -1070,7 +1171,7 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
     }
     symbol->SchIterator_Destroy(it.get());
     for (auto& entry : entries) {
-        TDboPin* pin = ExportSheetEntry(entry.get(), xs, ys);
+        TDboPin* pin = ExportSheetEntry(entry.get(), at, xs, ys);
         r->Pins.Add(pin);
         std::unique_ptr<TDboPinProps> props;
         if (pin->ID == 26) props = std::make_unique<TDboPinPropsScalar>(FDesign);
@@ -1082,10 +1183,11 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
         props->LocationY = static_cast<int16_t>(r->LocationY + pin->EndY);
         r->PinProps.Add(props.release());
     }
+    r->SetColor(ObjectColor(symbol, eSchSheetSymbol));
     return r.release();
 }
 
-TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t width, int32_t height) {
+TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, TLocation at, int32_t width, int32_t height) {
     WideString name;
     int32_t side = 0, distance = 0, io = 0;
     OleCheck(entry->GetState_Name(name));
@@ -1096,15 +1198,17 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, int32_t wid
     if (A(name).find("..") != AnsiString::npos) pin = std::make_unique<TDboPinBus>(FDesign);
     else pin = std::make_unique<TDboPinScalar>(FDesign);
     pin->PinName = A(name);
-    int32_t x = 0, y = 0;
+    // Where it meets its wire, on the block's edge (host units), rounded
+    // as that wire's end is; its offset from the block's rounded corner.
+    int64_t x = at.X, y = at.Y;
     switch (side) {
-    case 0: x = 0, y = distance; break;
-    case 1: x = width, y = distance; break;
-    case 2: x = distance, y = 0; break;
-    default: x = distance, y = height; break;
+    case 0: y -= distance; break;
+    case 1: x += width, y -= distance; break;
+    case 2: x += distance; break;
+    default: x += distance, y -= height; break;
     }
-    pin->OffsetX = pin->EndX = ToSize(x);
-    pin->OffsetY = pin->EndY = ToSize(y);
+    pin->OffsetX = pin->EndX = ToX(Clamped(x)) - ToX(at.X);
+    pin->OffsetY = pin->EndY = ToY(Clamped(y)) - ToY(at.Y);
     pin->SetAttribute20(true);
     pin->PinType = MapPortType(io);
     return pin.release();
@@ -1175,16 +1279,24 @@ void TSCHSheetExporter::ExportNetAliases() {
         return name.size() > 1 && name[0] == 'N' && !texts.count(UpperCase(name)) &&
                std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
+    // The first alias of each name (letter case ignored, as a reader
+    // matches them), kept in an index as the aliases are made: a sheet of
+    // many nets is not searched again for each.
+    struct TTextLess {
+        bool operator()(const AnsiString& a, const AnsiString& b) const { return AnsiCompareText(a, b) < 0; }
+    };
+    std::map<AnsiString, int32_t, TTextLess> firstAlias;
     int unnamed = 0;
     for (TNet& net : found) {
         if (hostNamed(net.Name)) net.Name = "N" + std::to_string(++unnamed);
         TDboNetAlias* alias = FPage->NetAliases.AddNew();
         alias->Alias = net.Name;
         alias->NetID = FPage->NetAliases.GetCount();
+        firstAlias.emplace(alias->Alias, alias->NetID);
     }
     // A member's first net names it; a name met twice takes its first alias.
     for (const TNet& net : found) {
-        const int32_t id = FPage->NetAliases.FindNetID(net.Name);
+        const int32_t id = firstAlias.at(net.Name);
         for (void* member : net.Members) FNetOfMember.emplace(member, id);
     }
 }

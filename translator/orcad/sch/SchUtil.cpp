@@ -166,6 +166,10 @@ int32_t DboSheetHeightOfStyle(int32_t style) {
     }
 }
 
+int32_t PlacementTurn(int32_t orientation, bool mirrored) {
+    return mirrored ? (4 - (orientation & 3)) & 3 : orientation & 3;
+}
+
 int32_t FlipSheetY(ISch_BasicContainer* object, int32_t y) {
     ComPtr<ISch_Document> document = ComPtr<ISch_BasicContainer>(object).as<ISch_Document>();
     if (!document) return DboToHostCoord(int64_t{760} - y);

@@ -38,6 +38,11 @@ int32_t HostToDboCoord(int32_t v);
 // A Capture Y measured from the top of the document's sheet, in host units
 // from its bottom; anything but a schematic document counts as 760 high.
 int32_t FlipSheetY(ISch_BasicContainer* document, int32_t y);
+// The turn of a host part (0..3 quarter turns) as the placement tables of
+// a Capture part count it. Both keep a mirrored part as its body mirrored
+// in the body's own frame and then turned, but the tables count a mirrored
+// part's turn against the mirror: the other way round.
+int32_t PlacementTurn(int32_t orientation, bool mirrored);
 // The sheet height of a host sheet style, in Capture units.
 int32_t DboSheetHeightOfStyle(int32_t style);
 // The standard sheet style of the server's settings with that size, margin

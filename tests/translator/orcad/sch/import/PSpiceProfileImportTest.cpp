@@ -203,6 +203,15 @@ TEST_F(ProfileImport, ProfileCases) {
          "1 Analysis 17 section of profile file is not read - <dir>tran.sim\n"
          "2 Importing simulation profile - later\n",
          {{"TRAN_Analysis", "True"}, {"TRAN_StopTime", "0.005"}, {"TRAN_StartTime", "0"}}},
+        // Option flags past the three that name options (a later
+        // simulator's flag 19 too) are named and not applied.
+        {"option_flags",
+         "2 Processing Orcad Project file - <dir>design.opj\n"
+         "2 Importing simulation profile - flags\n"
+         "1 Option flag 2 of simulation profile is not applied - flags\n"
+         "1 Option flag 19 of simulation profile is not applied - flags\n",
+         {{"TRAN_Analysis", "True"}, {"OPTION_ACCT", "YES"}, {"OPTION_OPTS", "YES"}, {"OPTION_LIST", "<absent>"},
+          {"OPTION_RELTOL", "2.000m"}}},
         // The active profile's Monte Carlo section wins over the transient
         // holder's.
         {"secondary_analyses",

@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "PergolaTestHelper.h"
 #ifdef PW_CIRCUIT_WRITER
@@ -237,6 +238,14 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
     auto cut = [](std::set<std::pair<double, double>>& cuts, const std::vector<double>& at) {
         for (size_t i = 0; i + 1 < at.size(); i += 2) cuts.insert({at[i], at[i + 1]});
     };
+    // A text justified by another point than its corner, which a Capture
+    // text cannot be: its kind, its key (the last of the kind) and its
+    // justification.
+    auto noteJustified = [&](const std::string& kind, const std::string& line) {
+        const std::string justification = FieldOf(line, "Justification");
+        if (!justification.empty() && justification != "0")
+            items["Justified"].push_back({kind + "\t" + items[kind].back().key, {std::stod(justification)}});
+    };
     std::string component;  // the key of the component the lines below belong to
     std::string shownPart;  // the part it shows
     std::istringstream in(dump);
@@ -249,27 +258,30 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items[kind].push_back({kind, Mils(FieldOf(line, "Location"))});
             cut(wireCuts, items[kind].back().at);
         }
-        else if (kind == "NetLabel" || kind == "Label")
+        else if (kind == "NetLabel" || kind == "Label") {
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                        " " + colour,
                                    Mils(FieldOf(line, "Location"))});
+            if (kind == "Label") noteJustified(kind, line);
+        }
         else if (kind == "Port") {
             // A Capture port symbol has one width: the port comes back with
             // the end it connects at where it was, its other end moved.
-            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType"),
+            items[kind].push_back({FieldOf(line, "Name") + " " + FieldOf(line, "Style") + " " + FieldOf(line, "IOType") +
+                                       " " + colour,
                                    Mils(FieldOf(line, "Location") + " " + FieldOf(line, "Width"))});
             items[kind].back().at.push_back(std::stoi(FieldOf(line, "Style")) >= 4 ? 1 : 0);
         }
         else if (kind == "PowerObject")
             items[kind].push_back({FieldOf(line, "Text") + " " + FieldOf(line, "Style") + " " +
-                                       FieldOf(line, "Orientation"),
+                                       FieldOf(line, "Orientation") + " " + colour,
                                    Mils(FieldOf(line, "Location"))});
         else if (kind == "BusEntry") {
-            items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
+            items[kind].push_back({kind + " " + colour, Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"))});
             cut(busCuts, items[kind].back().at);
         }
         else if (kind == "SheetSymbol") {
-            items[kind].push_back({kind, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
+            items[kind].push_back({kind + " " + colour, Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " +
                                               FieldOf(line, "YSize"))});
             component.clear();
         } else if (kind == "CrossSheetConnector")
@@ -288,6 +300,7 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             items["SheetText"].push_back({line.substr(2, line.find(' ', 2) - 2) + " " + text + " " +
                                               FieldOf(line, "Orientation") + " " + FontOf(line),
                                           Mils(FieldOf(line, "Location"))});
+            noteJustified("SheetText", line);
         } else if (line.rfind("  SheetEntry ", 0) == 0)
             items["SheetEntry"].push_back({FieldOf(line, "Name") + " side " + FieldOf(line, "Side") + " " +
                                                FieldOf(line, "IOType"),
@@ -302,16 +315,22 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
             component += " " + FieldOf(line, "Text");
             items["Component"].back().key = component;
             if (FieldOf(line, "IsHidden") != "True")
+            {
                 items["Designator"].push_back({component + " " + FieldOf(line, "Orientation") + " " + FontOf(line) +
                                                    " " + colour,
                                                Mils(FieldOf(line, "Location"))});
+                noteJustified("Designator", line);
+            }
         } else if (line.rfind("  Parameter ", 0) == 0 && !component.empty()) {
             // A shown parameter of the part, the comment too, comes back
             // shown where it was (an empty one shows nothing).
             if (FieldOf(line, "IsHidden") != "True" && FieldOf(line, "Text") != "\"\"")
+            {
                 items["Parameter"].push_back({component + " " + FieldOf(line, "Name") + "=" + FieldOf(line, "Text") + " " +
                                                   FieldOf(line, "Orientation") + " " + FontOf(line) + " " + colour,
                                               Mils(FieldOf(line, "Location"))});
+                noteJustified("Parameter", line);
+            }
         } else if (line.rfind("  Implementation ", 0) == 0 && !component.empty()) {
             // Its footprint (the host spells the kind in either case).
             std::string type = FieldOf(line, "ModelType");
@@ -340,6 +359,101 @@ std::map<std::string, std::vector<Item>> SheetItems(const std::string& dump) {
     items["Wire"] = Segments(wires, "Wire", wireCuts);
     items["Bus"] = Segments(buses, "Bus", busCuts);
     return items;
+}
+
+// The wire ends of a sheet's dump that touch nothing: no pin end, junction,
+// power object, port end, net label, bus entry end, sheet entry, connector,
+// nor another wire (at its vertex or along it). In mil.
+std::vector<std::pair<double, double>> LooseWireEnds(const std::string& dump) {
+    using Point = std::pair<double, double>;
+    std::vector<Point> points;  // what a wire end may touch, besides wires
+    std::vector<std::vector<double>> wires;
+    std::vector<double> symbol;  // the sheet symbol the entries below belong to
+    std::string shownPart;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        const std::string kind = line.substr(0, line.find(' '));
+        const std::vector<double> at = Mils(FieldOf(line, "Location"));
+        if (line.rfind("  ", 0) != 0) symbol.clear();
+        if (kind == "Wire") {
+            wires.push_back(Mils(FieldOf(line, "Vertices")));
+        } else if ((kind == "Junction" || kind == "PowerObject" || kind == "NetLabel" ||
+                    kind == "CrossSheetConnector") && at.size() == 2) {
+            points.push_back({at[0], at[1]});
+        } else if (kind == "Port" && at.size() == 2) {
+            // Either end, along the port's axis.
+            const std::vector<double> width = Mils(FieldOf(line, "Width"));
+            const bool vertical = std::stoi(FieldOf(line, "Style")) >= 4;
+            points.push_back({at[0], at[1]});
+            for (double sign : {1.0, -1.0})
+                if (width.size() == 1)
+                    points.push_back(vertical ? Point{at[0], at[1] + sign * width[0]}
+                                              : Point{at[0] + sign * width[0], at[1]});
+        } else if (kind == "BusEntry") {
+            const std::vector<double> both = Mils(FieldOf(line, "Location") + FieldOf(line, "Corner"));
+            for (size_t i = 0; i + 1 < both.size(); i += 2) points.push_back({both[i], both[i + 1]});
+        } else if (kind == "SheetSymbol") {
+            symbol = Mils(FieldOf(line, "Location") + FieldOf(line, "XSize") + " " + FieldOf(line, "YSize"));
+        } else if (line.rfind("  SheetEntry ", 0) == 0 && symbol.size() == 4) {
+            const std::vector<double> d = Mils(FieldOf(line, "DistanceFromTop"));
+            if (d.size() != 1) continue;
+            const int side = std::stoi(FieldOf(line, "Side"));
+            const double x = symbol[0], y = symbol[1];
+            points.push_back(side == 0   ? Point{x, y - d[0]}
+                             : side == 1 ? Point{x + symbol[2], y - d[0]}
+                             : side == 2 ? Point{x + d[0], y}
+                                         : Point{x + d[0], y - symbol[3]});
+        } else if (kind == "Component") {
+            shownPart = FieldOf(line, "CurrentPartID");
+        } else if (line.rfind("  Pin ", 0) == 0 && at.size() == 2) {
+            const std::string owner = FieldOf(line, "OwnerPartId");
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if ((owner != "0" && owner != shownPart) || length.size() != 1) continue;
+            const int o = std::stoi(FieldOf(line, "Orientation"));
+            Point end{at[0], at[1]};
+            (o % 2 ? end.second : end.first) += (o < 2 ? 1 : -1) * length[0];
+            points.push_back(end);
+        }
+    }
+    auto same = [](Point a, Point b) { return std::fabs(a.first - b.first) < 0.01 && std::fabs(a.second - b.second) < 0.01; };
+    auto onSegment = [](Point p, const std::vector<double>& v, size_t i) {
+        const double cross = (v[i + 2] - v[i]) * (p.second - v[i + 1]) - (v[i + 3] - v[i + 1]) * (p.first - v[i]);
+        return std::fabs(cross) < 0.01 && p.first >= std::min(v[i], v[i + 2]) - 0.01 &&
+               p.first <= std::max(v[i], v[i + 2]) + 0.01 && p.second >= std::min(v[i + 1], v[i + 3]) - 0.01 &&
+               p.second <= std::max(v[i + 1], v[i + 3]) + 0.01;
+    };
+    std::vector<Point> loose;
+    for (size_t w = 0; w < wires.size(); ++w) {
+        const std::vector<double>& v = wires[w];
+        if (v.size() < 4) continue;
+        for (const Point end : {Point{v[0], v[1]}, Point{v[v.size() - 2], v[v.size() - 1]}}) {
+            bool touched = std::any_of(points.begin(), points.end(), [&](Point p) { return same(p, end); });
+            for (size_t o = 0; o < wires.size() && !touched; ++o)
+                for (size_t i = 0; o != w && i + 3 < wires[o].size() && !touched; i += 2)
+                    touched = onSegment(end, wires[o], i);
+            if (!touched) loose.push_back(end);
+        }
+    }
+    return loose;
+}
+
+// Within the 10 mil of a Capture unit.
+bool Near(double a, double b);
+
+// The wire ends of after that touch nothing where no wire end of before was
+// loose (within a unit), as "(x,y)" in mil.
+std::vector<std::string> NewlyLooseEnds(const std::string& before, const std::string& after) {
+    const auto looseBefore = LooseWireEnds(before);
+    std::vector<std::string> loose;
+    for (const auto& end : LooseWireEnds(after)) {
+        const bool wasLoose = std::any_of(looseBefore.begin(), looseBefore.end(), [&](const auto& b) {
+            return Near(b.first, end.first) && Near(b.second, end.second);
+        });
+        char text[64];
+        std::snprintf(text, sizeof text, "(%gmil,%gmil)", end.first, end.second);
+        if (!wasLoose) loose.push_back(text);
+    }
+    return loose;
 }
 
 // What of before has no match in after, and what of after none in before:
@@ -521,6 +635,22 @@ protected:
                                             return Contains(exportLog, sheet + ": Net label " + name + " at ");
                                         }),
                          labels.end());
+            // Every wire end that touched something before the trip touches
+            // something after it.
+            EXPECT_EQ(NewlyLooseEnds(beforeDump, afterDump), std::vector<std::string>{}) << sheet;
+            // A justified text goes out from where it is drawn, its
+            // justification named in the log: it comes back elsewhere than
+            // its anchor (where, the test of justified texts checks).
+            for (const Item& justified : before["Justified"]) {
+                const std::string kind = justified.key.substr(0, justified.key.find('\t'));
+                const std::string key = justified.key.substr(kind.size() + 1);
+                for (auto* list : {&before[kind], &after[kind]})
+                    for (Item& text : *list)
+                        if (text.key == key) text.at.clear();
+                EXPECT_TRUE(Contains(exportLog, sheet + ": Text ") &&
+                            Contains(exportLog, ": justification " + std::to_string(int(justified.at[0])) + " not written"))
+                    << sheet << " " << justified.key << "\n" << exportLog;
+            }
             for (const char* kind : {"Component", "Designator", "Parameter", "Footprint", "Pin", "Wire", "Bus", "BusEntry", "NetLabel", "Label",
                                      "TextFrame", "Note", "Port", "PowerObject", "CrossSheetConnector", "SheetSymbol",
                                      "SheetText", "SheetEntry"})
@@ -625,6 +755,17 @@ TEST_F(PergolaRoundTripSheets, TheRealCadstarDesignComesBackSheetBySheet) {
     EXPECT_TRUE(Contains(log, "Capture export of Trip.DSN\r\n")) << log;
     EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: Template at (0mil,0mil): not written")) << log;
     EXPECT_TRUE(Contains(log, "RF-SoC.SchDoc: 103 wires written as 146 segments")) << log;
+    // The sheet symbols off the grid, sized so that their entries stay on
+    // their wires; the wire ends taken more than half a unit to their pins.
+    EXPECT_TRUE(Contains(log, "TOP LEVEL.SchDoc: Sheet symbol at (1528mil,15645mil): 2614mil x 1871mil written as "
+                              "2620mil x 1870mil"))
+        << log;
+    EXPECT_TRUE(Contains(log, "TOP LEVEL.SchDoc: Sheet symbol at (6029mil,15622mil): 3271mil x 3697mil written as "
+                              "3280mil x 3700mil"))
+        << log;
+    EXPECT_TRUE(Contains(log, "SoC Periferials.SchDoc: Wire end at (3925mil,13000mil): written at (3930mil,13010mil), "
+                              "on the end of pin 2 of S1"))
+        << log;
     EXPECT_TRUE(Contains(log, "Colour 0x007F7F is not in the Capture palette: written as colour index 41 (0x008284)"))
         << log;
 }
@@ -803,6 +944,381 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnPinsHalfAUnitOffTheGrid) {
                          "Color=0xFF0000"))
         << pgtest::DumpLines(quorin_.Dump(second + "half.SchDoc"), "  Designator", {})[0];
     EXPECT_EQ(Records(ExportAgain(second, "Half")), Records(dsn));
+}
+
+// The pin ends of each part of a sheet's dump, by its designator, with its
+// orientation and mirror: "U1 3 True: (x,y) (x,y)", the ends in order.
+std::set<std::string> PartPinEnds(const std::string& dump) {
+    std::set<std::string> parts;
+    std::string head, designator;
+    std::vector<std::string> ends;
+    auto flush = [&] {
+        if (head.empty()) return;
+        std::sort(ends.begin(), ends.end());
+        std::string text = designator + " " + head + ":";
+        for (const std::string& e : ends) text += " " + e;
+        parts.insert(text);
+        head.clear(), designator.clear(), ends.clear();
+    };
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Component ", 0) == 0) {
+            flush();
+            head = FieldOf(line, "Orientation") + " " + FieldOf(line, "IsMirrored");
+        } else if (head.empty()) {
+            continue;
+        } else if (line.rfind("  Designator ", 0) == 0) {
+            designator = FieldOf(line, "Text");
+        } else if (line.rfind("  Pin ", 0) == 0) {
+            std::vector<double> at = Mils(FieldOf(line, "Location"));
+            const std::vector<double> length = Mils(FieldOf(line, "PinLength"));
+            if (at.size() != 2 || length.size() != 1) continue;
+            const int o = std::stoi(FieldOf(line, "Orientation"));
+            (o % 2 ? at[1] : at[0]) += (o < 2 ? 1 : -1) * length[0];
+            char text[64];
+            std::snprintf(text, sizeof text, "(%g,%g)", at[0], at[1]);
+            ends.push_back(text);
+        } else if (line.rfind("  ", 0) != 0) {
+            flush();
+        }
+    }
+    flush();
+    return parts;
+}
+
+// A part of two pins (one to the left, one down from the other end of its
+// body) placed at each of the four turns, mirrored and not, each pin with a
+// wire ending on it: the written page puts every pin where its wire ends,
+// and every part comes back turned and mirrored as it was, with each pin
+// end where it was.
+TEST_F(PergolaExportRoundTrip, TurnedAndMirroredPartsComeBackWithTheirPins) {
+    const int32_t mil = 10000;
+    struct Placement {
+        int turns;
+        bool mirrored;
+    };
+    const Placement placements[] = {{0, false}, {1, false}, {2, false}, {3, false},
+                                    {0, true},  {1, true},  {2, true},  {3, true}};
+    // A point of the body (host y up) as the placement turns and mirrors it:
+    // mirrored in the body's frame, then turned.
+    auto place = [](const Placement& p, int32_t x, int32_t y) {
+        if (p.mirrored) x = -x;
+        for (int k = 0; k < p.turns; ++k) std::tie(x, y) = std::make_pair(-y, x);
+        return std::make_pair(x, y);
+    };
+    auto direction = [](const Placement& p, int o) {
+        if (p.mirrored && o % 2 == 0) o = 2 - o;
+        return (o + p.turns) % 4;
+    };
+    auto json = [](int32_t x, int32_t y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; };
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)";
+    std::vector<std::string> wires;
+    for (size_t i = 0; i < std::size(placements); ++i) {
+        const Placement& p = placements[i];
+        const int32_t cx = (1500 + 1000 * static_cast<int32_t>(i % 4)) * mil, cy = (i < 4 ? 5000 : 2500) * mil;
+        auto at = [&](int32_t x, int32_t y) {
+            const auto [u, v] = place(p, x, y);
+            return std::make_pair(cx + u, cy + v);
+        };
+        struct BodyPin {
+            int32_t x, y, length;
+            int orientation;
+        };
+        const BodyPin pins[] = {{0, 0, 200 * mil, 2}, {300 * mil, -100 * mil, 100 * mil, 3}};
+        const auto [ax, ay] = at(0, 0);
+        const auto [bx, by] = at(300 * mil, -100 * mil);
+        sheet << (i ? ", " : "") << R"({"kind": "Component", "Location": )" << json(cx, cy)
+              << R"(, "LibReference": "TWO", "Orientation": )" << p.turns << R"(, "IsMirrored": )"
+              << (p.mirrored ? "true" : "false") << R"(, "children": [
+            {"kind": "Designator", "Location": )" << json(cx, cy + 150 * mil) << R"(, "Name": "Designator", "Text": "U)"
+              << i + 1 << R"("},
+            {"kind": "Line", "Location": )" << json(ax, ay) << R"(, "Corner": )" << json(bx, by) << R"(, "OwnerPartId": 1})";
+        for (int k = 0; k < 2; ++k) {
+            const BodyPin& pin = pins[k];
+            const auto [px, py] = at(pin.x, pin.y);
+            const int o = direction(p, pin.orientation);
+            const int32_t dx = o == 0 ? 1 : o == 2 ? -1 : 0, dy = o == 1 ? 1 : o == 3 ? -1 : 0;
+            const int32_t ex = px + dx * pin.length, ey = py + dy * pin.length;
+            sheet << R"(,
+            {"kind": "Pin", "Location": )" << json(px, py) << R"(, "Name": ")" << k + 1 << R"(", "Designator": ")" << k + 1
+                  << R"(", "PinLength": )" << pin.length << R"(, "Orientation": )" << o << R"(, "OwnerPartId": 1})";
+            wires.push_back(R"({"kind": "Wire", "Location": )" + json(ex, ey) + R"(, "Vertices": [)" + json(ex, ey) +
+                            ", " + json(ex + dx * 100 * mil, ey + dy * 100 * mil) + "]}");
+        }
+        sheet << "]}";
+    }
+    for (const std::string& wire : wires) sheet << ", " << wire;
+    sheet << "]}";
+    const std::string dsn = quorin_.Work() + "Turns.DSN";
+    const std::string project = HostProject("Turns", "turns.SchDoc", sheet.str());
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    {
+        // Each pin of the written page where its wire ends.
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        std::set<std::pair<int, int>> ends;
+        for (int i = 0; i < page->WiresAndBuses.GetCount(); ++i) {
+            const TDboWireBus* w = page->WiresAndBuses.GetWireBus(i);
+            ends.insert({w->StartX, w->StartY}), ends.insert({w->EndX, w->EndY});
+        }
+        ASSERT_EQ(page->PartsAndBlocks.GetCount(), static_cast<int>(std::size(placements)));
+        for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i) {
+            const auto* part = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i));
+            ASSERT_NE(part, nullptr);
+            ASSERT_EQ(part->PinProps.GetCount(), 2) << part->GetDesignator();
+            for (int k = 0; k < part->PinProps.GetCount(); ++k) {
+                const TDboPinProps* pin = part->PinProps.GetPinProps(k);
+                EXPECT_EQ(ends.count({pin->LocationX, pin->LocationY}), 1u)
+                    << part->GetDesignator() << " turned " << part->GetRotation() << " mirrored " << part->GetMirror()
+                    << ": pin " << k + 1 << " at " << pin->LocationX << "," << pin->LocationY;
+            }
+        }
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::set<std::string> before = PartPinEnds(quorin_.Dump(quorin_.Work() + "host/turns.SchDoc"));
+    ASSERT_EQ(before.size(), std::size(placements));
+    EXPECT_EQ(PartPinEnds(quorin_.Dump(second + "turns.SchDoc")), before);
+    // Written again from what came back: the same page.
+    EXPECT_EQ(Records(ExportAgain(second, "Turns")), Records(dsn));
+}
+
+// A sheet symbol off the 10 mil grid, its size too (1528, 15645 mil; 2614 x
+// 1871 mil), with a wire ending on an entry of each side: the block goes out
+// with its edges where those wire ends go, so that every wire comes back on
+// its entry, and the log names the size it was given.
+TEST_F(PergolaExportRoundTrip, WiresStayOnTheEntriesOfASheetSymbolOffTheGrid) {
+    const int32_t mil = 10000, x = 1528 * mil, y = 15645 * mil, xs = 2614 * mil, ys = 1871 * mil;
+    struct Entry {
+        const char* name;
+        int side;
+        int32_t distance;
+    };
+    const Entry entries[] = {{"A", 0, 500 * mil}, {"B", 1, 300 * mil}, {"C", 1, 1005 * mil}, {"D", 2, 1200 * mil},
+                             {"E", 3, 1005 * mil}};
+    auto json = [](int64_t u, int64_t v) { return "[" + std::to_string(u) + ", " + std::to_string(v) + "]"; };
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 4, "TitleBlockOn": false}, "objects": [
+          {"kind": "SheetSymbol", "Location": )" << json(x, y) << R"(, "XSize": )" << xs << R"(, "YSize": )" << ys
+          << R"(, "children": [
+            {"kind": "SheetName", "Location": )" << json(x, y + 50 * mil) << R"(, "Text": "U1"},
+            {"kind": "SheetFileName", "Location": )" << json(x, y - ys - 100 * mil) << R"(, "Text": "sub.SchDoc"})";
+    std::string wires;
+    for (const Entry& e : entries) {
+        sheet << R"(,
+            {"kind": "SheetEntry", "Name": ")" << e.name << R"(", "Side": )" << e.side << R"(, "DistanceFromTop": )"
+              << e.distance << "}";
+        const int64_t ex = e.side == 0 ? x : e.side == 1 ? x + xs : x + e.distance;
+        const int64_t ey = e.side < 2 ? y - e.distance : e.side == 2 ? y : y - ys;
+        const int64_t fx = ex + (e.side == 0 ? -500 : e.side == 1 ? 500 : 0) * mil;
+        const int64_t fy = ey + (e.side == 2 ? 500 : e.side == 3 ? -500 : 0) * mil;
+        wires += R"(,
+          {"kind": "Wire", "Location": )" + json(ex, ey) + R"(, "Vertices": [)" + json(ex, ey) + ", " + json(fx, fy) + "]}";
+    }
+    sheet << "]}" << wires << "]}";
+    const std::string folder = quorin_.Work() + "host/";
+    const std::string project = HostProject("Blocks", "top.SchDoc", sheet.str());
+    std::ofstream(project) << R"({"format": "QuorinProject", "version": 1, "kind": "PCBPROJECT",
+        "documents": [{"path": "top.SchDoc", "kind": "SCH"}, {"path": "sub.SchDoc", "kind": "SCH"}]})";
+    std::ofstream(folder + "sub.SchDoc") << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1}, "objects": []})";
+    const std::string dsn = quorin_.Work() + "Blocks.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Blocks.LOG");
+    EXPECT_TRUE(Contains(log, "top.SchDoc: Sheet symbol U1 at (1528mil,15645mil): 2614mil x 1871mil written as "
+                              "2620mil x 1870mil, its edges on the 10mil grid where the wires that meet its entries end"))
+        << log;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string before = quorin_.Dump(folder + "top.SchDoc"), after = quorin_.Dump(second + "top.SchDoc");
+    // Each wire's far end is loose, before and after; the other touches its entry.
+    ASSERT_EQ(LooseWireEnds(before).size(), std::size(entries));
+    EXPECT_EQ(LooseWireEnds(after).size(), std::size(entries));
+    EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
+    EXPECT_EQ(Records(ExportAgain(second, "Blocks")), Records(dsn));
+}
+
+// A signal reference: a drawing of no designator (a graphical component)
+// with a pin, a wire ending on the pin and a net label on the wire. It goes
+// out as a part of its own, not as a title block, and comes back with its
+// pin on the wire, the wire with its net's name.
+TEST_F(PergolaExportRoundTrip, ASignalReferenceComesBackOnItsWire) {
+    const std::string project = HostProject("Refs", "refs.SchDoc", R"json({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "Component", "Location": [20000000, 20000000], "LibReference": "SIGNALREF (localout)",
+           "ComponentKind": 2, "children": [
+            {"kind": "Designator", "Location": [20000000, 21000000], "Name": "Designator", "Text": "", "IsHidden": true},
+            {"kind": "Line", "Location": [20000000, 19000000], "Corner": [24000000, 19000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [20000000, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1, "ShowName": false, "ShowDesignator": false}
+          ]},
+          {"kind": "Wire", "Location": [19000000, 20000000], "Vertices": [[19000000, 20000000], [15000000, 20000000]]},
+          {"kind": "NetLabel", "Location": [17000000, 20000000], "Text": "LOCALOUT"}
+        ]})json");
+    const std::string dsn = quorin_.Work() + "Refs.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    {
+        TDboDesign d(dsn);
+        ASSERT_TRUE(d.Load(false));
+        ASSERT_GE(d.GetViewCount(), 1);
+        const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->PartsAndBlocks.GetCount(), 1);
+        EXPECT_EQ(page->TitleBlocks.GetCount(), 0);
+    }
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    const std::string log = fwtest::ReadFile(second + "Refs.LOG");
+    EXPECT_FALSE(Contains(log, "Unable to import TitleBlock")) << log;
+    const std::string before = quorin_.Dump(quorin_.Work() + "host/refs.SchDoc"), after = quorin_.Dump(second + "refs.SchDoc");
+    EXPECT_EQ(Field(Lines(after, "Component"), "LibReference"), (std::vector<std::string>{"\"SIGNALREF (localout)\""}));
+    EXPECT_EQ(Field(Lines(after, "NetLabel"), "Text"), (std::vector<std::string>{"\"LOCALOUT\""}));
+    // The wire's far end is loose, its other end on the reference's pin.
+    EXPECT_EQ(LooseWireEnds(before).size(), 1u);
+    EXPECT_EQ(LooseWireEnds(after).size(), 1u);
+    EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
+    EXPECT_EQ(Records(ExportAgain(second, "Refs")), Records(dsn));
+}
+
+// Power objects, ports, a sheet symbol and a bus entry in colours of the
+// palette, and a power object in its kind's own colour: each comes back in
+// its colour (they all came back in the host's own).
+TEST_F(PergolaExportRoundTrip, PowerObjectsPortsSymbolsAndBusEntriesKeepTheirColours) {
+    const std::string project = HostProject("Hues", "hues.SchDoc", R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false},
+        "objects": [
+          {"kind": "PowerObject", "Location": [10000000, 40000000], "Text": "VCC", "Style": 1, "Color": 65535},
+          {"kind": "PowerObject", "Location": [20000000, 40000000], "Text": "VDD", "Style": 1},
+          {"kind": "Port", "Location": [10000000, 30000000], "Name": "IN", "Width": 3000000, "Style": 1,
+           "Color": 255},
+          {"kind": "SheetSymbol", "Location": [40000000, 40000000], "XSize": 10000000, "YSize": 5000000,
+           "Color": 16711680},
+          {"kind": "BusEntry", "Location": [10000000, 20000000], "Corner": [11000000, 21000000], "Color": 16744960}
+        ]})");
+    const std::string dsn = quorin_.Work() + "Hues.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    // Each object's kind, name and colour, before and after.
+    auto colours = [](const std::string& dump) {
+        std::set<std::string> found;
+        std::istringstream in(dump);
+        for (std::string line; std::getline(in, line);) {
+            const std::string kind = line.substr(0, line.find(' '));
+            if (kind == "PowerObject" || kind == "Port" || kind == "SheetSymbol" || kind == "BusEntry")
+                found.insert(kind + " " + FieldOf(line, "Text") + FieldOf(line, "Name") + " " + FieldOf(line, "Color"));
+        }
+        return found;
+    };
+    const std::set<std::string> before = colours(quorin_.Dump(quorin_.Work() + "host/hues.SchDoc"));
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(colours(quorin_.Dump(second + "hues.SchDoc")), before);
+}
+
+// Texts of one width at one x, justified by their bottom left corner, its
+// centre and its right end: a Capture text is placed by its corner, so each
+// goes out starting where the host draws it (the centred one half its width
+// left of the others' start, the right one a whole width), and the log names
+// the justifications not written. The sheet's set-up is named too.
+TEST_F(PergolaExportRoundTrip, JustifiedTextsGoOutWhereTheyAreDrawn) {
+    struct Case {
+        const char* text;
+        int justification;
+        double widths;  // how far left of the unjustified text it starts, in its widths
+    };
+    const Case cases[] = {{"TEXTA", 0, 0}, {"TEXTB", 1, 0.5}, {"TEXTC", 2, 1}};
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false, "SnapGridSize": 100000},
+        "objects": [)";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        sheet << (i ? ", " : "") << R"({"kind": "Label", "Location": [30000000, )" << 10000000 * (i + 2)
+              << R"(], "Text": ")" << cases[i].text << R"(", "Justification": )" << cases[i].justification << "}";
+    sheet << "]}";
+    const std::string project = HostProject("Just", "just.SchDoc", sheet.str());
+    const std::string dsn = quorin_.Work() + "Just.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Just.LOG");
+    EXPECT_TRUE(Contains(log, "just.SchDoc: Sheet set-up not written (a Capture page holds none of it; its import sets "
+                              "its own): area colour 0x"))
+        << log;
+    EXPECT_TRUE(Contains(log, ", title block hidden, snap grid 10mil, visible grid ")) << log;
+    TDboDesign d(dsn);
+    ASSERT_TRUE(d.Load(false));
+    ASSERT_GE(d.GetViewCount(), 1);
+    const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+    ASSERT_NE(page, nullptr);
+    std::map<std::string, const TDboCommentText*> texts;
+    for (int i = 0; i < page->Graphics.GetCount(); ++i)
+        if (const auto* t = dynamic_cast<const TDboCommentText*>(page->Graphics.GetGraphic(i))) texts[t->Txt] = t;
+    ASSERT_EQ(texts.size(), std::size(cases));
+    const int start = texts["TEXTA"]->BoundBoxLeft;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TDboCommentText* t = texts[c.text];
+        const int width = t->BoundBoxRight - t->BoundBoxLeft;
+        ASSERT_GT(width, 4);
+        EXPECT_LE(std::abs(t->BoundBoxLeft - (start - static_cast<int>(std::lround(c.widths * width)))), 1)
+            << t->BoundBoxLeft << " for " << start << " and a width of " << width;
+        EXPECT_EQ(Contains(log, std::string("Text \"") + c.text + "\" at (3000mil,"), c.justification != 0) << log;
+        if (c.justification)
+            EXPECT_TRUE(Contains(log, std::string("Text \"") + c.text + "\" at (3000mil," +
+                                          std::to_string(1000 * (&c - cases + 2)) + "mil): justification " +
+                                          std::to_string(c.justification) + " not written"))
+                << log;
+    }
+}
+
+// Two placements of one part, the designator of one justified by its
+// bottom right end: it goes out from where the host draws it, left of where
+// the unjustified one goes out, and the log names it alone.
+TEST_F(PergolaExportRoundTrip, AJustifiedDesignatorGoesOutWhereItIsDrawn) {
+    auto part = [](int x, const char* designator, int justification) {
+        const std::string at = std::to_string(x * 10000000);
+        return R"({"kind": "Component", "Location": [)" + at + R"(, 20000000], "LibReference": "RJ", "children": [
+            {"kind": "Designator", "Location": [)" + at + R"(, 21000000], "Name": "Designator", "Text": ")" +
+               designator + R"(", "Justification": )" + std::to_string(justification) + R"(},
+            {"kind": "Line", "Location": [)" + at + R"(, 20000000], "Corner": [)" + std::to_string(x * 10000000 + 4000000) +
+               R"(, 20000000], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" + at + R"(, 20000000], "Name": "1", "Designator": "1", "PinLength": 1000000,
+             "Orientation": 2, "OwnerPartId": 1}]})";
+    };
+    const std::string sheet = R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 1, "TitleBlockOn": false}, "objects": [)" +
+                              part(2, "R1", 0) + ", " + part(4, "R2", 2) + "]}";
+    const std::string dsn = quorin_.Work() + "Des.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", HostProject("Des", "des.SchDoc", sheet), "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Des.LOG");
+    EXPECT_TRUE(Contains(log, "des.SchDoc: Text \"R2\" at (4000mil,2100mil): justification 2 not written")) << log;
+    EXPECT_FALSE(Contains(log, "Text \"R1\"")) << log;
+    TDboDesign d(dsn);
+    ASSERT_TRUE(d.Load(false));
+    ASSERT_GE(d.GetViewCount(), 1);
+    const TDboPage* page = d.GetView(0)->Schematics.Pages.Get(0);
+    ASSERT_NE(page, nullptr);
+    // The shown designator's place beside its part, by designator.
+    std::map<std::string, std::pair<int, int>> shown;
+    for (int i = 0; i < page->PartsAndBlocks.GetCount(); ++i)
+        if (const auto* p = dynamic_cast<const TDboPart*>(page->PartsAndBlocks.GetItem(i)))
+            for (int k = 0; k < p->VisibleProps.GetCount(); ++k)
+                if (p->VisibleProps.Get(k)->GetName() == "Part Reference")
+                    shown[p->GetDesignator()] = {p->VisibleProps.Get(k)->LocationX, p->VisibleProps.Get(k)->LocationY};
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown["R2"].second, shown["R1"].second);
+    EXPECT_LT(shown["R2"].first, shown["R1"].first - 4);
 }
 
 // Three placements of one part with a comment: one shows its own Value and

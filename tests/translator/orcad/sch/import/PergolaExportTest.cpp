@@ -441,6 +441,57 @@ TEST_F(PergolaExport, AShownValueAndDescriptionComeBackShown) {
     EXPECT_EQ(Records(again), Records(olb));
 }
 
+// Two parts: one whose origin is the top left corner of its body, as a
+// Capture part's is, one whose body lies right of and below its origin.
+// The first comes back with its pins where they were; the second is named
+// in the log with the vector its pins are moved by, and they move by it.
+TEST_F(PergolaExport, APartsOriginOffItsBodysCornerIsNamed) {
+    struct Case {
+        const char* reference;
+        int32_t x, y;      // the body's top left corner (mil)
+        const char* note;  // the log's words, none when it keeps its origin
+        int32_t dx, dy;    // how its pins come back moved (mil)
+    };
+    const Case cases[] = {{"CORNER", 0, 0, nullptr, 0, 0},
+                          {"AWAY", 200, -500, "its drawing and pins are moved by (-200mil,500mil)", -200, 500}};
+    std::ostringstream text;
+    text << R"({"format": "QuorinSchematicLibrary", "version": 1, "fonts": [],
+        "document": {"kind": "Library", "currentComponent": 0}, "objects": [)";
+    for (const Case& c : cases) {
+        const int32_t x = c.x * 10000, y = c.y * 10000;
+        text << (&c == cases ? "" : ", ") << R"({"kind": "Component", "LibReference": ")" << c.reference
+             << R"(", "children": [
+            {"kind": "Line", "Location": [)" << x << ", " << y << R"(], "Corner": [)" << x + 4000000 << ", " << y
+             << R"(], "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" << x << ", " << y << R"(], "Name": "1", "Designator": "1",
+             "PinLength": 1000000, "Orientation": 2, "OwnerPartId": 1},
+            {"kind": "Pin", "Location": [)" << x + 4000000 << ", " << y - 3500000 << R"(], "Name": "2",
+             "Designator": "2", "PinLength": 1000000, "Orientation": 0, "OwnerPartId": 1}]})";
+    }
+    text << "]}";
+    const std::string library = quorin_.Work() + "O.SchLib";
+    std::ofstream(library) << text.str();
+    const std::string olb = quorin_.Work() + "O.OLB";
+    ASSERT_EQ(quorin_.Run({"export", library, "--to", olb}).exitCode, 0u);
+    const std::string log = Slurp(quorin_.Work() + "O.LOG");
+    const std::string after = quorin_.Dump(Import(olb, quorin_.Work() + "second/"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::string named = "Part " + std::string(c.reference) + ": its origin is not the top left corner";
+        EXPECT_EQ(Contains(log, named), c.note != nullptr) << log;
+        if (c.note) EXPECT_TRUE(Contains(log, named + " of its body, which is a Capture part's origin; read back, " + c.note))
+            << log;
+        // Its pins where they were, moved by the vector named.
+        const size_t from = after.find("LibReference=\"" + std::string(c.reference) + "\"");
+        ASSERT_NE(from, std::string::npos) << after;
+        const std::string part = after.substr(from, after.find("\nComponent ", from) - from);
+        for (const auto& [px, py] : {std::pair<int32_t, int32_t>{c.x, c.y}, {c.x + 400, c.y - 350}}) {
+            const std::string at = "Pin Location=(" + std::to_string(px + c.dx) + "mil," + std::to_string(py + c.dy) + "mil)";
+            EXPECT_TRUE(Contains(part, at)) << at << "\n" << part;
+        }
+    }
+}
+
 TEST_F(PergolaExport, AFileTheUserNamedIsReplacedOnlyOnceTheNewOneIsComplete) {
     const std::string library = HostLibrary();
     const std::string target = quorin_.Work() + "Named.OLB";

@@ -5,7 +5,8 @@
 # for FUZZ_SECONDS (default 300); FUZZ_TARGETS picks some of them and
 # FUZZ_PARALLEL (default 1) runs that many targets side by side, one core
 # each. New crashes, time-outs and out-of-memory inputs are kept under
-# <build>/fuzz/<target>/found/; a table ends the run.
+# <build>/fuzz/<target>/found/; a table ends the run, with each target's
+# coverage after its seeds and at the end.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
@@ -46,12 +47,17 @@ run_target() {
   done < "$build/fuzz/$t.seeds"
   QUORIN_HOME=$work/home FUZZ_ROAD=$t LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$(program_of "$t")" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1
-  local runs crashes timeouts oom
+  local runs crashes timeouts oom seeded reached
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
+  # Coverage once the seeds are read, and at the end: a target whose
+  # coverage does not grow past its seeds reaches nothing new.
+  seeded=$(grep -o 'INITED cov: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
+  reached=$(grep -o ' cov: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
   crashes=$(ls "$work/found" | grep -c '^crash-')
   timeouts=$(ls "$work/found" | grep -c '^timeout-')
   oom=$(ls "$work/found" | grep -c '^oom-')
-  printf '%-20s %10s %8s %9s %5s\n' "$t" "${runs:-0}" "$crashes" "$timeouts" "$oom" > "$work/row.txt"
+  printf '%-26s %10s %8s %9s %5s %8s %8s\n' "$t" "${runs:-0}" "$crashes" "$timeouts" "$oom" "${seeded:--}" \
+    "${reached:--}" > "$work/row.txt"
 }
 running=0
 for t in $targets; do
@@ -60,6 +66,6 @@ for t in $targets; do
   if [ "$running" -ge "$parallel" ]; then wait -n; running=$((running - 1)); fi
 done
 wait
-printf '%-20s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuzz/table.txt"
+printf '%-26s %10s %8s %9s %5s %8s %8s\n' target runs crashes timeouts oom "seed cov" cov > "$build/fuzz/table.txt"
 for t in $targets; do cat "$build/fuzz/$t/row.txt" >> "$build/fuzz/table.txt"; done
 cat "$build/fuzz/table.txt"

@@ -1,12 +1,21 @@
 // PSpice model libraries: the index of a library's subcircuits and models,
 // and the extraction of its entries (with the subcircuits they call) into
-// lines and into a file, the log taking every line.
+// lines and into a file, the log taking every line. The host is started
+// first: the reader finds the library file through it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "FuzzImport.h"
 #include "FuzzSupport.h"
 #include "PSpiceModelImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::StartImportHost();
     TPSpiceModelFile file(fuzz::WriteInput(data, size, "models.lib"));
     file.BuildIndex();
+    if (std::getenv("FUZZ_IMPORT_TRACE"))
+        std::fprintf(stderr, "fuzz models: %d subcircuits, %d models\n", file.SubcircuitNames.Count(),
+                     file.ModelNames.Count());
     file.Log = fuzz::NewSinkLogSection();
     // A library may name thousands of entries: the first ones are enough.
     for (const TStringList* names : {&file.SubcircuitNames, &file.ModelNames}) {

@@ -5,7 +5,8 @@
 # for FUZZ_SECONDS (default 300); FUZZ_TARGETS picks some of them and
 # FUZZ_PARALLEL (default 1) runs that many targets side by side, one core
 # each. New crashes, time-outs and out-of-memory inputs are kept under
-# <build>/fuzz/<target>/found/; a table ends the run.
+# <build>/fuzz/<target>/found/; a table ends the run, with each target's
+# coverage after its seeds and at the end.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
@@ -26,7 +27,9 @@ asanrt=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
 export LD_LIBRARY_PATH=$(dirname "$asanrt")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 # FUZZ_TARGETS (names without "fuzz_", blank-separated) runs only those.
 targets=${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls *.seeds | sed 's/\.seeds$//')}
-cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done) || exit 1
+# A target that is a road of a shared program names it in <target>.program.
+program_of() { if [ -f "$build/fuzz/$1.program" ]; then cat "$build/fuzz/$1.program"; else echo "$1"; fi; }
+cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s\n' "$(program_of "$t")"; done | sort -u) || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 # One target: its corpus seeded, libFuzzer run, its row of the table written.
 run_target() {
@@ -34,19 +37,27 @@ run_target() {
   # What an earlier run found is kept aside, so the table counts this run's.
   if [ -d "$work/found" ] && [ -n "$(ls -A "$work/found")" ]; then mv "$work/found" "$work/found-$(date +%Y%m%d-%H%M%S)"; fi
   mkdir -p "$work/corpus" "$work/found"
-  # libFuzzer takes folders: a seed that is a file goes into the corpus.
-  local seeds=() s
+  # libFuzzer takes folders: a seed that is a file goes into the corpus,
+  # under a name of its own (seeds of one name, such as every viewdraw.ini,
+  # would each replace the last).
+  local seeds=() s n=0
   while IFS= read -r s; do
-    if [ -d "$s" ]; then seeds+=("$s"); elif [ -f "$s" ]; then cp "$s" "$work/corpus/"; fi
+    n=$((n + 1))
+    if [ -d "$s" ]; then seeds+=("$s"); elif [ -f "$s" ]; then cp "$s" "$work/corpus/seed$n-$(basename "$s")"; fi
   done < "$build/fuzz/$t.seeds"
-  QUORIN_HOME=$work/home LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
+  QUORIN_HOME=$work/home FUZZ_ROAD=$t LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$(program_of "$t")" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1
-  local runs crashes timeouts oom
+  local runs crashes timeouts oom seeded reached
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
+  # Coverage once the seeds are read, and at the end: a target whose
+  # coverage does not grow past its seeds reaches nothing new.
+  seeded=$(grep -o 'INITED cov: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
+  reached=$(grep -o ' cov: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
   crashes=$(ls "$work/found" | grep -c '^crash-')
   timeouts=$(ls "$work/found" | grep -c '^timeout-')
   oom=$(ls "$work/found" | grep -c '^oom-')
-  printf '%-20s %10s %8s %9s %5s\n' "$t" "${runs:-0}" "$crashes" "$timeouts" "$oom" > "$work/row.txt"
+  printf '%-26s %10s %8s %9s %5s %8s %8s\n' "$t" "${runs:-0}" "$crashes" "$timeouts" "$oom" "${seeded:--}" \
+    "${reached:--}" > "$work/row.txt"
 }
 running=0
 for t in $targets; do
@@ -55,6 +66,6 @@ for t in $targets; do
   if [ "$running" -ge "$parallel" ]; then wait -n; running=$((running - 1)); fi
 done
 wait
-printf '%-20s %10s %8s %9s %5s\n' target runs crashes timeouts oom > "$build/fuzz/table.txt"
+printf '%-26s %10s %8s %9s %5s %8s %8s\n' target runs crashes timeouts oom "seed cov" cov > "$build/fuzz/table.txt"
 for t in $targets; do cat "$build/fuzz/$t/row.txt" >> "$build/fuzz/table.txt"; done
 cat "$build/fuzz/table.txt"

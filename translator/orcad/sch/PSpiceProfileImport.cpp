@@ -48,23 +48,33 @@ class TLineReader {
 public:
     explicit TLineReader(AnsiString text) : rest_(std::move(text)) {}
 
-    int32_t Integer() {
+    // The next token (to the first blank or tab), empty at the end.
+    AnsiString Token() {
         rest_ = Trim(rest_);
         size_t end = rest_.find_first_of(" \t");
         const AnsiString token = rest_.substr(0, end);
         rest_ = end == AnsiString::npos ? AnsiString() : Trim(rest_.substr(end));
-        if (token.empty()) return 0;
-        size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
-        if (i == token.size()) throw EProfileConvertError("'" + token + "' is not a valid integer value");
+        return token;
+    }
+    // A non-empty token as a decimal integer; false when it is none.
+    static bool ToInteger(const AnsiString& token, int32_t& value) {
+        size_t i = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+        if (i == token.size()) return false;
         for (size_t k = i; k < token.size(); ++k)
-            if (token[k] < '0' || token[k] > '9') throw EProfileConvertError("'" + token + "' is not a valid integer value");
+            if (token[k] < '0' || token[k] > '9') return false;
         const long long v = std::strtoll(token.c_str(), nullptr, 10);
-        if (token.size() - i > 10 || v > INT32_MAX || v < INT32_MIN)
-            throw EProfileConvertError("'" + token + "' is not a valid integer value");
-        return static_cast<int32_t>(v);
+        if (token.size() - i > 10 || v > INT32_MAX || v < INT32_MIN) return false;
+        value = static_cast<int32_t>(v);
+        return true;
+    }
+    int32_t Integer() {
+        const AnsiString token = Token();
+        if (token.empty()) return 0;
+        int32_t value = 0;
+        if (!ToInteger(token, value)) throw EProfileConvertError("'" + token + "' is not a valid integer value");
+        return value;
     }
     bool Flag() { return Integer() != 0; }
-    bool AtEnd() const { return Trim(rest_).empty(); }
     AnsiString Quoted() {
         rest_ = Trim(rest_);
         if (rest_.empty() || rest_[0] != '"') return AnsiString();
@@ -86,6 +96,10 @@ const char* const kKeptOptions[] = {"ABSTOL", "CHGTOL", "DEFAD", "DEFAS", "DEFL"
                                     "SOLVER"};
 const char* const kAppliedOptions[] = {"ABSTOL", "CHGTOL", "DEFAD", "DEFAS", "DEFL", "DEFW", "GMIN", "ITL1",
                                        "ITL2", "ITL4", "ITL5", "PIVREL", "PIVTOL", "RELTOL", "TNOM", "VNTOL"};
+
+// The simulator option that a flag of the options section stands for,
+// where it is known: the log of the flags the settings cannot take names it.
+const std::pair<size_t, const char*> kFlagNames[] = {{19, "ADVCONV"}};
 
 // Integers of the first body line and texts needed, by analysis number;
 // -1 texts: the number reads nothing.
@@ -347,12 +361,16 @@ bool TPSpiceSimulationProfile::ReadLines(const std::vector<AnsiString>& lines) {
                         TLineReader first(rows[0]);
                         for (int v = 0; v < shape.integers; ++v) a.Integers.push_back(first.Integer());
                         if (k == 11) {
-                            // Later simulators write more option flags than
-                            // sixteen: they are kept to be named, up to the
-                            // first token that is not a number.
-                            try {
-                                while (!first.AtEnd()) a.Integers.push_back(first.Integer());
-                            } catch (const EProfileConvertError&) {
+                            // Later simulators write more flags than the
+                            // sixteen read above: they are kept, so that
+                            // the mapping can name those it does not take.
+                            for (AnsiString token; !(token = first.Token()).empty();) {
+                                int32_t flag = 0;
+                                if (!TLineReader::ToInteger(token, flag)) {
+                                    FlagsNotRead = token;
+                                    break;
+                                }
+                                a.Integers.push_back(flag);
                             }
                             for (size_t r = 1; r < rows.size(); ++r) {
                                 AnsiString t = Trim(rows[r]);
@@ -361,8 +379,13 @@ bool TPSpiceSimulationProfile::ReadLines(const std::vector<AnsiString>& lines) {
                                 while (end < t.size() && !IsBlank(t[end])) ++end;
                                 const AnsiString option = t.substr(0, end);
                                 TLineReader value(t.substr(end));
+                                bool known = false;
                                 for (const char* kept : kKeptOptions)
-                                    if (SameAscii(option, kept)) OptionTexts.emplace_back(kept, value.Quoted());
+                                    if (SameAscii(option, kept)) {
+                                        OptionTexts.emplace_back(kept, value.Quoted());
+                                        known = true;
+                                    }
+                                if (!known && !option.empty()) OtherOptionTexts.emplace_back(option, value.Quoted());
                             }
                         } else {
                             const size_t have = rows.size() - 1;
@@ -507,20 +530,41 @@ void ApplyProfile(const TPSpiceSimulationProfile& p, TBaseQelSimNetlistSettings&
         const TProfileAnalysis& a = p.Analysis(11);
         // The first flag is flag 1.
         const std::pair<size_t, const char*> flags[] = {{1, "ACCT"}, {4, "LIST"}, {14, "OPTS"}};
-        for (const auto& [flag, name] : flags)
-            if (a.I(flag - 1) != 0) s.Options.SetOptionValue(name, "YES");
-        // Any other flag set has no option of ours: named, not applied.
-        for (size_t flag = 1; flag <= a.Integers.size(); ++flag)
-            if (a.I(flag - 1) != 0 && std::none_of(std::begin(flags), std::end(flags),
-                                                   [&](const auto& f) { return f.first == flag; }))
-                AddLogText(p.Log.get(), cLogWarning,
-                           "Option flag " + std::to_string(flag) + " of simulation profile is not applied - " +
-                               p.ProfileName);
+        AnsiString dropped;
+        size_t droppedCount = 0;
+        for (size_t flag = 1; flag <= a.Integers.size(); ++flag) {
+            if (a.I(flag - 1) == 0) continue;
+            const char* taken = nullptr;
+            for (const auto& [number, name] : flags)
+                if (number == flag) taken = name;
+            if (taken) {
+                s.Options.SetOptionValue(taken, "YES");
+                continue;
+            }
+            dropped += (droppedCount++ ? ", " : "") + std::to_string(flag);
+            for (const auto& [number, name] : kFlagNames)
+                if (number == flag) dropped += AnsiString(" (") + name + ")";
+        }
+        if (droppedCount == 1)
+            error("Simulator option flag " + dropped + " has no Quorin Designer option, not imported");
+        else if (droppedCount > 1)
+            error("Simulator option flags " + dropped + " have no Quorin Designer option, not imported");
+        if (!p.FlagsNotRead.empty())
+            error("Simulator option flags from flag " + std::to_string(a.Integers.size() + 1) + " on are not numbers ('" +
+                  p.FlagsNotRead + "'), not imported");
+        auto notTaken = [&](const AnsiString& name, const AnsiString& text) {
+            error("Simulator option " + name + "=\"" + text + "\" has no Quorin Designer option, not imported");
+        };
         for (const auto& [name, text] : p.OptionTexts) {
             if (text.empty()) continue;
-            for (const char* applied : kAppliedOptions)
-                if (SameAscii(name, applied)) s.Options.SetOptionValue(name, text);
+            bool applied = false;
+            for (const char* known : kAppliedOptions)
+                if (SameAscii(name, known)) applied = true;
+            if (applied) s.Options.SetOptionValue(name, text);
+            else notTaken(name, text);
         }
+        for (const auto& [name, text] : p.OtherOptionTexts)
+            if (!text.empty()) notTaken(name, text);
     }
     s.PoleZero.Enabled = false;
 }

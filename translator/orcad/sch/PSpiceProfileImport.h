@@ -81,6 +81,11 @@ public:
     std::array<TProfileAnalysis, cAnalysisCount> Analyses;
     // The named option texts of the options section, upper-case name to text.
     std::vector<std::pair<AnsiString, AnsiString>> OptionTexts;
+    // The option texts of other names, as written (name without its dot).
+    std::vector<std::pair<AnsiString, AnsiString>> OtherOptionTexts;
+    // The first token of the options section's flag line, past the sixteen
+    // flags, that is not a number (empty when every token is one).
+    AnsiString FlagsNotRead;
 
     const TProfileAnalysis& Analysis(int number) const { return Analyses[static_cast<size_t>(number)]; }
     TProfileAnalysis& Analysis(int number) { return Analyses[static_cast<size_t>(number)]; }

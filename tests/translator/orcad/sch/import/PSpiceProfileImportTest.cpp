@@ -95,7 +95,8 @@ TEST_F(ProfileImport, ATransientProfileBecomesTheProjectsSettings) {
     const std::string log = Import(design, {{"RVAL", "4k7"}, {"GAIN", "2|TRAN_Analysis=False"}});
     const std::string folder = work_ + "transient/";
     EXPECT_EQ(log, "2 Processing Orcad Project file - " + folder + "design.opj\n"
-                   "2 Importing simulation profile - tran\n");
+                   "2 Importing simulation profile - tran\n"
+                   "0 Simulator option WIDTH=\"132\" has no Quorin Designer option, not imported - tran\n");
     const std::string stored = Stored();
     EXPECT_EQ(Key(stored, "Record"), "QelSimNetlistView");
     EXPECT_EQ(Key(stored, "TRAN_Analysis"), "True");
@@ -208,8 +209,7 @@ TEST_F(ProfileImport, ProfileCases) {
         {"option_flags",
          "2 Processing Orcad Project file - <dir>design.opj\n"
          "2 Importing simulation profile - flags\n"
-         "1 Option flag 2 of simulation profile is not applied - flags\n"
-         "1 Option flag 19 of simulation profile is not applied - flags\n",
+         "0 Simulator option flags 2, 19 (ADVCONV) have no Quorin Designer option, not imported - flags\n",
          {{"TRAN_Analysis", "True"}, {"OPTION_ACCT", "YES"}, {"OPTION_OPTS", "YES"}, {"OPTION_LIST", "<absent>"},
           {"OPTION_RELTOL", "2.000m"}}},
         // The active profile's Monte Carlo section wins over the transient
@@ -239,6 +239,61 @@ TEST_F(ProfileImport, ProfileCases) {
         }
         TBaseQelSimNetlistSettings whole;
         EXPECT_TRUE(whole.LoadFromParameterString(stored));
+        for (const auto& [key, value] : c.keys) EXPECT_EQ(Key(stored, key), value) << key;
+    }
+}
+
+// The options section of a transient profile: the flags the settings hold are set,
+// every other flag that is set and every option text they cannot take is
+// named in the log, later profiles' flags past the sixteenth included.
+TEST_F(ProfileImport, OptionFlagsAreTakenOrNamed) {
+    struct Case {
+        const char* what;
+        const char* flags;    // the flag line, after its first character
+        const char* options;  // the option lines
+        const char* log;      // the lines after "Importing simulation profile"
+        std::vector<std::pair<const char*, const char*>> keys;
+    };
+    const char* const kNone = "<absent>";
+    const Case cases[] = {
+        {"the three flags the settings hold", "1 0 0 1 0 0 0 0 0 0 0 0 0 1 0 0", "", "",
+         {{"OPTION_ACCT", "YES"}, {"OPTION_LIST", "YES"}, {"OPTION_OPTS", "YES"}}},
+        {"no flag set", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "", "",
+         {{"OPTION_ACCT", kNone}, {"OPTION_LIST", kNone}, {"OPTION_OPTS", kNone}}},
+        {"flag 19 of a later profile", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0", "",
+         "0 Simulator option flag 19 (ADVCONV) has no Quorin Designer option, not imported - flags\n",
+         {{"OPTION_ACCT", kNone}}},
+        {"flags of the sixteen that the settings do not hold", "1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 2 0 0 5", "",
+         "0 Simulator option flags 2, 16, 19 (ADVCONV) have no Quorin Designer option, not imported - flags\n",
+         {{"OPTION_ACCT", "YES"}, {"OPTION_LIST", kNone}}},
+        {"a later flag that is not a number", "0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 1 x9 1", "",
+         "0 Simulator option flag 17 has no Quorin Designer option, not imported - flags\n"
+         "0 Simulator option flags from flag 18 on are not numbers ('x9'), not imported - flags\n",
+         {{"OPTION_LIST", "YES"}}},
+        {"option texts kept, taken and of other names", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "  .ABSTOL \"2p\"\n  .NUMDGT \"8\"\n  .GMIN \"\"\n  .ADVCONV \"1\"\n  .solver \"1\"\n",
+         "0 Simulator option NUMDGT=\"8\" has no Quorin Designer option, not imported - flags\n"
+         "0 Simulator option SOLVER=\"1\" has no Quorin Designer option, not imported - flags\n"
+         "0 Simulator option ADVCONV=\"1\" has no Quorin Designer option, not imported - flags\n",
+         {{"OPTION_ABSTOL", "2.000p"}, {"OPTION_GMIN", kNone}}},
+    };
+    const std::string fixture = std::string(QUORIN_FIXTURES_DIR) + "/orcad/profiles/transient/design.opj";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store("");
+        const std::string folder = work_ + "flags" + std::to_string(n++) + "/";
+        fs::create_directories(folder);
+        fs::copy_file(fixture, folder + "design.opj");
+        fwtest::WriteFile(folder + "tran.sim", std::string("@OrCAD Simulation Server Version: 1.0\n"
+                                                           "@Settings: 1 0\n@General:\nProfileName=flags\n@End\n"
+                                                           "@Analysis: 0 1\n 0 0 0\n 0 \"1us\"\n 0 \"\"\n 0 \"0\"\n"
+                                                           " 0 \"\"\n 0 \"\"\n 0 \"\"\n 0 \"10\"\n@End\n"
+                                                           "@Analysis: 11 0\n ") +
+                                                   c.flags + "\n" + c.options + "@End\n");
+        EXPECT_EQ(Import(folder + "design.DSN"), "2 Processing Orcad Project file - " + folder +
+                                                      "design.opj\n2 Importing simulation profile - flags\n" + c.log);
+        const std::string stored = Stored();
         for (const auto& [key, value] : c.keys) EXPECT_EQ(Key(stored, key), value) << key;
     }
 }

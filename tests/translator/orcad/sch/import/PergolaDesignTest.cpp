@@ -583,10 +583,13 @@ TEST(PergolaDesignCommand, TheProfilesAndTheParamPartReachTheProjectsSimulationS
     EXPECT_TRUE(Contains(project, "|TRAN_StopTime=1E-6|")) << project;
     EXPECT_TRUE(Contains(project, "|ParamName0=TEMP|ParamValue0=27")) << project;
     // The log keeps errors and warnings only: the profile step's section
-    // is there and empty.
+    // is there and holds only the option the settings cannot take.
     std::string log = fwtest::ReadFile(folder + "Amp.LOG");
     log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
-    EXPECT_TRUE(Contains(log, "Section : Importing PSpice Simulation Profiles\n    EndSection")) << log;
+    EXPECT_TRUE(Contains(log, "Section : Importing PSpice Simulation Profiles\n"
+                              "        Error   : Simulator option WIDTH=\"132\" has no Quorin Designer option, not "
+                              "imported - tran\n    EndSection"))
+        << log;
 }
 
 TEST(PergolaDesignCommand, TheRealDesignOfAVersionTheRecordsDoNotReadIsRefusedAndNothingIsWritten) {

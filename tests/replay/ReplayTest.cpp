@@ -184,13 +184,46 @@ private:
 
 const std::string kQuorin = std::string(QUORIN_SYSTEM_DIR) + "/../quorin";
 
-// `quorin import input --out out`, started; its settings under home.
+// `quorin import input --out out`, started; its settings under home. The
+// program is the built one unless prefix ends with another.
 Child StartImport(const std::string& input, const std::string& out, const std::string& home, const std::string& capture,
-                  std::vector<std::string> environment = {}, std::vector<std::string> prefix = {}) {
+                  std::vector<std::string> environment = {}, std::vector<std::string> prefix = {},
+                  const std::string& program = kQuorin) {
     environment.push_back("QUORIN_HOME=" + home);
     std::vector<std::string> args = prefix;
-    args.insert(args.end(), {kQuorin, "import", input, "--out", out});
+    args.insert(args.end(), {program, "import", input, "--out", out});
     return Child(args, environment, capture);
+}
+
+// Why a user other than the owner cannot reach path (every folder above it
+// searchable by others, the file itself readable by them); empty when he can.
+std::string UnreachableByOthers(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path.string() + " is not there";
+    if (!(st.st_mode & S_IROTH)) return path.string() + " cannot be read by others";
+    for (fs::path p = path.parent_path(); !p.empty(); p = p.parent_path()) {
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return "others cannot enter " + p.string();
+        if (p == p.root_path()) break;
+    }
+    return std::string();
+}
+
+// A copy of the built install below folder that every user may read and run
+// (the build tree may lie under a folder only its owner enters); answers the
+// copy's quorin.
+std::string InstallCopyForOthers(const std::string& folder) {
+    const fs::path from = fs::path(kQuorin).parent_path().lexically_normal();
+    const fs::path to = fs::path(folder) / "install";
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const auto& e : fs::recursive_directory_iterator(to)) {
+        if (e.is_symlink()) continue;
+        const bool runs = e.is_directory() || (fs::status(e.path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
+        fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read |
+                                      (runs ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
+                        fs::perm_options::add);
+    }
+    fs::permissions(to, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    return (to / fs::path(kQuorin).filename()).string();
 }
 
 // ---------------------------------------------------------------------------
@@ -364,10 +397,22 @@ protected:
 
 TEST_F(AllegroExtract, ABoardInAFolderTheUserCannotWriteIsImported) {
     std::vector<std::string> prefix;
+    std::string program = kQuorin;
+    std::vector<std::string> environment = Environment();
     if (::geteuid() == 0) {
-        // Root writes anywhere: the import runs as nobody.
+        // Root writes anywhere: the import runs as nobody, on a copy of the
+        // install and of the extract in the test's folder, which he can
+        // reach wherever the build tree lies.
         if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root without /usr/bin/setpriv";
         prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        program = InstallCopyForOthers(folder_.Root());
+        const std::string extract = folder_.Make("extract") + "board.alg";
+        fs::copy_file(extract_, extract);
+        ::chmod(extract.c_str(), 0644);
+        environment.back() = "FIXTURE_ALG=" + extract;
+        for (const std::string& needed : {program, extract, tool_ + "extracta.exe"})
+            if (const std::string why = UnreachableByOthers(needed); !why.empty())
+                GTEST_SKIP() << "the import cannot run as another user: " << why;
     }
     const std::string boards = folder_.Make("ro");
     fs::copy_file(kReproducers + "t3/allegro/fake-allegro-board.brd", boards + "b.brd");
@@ -375,7 +420,7 @@ TEST_F(AllegroExtract, ABoardInAFolderTheUserCannotWriteIsImported) {
     ::chmod(boards.c_str(), 0555);
     const std::string out = folder_.Make("out");
     const Ended run =
-        StartImport(boards + "b.brd", out, folder_.Make("home"), folder_.Root() + "run", Environment(), prefix).Wait();
+        StartImport(boards + "b.brd", out, folder_.Make("home"), folder_.Root() + "run", environment, prefix, program).Wait();
     CheckEndedSoundly(run, boards + "b.brd");
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(Boards(out), 1u) << run;

@@ -467,6 +467,54 @@ TEST(FileNames, ADesignImportsUnderAnyNameTheFileSystemHolds) {
     }
 }
 
+// A byte-order mark in front of a text file (as Windows editors save it)
+// changes nothing: the file imports as it does without one, with the same
+// outcome, counts and documents.
+TEST(ByteOrderMark, AFileWithAMarkImportsAsTheSameFileWithout) {
+    const char* const fixtures[] = {
+        "yzan/design_layers.pcb",   "yzan/library.lia",  "yzan/sch/DEMO.SCH",
+        "yzan/sch/DEMO.LIA",        "allegro/other_views.alg",
+        "cadstar/sch_design.csa",   "cadstar/library_footprint.cpa",
+        "pads/pcb_all_sections_mils_v2005_2.asc", "pads/logic_design_v2005_0.txt",
+        "plexwrighter/damaged/far_corner_texts.CKT",
+    };
+    ReplayFolder folder;
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string name = fs::path(fixture).filename().string();
+        const std::string text = ReadWholeFile(std::string(QUORIN_FIXTURES_DIR) + "/" + fixture);
+        ASSERT_FALSE(text.empty());
+        struct Imported {
+            Ended run;
+            std::string out;  // the output folder
+            std::vector<std::string> dumps;
+        } imported[2];
+        for (int marked = 0; marked < 2; ++marked) {
+            const std::string tag = std::string(marked ? "marked-" : "plain-") + name;
+            const std::string input = folder.Make("in-" + tag) + name;
+            std::ofstream(input, std::ios::binary) << (marked ? "\xEF\xBB\xBF" : "") << text;
+            Imported& i = imported[marked];
+            i.out = folder.Make("out-" + tag);
+            i.run = StartImport(input, i.out, folder.Root() + "home", folder.Root() + "run").Wait();
+            CheckEndedSoundly(i.run, input);
+            for (const std::string& d : DocumentsBesidesLog(i.run.out)) {
+                Ended dump = Child({kQuorin, "dump", d}, {"QUORIN_HOME=" + folder.Root() + "home"},
+                                   folder.Root() + "dump").Wait();
+                // The dump names the document's folders: the same in both.
+                for (size_t at; (at = dump.out.find(i.out)) != std::string::npos;) dump.out.replace(at, i.out.size(), "OUT/");
+                i.dumps.push_back(dump.out);
+            }
+        }
+        const Ended &plain = imported[0].run, &marked = imported[1].run;
+        EXPECT_EQ(marked.exitCode, plain.exitCode) << marked;
+        EXPECT_EQ(ErrorsAndWarnings(marked.out), ErrorsAndWarnings(plain.out)) << marked << LogOf(marked.out);
+        EXPECT_EQ(LinesAfter(marked.out, "  Importer: "), LinesAfter(plain.out, "  Importer: ")) << marked;
+        EXPECT_FALSE(Contains(marked.err, "no importer recognises")) << marked;
+        ASSERT_EQ(imported[1].dumps.size(), imported[0].dumps.size()) << marked;
+        for (size_t d = 0; d < imported[0].dumps.size(); ++d) EXPECT_EQ(imported[1].dumps[d], imported[0].dumps[d]);
+    }
+}
+
 // Eight imports of one design into one out folder at the same moment: each
 // gives its own project with its board, and the shared settings stay whole.
 TEST(SideBySide, EightImportsIntoOneFolderAtOnceLoseNothing) {

@@ -739,6 +739,19 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
     TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
                                 importFolder = folder;
                                 ClearThreadError();
+                                // What the host itself noted while the file was
+                                // imported (a coordinate held at its range) is a
+                                // warning of the file's section.
+                                struct TNotes {
+                                    ILogSection* section;
+                                    size_t before = CurrentHost() ? CurrentHost()->Messages().size() : 0;
+                                    ~TNotes() {
+                                        Host* h = CurrentHost();
+                                        if (!h || !section) return;
+                                        for (size_t i = before; i < h->Messages().size(); ++i)
+                                            section->AddText(cLogWarning, Utf8ToWide(h->Messages()[i]));
+                                    }
+                                } notes{section};
                                 try {
                                     import(section, folder, project);
                                 } catch (const std::exception& e) {
@@ -755,7 +768,7 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
     const AnsiString folder =
         options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(options.outFolder);
     if (!ForceDirectories(folder))  // true at once for a folder that exists
-        throw Exception("cannot make the output folder " + folder);
+        throw Exception("cannot make the output folder " + folder + ": " + std::strerror(errno));
     ComPtr<IProject> project;
     AnsiString logFile;
     const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
@@ -815,6 +828,22 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
     ComPtr<IImporterFile> file;
     Refusal refusal;
     if (!TakeFile(importers, AnsiToWide(path), taker, file, refusal)) {
+        // A companion file (a PADS CAE decal library) that its importer
+        // refuses alone, naming the file it goes with, is taken by that file
+        // when the command names that file too, from the same folder.
+        if (!refusal.reason.empty())
+            for (const std::string& other : options.files) {
+                const AnsiString main = ExpandFileName(other);
+                if (main == path || ExtractFilePath(main) != ExtractFilePath(path)) continue;
+                const AnsiString name = ExtractFileName(main);
+                const size_t at = refusal.reason.find(" " + name);
+                const size_t end = at == std::string::npos ? at : at + 1 + name.size();
+                if (at == std::string::npos || (end < refusal.reason.size() && std::isalnum(static_cast<unsigned char>(
+                                                                                      refusal.reason[end]))))
+                    continue;
+                out << "  Taken with " << PathText(main) << '\n';
+                return true;
+            }
         const Importer* knower = nullptr;
         ForeignTaker foreign;
         if (const Importer* knows = Recogniser(importers, AnsiToWide(path))) {

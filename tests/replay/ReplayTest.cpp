@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "QuorinProgram.h"
+#include "RealData.h"
 
 extern char** environ;
 
@@ -238,6 +239,7 @@ struct Reproducer {
     bool reported;          // the run says something went wrong: a counted error or warning, or a refusal
     bool errorCounted;      // the summary counts at least one error
     bool withNeighbours = false;  // the files of its folder go beside it
+    int exitCode = -1;            // the exit code it must end with (-1: 0 or 1)
 };
 
 const Reproducer kRows[] = {
@@ -268,6 +270,16 @@ const Reproducer kRows[] = {
     {"yzan/yzan-self-referencing-pattern.pcb", "", "", "", "", false, false},
     {"yzan/fuzz-crash-754b01d7-pattern-recursion.pcb", "", "", "", "", false, false},
     {"yzan/misspelt-pcbDesign-dropped-silently.pcb", "", "", "", "", true, false},
+    // A Y-ZAN board cut so early that nothing of it is placed: a failed import.
+    {"t4/yzan/demo-board-cut-at-10pct-exit-0.pcb", "", "YZAN", "", "nothing was placed on the board", true, true, false, 1},
+    // Files saved with a UTF-8 byte-order mark import as without it.
+    {"t4/yzan/demo-board-utf8-bom.pcb", "", "YZAN", "", "", false, false, false, 0},
+    {"t4/yzan/WIRED-utf8-bom.SCH", "", "", "", "", false, false, false, 0},
+    // A Capture library a host exported (the input of the full-disk scenario).
+    {"t4/capture/exported_DEMO.OLB", "", "", "", "", false, false, false, 0},
+    // Allegro boards whose layer view lost its conductor column, or its header.
+    {"t4/allegro/board-layer-conductor-column-misspelt.alg", "", "", "", "", false, false},
+    {"t4/allegro/board-layer-section-header-deleted.alg", "", "", "", "", false, false},
 };
 
 // Files the scenarios below replay, and the notes on the inputs.
@@ -278,6 +290,11 @@ const char* const kUsedByScenarios[] = {
     "t3/allegro/fake-allegro-board.brd",
     "t3/host/non-ascii-file-name.sh",
     "parallel-import-race.sh",
+    "t4/README.md",
+    "t4/host/full-disk.sh",
+    "t4/host/read-only-out.sh",
+    "t4/cadstar/cadstar-point-int-min.sh",
+    "t4/host/symlink-pads-library.sh",
 };
 
 void PrintTo(const Reproducer& r, std::ostream* out) { *out << r.file; }
@@ -299,6 +316,7 @@ TEST_P(Reproducers, ImportEndsByItselfAndSaysWhatWentWrong) {
     const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
     CheckEndedSoundly(run, input);
     if (HasFatalFailure()) return;
+    if (row.exitCode >= 0) EXPECT_EQ(run.exitCode, row.exitCode) << run;
     const std::string log = LogOf(run.out);
     if (*row.importer) {
         EXPECT_TRUE(Contains(run.out, "  Importer: " + std::string(row.importer) + "\n")) << run;
@@ -450,6 +468,120 @@ TEST_F(AllegroExtract, TwoBoardsOfOneFolderImportedAtOnceEachGiveTheirBoard) {
             EXPECT_EQ(Boards(outs[i]), 1u) << run;
         }
     }
+}
+
+// A save that fails (a full disk; here a limit on the size of the files the
+// import may write, which fails a write as a full disk does, with its own
+// reason) fails the import with the system's reason, said once; no file of
+// no bytes and no lock file is left. A schematic sheet saved as its build
+// ends, and a library saved early and again at the end, each fail so.
+TEST(FailedSave, AFailedSaveFailsTheImportWithTheSystemsReason) {
+    struct Case {
+        std::string input;
+        const char* failing;  // the document whose save fails
+    } const cases[] = {
+        {std::string(QUORIN_FIXTURES_DIR) + "/yzan/sch/WIRED.SCH", "Logic.SchDoc"},
+        {kReproducers + "t4/capture/exported_DEMO.OLB", "exported_DEMO_Library.SchLib"},
+    };
+    ReplayFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string out = folder.Make("out-" + fs::path(c.input).stem().string());
+        // 16 blocks of 512 bytes: the library of the sheets and the small
+        // sheets fit, the large sheet and the whole library do not.
+        const Ended run = StartImport(c.input, out, folder.Root() + "home", folder.Root() + "run", {},
+                                      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""})
+                              .Wait();
+        CheckEndedSoundly(run, c.input);
+        EXPECT_EQ(run.exitCode, 1) << run;
+        const std::vector<std::string> said = LinesAfter(run.err, "quorin import: " + c.input + ": ");
+        ASSERT_EQ(said.size(), 1u) << run;
+        EXPECT_TRUE(Contains(said[0], std::string(c.failing) + ".tmp: " + std::strerror(EFBIG))) << run;
+        EXPECT_FALSE(Contains(LogOf(run.out), "Unspecified error")) << LogOf(run.out);
+        for (const auto& e : fs::recursive_directory_iterator(out)) {
+            if (!e.is_regular_file()) continue;
+            EXPECT_GT(e.file_size(), 0u) << e.path();
+            EXPECT_NE(e.path().filename().string().rfind("~$", 0), 0u) << e.path();
+        }
+    }
+}
+
+// An output folder the user may not write into: the import fails where the
+// project folder is made, with the system's reason, and writes nothing.
+TEST(ReadOnlyOut, AnOutputFolderTheUserCannotWriteIntoIsSaidWhereTheFolderIsMade) {
+    ReplayFolder folder;
+    std::vector<std::string> prefix;
+    std::string program = kQuorin;
+    const std::string work = folder.Make("work");
+    const std::string input = work + "demo-board.pcb";
+    fs::copy_file(std::string(QUORIN_TEST_SOURCE_DIR) + "/examples/yzan/demo-board.pcb", input);
+    ::chmod(input.c_str(), 0644);
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the import runs as nobody, on a copy of the install.
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root without /usr/bin/setpriv";
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        program = InstallCopyForOthers(folder.Root());
+        for (const std::string& needed : {program, input})
+            if (const std::string why = UnreachableByOthers(needed); !why.empty())
+                GTEST_SKIP() << "the import cannot run as another user: " << why;
+    }
+    const std::string out = folder.Make("out");
+    ::chmod(out.c_str(), 0555);
+    const Ended run = StartImport(input, out, folder.Make("home"), folder.Root() + "run", {}, prefix, program).Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(LinesAfter(run.err, "quorin import: " + input + ": "),
+              std::vector<std::string>{"cannot make the folder " + out + "Imported demo-board.PrjPcb: " +
+                                       std::strerror(EACCES)})
+        << run;
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A CADSTAR footprint point at the least coordinate, moved to the
+// footprint's origin: held at the coordinate range's edge with a warning
+// naming the object, never wrapped.
+TEST(CadstarPoint, APointAtTheLeastCoordinateIsHeldWithAWarning) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/cadstar/UL_2014-04-28_22-43-04.cpa";
+    QUORIN_NEED_REALDATA(real);
+    std::istringstream lines(ReadWholeFile(real));
+    std::string text, line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (n == 215) {
+            const size_t at = line.find("(PT 50149860 50123514)");
+            ASSERT_NE(at, std::string::npos) << line;
+            line.replace(at, 22, "(PT -2147483648 50123514)");
+        }
+        text += line + "\n";
+    }
+    ReplayFolder folder;
+    const std::string input = folder.Make("work") + "cadstar-point-int-min.cpa";
+    std::ofstream(input, std::ios::binary) << text;
+    const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(Contains(LogOf(run.out), "Warning : The Track at (-2147483648, ")) << LogOf(run.out);
+}
+
+// A PADS part-type library given through a link in another folder draws
+// with the CAE decal library beside the file the link names.
+TEST(PadsLibraryLink, ALibraryGivenThroughALinkDrawsWithTheDecalsBesideItsFile) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic_lib/";
+    QUORIN_NEED_REALDATA(real + "drl_passives.c");
+    ReplayFolder folder;
+    const std::string files = folder.Make("real"), links = folder.Make("links");
+    for (const char* name : {"drl_passives.p", "drl_passives.c"}) fs::copy_file(real + name, files + name);
+    fs::create_symlink(files + "drl_passives.p", links + "link-drl_passives.p");
+    const std::string input = links + "link-drl_passives.p";
+    const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_FALSE(Contains(LogOf(run.out), "No CAE decal library was given")) << LogOf(run.out);
+    const std::vector<std::string> documents = DocumentsBesidesLog(run.out);
+    ASSERT_EQ(documents.size(), 1u) << run;
+    const Ended dump = Child({kQuorin, "dump", documents[0]}, {"QUORIN_HOME=" + folder.Root() + "home"},
+                             folder.Root() + "dump").Wait();
+    EXPECT_FALSE(Contains(dump.out, " in 0 components")) << dump;
+    EXPECT_TRUE(Contains(dump.out, " components\n")) << dump;
 }
 
 // One design under an ASCII name, a name with spaces, one with UTF-8 letters

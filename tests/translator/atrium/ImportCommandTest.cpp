@@ -206,6 +206,42 @@ TEST_F(ImportCommand, ARefusingImporterSaysWhy) {
     EXPECT_TRUE(Contains(both.err, "Notes.xyz: no importer recognises this file\n")) << both.err;
 }
 
+// A companion its importer refuses alone, naming the file it goes with, is
+// taken by that file when the command names both from one folder; alone, or
+// with a file of that name elsewhere, it is still refused.
+TEST_F(ImportCommand, ACompanionNamedWithItsMainFileIsTakenByIt) {
+    AddConfigImporter("Eta.IWZ", {"Name=Eta", "Kind=ETA|Eta pin tables|.eta", "Refuse=1",
+                                  "Reason=an Eta pin table is read with its board: import Board.toy, which reads it"});
+    WriteFile(work_ + "Pins.eta", "pins\n");
+    std::filesystem::create_directories(work_ + "other");
+    WriteFile(work_ + "other/Board.toy", "TOY\nPART R9\n");
+    WriteFile(work_ + "Board.toyx", "TOY\nPART R8\n");
+    const std::string refused = "quorin import: " + work_ + "Pins.eta: an Eta pin table is read with its board: import "
+                                "Board.toy, which reads it\n";
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+        std::string err;
+    } const cases[] = {
+        {{"Board.toy", "Pins.eta"}, 0, ""},
+        {{"Pins.eta", "Board.toy"}, 0, ""},
+        {{"Pins.eta"}, 1, refused},
+        {{"Pins.eta", "other/Board.toy"}, 1, refused},
+        {{"Pins.eta", "Board.toyx"}, 1, refused + "quorin import: " + work_ + "Board.toyx: no importer recognises this file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        std::vector<std::string> args{"import"};
+        for (const std::string& f : c.files) args.push_back(work_ + f);
+        args.insert(args.end(), {"--out", out_});
+        const Outcome run = Quorin(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(Contains(run.out, "File " + work_ + "Pins.eta\n  Taken with " + work_ + "Board.toy\n"), c.exitCode == 0)
+            << run.out;
+    }
+}
+
 // Paths keep the file system's bytes from the command line to the file:
 // names with letters outside ASCII (UTF-8, and a byte that is no UTF-8).
 TEST_F(ImportCommand, FilesWhoseNamesHoldLettersOutsideAsciiImport) {

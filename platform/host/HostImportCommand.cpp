@@ -739,19 +739,6 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
     TProjectFileImport step{path, [&](ILogSection* section, const AnsiString& folder, IProject* project) {
                                 importFolder = folder;
                                 ClearThreadError();
-                                // What the host itself noted while the file was
-                                // imported (a coordinate held at its range) is a
-                                // warning of the file's section.
-                                struct TNotes {
-                                    ILogSection* section;
-                                    size_t before = CurrentHost() ? CurrentHost()->Messages().size() : 0;
-                                    ~TNotes() {
-                                        Host* h = CurrentHost();
-                                        if (!h || !section) return;
-                                        for (size_t i = before; i < h->Messages().size(); ++i)
-                                            section->AddText(cLogWarning, Utf8ToWide(h->Messages()[i]));
-                                    }
-                                } notes{section};
                                 try {
                                     import(section, folder, project);
                                 } catch (const std::exception& e) {
@@ -771,7 +758,12 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
         throw Exception("cannot make the output folder " + folder + ": " + std::strerror(errno));
     ComPtr<IProject> project;
     AnsiString logFile;
+    const size_t notesBefore = CurrentHost() ? CurrentHost()->Messages().size() : 0;
     const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
+    // What the host itself noted during the import (a coordinate held at
+    // the edge of its range, naming the object), as the other commands say it.
+    if (Host* h = CurrentHost())
+        for (size_t i = notesBefore; i < h->Messages().size(); ++i) out << "  Host: " << h->Messages()[i] << '\n';
     const AnsiString group = target.FreeDocuments || importFolder.empty() ? AnsiString() : importFolder + target.ProjectName;
     const Written written = WhatWasWritten(project.get(), group);
     PrintWritten(written, out);

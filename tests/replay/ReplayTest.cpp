@@ -559,7 +559,7 @@ TEST(CadstarPoint, APointAtTheLeastCoordinateIsHeldWithAWarning) {
     const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
     CheckEndedSoundly(run, input);
     EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_TRUE(Contains(LogOf(run.out), "Warning : The Track at (-2147483648, ")) << LogOf(run.out);
+    EXPECT_TRUE(Contains(run.out, "  Host: The Track at (-2147483648, ")) << run;
 }
 
 // A PADS part-type library given through a link in another folder draws

@@ -301,7 +301,8 @@ TEST_F(ImportCommand, ArgumentsItDoesNotUnderstandAndAHostWithoutTheManager) {
     // What each exit code means, and the formats as a user names them.
     for (const char* line : {"  0  done: for import, every file was imported into at least one saved document\n",
                              "  1  failed: for import, a file was refused", "  2  the command or its arguments",
-                             "  Y-ZAN ASCII PCB: .pcb, .lia, .net\n", "  OrCAD Capture: .olb, .dsn",
+                             "  Y-ZAN ASCII PCB: .pcb, .lia\n", "  OrCAD Capture: .olb, .dsn",
+                             "     document, a document could not be saved, the file's errors left every\n",
                              "  DxDesigner: library and project folders\n"})
         EXPECT_TRUE(Contains(help.out, line)) << line;
     EXPECT_FALSE(Contains(help.out, "OrCad71Saver")) << help.out;

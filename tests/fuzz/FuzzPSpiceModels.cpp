@@ -1,10 +1,14 @@
 // PSpice model libraries: the index of a library's subcircuits and models,
 // and the extraction of its entries (with the subcircuits they call) into
 // lines and into a file, the log taking every line.
+#include "FuzzImport.h"
 #include "FuzzSupport.h"
 #include "PSpiceModelImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The model reader asks the host whether the library exists: without a
+    // host every input would end at that question.
+    fuzz::StartImportHost();
     TPSpiceModelFile file(fuzz::WriteInput(data, size, "models.lib"));
     file.BuildIndex();
     file.Log = fuzz::NewSinkLogSection();

@@ -34,10 +34,12 @@ run_target() {
   # What an earlier run found is kept aside, so the table counts this run's.
   if [ -d "$work/found" ] && [ -n "$(ls -A "$work/found")" ]; then mv "$work/found" "$work/found-$(date +%Y%m%d-%H%M%S)"; fi
   mkdir -p "$work/corpus" "$work/found"
-  # libFuzzer takes folders: a seed that is a file goes into the corpus.
-  local seeds=() s
+  # libFuzzer takes folders: a seed that is a file goes into the corpus,
+  # under a name of its own (seeds of one name from several folders, such as
+  # three viewdraw.ini, would else keep only the last).
+  local seeds=() s n=0
   while IFS= read -r s; do
-    if [ -d "$s" ]; then seeds+=("$s"); elif [ -f "$s" ]; then cp "$s" "$work/corpus/"; fi
+    if [ -d "$s" ]; then seeds+=("$s"); elif [ -f "$s" ]; then n=$((n + 1)); cp "$s" "$work/corpus/seed$n-$(basename "$s")"; fi
   done < "$build/fuzz/$t.seeds"
   QUORIN_HOME=$work/home LD_PRELOAD=$asanrt "$build/tests/fuzz/fuzz_$t" "$work/corpus" "${seeds[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/found/" -print_final_stats=1 > "$work/log.txt" 2>&1

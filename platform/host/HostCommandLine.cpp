@@ -102,7 +102,7 @@ const struct {
     const char* format;
     const char* files;
 } kImportFormats[] = {
-    {"Y-ZAN ASCII PCB", ".pcb, .lia, .net"},
+    {"Y-ZAN ASCII PCB", ".pcb, .lia"},
     {"Y-ZAN ASCII schematics", ".sch, .lia"},
     {"PADS PCB", ".asc, .d"},
     {"PADS Logic", ".txt, .p"},
@@ -124,8 +124,9 @@ void PrintUsage(std::ostream& s) {
          "     and its log report was written\n"
          "  1  failed: for import, a file was refused (no such file, not readable, empty, a\n"
          "     folder or file no importer takes, not valid), its import failed or wrote no\n"
-         "     document, or its log report could not be written; the other files are still\n"
-         "     imported\n"
+         "     document, a document could not be saved, the file's errors left every\n"
+         "     document empty, or its log report could not be written; the other files are\n"
+         "     still imported\n"
          "  2  the command or its arguments were not understood\n"
          "\nServer plug-ins are loaded from the System folder beside quorin; settings\n"
          "live in $QUORIN_HOME (default ~/.quorin).\n";

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -225,6 +228,74 @@ std::string GenericRefusal(const AnsiString& path) {
     const bool empty = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
     ::close(fd);
     return empty ? "is empty: there is nothing to import" : std::string();
+}
+
+// The first bytes of a file, at most count of them; empty when it cannot be read.
+std::string FileHead(const AnsiString& path, size_t count) {
+    std::string head(count, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, head.data() + got, count - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    head.resize(got);
+    return head;
+}
+
+uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return v;
+}
+
+// A compound file whose header names sectors (of its allocation table, its
+// directory) beyond the file's end, or whose size is no whole number of
+// sectors, is damaged or cut short.
+bool CompoundFileIsWhole(const std::string& header, uint64_t fileSize) {
+    if (header.size() < 512) return false;
+    const unsigned shift = static_cast<unsigned char>(header[30]) | static_cast<unsigned char>(header[31]) << 8;
+    if (shift != 9 && shift != 12) return false;
+    const uint64_t sector = uint64_t{1} << shift;
+    if (fileSize < sector || (fileSize - sector) % sector != 0) return false;
+    const uint64_t sectors = (fileSize - sector) / sector;
+    constexpr uint32_t cNoSector = 0xFFFFFFFE;  // the end of a chain, and above it the free and special marks
+    const uint32_t tableSectors = LittleEndian32(header, 44);
+    if (tableSectors == 0 || tableSectors > 109 || LittleEndian32(header, 48) >= sectors) return false;
+    for (uint32_t i = 0; i < tableSectors; ++i) {
+        const uint32_t at = LittleEndian32(header, 76 + 4 * i);
+        if (at >= cNoSector || at >= sectors) return false;
+    }
+    return true;
+}
+
+// What a file that no importer recognises is, when its first bytes say so:
+// a compound file (damaged, or of a kind no importer reads), a text file in
+// UTF-16; empty otherwise.
+std::string WhatTheFileIs(const AnsiString& path) {
+    const std::string head = FileHead(path, 512);
+    static const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (head.compare(0, compound.size(), compound) == 0) {
+        struct stat st {};
+        const uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        return CompoundFileIsWhole(head, size) ? "a compound file of a kind no importer reads"
+                                               : "a compound file that is damaged or cut short";
+    }
+    const bool marked = head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
+    // Without the mark: text of ASCII letters in UTF-16 has a zero byte in
+    // every other place and none in the others.
+    size_t evenZeros = 0, oddZeros = 0;
+    const size_t pairs = std::min<size_t>(head.size() / 2, 64);
+    for (size_t i = 0; i < pairs; ++i) {
+        evenZeros += head[2 * i] == '\0';
+        oddZeros += head[2 * i + 1] == '\0';
+    }
+    const bool unmarked = pairs >= 8 && (std::max(evenZeros, oddZeros) * 10 >= pairs * 9) && std::min(evenZeros, oddZeros) == 0;
+    if (marked || unmarked) return "a UTF-16 text file: save it as ANSI or UTF-8";
+    return std::string();
 }
 
 // The first importer that answers yes to the file, whether or not it makes
@@ -509,6 +580,144 @@ int SavedDocumentCount(const Written& written, const AnsiString& folder, bool fr
     return count;
 }
 
+// The host's open document of path; nullptr when none is open.
+ComPtr<IServerDocument> OpenDocumentOf(const WideString& path) {
+    ComPtr<IClient> client = GetClient();
+    if (!client || path.empty()) return nullptr;
+    return ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); });
+}
+
+// Whether a saved document holds anything an import put in it, read from
+// the host's print of it: a sheet or schematic library any object; a board
+// any object but the outline and rules every new board has (a library's
+// footprint is one, even an empty one: its name came from the file); a text
+// any line. A document the host cannot print holds something.
+bool HoldsSomething(IServerDocument* document) {
+    ComPtr<IHostDocumentDump> dump = document ? ComPtr<IServerDocument>(document).as<IHostDocumentDump>() : nullptr;
+    std::string text;
+    if (!dump || FAILED(dump->DumpToText(text))) {
+        ClearThreadError();
+        return true;
+    }
+    const size_t firstEnd = text.find('\n');
+    const std::string first = text.substr(0, firstEnd);
+    auto startsWith = [](const std::string& line, const char* head) { return line.rfind(head, 0) == 0; };
+    if (startsWith(first, "Schematic sheet ") || startsWith(first, "Schematic library ")) {
+        const size_t secondEnd = text.find('\n', firstEnd + 1);
+        const std::string second = text.substr(firstEnd + 1, secondEnd - firstEnd - 1);
+        const size_t comma = second.rfind(", ");
+        return comma == std::string::npos || std::atol(second.c_str() + comma + 2) > 0;
+    }
+    if (startsWith(first, "PCB document ") || startsWith(first, "PCB library ")) {
+        size_t start = firstEnd + 1;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            // An object line: indent, kind name, " #", its number.
+            const size_t kindAt = line.find_first_not_of(' ');
+            const size_t mark = line.find(" #");
+            if (kindAt == std::string::npos || mark == std::string::npos || mark <= kindAt ||
+                !std::isdigit(static_cast<unsigned char>(mark + 2 < line.size() ? line[mark + 2] : ' ')))
+                continue;
+            const std::string kind = line.substr(kindAt, mark - kindAt);
+            if (kind.find_first_of(" =:(") != std::string::npos) continue;
+            if (kind == "BoardOutline" || kind == "Rule") continue;
+            return true;
+        }
+        return false;
+    }
+    return firstEnd != 0 && !text.empty();
+}
+
+// The text of the first error line of a saved log, or of its first error
+// line that holds part; empty when there is none.
+std::string FirstLoggedError(const AnsiString& logFile, const std::string& part = std::string()) {
+    std::string bytes;
+    if (!ReadWholeFile(logFile, bytes)) return std::string();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t word = line.find_first_not_of(" \t");
+        const size_t colon = line.find(':');
+        if (word == std::string::npos || line.compare(word, 5, "Error") != 0 || colon == std::string::npos) continue;
+        if (!part.empty() && line.find(part) == std::string::npos) continue;
+        const size_t text = line.find_first_not_of(' ', colon + 1);
+        if (text != std::string::npos) return line.substr(text);
+    }
+    return std::string();
+}
+
+// What became of the documents an import saved (its log aside).
+struct SavedState {
+    AnsiString unsaved;      // a document whose save failed, as the log says (the host's "Cannot save" line)
+    std::string unsavedWhy;  // that line
+    bool anyContent = false;  // a saved document holds something
+    bool anyDocument = false;
+};
+
+// Whether the saved file of a document holds something: the open document,
+// else the file opened for the question and closed again.
+bool SavedFileHoldsSomething(const WideString& document) {
+    if (ComPtr<IServerDocument> open = OpenDocumentOf(document)) return HoldsSomething(open.get());
+    ComPtr<IClient> client = GetClient();
+    if (!client) return true;
+    IServerDocument* raw = nullptr;
+    if (FAILED(client->OpenDocument(WideString(), document, raw)) || !raw) {
+        ClearThreadError();
+        return true;
+    }
+    ComPtr<IServerDocument> opened = ComPtr<IServerDocument>::attach(raw);
+    const bool holds = HoldsSomething(opened.get());
+    client->CloseDocument(opened.get());
+    return holds;
+}
+
+SavedState StateOfSaved(const Written& written, const AnsiString& folder, bool freeDocuments, const AnsiString& logFile,
+                        bool errorsLogged) {
+    SavedState state;
+    const AnsiString inside = IncludeTrailingPathDelimiter(folder);
+    for (const Written::Project& project : written.projects) {
+        for (const WideString& document : project.documents) {
+            const AnsiString path = ExpandFileName(WideToAnsiString(document));
+            if (path.empty() || (freeDocuments && path.rfind(inside, 0) != 0)) continue;
+            if (SameText(ExtractFileExt(path), ".LOG")) continue;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            state.anyDocument = true;
+            if (!errorsLogged) return state;  // holding something or not, nothing was lost
+            if (state.unsaved.empty()) {
+                std::string why = FirstLoggedError(logFile, "Cannot save " + path + ":");
+                if (!why.empty()) {
+                    state.unsaved = path;
+                    state.unsavedWhy = std::move(why);
+                }
+            }
+            if (!state.anyContent && st.st_size > 0 && SavedFileHoldsSomething(document)) state.anyContent = true;
+        }
+    }
+    return state;
+}
+
+// After a failed import: the files of no bytes it made (for documents it
+// never saved, a log it could not write) go; nothing with content goes.
+void RemoveEmptyFiles(const Written& written, const AnsiString& folder, bool freeDocuments, const AnsiString& logFile) {
+    const AnsiString inside = IncludeTrailingPathDelimiter(folder);
+    std::vector<AnsiString> paths{logFile};
+    for (const Written::Project& project : written.projects)
+        for (const WideString& document : project.documents) paths.push_back(ExpandFileName(WideToAnsiString(document)));
+    for (const AnsiString& path : paths) {
+        if (path.empty() || (freeDocuments && path.rfind(inside, 0) != 0)) continue;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) ::unlink(path.c_str());
+    }
+}
+
 // The project import of one file and what it wrote: the project folder in
 // the output folder, the step, the log and the counts printed. Answers true
 // only when the step succeeded, saved at least one document and the log was
@@ -546,10 +755,15 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
     const AnsiString folder =
         options.outFolder.empty() ? ExtractFilePath(path) : ExpandFileName(options.outFolder);
     if (!ForceDirectories(folder))  // true at once for a folder that exists
-        throw Exception("cannot make the output folder " + folder);
+        throw Exception("cannot make the output folder " + folder + ": " + std::strerror(errno));
     ComPtr<IProject> project;
     AnsiString logFile;
+    const size_t notesBefore = CurrentHost() ? CurrentHost()->Messages().size() : 0;
     const bool logWritten = ImportFilesAsProject(target, {step}, status, log, project, folder, logFile);
+    // What the host itself noted during the import (a coordinate held at
+    // the edge of its range, naming the object), as the other commands say it.
+    if (Host* h = CurrentHost())
+        for (size_t i = notesBefore; i < h->Messages().size(); ++i) out << "  Host: " << h->Messages()[i] << '\n';
     const AnsiString group = target.FreeDocuments || importFolder.empty() ? AnsiString() : importFolder + target.ProjectName;
     const Written written = WhatWasWritten(project.get(), group);
     PrintWritten(written, out);
@@ -563,6 +777,23 @@ bool ImportIntoProject(const AnsiString& path, const std::string& argument, cons
         failed = true;
         err << "quorin import: " << argument << ": the log report " << PathText(logFile) << " could not be written\n";
     }
+    if (!failed) {
+        const SavedState state = StateOfSaved(written, importFolder.empty() ? folder : importFolder,
+                                              target.FreeDocuments, logFile, errors > 0);
+        if (!state.unsaved.empty()) {
+            // A save that failed: the file holds an earlier state, or none.
+            failed = true;
+            const size_t reason = state.unsavedWhy.find("Cannot save ");
+            err << "quorin import: " << argument << ": " << state.unsavedWhy.substr(reason) << '\n';
+        } else if (errors > 0 && state.anyDocument && !state.anyContent) {
+            // The file held what its errors are about, and none of it was kept.
+            failed = true;
+            const std::string why = FirstLoggedError(logFile);
+            err << "quorin import: " << argument << ": nothing of the file was imported (every document is empty)"
+                << (why.empty() ? "" : ": " + why) << '\n';
+        }
+    }
+    if (failed) RemoveEmptyFiles(written, importFolder.empty() ? folder : importFolder, target.FreeDocuments, logFile);
     return !failed;
 }
 
@@ -589,6 +820,22 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
     ComPtr<IImporterFile> file;
     Refusal refusal;
     if (!TakeFile(importers, AnsiToWide(path), taker, file, refusal)) {
+        // A companion file (a PADS CAE decal library) that its importer
+        // refuses alone, naming the file it goes with, is taken by that file
+        // when the command names that file too, from the same folder.
+        if (!refusal.reason.empty())
+            for (const std::string& other : options.files) {
+                const AnsiString main = ExpandFileName(other);
+                if (main == path || ExtractFilePath(main) != ExtractFilePath(path)) continue;
+                const AnsiString name = ExtractFileName(main);
+                const size_t at = refusal.reason.find(" " + name);
+                const size_t end = at == std::string::npos ? at : at + 1 + name.size();
+                if (at == std::string::npos || (end < refusal.reason.size() && std::isalnum(static_cast<unsigned char>(
+                                                                                      refusal.reason[end]))))
+                    continue;
+                out << "  Taken with " << PathText(main) << '\n';
+                return true;
+            }
         const Importer* knower = nullptr;
         ForeignTaker foreign;
         if (const Importer* knows = Recogniser(importers, AnsiToWide(path))) {
@@ -613,6 +860,8 @@ bool ImportOne(const std::vector<Importer>& importers, const std::string& system
         if (knower)
             return refuse(knower->name + " recognises this file but cannot import it from the command line yet");
         if (DirectoryExists(path)) return refuse("is a folder that no importer recognises");
+        if (const std::string what = WhatTheFileIs(path); !what.empty())
+            return refuse("no importer recognises this file: it is " + what);
         return refuse("no importer recognises this file");
     }
     out << "  Importer: " << taker->name << '\n';

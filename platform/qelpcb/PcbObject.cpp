@@ -1,6 +1,7 @@
 #include "PcbObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "HostApi.h"
 #include "PcbDefaults.h"
 #include "PcbSchema.h"
 
@@ -378,14 +380,31 @@ void PcbObject::SetBoardRecursive(PcbBoard* board) {
         for (auto& c : l->objects) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
 }
 
+namespace {
+
+// A coordinate moved: the sum in 64 bits, held at the coordinate range.
+int64_t MovedCoordinate(int64_t value, int32_t by, bool& held) {
+    const int64_t sum = value + by;
+    const int64_t kept = std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX);
+    held = held || kept != sum;
+    return kept;
+}
+
+}  // namespace
+
 void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     ++objectChanges;
     const fld::Ids& f = fld::Get();
+    bool held = false;
+    const Value* atX = fields_.Find(f.X);
+    const Value* atY = fields_.Find(f.Y);
+    const std::string at = atX && atY ? " at (" + std::to_string(atX->AsInt()) + ", " + std::to_string(atY->AsInt()) + ")"
+                                      : std::string();
     for (FieldId x : {f.X, f.X2}) {
-        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(v->AsInt() + dx));
+        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(MovedCoordinate(v->AsInt(), dx, held)));
     }
     for (FieldId y : {f.Y, f.Y2}) {
-        if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(v->AsInt() + dy));
+        if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(MovedCoordinate(v->AsInt(), dy, held)));
     }
     // Read through the object's own lists: a move makes none.
     static std::vector<SegmentRecord> none;
@@ -393,11 +412,19 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
         int32_t x, y;
         std::memcpy(&x, &s[1], 4);
         std::memcpy(&y, &s[5], 4);
-        x += dx;
-        y += dy;
+        x = static_cast<int32_t>(MovedCoordinate(x, dx, held));
+        y = static_cast<int32_t>(MovedCoordinate(y, dy, held));
         std::memcpy(&s[1], &x, 4);
         std::memcpy(&s[5], &y, 4);
     }
+    if (held)
+        if (host::Host* h = host::CurrentHost()) {
+            std::string name = KindName(kind_);
+            if (const std::string pattern = fields_.GetText(f.Pattern); !pattern.empty()) name += " \"" + pattern + "\"";
+            if (parent_ && parent_->IsFootprint()) name += " of footprint \"" + parent_->fields_.GetText(f.Pattern) + "\"";
+            h->Note("The " + name + at + " moved by (" + std::to_string(dx) + ", " + std::to_string(dy) +
+                    ") would leave the coordinate range; its coordinates are held at its edge");
+        }
     for (KindList* l = children_.get(); l; l = l->next.get())
         for (auto& c : l->objects) c->MoveBy(dx, dy);
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "QuorinProgram.h"
+#include "RealData.h"
 
 extern char** environ;
 
@@ -184,13 +185,46 @@ private:
 
 const std::string kQuorin = std::string(QUORIN_SYSTEM_DIR) + "/../quorin";
 
-// `quorin import input --out out`, started; its settings under home.
+// `quorin import input --out out`, started; its settings under home. The
+// program is the built one unless prefix ends with another.
 Child StartImport(const std::string& input, const std::string& out, const std::string& home, const std::string& capture,
-                  std::vector<std::string> environment = {}, std::vector<std::string> prefix = {}) {
+                  std::vector<std::string> environment = {}, std::vector<std::string> prefix = {},
+                  const std::string& program = kQuorin) {
     environment.push_back("QUORIN_HOME=" + home);
     std::vector<std::string> args = prefix;
-    args.insert(args.end(), {kQuorin, "import", input, "--out", out});
+    args.insert(args.end(), {program, "import", input, "--out", out});
     return Child(args, environment, capture);
+}
+
+// Why a user other than the owner cannot reach path (every folder above it
+// searchable by others, the file itself readable by them); empty when he can.
+std::string UnreachableByOthers(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path.string() + " is not there";
+    if (!(st.st_mode & S_IROTH)) return path.string() + " cannot be read by others";
+    for (fs::path p = path.parent_path(); !p.empty(); p = p.parent_path()) {
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return "others cannot enter " + p.string();
+        if (p == p.root_path()) break;
+    }
+    return std::string();
+}
+
+// A copy of the built install below folder that every user may read and run
+// (the build tree may lie under a folder only its owner enters); answers the
+// copy's quorin.
+std::string InstallCopyForOthers(const std::string& folder) {
+    const fs::path from = fs::path(kQuorin).parent_path().lexically_normal();
+    const fs::path to = fs::path(folder) / "install";
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const auto& e : fs::recursive_directory_iterator(to)) {
+        if (e.is_symlink()) continue;
+        const bool runs = e.is_directory() || (fs::status(e.path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
+        fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read |
+                                      (runs ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
+                        fs::perm_options::add);
+    }
+    fs::permissions(to, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    return (to / fs::path(kQuorin).filename()).string();
 }
 
 // ---------------------------------------------------------------------------
@@ -205,6 +239,7 @@ struct Reproducer {
     bool reported;          // the run says something went wrong: a counted error or warning, or a refusal
     bool errorCounted;      // the summary counts at least one error
     bool withNeighbours = false;  // the files of its folder go beside it
+    int exitCode = -1;            // the exit code it must end with (-1: 0 or 1)
 };
 
 const Reproducer kRows[] = {
@@ -235,6 +270,16 @@ const Reproducer kRows[] = {
     {"yzan/yzan-self-referencing-pattern.pcb", "", "", "", "", false, false},
     {"yzan/fuzz-crash-754b01d7-pattern-recursion.pcb", "", "", "", "", false, false},
     {"yzan/misspelt-pcbDesign-dropped-silently.pcb", "", "", "", "", true, false},
+    // A Y-ZAN board cut so early that nothing of it is placed: a failed import.
+    {"t4/yzan/demo-board-cut-at-10pct-exit-0.pcb", "", "YZAN", "", "nothing was placed on the board", true, true, false, 1},
+    // Files saved with a UTF-8 byte-order mark import as without it.
+    {"t4/yzan/demo-board-utf8-bom.pcb", "", "YZAN", "", "", false, false, false, 0},
+    {"t4/yzan/WIRED-utf8-bom.SCH", "", "", "", "", false, false, false, 0},
+    // A Capture library a host exported (the input of the full-disk scenario).
+    {"t4/capture/exported_DEMO.OLB", "", "", "", "", false, false, false, 0},
+    // Allegro boards whose layer view lost its conductor column, or its header.
+    {"t4/allegro/board-layer-conductor-column-misspelt.alg", "", "", "", "", false, false},
+    {"t4/allegro/board-layer-section-header-deleted.alg", "", "", "", "", false, false},
 };
 
 // Files the scenarios below replay, and the notes on the inputs.
@@ -245,6 +290,11 @@ const char* const kUsedByScenarios[] = {
     "t3/allegro/fake-allegro-board.brd",
     "t3/host/non-ascii-file-name.sh",
     "parallel-import-race.sh",
+    "t4/README.md",
+    "t4/host/full-disk.sh",
+    "t4/host/read-only-out.sh",
+    "t4/cadstar/cadstar-point-int-min.sh",
+    "t4/host/symlink-pads-library.sh",
 };
 
 void PrintTo(const Reproducer& r, std::ostream* out) { *out << r.file; }
@@ -266,6 +316,7 @@ TEST_P(Reproducers, ImportEndsByItselfAndSaysWhatWentWrong) {
     const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
     CheckEndedSoundly(run, input);
     if (HasFatalFailure()) return;
+    if (row.exitCode >= 0) EXPECT_EQ(run.exitCode, row.exitCode) << run;
     const std::string log = LogOf(run.out);
     if (*row.importer) {
         EXPECT_TRUE(Contains(run.out, "  Importer: " + std::string(row.importer) + "\n")) << run;
@@ -364,10 +415,22 @@ protected:
 
 TEST_F(AllegroExtract, ABoardInAFolderTheUserCannotWriteIsImported) {
     std::vector<std::string> prefix;
+    std::string program = kQuorin;
+    std::vector<std::string> environment = Environment();
     if (::geteuid() == 0) {
-        // Root writes anywhere: the import runs as nobody.
+        // Root writes anywhere: the import runs as nobody, on a copy of the
+        // install and of the extract in the test's folder, which he can
+        // reach wherever the build tree lies.
         if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root without /usr/bin/setpriv";
         prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        program = InstallCopyForOthers(folder_.Root());
+        const std::string extract = folder_.Make("extract") + "board.alg";
+        fs::copy_file(extract_, extract);
+        ::chmod(extract.c_str(), 0644);
+        environment.back() = "FIXTURE_ALG=" + extract;
+        for (const std::string& needed : {program, extract, tool_ + "extracta.exe"})
+            if (const std::string why = UnreachableByOthers(needed); !why.empty())
+                GTEST_SKIP() << "the import cannot run as another user: " << why;
     }
     const std::string boards = folder_.Make("ro");
     fs::copy_file(kReproducers + "t3/allegro/fake-allegro-board.brd", boards + "b.brd");
@@ -375,7 +438,7 @@ TEST_F(AllegroExtract, ABoardInAFolderTheUserCannotWriteIsImported) {
     ::chmod(boards.c_str(), 0555);
     const std::string out = folder_.Make("out");
     const Ended run =
-        StartImport(boards + "b.brd", out, folder_.Make("home"), folder_.Root() + "run", Environment(), prefix).Wait();
+        StartImport(boards + "b.brd", out, folder_.Make("home"), folder_.Root() + "run", environment, prefix, program).Wait();
     CheckEndedSoundly(run, boards + "b.brd");
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(Boards(out), 1u) << run;
@@ -407,6 +470,120 @@ TEST_F(AllegroExtract, TwoBoardsOfOneFolderImportedAtOnceEachGiveTheirBoard) {
     }
 }
 
+// A save that fails (a full disk; here a limit on the size of the files the
+// import may write, which fails a write as a full disk does, with its own
+// reason) fails the import with the system's reason, said once; no file of
+// no bytes and no lock file is left. A schematic sheet saved as its build
+// ends, and a library saved early and again at the end, each fail so.
+TEST(FailedSave, AFailedSaveFailsTheImportWithTheSystemsReason) {
+    struct Case {
+        std::string input;
+        const char* failing;  // the document whose save fails
+    } const cases[] = {
+        {std::string(QUORIN_FIXTURES_DIR) + "/yzan/sch/WIRED.SCH", "Logic.SchDoc"},
+        {kReproducers + "t4/capture/exported_DEMO.OLB", "exported_DEMO_Library.SchLib"},
+    };
+    ReplayFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string out = folder.Make("out-" + fs::path(c.input).stem().string());
+        // 16 blocks of 512 bytes: the library of the sheets and the small
+        // sheets fit, the large sheet and the whole library do not.
+        const Ended run = StartImport(c.input, out, folder.Root() + "home", folder.Root() + "run", {},
+                                      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""})
+                              .Wait();
+        CheckEndedSoundly(run, c.input);
+        EXPECT_EQ(run.exitCode, 1) << run;
+        const std::vector<std::string> said = LinesAfter(run.err, "quorin import: " + c.input + ": ");
+        ASSERT_EQ(said.size(), 1u) << run;
+        EXPECT_TRUE(Contains(said[0], std::string(c.failing) + ".tmp: " + std::strerror(EFBIG))) << run;
+        EXPECT_FALSE(Contains(LogOf(run.out), "Unspecified error")) << LogOf(run.out);
+        for (const auto& e : fs::recursive_directory_iterator(out)) {
+            if (!e.is_regular_file()) continue;
+            EXPECT_GT(e.file_size(), 0u) << e.path();
+            EXPECT_NE(e.path().filename().string().rfind("~$", 0), 0u) << e.path();
+        }
+    }
+}
+
+// An output folder the user may not write into: the import fails where the
+// project folder is made, with the system's reason, and writes nothing.
+TEST(ReadOnlyOut, AnOutputFolderTheUserCannotWriteIntoIsSaidWhereTheFolderIsMade) {
+    ReplayFolder folder;
+    std::vector<std::string> prefix;
+    std::string program = kQuorin;
+    const std::string work = folder.Make("work");
+    const std::string input = work + "demo-board.pcb";
+    fs::copy_file(std::string(QUORIN_TEST_SOURCE_DIR) + "/examples/yzan/demo-board.pcb", input);
+    ::chmod(input.c_str(), 0644);
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the import runs as nobody, on a copy of the install.
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root without /usr/bin/setpriv";
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        program = InstallCopyForOthers(folder.Root());
+        for (const std::string& needed : {program, input})
+            if (const std::string why = UnreachableByOthers(needed); !why.empty())
+                GTEST_SKIP() << "the import cannot run as another user: " << why;
+    }
+    const std::string out = folder.Make("out");
+    ::chmod(out.c_str(), 0555);
+    const Ended run = StartImport(input, out, folder.Make("home"), folder.Root() + "run", {}, prefix, program).Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 1) << run;
+    EXPECT_EQ(LinesAfter(run.err, "quorin import: " + input + ": "),
+              std::vector<std::string>{"cannot make the folder " + out + "Imported demo-board.PrjPcb: " +
+                                       std::strerror(EACCES)})
+        << run;
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A CADSTAR footprint point at the least coordinate, moved to the
+// footprint's origin: held at the coordinate range's edge with a warning
+// naming the object, never wrapped.
+TEST(CadstarPoint, APointAtTheLeastCoordinateIsHeldWithAWarning) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/cadstar/UL_2014-04-28_22-43-04.cpa";
+    QUORIN_NEED_REALDATA(real);
+    std::istringstream lines(ReadWholeFile(real));
+    std::string text, line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (n == 215) {
+            const size_t at = line.find("(PT 50149860 50123514)");
+            ASSERT_NE(at, std::string::npos) << line;
+            line.replace(at, 22, "(PT -2147483648 50123514)");
+        }
+        text += line + "\n";
+    }
+    ReplayFolder folder;
+    const std::string input = folder.Make("work") + "cadstar-point-int-min.cpa";
+    std::ofstream(input, std::ios::binary) << text;
+    const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_TRUE(Contains(run.out, "  Host: The Track at (-2147483648, ")) << run;
+}
+
+// A PADS part-type library given through a link in another folder draws
+// with the CAE decal library beside the file the link names.
+TEST(PadsLibraryLink, ALibraryGivenThroughALinkDrawsWithTheDecalsBesideItsFile) {
+    const std::string real = std::string(QUORIN_REALDATA_DIR) + "/pads_logic_lib/";
+    QUORIN_NEED_REALDATA(real + "drl_passives.c");
+    ReplayFolder folder;
+    const std::string files = folder.Make("real"), links = folder.Make("links");
+    for (const char* name : {"drl_passives.p", "drl_passives.c"}) fs::copy_file(real + name, files + name);
+    fs::create_symlink(files + "drl_passives.p", links + "link-drl_passives.p");
+    const std::string input = links + "link-drl_passives.p";
+    const Ended run = StartImport(input, folder.Make("out"), folder.Root() + "home", folder.Root() + "run").Wait();
+    CheckEndedSoundly(run, input);
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_FALSE(Contains(LogOf(run.out), "No CAE decal library was given")) << LogOf(run.out);
+    const std::vector<std::string> documents = DocumentsBesidesLog(run.out);
+    ASSERT_EQ(documents.size(), 1u) << run;
+    const Ended dump = Child({kQuorin, "dump", documents[0]}, {"QUORIN_HOME=" + folder.Root() + "home"},
+                             folder.Root() + "dump").Wait();
+    EXPECT_FALSE(Contains(dump.out, " in 0 components")) << dump;
+    EXPECT_TRUE(Contains(dump.out, " components\n")) << dump;
+}
+
 // One design under an ASCII name, a name with spaces, one with UTF-8 letters
 // and one with a Latin-1 byte: each is found and imported.
 TEST(FileNames, ADesignImportsUnderAnyNameTheFileSystemHolds) {
@@ -419,6 +596,54 @@ TEST(FileNames, ADesignImportsUnderAnyNameTheFileSystemHolds) {
         CheckEndedSoundly(run, work + name);
         EXPECT_EQ(run.exitCode, 0) << run;
         EXPECT_FALSE(Contains(run.err, "no such file")) << run;
+    }
+}
+
+// A byte-order mark in front of a text file (as Windows editors save it)
+// changes nothing: the file imports as it does without one, with the same
+// outcome, counts and documents.
+TEST(ByteOrderMark, AFileWithAMarkImportsAsTheSameFileWithout) {
+    const char* const fixtures[] = {
+        "yzan/design_layers.pcb",   "yzan/library.lia",  "yzan/sch/DEMO.SCH",
+        "yzan/sch/DEMO.LIA",        "allegro/other_views.alg",
+        "cadstar/sch_design.csa",   "cadstar/library_footprint.cpa",
+        "pads/pcb_all_sections_mils_v2005_2.asc", "pads/logic_design_v2005_0.txt",
+        "plexwrighter/damaged/far_corner_texts.CKT",
+    };
+    ReplayFolder folder;
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string name = fs::path(fixture).filename().string();
+        const std::string text = ReadWholeFile(std::string(QUORIN_FIXTURES_DIR) + "/" + fixture);
+        ASSERT_FALSE(text.empty());
+        struct Imported {
+            Ended run;
+            std::string out;  // the output folder
+            std::vector<std::string> dumps;
+        } imported[2];
+        for (int marked = 0; marked < 2; ++marked) {
+            const std::string tag = std::string(marked ? "marked-" : "plain-") + name;
+            const std::string input = folder.Make("in-" + tag) + name;
+            std::ofstream(input, std::ios::binary) << (marked ? "\xEF\xBB\xBF" : "") << text;
+            Imported& i = imported[marked];
+            i.out = folder.Make("out-" + tag);
+            i.run = StartImport(input, i.out, folder.Root() + "home", folder.Root() + "run").Wait();
+            CheckEndedSoundly(i.run, input);
+            for (const std::string& d : DocumentsBesidesLog(i.run.out)) {
+                Ended dump = Child({kQuorin, "dump", d}, {"QUORIN_HOME=" + folder.Root() + "home"},
+                                   folder.Root() + "dump").Wait();
+                // The dump names the document's folders: the same in both.
+                for (size_t at; (at = dump.out.find(i.out)) != std::string::npos;) dump.out.replace(at, i.out.size(), "OUT/");
+                i.dumps.push_back(dump.out);
+            }
+        }
+        const Ended &plain = imported[0].run, &marked = imported[1].run;
+        EXPECT_EQ(marked.exitCode, plain.exitCode) << marked;
+        EXPECT_EQ(ErrorsAndWarnings(marked.out), ErrorsAndWarnings(plain.out)) << marked << LogOf(marked.out);
+        EXPECT_EQ(LinesAfter(marked.out, "  Importer: "), LinesAfter(plain.out, "  Importer: ")) << marked;
+        EXPECT_FALSE(Contains(marked.err, "no importer recognises")) << marked;
+        ASSERT_EQ(imported[1].dumps.size(), imported[0].dumps.size()) << marked;
+        for (size_t d = 0; d < imported[0].dumps.size(); ++d) EXPECT_EQ(imported[1].dumps[d], imported[0].dumps[d]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "ByteOrderMark.h"
 #include "SysUtils.h"
 
 bool TAsciiReader::Open(const AnsiString& fileName) {
@@ -10,6 +11,7 @@ bool TAsciiReader::Open(const AnsiString& fileName) {
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     file_ = std::fopen(fileName.c_str(), "rb");
     if (!file_) throw EInOutError("File access denied: " + fileName);
+    SkipUtf8ByteOrderMark(file_);
     lineCount_ = 0;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ByteOrderMark.h"
 #include "Classes.h"
 #include "RT_ImportHostServices.h"
 #include "SysUtils.h"
@@ -133,6 +134,7 @@ bool IsSpiceBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 void ReadTextFileLines(const AnsiString& fileName, TStrings& lines) {
     std::ifstream in(Host_VFSAssign(fileName), std::ios::binary);
     if (!in) throw EInOutError("Cannot open the file " + fileName);
+    SkipUtf8ByteOrderMark(in);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

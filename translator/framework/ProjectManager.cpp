@@ -1,5 +1,8 @@
 #include "ProjectManager.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "ImporterFile.h"
 #include "ImporterObject.h"
 #include "LogReport.h"
@@ -216,7 +219,10 @@ bool ImportFilesAsProject(const TProjectTarget& target, const std::vector<TProje
         OleCheck(status->SetText2(WideString()));
         OleCheck(status->SetText3(WideString()));
     }
-    const AnsiString folder = IncludeTrailingPathDelimiter(CreateImportedFolder(outputFolder, target.FolderName, false));
+    const AnsiString made = CreateImportedFolder(outputFolder, target.FolderName, false);
+    const int why = errno;  // of the last try to make it
+    if (!DirectoryExists(made)) throw EInOutError("cannot make the folder " + made + ": " + std::strerror(why));
+    const AnsiString folder = IncludeTrailingPathDelimiter(made);
     const AnsiString projectPath = folder + projectName;
 
     AnsiString reportName = projectName;

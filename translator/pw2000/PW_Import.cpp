@@ -1,5 +1,6 @@
 #include "PW_Import.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "DocIconManager.h"
@@ -26,6 +27,23 @@ TDocIconManager* gIcons = nullptr;
 // A folder with its trailing delimiter; an empty folder stays empty (it
 // means "beside the project").
 AnsiString FolderOf(const AnsiString& folder) { return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder); }
+
+// The library named name ("DEVICE.LIB", "USER.LIB", letter case aside)
+// beside file; empty when its folder holds none.
+AnsiString LibraryBeside(const AnsiString& file, const char* name) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(file.c_str()).parent_path();
+    for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error))
+        if (SameText(e.path().filename().string(), name) && e.is_regular_file(error)) return e.path().string();
+    return AnsiString();
+}
+
+// The paths of the two libraries a circuit is read with: the preferences',
+// else (nothing set up, as on a command line) the libraries beside it.
+void TakeLibrariesBeside(const AnsiString& file, AnsiString& deviceLib, AnsiString& userLib) {
+    if (deviceLib.empty()) deviceLib = LibraryBeside(file, "DEVICE.LIB");
+    if (userLib.empty()) userLib = LibraryBeside(file, "USER.LIB");
+}
 
 bool HasExtension(const AnsiString& path, const char* extension) {
     return SameText(ExtractFileExt(path), extension);
@@ -274,6 +292,7 @@ void TPW2000CKTFile::Import(IHandler_Status* status, ILogSection* logSection, co
     model->LibraryMode = false;
     model->DeviceLibPath = Option.DeviceLibPath;
     model->UserLibPath = Option.UserLibPath;
+    TakeLibrariesBeside(FileName, model->DeviceLibPath, model->UserLibPath);
     model->ImportDeviceLib = Option.ImportDeviceLib;
     model->ImportUserLib = Option.ImportUserLib;
     model->ImportModels = Option.ImportModel;

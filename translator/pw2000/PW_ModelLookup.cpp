@@ -4,6 +4,7 @@
 // that point into model library files, and the files a model needs. Each
 // model found becomes a model data in the device's model list, with its text
 // written to the host models folder.
+#include "ByteOrderMark.h"
 #include "PW_ModelLookup.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ const AnsiString* TModelFileCache::Text(const AnsiString& path) {
         if (in) {
             text = std::make_unique<AnsiString>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             if (in.bad()) text.reset();
+            else DropUtf8ByteOrderMark(*text);
         }
         it = texts_.emplace(path, std::move(text)).first;
     }

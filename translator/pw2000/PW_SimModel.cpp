@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "ByteOrderMark.h"
 #include "PW_DataModel.h"
 #include "PW_Library.h"
 #include "PW_LibraryComponent.h"
@@ -38,6 +39,7 @@ bool ReadWholeText(const AnsiString& path, AnsiString& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DropUtf8ByteOrderMark(text);
     return !in.bad();
 }
 

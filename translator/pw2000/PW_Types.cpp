@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "ByteOrderMark.h"
 #include "Classes.h"
 #include "PWUtils.h"
 #include "RT_FileOwnership.h"
@@ -65,6 +66,7 @@ bool TTextFileReader::Open() {
 
 void TTextFileReader::LoadText(const AnsiString& text) {
     Text = text;
+    DropUtf8ByteOrderMark(Text);
     Size = static_cast<int32_t>(Text.size());
     Loaded = true;
     LineCount = 1;

@@ -1019,3 +1019,58 @@ TEST_F(PcbInterfaces, APadAnswersOnItsLayersWhatItHoldsAfterEachChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move adds in 64 bits: a coordinate that would pass the range's edge is
+// held at it (never wrapped), and the host notes the object; a move inside
+// the range is exact and says nothing.
+TEST_F(PcbInterfaces, AMoveBeyondTheCoordinateRangeIsHeldAtItsEdgeAndSaid) {
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        int32_t x1, x2, dx, dy;
+        int32_t movedX1, movedX2, movedY1;
+        bool noted;
+    } const cases[] = {
+        {kMin, 0, -1, 0, kMin, -1, 20, true},
+        {0, kMax, 1, 0, 1, kMax, 20, true},
+        {kMin, kMax, kMax, kMin, -1, kMax, kMin + 20, true},
+        {100, 200, 10, -5, 110, 210, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x1) + " " + std::to_string(c.x2) + " by " + std::to_string(c.dx));
+        auto track = Make<IPCB_Track>(4);
+        ASSERT_TRUE(track);
+        track->SetX1(c.x1);
+        track->SetY1(20);
+        track->SetX2(c.x2);
+        track->SetY2(20);
+        const size_t notesBefore = host::CurrentHost()->Messages().size();
+        ASSERT_EQ(track->MoveByXY(c.dx, c.dy), S_OK);
+        TCoord x1 = 0, x2 = 0, y1 = 0;
+        track->GetX1(x1);
+        track->GetX2(x2);
+        track->GetY1(y1);
+        EXPECT_EQ(std::vector<int32_t>({x1, x2, y1}), std::vector<int32_t>({c.movedX1, c.movedX2, c.movedY1}));
+        const std::vector<std::string>& notes = host::CurrentHost()->Messages();
+        ASSERT_EQ(notes.size(), notesBefore + (c.noted ? 1 : 0));
+        if (c.noted) EXPECT_NE(notes.back().find("Track at (" + std::to_string(c.x1) + ", 20)"), std::string::npos) << notes.back();
+    }
+    // A polygon's vertex is held as well.
+    auto polygon = Make<IPCB_Polygon>(10);
+    polygon->SetPointCount(3);
+    TPolySegment s;
+    for (int i = 0; i < 3; ++i) {
+        s.vx = i == 0 ? kMin + 5 : i * 100;
+        s.vy = 0;
+        polygon->SetSegment(i, s);
+    }
+    ASSERT_EQ(polygon->MoveByXY(-10, 0), S_OK);
+    TPolySegment moved;
+    polygon->GetSegment(0, moved);
+    EXPECT_EQ(int32_t{moved.vx}, kMin);
+    polygon->GetSegment(1, moved);
+    EXPECT_EQ(int32_t{moved.vx}, 90);
+}
+
+}  // namespace

@@ -119,10 +119,40 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
         // Refused whatever the format, before any importer is asked.
         {"Empty.zeta", "quorin import: " + work_ + "Empty.zeta: is empty: there is nothing to import\n"},
         {"Nothing.zeta", "quorin import: " + work_ + "Nothing.zeta: the import wrote no document\n"},
+        // A document that holds nothing of a file its importer found errors in.
+        {"Emptied.zeta", "quorin import: " + work_ + "Emptied.zeta: nothing of the file was imported (every document is "
+                         "empty): the file holds no part; nothing was placed\n"},
+        // What a file no importer takes is, when its first bytes say so.
+        {"Wide.xyz", "quorin import: " + work_ + "Wide.xyz: no importer recognises this file: it is a UTF-16 text file: "
+                     "save it as ANSI or UTF-8\n"},
+        {"Unmarked.xyz", "quorin import: " + work_ + "Unmarked.xyz: no importer recognises this file: it is a UTF-16 "
+                         "text file: save it as ANSI or UTF-8\n"},
+        {"Cut.xyz", "quorin import: " + work_ + "Cut.xyz: no importer recognises this file: it is a compound file that "
+                    "is damaged or cut short\n"},
+        {"Whole.xyz", "quorin import: " + work_ + "Whole.xyz: no importer recognises this file: it is a compound file "
+                      "of a kind no importer reads\n"},
     };
     std::filesystem::create_directories(work_ + "Folder.xyz");
     WriteFile(work_ + "Empty.zeta", "");
     WriteFile(work_ + "Nothing.zeta", "WARN before\nNOTHING\n");
+    WriteFile(work_ + "Emptied.zeta", "WARN before\nNOTE Error : the file holds no part; nothing was placed\n");
+    std::string wide("\xFF\xFE", 2), unmarked;
+    for (const char c : std::string("*PADS-LOGIC* line of text\r\n")) {
+        wide += std::string{c, '\0'};
+        unmarked += std::string{c, '\0'};
+    }
+    WriteFile(work_ + "Wide.xyz", wide);
+    WriteFile(work_ + "Unmarked.xyz", unmarked);
+    // A compound file of 512-byte sectors: its header, one allocation-table
+    // sector (0) and one directory sector (1); cut, the directory is gone.
+    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    compound.resize(512 * 3, '\0');
+    compound[30] = 9;     // sector shift
+    compound[44] = 1;     // allocation-table sectors
+    compound[48] = 1;     // first directory sector
+    std::fill(compound.begin() + 80, compound.begin() + 512, '\xFF');  // the other table entries: free
+    WriteFile(work_ + "Whole.xyz", compound);
+    WriteFile(work_ + "Cut.xyz", compound.substr(0, 512 + 512 + 100));
     for (const Case& c : cases) {
         // The other file of the call is still imported.
         const Outcome run = Quorin({"import", work_ + c.file, work_ + "Board.toy", "--out", out_});
@@ -138,6 +168,9 @@ TEST_F(ImportCommand, FilesThatCannotBeImportedMakeTheCommandFail) {
     // An import that wrote nothing says so in its log as well.
     const std::string nothing = ReadFile(out_ + "Imported Nothing.PrjPcb/Nothing.LOG");
     EXPECT_TRUE(Contains(nothing, "    Error   : The import wrote no document\r\n")) << nothing;
+    // An import that kept nothing leaves its log; the document of no bytes goes.
+    EXPECT_TRUE(Exists(out_ + "Imported Emptied.PrjPcb/Emptied.LOG"));
+    EXPECT_FALSE(Exists(out_ + "Imported Emptied.PrjPcb/Emptied.txt"));
     EXPECT_FALSE(Exists(out_ + "Imported Empty.PrjPcb"));
 }
 
@@ -171,6 +204,42 @@ TEST_F(ImportCommand, ARefusingImporterSaysWhy) {
     // A reason left for one file is not shown for the next one.
     const Outcome both = Quorin({"import", work_ + "Nets.eta", work_ + "Notes.xyz", "--out", out_});
     EXPECT_TRUE(Contains(both.err, "Notes.xyz: no importer recognises this file\n")) << both.err;
+}
+
+// A companion its importer refuses alone, naming the file it goes with, is
+// taken by that file when the command names both from one folder; alone, or
+// with a file of that name elsewhere, it is still refused.
+TEST_F(ImportCommand, ACompanionNamedWithItsMainFileIsTakenByIt) {
+    AddConfigImporter("Eta.IWZ", {"Name=Eta", "Kind=ETA|Eta pin tables|.eta", "Refuse=1",
+                                  "Reason=an Eta pin table is read with its board: import Board.toy, which reads it"});
+    WriteFile(work_ + "Pins.eta", "pins\n");
+    std::filesystem::create_directories(work_ + "other");
+    WriteFile(work_ + "other/Board.toy", "TOY\nPART R9\n");
+    WriteFile(work_ + "Board.toyx", "TOY\nPART R8\n");
+    const std::string refused = "quorin import: " + work_ + "Pins.eta: an Eta pin table is read with its board: import "
+                                "Board.toy, which reads it\n";
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+        std::string err;
+    } const cases[] = {
+        {{"Board.toy", "Pins.eta"}, 0, ""},
+        {{"Pins.eta", "Board.toy"}, 0, ""},
+        {{"Pins.eta"}, 1, refused},
+        {{"Pins.eta", "other/Board.toy"}, 1, refused},
+        {{"Pins.eta", "Board.toyx"}, 1, refused + "quorin import: " + work_ + "Board.toyx: no importer recognises this file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        std::vector<std::string> args{"import"};
+        for (const std::string& f : c.files) args.push_back(work_ + f);
+        args.insert(args.end(), {"--out", out_});
+        const Outcome run = Quorin(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(Contains(run.out, "File " + work_ + "Pins.eta\n  Taken with " + work_ + "Board.toy\n"), c.exitCode == 0)
+            << run.out;
+    }
 }
 
 // Paths keep the file system's bytes from the command line to the file:
@@ -232,7 +301,8 @@ TEST_F(ImportCommand, ArgumentsItDoesNotUnderstandAndAHostWithoutTheManager) {
     // What each exit code means, and the formats as a user names them.
     for (const char* line : {"  0  done: for import, every file was imported into at least one saved document\n",
                              "  1  failed: for import, a file was refused", "  2  the command or its arguments",
-                             "  Y-ZAN ASCII PCB: .pcb, .lia, .net\n", "  OrCAD Capture: .olb, .dsn",
+                             "  Y-ZAN ASCII PCB: .pcb, .lia\n", "  OrCAD Capture: .olb, .dsn",
+                             "     document, a document could not be saved, the file's errors left every\n",
                              "  DxDesigner: library and project folders\n"})
         EXPECT_TRUE(Contains(help.out, line)) << line;
     EXPECT_FALSE(Contains(help.out, "OrCad71Saver")) << help.out;

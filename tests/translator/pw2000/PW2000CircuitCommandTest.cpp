@@ -461,3 +461,29 @@ TEST_F(PW2000CircuitCommand, TextsBeyondTheFarCornerAreHeldAtTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no libraries set up (as on a command line where no wizard ran),
+// a circuit takes DEVICE.LIB and USER.LIB from beside it, whatever their
+// letter case, and imports headless.
+TEST_F(PW2000CircuitCommand, ACircuitTakesTheLibrariesBesideItWhenNoneAreSetUp) {
+    {
+        TRegistryIniFile ini(PW2000PreferenceKey());
+        ini.WriteString(cPW2000ImporterSection, "PW2000DeviceLibPath", "");
+        ini.WriteString(cPW2000ImporterSection, "PW2000UserLibPath", "");
+    }
+    const std::string beside = work_ + "beside/";
+    fs::create_directories(beside);
+    WriteFile(beside + "device.lib", DeviceLibBytes(CircuitDeviceLib()));
+    WriteFile(beside + "USER.LIB", UserLibBytes(CircuitUserLib()));
+    WriteFile(beside + "minimal.CKT", CircuitText(MinimalCircuit()));
+    const quorintest::QuorinRun run = Quorin({"import", beside + "minimal.CKT", "--out", out_});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_FALSE(Contains(run.out + run.err, "Empty DEVICE.LIB path supplied")) << run.out << run.err;
+    const std::string sheet = Dump(out_ + "Imported minimal.PrjPcb/minimal.SchDoc");
+    EXPECT_EQ(Objects(sheet, "Component").size(), 1u) << sheet;
+
+}
+
+}  // namespace

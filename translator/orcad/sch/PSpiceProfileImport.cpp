@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ByteOrderMark.h"
 #include "Classes.h"
 #include "RT_ImportHostServices.h"
 #include "RT_Runtime.h"
@@ -139,6 +140,7 @@ bool TOrcadProject::Load() {
     FreeTree();
     std::ifstream in(Host_VFSAssign(FileName), std::ios::binary);
     if (!in) return false;
+    SkipUtf8ByteOrderMark(in);
     std::ostringstream text;
     text << in.rdbuf();
     return LoadFromText(text.str());

@@ -162,7 +162,14 @@ AnsiString TPADS_PartLibFile::OutputName() const {
 void TPADS_PartLibFile::FindDecalFilesBeside() {
     ownDecalFiles_.clear();
     ownDecalFilePointers_.clear();
-    for (const auto& path : DecalLibrariesBeside(std::filesystem::path(FileName))) {
+    // A library given through a link has its decal libraries beside the file the link names.
+    std::vector<std::filesystem::path> beside = DecalLibrariesBeside(std::filesystem::path(FileName));
+    std::error_code unresolved;
+    if (beside.empty() && std::filesystem::is_symlink(std::filesystem::path(FileName), unresolved)) {
+        const std::filesystem::path target = std::filesystem::canonical(std::filesystem::path(FileName), unresolved);
+        if (!unresolved) beside = DecalLibrariesBeside(target);
+    }
+    for (const auto& path : beside) {
         ownDecalFiles_.push_back(std::make_unique<TPADS_SchDecalLibFile>(path.string()));
         ownDecalFilePointers_.push_back(ownDecalFiles_.back().get());
     }

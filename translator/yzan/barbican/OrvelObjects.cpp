@@ -332,6 +332,9 @@ void TOrvelAsciiFile::Commit() {
     if (!Board) return;
     TOrvelLibrary* library = Lib();
     if (!library) return;
+    // A file of no netlist and no design (its header alone) has nothing to
+    // put on a board: the board is left as it was and nothing was loaded.
+    if (!Netlist && !Design) return;
     std::unique_ptr<TTranslateDialog> dialog(CreateForm<TTranslateDialog>(nullptr));
     dialog->SetFileName(FileName);
     dialog->SetLayerList(library->LayerList);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "BarbicanPcbApi.h"
+#include "ByteOrderMark.h"
 #include "Dialogs.h"
 #include "WinUser.h"
 
@@ -49,6 +50,7 @@ TOrvelParser::TOrvelParser(const std::string& fileName)
     if (!in) throw std::runtime_error("Cannot open file \"" + fileName + "\"");
     data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("Cannot read file \"" + fileName + "\"");
+    DropUtf8ByteOrderMark(data_);
     const size_t steps = data_.size() / cPollBytes + 1;
     PcbApi_Percent_Init("Loading YZAN file " + fileName, static_cast<int32_t>(std::min<size_t>(steps, INT32_MAX)));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ByteOrderMark.h"
 #include "Dialogs.h"
 #include "RT_ClientAPI.h"
 #include "RT_Runtime.h"
@@ -200,7 +201,8 @@ bool TTextFileReader::Load() {
         Data.clear();
         throw EReadError("Cannot read file \"" + FileName + "\"");
     }
-    Size = static_cast<int32_t>(length);
+    DropUtf8ByteOrderMark(Data);
+    Size = static_cast<int32_t>(Data.size());
     Loaded = true;
     return true;
 }
@@ -209,6 +211,7 @@ void TTextFileReader::Adopt(const AnsiString& located, std::string&& text) {
     if (text.size() > static_cast<size_t>(INT32_MAX)) throw EReadError("Cannot read file \"" + located + "\"");
     FileName = located;
     Data = std::move(text);
+    DropUtf8ByteOrderMark(Data);
     Size = static_cast<int32_t>(Data.size());
     Position = 1;
     Loaded = true;

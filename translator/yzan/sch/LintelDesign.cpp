@@ -330,9 +330,24 @@ void TOrvelSchDesign::BuildTopSheet() {
     int32_t width = 0, height = 0;
     top->GetState_SheetSizeX(width);
     top->GetState_SheetSizeY(height);
+    // The sheet is saved however the build ends. A save that fails after the
+    // build went well fails the import with its reason; one that fails while
+    // the build's own failure is on its way leaves that failure to be said
+    // (a destructor never throws).
     struct TFinally {
         ISch_Document* document;
-        ~TFinally() { SaveDocumentBinary(document, true); }
+        bool saved = false;
+        void Save() {
+            saved = true;
+            SaveDocumentBinary(document, true);
+        }
+        ~TFinally() {
+            if (saved) return;
+            try {
+                SaveDocumentBinary(document, true);
+            } catch (...) {
+            }
+        }
     } save{top.get()};
     TLogSubSection section("Generating SCH Sheet - " + FileNameOf(top.get()));
     ComPtr<ISch_ServerInterface> server = GetSchServer();
@@ -381,6 +396,7 @@ void TOrvelSchDesign::BuildTopSheet() {
         }
         wrap();
     }
+    save.Save();
 }
 
 void TOrvelSchDesign::Build() {
@@ -448,11 +464,25 @@ void TOrvelSchDesign::Build() {
         ComPtr<ISch_BasicContainer> object = SchObjectFromReference(Documents[i]);
         ComPtr<ISch_Document> document = object ? object.as<ISch_Document>() : nullptr;
         if (!document) continue;
+        // As the top sheet's: saved however the sheet's pass ends, a failed
+        // save thrown only when nothing else failed first.
         struct TSave {
             TOrvelSchDesign* design;
             ISch_Document* document;
             bool first;
+            bool saved = false;
+            void Save() {
+                saved = true;
+                Run();
+            }
             ~TSave() {
+                if (saved) return;
+                try {
+                    Run();
+                } catch (...) {
+                }
+            }
+            void Run() {
                 if (first && design->GridState.IsDottedGrid)
                     if (ComPtr<ISch_ServerInterface> s = GetSchServer()) {
                         ComPtr<ISch_Preferences> p =
@@ -467,13 +497,16 @@ void TOrvelSchDesign::Build() {
                 SaveDocumentBinary(document, true);
             }
         } save{this, document.get(), i == 0};
-        TLogSubSection section("Analyzing SCH Sheet - " + FileNameOf(document.get()));
-        sheet.SetContainer(document.get());
-        if (sheet.Pins.empty()) sheet.CollectPins();
-        if (HasPowerNets()) sheet.LoadPorts();
-        if (flat && Netlist) Netlist->PlaceTouchingPinLabels(sheet);
-        sheet.ApplyWireStyle();
-        sheet.HostContainer = nullptr;
+        {
+            TLogSubSection section("Analyzing SCH Sheet - " + FileNameOf(document.get()));
+            sheet.SetContainer(document.get());
+            if (sheet.Pins.empty()) sheet.CollectPins();
+            if (HasPowerNets()) sheet.LoadPorts();
+            if (flat && Netlist) Netlist->PlaceTouchingPinLabels(sheet);
+            sheet.ApplyWireStyle();
+            sheet.HostContainer = nullptr;
+        }
+        save.Save();
     }
     Documents.clear();
 }

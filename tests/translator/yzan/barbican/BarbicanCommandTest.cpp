@@ -228,10 +228,12 @@ TEST_F(BarbicanCommand, AnEarlierBoardBesideTheFileIsNotReplaced) {
 }
 
 // Nothing loaded, nothing saved, exit 1: no file named, a file that is not
-// there, a file that is no Y-ZAN file, a translation cancelled.
+// there, a file that is no Y-ZAN file, a file of its header alone, a
+// translation cancelled.
 TEST_F(BarbicanCommand, ALoadThatMadeNothingFails) {
     const std::string refused = Copy("not_recognised.pcb");
     const std::string design = Copy("design1.pcb");
+    const std::string header = Copy("header_only.pcb");
     const struct {
         const char* what;
         std::string parameters;
@@ -239,6 +241,7 @@ TEST_F(BarbicanCommand, ALoadThatMadeNothingFails) {
     } cases[] = {{"no file named", "", false},
                  {"a missing file", "FileName=" + root_ + "work/missing.pcb", false},
                  {"a refused file", "FileName=" + refused, false},
+                 {"a file of its header alone", "FileName=" + header, false},
                  {"a cancelled translation", "FileName=" + design, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

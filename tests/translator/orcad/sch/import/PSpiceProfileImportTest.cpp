@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "PSpiceProfileImport.h"
 #include "PergolaTestHelper.h"
@@ -450,6 +451,21 @@ TEST(OrcadProjectTest, TheRealProjectFileReadsWithItsFoldersAndHasNoProfiles) {
     project.GetProfiles(active, profiles);
     EXPECT_TRUE(profiles.empty());
     EXPECT_TRUE(active.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A project file saved by an editor that marks UTF-8 reads as without the mark.
+TEST(OrcadProjectTest, AProjectFileWithAByteOrderMarkReadsAsWithout) {
+    const std::string file = (std::filesystem::temp_directory_path() / "bom-project.opj").string();
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF(ExpressProject \"design\"\n  (Folder \"Outputs\"))\n";
+    TOrcadProject project(file);
+    EXPECT_TRUE(project.Load());
+    ASSERT_TRUE(project.Root && project.Root->Children.size() == 1);
+    EXPECT_EQ(project.Root->Children[0]->Name, "Folder");
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -150,20 +150,23 @@ TEST_F(BastionCommand, ADesignWithoutItsHeaderIsRefusedWithTheReason) {
 }
 
 // Files damaged by hand or found by fuzzing: each imports what it holds and
-// its log says what was wrong; none crashes or leaves an empty project.
+// its log says what was wrong; none crashes or leaves an empty project. One
+// whose board holds nothing of it fails with the importer's reason, its
+// empty board left for a look.
 TEST_F(BastionCommand, DamagedDesignsImportWhatTheyHoldAndSayWhatIsWrong) {
     struct Case {
         const char* fixture;
         const char* logLine;
+        bool nothingKept = false;
     } const cases[] = {
         {"damaged/yzan-self-referencing-pattern.pcb",
          "Error   : Pattern \"LOOP\" places itself (directly or through other patterns) at component R2 on line 12; "
          "the nested placement was skipped"},
-        {"damaged/misspelt-pcbDesign-dropped-silently.pcb", "Warning - 1 : Skipping Token pc.Design On Line 13"},
+        {"damaged/misspelt-pcbDesign-dropped-silently.pcb", "Warning - 1 : Skipping Token pc.Design On Line 13", true},
         {"damaged/misspelt-pcbDesign-dropped-silently.pcb",
-         "Error   : The file holds no PCB design (no \"pcbDesign\" record was read); nothing was placed on the board"},
+         "Error   : The file holds no PCB design (no \"pcbDesign\" record was read); nothing was placed on the board", true},
         {"damaged/demo-board-cut-at-50pct-not-recognised.pcb",
-         "Error   : Unexpected end of file On Line 27: the file is incomplete; what was read is kept"},
+         "Error   : Unexpected end of file On Line 27: the file is incomplete; what was read is kept", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -172,7 +175,11 @@ TEST_F(BastionCommand, DamagedDesignsImportWhatTheyHoldAndSayWhatIsWrong) {
         const std::string folder = out_ + "Imported " + name + ".PrjPcb/";
         fs::remove_all(folder);
         const Outcome run = Quorin({"import", path, "--out", out_});
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, c.nothingKept ? 1 : 0) << run.out << run.err;
+        if (c.nothingKept)
+            EXPECT_EQ(run.err, "quorin import: " + path + ": nothing of the file was imported (every document is empty): "
+                               "The file holds no PCB design (no \"pcbDesign\" record was read); nothing was placed "
+                               "on the board\n");
         EXPECT_TRUE(Contains(ReadFile(folder + name + ".LOG"), c.logLine)) << ReadFile(folder + name + ".LOG");
         EXPECT_GT(fs::file_size(folder + name + ".PrjPcb"), 0u);
         EXPECT_EQ(Quorin({"dump", folder + name + ".PcbDoc"}).exitCode, 0);

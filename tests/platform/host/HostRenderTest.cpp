@@ -206,6 +206,105 @@ TEST_F(HostRender, ABoardOfVersion4DrawsAsTheSameBoardOfAnOlderVersion) {
     EXPECT_EQ(draw(v4, "board4.png"), older);
 }
 
+// A pad's copper lies at its point moved by its layer's offset, turned with
+// the pad (a simple stack keeps the offset in its top entry whichever side
+// it is on; a full stack gives each layer its own); the hole stays on the
+// point. A rounded rectangle shows its corners rounded by its percentage.
+TEST_F(HostRender, APadsCopperLiesAtItsOffsetTurnedWithThePad) {
+    const std::string board = Out("offsets.PcbDoc");
+    auto pad = [](int id, const char* layer, int x, int y, double rotation, int w, int h, int shape,
+                  const std::string& perIndex, int stackMode = 0, int hole = 0) {
+        return "{\"id\":" + std::to_string(id) + ",\"kind\":\"Pad\",\"fields\":{\"Name\":\"" + std::to_string(id) +
+               "\",\"Layer\":\"" + layer + "\",\"X\":" + std::to_string(x * 10000) + ",\"Y\":" + std::to_string(y * 10000) +
+               ",\"Rotation\":" + std::to_string(rotation) + ",\"TopXSize\":" + std::to_string(w * 10000) +
+               ",\"TopYSize\":" + std::to_string(h * 10000) + ",\"TopShape\":" + std::to_string(shape) +
+               ",\"StackMode\":" + std::to_string(stackMode) + ",\"HoleSize\":" + std::to_string(hole * 10000) +
+               "},\"perIndex\":{" + perIndex + "}}";
+    };
+    std::ofstream(board) << "{\"format\": \"QuorinPcbDocument\", \"version\": 2, \"objects\": ["
+                         // 200 mil right of its point, unturned.
+                         << pad(2, "TopLayer", 300, 500, 0.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // Turned 90 degrees: 200 mil above its point.
+                         << pad(3, "TopLayer", 1500, 300, 90.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // On the bottom, a simple stack: the top entry, turned 270 degrees: 200 mil below.
+                         << pad(4, "BottomLayer", 500, 1700, 270.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // Through the board, a full stack, turned 180 degrees: 150 mil left of its hole.
+                         << pad(5, "MultiLayer", 1700, 1500, 180.0, 100, 100, 2,
+                                "\"XSizeOnLayer\":{\"TopLayer\":1000000},\"YSizeOnLayer\":{\"TopLayer\":1000000},"
+                                "\"ShapeOnLayer\":{\"TopLayer\":2},\"XPadOffsetOnLayer\":{\"TopLayer\":1500000,\"BottomLayer\":-900000}",
+                                2, 40)
+                         << ",\n"
+                         // Rounded rectangles: 200 x 100 mil with whole ends (100 %), 400 x 200 mil
+                         // on the bottom with corners of 20 % (20 mil), from its top entry.
+                         << pad(6, "TopLayer", 1000, 1000, 0.0, 200, 100, 9, "\"CRPercentOnLayer\":{\"TopLayer\":100}") << ",\n"
+                         << pad(7, "BottomLayer", 737, 1237, 0.0, 400, 200, 9,
+                                "\"CRPercentOnLayer\":{\"TopLayer\":20}")
+                         << ",\n"
+                         << "{\"id\":8,\"kind\":\"BoardOutline\",\"fields\":{},\"outline\":[[0,0,0],[0,20000000,0],"
+                            "[0,20000000,20000000],[0,0,20000000],[0,0,0]]}]}";
+    RenderOptions options;
+    options.output = Out("offsets.png");
+    options.width = 1000;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    const struct {
+        const char* what;
+        double x, y;
+        Rgb colour;
+    } points[] = {
+        {"the unturned pad's copper", 500, 500, kTop},
+        {"its copper's far end", 545, 520, kTop},
+        {"its point", 313, 513, kBoardArea},
+        {"the pad turned 90 degrees: its copper above", 1500, 500, kTop},
+        {"across it (60 mil wide)", 1520, 545, kTop},
+        {"its point", 1513, 313, kBoardArea},
+        {"the bottom pad turned 270 degrees: its copper below", 500, 1500, kBottom},
+        {"its point", 513, 1713, kBoardArea},
+        {"the through pad's top copper, left of its hole", 1550, 1500, kMulti},
+        {"its hole on its point", 1700, 1500, kHole},
+        {"the round-ended pad's middle", 1000, 1000, kTop},
+        {"its side's middle at its end", 1095, 1000, kTop},
+        {"its corner, rounded off", 1095, 1045, kBoardArea},
+        {"the pad of small corners: near its corner", 925, 1325, kBottom},
+        {"its very corner", 933, 1333, kBoardArea},
+    };
+    for (const auto& pt : points) EXPECT_EQ(p.At(pt.x, pt.y), pt.colour) << pt.what;
+}
+
+// A dimension has no point of its own: it lies where it measures, and its
+// text where the text is, so that a board away from the origin fills the
+// picture.
+TEST_F(HostRender, ADimensionLiesAtThePointsItMeasures) {
+    const std::string board = Out("dimension.PcbDoc");
+    std::ofstream(board)
+        << R"({"format": "QuorinPcbDocument", "version": 2, "objects": [
+{"id":2,"kind":"Dimension","fields":{"Layer":"Mechanical1","DimensionKind":1,"TextHeight":400000,"TextLineWidth":200000,)"
+           R"("TextX":55000000,"TextY":66000000,"Text":"1000mil"},"lists":{"References":[{"X":55000000,"Y":65000000,"Object":{"ref":0},"Anchor":-1},)"
+           R"({"X":65000000,"Y":65000000,"Object":{"ref":0},"Anchor":-1}]}},
+{"id":3,"kind":"BoardOutline","fields":{},"outline":[[0,50000000,50000000],[0,70000000,50000000],[0,70000000,70000000],[0,50000000,70000000],[0,50000000,50000000]]}
+]})";
+    RenderOptions options;
+    options.output = Out("dimension.png");
+    options.width = 800;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    EXPECT_TRUE(outcome.boxed.empty());
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    // The origin lies far outside the picture, the board's corners inside it.
+    EXPECT_LT(outcome.PixelX(0), 0);
+    EXPECT_GT(outcome.PixelY(0), outcome.planeHeight);
+    EXPECT_GE(outcome.PixelX(50000000), 0);
+    EXPECT_LE(outcome.PixelX(70000000), p.Width());
+    // The board fills the width but for the margin.
+    EXPECT_GT(outcome.PixelX(70000000) - outcome.PixelX(50000000), p.Width() * 0.8);
+    const Rgb mechanical{255, 128, 255};
+    EXPECT_EQ(p.At(6000, 6500), mechanical) << "the dimension's line between its points";
+    EXPECT_EQ(p.At(6013, 6413), kBoardArea) << "beside it";
+}
+
 TEST_F(HostRender, LayersCanBeChosenByIdentifierOrName) {
     RenderOptions options;
     options.output = Out("bottom.png");

@@ -192,6 +192,161 @@ size_t YzanDrilledPads(const TRecord& file) {
     return count;
 }
 
+// The words of a line, split at blanks (a carriage return ends the line).
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool IsNumber(const std::string& w) {
+    char* end = nullptr;
+    std::strtod(w.c_str(), &end);
+    return !w.empty() && end == w.c_str() + w.size();
+}
+
+// PADS: the pins of the placed parts (each part's decal: after an "@" in
+// the part line, else the part type's decal of the part's index among its
+// alternatives, five fields from the end) whose pad stack ("PAD pin n",
+// else the decal's "PAD 0") drills. A pad line's drill is the number
+// before its plated flag (P or N), else the last number past the fields
+// of its shape.
+size_t PadsDrilledPads(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(Words(line));
+    }
+    auto drillOf = [](const std::vector<std::string>& w) {
+        if (w.size() < 3) return 0.0;
+        for (size_t i = 4; i < w.size(); ++i)
+            if ((w[i] == "P" || w[i] == "N") && IsNumber(w[i - 1])) return std::strtod(w[i - 1].c_str(), nullptr);
+        const std::string& shape = w[2];
+        const size_t fields = shape == "A" ? 1 : shape == "OF" || shape == "RF" ? 3 : shape == "RT" || shape == "ST" ? 4 : 0;
+        size_t numbers = 0;
+        while (3 + numbers < w.size() && IsNumber(w[3 + numbers])) ++numbers;
+        return numbers > fields ? std::strtod(w[2 + numbers].c_str(), nullptr) : 0.0;
+    };
+    struct TDecal {
+        size_t Pins = 0;
+        std::map<int, bool> Drilled;  // by pin, 0 for every pin without its own
+    };
+    std::map<std::string, TDecal> decals;
+    std::map<std::string, std::string> decalOfType;
+    std::string section;
+    size_t i = 0;
+    auto sectionOf = [](const std::vector<std::string>& w) {
+        return !w.empty() && w[0].size() > 2 && w[0].front() == '*' && w[0].back() == '*' && w[0] != "*REMARK*" ? w[0] : std::string();
+    };
+    struct TPart {
+        std::string Type;  // or type@decal
+        size_t Alternative = 0;
+    };
+    std::vector<TPart> parts;
+    while (i < lines.size()) {
+        const std::vector<std::string>& w = lines[i];
+        if (const std::string s = sectionOf(w); !s.empty()) {
+            section = s;
+            ++i;
+            continue;
+        }
+        if (w.empty() || w[0] == "*REMARK*") {
+            ++i;
+            continue;
+        }
+        if (section == "*PARTDECAL*" && w.size() >= 9 && IsNumber(w[4]) && IsNumber(w[5]) && IsNumber(w[6])) {
+            // NAME UNITS X Y PIECES TERMINALS STACKS TEXTS LABELS: the
+            // terminals are the last lines before the stacks.
+            TDecal& decal = decals[w[0]];
+            decal.Pins = static_cast<size_t>(std::atoi(w[5].c_str()));
+            size_t stacks = static_cast<size_t>(std::atoi(w[6].c_str()));
+            ++i;
+            while (i < lines.size() && !(lines[i].size() >= 3 && lines[i][0] == "PAD" && IsNumber(lines[i][1]))) ++i;
+            for (; stacks > 0 && i < lines.size(); --stacks) {
+                const std::vector<std::string>& head = lines[i];
+                if (head.size() < 3 || head[0] != "PAD") break;
+                const int pin = std::atoi(head[1].c_str());
+                const size_t count = static_cast<size_t>(std::atoi(head[2].c_str()));
+                bool drilled = false;
+                for (size_t k = 1; k <= count && i + k < lines.size(); ++k) drilled = drilled || drillOf(lines[i + k]) > 0;
+                decal.Drilled[pin] = drilled;
+                i += count + 1;
+            }
+            continue;
+        }
+        if (section == "*PARTTYPE*" && w.size() >= 2 && w[0] != "G" && !IsNumber(w[0])) decalOfType.emplace(w[0], w[1]);
+        if (section == "*PART*" && w.size() >= 7 && IsNumber(w[2]) && IsNumber(w[3]) && IsNumber(w[4]) &&
+            (w[5] == "U" || w[5] == "G"))
+            parts.push_back({w[1], w.size() >= 12 ? static_cast<size_t>(std::max(0, std::atoi(w[w.size() - 5].c_str()))) : 0});
+        ++i;
+    }
+    size_t count = 0;
+    for (const TPart& part : parts) {
+        std::string decal;
+        if (const size_t at = part.Type.find('@'); at != std::string::npos) {
+            decal = part.Type.substr(at + 1);
+        } else if (auto d = decalOfType.find(part.Type); d != decalOfType.end()) {
+            std::istringstream alternatives(d->second);
+            for (size_t k = 0; k <= part.Alternative && std::getline(alternatives, decal, ':');) ++k;
+        }
+        auto found = decals.find(decal);
+        if (found == decals.end()) continue;
+        for (size_t pin = 1; pin <= found->second.Pins; ++pin) {
+            auto own = found->second.Drilled.find(static_cast<int>(pin));
+            if (own == found->second.Drilled.end()) own = found->second.Drilled.find(0);
+            count += own != found->second.Drilled.end() && own->second;
+        }
+    }
+    return count;
+}
+
+// Allegro extracts: the placed pins (of the symbol pins' view, with a
+// reference designator) whose pad stack has a drill of some size on its
+// "~DRILL" layer.
+size_t AllegroDrilledPads(const std::string& text) {
+    auto split = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::string cell;
+        for (char c : line) {
+            if (c == '!') {
+                f.push_back(cell);
+                cell.clear();
+            } else if (c != '\r' && c != '\n') {
+                cell += c;
+            }
+        }
+        f.push_back(cell);
+        return f;
+    };
+    std::set<std::string> drilled;
+    std::vector<std::pair<std::string, std::string>> pins;  // stack, designator
+    std::map<std::string, size_t> header;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = split(line);
+        if (f.empty()) continue;
+        if (f[0] == "A") {
+            header.clear();
+            for (size_t k = 1; k < f.size(); ++k) header[f[k]] = k;
+            continue;
+        }
+        if (f[0] != "S") continue;
+        auto cell = [&](const char* name) {
+            auto h = header.find(name);
+            return h != header.end() && h->second < f.size() ? f[h->second] : std::string();
+        };
+        if (header.count("PAD_NAME") && header.count("PADSHAPE1") && cell("LAYER") == "~DRILL" &&
+            std::strtod(cell("PADSHAPE1").c_str(), nullptr) > 0)
+            drilled.insert(cell("PAD_NAME"));
+        if (header.count("PIN_X") && header.count("PAD_STACK_NAME") && header.count("SYM_NAME"))
+            pins.push_back({cell("PAD_STACK_NAME"), cell("REFDES")});
+    }
+    size_t count = 0;
+    for (const auto& [stack, designator] : pins) count += drilled.count(stack);
+    return count;
+}
+
 // ---------------------------------------------------------------------------
 // The saved documents.
 
@@ -302,7 +457,7 @@ struct TBox {
 // ---------------------------------------------------------------------------
 // The rows.
 
-enum class TFormat { Cadstar, Yzan };
+enum class TFormat { Cadstar, Yzan, Pads, Allegro };
 
 struct TCopperAt {
     const char* Component;  // designator
@@ -318,6 +473,7 @@ struct TRow {
     TFormat Format;
     std::vector<TCopperAt> CopperAt = {};
     bool InsideOutline = true;  // false where the file itself places copper over the board's edge
+    double FarMil = 0;          // how far from the board the file itself draws, where that is beyond the board's size
 };
 
 const std::vector<TRow> kRows = {
@@ -353,6 +509,13 @@ const std::vector<TRow> kRows = {
     {"YzanDesign1", "fixtures", "yzan/legacy/design1.pcb", TFormat::Yzan},
     {"YzanDesign1Mm", "fixtures", "yzan/legacy/design1_mm.pcb", TFormat::Yzan},
     {"YzanLib1", "fixtures", "yzan/legacy/lib1.lia", TFormat::Yzan},
+    {"PadsClaySightMk1", "realdata", "pads_pcb/ClaySight_MK1.asc", TFormat::Pads},
+    {"PadsClaySightMk2", "realdata", "pads_pcb/PCB_ClaySight_MK2_REV.asc", TFormat::Pads},
+    // The file parks 352 of its 373 parts beside the board, and draws three
+    // copper cut-outs and a keep-out some 19,500 mil from it.
+    {"PadsTmsCarrier", "realdata", "pads_pcb/TMS1mmX19CarrierPADS9.5.asc", TFormat::Pads, {}, false, 25000},
+    {"AllegroMotorEncoder", "realdata", "allegro_extract/Open_Breath/motor_encoder_brd.alg", TFormat::Allegro},
+    {"AllegroPadstackTest", "realdata", "allegro_extract/cds2f_padstack_test.txt", TFormat::Allegro},
 };
 
 void PrintTo(const TRow& row, std::ostream* out) { *out << row.Path; }
@@ -395,8 +558,14 @@ TEST_P(BoardGeometry, CopperArcsAndHolesLieWhereTheFilePutsThem) {
             documents.push_back(d);
     ASSERT_FALSE(documents.empty()) << run.out;
 
-    const TRecord file = ReadRecords(quorintest::ReadWholeFile(source));
-    const size_t drilledInFile = row.Format == TFormat::Cadstar ? CadstarDrilledPads(file) : YzanDrilledPads(file);
+    const std::string text = quorintest::ReadWholeFile(source);
+    size_t drilledInFile = 0;
+    switch (row.Format) {
+        case TFormat::Cadstar: drilledInFile = CadstarDrilledPads(ReadRecords(text)); break;
+        case TFormat::Yzan: drilledInFile = YzanDrilledPads(ReadRecords(text)); break;
+        case TFormat::Pads: drilledInFile = PadsDrilledPads(text); break;
+        case TFormat::Allegro: drilledInFile = AllegroDrilledPads(text); break;
+    }
     size_t drilled = 0;
     for (const std::string& path : documents) {
         SCOPED_TRACE(path);
@@ -426,7 +595,7 @@ TEST_P(BoardGeometry, CopperArcsAndHolesLieWhereTheFilePutsThem) {
                     if (Has(o, x) && Has(o, y)) board.Add(Num(o, x), Num(o, y));
             });
         if (board.Empty()) continue;
-        const double size = std::max(board.Size(), 100 * cMil);
+        const double size = std::max({board.Size(), 100 * cMil, row.FarMil * cMil});
 
         std::map<std::string, const json*> byDesignator;
         Walk(objects, [&](const json& o, const json* parent) {

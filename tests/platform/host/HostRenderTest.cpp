@@ -305,6 +305,27 @@ TEST_F(HostRender, ADimensionLiesAtThePointsItMeasures) {
     EXPECT_EQ(p.At(6013, 6413), kBoardArea) << "beside it";
 }
 
+// A library's footprint is moved into its cell whole: its dimension too.
+TEST_F(HostRender, AFootprintsDimensionMovesWithItIntoItsCell) {
+    const std::string library = Out("far.PcbLib");
+    std::ofstream(library)
+        << R"({"format": "QuorinPcbLibrary", "version": 2, "board": {"id": 1, "fields": {}}, "currentFootprint": 2, "objects": [
+{"id":2,"kind":"Component","footprint":true,"fields":{"Pattern":"FAR"},"objects":[
+{"id":3,"kind":"Pad","fields":{"Name":"1","X":500000000,"Y":500000000,"Layer":"TopLayer","TopXSize":600000,"TopYSize":600000,"TopShape":2,"HoleSize":0}},
+{"id":4,"kind":"Dimension","fields":{"Layer":"Mechanical1","DimensionKind":1,"TextLineWidth":100000},"lists":{"References":[)"
+           R"({"X":498000000,"Y":501000000,"Object":{"ref":0},"Anchor":-1},{"X":502000000,"Y":501000000,"Object":{"ref":0},"Anchor":-1}]}}]}]})";
+    RenderOptions options;
+    options.output = Out("far.png");
+    options.width = 600;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(library, options, outcome)) << outcome.error;
+    EXPECT_TRUE(outcome.boxed.empty());
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    EXPECT_GT(p.Count(kTop), 100u) << "the pad";
+    EXPECT_GT(p.Count(Rgb{255, 128, 255}), 100u) << "the dimension's line, 400 mil long";
+}
+
 TEST_F(HostRender, LayersCanBeChosenByIdentifierOrName) {
     RenderOptions options;
     options.output = Out("bottom.png");

@@ -3,6 +3,7 @@
 // document holds nothing.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,46 @@ TEST_F(HostRender, APadsCopperLiesAtItsOffsetTurnedWithThePad) {
         {"its very corner", 933, 1333, kBoardArea},
     };
     for (const auto& pt : points) EXPECT_EQ(p.At(pt.x, pt.y), pt.colour) << pt.what;
+}
+
+// On a real board: a quad flat pack's pads, longer on one side of their
+// point, show their copper where the file puts it (U1 pad 32 at (260.496,
+// -189.575) mil from P3's origin, 29 x 11 mil, its point 9 mil off its
+// copper's centre towards the pack's edge).
+TEST_F(HostRender, ARealBoardsPadsShowTheirCopperOffTheirPoint) {
+    const std::string source = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa";
+    QUORIN_NEED_REALDATA(source);
+    const quorintest::QuorinRun run =
+        quorintest::RunQuorinProgram(HOST_TEST_INSTALL_DIR, Out(""), {"import", source, "--out", Out("cc")});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string board = Out("cc/Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PcbDoc");
+    const nlohmann::json doc = nlohmann::json::parse(quorintest::ReadWholeFile(board));
+    // P3's origin, by its designator.
+    double originX = 0, originY = 0;
+    bool found = false;
+    for (const auto& o : doc["objects"]) {
+        if (o.value("kind", "") != "Component" || !o["fields"].contains("NameText")) continue;
+        const int name = o["fields"]["NameText"].value("ref", 0);
+        for (const auto& c : o["objects"])
+            if (c.value("id", -1) == name && c["fields"].value("Text", "") == "P3") {
+                originX = o["fields"].value("X", 0.0);
+                originY = o["fields"].value("Y", 0.0);
+                found = true;
+            }
+    }
+    ASSERT_TRUE(found);
+    RenderOptions options;
+    options.output = Out("cc.png");
+    options.width = 4000;
+    options.layers = {"TopLayer"};
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    const double x = originX / kMil + 260.496, y = originY / kMil - 189.575;
+    EXPECT_EQ(p.At(x, y), kTop) << "the copper's centre";
+    EXPECT_EQ(p.At(x + 12, y), kTop) << "its inner end";
+    EXPECT_EQ(p.At(x + 12, y + 10), kBoardArea) << "beside it";
 }
 
 // A dimension has no point of its own: it lies where it measures, and its

@@ -183,6 +183,37 @@ std::vector<Point> OutlineOf(const json& records) {
     return pts;
 }
 
+// The points a dimension measures, from its references.
+std::vector<Point> DimensionReferences(const json& o) {
+    std::vector<Point> refs;
+    if (auto l = o.find("lists"); l != o.end() && l->is_object())
+        if (auto r = l->find("References"); r != l->end() && r->is_array())
+            for (const json& ref : *r)
+                if (ref.is_object() && ref.contains("X") && ref.contains("Y") && ref["X"].is_number() &&
+                    ref["Y"].is_number())
+                    refs.push_back({ref["X"].get<double>(), ref["Y"].get<double>()});
+    return refs;
+}
+
+// Where a dimension lies: the points it measures and its text's point; one
+// that gives none of them, at its own point.
+std::vector<Point> DimensionPoints(const json& o) {
+    std::vector<Point> pts = DimensionReferences(o);
+    if (FieldOf(o, "TextX") && FieldOf(o, "TextY")) pts.push_back({Num(o, "TextX"), Num(o, "TextY")});
+    if (pts.empty()) pts.push_back({Num(o, "X"), Num(o, "Y")});
+    return pts;
+}
+
+// Where a pad's copper lies on a layer of its stack: the pad's point moved
+// by the layer's offset along the pad's own turn (the hole stays on the
+// point).
+Point CopperCentre(const json& pad, const std::string& entry) {
+    double offset = 0;
+    if (const json* v = PerLayer(pad, "XPadOffsetOnLayer", entry)) offset = v->get<double>();
+    const double a = Num(pad, "Rotation") * kPi / 180;
+    return {Num(pad, "X") + offset * std::cos(a), Num(pad, "Y") + offset * std::sin(a)};
+}
+
 struct Drawer {
     Canvas* canvas = nullptr;
     RenderOutcome* outcome = nullptr;
@@ -244,21 +275,28 @@ struct Drawer {
     void Pad(const json& pad) {
         const std::string on = LayerOf(pad, "MultiLayer");
         if (on != *layer) return;
-        const double x = Num(pad, "X"), y = Num(pad, "Y"), rot = Num(pad, "Rotation");
+        const double rot = Num(pad, "Rotation");
         double w, h;
         int shape;
+        std::string face = on;
         if (on == "MultiLayer") {
             // A pad through the board shows its top face; a top face of no
             // size shows the larger of the others.
-            PadOn(pad, "TopLayer", w, h, shape);
-            if (w <= 0 || h <= 0) PadOn(pad, "BottomLayer", w, h, shape);
-            if (w <= 0 || h <= 0) PadOn(pad, "MidLayer1", w, h, shape);
+            face = "TopLayer";
+            PadOn(pad, face, w, h, shape);
+            if (w <= 0 || h <= 0) PadOn(pad, face = "BottomLayer", w, h, shape);
+            if (w <= 0 || h <= 0) PadOn(pad, face = "MidLayer1", w, h, shape);
         } else {
             PadOn(pad, on, w, h, shape);
         }
+        // A simple stack keeps its corner and offset in the top layer's
+        // entries, whichever side the pad is on.
+        const std::string entry = Num(pad, "StackMode", 0) == 0 ? "TopLayer" : face;
         double corner = 0;
-        if (const json* v = PerLayer(pad, "CRPercentOnLayer", on == "MultiLayer" ? "TopLayer" : on)) corner = v->get<double>();
-        PadShape(x, y, w, h, shape, rot, corner);
+        if (const json* v = PerLayer(pad, "CRPercentOnLayer", entry)) corner = v->get<double>();
+        else if (const json* own = PerLayer(pad, "CRPercentOnLayer", face)) corner = own->get<double>();
+        const Point at = CopperCentre(pad, entry);
+        PadShape(at.x, at.y, w, h, shape, rot, corner);
         ++outcome->drawn;
     }
 
@@ -376,19 +414,13 @@ struct Drawer {
     }
 
     void DrawDimension(const json& o) {
-        std::vector<Point> refs;
-        if (auto l = o.find("lists"); l != o.end() && l->is_object())
-            if (auto r = l->find("References"); r != l->end() && r->is_array())
-                for (const json& ref : *r)
-                    if (ref.is_object() && ref.contains("X") && ref.contains("Y") && ref["X"].is_number() &&
-                        ref["Y"].is_number())
-                        refs.push_back({ref["X"].get<double>(), ref["Y"].get<double>()});
+        const std::vector<Point> refs = DimensionReferences(o);
         if (refs.size() >= 2) {
             canvas->Line(refs[0].x, refs[0].y, refs[1].x, refs[1].y, Num(o, "TextLineWidth", 100000));
             ++outcome->drawn;
         } else {
             Box b;
-            b.Add(Num(o, "X"), Num(o, "Y"));
+            for (const Point& p : DimensionPoints(o)) b.Add(p.x, p.y);
             b.Grow(250000);
             Boxed("Dimension", b);
         }
@@ -414,9 +446,12 @@ void Extent(const json& o, Box& box) {
     } else if (kind == "Pad" || kind == "Via") {
         const double s = std::max({Num(o, "TopXSize", 600000), Num(o, "TopYSize", 600000), Num(o, "MidXSize", 0),
                                    Num(o, "MidYSize", 0), Num(o, "Size", 500000)}) / 2;
-        box.Add(Num(o, "X") - s, Num(o, "Y") - s);
-        box.Add(Num(o, "X") + s, Num(o, "Y") + s);
-    } else if (kind == "Text" || kind == "Coordinate" || kind == "Dimension") {
+        const Point at = kind == "Pad" ? CopperCentre(o, "TopLayer") : Point{Num(o, "X"), Num(o, "Y")};
+        box.Add(std::min(at.x, Num(o, "X")) - s, std::min(at.y, Num(o, "Y")) - s);
+        box.Add(std::max(at.x, Num(o, "X")) + s, std::max(at.y, Num(o, "Y")) + s);
+    } else if (kind == "Dimension") {
+        for (const Point& p : DimensionPoints(o)) box.Add(p.x, p.y);
+    } else if (kind == "Text" || kind == "Coordinate") {
         box.Add(Num(o, "X"), Num(o, "Y"));
     } else if (kind == "Fill") {
         box.Add(Num(o, "X"), Num(o, "Y"));
@@ -492,6 +527,13 @@ void Shift(json& o, double dx, double dy) {
         for (const char* k : {"Y", "Y2", "TextY"})
             if (auto v = f->find(k); v != f->end() && v->is_number()) *v = v->get<double>() + dy;
     }
+    if (auto l = o.find("lists"); l != o.end() && l->is_object())
+        if (auto refs = l->find("References"); refs != l->end() && refs->is_array())
+            for (json& r : *refs)
+                if (r.is_object() && r.contains("X") && r.contains("Y") && r["X"].is_number() && r["Y"].is_number()) {
+                    r["X"] = r["X"].get<double>() + dx;
+                    r["Y"] = r["Y"].get<double>() + dy;
+                }
     if (auto out = o.find("outline"); out != o.end() && out->is_array())
         for (json& r : *out)
             if (r.is_array() && r.size() >= 3 && r[1].is_number() && r[2].is_number()) {

@@ -254,10 +254,12 @@ ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool m
     OleCheck(pad->SetX(pin.X));
     OleCheck(pad->SetY(pin.Y));
     OleCheck(pad->SetName(AnsiToWide(pin.PinNumber)));
-    if (pin.PadStackName.empty()) return pad;
-    const TAllegroPadStack* stack = Design.PadStackView.FindPadStack(pin.PadStackName);
-    if (!stack) return pad;
-    OleCheck(pad->SetHoleSize(stack->DrillSize));
+    // A pin that names no pad stack the extract gives has no drill: its
+    // copper is what its own figures draw.
+    const TAllegroPadStack* stack =
+        pin.PadStackName.empty() ? nullptr : Design.PadStackView.FindPadStack(pin.PadStackName);
+    const int32_t drill = stack ? stack->DrillSize : 0;
+    OleCheck(pad->SetHoleSize(drill));
     bool anyFigure = false;
     for (int32_t i = 0; i < pin.Pads.Count(); ++i) {
         const TAllegroContainer& figures = pin.Pads.Get(i);
@@ -265,7 +267,7 @@ ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool m
         anyFigure = true;
         const TV7_Layer layer = HostLayerOfAllegroLayer(pin.Pads.KeyOf(i));
         ApplyPadShapeOnLayer(pin.PadShapeName, figures, layer, pad.get(), mirrored);
-        if (stack->DrillSize == 0 && IsSignalLayer(layer)) {
+        if (drill == 0 && IsSignalLayer(layer)) {
             if (IsTopLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eTopLayer)));
             else if (IsBottomLayer(layer)) OleCheck(pad->SetLayer(LegacyLayerToLayer(eBottomLayer)));
         }
@@ -274,7 +276,8 @@ ComPtr<IPCB_Pad> TAllegroTranslator::CreatePinPad(const TAllegroPin& pin, bool m
     // through the pad stack alone.
     // A mirrored symbol is reflected about its own Y axis before it turns,
     // so that a pin's turn counts the other way on the board.
-    if (!anyFigure) ApplyPadStackLayers(*stack, pad.get(), mirrored, rotation + (mirrored ? -pin.Rotation : pin.Rotation));
+    if (!anyFigure && stack)
+        ApplyPadStackLayers(*stack, pad.get(), mirrored, rotation + (mirrored ? -pin.Rotation : pin.Rotation));
     return pad;
 }
 

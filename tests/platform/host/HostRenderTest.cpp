@@ -3,6 +3,7 @@
 // document holds nothing.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +205,166 @@ TEST_F(HostRender, ABoardOfVersion4DrawsAsTheSameBoardOfAnOlderVersion) {
     const std::string older = draw(Fixture("board.PcbDoc"), "board2.png");
     EXPECT_GT(older.size(), 1000u);
     EXPECT_EQ(draw(v4, "board4.png"), older);
+}
+
+// A pad's copper lies at its point moved by its layer's offset, turned with
+// the pad (a simple stack keeps the offset in its top entry whichever side
+// it is on; a full stack gives each layer its own); the hole stays on the
+// point. A rounded rectangle shows its corners rounded by its percentage.
+TEST_F(HostRender, APadsCopperLiesAtItsOffsetTurnedWithThePad) {
+    const std::string board = Out("offsets.PcbDoc");
+    auto pad = [](int id, const char* layer, int x, int y, double rotation, int w, int h, int shape,
+                  const std::string& perIndex, int stackMode = 0, int hole = 0) {
+        return "{\"id\":" + std::to_string(id) + ",\"kind\":\"Pad\",\"fields\":{\"Name\":\"" + std::to_string(id) +
+               "\",\"Layer\":\"" + layer + "\",\"X\":" + std::to_string(x * 10000) + ",\"Y\":" + std::to_string(y * 10000) +
+               ",\"Rotation\":" + std::to_string(rotation) + ",\"TopXSize\":" + std::to_string(w * 10000) +
+               ",\"TopYSize\":" + std::to_string(h * 10000) + ",\"TopShape\":" + std::to_string(shape) +
+               ",\"StackMode\":" + std::to_string(stackMode) + ",\"HoleSize\":" + std::to_string(hole * 10000) +
+               "},\"perIndex\":{" + perIndex + "}}";
+    };
+    std::ofstream(board) << "{\"format\": \"QuorinPcbDocument\", \"version\": 2, \"objects\": ["
+                         // 200 mil right of its point, unturned.
+                         << pad(2, "TopLayer", 300, 500, 0.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // Turned 90 degrees: 200 mil above its point.
+                         << pad(3, "TopLayer", 1500, 300, 90.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // On the bottom, a simple stack: the top entry, turned 270 degrees: 200 mil below.
+                         << pad(4, "BottomLayer", 500, 1700, 270.0, 100, 60, 2, "\"XPadOffsetOnLayer\":{\"TopLayer\":2000000}") << ",\n"
+                         // Through the board, a full stack, turned 180 degrees: 150 mil left of its hole.
+                         << pad(5, "MultiLayer", 1700, 1500, 180.0, 100, 100, 2,
+                                "\"XSizeOnLayer\":{\"TopLayer\":1000000},\"YSizeOnLayer\":{\"TopLayer\":1000000},"
+                                "\"ShapeOnLayer\":{\"TopLayer\":2},\"XPadOffsetOnLayer\":{\"TopLayer\":1500000,\"BottomLayer\":-900000}",
+                                2, 40)
+                         << ",\n"
+                         // Rounded rectangles: 200 x 100 mil with whole ends (100 %), 400 x 200 mil
+                         // on the bottom with corners of 20 % (20 mil), from its top entry.
+                         << pad(6, "TopLayer", 1000, 1000, 0.0, 200, 100, 9, "\"CRPercentOnLayer\":{\"TopLayer\":100}") << ",\n"
+                         << pad(7, "BottomLayer", 737, 1237, 0.0, 400, 200, 9,
+                                "\"CRPercentOnLayer\":{\"TopLayer\":20}")
+                         << ",\n"
+                         << "{\"id\":8,\"kind\":\"BoardOutline\",\"fields\":{},\"outline\":[[0,0,0],[0,20000000,0],"
+                            "[0,20000000,20000000],[0,0,20000000],[0,0,0]]}]}";
+    RenderOptions options;
+    options.output = Out("offsets.png");
+    options.width = 1000;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    const struct {
+        const char* what;
+        double x, y;
+        Rgb colour;
+    } points[] = {
+        {"the unturned pad's copper", 500, 500, kTop},
+        {"its copper's far end", 545, 520, kTop},
+        {"its point", 313, 513, kBoardArea},
+        {"the pad turned 90 degrees: its copper above", 1500, 500, kTop},
+        {"across it (60 mil wide)", 1520, 545, kTop},
+        {"its point", 1513, 313, kBoardArea},
+        {"the bottom pad turned 270 degrees: its copper below", 500, 1500, kBottom},
+        {"its point", 513, 1713, kBoardArea},
+        {"the through pad's top copper, left of its hole", 1550, 1500, kMulti},
+        {"its hole on its point", 1700, 1500, kHole},
+        {"the round-ended pad's middle", 1000, 1000, kTop},
+        {"its side's middle at its end", 1095, 1000, kTop},
+        {"its corner, rounded off", 1095, 1045, kBoardArea},
+        {"the pad of small corners: near its corner", 925, 1325, kBottom},
+        {"its very corner", 933, 1333, kBoardArea},
+    };
+    for (const auto& pt : points) EXPECT_EQ(p.At(pt.x, pt.y), pt.colour) << pt.what;
+}
+
+// On a real board: a quad flat pack's pads, longer on one side of their
+// point, show their copper where the file puts it (U1 pad 32 at (260.496,
+// -189.575) mil from P3's origin, 29 x 11 mil, its point 9 mil off its
+// copper's centre towards the pack's edge).
+TEST_F(HostRender, ARealBoardsPadsShowTheirCopperOffTheirPoint) {
+    const std::string source = std::string(QUORIN_REALDATA_DIR) + "/cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa";
+    QUORIN_NEED_REALDATA(source);
+    const quorintest::QuorinRun run =
+        quorintest::RunQuorinProgram(HOST_TEST_INSTALL_DIR, Out(""), {"import", source, "--out", Out("cc")});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string board = Out("cc/Imported CC2511_USB_Dongle_1_3.PrjPcb/CC2511_USB_Dongle_1_3.PcbDoc");
+    const nlohmann::json doc = nlohmann::json::parse(quorintest::ReadWholeFile(board));
+    // P3's origin, by its designator.
+    double originX = 0, originY = 0;
+    bool found = false;
+    for (const auto& o : doc["objects"]) {
+        if (o.value("kind", "") != "Component" || !o["fields"].contains("NameText")) continue;
+        const int name = o["fields"]["NameText"].value("ref", 0);
+        for (const auto& c : o["objects"])
+            if (c.value("id", -1) == name && c["fields"].value("Text", "") == "P3") {
+                originX = o["fields"].value("X", 0.0);
+                originY = o["fields"].value("Y", 0.0);
+                found = true;
+            }
+    }
+    ASSERT_TRUE(found);
+    RenderOptions options;
+    options.output = Out("cc.png");
+    options.width = 4000;
+    options.layers = {"TopLayer"};
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    const double x = originX / kMil + 260.496, y = originY / kMil - 189.575;
+    EXPECT_EQ(p.At(x, y), kTop) << "the copper's centre";
+    EXPECT_EQ(p.At(x + 12, y), kTop) << "its inner end";
+    EXPECT_EQ(p.At(x + 12, y + 10), kBoardArea) << "beside it";
+}
+
+// A dimension has no point of its own: it lies where it measures, and its
+// text where the text is, so that a board away from the origin fills the
+// picture.
+TEST_F(HostRender, ADimensionLiesAtThePointsItMeasures) {
+    const std::string board = Out("dimension.PcbDoc");
+    std::ofstream(board)
+        << R"({"format": "QuorinPcbDocument", "version": 2, "objects": [
+{"id":2,"kind":"Dimension","fields":{"Layer":"Mechanical1","DimensionKind":1,"TextHeight":400000,"TextLineWidth":200000,)"
+           R"("TextX":55000000,"TextY":66000000,"Text":"1000mil"},"lists":{"References":[{"X":55000000,"Y":65000000,"Object":{"ref":0},"Anchor":-1},)"
+           R"({"X":65000000,"Y":65000000,"Object":{"ref":0},"Anchor":-1}]}},
+{"id":3,"kind":"BoardOutline","fields":{},"outline":[[0,50000000,50000000],[0,70000000,50000000],[0,70000000,70000000],[0,50000000,70000000],[0,50000000,50000000]]}
+]})";
+    RenderOptions options;
+    options.output = Out("dimension.png");
+    options.width = 800;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(board, options, outcome)) << outcome.error;
+    EXPECT_TRUE(outcome.boxed.empty());
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    // The origin lies far outside the picture, the board's corners inside it.
+    EXPECT_LT(outcome.PixelX(0), 0);
+    EXPECT_GT(outcome.PixelY(0), outcome.planeHeight);
+    EXPECT_GE(outcome.PixelX(50000000), 0);
+    EXPECT_LE(outcome.PixelX(70000000), p.Width());
+    // The board fills the width but for the margin.
+    EXPECT_GT(outcome.PixelX(70000000) - outcome.PixelX(50000000), p.Width() * 0.8);
+    const Rgb mechanical{255, 128, 255};
+    EXPECT_EQ(p.At(6000, 6500), mechanical) << "the dimension's line between its points";
+    EXPECT_EQ(p.At(6013, 6413), kBoardArea) << "beside it";
+}
+
+// A library's footprint is moved into its cell whole: its dimension too.
+TEST_F(HostRender, AFootprintsDimensionMovesWithItIntoItsCell) {
+    const std::string library = Out("far.PcbLib");
+    std::ofstream(library)
+        << R"({"format": "QuorinPcbLibrary", "version": 2, "board": {"id": 1, "fields": {}}, "currentFootprint": 2, "objects": [
+{"id":2,"kind":"Component","footprint":true,"fields":{"Pattern":"FAR"},"objects":[
+{"id":3,"kind":"Pad","fields":{"Name":"1","X":500000000,"Y":500000000,"Layer":"TopLayer","TopXSize":600000,"TopYSize":600000,"TopShape":2,"HoleSize":0}},
+{"id":4,"kind":"Dimension","fields":{"Layer":"Mechanical1","DimensionKind":1,"TextLineWidth":100000},"lists":{"References":[)"
+           R"({"X":498000000,"Y":501000000,"Object":{"ref":0},"Anchor":-1},{"X":502000000,"Y":501000000,"Object":{"ref":0},"Anchor":-1}]}}]}]})";
+    RenderOptions options;
+    options.output = Out("far.png");
+    options.width = 600;
+    RenderOutcome outcome;
+    ASSERT_TRUE(RenderDocumentFile(library, options, outcome)) << outcome.error;
+    EXPECT_TRUE(outcome.boxed.empty());
+    Picture p(options.output, outcome);
+    ASSERT_TRUE(p.Ok());
+    EXPECT_GT(p.Count(kTop), 100u) << "the pad";
+    EXPECT_GT(p.Count(Rgb{255, 128, 255}), 100u) << "the dimension's line, 400 mil long";
 }
 
 TEST_F(HostRender, LayersCanBeChosenByIdentifierOrName) {

@@ -105,6 +105,11 @@ TEST_F(RampartObjects, EachKindOfObjectKeepsItsPlaceSizeAndNet) {
         {"pin pad", "Pad #31 Name=\"1\" Layer=TopLayer Net=(Net #28 \"N\") X=30000000 Y=10000000 Rotation=0.0 "
                     "TopXSize=600000 TopYSize=600000 "},
         {"pin pad", "HoleSize=0 TopShape=1 "},
+        // A pin that names no pad stack is its figure's copper on top, with
+        // no hole (not the host's default one through the board).
+        {"pin without a pad stack", "Pad #33 Name=\"3\" Layer=TopLayer X=32000000 Y=10000000 Rotation=0.0 "
+                                    "TopXSize=600000 TopYSize=600000 MidXSize=600000 MidYSize=600000 BotXSize=600000 "
+                                    "BotYSize=600000 HoleSize=0 "},
         // A custom shape stands in as a 33.3 mil octagon turned by 3 degrees.
         {"custom pad", "Pad #32 Name=\"2\" Layer=TopLayer Net=(Net #29 \"GND\") X=31000000 Y=10000000 "
                        "Rotation=3.0 TopXSize=333000 TopYSize=333000 "},

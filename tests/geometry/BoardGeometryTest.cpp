@@ -9,7 +9,8 @@
 // - as many pads have a hole as the file places pads with a drill;
 // - every component's pads lie inside the board's outline, where it has one;
 // - no object lies further from the board than the board's size.
-// Rows may also name pads whose copper must lie at a given place.
+// Rows may also name pads whose copper must lie at a given place, with its
+// extent, its hole and the sides that have it.
 //
 // To add a file: a row in kRows, with the reader that counts the drilled
 // pads of its format from its own records (one per format, below).
@@ -477,6 +478,11 @@ struct TCopperAt {
     const char* Pad;
     const char* From;       // the designator of the component the place is taken from
     double XMil, YMil;
+    // Where given: the copper's extent along the board's X and Y (the pad's
+    // size turned by its rotation), its hole, and the sides that have copper
+    // ("T", "B" or "TB").
+    double WMil = -1, HMil = -1, HoleMil = -1;
+    const char* Sides = nullptr;
 };
 
 struct TRow {
@@ -494,7 +500,23 @@ const std::vector<TRow> kRows = {
     {"CadstarCC2511Layout", "realdata", "cadstar/CC2511_USB_Dongle/CC2511_USB_Dongle_1_3.cpa", TFormat::Cadstar,
      // A quad flat pack's bullet pads, longer on one side, and a
      // connector's on the other side of the board.
-     {{"U1", "32", "P3", 260.496, -189.575}, {"P5", "1", "P3", 395.0, -578.5}, {"P5", "2", "P3", 395.0, -439.5}}},
+     // The bullets of each of its four rows, the drilled and the surface
+     // pads of its centre grid, a connector's pegs, and an oval, a
+     // rectangle and a fiducial, as a peer reads them.
+     {{"U1", "32", "P3", 260.496, -189.575, 29, 11, 0, "T"},
+      {"U1", "1", "P3", 291.260, -297.504, 11, 29, 0, "T"},
+      {"U1", "10", "P3", 479.504, -268.315, 29, 11, 0, "T"},
+      {"U1", "19", "P3", 448.740, -78.496, 11, 29, 0, "T"},
+      {"U1", "28", "P3", 260.496, -110.835, 29, 11, 0, "T"},
+      {"U1", "37", "P3", 310.945, -248.630, 30, 30, 14, "TB"},
+      {"U1", "38", "P3", 310.945, -219.102, 30, 30, 0, "T"},
+      {"P5", "1", "P3", 395.0, -578.5, 30, 115, 0, "B"},
+      {"P5", "2", "P3", 395.0, -439.5, 30, 115, 0, "B"},
+      {"P1", "5", "P3", 172.0, -782.0, 120, 120, 90, "TB"},
+      {"P1", "7", "P3", 308.0, -782.0, 5, 5, 59, "TB"},
+      {"C21", "1", "P3", 588.0, -372.0, 66.748, 51, 0, "T"},
+      {"X2", "1", "P3", 492.945, 93.567, 55, 51, 0, "T"},
+      {"FM1", "1", "P3", 232.0, -588.0, 64.961, 64.961, 0, "T"}}},
     {"CadstarLibraryExport", "realdata", "cadstar/UL_2014-04-28_22-43-04.cpa", TFormat::Cadstar},
     // Pads longer on one side, placed turned (FM1) and on the other side
     // of the board (FM2), from FM1's origin.
@@ -701,6 +723,31 @@ TEST_P(BoardGeometry, CopperArcsAndHolesLieWhereTheFilePutsThem) {
             const auto [x, y] = CopperCentre(*pad);
             EXPECT_NEAR((x - Num(from, "X")) / cMil, at.XMil, 0.5) << at.Component << " pad " << at.Pad;
             EXPECT_NEAR((y - Num(from, "Y")) / cMil, at.YMil, 0.5) << at.Component << " pad " << at.Pad;
+            if (at.Sides) {
+                const std::string on = Text(*pad, "Layer").empty() ? "MultiLayer" : Text(*pad, "Layer");
+                std::string sides;
+                for (const auto& [layer, letter] : {std::pair{"TopLayer", "T"}, {"BottomLayer", "B"}}) {
+                    if (on != "MultiLayer" && on != layer) continue;
+                    const auto [w, h] = PadSizeOn(*pad, layer);
+                    if (w > 0 && h > 0) sides += letter;
+                }
+                EXPECT_EQ(sides, at.Sides) << at.Component << " pad " << at.Pad << ": the sides with copper";
+            }
+            if (at.WMil >= 0) {
+                const std::string on = Text(*pad, "Layer").empty() ? "MultiLayer" : Text(*pad, "Layer");
+                const auto [w, h] = PadSizeOn(*pad, on == "MultiLayer" ? "TopLayer" : on);
+                const double a = Num(*pad, "Rotation") * M_PI / 180.0;
+                const double ex = std::abs(w * std::cos(a)) + std::abs(h * std::sin(a));
+                const double ey = std::abs(w * std::sin(a)) + std::abs(h * std::cos(a));
+                EXPECT_NEAR(ex / cMil, at.WMil, 0.5) << at.Component << " pad " << at.Pad << ": the copper along X";
+                EXPECT_NEAR(ey / cMil, at.HMil, 0.5) << at.Component << " pad " << at.Pad << ": the copper along Y";
+            }
+            if (at.HoleMil >= 0) {
+                const double hole = Text(*pad, "Layer").empty() || Text(*pad, "Layer") == "MultiLayer"
+                                        ? Num(*pad, "HoleSize", 300000)
+                                        : 0;
+                EXPECT_NEAR(hole / cMil, at.HoleMil, 0.5) << at.Component << " pad " << at.Pad << ": the hole";
+            }
         }
     }
     EXPECT_EQ(drilled + row.HolesLost, drilledInFile) << "pads with a hole against pads the file drills";

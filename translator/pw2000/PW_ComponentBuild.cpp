@@ -52,6 +52,15 @@ bool IsDrawnKind(int32_t kind) {
 
 bool IsPinDirection(char c) { return c && std::strchr("DLRUdlru", c) != nullptr; }
 
+// The parts a PinNumData array of this many entries numbers: entry i + a·p
+// is direction pin i of part p, entry 0 unused, a counted as 1 when the
+// device has no direction pins (as the single-part array is laid out).
+int32_t PartsNumbered(size_t entries, int32_t directionPins) {
+    const int64_t a = std::max(directionPins, 1);
+    const int64_t parts = entries > 0 ? (static_cast<int64_t>(entries) - 1) / a - 1 : 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(parts, 1, INT32_MAX));
+}
+
 }  // namespace
 
 int32_t TPWLibraryComponent::ElectricalTypeOfPin(int32_t counter) const {
@@ -162,7 +171,18 @@ uint8_t TPWLibraryComponent::CreateComponent(int32_t modelIndex) {
     component->SetState_FieldsLocked(true);
     {
         TModelPackageSwap swap(*this, model);
-        component->SetState_PartCount(PartCount == 0 ? 1 : PartCount);
+        // A part count read from the file is held to the parts its pin
+        // numbers give: every part is built in full, pins and graphics, so
+        // a damaged count would build without end.
+        int32_t partCount = PartCount == 0 ? 1 : PartCount;
+        const int32_t numbered = PartsNumbered(PinNumData.size(), DirectionPinCount);
+        if (!PinNumData.empty() && partCount > numbered) {
+            PWLog(cLogWarning, "Component [" + reference + "] : part count [" + IntToStr(partCount) +
+                                   "] is more than its PinNumData array numbers; only its first [" +
+                                   IntToStr(numbered) + "] part(s) are imported");
+            partCount = numbered;
+        }
+        component->SetState_PartCount(partCount);
         component->SetState_CurrentPartID(1);
 
         PinMap.clear();

@@ -212,6 +212,56 @@ TEST_F(PW2000Import, LibraryFailuresAreLoggedWithTheTableTexts) {
     }
 }
 
+// Every part is built in full, pins and graphics: a part count beyond the
+// parts a device's pin numbers give is held to those, with a log line naming
+// the device, and the library's other devices are kept.
+TEST_F(PW2000Import, APartCountBeyondThePinNumbersIsHeldToThemWithALogLine) {
+    pwfixture::UserLib lib = pwfixture::StandardUserLib();
+    // MYAMP as a damaged file has it: its first pin without a direction
+    // (none counted), its part count 0x29000000.
+    lib.devices[0].pins[1].direction = '\0';
+    lib.devices[0].partCount = 0x29000000;
+    auto device = [](const char* name, int32_t parts) {
+        pwfixture::Device d;
+        d.name = name;
+        d.pins = {{0, 0, 'n', ""}, {-2, 0, 'R', "A"}, {2, 0, 'L', "Y"}};
+        d.pinNumData = {0, 1, 2, 1, 2, 3, 4};  // two direction pins: parts 1 and 2
+        d.partCount = parts;
+        d.shapes = {{0, 1, -1, 0, 1, 0}};
+        return d;
+    };
+    lib.devices.insert(lib.devices.begin() + 1, {device("GATE5", 5), device("GATE2", 2)});
+    pwfixture::WriteFile(work_ + "USER.LIB", pwfixture::UserLibBytes(lib));
+    StorePreferences(work_ + "DEVICE.LIB", work_ + "USER.LIB");
+    const std::string out = work_ + "out/";
+    const quorintest::QuorinRun run = Quorin({"import", work_ + "USER.LIB", "--out", out});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = quorintest::ReadWholeFile(out + "Imported USER.PrjPcb/USER.LOG");
+    const struct {
+        const char* name;
+        const char* line;  // nullptr: the part count stands
+        int parts, pins;
+    } cases[] = {
+        {"MYAMP", "Component [MYAMP] : part count [687865856] is more than its PinNumData array numbers; only its first [1] part(s) are imported", 1, 1},
+        {"GATE5", "Component [GATE5] : part count [5] is more than its PinNumData array numbers; only its first [2] part(s) are imported", 2, 4},
+        {"GATE2", nullptr, 2, 4},
+        {"MYMACRO", nullptr, 1, 1},
+    };
+    const quorintest::QuorinRun user = Quorin({"dump", out + "Imported USER.PrjPcb/PW_User_Library.SchLib"});
+    ASSERT_EQ(Count(user.out, "\nComponent "), 4u) << user.out << user.err << run.out;
+    for (const auto& c : cases) {
+        if (c.line) EXPECT_EQ(Count(log, std::string("    Warning : ") + c.line + "\r\n"), 1u) << c.name << "\n" << log;
+        else EXPECT_FALSE(Contains(log, std::string("Component [") + c.name + "] : part count")) << c.name << "\n" << log;
+        // The component's own lines, up to the next component.
+        const size_t at = user.out.find("LibReference=\"" + std::string(c.name) + "\"");
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << user.out;
+        const size_t from = user.out.rfind("\nComponent ", at);
+        const std::string own = user.out.substr(from, user.out.find("\nComponent ", at) - from);
+        EXPECT_TRUE(Contains(own, "PartCount=" + std::to_string(c.parts) + " ")) << c.name << "\n" << own;
+        EXPECT_EQ(Count(own, "\n  Pin "), static_cast<size_t>(c.pins)) << c.name << "\n" << own;
+    }
+}
+
 // Cut and corrupted libraries imported as a user does: the import ends with
 // a line in the log, never with a crash, and writes inside its folder only.
 TEST_F(PW2000Import, DamagedLibrariesEndWithALogLineAndWriteOnlyInTheOutputFolder) {

@@ -257,11 +257,39 @@ void TOrvelAsciiFile::ReadHeader() {
     Units = Header->FileUnits;
 }
 
+void TOrvelAsciiFile::Replace(std::unique_ptr<TOrvelObject>& section, std::unique_ptr<TOrvelObject> next) {
+    if (section) replaced_.push_back(std::move(section));
+    section = std::move(next);
+}
+
 void TOrvelAsciiFile::ReadLibrary() {
+    // The empty library a file starts with is no section of its own.
+    const auto* earlier = libraryRead_ ? dynamic_cast<const TOrvelLibrary*>(ownedLibrary_.get()) : nullptr;
+    const int32_t line = Parser ? Parser->LineNumber : 0;
     Library = nullptr;
-    ownedLibrary_ = std::make_unique<TOrvelLibrary>(this);
-    ownedLibrary_->Parse();
+    auto library = std::make_unique<TOrvelLibrary>(this);
+    library->Parse();
+    if (earlier && Report)
+        Report->AddLoadWarning(4, "Library " + library->Name + " On Line " + std::to_string(line) +
+                                      " Replaces Library " + earlier->Name + "; What Was Read Before It Keeps " +
+                                      earlier->Name);
+    Replace(ownedLibrary_, std::move(library));
     Library = ownedLibrary_.get();
+    libraryRead_ = true;
+}
+
+void TOrvelAsciiFile::ReadNetlist() {
+    const auto* earlier = dynamic_cast<const TOrvelNetlist*>(ownedNetlist_.get());
+    const int32_t line = Parser ? Parser->LineNumber : 0;
+    Netlist = nullptr;
+    auto netlist = std::make_unique<TOrvelNetlist>(this);
+    netlist->Parse();
+    if (earlier && Report)
+        Report->AddLoadWarning(4, "Netlist " + netlist->Name + " On Line " + std::to_string(line) +
+                                      " Replaces Netlist " + earlier->Name + "; What Was Read Before It Keeps " +
+                                      earlier->Name);
+    Replace(ownedNetlist_, std::move(netlist));
+    Netlist = ownedNetlist_.get();
 }
 
 void TOrvelAsciiFile::Parse() {
@@ -270,20 +298,11 @@ void TOrvelAsciiFile::Parse() {
     // without a library section gets an empty one.
     ownedLibrary_ = std::make_unique<TOrvelLibrary>(this);
     Library = ownedLibrary_.get();
-    bool libraryRead = false;
     while (Reading()) {
         switch (Parser->NextToken()) {
             case tkAsciiHeader: ReadHeader(); break;
-            case tkLibrary:
-                ReadLibrary();
-                libraryRead = true;
-                break;
-            case tkNetlist:
-                Netlist = nullptr;
-                ownedNetlist_ = std::make_unique<TOrvelNetlist>(this);
-                ownedNetlist_->Parse();
-                Netlist = ownedNetlist_.get();
-                break;
+            case tkLibrary: ReadLibrary(); break;
+            case tkNetlist: ReadNetlist(); break;
             case tkPcbDesign:
                 LibraryMode = false;
                 Design = std::make_unique<TOrvelPCBDesign>(this);
@@ -295,7 +314,7 @@ void TOrvelAsciiFile::Parse() {
         }
     }
     if (!Report || (Parser && Parser->Aborted)) return;
-    for (const auto& [missing, what] : {std::pair<bool, const char*>{!libraryRead, "Library"},
+    for (const auto& [missing, what] : {std::pair<bool, const char*>{!libraryRead_, "Library"},
                                         {!ownedNetlist_, "Netlist"},
                                         {!Design, "Design"}})
         if (missing) Report->AddLoadWarning(4, std::string("The File Has No ") + what + " Section");

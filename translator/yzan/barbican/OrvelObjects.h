@@ -181,7 +181,14 @@ private:
     bool ReadRoot();
     void ReadHeader();
     void ReadLibrary();
+    void ReadNetlist();
+    // A section read again takes the place of the earlier one for what
+    // follows, but objects read in between still point at the earlier one:
+    // it is kept here until the file goes.
+    void Replace(std::unique_ptr<TOrvelObject>& section, std::unique_ptr<TOrvelObject> next);
     std::unique_ptr<TOrvelObject> ownedLibrary_, ownedNetlist_;
+    std::vector<std::unique_ptr<TOrvelObject>> replaced_;
+    bool libraryRead_ = false;
 };
 
 }  // namespace barbican

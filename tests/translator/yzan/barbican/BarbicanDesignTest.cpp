@@ -449,6 +449,65 @@ TEST_F(BarbicanDesign, MissingSectionsAreReported) {
     }
 }
 
+// A netlist read after the design takes the place of the one before it
+// for what follows (its nets are the board's), while the design keeps the
+// netlist it was read with: its pads go onto the nets by that one's nodes.
+TEST_F(BarbicanDesign, ASecondNetlistAfterTheDesignIsBuiltAndTheDesignKeepsItsOwn) {
+    Load(Copy("second_netlist_after_design.pcb"));
+    const std::string report = ReadFile(host_.Work("second_netlist_after_design.rpt"));
+    // Lines are numbered as in the loader's other report lines: by the line
+    // breaks before the section (the second netlist starts the 33rd line).
+    EXPECT_NE(report.find("Netlist N2 On Line 32 Replaces Netlist N1; What Was Read Before It Keeps N1\r\n"),
+              std::string::npos)
+        << report;
+    const std::string dump = SaveAndDump(host_.Work("second.PcbDoc"));
+    std::vector<std::string> names;
+    for (const std::string& n : Lines(dump, "Net"))
+        for (const char* name : {"A", "B", "C"})
+            if (n.find(std::string("Name=\"") + name + "\"") != std::string::npos) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"})) << dump;
+    // R1's pad 1 is on A by the first netlist's node; B is no net of the
+    // board, so pad 2 is on none.
+    std::vector<std::string> onNets;
+    for (const std::string& p : Lines(dump, "Pad"))
+        if (!Has(p, "Net=(none)")) onNets.push_back(p);
+    ASSERT_EQ(onNets.size(), 1u) << dump;
+    EXPECT_TRUE(Has(onNets[0], "Name=\"1\"")) << onNets[0];
+}
+
+// Sections read again, before or after the design: each import ends with a
+// report, naming a netlist or library that replaced an earlier one.
+TEST_F(BarbicanDesign, SectionsReadAgainAreReportedAndKeptForWhatWasReadWithThem) {
+    const std::string library = "(library \"L1\" (padStyleDef \"P\" (holeDiam 35)))\r\n";
+    const std::string design = "(pcbDesign \"d\"\r\n (layerDef \"Top\" (layerNum 1) (layerType Signal))\r\n"
+                               " (layerContents (layerNumRef 1) (line (pt 0 0) (pt 10 0) (netNameRef \"A\")))\r\n)\r\n";
+    const struct {
+        const char* name;
+        std::string body;
+        const char* line;  // nullptr: no line on sections read again
+    } cases[] = {
+        {"nets_twice.pcb", library + "(netlist \"N1\" (net \"A\"))\r\n(netlist \"N2\" (net \"A\"))\r\n" + design,
+         "Netlist N2 On Line 3 Replaces Netlist N1; What Was Read Before It Keeps N1\r\n"},
+        {"nets_around.pcb", library + "(netlist \"N1\" (net \"A\"))\r\n" + design + "(netlist \"N2\")\r\n",
+         "Netlist N2 On Line 7 Replaces Netlist N1; What Was Read Before It Keeps N1\r\n"},
+        {"library_around.pcb", library + "(netlist \"N\" (net \"A\"))\r\n" + design + "(library \"L2\")\r\n",
+         "Library L2 On Line 7 Replaces Library L1; What Was Read Before It Keeps L1\r\n"},
+        // The design read before any library sees the empty one a file starts with.
+        {"library_after.pcb", "(netlist \"N\" (net \"A\"))\r\n" + design + library, nullptr},
+    };
+    for (const auto& c : cases) {
+        TTestDriver driver;
+        driver.QueueModal("Orvel Importer", [](TFormDriver& f) { f.Click("ButtonOK"); });
+        driver.QueueModalResult("YDIF Translator", 1);
+        EXPECT_TRUE(ImportFileIntoPcb(Write(c.name, "ORVEL_ASCII \"x\"\r\n" + c.body))) << c.name;
+        std::string rpt = c.name;
+        const std::string report = ReadFile(host_.Work(rpt.replace(rpt.size() - 3, 3, "rpt")));
+        EXPECT_EQ(Count(report, " Replaces "), c.line ? 1 : 0) << c.name << "\n" << report;
+        if (c.line) EXPECT_NE(report.find(c.line), std::string::npos) << c.name << "\n" << report;
+        EXPECT_EQ(Count(report, "The File Has No"), 0) << c.name << "\n" << report;
+    }
+}
+
 TEST(BarbicanDetailLevels, TextsToNumbers) {
     const std::pair<const char*, int> cases[] = {{"None", 0}, {"Brief", 1}, {"Normal", 2}, {"Full", 3}, {"Detailed", 4}, {"x", 2}};
     for (const auto& [text, level] : cases) EXPECT_EQ(DetailLevelOf(text), level) << text;

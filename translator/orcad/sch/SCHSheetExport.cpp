@@ -758,8 +758,9 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
              " has no Capture symbol, written without one");
     }
-    // The end it connects at goes onto the grid.
-    if (end == at) NoteMove("Port " + name, at, OnGrid(at));
+    // Its location goes onto the grid; one that does not keep its width
+    // keeps the end it connects at, which goes onto the grid.
+    if (end == at || pw == r->Width) NoteMove("Port " + name, at, OnGrid(at));
     else if (MovedFar(end, OnGrid(end)))
         Note("Port " + name + " at " + Place(at) + ": the end it connects at, " + Place(end) + ", written at " +
              Place(OnGrid(end)) + ", on the 10mil grid of a Capture page");
@@ -900,8 +901,23 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
         const TLocation shift = LabelShiftForOrientation(text);
         at.X -= shift.X, at.Y -= shift.Y;
     }
-    record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                              FontTableManager().AddFont(font), orientation & 3, MapColor(color));
+    const int32_t dx = ToSize(at.X - owner.X), dy = ToSize(owner.Y - at.Y);
+    record.AddVisibleProperty(name, value, dx, dy, 0, 0, FontTableManager().AddFont(font), orientation & 3,
+                              MapColor(color));
+    // It comes back from its owner's place on the grid by its offset cut
+    // to whole units; the text moves as its corner does.
+    const TLocation from = OnGrid(owner);
+    const int64_t mx = int64_t{from.X} + int64_t{dx} * 100000 - at.X, my = int64_t{from.Y} - int64_t{dy} * 100000 - at.Y;
+    TLocation location;
+    OleCheck(text->GetState_Location(location));
+    AnsiString of = "sheet symbol";
+    if (auto* part = dynamic_cast<TDboPart*>(&record)) of = "part " + part->GetDesignator();
+    else if (auto* block = dynamic_cast<TDboHierarchicalBlock*>(&record); block && !block->GetName().empty())
+        of += " " + block->GetName();
+    // One that keeps its place beside its owner moves as the owner does,
+    // and the owner's line names that.
+    if (mx != int64_t{from.X} - owner.X || my != int64_t{from.Y} - owner.Y)
+        NoteMove("Text \"" + value + "\" of " + of, location, {Clamped(location.X + mx), Clamped(location.Y + my)});
 }
 
 namespace {

@@ -1181,16 +1181,31 @@ TEST_F(PergolaExportRoundTrip, TheLogNamesEveryObjectMovedByMoreThanHalfAGrid) {
              return std::vector<std::string>{"Part R" + std::to_string(n) + " (RES) at " + place(x, y) +
                                              ": written at " + place(x - dx, y - dy)};
          }},
+        // A part on the grid, its designator off it.
+        {"part text", false,
+         [&](int64_t x, int64_t y, int n) {
+             const int64_t px = x / 10 * 10, py = y / 10 * 10;
+             return R"({"kind": "Component", "Location": )" + at(px, py) + R"(, "LibReference": "RES", "children": [
+                {"kind": "Designator", "Location": )" + at(x, y + 100) + R"(, "Name": "Designator", "Text": "R)" +
+                    std::to_string(n) + R"("},
+                {"kind": "Line", "Location": )" + at(px, py) + R"(, "Corner": )" + at(px + 200, py) +
+                    R"(, "OwnerPartId": 1},
+                {"kind": "Pin", "Location": )" + at(px, py) + R"(, "Name": "1", "Designator": "1", "PinLength": 100000,
+                 "Orientation": 2, "OwnerPartId": 1}]})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Text \"R" + std::to_string(n) + "\" of part R" + std::to_string(n) +
+                                             " at " + place(x, y + 100) + ": written at " +
+                                             place(x - dx, y + 100 - dy)};
+         }},
         {"port", false,
          [&](int64_t x, int64_t y, int n) {
              return R"({"kind": "Port", "Location": )" + at(x, y) + R"(, "Name": "P)" + std::to_string(n) +
                     R"(", "Width": 3000000, "Style": 1})";
          },
          [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
-             // Joined to nothing, it connects at its far end.
-             return std::vector<std::string>{"Port P" + std::to_string(n) + " at " + place(x, y) +
-                                             ": the end it connects at, " + place(x - 300, y) + ", written at " +
-                                             place(x - 300 - dx, y - dy)};
+             return std::vector<std::string>{"Port P" + std::to_string(n) + " at " + place(x, y) + ": written at " +
+                                             place(x - dx, y - dy)};
          }},
         {"sheet symbol", false,
          [&](int64_t x, int64_t y, int n) {
@@ -1291,6 +1306,13 @@ TEST_F(PergolaExportRoundTrip, TheLogNamesEveryObjectMovedByMoreThanHalfAGrid) {
     EXPECT_EQ(moves(log), expected) << log;
     const std::string second = Import(dsn, quorin_.Work() + "second/");
     ASSERT_FALSE(second.empty());
+    // Each named object is read back where the log says it is written.
+    const std::string dump = quorin_.Dump(second + "moves.SchDoc");
+    for (const std::string& line : expected) {
+        const size_t from = line.find("written at ") + 11;
+        const std::string written = line.substr(from, line.find(')', from) + 1 - from);
+        EXPECT_TRUE(Contains(dump, written)) << line;
+    }
     const std::string again = ExportAgain(second, "Moves");
     EXPECT_EQ(moves(fwtest::ReadFile(fs::path(again).replace_extension(".LOG").string())), std::vector<std::string>{});
     EXPECT_EQ(Records(again), Records(dsn));

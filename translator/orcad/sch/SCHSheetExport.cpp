@@ -1319,6 +1319,11 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, TLocation a
     }
     pin->OffsetX = pin->EndX = ToX(Clamped(x)) - ToX(at.X);
     pin->OffsetY = pin->EndY = ToY(Clamped(y)) - ToY(at.Y);
+    // One that leaves its place on the block's edge (off the grid from the
+    // block's corner) is named; one that moves with the block is not.
+    const TLocation point{Clamped(x), Clamped(y)}, written = OnGrid(point), corner = OnGrid(at);
+    if (int64_t{written.X} - point.X != int64_t{corner.X} - at.X || int64_t{written.Y} - point.Y != int64_t{corner.Y} - at.Y)
+        NoteMove("Sheet entry " + pin->PinName, point, written);
     pin->SetAttribute20(true);
     pin->PinType = MapPortType(io);
     return pin.release();

@@ -1252,6 +1252,35 @@ TEST_F(PergolaExportRoundTrip, TheLogNamesEveryObjectMovedByMoreThanHalfAGrid) {
              return std::vector<std::string>{"Text \"T" + std::to_string(n) + "\" at " + place(x, y) +
                                              ": written at " + place(x - dx, y - dy)};
          }},
+        // Where three wires meet.
+        {"junction", false,
+         [&](int64_t x, int64_t y, int) {
+             auto wire = [&](int64_t u, int64_t v) {
+                 return R"({"kind": "Wire", "Location": )" + at(x, y) + R"(, "Vertices": [)" + at(x, y) + ", " +
+                        at(u, v) + "]},\n";
+             };
+             return wire(x - 300, y) + wire(x + 300, y) + wire(x, y - 300) + R"({"kind": "Junction", "Location": )" +
+                    at(x, y) + "}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int) {
+             std::vector<std::string> lines{"Junction at " + place(x, y) + ": written at " + place(x - dx, y - dy)};
+             for (const auto& [u, v] : {std::pair{x, y}, {x - 300, y}, {x + 300, y}, {x, y - 300}})
+                 lines.push_back("Wire vertex at " + place(u, v) + ": written at " + place(u - dx, v - dy));
+             return lines;
+         }},
+        // A sheet symbol on the grid, its entry off it.
+        {"sheet entry", true,
+         [&](int64_t x, int64_t y, int n) {
+             const int64_t sx = x / 10 * 10;
+             return R"({"kind": "SheetSymbol", "Location": )" + at(sx, y) +
+                    R"(, "XSize": 5000000, "YSize": 3000000, "children": [
+                {"kind": "SheetEntry", "Name": "E)" + std::to_string(n) + R"(", "Side": 2, "DistanceFromTop": )" +
+                    std::to_string((x - sx + 100) * mil) + "}]}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t, int n) {
+             return std::vector<std::string>{"Sheet entry E" + std::to_string(n) + " at " + place(x + 100, y) +
+                                             ": written at " + place(x + 100 - dx, y)};
+         }},
         // On a wire on the grid, moved along it.
         {"net label", true,
          [&](int64_t x, int64_t y, int n) {
@@ -1309,10 +1338,18 @@ TEST_F(PergolaExportRoundTrip, TheLogNamesEveryObjectMovedByMoreThanHalfAGrid) {
     // Each named object is read back where the log says it is written.
     const std::string dump = quorin_.Dump(second + "moves.SchDoc");
     for (const std::string& line : expected) {
+        if (Contains(line, "Sheet entry")) continue;  // held by its distance along the edge, below
         const size_t from = line.find("written at ") + 11;
         const std::string written = line.substr(from, line.find(')', from) + 1 - from);
         EXPECT_TRUE(Contains(dump, written)) << line;
     }
+    // Every sheet entry 100 mil and up to 9 mil along its block's top edge
+    // comes back 100 mil along it.
+    size_t entries = 0;
+    for (size_t at = dump.find("DistanceFromTop=100mil "); at != std::string::npos;
+         at = dump.find("DistanceFromTop=100mil ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, std::size(offsets));
     const std::string again = ExportAgain(second, "Moves");
     EXPECT_EQ(moves(fwtest::ReadFile(fs::path(again).replace_extension(".LOG").string())), std::vector<std::string>{});
     EXPECT_EQ(Records(again), Records(dsn));

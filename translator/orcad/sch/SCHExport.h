@@ -356,6 +356,7 @@ private:
     void AttachNetLabels(TDboWireBus& segment);
     void TakeLabels();
     void ExportPageGraphics();
+    void NoteGraphicMove(ISch_BasicContainer* object, int32_t kind);
     // Names in the log the junctions and net labels no segment carries.
     void NoteMarksNotWritten();
     TDboPort* ExportPort(ISch_Port* port);
@@ -418,8 +419,17 @@ private:
     // The pin of each of those places, for the log, and the places named.
     std::map<std::pair<int32_t, int32_t>, AnsiString> FPinOwners;
     std::set<std::pair<int32_t, int32_t>> FPinPlacesNoted;
-    // Where a wire's vertex goes out: on the pin it ends on, else its own place.
-    std::pair<int32_t, int32_t> WirePoint(TLocation at);
+    // Where a wire's vertex goes out: on the pin it ends on, else its own
+    // place; a vertex taken more than half a grid away is named once.
+    std::pair<int32_t, int32_t> WirePoint(TLocation at, bool bus);
+    // The host place a record place of the page is read back at.
+    TLocation HostPlace(int32_t x, int32_t y) const;
+    // Where a host place comes back once written on the grid.
+    TLocation OnGrid(TLocation at);
+    // Names in the log an object whose place comes back more than half a
+    // grid from where it is (what: its kind and name).
+    void NoteMove(const AnsiString& what, TLocation at, TLocation written);
+    static bool MovedFar(TLocation at, TLocation written);
     int32_t FMargin = 0;
     // The page's left edge (host units) and top edge (record units) on the grid.
     int32_t FLeft = 0;

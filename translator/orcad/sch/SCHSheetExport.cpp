@@ -244,6 +244,7 @@ void TSCHSheetExporter::ExportPageGraphics() {
         OleCheck(object->GetState_ObjectId(kind));
         if (TDboGraphicInstance* record = ExportObject(object.get(), kind)) {
             FPage->Graphics.Add(record);
+            NoteGraphicMove(object.get(), kind);
             continue;
         }
         AnsiString what = KindName(kind);
@@ -259,6 +260,42 @@ void TSCHSheetExporter::ExportPageGraphics() {
         }
         Note(what + ": not written");
     }
+}
+
+// A drawing object whose every point goes out on the grid, named by its
+// location (a line's start, a rectangle's or text frame's corner, a
+// polyline's first vertex). Labels are named as they are written; arcs,
+// ellipses, pies and images go out by points drawn from their centre.
+void TSCHSheetExporter::NoteGraphicMove(ISch_BasicContainer* object, int32_t kind) {
+    AnsiString what;
+    TLocation at;
+    auto g = ComPtr<ISch_BasicContainer>(object).as<ISch_GraphicalObject>();
+    if (!g) return;
+    OleCheck(g->GetState_Location(at));
+    switch (kind) {
+    case eSchLine: what = "Line"; break;
+    case eSchRectangle: what = "Rectangle"; break;
+    case eSchRoundRectangle: what = "Round rectangle"; break;
+    case eSchTextFrame: {
+        WideString text;
+        if (auto frame = ComPtr<ISch_BasicContainer>(object).as<ISch_TextFrame>()) OleCheck(frame->GetState_Text(text));
+        what = "Text frame \"" + A(text) + "\"";
+        break;
+    }
+    case eSchPolyline:
+    case eSchPolygon:
+    case eSchBezier: {
+        auto p = ComPtr<ISch_BasicContainer>(object).as<ISch_Polygon>();
+        int32_t n = 0;
+        if (p) OleCheck(p->GetState_VerticesCount(n));
+        if (n < 1) return;
+        OleCheck(p->GetState_Vertex(1, at));
+        what = kind == eSchPolyline ? "Polyline" : kind == eSchPolygon ? "Polygon" : "Bezier curve";
+        break;
+    }
+    default: return;
+    }
+    NoteMove(what, at, OnGrid(at));
 }
 
 void TSCHSheetExporter::NoteSetUp() {
@@ -498,8 +535,8 @@ void TSCHSheetExporter::ExportWire(ISch_Polyline* wire, bool bus) {
         std::unique_ptr<TDboWireBus> segment;
         if (bus) segment = std::make_unique<TDboBus>(FDesign);
         else segment = std::make_unique<TDboWire>(FDesign);
-        std::tie(segment->StartX, segment->StartY) = WirePoint(a);
-        std::tie(segment->EndX, segment->EndY) = WirePoint(b);
+        std::tie(segment->StartX, segment->StartY) = WirePoint(a, bus);
+        std::tie(segment->EndX, segment->EndY) = WirePoint(b, bus);
         segment->NetName = FindNetId(wire);
         segment->SetColor(MapColor(color));
         segment->Junction = 0;
@@ -520,9 +557,15 @@ void TSCHSheetExporter::NoteMarksNotWritten() {
         TLocation at;
         if (auto g = ComPtr<ISch_BasicContainer>(o).as<ISch_GraphicalObject>()) {
             OleCheck(g->GetState_Location(at));
-            if (!FJunctionsWritten.count({at.X, at.Y}))
+            if (!FJunctionsWritten.count({at.X, at.Y})) {
                 Note("Junction at " + Place(at) + ": not written (a Capture junction marks the end of a wire or bus, "
                      "and none ends here)");
+                return;
+            }
+            // It comes back where the segments it marks end.
+            const auto pin = FPinPlaces.find({at.X, at.Y});
+            NoteMove("Junction", at,
+                     pin == FPinPlaces.end() ? OnGrid(at) : HostPlace(pin->second.first, pin->second.second));
         }
     });
     // A Capture net alias belongs to the wire or bus it lies on.
@@ -581,6 +624,9 @@ void TSCHSheetExporter::AttachNetLabels(TDboWireBus& segment) {
         OleCheck(label->GetState_FontId(font));
         OleCheck(label->GetState_Color(color));
         entry.Attached = true;
+        TLocation at;
+        OleCheck(label->GetState_Location(at));
+        NoteMove("Net label " + name, at, HostPlace(entry.At.X, entry.At.Y));
         TDboWireAlias* alias = segment.Aliases.AddNew();
         alias->LocationX = entry.At.X;
         alias->LocationY = entry.At.Y;
@@ -607,14 +653,17 @@ TDboGraphicInstance* TSCHSheetExporter::ExportLabel(ISch_Label* label) {
     // point goes out from the point its text would start at unjustified,
     // where the host draws it, and the log names the justification.
     int32_t justification = 0;
+    const TLocation location = at;
     at = TextCorner(label, justification);
-    if (justification != 0) {
-        WideString words;
-        OleCheck(label->GetState_Text(words));
-        NoteJustification(label, A(words), justification);
-    }
+    WideString words;
+    OleCheck(label->GetState_Text(words));
+    if (justification != 0) NoteJustification(label, A(words), justification);
     MoveTextCorner(*text, ToX(at.X - shift.X), ToY(at.Y - shift.Y), ToSize(box.Right - box.Left),
                    ToSize(box.Top - box.Bottom));
+    // The label comes back as far from its location as its corner moves.
+    const TLocation corner{at.X - shift.X, at.Y - shift.Y}, written = OnGrid(corner);
+    NoteMove("Text \"" + A(words) + "\"", location,
+             {Clamped(int64_t{location.X} + written.X - corner.X), Clamped(int64_t{location.Y} + written.Y - corner.Y)});
     return record;
 }
 
@@ -625,6 +674,9 @@ TDboBusEntry* TSCHSheetExporter::ExportBusEntry(ISch_BusEntry* entry) {
     OleCheck(entry->GetState_Corner(b));
     r->StartX = ToX(a.X), r->StartY = ToY(a.Y), r->EndX = ToX(b.X), r->EndY = ToY(b.Y);
     r->SetColor(ObjectColor(entry, eSchBusEntry));
+    if (MovedFar(a, OnGrid(a)) || MovedFar(b, OnGrid(b)))
+        Note("Bus entry at " + Place(a) + " to " + Place(b) + ": written at " + Place(OnGrid(a)) + " to " +
+             Place(OnGrid(b)) + ", on the 10mil grid of a Capture page");
     return r;
 }
 
@@ -706,6 +758,12 @@ TDboPort* TSCHSheetExporter::ExportPort(ISch_Port* port) {
         Note("Port " + name + " at " + Place(at) + ": its style " + std::to_string(style) +
              " has no Capture symbol, written without one");
     }
+    // Its location goes onto the grid; one that does not keep its width
+    // keeps the end it connects at, which goes onto the grid.
+    if (end == at || pw == r->Width) NoteMove("Port " + name, at, OnGrid(at));
+    else if (MovedFar(end, OnGrid(end)))
+        Note("Port " + name + " at " + Place(at) + ": the end it connects at, " + Place(end) + ", written at " +
+             Place(OnGrid(end)) + ", on the 10mil grid of a Capture page");
     r->SetName(name);
     r->LocationX = static_cast<int16_t>(ToX(at.X) + dx);
     r->LocationY = static_cast<int16_t>(ToY(at.Y) + dy);
@@ -741,6 +799,7 @@ void TSCHSheetExporter::PlaceOnSymbol(TDboPortInst& r, const AnsiString& symbol,
     }
     r.LocationX = static_cast<int16_t>(ToX(at.X) - ox);
     r.LocationY = static_cast<int16_t>(ToY(at.Y) - oy);
+    NoteMove((dynamic_cast<TDboPower*>(&r) ? "Power object " : "Cross-sheet connector ") + r.GetName(), at, OnGrid(at));
     if (add) {
         const AnsiString name = r.GetName();
         r.AddVisibleProperty(name, name, ox, oy, 0, 0, 1, 0, 48);
@@ -842,8 +901,23 @@ void TSCHSheetExporter::AddTextProperty(TDboBaseObject& record, const AnsiString
         const TLocation shift = LabelShiftForOrientation(text);
         at.X -= shift.X, at.Y -= shift.Y;
     }
-    record.AddVisibleProperty(name, value, ToSize(at.X - owner.X), ToSize(owner.Y - at.Y), 0, 0,
-                              FontTableManager().AddFont(font), orientation & 3, MapColor(color));
+    const int32_t dx = ToSize(at.X - owner.X), dy = ToSize(owner.Y - at.Y);
+    record.AddVisibleProperty(name, value, dx, dy, 0, 0, FontTableManager().AddFont(font), orientation & 3,
+                              MapColor(color));
+    // It comes back from its owner's place on the grid by its offset cut
+    // to whole units; the text moves as its corner does.
+    const TLocation from = OnGrid(owner);
+    const int64_t mx = int64_t{from.X} + int64_t{dx} * 100000 - at.X, my = int64_t{from.Y} - int64_t{dy} * 100000 - at.Y;
+    TLocation location;
+    OleCheck(text->GetState_Location(location));
+    AnsiString of = "sheet symbol";
+    if (auto* part = dynamic_cast<TDboPart*>(&record)) of = "part " + part->GetDesignator();
+    else if (auto* block = dynamic_cast<TDboHierarchicalBlock*>(&record); block && !block->GetName().empty())
+        of += " " + block->GetName();
+    // One that keeps its place beside its owner moves as the owner does,
+    // and the owner's line names that.
+    if (mx != int64_t{from.X} - owner.X || my != int64_t{from.Y} - owner.Y)
+        NoteMove("Text \"" + value + "\" of " + of, location, {Clamped(location.X + mx), Clamped(location.Y + my)});
 }
 
 namespace {
@@ -933,6 +1007,12 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     default: rotation = mirrored ? 1 : 3, dx = mirrored ? -maxY : maxY - h, dy = -minX; break;
     }
     const TLocation placed{at.X + dx, at.Y + dy};
+    {
+        // The part comes back as far from its location as its frame moves.
+        const TLocation frame = OnGrid(placed);
+        NoteMove("Part " + DesignatorText(component) + " (" + reference + ")", at,
+                 {Clamped(int64_t{at.X} + frame.X - placed.X), Clamped(int64_t{at.Y} + frame.Y - placed.Y)});
+    }
     r->SrcPkg = reference;
     r->ViewName = viewName;
     r->LocationX = static_cast<int16_t>(ToX(placed.X));
@@ -1051,9 +1131,31 @@ TDboPart* TSCHSheetExporter::ExportPart(ISch_Component* component) {
     return r.release();
 }
 
-std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at) {
+TLocation TSCHSheetExporter::HostPlace(int32_t x, int32_t y) const {
+    return {Clamped(int64_t{x} * 100000 + FLeft), Clamped((int64_t{FYOffset} - y) * 100000)};
+}
+
+TLocation TSCHSheetExporter::OnGrid(TLocation at) { return HostPlace(ToX(at.X), ToY(at.Y)); }
+
+bool TSCHSheetExporter::MovedFar(TLocation at, TLocation written) {
+    return std::llabs(int64_t{written.X} - at.X) > 50000 || std::llabs(int64_t{written.Y} - at.Y) > 50000;
+}
+
+// A place goes out cut down onto the grid: up to a whole grid from where it
+// was. Those taken more than half a grid are named.
+void TSCHSheetExporter::NoteMove(const AnsiString& what, TLocation at, TLocation written) {
+    if (MovedFar(at, written))
+        Note(what + " at " + Place(at) + ": written at " + Place(written) + ", on the 10mil grid of a Capture page");
+}
+
+std::pair<int32_t, int32_t> TSCHSheetExporter::WirePoint(TLocation at, bool bus) {
     const auto pin = FPinPlaces.find({at.X, at.Y});
-    if (pin == FPinPlaces.end()) return {ToX(at.X), ToY(at.Y)};
+    if (pin == FPinPlaces.end()) {
+        // Named once for every wire or bus that ends or bends there.
+        if (MovedFar(at, OnGrid(at)) && FPinPlacesNoted.insert({at.X, at.Y}).second)
+            NoteMove(bus ? "Bus vertex" : "Wire vertex", at, OnGrid(at));
+        return {ToX(at.X), ToY(at.Y)};
+    }
     // A wire end taken further than half a unit from its own place to stay
     // on its pin is named once.
     const auto [x, y] = pin->second;
@@ -1074,6 +1176,7 @@ TDboTitleBlock* TSCHSheetExporter::ExportTitleBlock(ISch_Component* component) {
     r->SymName = A(wref);
     r->LocationX = static_cast<int16_t>(ToX(at.X));
     r->LocationY = static_cast<int16_t>(ToY(at.Y));
+    NoteMove("Title block " + A(wref), at, OnGrid(at));
     r->Height = 200;
     r->Width = 400;
     ExportParameters(*r, component, at);
@@ -1149,12 +1252,19 @@ TDboHierarchicalBlock* TSCHSheetExporter::ExportSheetSymbol(ISch_SheetSymbol* sy
     r->LocationY = static_cast<int16_t>(top);
     r->Width = static_cast<int16_t>(ToX(Clamped(int64_t{at.X} + xs)) - left);
     r->Height = static_cast<int16_t>(ToY(Clamped(int64_t{at.Y} - ys)) - top);
+    // One line names its size and its corner, whichever moves.
+    const TLocation corner = OnGrid(at);
     if (std::llabs(int64_t{r->Width} * 100000 - xs) > 50000 || std::llabs(int64_t{r->Height} * 100000 - ys) > 50000)
         Note("Sheet symbol " + symbolName + "at " + Place(at) + ": " + FormatSheetCoord(FSheet.get(), xs) + " x " +
              FormatSheetCoord(FSheet.get(), ys) + " written as " +
              FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Width} * 100000)) + " x " +
              FormatSheetCoord(FSheet.get(), Clamped(int64_t{r->Height} * 100000)) +
-             ", its edges on the 10mil grid where the wires that meet its entries end");
+             ", its edges on the 10mil grid where the wires that meet its entries end" +
+             (MovedFar(at, corner) ? ", its corner at " + Place(corner) : AnsiString()));
+    else
+        NoteMove(symbolName.empty() ? AnsiString("Sheet symbol")
+                                    : "Sheet symbol " + symbolName.substr(0, symbolName.size() - 1),
+                 at, corner);
     ISch_Iterator* raw = nullptr;
     OleCheck(symbol->SchIterator_Create(raw));
     ComPtr<ISch_Iterator> it = ComPtr<ISch_Iterator>::attach(raw);
@@ -1209,6 +1319,11 @@ TDboPin* TSCHSheetExporter::ExportSheetEntry(ISch_SheetEntry* entry, TLocation a
     }
     pin->OffsetX = pin->EndX = ToX(Clamped(x)) - ToX(at.X);
     pin->OffsetY = pin->EndY = ToY(Clamped(y)) - ToY(at.Y);
+    // One that leaves its place on the block's edge (off the grid from the
+    // block's corner) is named; one that moves with the block is not.
+    const TLocation point{Clamped(x), Clamped(y)}, written = OnGrid(point), corner = OnGrid(at);
+    if (int64_t{written.X} - point.X != int64_t{corner.X} - at.X || int64_t{written.Y} - point.Y != int64_t{corner.Y} - at.Y)
+        NoteMove("Sheet entry " + pin->PinName, point, written);
     pin->SetAttribute20(true);
     pin->PinType = MapPortType(io);
     return pin.release();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1144,6 +1145,214 @@ TEST_F(PergolaExportRoundTrip, WiresStayOnTheEntriesOfASheetSymbolOffTheGrid) {
     EXPECT_EQ(LooseWireEnds(after).size(), std::size(entries));
     EXPECT_EQ(NewlyLooseEnds(before, after), std::vector<std::string>{});
     EXPECT_EQ(Records(ExportAgain(second, "Blocks")), Records(dsn));
+}
+
+// Objects of every kind placed on the grid and 4, 5, 6 and 9 mil off it:
+// a Capture page holds its places on a 10 mil grid and each goes out cut
+// down onto it, so the log names once each object that comes back more
+// than half a grid (5 mil) from where it was, with where it is written,
+// and none of the others. Read back and written again, nothing is named.
+TEST_F(PergolaExportRoundTrip, TheLogNamesEveryObjectMovedByMoreThanHalfAGrid) {
+    const int32_t mil = 10000;
+    auto json = [](int64_t u, int64_t v) { return "[" + std::to_string(u) + ", " + std::to_string(v) + "]"; };
+    auto place = [](int64_t u, int64_t v) {
+        return "(" + std::to_string(u) + "mil," + std::to_string(v) + "mil)";
+    };
+    // Each kind at (x, y) mil, moved by (dx, dy) mil: its objects, and the
+    // log line that names it once it goes to (x - dx, y - dy).
+    struct Kind {
+        const char* name;
+        bool alongX;  // moved along X only (a net label stays on its wire)
+        std::function<std::string(int64_t x, int64_t y, int n)> objects;
+        std::function<std::vector<std::string>(int64_t x, int64_t y, int64_t dx, int64_t dy, int n)> lines;
+    };
+    auto at = [&](int64_t x, int64_t y) { return json(x * mil, y * mil); };
+    const std::vector<Kind> kinds = {
+        {"part", false,
+         [&](int64_t x, int64_t y, int n) {
+             return R"({"kind": "Component", "Location": )" + at(x, y) + R"(, "LibReference": "RES", "children": [
+                {"kind": "Designator", "Location": )" + at(x, y + 100) + R"(, "Name": "Designator", "Text": "R)" +
+                    std::to_string(n) + R"("},
+                {"kind": "Line", "Location": )" + at(x, y) + R"(, "Corner": )" + at(x + 200, y) + R"(, "OwnerPartId": 1},
+                {"kind": "Pin", "Location": )" + at(x, y) + R"(, "Name": "1", "Designator": "1", "PinLength": 100000,
+                 "Orientation": 2, "OwnerPartId": 1}]})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Part R" + std::to_string(n) + " (RES) at " + place(x, y) +
+                                             ": written at " + place(x - dx, y - dy)};
+         }},
+        // A part on the grid, its designator off it.
+        {"part text", false,
+         [&](int64_t x, int64_t y, int n) {
+             const int64_t px = x / 10 * 10, py = y / 10 * 10;
+             return R"({"kind": "Component", "Location": )" + at(px, py) + R"(, "LibReference": "RES", "children": [
+                {"kind": "Designator", "Location": )" + at(x, y + 100) + R"(, "Name": "Designator", "Text": "R)" +
+                    std::to_string(n) + R"("},
+                {"kind": "Line", "Location": )" + at(px, py) + R"(, "Corner": )" + at(px + 200, py) +
+                    R"(, "OwnerPartId": 1},
+                {"kind": "Pin", "Location": )" + at(px, py) + R"(, "Name": "1", "Designator": "1", "PinLength": 100000,
+                 "Orientation": 2, "OwnerPartId": 1}]})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Text \"R" + std::to_string(n) + "\" of part R" + std::to_string(n) +
+                                             " at " + place(x, y + 100) + ": written at " +
+                                             place(x - dx, y + 100 - dy)};
+         }},
+        {"port", false,
+         [&](int64_t x, int64_t y, int n) {
+             return R"({"kind": "Port", "Location": )" + at(x, y) + R"(, "Name": "P)" + std::to_string(n) +
+                    R"(", "Width": 3000000, "Style": 1})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Port P" + std::to_string(n) + " at " + place(x, y) + ": written at " +
+                                             place(x - dx, y - dy)};
+         }},
+        {"sheet symbol", false,
+         [&](int64_t x, int64_t y, int n) {
+             return R"({"kind": "SheetSymbol", "Location": )" + at(x, y) +
+                    R"(, "XSize": 5000000, "YSize": 3000000, "children": [
+                {"kind": "SheetName", "Location": )" + at(x, y + 50) + R"(, "Text": "S)" + std::to_string(n) + R"("}]})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Sheet symbol S" + std::to_string(n) + " at " + place(x, y) +
+                                             ": written at " + place(x - dx, y - dy)};
+         }},
+        {"bus entry", false,
+         [&](int64_t x, int64_t y, int) {
+             return R"({"kind": "BusEntry", "Location": )" + at(x, y) + R"(, "Corner": )" + at(x + 100, y + 100) + "}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int) {
+             return std::vector<std::string>{"Bus entry at " + place(x, y) + " to " + place(x + 100, y + 100) +
+                                             ": written at " + place(x - dx, y - dy) + " to " +
+                                             place(x + 100 - dx, y + 100 - dy)};
+         }},
+        {"drawn line", false,
+         [&](int64_t x, int64_t y, int) {
+             return R"({"kind": "Line", "Location": )" + at(x, y) + R"(, "Corner": )" + at(x + 500, y) + "}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int) {
+             return std::vector<std::string>{"Line at " + place(x, y) + ": written at " + place(x - dx, y - dy)};
+         }},
+        {"wire", false,
+         [&](int64_t x, int64_t y, int) {
+             return R"({"kind": "Wire", "Location": )" + at(x, y) + R"(, "Vertices": [)" + at(x, y) + ", " +
+                    at(x + 500, y) + ", " + at(x + 500, y - 300) + "]}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int) {
+             return std::vector<std::string>{
+                 "Wire vertex at " + place(x, y) + ": written at " + place(x - dx, y - dy),
+                 "Wire vertex at " + place(x + 500, y) + ": written at " + place(x + 500 - dx, y - dy),
+                 "Wire vertex at " + place(x + 500, y - 300) + ": written at " + place(x + 500 - dx, y - 300 - dy)};
+         }},
+        {"text", false,
+         [&](int64_t x, int64_t y, int n) {
+             return R"({"kind": "Label", "Location": )" + at(x, y) + R"(, "Text": "T)" + std::to_string(n) + R"("})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int n) {
+             return std::vector<std::string>{"Text \"T" + std::to_string(n) + "\" at " + place(x, y) +
+                                             ": written at " + place(x - dx, y - dy)};
+         }},
+        // Where three wires meet.
+        {"junction", false,
+         [&](int64_t x, int64_t y, int) {
+             auto wire = [&](int64_t u, int64_t v) {
+                 return R"({"kind": "Wire", "Location": )" + at(x, y) + R"(, "Vertices": [)" + at(x, y) + ", " +
+                        at(u, v) + "]},\n";
+             };
+             return wire(x - 300, y) + wire(x + 300, y) + wire(x, y - 300) + R"({"kind": "Junction", "Location": )" +
+                    at(x, y) + "}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t dy, int) {
+             std::vector<std::string> lines{"Junction at " + place(x, y) + ": written at " + place(x - dx, y - dy)};
+             for (const auto& [u, v] : {std::pair{x, y}, {x - 300, y}, {x + 300, y}, {x, y - 300}})
+                 lines.push_back("Wire vertex at " + place(u, v) + ": written at " + place(u - dx, v - dy));
+             return lines;
+         }},
+        // A sheet symbol on the grid, its entry off it.
+        {"sheet entry", true,
+         [&](int64_t x, int64_t y, int n) {
+             const int64_t sx = x / 10 * 10;
+             return R"({"kind": "SheetSymbol", "Location": )" + at(sx, y) +
+                    R"(, "XSize": 5000000, "YSize": 3000000, "children": [
+                {"kind": "SheetEntry", "Name": "E)" + std::to_string(n) + R"(", "Side": 2, "DistanceFromTop": )" +
+                    std::to_string((x - sx + 100) * mil) + "}]}";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t, int n) {
+             return std::vector<std::string>{"Sheet entry E" + std::to_string(n) + " at " + place(x + 100, y) +
+                                             ": written at " + place(x + 100 - dx, y)};
+         }},
+        // On a wire on the grid, moved along it.
+        {"net label", true,
+         [&](int64_t x, int64_t y, int n) {
+             const int64_t wx = x / 10 * 10;
+             return R"({"kind": "Wire", "Location": )" + at(wx - 200, y) + R"(, "Vertices": [)" + at(wx - 200, y) +
+                    ", " + at(wx + 300, y) + R"(]},
+                {"kind": "NetLabel", "Location": )" + at(x, y) + R"(, "Text": "N)" + std::to_string(n) + R"("})";
+         },
+         [&](int64_t x, int64_t y, int64_t dx, int64_t, int n) {
+             return std::vector<std::string>{"Net label N" + std::to_string(n) + " at " + place(x, y) +
+                                             ": written at " + place(x - dx, y)};
+         }},
+    };
+    const int offsets[] = {0, 4, 5, 6, 9};
+    std::ostringstream sheet;
+    sheet << R"({"format": "QuorinSchematicSheet", "version": 1,
+        "document": {"kind": "Sheet", "SheetStyle": 4, "TitleBlockOn": false}, "objects": [)";
+    std::vector<std::string> expected;
+    bool first = true;
+    int n = 0;
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (size_t o = 0; o < std::size(offsets); ++o) {
+            const int64_t x = 1000 + 1500 * static_cast<int64_t>(k) + offsets[o];
+            const int64_t y = 2000 + 1500 * static_cast<int64_t>(o) + (kinds[k].alongX ? 0 : offsets[o]);
+            sheet << (first ? "" : ",\n") << kinds[k].objects(x, y, ++n);
+            first = false;
+            if (offsets[o] > 5)
+                for (const std::string& line :
+                     kinds[k].lines(x, y, offsets[o], kinds[k].alongX ? 0 : offsets[o], n))
+                    expected.push_back("moves.SchDoc: " + line + ", on the 10mil grid of a Capture page");
+        }
+    sheet << "]}";
+    const std::string project = HostProject("Moves", "moves.SchDoc", sheet.str());
+    const std::string dsn = quorin_.Work() + "Moves.DSN";
+    const pgtest::Outcome run = quorin_.Run({"export", project, "--to", dsn});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    // The log's lines that name a move, in any order.
+    auto moves = [](const std::string& log) {
+        std::vector<std::string> found;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t from = line.find("moves.SchDoc: ");
+            if (from != std::string::npos && Contains(line, "on the 10mil grid of a Capture page"))
+                found.push_back(line.substr(from));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::sort(expected.begin(), expected.end());
+    const std::string log = fwtest::ReadFile(quorin_.Work() + "Moves.LOG");
+    EXPECT_EQ(moves(log), expected) << log;
+    const std::string second = Import(dsn, quorin_.Work() + "second/");
+    ASSERT_FALSE(second.empty());
+    // Each named object is read back where the log says it is written.
+    const std::string dump = quorin_.Dump(second + "moves.SchDoc");
+    for (const std::string& line : expected) {
+        if (Contains(line, "Sheet entry")) continue;  // held by its distance along the edge, below
+        const size_t from = line.find("written at ") + 11;
+        const std::string written = line.substr(from, line.find(')', from) + 1 - from);
+        EXPECT_TRUE(Contains(dump, written)) << line;
+    }
+    // Every sheet entry 100 mil and up to 9 mil along its block's top edge
+    // comes back 100 mil along it.
+    size_t entries = 0;
+    for (size_t at = dump.find("DistanceFromTop=100mil "); at != std::string::npos;
+         at = dump.find("DistanceFromTop=100mil ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, std::size(offsets));
+    const std::string again = ExportAgain(second, "Moves");
+    EXPECT_EQ(moves(fwtest::ReadFile(fs::path(again).replace_extension(".LOG").string())), std::vector<std::string>{});
+    EXPECT_EQ(Records(again), Records(dsn));
 }
 
 // A signal reference: a drawing of no designator (a graphical component)

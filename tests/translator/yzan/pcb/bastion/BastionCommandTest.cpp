@@ -221,16 +221,21 @@ TEST_F(BastionCommand, TheLibraryProcessSaysWhenItsLogCannotBeWritten) {
 }
 
 TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {
-    // A library cut off inside a record: what came before it is kept.
+    // A library cut off inside its first pattern: what came before it is
+    // kept, which is the pattern's name and nothing the file drew, so the
+    // import fails with the log's reason; the library stays for a look.
     const std::string truncated = WorkCopy("truncated.lia");
     const Outcome run = Quorin({"import", truncated, "--out", out_});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.err, "quorin import: " + truncated + ": nothing of the file was imported (every document is empty): "
+                       "Unexpected end of file On Line 36: the file is incomplete; what was read is kept\n");
     const std::string folder = out_ + "Imported truncated.lia/";
     const std::string log = ReadFile(folder + "truncated.LOG");
     EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
     EXPECT_TRUE(Exists(folder + "truncated.PcbLib"));
     const Outcome dump = Quorin({"dump", folder + "truncated.PcbLib"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_TRUE(Contains(dump.out, "Footprints (1)\n  Component #2 Pattern=\"RES400\"\n")) << dump.out;
 
     // Nothing is written outside the output folder.
     for (const auto& entry : std::filesystem::directory_iterator(work_))

@@ -603,12 +603,23 @@ TEST_F(PelmoraLogicCommand, BadLogicFilesImportWhatTheyHoldOnTheEditorsRoad) {
 // the Y-ZAN editor road, which takes any file with its header, is never
 // asked about a file its importer does not name.
 TEST_F(PelmoraCommand, FilesNoImporterNamesAreStillRefused) {
-    for (const char* fixture : {"yzan/bastion/nets.net", "yzan/bastion/binary.pcb", "yzan/bastion/lower-header.pcb"}) {
-        const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/" + fixture;
+    const struct {
+        const char* fixture;
+        const char* reason;
+    } cases[] = {
+        // A netlist its own importer refuses with what it is.
+        {"yzan/bastion/nets.net",
+         "not a valid file for YZAN: a Y-ZAN netlist file is not imported on its own: it holds nets and component "
+         "instances but no board or library to place them on; import the Y-ZAN PCB design (.PCB) whose netlist it is"},
+        {"yzan/bastion/binary.pcb", "no importer recognises this file"},
+        {"yzan/bastion/lower-header.pcb", "no importer recognises this file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/" + c.fixture;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         const quorintest::QuorinRun run = Quorin({"import", path, "--out", root_ + "out"});
-        EXPECT_EQ(run.exitCode, 1) << fixture;
-        EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+        EXPECT_EQ(run.exitCode, 1) << c.fixture;
+        EXPECT_EQ(run.err, "quorin import: " + path + ": " + c.reason + "\n") << c.fixture;
     }
     EXPECT_TRUE(FilesUnder(root_ + "out").empty());
 }

@@ -718,6 +718,24 @@ SavedState StateOfSaved(const Written& written, const AnsiString& folder, bool f
             if (!state.anyContent && st.st_size > 0 && SavedFileHoldsSomething(document)) state.anyContent = true;
         }
     }
+    // The workspace's free documents need not name every file such an
+    // import writes (a database library's schematic library is beside its
+    // document); the import's folder is its own, new with it, so what else
+    // it holds is the import's too.
+    if (freeDocuments && state.anyDocument && !state.anyContent) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            const AnsiString path = entry.path().string();
+            struct stat st {};
+            if (SameText(ExtractFileExt(path), ".LOG") || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_size == 0)
+                continue;
+            if (SavedFileHoldsSomething(AnsiToWide(path))) {
+                state.anyContent = true;
+                break;
+            }
+        }
+    }
     return state;
 }
 

@@ -587,11 +587,23 @@ ComPtr<IServerDocument> OpenDocumentOf(const WideString& path) {
     return ComFetch<IServerDocument>([&](IServerDocument*& d) { return client->GetDocumentByPath(path, d); });
 }
 
+// Whether the fields of an object line are a quoted name alone: a
+// footprint's Pattern="..." and nothing after it.
+bool OnlyItsPattern(const std::string& fields) {
+    const std::string head = " Pattern=\"";
+    if (fields.compare(0, head.size(), head) != 0) return false;
+    size_t at = head.size();
+    while (at < fields.size() && fields[at] != '"') at += fields[at] == '\\' ? 2 : 1;
+    return at + 1 == fields.size();
+}
+
 // Whether a saved document holds anything an import put in it, read from
 // the host's print of it: a sheet or schematic library any object; a board
-// any object but the outline and rules every new board has (a library's
-// footprint is one, even an empty one: its name came from the file); a text
-// any line. A document the host cannot print holds something.
+// any object but the outline and rules every new board has; a text any
+// line. A library's footprint counts when it holds an object or a value of
+// its own besides its name: one cut short after its name (the file's errors
+// say why) holds nothing of what the file drew. A document the host cannot
+// print holds something.
 bool HoldsSomething(IServerDocument* document) {
     ComPtr<IHostDocumentDump> dump = document ? ComPtr<IServerDocument>(document).as<IHostDocumentDump>() : nullptr;
     std::string text;
@@ -609,6 +621,7 @@ bool HoldsSomething(IServerDocument* document) {
         return comma == std::string::npos || std::atol(second.c_str() + comma + 2) > 0;
     }
     if (startsWith(first, "PCB document ") || startsWith(first, "PCB library ")) {
+        const bool library = startsWith(first, "PCB library ");
         size_t start = firstEnd + 1;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
@@ -624,6 +637,10 @@ bool HoldsSomething(IServerDocument* document) {
             const std::string kind = line.substr(kindAt, mark - kindAt);
             if (kind.find_first_of(" =:(") != std::string::npos) continue;
             if (kind == "BoardOutline" || kind == "Rule") continue;
+            if (library && kind == "Component") {
+                const size_t fields = line.find_first_not_of("0123456789", mark + 2);
+                if (fields == std::string::npos || OnlyItsPattern(line.substr(fields))) continue;
+            }
             return true;
         }
         return false;
@@ -699,6 +716,24 @@ SavedState StateOfSaved(const Written& written, const AnsiString& folder, bool f
                 }
             }
             if (!state.anyContent && st.st_size > 0 && SavedFileHoldsSomething(document)) state.anyContent = true;
+        }
+    }
+    // The workspace's free documents need not name every file such an
+    // import writes (a database library's schematic library is beside its
+    // document); the import's folder is its own, new with it, so what else
+    // it holds is the import's too.
+    if (freeDocuments && state.anyDocument && !state.anyContent) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            const AnsiString path = entry.path().string();
+            struct stat st {};
+            if (SameText(ExtractFileExt(path), ".LOG") || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_size == 0)
+                continue;
+            if (SavedFileHoldsSomething(AnsiToWide(path))) {
+                state.anyContent = true;
+                break;
+            }
         }
     }
     return state;

@@ -240,6 +240,7 @@ struct Reproducer {
     bool errorCounted;      // the summary counts at least one error
     bool withNeighbours = false;  // the files of its folder go beside it
     int exitCode = -1;            // the exit code it must end with (-1: 0 or 1)
+    const char* said = "";        // a text its standard error holds ("" none)
 };
 
 const Reproducer kRows[] = {
@@ -272,14 +273,30 @@ const Reproducer kRows[] = {
     {"yzan/misspelt-pcbDesign-dropped-silently.pcb", "", "", "", "", true, false},
     // A Y-ZAN board cut so early that nothing of it is placed: a failed import.
     {"t4/yzan/demo-board-cut-at-10pct-exit-0.pcb", "", "YZAN", "", "nothing was placed on the board", true, true, false, 1},
+    // Libraries cut short, whose footprints keep their names and nothing
+    // else of the file: failed imports, the first error the reason. One cut
+    // after a decal's outline keeps it and is imported.
+    {"pads/decal-library-cut-at-10pct-name-only.d", "", "PADS", "", "", true, true, false, 1,
+     "nothing of the file was imported (every document is empty): End of file was reached before *END* token"},
+    {"pads/decal-library-cut-at-50pct-decal-emptied.d", "", "PADS", "", "", true, true, false, 1,
+     "nothing of the file was imported (every document is empty): End of file was reached before *END* token"},
+    {"pads/decal-library-cut-at-70pct-outline-kept.d", "", "PADS", "", "", true, true, false, 0},
+    {"yzan/pcb-library-cut-at-70pct-pattern-emptied.lia", "", "YZAN", "", "", true, true, false, 1,
+     "nothing of the file was imported (every document is empty): Unexpected end of file On Line 27"},
     // Files saved with a UTF-8 byte-order mark import as without it.
     {"t4/yzan/demo-board-utf8-bom.pcb", "", "YZAN", "", "", false, false, false, 0},
     {"t4/yzan/WIRED-utf8-bom.SCH", "", "", "", "", false, false, false, 0},
     // A Capture library a host exported (the input of the full-disk scenario).
     {"t4/capture/exported_DEMO.OLB", "", "", "", "", false, false, false, 0},
-    // Allegro boards whose layer view lost its conductor column, or its header.
-    {"t4/allegro/board-layer-conductor-column-misspelt.alg", "", "", "", "", false, false},
-    {"t4/allegro/board-layer-section-header-deleted.alg", "", "", "", "", false, false},
+    // Allegro boards whose layer view lost its conductor column, or its
+    // header: a warning names the view and what is missing.
+    {"t4/allegro/board-layer-conductor-column-misspelt.alg", "", "AllegroPCB",
+     "The layer view (line 4) has no LAYER_CONDUCTOR column: none of its layers is read as a conductor layer", "",
+     true, false, false, 0},
+    {"t4/allegro/board-layer-section-header-deleted.alg", "", "AllegroPCB",
+     "The layer view has no header at line 4 (a record stands there): its records are not read, and no conductor "
+     "layer comes from it",
+     "", true, false, false, 0},
 };
 
 // Files the scenarios below replay, and the notes on the inputs.
@@ -343,6 +360,9 @@ TEST_P(Reproducers, ImportEndsByItselfAndSaysWhatWentWrong) {
     }
     if (*row.logText) {
         EXPECT_TRUE(Contains(Lower(log), row.logText)) << log;
+    }
+    if (*row.said) {
+        EXPECT_TRUE(Contains(run.err, "quorin import: " + input + ": " + row.said)) << run;
     }
 }
 

@@ -42,6 +42,22 @@ bool PartsLostWhole(const TPadsFileStructure& structure, int32_t placed, const A
     return true;
 }
 
+// A sheet whose line ends before its name (a design cut short there) has
+// none, and its document would be a file of no name: it is named after the
+// file, as the document the host opens for the file is, and the log says so.
+void NameUnnamedSheets(TPadsFileStructure& structure, const AnsiString& file, ILogSection* log) {
+    const AnsiString base = ChangeFileExt(ExtractFileName(file), "");
+    for (int i = 0; i < structure.GetSheetCount(); ++i) {
+        TPadsLogicSheet* sheet = structure.GetSheet(i);
+        if (!sheet || !sheet->SheetName.empty()) continue;
+        sheet->SheetName = base;
+        if (log)
+            OleCheck(log->AddText(cLogWarning, AnsiToWide("Sheet " + IntToStr(static_cast<int64_t>(sheet->SheetNumber)) +
+                                                          " has no name: its document is named after the file, " +
+                                                          PadsLogicSheetDocumentName(*sheet) + ".")));
+    }
+}
+
 }  // namespace
 
 bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
@@ -109,6 +125,7 @@ bool ImportFileIntoSch(const AnsiString& fileName, void* documentHandle) {
     translator.Status = status.get();
     ComPtr<ILogSection> importLog = SubSection(log.get(), "Import Messages");
     translator.LogSection = importLog.get();
+    NameUnnamedSheets(structure, source, importLog.get());
     // Into a project, the opened document takes its sheet's document name
     // (a free one beside it), held by an empty file until the host saves it
     // so that no other sheet takes that name; it joins the project first,
@@ -161,6 +178,7 @@ void TPADSLogicFile::Analyze(IHandler_Status* status) {
     TPADSReader reader;
     reader.StatusHandler = status;
     if (!reader.LoadFile(*Structure, FileName)) return;
+    NameUnnamedSheets(*Structure, FileName, nullptr);
     // Rule kinds the file lacks are off and stay off.
     ApplyRuleAvailability(*Structure, *Options);
     TPadsLogicTranslator translator(FileName, Structure.get());
@@ -191,6 +209,7 @@ void TPADSLogicFile::Import(IHandler_Status* status, ILogSection* logSection, co
     translator.Status = status;
     ComPtr<ILogSection> importLog = SubSection(logSection, "Import Messages");
     translator.LogSection = importLog.get();
+    NameUnnamedSheets(*structure, FileName, importLog.get());
     translator.TranslateWithOptions(*Options);
     if (PartsLostWhole(*structure, translator.PartsPlaced, FileName, importLog.get()))
         throw Exception("No part of the PADS Logic file could be read: " + FileName);

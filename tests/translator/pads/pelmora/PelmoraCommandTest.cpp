@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "PadsModel.h"
 #include "PadsReader.h"
@@ -603,12 +604,23 @@ TEST_F(PelmoraLogicCommand, BadLogicFilesImportWhatTheyHoldOnTheEditorsRoad) {
 // the Y-ZAN editor road, which takes any file with its header, is never
 // asked about a file its importer does not name.
 TEST_F(PelmoraCommand, FilesNoImporterNamesAreStillRefused) {
-    for (const char* fixture : {"yzan/bastion/nets.net", "yzan/bastion/binary.pcb", "yzan/bastion/lower-header.pcb"}) {
-        const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/" + fixture;
+    const struct {
+        const char* fixture;
+        const char* reason;
+    } cases[] = {
+        // A netlist its own importer refuses with what it is.
+        {"yzan/bastion/nets.net",
+         "not a valid file for YZAN: a Y-ZAN netlist file is not imported on its own: it holds nets and component "
+         "instances but no board or library to place them on; import the Y-ZAN PCB design (.PCB) whose netlist it is"},
+        {"yzan/bastion/binary.pcb", "no importer recognises this file"},
+        {"yzan/bastion/lower-header.pcb", "no importer recognises this file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(QUORIN_FIXTURES_DIR) + "/" + c.fixture;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         const quorintest::QuorinRun run = Quorin({"import", path, "--out", root_ + "out"});
-        EXPECT_EQ(run.exitCode, 1) << fixture;
-        EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+        EXPECT_EQ(run.exitCode, 1) << c.fixture;
+        EXPECT_EQ(run.err, "quorin import: " + path + ": " + c.reason + "\n") << c.fixture;
     }
     EXPECT_TRUE(FilesUnder(root_ + "out").empty());
 }
@@ -669,6 +681,52 @@ TEST_F(PelmoraLogicCommand, TwoSheetsOfOneNameKeepTheirOwnDocumentsInSheetOrder)
     const std::string log = quorintest::ReadWholeFile(folder + "dup.LOG");
     EXPECT_NE(log.find("Warning : A document of the name exists; the import writes SAME_1.SchDoc."), std::string::npos)
         << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A design cut short just after a sheet's keyword has a sheet without a
+// name: its document is named after the file (never a file of no name),
+// whether it is the sheet the editor's document fills or a later one, and
+// the log says so. The first, holding nothing, is a failed import whose
+// document stays.
+TEST_F(PelmoraLogicCommand, ASheetCutBeforeItsNameIsNamedAfterTheFile) {
+    std::filesystem::create_directories(root_ + "in");
+    const std::string head = "*PADS-LOGIC-V2005.2*\r\n\r\n*SCH*\r\nSHEET SIZE A\r\n\r\n";
+    const struct {
+        const char* stem;
+        std::string text;
+        int exitCode;
+        std::vector<std::string> documents;
+    } cases[] = {
+        {"first-cut", head + "*SHT*", 1, {"first-cut.SchDoc"}},
+        {"second-cut",
+         head + "*SHT* 1 ONE -1 NONE\r\n*TEXT*\r\n100 2000 0 0 100 10 0 Regular Arial\r\nONE\r\n\r\n*SHT*", 0,
+         {"ONE.SchDoc", "second-cut.SchDoc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const std::string file = root_ + "in/" + c.stem + ".txt";
+        std::ofstream(file, std::ios::binary) << c.text;
+        const quorintest::QuorinRun run = Quorin({"import", file, "--out", root_ + "out"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        const std::string folder = root_ + "out/Imported " + c.stem + ".PrjPcb/";
+        std::vector<std::string> documents;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".SchDoc" || e.path().filename() == ".SchDoc")
+                documents.push_back(e.path().filename().string());
+        std::sort(documents.begin(), documents.end());
+        EXPECT_EQ(documents, c.documents);
+        for (const std::string& d : c.documents)
+            EXPECT_NE(run.out.find("  Document: " + folder + d + "\n"), std::string::npos) << run.out;
+        const std::string log = quorintest::ReadWholeFile(folder + c.stem + ".LOG");
+        EXPECT_NE(log.find("Warning : Sheet 0 has no name: its document is named after the file, " +
+                           std::string(c.stem) + ".SchDoc."),
+                  std::string::npos)
+            << log;
+    }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ HRESULT TImporterController_YZANAscii::CanImportFile(const WideString& fileName,
         const int docKind = DocKindOfFileObject(fileName);
         result = docKind >= 0 && *KindName(static_cast<uint8_t>(docKind)) != '\0';
         // Taken so that the refusal can say why (see TYZANImporterFile::IsValid).
-        if (!result) result = !HeaderlessPcbDesignReason(WideToAnsiString(fileName)).empty();
+        if (!result) result = !YZANRefusalReason(WideToAnsiString(fileName)).empty();
     });
 }
 
@@ -166,7 +166,7 @@ TYZANImporterFile::TYZANImporterFile(const AnsiString& fileName)
         libraries->ConstructAsciiFile(&raw, wide.c_str());
         LoaderFile = ComPtr<IYZANImporter_AsciiFile>::attach(raw);
     }
-    if (!File && !LoaderFile) Refusal = HeaderlessPcbDesignReason(fileName);
+    if (!File && !LoaderFile) Refusal = YZANRefusalReason(fileName);
 }
 
 void TYZANImporterFile::Analyze(IHandler_Status* status) {

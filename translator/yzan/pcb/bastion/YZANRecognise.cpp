@@ -159,6 +159,17 @@ bool IsYZANNetlistFile(const AnsiString& fileName) {
     }
 }
 
+AnsiString NetlistFileReason(const AnsiString& fileName) {
+    if (!IsYZANNetlistFile(fileName)) return AnsiString();
+    return "a Y-ZAN netlist file is not imported on its own: it holds nets and component instances but no board or "
+           "library to place them on; import the Y-ZAN PCB design (.PCB) whose netlist it is";
+}
+
+AnsiString YZANRefusalReason(const AnsiString& fileName) {
+    const AnsiString headerless = HeaderlessPcbDesignReason(fileName);
+    return headerless.empty() ? NetlistFileReason(fileName) : headerless;
+}
+
 bool IsYZANLibraryFile(const AnsiString& fileName) {
     if (!HasExtension(fileName, ".LIA")) return false;
     enum : size_t { wLibrary = wFirstOther, wDesign, wSchematic, wNetlist, wCompDef, wPatternDef };

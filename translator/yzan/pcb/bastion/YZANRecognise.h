@@ -25,6 +25,12 @@ bool IsYZANPcbDesignFile(const AnsiString& fileName);
 // refused; empty for every other file.
 AnsiString HeaderlessPcbDesignReason(const AnsiString& fileName);
 bool IsYZANNetlistFile(const AnsiString& fileName);
+// Why a Y-ZAN netlist file (".NET") is refused: it builds no document of
+// its own; empty for every other file.
+AnsiString NetlistFileReason(const AnsiString& fileName);
+// Why the controller refuses a Y-ZAN file it knows (a design without its
+// header, a netlist); empty when it does not refuse it.
+AnsiString YZANRefusalReason(const AnsiString& fileName);
 bool IsYZANLibraryFile(const AnsiString& fileName);
 
 // Any line of the file holds "pcbDesign" (after RecognisedPCBFile).

@@ -126,12 +126,28 @@ TEST_F(BastionCommand, ImportsADesignIntoASavedBoard) {
     EXPECT_FALSE(Contains(log, "Skipping Token")) << log;
 }
 
+// A file it does not import is refused; a netlist, which it knows but which
+// builds no document, with what it is and what to import instead. Nothing
+// is written for any of them.
 TEST_F(BastionCommand, FilesItDoesNotImportAreRefused) {
-    for (const char* fixture : {"bastion/nets.net", "bastion/binary.pcb", "bastion/lower-header.pcb"}) {
-        const std::string path = WorkCopy(fixture);
+    struct Case {
+        const char* fixture;
+        const char* reason;
+    } const cases[] = {
+        {"bastion/nets.net",
+         "not a valid file for YZAN: a Y-ZAN netlist file is not imported on its own: it holds nets and component instances but no board or "
+         "library to place them on; import the Y-ZAN PCB design (.PCB) whose netlist it is"},
+        {"bastion/binary.pcb", "no importer recognises this file"},
+        {"bastion/lower-header.pcb", "no importer recognises this file"},
+        // A netlist that names a schematic design is no Y-ZAN netlist.
+        {"bastion/netlist-with-schematic.net", "no importer recognises this file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WorkCopy(c.fixture);
         const Outcome run = Quorin({"import", path, "--out", out_});
-        EXPECT_EQ(run.exitCode, 1) << fixture;
-        EXPECT_EQ(run.err, "quorin import: " + path + ": no importer recognises this file\n") << fixture;
+        EXPECT_EQ(run.exitCode, 1) << c.fixture;
+        EXPECT_EQ(run.err, "quorin import: " + path + ": " + c.reason + "\n") << c.fixture;
+        EXPECT_FALSE(Exists(out_ + "Imported " + fs::path(path).stem().string() + ".PrjPcb")) << c.fixture;
     }
 }
 
@@ -221,16 +237,21 @@ TEST_F(BastionCommand, TheLibraryProcessSaysWhenItsLogCannotBeWritten) {
 }
 
 TEST_F(BastionCommand, ABrokenLibraryKeepsWhatCouldBeReadAndSaysWhatWentWrong) {
-    // A library cut off inside a record: what came before it is kept.
+    // A library cut off inside its first pattern: what came before it is
+    // kept, which is the pattern's name and nothing the file drew, so the
+    // import fails with the log's reason; the library stays for a look.
     const std::string truncated = WorkCopy("truncated.lia");
     const Outcome run = Quorin({"import", truncated, "--out", out_});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.err, "quorin import: " + truncated + ": nothing of the file was imported (every document is empty): "
+                       "Unexpected end of file On Line 36: the file is incomplete; what was read is kept\n");
     const std::string folder = out_ + "Imported truncated.lia/";
     const std::string log = ReadFile(folder + "truncated.LOG");
     EXPECT_TRUE(Contains(log, "Error   : Unexpected end of file On Line ")) << log;
     EXPECT_TRUE(Exists(folder + "truncated.PcbLib"));
     const Outcome dump = Quorin({"dump", folder + "truncated.PcbLib"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_TRUE(Contains(dump.out, "Footprints (1)\n  Component #2 Pattern=\"RES400\"\n")) << dump.out;
 
     // Nothing is written outside the output folder.
     for (const auto& entry : std::filesystem::directory_iterator(work_))

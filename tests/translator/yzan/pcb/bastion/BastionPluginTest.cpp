@@ -142,13 +142,18 @@ TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
         std::string fixture, as;
         int docKind;  // -1: no file object
         std::string kind;
+        bool refused = false;  // taken only to be refused with its reason
     } const cases[] = {
         {"bastion/board.pcb", "", eYZANPcb, "YZAN16_PCB"},
         {"bastion/board.pcb", "Second.PCB", eYZANPcb, "YZAN16_PCB"},
-        {"bastion/nets.net", "", eYZANNetlist, ""},  // a netlist is no kind of the controller
+        // A netlist is no kind of the controller; it is taken so that its
+        // refusal says what it is.
+        {"bastion/nets.net", "", eYZANNetlist, "", true},
+        {"bastion/netlist-with-schematic.net", "", -1, ""},
         {"library.lia", "", eYZANLibrary, "YZAN16_LIA"},
         {"library.lia", "library.LIB", -1, ""},  // only the converter or the schematic loader know ".LIB"
         {"bastion/lower-header.pcb", "", -1, ""},
+        {"bastion/design-without-header.pcb", "", -1, "", true},
     };
     ComPtr<TImporterController_YZANAscii> controller(new TImporterController_YZANAscii);
     for (const Case& c : cases) {
@@ -161,7 +166,17 @@ TEST_F(BastionPlugin, FileObjectsAndTheControllerClassifyFiles) {
         EXPECT_EQ(controller->GetDocKindOfFile(AnsiToWide(path), kind), S_OK);
         EXPECT_EQ(controller->CanImportFile(AnsiToWide(path), can), S_OK);
         EXPECT_EQ(WideToAnsiString(kind), c.kind);
-        EXPECT_EQ(can, !c.kind.empty());
+        EXPECT_EQ(can, !c.kind.empty() || c.refused);
+        EXPECT_EQ(YZANRefusalReason(path).empty(), !c.refused);
+        if (!can) continue;
+        // What the controller takes it makes an importer file of; a refused
+        // one says why when asked whether it is valid.
+        IImporterFile* raw = nullptr;
+        ASSERT_EQ(controller->CreateImporterFile(AnsiToWide(path), raw), S_OK);
+        ASSERT_NE(raw, nullptr);
+        ComPtr<IImporterFile> taken = ComPtr<IImporterFile>::attach(raw);
+        bool valid = false;
+        EXPECT_EQ(SUCCEEDED(taken->IsValid(valid)) && valid, !c.refused);
     }
 }
 

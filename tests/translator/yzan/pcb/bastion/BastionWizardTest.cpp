@@ -583,7 +583,7 @@ TEST_P(BastionWizardSchematic, WithTheSchematicLoaderTheControllerKnowsSchematic
         {work_ + "amp.SCH", "YZAN16_SCH", true},
         {work_ + "Other.sch", "YZAN16_SCH", true},  // the extension's case is ignored
         {board, "YZAN16_PCB", true},
-        {nets, "", false},
+        {nets, "", true},  // no kind, taken so that its refusal says what it is
     };
     for (const auto& k : cases) {
         WideString kind;

@@ -71,7 +71,6 @@ bool ParseArguments(const std::vector<std::string>& args, ImportOptions& options
 }
 
 std::string Utf8(const WideString& text) { return WideToUtf8(text); }
-std::string Utf8(const AnsiString& text) { return AnsiToUtf8(text); }
 // A path keeps the file system's own bytes from the command line to open():
 // as an AnsiString it holds those bytes, and its WideString form maps each
 // byte to one character (Windows-1252 both ways, total), so the path crosses

@@ -125,6 +125,20 @@ struct TChange {
     AnsiString NewReference;
 };
 
+// A new database-library document beside the library (its path in
+// dbLibPath); none, with the reason in the log, when the host makes none.
+ComPtr<IDatabaseLibDocument> NewDatabaseLibDocument(const AnsiString& folder, const AnsiString& fileName,
+                                                    const AnsiString& dataPath, AnsiString& dbLibPath,
+                                                    ComPtr<IServerDocument>& document) {
+    dbLibPath = ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
+    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
+    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
+    if (!database)
+        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(dataPath) +
+                                  ": the schematic library keeps its parameters and footprints.");
+    return database;
+}
+
 // The records as a comma-separated text beside the library and a new
 // database-library document that points at its folder, which the project
 // gets. True when both are written; the text's name is written.
@@ -164,16 +178,10 @@ bool WriteDelimitedTable(const std::map<AnsiString, TDBLibRecord, TNoCase>& reco
         }
     }
     // The database-library document that points at the table's folder.
-    const AnsiString dbLibPath =
-        ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
+    AnsiString dbLibPath;
     ComPtr<IServerDocument> document;
-    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
-    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
-    if (!database) {
-        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(csvPath) +
-                                  ": the schematic library keeps its parameters and footprints.");
-        return false;
-    }
+    ComPtr<IDatabaseLibDocument> database = NewDatabaseLibDocument(folder, fileName, csvPath, dbLibPath, document);
+    if (!database) return false;
     OleCheck(database->Disconnect());
     OleCheck(database->SetConnectionString(AnsiToWide("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
                                                       IncludeTrailingPathDelimiter(folder) +
@@ -285,16 +293,10 @@ bool WriteDatabaseTable(const std::vector<const TDBLibRecord*>& records, const A
             return false;
         }
     }
-    const AnsiString dbLibPath =
-        ImportTargetPath(folder, ChangeFileExt(fileName, "." + DefaultExtension("DATABASELIB", "DbLib")));
+    AnsiString dbLibPath;
     ComPtr<IServerDocument> document;
-    OpenOrCreateDocument(dbLibPath, "DATABASELIB", "", document, true);
-    ComPtr<IDatabaseLibDocument> database = document ? document.as<IDatabaseLibDocument>() : nullptr;
-    if (!database) {
-        LogMessage(cLogError, "No database-library document could be made for " + ExtractFileName(databasePath) +
-                                  ": the schematic library keeps its parameters and footprints.");
-        return false;
-    }
+    ComPtr<IDatabaseLibDocument> database = NewDatabaseLibDocument(folder, fileName, databasePath, dbLibPath, document);
+    if (!database) return false;
     const AnsiString table = ChangeFileExt(ExtractFileName(dbLibPath), "");
     const WideString wideTable = AnsiToWide(table);
     AnsiString reason;

@@ -135,14 +135,7 @@ void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, b
     for (TPCBHandle handle : regions) {
         ComPtr<IPCB_SegmentedRegion> region = CsHostInterface<IPCB_SegmentedRegion>(handle);
         if (!region) continue;
-        int32_t count = 0;
-        OleCheck(region->GetSegmentCount(count));
-        // The closing record repeats the first vertex: every record is placed,
-        // all read before any is written back.
-        std::vector<TPolySegment> records;
-        for (int32_t i = 0; i <= count; ++i) {
-            TPolySegment s;
-            if (FAILED(region->GetSegment(i, s))) break;
+        ChangeRegionRecords(region.get(), [&](TPolySegment& s) {
             PlacePoint(s.vx, s.vy, mirrored, degrees, x, y);
             if (s.Kind == ePolySegmentArc) {
                 PlacePoint(s.cx, s.cy, mirrored, degrees, x, y);
@@ -152,9 +145,7 @@ void PlaceHeldRegions(const TCsHandleList& regions, IPCB_Component* component, b
                 s.Angle1 = Normalised(a1 + degrees);
                 s.Angle2 = Normalised(a2 + degrees);
             }
-            records.push_back(s);
-        }
-        for (size_t i = 0; i < records.size(); ++i) OleCheck(region->SetSegment(static_cast<int32_t>(i), records[i]));
+        });
         if (mirrored) {
             TV7_Layer layer = NoLayer;
             OleCheck(region->GetLayer(layer));

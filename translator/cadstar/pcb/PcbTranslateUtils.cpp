@@ -99,20 +99,24 @@ void AddPrimitivesToBoard(const TCsHandleList& list, IPCB_Board* board) {
     for (TPCBHandle h : list) OleCheck(board->AddPCBObject(PrimitiveOf(h, "AddPrimitivesToBoard").get()));
 }
 
-static void MoveRegionRecords(IPCB_SegmentedRegion* region, int32_t dx, int32_t dy) {
+void ChangeRegionRecords(IPCB_SegmentedRegion* region, const std::function<void(TPolySegment&)>& change) {
     int32_t count = 0;
     OleCheck(region->GetSegmentCount(count));
-    // The closing record repeats the first vertex: every record moves, all
-    // read before any is written back.
     std::vector<TPolySegment> records;
     for (int32_t i = 0; i <= count; ++i) {
         TPolySegment s;
         if (FAILED(region->GetSegment(i, s))) break;
-        s.vx += dx, s.vy += dy;
-        if (s.Kind == ePolySegmentArc) s.cx += dx, s.cy += dy;
+        change(s);
         records.push_back(s);
     }
     for (size_t i = 0; i < records.size(); ++i) OleCheck(region->SetSegment(static_cast<int32_t>(i), records[i]));
+}
+
+static void MoveRegionRecords(IPCB_SegmentedRegion* region, int32_t dx, int32_t dy) {
+    ChangeRegionRecords(region, [&](TPolySegment& s) {
+        s.vx += dx, s.vy += dy;
+        if (s.Kind == ePolySegmentArc) s.cx += dx, s.cy += dy;
+    });
 }
 
 void MoveObjects(const TCsHandleList& list, int32_t dx, int32_t dy) {

@@ -7,6 +7,7 @@
 // become interfaces again only when they are placed.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "PCB_Interfaces.h"
@@ -49,6 +50,9 @@ void AddPrimitivesToComponent(const TCsHandleList& list, IPCB_Group* component);
 void AddPrimitivesToBoard(const TCsHandleList& list, IPCB_Board* board);
 // Every object of the list moved by (dx, dy), or put on the layer.
 void MoveObjects(const TCsHandleList& list, int32_t dx, int32_t dy);
+// Each record of a region (its closing record too, which repeats the first
+// vertex) given to change, all read before any is written back.
+void ChangeRegionRecords(IPCB_SegmentedRegion* region, const std::function<void(TPolySegment&)>& change);
 void SetObjectsLayer(const TCsHandleList& list, TV7_Layer layer);
 
 // A new host object of the kind as interface T, with its handle; empty (and

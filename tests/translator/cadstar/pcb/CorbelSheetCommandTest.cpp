@@ -715,9 +715,10 @@ TEST_F(CorbelSheetCommand, EveryRealDesignImportsWhole) {
             expected += isKnown;
             EXPECT_TRUE(isKnown) << design << ": " << line;
         }
-        if (known != open.end())
+        if (known != open.end()) {
             EXPECT_EQ(expected, known->second.size())
                 << design << ": a known difference is gone; take it off the list\n" << nets.Report();
+        }
         EXPECT_EQ(nets.Equal + expected, listed.size()) << design << "\n" << nets.Report();
     }
 }
@@ -765,8 +766,9 @@ TEST_F(CorbelSheetCommand, VariantCopiesOfSymbolsAreLeftOutAndCountedBySheet) {
         for (const auto& [designator, n] : sheet.designators)
             EXPECT_EQ(LinesWithAll(dump, {"Name=\"Designator\"", "Text=\"" + designator + "\""}), n)
                 << sheet.sheet << " " << designator << "\n" << dump;
-        if (std::string(sheet.sheet) == "Main.SchDoc")
+        if (std::string(sheet.sheet) == "Main.SchDoc") {
             EXPECT_TRUE(Contains(dump, "Vertices=[(110mil,100mil) (200mil,100mil)]")) << dump;
+        }
     }
 }
 

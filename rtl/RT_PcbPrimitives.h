@@ -53,6 +53,9 @@ public:
     // every layer and the three corner percentages (a simple stack stores no
     // per-layer size), so the per-layer sizes and radii are not read.
     int32_t FetchForStore();
+    // A fetch of the record alone (name, place, side sizes and shapes, stack
+    // mode): the per-layer tables are left as they were.
+    int32_t FetchRecord() { return ExchangeRecord(cPcbFetch); }
     bool GetFlagA() override;
     void SetFlagA(bool on) override;
     bool GetFlagB() override;

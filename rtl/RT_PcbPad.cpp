@@ -29,7 +29,7 @@ F DirectEntry(PcbApiSlot slot, F wrapper) {
 
 TPcbPad::TPcbPad(PcbHandle handle) : TPCBObject(handle) { ObjectKind = ePadObject; }
 
-int32_t TPcbPad::Exchange(uint8_t d) {
+int32_t TPcbPad::ExchangeRecord(uint8_t d) {
     ExchangeBitFields(d);
     const auto queryPad = DirectEntry(PcbSlot_QueryPad, &Pcb_QueryPad);
     int32_t result = queryPad(d, Handle, &StateFlags, &ObjectWord, &Layer.Value, &Net, &Moveable, &ObjectLink, &X, &Y,
@@ -40,24 +40,40 @@ int32_t TPcbPad::Exchange(uint8_t d) {
                               &PadValue3, &PadValue4, &PadValue6, &PadFlagA, &PadFlagB);
     if (result != 0) return result;
     Pcb_QueryPadStackMode(d, Handle, &StackMode);
+    return 0;
+}
+
+void TPcbPad::FetchLayers(bool all) {
     // The loops pass pointers into this wrapper, so the handle is read once
     // here rather than again before every call.
     const PcbHandle handle = Handle;
-    if (d == cPcbFetch) {
-        const auto queryShape = DirectEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
+    const auto queryShape = DirectEntry(PcbSlot_QueryPadOrViaShapeOnLayer, &Pcb_QueryPadOrViaShapeOnLayer);
+    const auto queryPercent = DirectEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
+    if (all) {
         const auto querySize = DirectEntry(PcbSlot_QueryPadOrViaSizeOnLayer, &Pcb_QueryPadOrViaSizeOnLayer);
         const auto queryRadius = DirectEntry(PcbSlot_QueryPadCornerRadiusOnLayer, &Pcb_QueryPadCornerRadiusOnLayer);
-        const auto queryPercent = DirectEntry(PcbSlot_QueryPadCRPercentageOnLayer, &Pcb_QueryPadCRPercentageOnLayer);
         for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) {
             queryShape(handle, i, &ShapeOnLayer[i]);
             querySize(handle, i, &XSizeOnLayer[i], &YSizeOnLayer[i]);
             queryRadius(handle, i, &CornerRadiusOnLayer[i]);
             queryPercent(handle, i, &CRPercentOnLayer[i]);
         }
-        // The middle percentage is that of the last mid layer.
-        TopCRPercent = CRPercentOnLayer[eTopLayer];
-        MidCRPercent = CRPercentOnLayer[eMidLayer30];
-        BotCRPercent = CRPercentOnLayer[eBottomLayer];
+    } else {
+        for (uint8_t i = 0; i < cPcbLegacyLayerCount; ++i) queryShape(handle, i, &ShapeOnLayer[i]);
+        for (uint8_t i : {uint8_t(eTopLayer), uint8_t(eMidLayer30), uint8_t(eBottomLayer)})
+            queryPercent(handle, i, &CRPercentOnLayer[i]);
+    }
+    // The middle percentage is that of the last mid layer.
+    TopCRPercent = CRPercentOnLayer[eTopLayer];
+    MidCRPercent = CRPercentOnLayer[eMidLayer30];
+    BotCRPercent = CRPercentOnLayer[eBottomLayer];
+}
+
+int32_t TPcbPad::Exchange(uint8_t d) {
+    if (int32_t result = ExchangeRecord(d); result != 0) return result;
+    const PcbHandle handle = Handle;
+    if (d == cPcbFetch) {
+        FetchLayers(true);
     } else if (StackMode == cPadStackFull) {
         const auto setShape = DirectEntry(PcbSlot_SetPadShapeOnLayer, &Pcb_SetPadShapeOnLayer);
         const auto setSize = DirectEntry(PcbSlot_SetPadSizeOnLayer, &Pcb_SetPadSizeOnLayer);
@@ -78,6 +94,12 @@ int32_t TPcbPad::Exchange(uint8_t d) {
             setPercent(handle, eMidLayer1, MidCRPercent);
         }
     }
+    return 0;
+}
+
+int32_t TPcbPad::FetchForStore() {
+    if (int32_t result = ExchangeRecord(cPcbFetch); result != 0) return result;
+    FetchLayers(StackMode == cPadStackFull);
     return 0;
 }
 

@@ -48,6 +48,14 @@ public:
     static constexpr size_t NameLength = 20;
 
     int32_t Exchange(uint8_t direction) override;
+    // A fetch of what a store gives back, for a change of the record's own
+    // values: in full-stack mode everything; else the record, the shape on
+    // every layer and the three corner percentages (a simple stack stores no
+    // per-layer size), so the per-layer sizes and radii are not read.
+    int32_t FetchForStore();
+    // A fetch of the record alone (name, place, side sizes and shapes, stack
+    // mode): the per-layer tables are left as they were.
+    int32_t FetchRecord() { return ExchangeRecord(cPcbFetch); }
     bool GetFlagA() override;
     void SetFlagA(bool on) override;
     bool GetFlagB() override;
@@ -99,6 +107,10 @@ private:
     TPcbCorners CornersOnLayer(uint8_t legacyLayer, int32_t margin);
     // The ends of the pad's long axis on a layer: x1, y1, x2, y2.
     void AxisOnLayer(uint8_t legacyLayer, int32_t end[4]);
+    // The record's values and its stack mode, in either direction.
+    int32_t ExchangeRecord(uint8_t direction);
+    // The per-layer values (all, or the shapes and the side percentages).
+    void FetchLayers(bool all);
 };
 
 class TPcbVia : public TPCBObject {

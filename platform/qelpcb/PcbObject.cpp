@@ -396,10 +396,12 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     ++objectChanges;
     const fld::Ids& f = fld::Get();
     bool held = false;
+    // Where the object stood, for the note of a move held at the edge (the
+    // text is made only then).
     const Value* atX = fields_.Find(f.X);
     const Value* atY = fields_.Find(f.Y);
-    const std::string at = atX && atY ? " at (" + std::to_string(atX->AsInt()) + ", " + std::to_string(atY->AsInt()) + ")"
-                                      : std::string();
+    const bool placed = atX && atY;
+    const int64_t fromX = placed ? atX->AsInt() : 0, fromY = placed ? atY->AsInt() : 0;
     for (FieldId x : {f.X, f.X2}) {
         if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(MovedCoordinate(v->AsInt(), dx, held)));
     }
@@ -419,6 +421,8 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     }
     if (held)
         if (host::Host* h = host::CurrentHost()) {
+            const std::string at =
+                placed ? " at (" + std::to_string(fromX) + ", " + std::to_string(fromY) + ")" : std::string();
             std::string name = KindName(kind_);
             if (const std::string pattern = fields_.GetText(f.Pattern); !pattern.empty()) name += " \"" + pattern + "\"";
             if (parent_ && parent_->IsFootprint()) name += " of footprint \"" + parent_->fields_.GetText(f.Pattern) + "\"";

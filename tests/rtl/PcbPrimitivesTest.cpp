@@ -2,6 +2,8 @@
 // embedded boards: what each exchange sends and fetches, in the host's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PcbStubClient.h"
 #include "RT_PcbPrimitives.h"
 
@@ -462,6 +464,61 @@ TEST_F(PcbPrimitives, SimpleStackStoreSendsTheThreePercentagesPerRoundedLayer) {
         EXPECT_TRUE(stub.CallsOf("PcbApi_SetPadShapeOnLayer").empty());
         EXPECT_TRUE(stub.CallsOf("PcbApi_SetPadSizeOnLayer").empty());
     }
+}
+
+TEST_F(PcbPrimitives, FetchForStoreReadsWhatTheStoreGivesBack) {
+    // A pad fetched for a store, changed and stored again sends the host
+    // what a whole fetch would have had it send; outside full-stack mode the
+    // per-layer sizes and radii, which such a store does not send, are not
+    // read, nor the percentages of layers other than the three sides'.
+    struct Case {
+        const char* stackMode;
+        bool full;
+    };
+    for (const Case& c : {Case{"2=0", false}, Case{"2=1", false}, Case{"2=2", true}}) {
+        stub.Reset();
+        stub.SetDefault("PcbApi_QueryPadStackMode", 0, {c.stackMode});
+        stub.SetDefault("PcbApi_QueryPadOrViaShapeOnLayer", 0, {"2=9"});
+        stub.SetDefault("PcbApi_QueryPadOrViaSizeOnLayer", 0, {"2=500", "3=600"});
+        stub.SetDefault("PcbApi_QueryPadCRPercentageOnLayer", 0, {"2=15"});
+        stub.SetDefault("PcbApi_QueryPadCornerRadiusOnLayer", 0, {"2=7"});
+        auto storeAfter = [&](bool whole, std::vector<std::string>& fetched) {
+            stub.ClearLog();
+            TPcbPad p(FakeHandle(0x25));
+            EXPECT_EQ(whole ? p.Exchange(cPcbFetch) : p.FetchForStore(), 0);
+            fetched = stub.Names();
+            p.SetName("P1");
+            stub.ClearLog();
+            EXPECT_EQ(p.Exchange(cPcbStore), 0);
+            return stub.Calls();
+        };
+        std::vector<std::string> wholeFetch, partFetch;
+        const std::vector<std::string> wholeStore = storeAfter(true, wholeFetch);
+        const std::vector<std::string> partStore = storeAfter(false, partFetch);
+        EXPECT_EQ(partStore, wholeStore) << c.stackMode;
+        auto count = [](const std::vector<std::string>& names, const char* entry) {
+            return std::count(names.begin(), names.end(), entry);
+        };
+        EXPECT_EQ(count(partFetch, "PcbApi_QueryPad"), 1);
+        EXPECT_EQ(count(partFetch, "PcbApi_QueryPadOrViaShapeOnLayer"), 83);
+        EXPECT_EQ(count(partFetch, "PcbApi_QueryPadOrViaSizeOnLayer"), c.full ? 83 : 0) << c.stackMode;
+        EXPECT_EQ(count(partFetch, "PcbApi_QueryPadCornerRadiusOnLayer"), c.full ? 83 : 0) << c.stackMode;
+        EXPECT_EQ(count(partFetch, "PcbApi_QueryPadCRPercentageOnLayer"), c.full ? 83 : 3) << c.stackMode;
+        if (c.full) EXPECT_EQ(partFetch, wholeFetch);
+    }
+}
+
+TEST_F(PcbPrimitives, FetchRecordReadsNoLayer) {
+    stub.SetDefault("PcbApi_QueryPadStackMode", 0, {"2=2"});
+    TPcbPad p(FakeHandle(0x26));
+    p.XSizeOnLayer[5] = 77;
+    EXPECT_EQ(p.FetchRecord(), 0);
+    EXPECT_EQ(p.StackMode, 2);
+    EXPECT_EQ(p.XSizeOnLayer[5], 77);
+    auto names = stub.Names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "PcbApi_QueryPadStackMode");
+    EXPECT_TRUE(stub.CallsOf("PcbApi_QueryPadOrViaShapeOnLayer").empty());
 }
 
 TEST_F(PcbPrimitives, FailedPadRecordStopsBeforeTheStack) {

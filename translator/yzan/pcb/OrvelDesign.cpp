@@ -381,7 +381,7 @@ void TOrvelNetlist::ConnectNodes() {
             if (r.names[i] == padName) return r.pads[i];
         while (r.names.size() < r.pads.size()) {
             pad.Handle = r.pads[r.names.size()];
-            pad.Exchange(cPcbFetch);
+            pad.FetchRecord();
             r.names.push_back(pad.Name.str());
             if (r.names.back() == padName) return pad.Handle;
         }

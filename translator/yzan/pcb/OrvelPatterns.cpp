@@ -247,7 +247,7 @@ void TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container) const {
     TPcbPad pad;
     for (PcbHandle h : pads) {
         pad.Handle = h;
-        pad.Exchange(cPcbFetch);
+        pad.FetchForStore();
         auto found = byPad.find(UpperCase(pad.Name.str()));
         if (found == byPad.end()) continue;
         pad.Name = found->second;

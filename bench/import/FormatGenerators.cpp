@@ -175,10 +175,18 @@ std::string YzanSchematic(int n) {
     line(")");
     line("(schematicDesign \"BENCH\"");
     line("  (schDesignHeader (workspaceSize 110000 85000))");
-    line("  (sheet \"Bench\" (sheetNum 1)");
+    // Rows of 100 gates, 160 rows a sheet, so that every point lies inside
+    // the workspace (a larger file has more sheets).
+    constexpr int kPerSheet = 16000;
     for (int i = 0; i < n; ++i) {
+        if (i % kPerSheet == 0) {
+            if (i > 0) line("  )");
+            const int sheet = i / kPerSheet + 1;
+            line(std::string("  (sheet \"Bench") + (sheet > 1 ? " " + std::to_string(sheet) : std::string()) +
+                 "\" (sheetNum " + std::to_string(sheet) + ")");
+        }
         const std::string s = std::to_string(i);
-        const int x = (i % 100) * 1000, y = (i / 100) * 500;
+        const int x = (i % 100) * 1000, y = (i % kPerSheet / 100) * 500;
         const std::string end = "(pt " + std::to_string(x + 700) + " " + std::to_string(y + 50) + ")";
         line("    (symbol (symbolRef \"NAND\") (refDesRef \"U" + s + "\") (partNum 1) (pt " + std::to_string(x) + " " +
              std::to_string(y) + "))");
@@ -188,6 +196,7 @@ std::string YzanSchematic(int n) {
         if (i % 8 == 1) line("    (symbol (symbolRef \"PWR\") (refDesRef \"#PWR" + s + "\") (partNum 1) " + end + ")");
         if (i % 8 == 3) line("    (port " + end + " (portType LEFTANGLE_SGL_HORZ) (netNameRef \"N" + s + "\") (rotation 0))");
     }
+    if (n == 0) line("  (sheet \"Bench\" (sheetNum 1)");
     line("  )");
     line(")");
     return f;

@@ -45,18 +45,24 @@ struct Segment {
     TLocation a, b;
 };
 
+// A coordinate moved by a pin's length, held at the coordinate range (a
+// damaged file's pin may stand at its edge).
+int32_t Moved(int32_t at, int64_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + by, INT32_MIN, INT32_MAX));
+}
+
 TLocation PinEnd(const TSchObject* pin) {
     const TLocation at = pin->Point(SchProp::Location);
-    const int32_t length = pin->Int(SchProp::PinLength);
+    const int64_t length = pin->Int(SchProp::PinLength);
     switch (((pin->Int(SchProp::Orientation) % 4) + 4) % 4) {
         case 1:
-            return {at.X, at.Y + length};
+            return {at.X, Moved(at.Y, length)};
         case 2:
-            return {at.X - length, at.Y};
+            return {Moved(at.X, -length), at.Y};
         case 3:
-            return {at.X, at.Y - length};
+            return {at.X, Moved(at.Y, -length)};
         default:
-            return {at.X + length, at.Y};
+            return {Moved(at.X, length), at.Y};
     }
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int cPitch = 400;    // mil between the components of the grid
 constexpr int cColumns = 100;  // components in a row
+constexpr int cMaxRows = 400;  // rows at the most (400 mil apart)
 
 // The three footprints: a through-hole DIP of 8 pads, a surface SO of 8
 // pads and a two-pad resistor. Component i uses kind i % 3.
@@ -135,10 +136,13 @@ void WriteDimension(TWriter& w, bool horizontal, int from, int to, int at) {
 }
 
 void WriteDesign(TWriter& w, int n, TDesignCounts& counts) {
-    const int rows = (n + cColumns - 1) / cColumns;
-    const int width = std::min(n, cColumns) * cPitch, height = rows * cPitch;
-    auto x = [](int i) { return (i % cColumns) * cPitch; };
-    auto y = [](int i) { return (i / cColumns) * cPitch; };
+    // Rows of 100 components; past 400 rows the rows grow longer instead,
+    // so that every point lies inside the coordinate range of a board.
+    const int columns = std::max(cColumns, (n + cMaxRows - 1) / cMaxRows);
+    const int rows = (n + columns - 1) / columns;
+    const int width = std::min(n, columns) * cPitch, height = rows * cPitch;
+    auto x = [columns](int i) { return (i % columns) * cPitch; };
+    auto y = [columns](int i) { return (i / columns) * cPitch; };
     w.Line("(pcbDesign \"BenchDesign\"");
     w.Line("  (pcbDesignHeader (gridDfns (grid \"25.0\") (grid \"50.0\")))");
     w.Line("  (layerDef \"Top\" (layerNum 1) (layerType Signal))");

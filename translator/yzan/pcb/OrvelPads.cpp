@@ -403,17 +403,23 @@ void TOrvelPad::Commit() {
     pad->SetY(Location.Y);
     pad->SetRotation(Rotation);
 
-    TPcbPadCache cache;
-    Pcb_QueryPadCache(cPcbFetch, HostObject, cache);
-    if (MakeOpenings(*style, pad.get(), true)) {
-        cache.SolderMaskExpansion = cSuppressedExpansion;
-        cache.SolderMaskExpansionMode = 2;
+    // The pad's own openings vanish where regions stand for them; its
+    // cache is exchanged only then.
+    const bool maskMade = MakeOpenings(*style, pad.get(), true);
+    const bool pasteMade = MakeOpenings(*style, pad.get(), false);
+    if (maskMade || pasteMade) {
+        TPcbPadCache cache;
+        Pcb_QueryPadCache(cPcbFetch, HostObject, cache);
+        if (maskMade) {
+            cache.SolderMaskExpansion = cSuppressedExpansion;
+            cache.SolderMaskExpansionMode = 2;
+        }
+        if (pasteMade) {
+            cache.PasteMaskExpansion = cSuppressedExpansion;
+            cache.PasteMaskExpansionMode = 2;
+        }
+        Pcb_QueryPadCache(cPcbStore, HostObject, cache);
     }
-    if (MakeOpenings(*style, pad.get(), false)) {
-        cache.PasteMaskExpansion = cSuppressedExpansion;
-        cache.PasteMaskExpansionMode = 2;
-    }
-    Pcb_QueryPadCache(cPcbStore, HostObject, cache);
     if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);

@@ -1,7 +1,11 @@
 #include "OrvelPatterns.h"
 
+#include "OrvelDrawObjects.h"
+
 #include <map>
 
+#include "PCB_Interfaces.h"
+#include "RT_PCBProcs.h"
 #include "RT_PcbBinding.h"
 #include "RT_PcbPrimitives.h"
 #include "YZANImptPreference.h"
@@ -246,10 +250,14 @@ void TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container) const {
     Pcb_DestroyIterator(it);
     TPcbPad pad;
     for (PcbHandle h : pads) {
+        // Most pads are named as their pins already: those are only read.
+        ComPtr<IPCB_Pad> named = HostInterfaceOf<IPCB_Pad>(h);
+        WideString current;
+        if (!named || FAILED(named->GetName(current))) continue;
+        auto found = byPad.find(UpperCase(WideToAnsiString(current)));
+        if (found == byPad.end() || found->second == WideToAnsiString(current)) continue;
         pad.Handle = h;
         pad.FetchForStore();
-        auto found = byPad.find(UpperCase(pad.Name.str()));
-        if (found == byPad.end()) continue;
         pad.Name = found->second;
         pad.Exchange(cPcbStore);
     }

@@ -80,11 +80,60 @@ int32_t SpanIndex(TV7_Layer l) {
     return GetLayerIndexInKind(l);
 }
 
+// Gives the host pad its values and notes each in the build, in order, so
+// that the build can give another pad the same ones.
+class TPadValues {
+public:
+    TPadValues(IPCB_PadEx* pad, TPadStyleBuild& build) : pad_(pad), build_(build) {}
+    IPCB_PadEx* operator->() const { return pad_; }
+    IPCB_PadEx* get() const { return pad_; }
+    void Set(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
+        Apply(pad_, {step, layer, value});
+        Note(step, layer, value);
+    }
+    void Set(TPadStyleBuild::TStep step, int32_t value) { Set(step, TV7_Layer{}, value); }
+    // A value the pad was given by other means.
+    void Note(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
+        build_.Values.push_back({step, layer, value});
+    }
+    TPadStyleBuild& Build() const { return build_; }
+
+    static void Apply(IPCB_PadEx* pad, const TPadStyleBuild::TValue& v) {
+        using B = TPadStyleBuild;
+        const uint8_t byte = static_cast<uint8_t>(v.Value);
+        switch (v.Step) {
+            case B::sLayer: pad->SetLayer(v.Layer); break;
+            case B::sPlated: pad->SetPlated(v.Value != 0); break;
+            case B::sHoleSize: pad->SetHoleSize(v.Value); break;
+            case B::sTopXSize: pad->SetTopXSize(v.Value); break;
+            case B::sTopYSize: pad->SetTopYSize(v.Value); break;
+            case B::sMidXSize: pad->SetMidXSize(v.Value); break;
+            case B::sMidYSize: pad->SetMidYSize(v.Value); break;
+            case B::sBotXSize: pad->SetBotXSize(v.Value); break;
+            case B::sBotYSize: pad->SetBotYSize(v.Value); break;
+            case B::sTopShape: pad->SetTopShape(byte); break;
+            case B::sMidShape: pad->SetMidShape(byte); break;
+            case B::sBotShape: pad->SetBotShape(byte); break;
+            case B::sMode: pad->SetMode(byte); break;
+            case B::sResetStack: pad->ResetPadStack(); break;
+            case B::sXSizeOn: pad->SetXSizeOnLayer(v.Layer, v.Value); break;
+            case B::sYSizeOn: pad->SetYSizeOnLayer(v.Layer, v.Value); break;
+            case B::sShapeOn: pad->SetShapeOnLayer(v.Layer, byte); break;
+            case B::sCRPercentOn: pad->SetCRPercentOnLayer(v.Layer, byte); break;
+        }
+    }
+
+private:
+    IPCB_PadEx* pad_;
+    TPadStyleBuild& build_;
+};
+
 // The simple and top-middle-bottom stacks read the pad's top, mid and
 // bottom values: they take those of the full stack's layers (the first mid
 // layer, or the top layer without one), so that whichever mode the sizes
 // call for shows the same copper.
-void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers) {
+void CopyStackValues(TPadValues& pad, const std::vector<TV7_Layer>& signalLayers) {
+    using B = TPadStyleBuild;
     TV7_Layer mid = cTopLayer;
     for (TV7_Layer l : signalLayers)
         if (IsMidLayer(l)) {
@@ -99,9 +148,23 @@ void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers
         pad->GetYSizeOnLayer(layers[i], y[i]);
         pad->GetShapeOnLayer(layers[i], shape[i]);
     }
-    pad->SetTopXSize(x[0]), pad->SetTopYSize(y[0]), pad->SetTopShape(shape[0]);
-    pad->SetMidXSize(x[1]), pad->SetMidYSize(y[1]), pad->SetMidShape(shape[1]);
-    pad->SetBotXSize(x[2]), pad->SetBotYSize(y[2]), pad->SetBotShape(shape[2]);
+    pad.Set(B::sTopXSize, x[0]), pad.Set(B::sTopYSize, y[0]), pad.Set(B::sTopShape, shape[0]);
+    pad.Set(B::sMidXSize, x[1]), pad.Set(B::sMidYSize, y[1]), pad.Set(B::sMidShape, shape[1]);
+    pad.Set(B::sBotXSize, x[2]), pad.Set(B::sBotYSize, y[2]), pad.Set(B::sBotShape, shape[2]);
+}
+
+// The shape of one layer: sizes, host shape (50 % corners for rounded
+// rectangles); a converted kind is logged.
+void SetPadLayerShape(TOrvelPad& owner, TV7_Layer layer, TPadValues& pad, int32_t xSize, uint8_t kind,
+                      int32_t ySize) {
+    using B = TPadStyleBuild;
+    pad.Set(B::sXSizeOn, layer, xSize);
+    pad.Set(B::sYSizeOn, layer, ySize);
+    pad.Set(B::sShapeOn, layer, HostPadShapeOfKind(kind));
+    uint8_t shape = 0;
+    pad->GetShapeOnLayer(layer, shape);
+    if (shape == cPadShapeRoundedRectangle) pad.Set(B::sCRPercentOn, layer, 50);
+    if (IsConvertedKind(kind)) owner.NotePadMessage(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
 }
 
 // The signal layers of the record's set: the design's, worked out once,
@@ -160,17 +223,8 @@ void TOrvelPad::NotePadMessage(const AnsiString& text) {
     else LogImportWarning(text);
 }
 
-void TOrvelPad::SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize) {
-    pad->SetXSizeOnLayer(layer, xSize);
-    pad->SetYSizeOnLayer(layer, ySize);
-    pad->SetShapeOnLayer(layer, HostPadShapeOfKind(kind));
-    uint8_t shape = 0;
-    pad->GetShapeOnLayer(layer, shape);
-    if (shape == cPadShapeRoundedRectangle) pad->SetCRPercentOnLayer(layer, 50);
-    if (IsConvertedKind(kind) && ImportLog) NotePadMessage(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
-}
-
 void TOrvelPad::MakeShapeRegion(const std::vector<TOrvelPoint>& outline, int32_t expansion, TV7_Layer layer) {
+    regionsMade_ = true;
     ComPtr<IPCB_ServerInterface> server = HostPcbServer();
     if (!server || outline.empty()) return;
     const PcbHandle handle = Pcb_CreateObject(eRegionObject);
@@ -208,6 +262,7 @@ void TOrvelPad::CollectShapesOnLayers(const TOrvelHoleStyleDef& style, const std
 }
 
 bool TOrvelPad::OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer) {
+    regionsMade_ = true;
     ComPtr<IPCB_ServerInterface> server = HostPcbServer();
     if (!server) return false;
     IPCB_Primitive* raw = nullptr;
@@ -284,6 +339,107 @@ bool TOrvelPad::MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, boo
            (IsBottomLayer(padLayer) && SameLayers(handled, {bottom}));
 }
 
+void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, IPCB_PadEx* host, TPadStyleBuild& build) {
+    using B = TPadStyleBuild;
+    TPadValues pad(host, build);
+    pad.Set(B::sLayer, cMultiLayer, 0);
+    pad.Set(B::sPlated, style.IsHolePlated ? 1 : 0);
+    pad.Set(B::sHoleSize, style.HoleDiam);
+    // The stack starts empty: a layer the style gives no shape has no
+    // copper (the host's new pad has its default size everywhere).
+    pad.Set(B::sTopXSize, 0), pad.Set(B::sTopYSize, 0), pad.Set(B::sMidXSize, 0);
+    pad.Set(B::sMidYSize, 0), pad.Set(B::sBotXSize, 0), pad.Set(B::sBotYSize, 0);
+    pad.Set(B::sMode, 2);
+    pad.Set(B::sResetStack, 0);
+
+    const std::vector<TV7_Layer>& signalLayers = build.SignalLayers;
+    auto roundOfHole = [&](TV7_Layer layer) {
+        TCoord hole = 0;
+        pad->GetHoleSize(hole);
+        const int32_t size = std::max<int32_t>(cMinimumPadSize, hole);
+        SetPadLayerShape(*this, layer, pad, size, skEllipse, size);
+    };
+    // A shape for one layer is more specific than the default for all
+    // signal layers: it holds whichever comes first in the style, and the
+    // default fills only the signal layers that no shape of their own names
+    // (a surface pad's style gives its one side a shape and the default a
+    // size of 0).
+    std::vector<TV7_Layer> named, unnamed;
+    for (const auto& shape : style.Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (IsCopperLayer(l) && std::find(named.begin(), named.end(), l) == named.end()) named.push_back(l);
+    }
+    for (TV7_Layer s : signalLayers)
+        if (std::find(named.begin(), named.end(), s) == named.end()) unnamed.push_back(s);
+    bool polygonCopper = false;
+    for (const auto& shape : style.Shapes) {
+        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
+        if (IsCopperLayer(l)) {
+            if (shape->ShapeType == skPolygon) {
+                roundOfHole(l);
+                MakeShapeRegion(shape->Outline, 0, l);
+                polygonCopper = polygonCopper || !shape->Outline.empty();
+            } else {
+                SetPadLayerShape(*this, l, pad, shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
+            }
+        } else if (IsNoLayer(l) && shape->LayerType == 1) {
+            if (shape->ShapeType == skPolygon) {
+                for (TV7_Layer s : unnamed) roundOfHole(s);
+                MakeShapeRegion(shape->Outline, 0, cMultiLayer);
+                polygonCopper = polygonCopper || !shape->Outline.empty();
+                NotePadMessage("Default polygonal pad shape for signal layers has been made multilayer");
+            } else {
+                for (TV7_Layer s : unnamed)
+                    SetPadLayerShape(*this, s, pad, shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
+            }
+        }
+    }
+
+    // A style may give every copper layer a size of 0 (a bare hole, or a
+    // pad the file leaves empty): the pad keeps that, and the log says so.
+    bool copper = polygonCopper;
+    for (TV7_Layer s : signalLayers) {
+        TCoord x = 0, y = 0;
+        pad->GetXSizeOnLayer(s, x);
+        pad->GetYSizeOnLayer(s, y);
+        copper = copper || (x > 0 && y > 0);
+    }
+    build.Copper = copper;
+
+    // Copper on one side only: a single-layer pad with a simple stack.
+    auto makeSingleSided = [&](TV7_Layer from, TV7_Layer other, TV7_Layer flippedLayer) {
+        TCoord x = 0, otherX = 0, y = 0, radius = 0;
+        pad->GetXSizeOnLayer(from, x);
+        pad->GetXSizeOnLayer(other, otherX);
+        if (x <= 0 || otherX != 0) return;
+        uint8_t shape = 0, percent = 0;
+        pad->GetYSizeOnLayer(from, y);
+        pad->GetShapeOnLayer(from, shape);
+        pad->GetCornerRadiusOnLayer(from, radius);
+        pad->GetCRPercentOnLayer(from, percent);
+        pad.Set(B::sLayer, build.Flipped ? flippedLayer : from, 0);
+        pad.Set(B::sMode, 0);
+        pad.Set(B::sTopXSize, x);
+        pad.Set(B::sTopYSize, y);
+        pad.Set(B::sTopShape, shape);
+        pad.Set(B::sCRPercentOn, cTopLayer, percent);
+    };
+    makeSingleSided(cTopLayer, cBottomLayer, cBottomLayer);
+    makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
+    TV7_Layer padLayer;
+    pad->GetLayer(padLayer);
+    // A single-sided pad keeps the simple stack just made: classified over
+    // all signal layers, its empty other side would give it a layered stack.
+    if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
+        CopyStackValues(pad, signalLayers);
+        TSignalLayerOrder ownLayers;
+        SetPadStackMode(host, SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers).StackOrder);
+        uint8_t mode = 0;
+        pad->GetMode(mode);
+        pad.Note(B::sMode, TV7_Layer{}, mode);
+    }
+}
+
 void TOrvelPad::Commit() {
     const TOrvelPadStyleDef* style = Library ? Library->FindPadStyle(PadStyle.str()) : nullptr;
     if (!style) {
@@ -301,112 +457,38 @@ void TOrvelPad::Commit() {
     }
     PadTextsSaid().clear();
     pad->SetName(AnsiToWide(PadNumber.str()));
-    pad->SetLayer(cMultiLayer);
-    pad->SetPlated(style->IsHolePlated);
-    pad->SetHoleSize(style->HoleDiam);
     NetHandle = NetOfRecord(NetName.str());
-    // The stack starts empty: a layer the style gives no shape has no
-    // copper (the host's new pad has its default size everywhere).
-    pad->SetTopXSize(0), pad->SetTopYSize(0), pad->SetMidXSize(0);
-    pad->SetMidYSize(0), pad->SetBotXSize(0), pad->SetBotYSize(0);
-    pad->SetMode(2);
-    pad->ResetPadStack();
 
+    // The style's further pads on the same side and signal layers are given
+    // the values its first one was.
     TSignalLayerOrder ownLayers;
-    const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
-    const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
-    auto roundOfHole = [&](TV7_Layer layer) {
-        TCoord hole = 0;
-        pad->GetHoleSize(hole);
-        const int32_t size = std::max<int32_t>(cMinimumPadSize, hole);
-        SetPadLayerShape(layer, pad.get(), size, skEllipse, size);
-    };
-    // A shape for one layer is more specific than the default for all
-    // signal layers: it holds whichever comes first in the style, and the
-    // default fills only the signal layers that no shape of their own names
-    // (a surface pad's style gives its one side a shape and the default a
-    // size of 0).
-    std::vector<TV7_Layer> named, unnamed;
-    for (const auto& shape : style->Shapes) {
-        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
-        if (IsCopperLayer(l) && std::find(named.begin(), named.end(), l) == named.end()) named.push_back(l);
+    const std::vector<TV7_Layer>& signalLayers = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers).Listed;
+    std::shared_ptr<TPadStyleBuild> build;
+    for (const auto& b : style->Builds)
+        if (b->Flipped == Flipped && b->SignalLayers == signalLayers) build = b;
+    const bool repeated = build != nullptr;
+    if (repeated) {
+        for (const TPadStyleBuild::TValue& v : build->Values) TPadValues::Apply(pad.get(), v);
+        for (const AnsiString& text : build->Texts) NotePadMessage(text);
+    } else {
+        build = std::make_shared<TPadStyleBuild>();
+        build->Flipped = Flipped;
+        build->SignalLayers = signalLayers;
+        regionsMade_ = false;
+        BuildFromStyle(*style, pad.get(), *build);
     }
-    for (TV7_Layer s : signalLayers)
-        if (std::find(named.begin(), named.end(), s) == named.end()) unnamed.push_back(s);
-    bool polygonCopper = false;
-    for (const auto& shape : style->Shapes) {
-        const TV7_Layer l = Library->GetHostLayer(shape->LayerNumber);
-        if (IsCopperLayer(l)) {
-            if (shape->ShapeType == skPolygon) {
-                roundOfHole(l);
-                MakeShapeRegion(shape->Outline, 0, l);
-                polygonCopper = polygonCopper || !shape->Outline.empty();
-            } else {
-                SetPadLayerShape(l, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
-            }
-        } else if (IsNoLayer(l) && shape->LayerType == 1) {
-            if (shape->ShapeType == skPolygon) {
-                for (TV7_Layer s : unnamed) roundOfHole(s);
-                MakeShapeRegion(shape->Outline, 0, cMultiLayer);
-                polygonCopper = polygonCopper || !shape->Outline.empty();
-                NotePadMessage("Default polygonal pad shape for signal layers has been made multilayer");
-            } else {
-                for (TV7_Layer s : unnamed)
-                    SetPadLayerShape(s, pad.get(), shape->ShapeWidth, shape->ShapeType, shape->ShapeHeight);
-            }
-        }
-    }
-
-    // A style may give every copper layer a size of 0 (a bare hole, or a
-    // pad the file leaves empty): the pad keeps that, and the log says so.
-    bool copper = polygonCopper;
-    for (TV7_Layer s : signalLayers) {
-        TCoord x = 0, y = 0;
-        pad->GetXSizeOnLayer(s, x);
-        pad->GetYSizeOnLayer(s, y);
-        copper = copper || (x > 0 && y > 0);
-    }
-    if (!copper)
+    if (!build->Copper)
         LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +
                          PadStyle.str() + "\" gives every copper layer a size of 0");
-
-    // Copper on one side only: a single-layer pad with a simple stack.
-    auto makeSingleSided = [&](TV7_Layer from, TV7_Layer other, TV7_Layer flippedLayer) {
-        TCoord x = 0, otherX = 0, y = 0, radius = 0;
-        pad->GetXSizeOnLayer(from, x);
-        pad->GetXSizeOnLayer(other, otherX);
-        if (x <= 0 || otherX != 0) return;
-        uint8_t shape = 0, percent = 0;
-        pad->GetYSizeOnLayer(from, y);
-        pad->GetShapeOnLayer(from, shape);
-        pad->GetCornerRadiusOnLayer(from, radius);
-        pad->GetCRPercentOnLayer(from, percent);
-        pad->SetLayer(Flipped ? flippedLayer : from);
-        pad->SetMode(0);
-        pad->SetTopXSize(x);
-        pad->SetTopYSize(y);
-        pad->SetTopShape(shape);
-        pad->SetCRPercentOnLayer(cTopLayer, percent);
-    };
-    makeSingleSided(cTopLayer, cBottomLayer, cBottomLayer);
-    makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
-    TV7_Layer padLayer;
-    pad->GetLayer(padLayer);
-    // A single-sided pad keeps the simple stack just made: classified over
-    // all signal layers, its empty other side would give it a layered stack.
-    if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
-        CopyStackValues(pad.get(), signalLayers);
-        SetPadStackMode(pad.get(), layerOrder.StackOrder);
-    }
 
     pad->SetX(Location.X);
     pad->SetY(Location.Y);
     pad->SetRotation(Rotation);
 
-    // The pad's own openings vanish where regions stand for them; its
-    // cache is exchanged only then.
-    const bool maskMade = MakeOpenings(*style, pad.get(), true);
-    const bool pasteMade = MakeOpenings(*style, pad.get(), false);
+    // Solder-mask and paste openings: the pad's own vanishes where regions
+    // stand for it, and its cache is exchanged only then.
+    const bool maskMade = repeated ? build->MaskOpeningMade : MakeOpenings(*style, pad.get(), true);
+    const bool pasteMade = repeated ? build->PasteOpeningMade : MakeOpenings(*style, pad.get(), false);
     if (maskMade || pasteMade) {
         TPcbPadCache cache;
         Pcb_QueryPadCache(cPcbFetch, HostObject, cache);
@@ -419,6 +501,14 @@ void TOrvelPad::Commit() {
             cache.PasteMaskExpansionMode = 2;
         }
         Pcb_QueryPadCache(cPcbStore, HostObject, cache);
+    }
+    // A build that made regions at the pad's own place is made again for
+    // every pad of the style.
+    if (!repeated && !regionsMade_) {
+        build->Texts = PadTextsSaid();
+        build->MaskOpeningMade = maskMade;
+        build->PasteOpeningMade = pasteMade;
+        style->Builds.push_back(build);
     }
     if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);
     TOrvelObject::Commit();

@@ -9,10 +9,33 @@
 #include "OrvelDrawObjects.h"
 
 class TOrvelHoleStyleDef;
+class TOrvelPadStyleDef;
 struct TSignalLayerOrder;
 class TOrvelShapeByLayer;
 struct IPCB_Pad;
 struct IPCB_PadEx;
+
+// A host pad as its style builds it: every value given the pad, in order,
+// and what the build told the log. The further pads of the style on the
+// same side and signal layers are given the same values (a build that made
+// regions at the pad's own place is not repeated).
+struct TPadStyleBuild {
+    enum TStep : uint8_t {
+        sLayer, sPlated, sHoleSize, sTopXSize, sTopYSize, sMidXSize, sMidYSize, sBotXSize, sBotYSize,
+        sTopShape, sMidShape, sBotShape, sMode, sResetStack, sXSizeOn, sYSizeOn, sShapeOn, sCRPercentOn
+    };
+    struct TValue {
+        TStep Step;
+        TV7_Layer Layer;
+        int32_t Value;
+    };
+    bool Flipped = false;
+    std::vector<TV7_Layer> SignalLayers;
+    std::vector<TValue> Values;
+    std::vector<AnsiString> Texts;  // each once, in the order said
+    bool Copper = true;
+    bool MaskOpeningMade = false, PasteOpeningMade = false;
+};
 
 // The signal layers of a set as pads and vias read them (a set without any,
 // as a footprint of the library road has, reads as the top and bottom
@@ -25,9 +48,6 @@ public:
     void Parse() override;
     void Commit() override;
 
-    // The shape of one layer: sizes, host shape (50 % corners for rounded
-    // rectangles); a converted kind is logged.
-    void SetPadLayerShape(TV7_Layer layer, IPCB_Pad* pad, int32_t xSize, uint8_t kind, int32_t ySize);
     // What the pad says of its style's shapes: once per pad, and in the log
     // once per pad style with the number of its pads (the library writes
     // it when the commit ends).
@@ -52,6 +72,10 @@ private:
     // own opening is to vanish behind the regions made.
     bool MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, bool mask);
     bool OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer);
+    // Builds the pad's stack from its style, noting what it gives the pad.
+    void BuildFromStyle(const TOrvelPadStyleDef& style, IPCB_PadEx* pad, TPadStyleBuild& build);
+
+    bool regionsMade_ = false;  // by the pad being committed
 };
 
 class TOrvelVia : public TOrvelDrawObject {

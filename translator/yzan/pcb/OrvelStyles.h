@@ -11,6 +11,8 @@
 
 #include "OrvelObjects.h"
 
+struct TPadStyleBuild;
+
 // Named records of one sort (owned) and aliases; names are compared without
 // regard to case and the first record of a name is the one found.
 class TOrvelStyleDef : public TOrvelObject {
@@ -100,6 +102,10 @@ private:
 class TOrvelPadStyleDef : public TOrvelHoleStyleDef {
 public:
     explicit TOrvelPadStyleDef(TOrvelObject* parent) : TOrvelHoleStyleDef(parent, false) {}
+
+    // The host pads the style has been built into (one for each side and
+    // set of signal layers), which its further pads repeat (OrvelPads.cpp).
+    mutable std::vector<std::shared_ptr<TPadStyleBuild>> Builds;
 };
 
 class TOrvelViaStyleDef : public TOrvelHoleStyleDef {

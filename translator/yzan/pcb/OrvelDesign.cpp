@@ -305,6 +305,7 @@ void TOrvelNetlist::Parse() {
         switch (token) {
             case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
             case tkNet: {
+                if (SkippedForAnalysis(*this, token)) return true;
                 TOrvelNet* net = ParseChild<TOrvelNet>(this);
                 if (DroppedForAnalysis(*net)) delete net;
                 else Nets.emplace_back(net);
@@ -343,7 +344,7 @@ void TOrvelNetlist::Commit() {
     }
 }
 
-void TOrvelNetlist::ConnectNodes() {
+void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
     // The board's components by designator, read once, so that each node
     // looks among the pads of its own component only. Each component's pads
     // are read at most once: a walk goes on from where the last one stopped,
@@ -355,6 +356,13 @@ void TOrvelNetlist::ConnectNodes() {
     TPcbComponent component;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
+            if (placed) {
+                const auto known = placed->find(h);
+                if (known != placed->end()) {
+                    components[known->second.Designator].push_back(h);
+                    continue;
+                }
+            }
             component.Handle = h;
             component.Exchange(cPcbFetch);
             components[component.GetName().str()].push_back(h);
@@ -370,6 +378,14 @@ void TOrvelNetlist::ConnectNodes() {
     auto padNamed = [&](PcbHandle c, const AnsiString& padName) -> PcbHandle {
         auto [at, made] = padsOf.try_emplace(c);
         TPadsRead& r = at->second;
+        if (made && placed) {
+            const auto known = placed->find(c);
+            if (known != placed->end()) {
+                r.pads = std::move(known->second.Pads);
+                r.names = std::move(known->second.PadNames);
+                made = false;
+            }
+        }
         if (made) {
             if (PcbHandle it = Pcb_CreateIterator(c, ePadObject, 0, NoLayer)) {
                 for (PcbHandle p = Pcb_GetFirstObject(it); p; p = Pcb_GetNextObject(it)) r.pads.push_back(p);
@@ -552,6 +568,7 @@ void TOrvelPCBDesign::Parse() {
 
 void TOrvelPCBDesign::ParseMultiLayer() {
     ParseInner([&](int32_t token) {
+        if (SkippedForAnalysis(*this, token)) return true;
         TOrvelObject* record = ParsePrimitiveRecord(this, token, true);
         if (!record) return false;
         if (DroppedForAnalysis(*record)) delete record;
@@ -792,7 +809,8 @@ void TOrvelPCBDesign::Commit() {
         TProgressStep progress(*this, static_cast<int32_t>(Dimensions.size()), u"Exporting PCB Design", "Add Dimensions");
         for (const auto& contents : LayerContents) contents->CommitDimensions([&] { progress.Step("Add Dimensions"); });
     }
-    if (Netlist) Netlist->ConnectNodes();
+    if (Netlist) Netlist->ConnectNodes(&PlacedNames);
+    PlacedNames = TPlacedNamesMap();
     if (PrintSettings) {
         PrintSettings->ContainerHandle = ContainerHandle;
         PrintSettings->Commit();

@@ -111,14 +111,24 @@ public:
     std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
 };
 
+// A placed component's designator and the names of its pads, in the
+// component's order, as its placement gave them.
+struct TPlacedNames {
+    AnsiString Designator;
+    std::vector<PcbHandle> Pads;
+    std::vector<AnsiString> PadNames;
+};
+using TPlacedNamesMap = std::unordered_map<PcbHandle, TPlacedNames>;
+
 class TOrvelNetlist : public TOrvelObject {
 public:
     explicit TOrvelNetlist(TOrvelObject* parent);
     ~TOrvelNetlist() override;
     void Parse() override;
     void Commit() override;
-    // Adds the pad of every node to the host net of its net.
-    void ConnectNodes();
+    // Adds the pad of every node to the host net of its net. The names of
+    // the components placed (taken) are not asked of the host again.
+    void ConnectNodes(TPlacedNamesMap* placed = nullptr);
 
     const TOrvelCompInst* FindCompInst(const AnsiString& name) const;
     AnsiString GetCompRef(const AnsiString& name) const;
@@ -283,6 +293,8 @@ public:
     // Upper-cased names of the patterns already warned about for a
     // designator or comment that had no place of its own.
     std::set<AnsiString> PatternsWithoutTextPlace;
+    // The names the placements gave, by host component.
+    TPlacedNamesMap PlacedNames;
 
 private:
     void ParseMultiLayer();

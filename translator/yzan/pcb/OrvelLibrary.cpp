@@ -413,9 +413,10 @@ void TOrvelLayerContents::Parse() {
             LayerNumber = ReadInteger();
             return true;
         }
+        // Only the design's own contents are read for the analysis.
+        if (Parent && Parent->Kind == okPCBDesign && SkippedForAnalysis(*this, token)) return true;
         TOrvelObject* record = ParsePrimitiveRecord(this, token, false);
         if (!record) return false;
-        // Only the design's own contents are read for the analysis.
         if (Parent && Parent->Kind == okPCBDesign && DroppedForAnalysis(*record)) delete record;
         else Objects.emplace_back(record);
         return true;

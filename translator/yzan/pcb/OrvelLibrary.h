@@ -129,6 +129,9 @@ TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool mul
 // primitives that are neither placements, design views nor dimensions (a
 // dimension registers with the design as it is read).
 bool DroppedForAnalysis(const TOrvelObject& record);
+// Passes over, unread, the group a keyword token opens when its record
+// would only be dropped for the analysis; true when it did.
+bool SkippedForAnalysis(TOrvelObject& parent, int32_t token);
 
 // Sends the host notifications (code, data) in order to the board of the
 // record, or to the PCB server when the board has no interface.

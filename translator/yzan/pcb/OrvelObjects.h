@@ -173,6 +173,7 @@ protected:
     // Consumes the rest of the group just opened, without a log line (for
     // records kept only, whose unknown parts are no loss).
     void SkipGroupQuietly();
+    friend bool SkippedForAnalysis(TOrvelObject& parent, int32_t token);
     // Whether the loop goes on.
     bool Reading() const;
     // A parenthesis stands where a value should (logged); nothing is read.

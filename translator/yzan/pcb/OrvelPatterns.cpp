@@ -240,27 +240,57 @@ const std::map<AnsiString, AnsiString>& TOrvelAttachedPattern::PinsByPad() const
     return pinsByPad_;
 }
 
-void TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container) const {
+namespace {
+
+bool IsPlainAscii(const AnsiString& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<PcbHandle>* pads,
+                                             std::vector<AnsiString>* names) const {
     const std::map<AnsiString, AnsiString>& byPad = PinsByPad();
-    if (!container || byPad.empty()) return;
-    std::vector<PcbHandle> pads;
+    if (!container || byPad.empty()) return false;
+    std::vector<PcbHandle> own;
+    std::vector<PcbHandle>& held = pads ? *pads : own;
+    held.clear();
     PcbHandle it = Pcb_CreateIterator(container, ePadObject, 0, NoLayer);
-    if (!it) return;
-    for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) pads.push_back(o);
+    if (!it) return false;
+    for (PcbHandle o = Pcb_GetFirstObject(it); o; o = Pcb_GetNextObject(it)) held.push_back(o);
     Pcb_DestroyIterator(it);
+    // The names are given only where they read back as written (plain
+    // characters, within the host's length).
+    bool complete = names != nullptr;
+    if (names) names->clear();
     TPcbPad pad;
-    for (PcbHandle h : pads) {
+    for (PcbHandle h : held) {
         // Most pads are named as their pins already: those are only read.
         ComPtr<IPCB_Pad> named = HostInterfaceOf<IPCB_Pad>(h);
         WideString current;
-        if (!named || FAILED(named->GetName(current))) continue;
-        auto found = byPad.find(UpperCase(WideToAnsiString(current)));
-        if (found == byPad.end() || found->second == WideToAnsiString(current)) continue;
-        pad.Handle = h;
-        pad.FetchForStore();
-        pad.Name = found->second;
-        pad.Exchange(cPcbStore);
+        if (!named || FAILED(named->GetName(current))) {
+            complete = false;
+            continue;
+        }
+        const AnsiString now = WideToAnsiString(current);
+        auto found = byPad.find(UpperCase(now));
+        AnsiString final = now;
+        if (found != byPad.end() && found->second != now) {
+            pad.Handle = h;
+            pad.FetchForStore();
+            pad.Name = found->second;
+            pad.Exchange(cPcbStore);
+            final = found->second;
+            if (final.size() > TPcbPad::NameLength) complete = false;
+        }
+        if (complete) {
+            if (IsPlainAscii(final)) names->push_back(final);
+            else complete = false;
+        }
     }
+    return complete;
 }
 
 // ---------------------------------------------------------------------------

@@ -104,8 +104,11 @@ public:
 
     // Every entry's pin reference is its pad number in decimal.
     bool IsNumbered() const;
-    // The pads of the container named by a pad number take the pin reference.
-    void RenamePadsToPins(PcbHandle container) const;
+    // The pads of the container named by a pad number take the pin
+    // reference. With names, answers whether it could give every pad's
+    // name as the host holds it, in the container's order.
+    bool RenamePadsToPins(PcbHandle container, std::vector<PcbHandle>* pads = nullptr,
+                          std::vector<AnsiString>* names = nullptr) const;
 
     int32_t PatternNum = 0;
     ShortString PatternName;

@@ -50,6 +50,12 @@ std::vector<PcbHandle> HeldObjects(PcbHandle component, uint8_t kind) {
     return out;
 }
 
+bool IsPlainText(const AnsiString& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 double NormalisedDegrees(double degrees) {
     degrees = std::fmod(degrees, 360.0);
     return degrees < 0 ? degrees + 360.0 : degrees;
@@ -278,7 +284,15 @@ void TOrvelPattern::Commit() {
                                      AnsiToWide(footprint));
         name.Attr = LastAttrNamed(records.Component->Attrs, "RefDes");
         value.Attr = LastAttrNamed(records.Component->Attrs, "Value");
-        if (records.Attached) records.Attached->RenamePadsToPins(HostObject);
+        if (records.Attached) {
+            // What the netlist's connection reads of the component.
+            TPlacedNames names;
+            const bool named = records.Attached->RenamePadsToPins(HostObject, &names.Pads, &names.PadNames);
+            if (named && PcbDesign && designator.Handle && IsPlainText(RefDes.str())) {
+                names.Designator = RefDes.str().substr(0, TPcbText::TextLength);
+                PcbDesign->PlacedNames[HostObject] = std::move(names);
+            }
+        }
     }
     component.Pattern = ShortString(footprint.substr(0, TPcbComponent::PatternLength));
     auto placeFromDefinition = [&](TPcbText& text, TTextPlacement& placement, uint8_t& shown) {

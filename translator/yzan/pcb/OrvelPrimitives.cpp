@@ -20,6 +20,16 @@ bool DroppedForAnalysis(const TOrvelObject& record) {
     }
 }
 
+bool SkippedForAnalysis(TOrvelObject& parent, int32_t token) {
+    if (!parent.Parser || !parent.Parser->AnalysisOnly) return false;
+    switch (token) {
+        case tkNet: case tkLine: case tkVia: case tkPad: case tkArc: case tkTriplePointArc: case tkText:
+            parent.SkipGroupQuietly();
+            return true;
+        default: return false;
+    }
+}
+
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer) {
     switch (token) {
         case tkArc: return ParseChild<TOrvelArc>(parent);

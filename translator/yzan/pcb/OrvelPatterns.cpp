@@ -251,7 +251,8 @@ bool IsPlainAscii(const AnsiString& text) {
 }  // namespace
 
 bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<PcbHandle>* pads,
-                                             std::vector<AnsiString>* names) const {
+                                             std::vector<AnsiString>* names,
+                                             const std::unordered_map<PcbHandle, AnsiString>* known) const {
     const std::map<AnsiString, AnsiString>& byPad = PinsByPad();
     if (!container || byPad.empty()) return false;
     std::vector<PcbHandle> own;
@@ -268,13 +269,19 @@ bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<Pc
     TPcbPad pad;
     for (PcbHandle h : held) {
         // Most pads are named as their pins already: those are only read.
-        ComPtr<IPCB_Pad> named = HostInterfaceOf<IPCB_Pad>(h);
-        WideString current;
-        if (!named || FAILED(named->GetName(current))) {
-            complete = false;
-            continue;
+        AnsiString now;
+        const auto made = known ? known->find(h) : std::unordered_map<PcbHandle, AnsiString>::const_iterator();
+        if (known && made != known->end()) {
+            now = made->second;
+        } else {
+            ComPtr<IPCB_Pad> named = HostInterfaceOf<IPCB_Pad>(h);
+            WideString current;
+            if (!named || FAILED(named->GetName(current))) {
+                complete = false;
+                continue;
+            }
+            now = WideToAnsiString(current);
         }
-        const AnsiString now = WideToAnsiString(current);
         auto found = byPad.find(UpperCase(now));
         AnsiString final = now;
         if (found != byPad.end() && found->second != now) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,8 +108,11 @@ public:
     // The pads of the container named by a pad number take the pin
     // reference. With names, answers whether it could give every pad's
     // name as the host holds it, in the container's order.
+    // known gives the names the pads were made with, where the host holds
+    // them as made.
     bool RenamePadsToPins(PcbHandle container, std::vector<PcbHandle>* pads = nullptr,
-                          std::vector<AnsiString>* names = nullptr) const;
+                          std::vector<AnsiString>* names = nullptr,
+                          const std::unordered_map<PcbHandle, AnsiString>* known = nullptr) const;
 
     int32_t PatternNum = 0;
     ShortString PatternName;

@@ -1,10 +1,12 @@
 #include "OrvelPlacedPattern.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "OrvelDesign.h"
 #include "OrvelDimensions.h"
+#include "OrvelPads.h"
 #include "OrvelPatterns.h"
 #include "PCB_Interfaces.h"
 #include "RT_PcbBinding.h"
@@ -287,7 +289,15 @@ void TOrvelPattern::Commit() {
         if (records.Attached) {
             // What the netlist's connection reads of the component.
             TPlacedNames names;
-            const bool named = records.Attached->RenamePadsToPins(HostObject, &names.Pads, &names.PadNames);
+            // The pads just made hold the names they were made with where
+            // those are plain and short enough.
+            std::unordered_map<PcbHandle, AnsiString> made;
+            for (const auto& object : definition->MultiLayerObjects) {
+                if (object->Kind != okPad || !object->HostObject) continue;
+                const AnsiString number = static_cast<const TOrvelPad*>(object.get())->PadNumber.str();
+                if (number.size() <= TPcbPad::NameLength && IsPlainText(number)) made.emplace(object->HostObject, number);
+            }
+            const bool named = records.Attached->RenamePadsToPins(HostObject, &names.Pads, &names.PadNames, &made);
             if (named && PcbDesign && designator.Handle && IsPlainText(RefDes.str())) {
                 names.Designator = RefDes.str().substr(0, TPcbText::TextLength);
                 PcbDesign->PlacedNames[HostObject] = std::move(names);

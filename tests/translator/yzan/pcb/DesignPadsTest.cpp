@@ -208,10 +208,15 @@ TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhate
                              "  (pad (padNum 2) (padStyleRef \"EF20X20TOP1\") (pt 100 0) (isFlipped True))\r\n"
                              "  (pad (padNum 3) (padStyleRef \"BOTLAST\") (pt 200 0))\r\n"
                              "  (pad (padNum 4) (padStyleRef \"TH\") (pt 300 0))\r\n"
-                             "  (pad (padNum 5) (padStyleRef \"EMPTY\") (pt 400 0))))\r\n");
+                             "  (pad (padNum 5) (padStyleRef \"EMPTY\") (pt 400 0))\r\n"
+                             // Further pads of the same styles, on either side, come out as the first ones.
+                             "  (pad (padNum 6) (padStyleRef \"EF20X20TOP1\") (pt 500 0) (isFlipped True))\r\n"
+                             "  (pad (padNum 7) (padStyleRef \"EF20X20TOP1\") (pt 600 0))\r\n"
+                             "  (pad (padNum 8) (padStyleRef \"EMPTY\") (pt 700 0))\r\n"
+                             "  (pad (padNum 9) (padStyleRef \"TH\") (pt 800 0))))\r\n");
     ASSERT_TRUE(board);
     const std::vector<PcbHandle> pads = ObjectsOf(board, ePadObject);
-    ASSERT_EQ(pads.size(), 5u) << Log();
+    ASSERT_EQ(pads.size(), 9u) << Log();
     const TCoord mm = 393701;  // host units of 1 mm, rounded
     struct Case {
         const char* Name;
@@ -226,6 +231,10 @@ TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhate
         {"3", 32, 0, mm / 2, 157480, 0, 9},
         {"4", 74, 1, 80 * cMil, 80 * cMil, 60 * cMil, 2},
         {"5", 74, 0, 0, 0, 0, 2},
+        {"6", 32, 0, 196850, 204720, 0, 2},
+        {"7", 1, 0, 196850, 204720, 0, 2},
+        {"8", 74, 0, 0, 0, 0, 2},
+        {"9", 74, 1, 80 * cMil, 80 * cMil, 60 * cMil, 2},
     };
     for (size_t i = 0; i < pads.size(); ++i) {
         SCOPED_TRACE(cases[i].Name);
@@ -260,6 +269,7 @@ TEST_F(DesignPads, AShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayersWhate
                          "size of 0\n"),
               std::string::npos)
         << Log();
+    EXPECT_NE(Log().find("Warning : Pad 8 on line 25 has no copper: its pad style \"EMPTY\""), std::string::npos) << Log();
     EXPECT_EQ(Log().find("has no copper: its pad style \"EF20X20TOP1\""), std::string::npos) << Log();
 }
 

@@ -338,6 +338,10 @@ void TOrvelPattern::Commit() {
     }
     const std::vector<THeldRegion> regions = HoldRegions(HostObject);
     component.Moveable = Fixed ? 0 : 1;
+    // Turned, flipped and moved to its place in one placement, so that
+    // what it holds is turned once.
+    component.X = Location.X;
+    component.Y = Location.Y;
     component.Exchange(cPcbStorePlaced);
 
     // The placement's own attributes place the texts as offsets from the

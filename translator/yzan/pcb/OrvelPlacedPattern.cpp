@@ -396,9 +396,10 @@ void TOrvelPattern::Commit() {
         if (parkName) component.NameOn = 0;
         if (parkComment) component.CommentOn = 0;
         component.Exchange(cPcbStorePlaced);
+        // Each text holds what it was last given: the placement leaves the
+        // designator and comment where they are.
         for (TPcbText* text : {parkName ? &designator : nullptr, parkComment ? &comment : nullptr}) {
             if (!text) continue;
-            text->Exchange(cPcbFetch);
             text->X = component.X;
             text->Y = component.Y;
             text->Exchange(cPcbStore);

@@ -374,6 +374,12 @@ void TOrvelPattern::Commit() {
             hostComponent->SetDescription(AnsiToWide(attr->Value.str()));
         }
     }
+    // A text with no place in the component definition nor in the placement
+    // stands at the component's origin, hidden, rather than at the board's.
+    const bool parkName = records.Component && !nameMoved && !name.Attr && designator.Handle;
+    const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
+    if (parkName) component.NameOn = 0;
+    if (parkComment) component.CommentOn = 0;
     component.X = Location.X;
     component.Y = Location.Y;
     component.Exchange(cPcbStorePlaced);
@@ -388,14 +394,7 @@ void TOrvelPattern::Commit() {
     };
     finishText(designator, nameMoved, name);
     finishText(comment, commentMoved, value);
-    // A text with no place in the component definition nor in the placement
-    // stands at the component's origin, hidden, rather than at the board's.
-    const bool parkName = records.Component && !nameMoved && !name.Attr && designator.Handle;
-    const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
     if (parkName || parkComment) {
-        if (parkName) component.NameOn = 0;
-        if (parkComment) component.CommentOn = 0;
-        component.Exchange(cPcbStorePlaced);
         // Each text holds what it was last given: the placement leaves the
         // designator and comment where they are.
         for (TPcbText* text : {parkName ? &designator : nullptr, parkComment ? &comment : nullptr}) {

@@ -173,8 +173,10 @@ protected:
     };
     // Indexed values, which every pad and via has. Objects whose indexed
     // values are all kept in shared tables (a via's size on each of its
-    // copper layers) share one list of them: a shared list is never changed
-    // nor freed, and an object that changes its values takes a copy first.
+    // copper layers), or whose values are those of another object placed
+    // before (pads of one style), share one list of them: a shared list is
+    // never changed nor freed, and an object that changes its values takes
+    // a copy first.
     struct Extras {
         static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
         static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
@@ -190,6 +192,7 @@ protected:
     Extras& MutableExtras();
     MoreExtras& MutableMoreExtras();
     static Extras* SharedExtras(const IndexedFieldList& list);
+    static Extras* SharedListOf(const IndexedFieldList& list);
     const MoreExtras* More() const { return extras_ ? extras_->more.get() : nullptr; }
     std::unique_ptr<Extras, ExtrasRelease> extras_;
     // What a container holds: a chain of one list for each kind it holds,

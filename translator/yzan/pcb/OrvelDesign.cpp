@@ -192,10 +192,13 @@ void TOrvelNet::Parse() {
             case tkAttr: ParseAttrInto(this, Attrs); return true;
             case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
             case tkNode: {
+                TOrvelNode node(this);
+                node.Parse();
+                --Level;
                 // The net goes as a whole after its reading for the analysis.
-                TOrvelNode* node = ParseChild<TOrvelNode>(this);
-                if (DroppedForAnalysis(*this)) delete node;
-                else Nodes.emplace_back(node);
+                if (!DroppedForAnalysis(*this))
+                    Nodes.push_back(std::make_unique<TOrvelNetNode>(
+                        TOrvelNetNode{std::move(node.Component), std::move(node.Pin), node.SourceLine}));
                 return true;
             }
             case tkIsPlane: IsPlane = ReadBoolean(); return true;
@@ -204,6 +207,7 @@ void TOrvelNet::Parse() {
             default: return false;
         }
     });
+    Nodes.shrink_to_fit();
 }
 
 void TOrvelNet::Commit() {

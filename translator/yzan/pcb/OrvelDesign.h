@@ -62,6 +62,7 @@ public:
     TOrvelAttrList Attrs;
 };
 
+// Reads one "node" group of a net.
 class TOrvelNode : public TOrvelDesignObject {
 public:
     explicit TOrvelNode(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okNode; }
@@ -70,6 +71,14 @@ public:
 
     ShortString Component;
     ShortString Pin;
+};
+
+// A node as its net keeps it: the pin and its component, without the
+// reading context of a record (a board has several nodes a component).
+struct TOrvelNetNode {
+    ShortString Component;
+    ShortString Pin;
+    int32_t SourceLine = 0;
 };
 
 class TOrvelNet : public TOrvelDesignObject {
@@ -82,7 +91,7 @@ public:
     bool IsPlane = false;
     bool IsVisible = true;
     ShortString PlaneColor;
-    std::vector<std::unique_ptr<TOrvelNode>> Nodes;
+    std::vector<std::unique_ptr<TOrvelNetNode>> Nodes;
     TOrvelAttrList Attrs;
     std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
 };

@@ -159,21 +159,42 @@ void TOrvelLayerAttrs::Parse() {
     });
 }
 
-void TOrvelCompInst::Parse() {
+namespace {
+
+// Reads one "compInst" group of a netlist into an instance.
+class TOrvelCompInstReader : public TOrvelDesignObject {
+public:
+    TOrvelCompInstReader(TOrvelObject* netlist, TOrvelCompInst& instance)
+        : TOrvelDesignObject(netlist), instance_(instance) {
+        Kind = okCompInst;
+    }
+    void Parse() override;
+    void Commit() override {}
+
+private:
+    TOrvelCompInst& instance_;
+};
+
+void TOrvelCompInstReader::Parse() {
     if (!BeginParse()) return;
-    SourceLine = Parser->LineNo;
-    Name = ReadString();
+    TOrvelCompInst& i = instance_;
+    SourceLine = i.SourceLine = Parser->LineNo;
+    i.Name = ReadString();
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkCompRef: CompRef = ReadString(); return true;
-            case tkCompValue: CompValue = ReadString(); return true;
-            case tkOriginalName: OriginalName = ReadString().str(); return true;
-            case tkPatternName: PatternName = ReadString(); return true;
-            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkCompRef: i.CompRef = ReadString(); return true;
+            case tkCompValue: i.CompValue = ReadString(); return true;
+            case tkOriginalName: i.OriginalName = ReadString().str(); return true;
+            case tkPatternName: i.PatternName = ReadString(); return true;
+            case tkAttr: ParseAttrInto(this, i.Attrs); return true;
             default: return false;
         }
     });
+    // The reader goes when its group is read: the attributes are the netlist's.
+    for (const auto& attr : i.Attrs) attr->Parent = Parent;
 }
+
+}  // namespace
 
 void TOrvelNode::Parse() {
     if (!BeginParse()) return;
@@ -307,7 +328,14 @@ void TOrvelNetlist::Parse() {
     Name = ReadString();
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
+            case tkCompInst: {
+                auto instance = std::make_unique<TOrvelCompInst>(this);
+                TOrvelCompInstReader reader(this, *instance);
+                reader.Parse();
+                --Level;
+                CompInsts.push_back(std::move(instance));
+                return true;
+            }
             case tkNet: {
                 TOrvelNet* net = ParseChild<TOrvelNet>(this);
                 if (DroppedForAnalysis(*net)) delete net;

@@ -48,18 +48,23 @@ public:
     TOrvelAttrList Attrs;
 };
 
-class TOrvelCompInst : public TOrvelDesignObject {
+// A component instance of the netlist, as its "compInst" group was read
+// (TOrvelNetlist::Parse). It makes no host object and keeps no reading
+// context of a record: a board has one for each of its components.
+class TOrvelCompInst {
 public:
-    explicit TOrvelCompInst(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okCompInst; }
-    void Parse() override;
-    void Commit() override {}
+    // Made for its netlist.
+    explicit TOrvelCompInst(const TOrvelObject* /*netlist*/ = nullptr) {}
+    TOrvelCompInst(const TOrvelCompInst&) = delete;
+    TOrvelCompInst& operator=(const TOrvelCompInst&) = delete;
 
     ShortString Name;
     ShortString CompRef;
     AnsiString OriginalName;
     ShortString CompValue;
     ShortString PatternName;
-    TOrvelAttrList Attrs;
+    TOrvelAttrList Attrs;  // owned by the netlist's records
+    int32_t SourceLine = 0;
 };
 
 // Reads one "node" group of a net.

@@ -418,7 +418,6 @@ bool PcbObject::HasChildren() const {
 void PcbObject::AdoptChild(std::unique_ptr<PcbObject> child) {
     if (!child) return;
     child->parent_ = this;
-    child->SetBoardRecursive(board_);
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
     auto* list = FindChildList(k);
     if (!list) {
@@ -450,16 +449,9 @@ std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
             static_cast<PcbBoard*>(this)->FootprintsChanged();
         }
         out->parent_ = nullptr;
-        out->SetBoardRecursive(nullptr);
         return out;
     }
     return nullptr;
-}
-
-void PcbObject::SetBoardRecursive(PcbBoard* board) {
-    if (!IsBoard()) board_ = board;
-    for (KindList* l = children_.get(); l; l = l->next.get())
-        for (auto& c : l->objects) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
 }
 
 namespace {
@@ -584,7 +576,7 @@ struct PcbBoard::FootprintIndex {
     }
 };
 
-PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) { board_ = this; }
+PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) {}
 
 PcbBoard::~PcbBoard() {
     // Children go first: their destructors may still look at the board.

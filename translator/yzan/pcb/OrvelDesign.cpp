@@ -380,19 +380,29 @@ void TOrvelNetlist::ConnectNodes() {
     // looks among the pads of its own component only. Each component's pads
     // are read at most once: a walk goes on from where the last one stopped,
     // and the names it passed are kept and looked through first (the first
-    // pad of a name wins).
+    // pad of a name wins). What was read of a designator's components is let
+    // go once its last node is connected: a board holds a few nodes for each
+    // of its many components, and all that was read would stay otherwise.
     // Joining a pad to a net changes neither its name nor its component, so
     // what was read stays true while the nodes are connected.
-    std::unordered_map<AnsiString, std::vector<PcbHandle>> components;  // in the board's order
+    struct TDesignator {
+        std::vector<PcbHandle> components;  // in the board's order
+        size_t nodesLeft = 0;
+    };
+    std::unordered_map<AnsiString, TDesignator> designators;
     TPcbComponent component;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
             component.Handle = h;
             component.Exchange(cPcbFetch);
-            components[component.GetName().str()].push_back(h);
+            designators[component.GetName().str()].components.push_back(h);
         }
         Pcb_DestroyIterator(it);
     }
+    for (const auto& net : Nets)
+        for (const auto& node : net->Nodes)
+            if (auto named = designators.find(node->Component.str()); named != designators.end())
+                ++named->second.nodesLeft;
     struct TPadsRead {
         std::vector<PcbHandle> pads;   // in the component's order
         std::vector<AnsiString> names;  // of the first pads, as far as they were read
@@ -419,20 +429,24 @@ void TOrvelNetlist::ConnectNodes() {
         }
         return nullptr;
     };
-    auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
-        const auto named = components.find(designator);
-        if (named == components.end()) return nullptr;
-        for (PcbHandle c : named->second)
-            if (PcbHandle found = padNamed(c, padName)) return found;
-        return nullptr;
-    };
     for (const auto& net : Nets) {
         // A net this netlist made is the first host net of its name, the one
         // the look-up by name answers (see TOrvelNet::Commit).
         const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
-        if (!hostNet) continue;
-        for (const auto& node : net->Nodes)
-            if (PcbHandle p = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, p);
+        for (const auto& node : net->Nodes) {
+            const auto named = designators.find(node->Component.str());
+            if (named == designators.end()) continue;
+            if (hostNet)
+                for (PcbHandle c : named->second.components)
+                    if (PcbHandle found = padNamed(c, node->Pin.str())) {
+                        Pcb_AddObjectToContainer(hostNet, found);
+                        break;
+                    }
+            if (--named->second.nodesLeft == 0) {
+                for (PcbHandle c : named->second.components) padsOf.erase(c);
+                designators.erase(named);
+            }
+        }
     }
 }
 

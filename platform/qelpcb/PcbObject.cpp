@@ -220,8 +220,79 @@ void PcbObject::Compact() {
         if (FieldFormOf(f.field) == FieldForm::LayerIndex && !IndexDefaults(kind_, f.field)) f.values.ShareUniform();
         allInTables = allInTables && f.values.Own().empty() && f.values.Defaults();
     }
-    if (allInTables && !extras_->indexed.empty())
-        if (Extras* shared = SharedExtras(extras_->indexed)) extras_.reset(shared);
+    if (extras_->indexed.empty() || extras_->more) return;
+    // Pads of one style hold the same values on the same layers: one list
+    // of them serves every such pad.
+    if (Extras* shared = allInTables ? SharedExtras(extras_->indexed) : SharedListOf(extras_->indexed))
+        extras_.reset(shared);
+}
+
+namespace {
+
+// What a list of indexed values holds, as bytes: two lists of the same
+// bytes hold the same values (reals bit for bit, texts byte for byte) and
+// are written out alike.
+void AppendBytes(std::string& to, const void* p, size_t n) { to.append(static_cast<const char*>(p), n); }
+
+void AppendListBytes(std::string& to, const PcbObject::IndexedFieldList& list) {
+    for (const PcbObject::IndexedField& f : list) {
+        const DefaultTable* table = f.values.Defaults();
+        const uint64_t present = f.values.PresentBits();
+        const uint32_t own = static_cast<uint32_t>(f.values.Own().size());
+        AppendBytes(to, &f.field, sizeof f.field);
+        AppendBytes(to, &table, sizeof table);
+        AppendBytes(to, &present, sizeof present);
+        AppendBytes(to, &own, sizeof own);
+        for (const Value& v : f.values.Own()) {
+            const int32_t key = v.Key();
+            const auto type = static_cast<uint8_t>(v.type());
+            AppendBytes(to, &key, sizeof key);
+            AppendBytes(to, &type, sizeof type);
+            switch (v.type()) {
+                case Value::Type::Int:
+                case Value::Type::Ref: {
+                    const int64_t i = v.AsInt();
+                    AppendBytes(to, &i, sizeof i);
+                    break;
+                }
+                case Value::Type::Real: {
+                    const double r = v.AsReal();
+                    AppendBytes(to, &r, sizeof r);
+                    break;
+                }
+                case Value::Type::Text:
+                case Value::Type::Blob: {
+                    const std::string& b = v.Bytes();
+                    const uint32_t n = static_cast<uint32_t>(b.size());
+                    AppendBytes(to, &n, sizeof n);
+                    to += b;
+                    break;
+                }
+                case Value::Type::None:
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// The shared lists that hold values of their own, by what they hold; never
+// freed, like the tables. Past the limit, objects keep lists of their own.
+PcbObject::Extras* PcbObject::SharedListOf(const IndexedFieldList& list) {
+    static auto* lists = new std::unordered_map<std::string, Extras*>;
+    static auto* key = new std::string;
+    constexpr size_t kMostLists = 4096;
+    key->clear();
+    AppendListBytes(*key, list);
+    const auto found = lists->find(*key);
+    if (found != lists->end()) return found->second;
+    if (lists->size() >= kMostLists) return nullptr;
+    auto* shared = new Extras;
+    shared->indexed = list;
+    shared->shared = true;
+    lists->emplace(*key, shared);
+    return shared;
 }
 
 // The shared lists, by what each entry holds (its field, its table and which
@@ -261,6 +332,17 @@ void PcbObject::SetIndexed(FieldId id, int32_t index, Value&& v) {
                 return;
             }
     }
+    // A shared list given a value it holds already stays shared.
+    if (extras_ && extras_->shared)
+        for (const IndexedField& f : extras_->indexed)
+            if (f.field == id) {
+                const Value* held = f.values.Find(index);
+                if (held && *held == v) {
+                    ++objectChanges;
+                    return;
+                }
+                break;
+            }
     auto& fields = MutableExtras().indexed;
     auto f = std::lower_bound(fields.begin(), fields.end(), id,
                               [](const IndexedField& x, FieldId key) { return x.field < key; });
@@ -336,7 +418,6 @@ bool PcbObject::HasChildren() const {
 void PcbObject::AdoptChild(std::unique_ptr<PcbObject> child) {
     if (!child) return;
     child->parent_ = this;
-    child->SetBoardRecursive(board_);
     const int k = child->kind_ < kKindSlots ? child->kind_ : 0;
     auto* list = FindChildList(k);
     if (!list) {
@@ -368,16 +449,9 @@ std::unique_ptr<PcbObject> PcbObject::ReleaseChild(PcbObject* child) {
             static_cast<PcbBoard*>(this)->FootprintsChanged();
         }
         out->parent_ = nullptr;
-        out->SetBoardRecursive(nullptr);
         return out;
     }
     return nullptr;
-}
-
-void PcbObject::SetBoardRecursive(PcbBoard* board) {
-    if (!IsBoard()) board_ = board;
-    for (KindList* l = children_.get(); l; l = l->next.get())
-        for (auto& c : l->objects) c->SetBoardRecursive(IsBoard() ? static_cast<PcbBoard*>(this) : board);
 }
 
 namespace {
@@ -502,7 +576,7 @@ struct PcbBoard::FootprintIndex {
     }
 };
 
-PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) { board_ = this; }
+PcbBoard::PcbBoard(ObjectId id, bool library) : PcbObject(id, kBoard), library_(library) {}
 
 PcbBoard::~PcbBoard() {
     // Children go first: their destructors may still look at the board.

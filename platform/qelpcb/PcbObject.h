@@ -83,8 +83,10 @@ public:
     uint8_t Kind() const { return kind_; }
     bool IsBoard() const { return kind_ == kBoard; }
 
-    // The board the object is on (itself for a board); nullptr while free.
-    PcbBoard* Board() const { return board_; }
+    // The board the object is on (itself for a board); nullptr while it,
+    // or a container it is in, is free. Found through the containers (two
+    // at most): an object keeps no link of its own to its board.
+    PcbBoard* Board() const;
     // The container that holds it (the board, a component, a footprint, a
     // polygon); nullptr while free.
     PcbObject* Parent() const { return parent_; }
@@ -157,10 +159,8 @@ public:
 
 protected:
     friend class PcbStore;
-    void SetBoardRecursive(PcbBoard* board);
 
     ObjectId id_;
-    PcbBoard* board_ = nullptr;
     PcbObject* parent_ = nullptr;
     FieldMap fields_;
 
@@ -173,8 +173,10 @@ protected:
     };
     // Indexed values, which every pad and via has. Objects whose indexed
     // values are all kept in shared tables (a via's size on each of its
-    // copper layers) share one list of them: a shared list is never changed
-    // nor freed, and an object that changes its values takes a copy first.
+    // copper layers), or whose values are those of another object placed
+    // before (pads of one style), share one list of them: a shared list is
+    // never changed nor freed, and an object that changes its values takes
+    // a copy first.
     struct Extras {
         static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
         static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
@@ -190,6 +192,7 @@ protected:
     Extras& MutableExtras();
     MoreExtras& MutableMoreExtras();
     static Extras* SharedExtras(const IndexedFieldList& list);
+    static Extras* SharedListOf(const IndexedFieldList& list);
     const MoreExtras* More() const { return extras_ ? extras_->more.get() : nullptr; }
     std::unique_ptr<Extras, ExtrasRelease> extras_;
     // What a container holds: a chain of one list for each kind it holds,
@@ -272,6 +275,12 @@ private:
     mutable std::unique_ptr<FootprintIndex> footprintIndex_;
     void FootprintAdded(PcbObject* footprint) const;
 };
+
+inline PcbBoard* PcbObject::Board() const {
+    const PcbObject* o = this;
+    while (o && !o->IsBoard()) o = o->parent_;
+    return static_cast<PcbBoard*>(const_cast<PcbObject*>(o));
+}
 
 inline const Value* PcbObject::Indexed(FieldId id, int32_t index) const {
     if (!extras_) return nullptr;

@@ -159,21 +159,42 @@ void TOrvelLayerAttrs::Parse() {
     });
 }
 
-void TOrvelCompInst::Parse() {
+namespace {
+
+// Reads one "compInst" group of a netlist into an instance.
+class TOrvelCompInstReader : public TOrvelDesignObject {
+public:
+    TOrvelCompInstReader(TOrvelObject* netlist, TOrvelCompInst& instance)
+        : TOrvelDesignObject(netlist), instance_(instance) {
+        Kind = okCompInst;
+    }
+    void Parse() override;
+    void Commit() override {}
+
+private:
+    TOrvelCompInst& instance_;
+};
+
+void TOrvelCompInstReader::Parse() {
     if (!BeginParse()) return;
-    SourceLine = Parser->LineNo;
-    Name = ReadString();
+    TOrvelCompInst& i = instance_;
+    SourceLine = i.SourceLine = Parser->LineNo;
+    i.Name = ReadString();
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkCompRef: CompRef = ReadString(); return true;
-            case tkCompValue: CompValue = ReadString(); return true;
-            case tkOriginalName: OriginalName = ReadString().str(); return true;
-            case tkPatternName: PatternName = ReadString(); return true;
-            case tkAttr: ParseAttrInto(this, Attrs); return true;
+            case tkCompRef: i.CompRef = ReadString(); return true;
+            case tkCompValue: i.CompValue = ReadString(); return true;
+            case tkOriginalName: i.OriginalName = ReadString().str(); return true;
+            case tkPatternName: i.PatternName = ReadString(); return true;
+            case tkAttr: ParseAttrInto(this, i.Attrs); return true;
             default: return false;
         }
     });
+    // The reader goes when its group is read: the attributes are the netlist's.
+    for (const auto& attr : i.Attrs) attr->Parent = Parent;
 }
+
+}  // namespace
 
 void TOrvelNode::Parse() {
     if (!BeginParse()) return;
@@ -192,10 +213,13 @@ void TOrvelNet::Parse() {
             case tkAttr: ParseAttrInto(this, Attrs); return true;
             case tkLayerAttrs: LayerAttrs.emplace_back(ParseChild<TOrvelLayerAttrs>(this)); return true;
             case tkNode: {
+                TOrvelNode node(this);
+                node.Parse();
+                --Level;
                 // The net goes as a whole after its reading for the analysis.
-                TOrvelNode* node = ParseChild<TOrvelNode>(this);
-                if (DroppedForAnalysis(*this)) delete node;
-                else Nodes.emplace_back(node);
+                if (!DroppedForAnalysis(*this))
+                    Nodes.push_back(std::make_unique<TOrvelNetNode>(
+                        TOrvelNetNode{std::move(node.Component), std::move(node.Pin), node.SourceLine}));
                 return true;
             }
             case tkIsPlane: IsPlane = ReadBoolean(); return true;
@@ -204,6 +228,7 @@ void TOrvelNet::Parse() {
             default: return false;
         }
     });
+    Nodes.shrink_to_fit();
 }
 
 void TOrvelNet::Commit() {
@@ -303,7 +328,14 @@ void TOrvelNetlist::Parse() {
     Name = ReadString();
     ParseLoop([&](int32_t token) {
         switch (token) {
-            case tkCompInst: CompInsts.emplace_back(ParseChild<TOrvelCompInst>(this)); return true;
+            case tkCompInst: {
+                auto instance = std::make_unique<TOrvelCompInst>(this);
+                TOrvelCompInstReader reader(this, *instance);
+                reader.Parse();
+                --Level;
+                CompInsts.push_back(std::move(instance));
+                return true;
+            }
             case tkNet: {
                 if (SkippedForAnalysis(*this, token)) return true;
                 TOrvelNet* net = ParseChild<TOrvelNet>(this);
@@ -349,10 +381,16 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
     // looks among the pads of its own component only. Each component's pads
     // are read at most once: a walk goes on from where the last one stopped,
     // and the names it passed are kept and looked through first (the first
-    // pad of a name wins).
+    // pad of a name wins). What was read of a designator's components is let
+    // go once its last node is connected: a board holds a few nodes for each
+    // of its many components, and all that was read would stay otherwise.
     // Joining a pad to a net changes neither its name nor its component, so
     // what was read stays true while the nodes are connected.
-    std::unordered_map<AnsiString, std::vector<PcbHandle>> components;  // in the board's order
+    struct TDesignator {
+        std::vector<PcbHandle> components;  // in the board's order
+        size_t nodesLeft = 0;
+    };
+    std::unordered_map<AnsiString, TDesignator> designators;
     TPcbComponent component;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
@@ -365,10 +403,14 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
             }
             component.Handle = h;
             component.Exchange(cPcbFetch);
-            components[component.GetName().str()].push_back(h);
+            designators[component.GetName().str()].components.push_back(h);
         }
         Pcb_DestroyIterator(it);
     }
+    for (const auto& net : Nets)
+        for (const auto& node : net->Nodes)
+            if (auto named = designators.find(node->Component.str()); named != designators.end())
+                ++named->second.nodesLeft;
     struct TPadsRead {
         std::vector<PcbHandle> pads;   // in the component's order
         std::vector<AnsiString> names;  // of the first pads, as far as they were read
@@ -403,20 +445,24 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
         }
         return nullptr;
     };
-    auto padOf = [&](const AnsiString& designator, const AnsiString& padName) -> PcbHandle {
-        const auto named = components.find(designator);
-        if (named == components.end()) return nullptr;
-        for (PcbHandle c : named->second)
-            if (PcbHandle found = padNamed(c, padName)) return found;
-        return nullptr;
-    };
     for (const auto& net : Nets) {
         // A net this netlist made is the first host net of its name, the one
         // the look-up by name answers (see TOrvelNet::Commit).
         const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
-        if (!hostNet) continue;
-        for (const auto& node : net->Nodes)
-            if (PcbHandle p = padOf(node->Component.str(), node->Pin.str())) Pcb_AddObjectToContainer(hostNet, p);
+        for (const auto& node : net->Nodes) {
+            const auto named = designators.find(node->Component.str());
+            if (named == designators.end()) continue;
+            if (hostNet)
+                for (PcbHandle c : named->second.components)
+                    if (PcbHandle found = padNamed(c, node->Pin.str())) {
+                        Pcb_AddObjectToContainer(hostNet, found);
+                        break;
+                    }
+            if (--named->second.nodesLeft == 0) {
+                for (PcbHandle c : named->second.components) padsOf.erase(c);
+                designators.erase(named);
+            }
+        }
     }
 }
 

@@ -48,20 +48,26 @@ public:
     TOrvelAttrList Attrs;
 };
 
-class TOrvelCompInst : public TOrvelDesignObject {
+// A component instance of the netlist, as its "compInst" group was read
+// (TOrvelNetlist::Parse). It makes no host object and keeps no reading
+// context of a record: a board has one for each of its components.
+class TOrvelCompInst {
 public:
-    explicit TOrvelCompInst(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okCompInst; }
-    void Parse() override;
-    void Commit() override {}
+    // Made for its netlist.
+    explicit TOrvelCompInst(const TOrvelObject* /*netlist*/ = nullptr) {}
+    TOrvelCompInst(const TOrvelCompInst&) = delete;
+    TOrvelCompInst& operator=(const TOrvelCompInst&) = delete;
 
     ShortString Name;
     ShortString CompRef;
     AnsiString OriginalName;
     ShortString CompValue;
     ShortString PatternName;
-    TOrvelAttrList Attrs;
+    TOrvelAttrList Attrs;  // owned by the netlist's records
+    int32_t SourceLine = 0;
 };
 
+// Reads one "node" group of a net.
 class TOrvelNode : public TOrvelDesignObject {
 public:
     explicit TOrvelNode(TOrvelObject* parent) : TOrvelDesignObject(parent) { Kind = okNode; }
@@ -70,6 +76,14 @@ public:
 
     ShortString Component;
     ShortString Pin;
+};
+
+// A node as its net keeps it: the pin and its component, without the
+// reading context of a record (a board has several nodes a component).
+struct TOrvelNetNode {
+    ShortString Component;
+    ShortString Pin;
+    int32_t SourceLine = 0;
 };
 
 class TOrvelNet : public TOrvelDesignObject {
@@ -82,7 +96,7 @@ public:
     bool IsPlane = false;
     bool IsVisible = true;
     ShortString PlaneColor;
-    std::vector<std::unique_ptr<TOrvelNode>> Nodes;
+    std::vector<std::unique_ptr<TOrvelNetNode>> Nodes;
     TOrvelAttrList Attrs;
     std::vector<std::unique_ptr<TOrvelLayerAttrs>> LayerAttrs;
 };

@@ -256,12 +256,15 @@ void TOrvelLine::Parse() {
     });
     if (EndStyle1 == 0) EndStyle1 = 3;
     if (EndStyle2 == 0) EndStyle2 = 3;
+    // Two points are the start and the end; one or none, a line from start to end.
+    if (Points.size() < 3) std::vector<TOrvelPoint>().swap(Points);
+    else Points.shrink_to_fit();
 }
 
 void TOrvelLine::Commit() {
     if (IsNoLayer(HostLayer)) return;
     // A line of n points is n - 1 tracks, one per segment, so its corners
-    // stay; with fewer than two points it runs from start to end.
+    // stay; a line of two points, or fewer, runs from start to end.
     std::vector<std::pair<TOrvelPoint, TOrvelPoint>> segments;
     for (size_t i = 1; i < Points.size(); ++i) segments.emplace_back(Points[i - 1], Points[i]);
     if (segments.empty()) segments.emplace_back(Start, End);

@@ -135,15 +135,16 @@ public:
     void Commit() override;
 
     TOrvelPoint Start;
-    uint8_t EndStyle1 = 0;
     TOrvelPoint End;
-    uint8_t EndStyle2 = 0;
-    // Every "pt" in order: Start is the first, End the last; each segment
-    // between two neighbours becomes a track.
-    std::vector<TOrvelPoint> Points;
     int32_t Width = 100000;  // 10 mil
+    uint8_t EndStyle1 = 0;
+    uint8_t EndStyle2 = 0;
     uint8_t LineStyle = 0;
     bool Flipped = false;
+    // Every "pt" in order, for a line of more than two: Start is the first,
+    // End the last; each segment between two neighbours becomes a track. A
+    // line of two points (most of a board's) is its Start and End alone.
+    std::vector<TOrvelPoint> Points;
     ShortString NetName;
     TDimensionRefs DimensionRefs;
 };

@@ -89,14 +89,17 @@ public:
     IUnknown* TargetProject = nullptr;  // the host project; not counted, its holder keeps it
     ComPtr<IHandler_Status> StatusHandler;
     ComPtr<IYZANImporter_ImporterOption> ImporterOptions;
+    // The small values sit together: a board holds a record for each of
+    // its many thousand objects until they are all made.
     uint8_t Kind = okObject;
     uint8_t Units = cUnitsMil;
+    bool LibraryMode = false;
     TV7_Layer HostLayer;
     PcbHandle ContainerHandle = nullptr;
     PcbHandle NetHandle = nullptr;
     PcbHandle HostObject = nullptr;
-    bool LibraryMode = false;
     int32_t Level = 0;
+    int32_t SourceLine = 0;
     TOrvelLibrary* Library = nullptr;
     TOrvelNetlist* Netlist = nullptr;
     TOrvelPCBDesign* PcbDesign = nullptr;
@@ -109,7 +112,6 @@ public:
     ComPtr<IPCB_LayerSet> SignalLayers;
     ComPtr<IPCB_LayerSet> PlaneLayers;
     TOrvelObject* Parent = nullptr;
-    int32_t SourceLine = 0;
 
     virtual void Parse();
     virtual void Commit();

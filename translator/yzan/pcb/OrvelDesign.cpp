@@ -397,7 +397,7 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
             if (placed) {
                 const auto known = placed->find(h);
                 if (known != placed->end()) {
-                    components[known->second.Designator].push_back(h);
+                    designators[known->second.Designator].components.push_back(h);
                     continue;
                 }
             }

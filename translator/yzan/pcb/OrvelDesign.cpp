@@ -376,7 +376,7 @@ void TOrvelNetlist::Commit() {
     }
 }
 
-void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
+void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
     // The board's components by designator, read once, so that each node
     // looks among the pads of its own component only. Each component's pads
     // are read at most once: a walk goes on from where the last one stopped,
@@ -391,15 +391,22 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
         size_t nodesLeft = 0;
     };
     std::unordered_map<AnsiString, TDesignator> designators;
+    struct TPadsRead {
+        std::vector<PcbHandle> pads;   // in the component's order
+        std::vector<AnsiString> names;  // of the first pads, as far as they were read
+    };
+    std::unordered_map<PcbHandle, TPadsRead> padsOf;
     TPcbComponent component;
+    // The placements come in the board's order: a component the board holds
+    // is the next one placed, or one read from the host.
+    size_t next = 0;
     if (PcbHandle it = Pcb_CreateIterator(BoardHandle, eComponentObject, 0, NoLayer)) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
-            if (placed) {
-                const auto known = placed->find(h);
-                if (known != placed->end()) {
-                    designators[known->second.Designator].components.push_back(h);
-                    continue;
-                }
+            if (placed && next < placed->size() && (*placed)[next].first == h) {
+                TPlacedNames& known = (*placed)[next++].second;
+                designators[known.Designator].components.push_back(h);
+                padsOf.emplace(h, TPadsRead{std::move(known.Pads), std::move(known.PadNames)});
+                continue;
             }
             component.Handle = h;
             component.Exchange(cPcbFetch);
@@ -411,23 +418,10 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesMap* placed) {
         for (const auto& node : net->Nodes)
             if (auto named = designators.find(node->Component.str()); named != designators.end())
                 ++named->second.nodesLeft;
-    struct TPadsRead {
-        std::vector<PcbHandle> pads;   // in the component's order
-        std::vector<AnsiString> names;  // of the first pads, as far as they were read
-    };
-    std::unordered_map<PcbHandle, TPadsRead> padsOf;
     TPcbPad pad;
     auto padNamed = [&](PcbHandle c, const AnsiString& padName) -> PcbHandle {
         auto [at, made] = padsOf.try_emplace(c);
         TPadsRead& r = at->second;
-        if (made && placed) {
-            const auto known = placed->find(c);
-            if (known != placed->end()) {
-                r.pads = std::move(known->second.Pads);
-                r.names = std::move(known->second.PadNames);
-                made = false;
-            }
-        }
         if (made) {
             if (PcbHandle it = Pcb_CreateIterator(c, ePadObject, 0, NoLayer)) {
                 for (PcbHandle p = Pcb_GetFirstObject(it); p; p = Pcb_GetNextObject(it)) r.pads.push_back(p);
@@ -856,7 +850,7 @@ void TOrvelPCBDesign::Commit() {
         for (const auto& contents : LayerContents) contents->CommitDimensions([&] { progress.Step("Add Dimensions"); });
     }
     if (Netlist) Netlist->ConnectNodes(&PlacedNames);
-    PlacedNames = TPlacedNamesMap();
+    PlacedNames = TPlacedNamesList();
     if (PrintSettings) {
         PrintSettings->ContainerHandle = ContainerHandle;
         PrintSettings->Commit();

@@ -132,7 +132,8 @@ struct TPlacedNames {
     std::vector<PcbHandle> Pads;
     std::vector<AnsiString> PadNames;
 };
-using TPlacedNamesMap = std::unordered_map<PcbHandle, TPlacedNames>;
+// The board's own placed components, in the order they were placed.
+using TPlacedNamesList = std::vector<std::pair<PcbHandle, TPlacedNames>>;
 
 class TOrvelNetlist : public TOrvelObject {
 public:
@@ -142,7 +143,7 @@ public:
     void Commit() override;
     // Adds the pad of every node to the host net of its net. The names of
     // the components placed (taken) are not asked of the host again.
-    void ConnectNodes(TPlacedNamesMap* placed = nullptr);
+    void ConnectNodes(TPlacedNamesList* placed = nullptr);
 
     const TOrvelCompInst* FindCompInst(const AnsiString& name) const;
     AnsiString GetCompRef(const AnsiString& name) const;
@@ -307,8 +308,8 @@ public:
     // Upper-cased names of the patterns already warned about for a
     // designator or comment that had no place of its own.
     std::set<AnsiString> PatternsWithoutTextPlace;
-    // The names the placements gave, by host component.
-    TPlacedNamesMap PlacedNames;
+    // The names the placements of the board's own components gave.
+    TPlacedNamesList PlacedNames;
 
 private:
     void ParseMultiLayer();

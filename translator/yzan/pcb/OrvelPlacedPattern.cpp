@@ -300,7 +300,8 @@ void TOrvelPattern::Commit() {
             const bool named = records.Attached->RenamePadsToPins(HostObject, &names.Pads, &names.PadNames, &made);
             if (named && PcbDesign && designator.Handle && IsPlainText(RefDes.str())) {
                 names.Designator = RefDes.str().substr(0, TPcbText::TextLength);
-                PcbDesign->PlacedNames[HostObject] = std::move(names);
+                if (ContainerHandle == PcbDesign->ContainerHandle)
+                    PcbDesign->PlacedNames.emplace_back(HostObject, std::move(names));
             }
         }
     }

@@ -339,11 +339,6 @@ void TOrvelPattern::Commit() {
     }
     const std::vector<THeldRegion> regions = HoldRegions(HostObject);
     component.Moveable = Fixed ? 0 : 1;
-    // Turned, flipped and moved to its place in one placement, so that
-    // what it holds is turned once.
-    component.X = Location.X;
-    component.Y = Location.Y;
-    component.Exchange(cPcbStorePlaced);
 
     // The placement's own attributes place the texts as offsets from the
     // component's origin.
@@ -381,6 +376,9 @@ void TOrvelPattern::Commit() {
     const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
     if (parkName) component.NameOn = 0;
     if (parkComment) component.CommentOn = 0;
+    // Turned, flipped and moved to its place in one placement, so that what
+    // it holds is turned once (the placement leaves its designator and
+    // comment where they are).
     component.X = Location.X;
     component.Y = Location.Y;
     component.Exchange(cPcbStorePlaced);

@@ -316,10 +316,23 @@ void TOrvelPattern::Commit() {
         placement.Mirrored = placement.Attr->Flipped;
         shown = placement.Attr->Visible ? 1 : 0;
     };
+    // A text with no place in the component definition nor in the placement
+    // stands at the component's origin, hidden, rather than at the board's.
+    auto placedByAttr = [&](const char* attrName) {
+        for (const auto& attr : Attrs)
+            if (SameText(attr->Name.str(), attrName)) return true;
+        return false;
+    };
+    const bool parkName = records.Component && !name.Attr && designator.Handle && !placedByAttr("RefDes");
+    const bool parkComment = records.Component && !value.Attr && comment.Handle && !placedByAttr("Value");
     if (designator.Handle) {
         designator.Text = ShortString(RefDes.str().substr(0, TPcbText::TextLength));
         placeFromDefinition(designator, name, component.NameOn);
         designator.Layer = cTopOverlay;
+        if (parkName) {
+            designator.X = Location.X;
+            designator.Y = Location.Y;
+        }
         designator.Exchange(cPcbStore);
         if (name.Attr) JustifyText(designator, name.Justification, name.Mirrored);
     }
@@ -327,6 +340,10 @@ void TOrvelPattern::Commit() {
         comment.Text = ShortString((instance ? instance->CompValue.str() : AnsiString()).substr(0, TPcbText::TextLength));
         placeFromDefinition(comment, value, component.CommentOn);
         comment.Layer = cTopOverlay;
+        if (parkComment) {
+            comment.X = Location.X;
+            comment.Y = Location.Y;
+        }
         comment.Exchange(cPcbStore);
     }
     if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, HostObject);
@@ -370,10 +387,6 @@ void TOrvelPattern::Commit() {
             hostComponent->SetDescription(AnsiToWide(attr->Value.str()));
         }
     }
-    // A text with no place in the component definition nor in the placement
-    // stands at the component's origin, hidden, rather than at the board's.
-    const bool parkName = records.Component && !nameMoved && !name.Attr && designator.Handle;
-    const bool parkComment = records.Component && !commentMoved && !value.Attr && comment.Handle;
     if (parkName) component.NameOn = 0;
     if (parkComment) component.CommentOn = 0;
     // Turned, flipped and moved to its place in one placement, so that what
@@ -394,14 +407,6 @@ void TOrvelPattern::Commit() {
     finishText(designator, nameMoved, name);
     finishText(comment, commentMoved, value);
     if (parkName || parkComment) {
-        // Each text holds what it was last given: the placement leaves the
-        // designator and comment where they are.
-        for (TPcbText* text : {parkName ? &designator : nullptr, parkComment ? &comment : nullptr}) {
-            if (!text) continue;
-            text->X = component.X;
-            text->Y = component.Y;
-            text->Exchange(cPcbStore);
-        }
         const AnsiString kind = definition->OriginalName.str();
         if (!PcbDesign || PcbDesign->PatternsWithoutTextPlace.insert(UpperCase(kind)).second)
             LogImportWarning("Pattern \"" + kind + "\" has no RefDes or Value attribute; the designator or comment of "

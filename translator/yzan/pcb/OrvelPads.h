@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OrvelDrawObjects.h"
+#include "RT_PcbBinding.h"
 
 class TOrvelHoleStyleDef;
 class TOrvelPadStyleDef;
@@ -34,7 +35,7 @@ struct TPadStyleBuild {
     std::vector<TValue> Values;
     std::vector<AnsiString> Texts;  // each once, in the order said
     bool Copper = true;
-    bool MaskOpeningMade = false, PasteOpeningMade = false;
+    TPcbPadCache Cache;  // as the first pad's openings left it
 };
 
 // The signal layers of a set as pads and vias read them (a set without any,

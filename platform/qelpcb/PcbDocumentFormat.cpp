@@ -155,9 +155,9 @@ const std::string& LegacyKeyCached(int32_t index) {
 uint64_t LackedDefaults(const SparseValues& record) {
     const DefaultTable* t = record.Defaults();
     if (!t) return 0;
-    uint64_t lacked = 0;
-    for (size_t d = 0; d < t->entries.size(); ++d)
-        if (!record.HoldsDefault(d) && !t->AlwaysWritten(d)) lacked |= uint64_t{1} << d;
+    const size_t n = t->entries.size();
+    const uint64_t all = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t lacked = all & ~record.PresentBits() & ~t->alwaysWritten;
     if (!lacked) return 0;
     for (const Value& v : record.Own())
         if (const int d = t->Position(v.Key()); d >= 0) lacked &= ~(uint64_t{1} << d);
@@ -201,6 +201,13 @@ public:
         size_ += n;
         return *this;
     }
+    // Room for n more characters, to be written at the pointer given and
+    // then kept with Added.
+    char* Room(size_t n) {
+        if (cap_ - size_ < n) Grow(n);
+        return data_ + size_;
+    }
+    void Added(size_t n) { size_ += n; }
     OutBuffer& append(size_t n, char c) {
         if (cap_ - size_ < n) Grow(n);
         if (n) std::memset(data_ + size_, c, n);
@@ -293,16 +300,22 @@ public:
 
     void Int(int64_t n) {
         Entry();
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, n);
-        buffer_.append(digits, static_cast<size_t>(r.ptr - digits));
+        char* at = buffer_.Room(24);
+        const auto r = std::to_chars(at, at + 24, n);
+        buffer_.Added(static_cast<size_t>(r.ptr - at));
         Check();
     }
     void Real(double r) {
         Entry();
-        char digits[64];
-        char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, r);
-        buffer_.append(digits, static_cast<size_t>(end - digits));
+        char* at = buffer_.Room(64);
+        char* end = nlohmann::detail::to_chars(at, at + 64, r);
+        buffer_.Added(static_cast<size_t>(end - at));
+        Check();
+    }
+    // A value written already as JSON (a text Quote gave).
+    void Raw(std::string_view json) {
+        Entry();
+        buffer_.append(json);
         Check();
     }
     void Bool(bool b) {
@@ -397,19 +410,15 @@ class Writer {
 public:
     Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
         rank_.assign(FieldCount(), 0);
+        forms_.resize(FieldCount());
+        for (size_t id = 0; id < forms_.size(); ++id) forms_[id] = FieldFormOf(static_cast<FieldId>(id));
         for (FieldId id : board.DocumentFieldOrder())
             if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
         lackSetOf_.push_back(0);  // the walk's numbers start at 1
         lackSetOf_.push_back(0);  // the board's record names no set
-        PcbStore::ForEach(board, [&](PcbObject& o) {
-            o.SetWalkNumber(++n);
-            uint32_t set = 0;
-            if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                set = lackSets_.try_emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
-            lackSetOf_.push_back(set);
-        });
+        Number(board, n);
     }
 
     void Document() {
@@ -494,6 +503,27 @@ private:
         e_.EndArray();
     }
 
+    // Numbers every object below the container in the order they are
+    // written, and finds the set of lacked defaults each names. Objects of
+    // one kind mostly lack the same set: the last one found is tried first.
+    void Number(const PcbObject& container, uint32_t& n) {
+        container.ForEachChild([&](const PcbObject& o) {
+            o.SetWalkNumber(++n);
+            uint32_t set = 0;
+            if (const uint64_t lacked = LackedDefaults(o.Fields())) {
+                const LackKey key{o.Kind(), lacked};
+                if (!(key == lastLack_)) {
+                    lastLack_ = key;
+                    lastLackSet_ =
+                        lackSets_.try_emplace(key, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+                }
+                set = lastLackSet_;
+            }
+            lackSetOf_.push_back(set);
+            if (o.HasChildren()) Number(o, n);
+        });
+    }
+
     // The object's number in this file; 0 for an object outside the document.
     int64_t Id(const PcbObject* o) const {
         if (!o || (o != &board_ && o->Board() != &board_)) return 0;
@@ -507,13 +537,33 @@ private:
         e_.EndObject();
     }
 
+    // How the field is written; fields are not registered while a board is saved.
+    FieldForm Form(FieldId id) const { return id < forms_.size() ? forms_[id] : FieldFormOf(id); }
+
+    // A layer value's identifier name as a JSON string, or "" for a value
+    // that names no layer. A board's layer values are a few, met again and
+    // again: the last one met is tried first.
+    const std::string& QuotedLayerName(int64_t value) {
+        if (lastLayerName_ && value == lastLayerValue_) return *lastLayerName_;
+        auto it = quotedLayerNames_.find(value);
+        if (it == quotedLayerNames_.end()) {
+            std::string quoted;
+            const std::string& name = LayerIdNameCached(value);
+            if (!name.empty()) Emitter::Quote(quoted, name);
+            it = quotedLayerNames_.emplace(value, std::move(quoted)).first;
+        }
+        lastLayerValue_ = value;
+        lastLayerName_ = &it->second;
+        return it->second;
+    }
+
     void ValueOut(FieldId id, const Value& v) {
         switch (v.type()) {
             case Value::Type::Int:
-                if (FieldFormOf(id) == FieldForm::Layer) {
-                    const std::string& name = LayerIdNameCached(v.AsInt());
-                    if (!name.empty()) {
-                        e_.Text(name);
+                if (Form(id) == FieldForm::Layer) {
+                    const std::string& quoted = QuotedLayerName(v.AsInt());
+                    if (!quoted.empty()) {
+                        e_.Raw(quoted);
                         return;
                     }
                 }
@@ -525,15 +575,24 @@ private:
                 else OneKeyObject("real", std::isnan(r) ? "NaN" : (r > 0 ? "Infinity" : "-Infinity"));
                 return;
             }
-            case Value::Type::Text:
-                if (v.Bytes().empty()) {
-                    e_.Text("");
+            case Value::Type::Text: {
+                // ASCII stands as it is in UTF-8.
+                const std::string& bytes = v.Bytes();
+                bool ascii = true;
+                for (const char c : bytes)
+                    if (static_cast<unsigned char>(c) >= 0x80) {
+                        ascii = false;
+                        break;
+                    }
+                if (ascii) {
+                    e_.Text(bytes);
                 } else {
                     text_.clear();
-                    AppendAnsiAsUtf8(v.Bytes(), text_);
+                    AppendAnsiAsUtf8(bytes, text_);
                     e_.Text(text_);
                 }
                 return;
+            }
             case Value::Type::Ref: {
                 // A reference to an object outside the document is kept as none.
                 const PcbObject* target = v.AsRef() ? PcbStore::Instance().FindById(v.AsRef()) : nullptr;
@@ -669,7 +728,7 @@ private:
             FieldKey(field);
         };
         auto indexKey = [&](FieldId field, int32_t index) {
-            if (FieldFormOf(field) == FieldForm::LayerIndex) {
+            if (Form(field) == FieldForm::LayerIndex) {
                 e_.QuotedKey(QuotedLegacyKey(index));
             } else {
                 char digits[16];
@@ -745,7 +804,7 @@ private:
             // as defaults are those it shares with others.) A pad's stack is
             // read layer by layer by the host's drawing of the board, so it
             // keeps a key a layer.
-            if (FieldFormOf(field) == FieldForm::LayerIndex && o.Kind() != kPad) {
+            if (Form(field) == FieldForm::LayerIndex && o.Kind() != kPad) {
                 LayerRuns(field, have->values);
             } else {
                 Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
@@ -814,7 +873,9 @@ private:
         e_.PlainKey("id");
         e_.Int(Id(&o));
         e_.PlainKey("kind");
-        e_.Text(KindName(o.Kind()));
+        std::string& kind = quotedKinds_[o.Kind()];
+        if (kind.empty()) Emitter::Quote(kind, KindName(o.Kind()));
+        e_.Raw(kind);
         if (o.IsFootprint()) {
             e_.PlainKey("footprint");
             e_.Bool(true);
@@ -838,6 +899,8 @@ private:
     const FieldId firstLater_;
     std::unordered_map<LackKey, uint32_t, LackKeyHash> lackSets_;
     std::vector<uint32_t> lackSetOf_;  // by walk number: 1 + the number of the object's set, 0 for none
+    LackKey lastLack_{-1, 0};
+    uint32_t lastLackSet_ = 0;
     bool lackNamed_ = false;  // the record being written is an object's whose lacked defaults its set names
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
@@ -853,6 +916,11 @@ private:
     std::vector<std::string> quotedFields_;  // by field id
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
     std::string otherLayer_;
+    std::vector<FieldForm> forms_;  // by field id
+    std::unordered_map<int64_t, std::string> quotedLayerNames_;  // by layer value
+    int64_t lastLayerValue_ = 0;
+    const std::string* lastLayerName_ = nullptr;
+    std::array<std::string, 256> quotedKinds_;  // by kind
 };
 
 // ---------------------------------------------------------------------------

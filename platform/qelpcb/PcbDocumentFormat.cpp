@@ -476,6 +476,21 @@ private:
         return quoted;
     }
 
+    // An indexed field a kind has defaults for: those of a table, or the
+    // side values of a pad.
+    struct WithDefaults {
+        FieldId field;
+        const DefaultTable* table;
+        bool side;
+    };
+    // An indexed field of the object being written: what it has of it, and
+    // its kind's defaults.
+    struct IndexedSlot {
+        FieldId field;
+        const PcbObject::IndexedField* have;
+        const WithDefaults* defaults;
+    };
+
     // The sets of its kind's defaults that objects do not hold, each written
     // once as the names of its fields; an object names its set by number.
     struct LackKey {
@@ -738,18 +753,15 @@ private:
         };
         const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
-        IndexDefaultsOf(o.Kind());
-        std::vector<FieldId>& fields = indexedFields_;
-        fields.assign(indexDefaults_.begin(), indexDefaults_.end());
-        for (const auto& f : indexed) fields.push_back(f.field);
-        std::sort(fields.begin(), fields.end());
-        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
-        for (const FieldId field : fields) {
-            const PcbObject::IndexedField* have = nullptr;
-            for (const auto& x : indexed)
-                if (x.field == field) have = &x;
+        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
+        std::vector<IndexedSlot>& fields = indexedFields_;
+        fields.clear();
+        if (!withDefaults.empty() || !indexed.empty()) FieldsInOrder(indexed, withDefaults, fields);
+        for (const IndexedSlot& slot : fields) {
+            const FieldId field = slot.field;
+            const PcbObject::IndexedField* have = slot.have;
             const bool none = !have || have->values.empty();
-            if (IndexDefaults(o.Kind(), field)) {
+            if (slot.defaults && slot.defaults->table) {
                 // A field with defaults the object does not have at all is null.
                 if (none) {
                     indexedKey(field);
@@ -765,7 +777,10 @@ private:
                 e_.EndObject();
                 continue;
             }
-            SideDefaults(o, field, sides_);
+            if (slot.defaults && slot.defaults->side)
+                SideDefaults(o, field, sides_);
+            else
+                sides_.clear();
             if (!sides_.empty()) {
                 // The top and bottom layer values that are the pad's side values
                 // are left out; one the pad lacks is null.
@@ -858,14 +873,63 @@ private:
     }
 
     // The indexed fields with defaults of a kind, in field order: those of
-    // its tables and, for pads, the per-layer sizes and shapes.
-    void IndexDefaultsOf(int kind) {
-        nextIndexDefault_ = 0;
-        if (kind == indexDefaultsKind_) return;
-        indexDefaultsKind_ = kind;
-        indexDefaults_ = IndexedFieldsWithDefaults(kind);
-        for (FieldId f : SideDefaultFields(kind)) indexDefaults_.push_back(f);
-        std::sort(indexDefaults_.begin(), indexDefaults_.end());
+    // its tables and, for pads, the per-layer sizes and shapes. Found once
+    // a kind.
+    const std::vector<WithDefaults>& IndexDefaultsOf(uint8_t kind) {
+        std::vector<WithDefaults>& of = indexDefaults_[kind];
+        if (indexDefaultsKnown_[kind]) return of;
+        indexDefaultsKnown_[kind] = true;
+        for (FieldId f : IndexedFieldsWithDefaults(kind)) of.push_back({f, IndexDefaults(kind, f), false});
+        for (FieldId f : SideDefaultFields(kind)) of.push_back({f, nullptr, true});
+        std::stable_sort(of.begin(), of.end(), [](const WithDefaults& a, const WithDefaults& b) { return a.field < b.field; });
+        // A field named by both keeps its table and its side values.
+        for (size_t i = 1; i < of.size();)
+            if (of[i].field == of[i - 1].field) {
+                if (!of[i - 1].table) of[i - 1].table = of[i].table;
+                of[i - 1].side = of[i - 1].side || of[i].side;
+                of.erase(of.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        return of;
+    }
+
+    // The indexed fields an object has and those its kind has defaults for,
+    // merged in field order. An object keeps its indexed fields in field
+    // order, each once; one that does not is sorted out here.
+    static void FieldsInOrder(const PcbObject::IndexedFieldList& indexed, const std::vector<WithDefaults>& withDefaults,
+                              std::vector<IndexedSlot>& out) {
+        bool inOrder = true;
+        for (size_t i = 1; i < indexed.size() && inOrder; ++i) inOrder = indexed[i - 1].field < indexed[i].field;
+        if (inOrder) {
+            size_t a = 0, b = 0;
+            while (a < indexed.size() || b < withDefaults.size()) {
+                if (b == withDefaults.size() || (a < indexed.size() && indexed[a].field < withDefaults[b].field)) {
+                    out.push_back({indexed[a].field, &indexed[a], nullptr});
+                    ++a;
+                } else if (a == indexed.size() || withDefaults[b].field < indexed[a].field) {
+                    out.push_back({withDefaults[b].field, nullptr, &withDefaults[b]});
+                    ++b;
+                } else {
+                    out.push_back({indexed[a].field, &indexed[a], &withDefaults[b]});
+                    ++a, ++b;
+                }
+            }
+            return;
+        }
+        for (const WithDefaults& w : withDefaults) out.push_back({w.field, nullptr, &w});
+        for (const auto& x : indexed) out.push_back({x.field, nullptr, nullptr});
+        std::sort(out.begin(), out.end(), [](const IndexedSlot& x, const IndexedSlot& y) { return x.field < y.field; });
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const IndexedSlot& x, const IndexedSlot& y) { return x.field == y.field; }),
+                  out.end());
+        for (IndexedSlot& slot : out) {
+            // The last of a field given twice, as a look-up of its values finds it.
+            for (const auto& x : indexed)
+                if (x.field == slot.field) slot.have = &x;
+            for (const WithDefaults& w : withDefaults)
+                if (w.field == slot.field) slot.defaults = &w;
+        }
     }
 
     void Object(const PcbObject& o) {
@@ -909,10 +973,9 @@ private:
     std::vector<std::pair<int32_t, const Value*>> sides_;
     std::vector<std::pair<int32_t, const Value*>> sideValues_;  // what is written of them
     std::string text_;
-    int indexDefaultsKind_ = -1;
-    std::vector<FieldId> indexDefaults_;
-    std::vector<FieldId> indexedFields_;  // those of the object being written
-    size_t nextIndexDefault_ = 0;
+    std::array<std::vector<WithDefaults>, 256> indexDefaults_;  // by kind
+    std::array<bool, 256> indexDefaultsKnown_{};
+    std::vector<IndexedSlot> indexedFields_;  // those of the object being written
     std::vector<std::string> quotedFields_;  // by field id
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
     std::string otherLayer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -643,21 +644,40 @@ private:
                          [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; });
     }
 
+    // The place of key in a table of defaults, or -1.
+    static int DefaultPosition(const DefaultTable& t, int32_t key) {
+        if (key >= 0) return t.Position(key);
+        for (size_t d = 0; d < t.entries.size() && d < 64; ++d)  // keys below 0 are not indexed
+            if (t.entries[d].Key() == key) return static_cast<int>(d);
+        return -1;
+    }
+
     template <class KeyOut>
     void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
         const DefaultTable* defaults = record.Defaults();
-        const size_t n = defaults ? defaults->entries.size() : 0;
-        size_t d = 0;
-        // A default always written is written when held, like any value.
-        auto defaultsBefore = [&](int32_t limit, bool all) {
-            for (; d < n && (all || defaults->entries[d].Key() < limit); ++d) {
-                const bool held = record.HoldsDefault(d);
-                const bool always = defaults->AlwaysWritten(d);
-                if (held != always) continue;
-                if (!always && lackNamed_) continue;  // named by the object's set
-                key(defaults->entries[d].Key());
-                if (always) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
-                else e_.Null();
+        // The defaults written, a bit each: one held is written when it is
+        // always written, like any value; one not held when it is not (as
+        // null), unless the object's set names it.
+        uint64_t write = 0;
+        if (defaults) {
+            const size_t n = defaults->entries.size();
+            const uint64_t all = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            const uint64_t present = record.PresentBits() & all, always = defaults->alwaysWritten & all;
+            write = (present & always) | (lackNamed_ ? 0 : ~present & ~always & all);
+        }
+        auto writeDefault = [&](size_t d) {
+            const Value& v = defaults->entries[d];
+            key(v.Key());
+            if (defaults->AlwaysWritten(d)) ValueOut(static_cast<FieldId>(v.Key()), v);
+            else e_.Null();
+        };
+        // In key order, which is the table's order.
+        auto defaultsBefore = [&](int32_t limit) {
+            while (write) {
+                const auto d = static_cast<size_t>(std::countr_zero(write));
+                if (defaults->entries[d].Key() >= limit) return;
+                write &= write - 1;
+                writeDefault(d);
             }
         };
         const bool fields = valueField == kNoField;
@@ -667,16 +687,19 @@ private:
                 later_.push_back(&v);
                 continue;
             }
-            defaultsBefore(v.Key(), false);
-            if (d < n && defaults->entries[d].Key() == v.Key()) {
-                const bool same = v == defaults->entries[d] && !defaults->AlwaysWritten(d);
-                ++d;
-                if (same) continue;  // a default changed in place back to itself
+            if (defaults) {
+                defaultsBefore(v.Key());
+                if (const int d = DefaultPosition(*defaults, v.Key()); d >= 0) {
+                    // The record's own value stands for the default of its key.
+                    write &= ~(uint64_t{1} << d);
+                    const auto at = static_cast<size_t>(d);
+                    if (v == defaults->entries[at] && !defaults->AlwaysWritten(at)) continue;  // changed in place back to itself
+                }
             }
             key(v.Key());
             ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
         }
-        defaultsBefore(0, true);
+        for (; write; write &= write - 1) writeDefault(static_cast<size_t>(std::countr_zero(write)));
         if (later_.empty()) return;
         // Taken out while written (a value may hold a record of its own),
         // and given back with its room.

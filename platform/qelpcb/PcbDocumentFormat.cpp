@@ -270,6 +270,20 @@ public:
         buffer_.append(quoted);
         KeyEnd();
     }
+    // The same with the colon after it, as a compact object writes it.
+    void QuotedKeyColon(std::string_view quotedColon) {
+        if (keyed_ || levels_.empty() || !levels_.back().compact) {
+            QuotedKey(quotedColon.substr(0, quotedColon.size() - 1));
+            return;
+        }
+        Level& level = levels_.back();
+        char* at = buffer_.Room(quotedColon.size() + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, quotedColon.data(), quotedColon.size());
+        buffer_.Added(quotedColon.size() + 1);
+        keyed_ = true;
+    }
     // A text as a JSON string, quotes and escapes included.
     template <class Out>
     static void Quote(Out& out, std::string_view s) {
@@ -463,8 +477,11 @@ private:
     void FieldKey(FieldId field) {
         if (quotedFields_.size() <= field) quotedFields_.resize(size_t{field} + 1);
         std::string& quoted = quotedFields_[field];
-        if (quoted.empty()) Emitter::Quote(quoted, FieldName(field));
-        e_.QuotedKey(quoted);
+        if (quoted.empty()) {
+            Emitter::Quote(quoted, FieldName(field));
+            quoted += ':';
+        }
+        e_.QuotedKeyColon(quoted);
     }
     const std::string& QuotedLegacyKey(int32_t index) {
         if (index < 0 || index >= static_cast<int32_t>(quotedLayers_.size())) {
@@ -793,7 +810,8 @@ private:
                 }
                 // Nothing to say when every default is held and nothing else is.
                 const SparseValues& v = have->values;
-                if (v.Own().empty() && v.size() == v.Defaults()->entries.size()) continue;
+                if (v.Own().empty() && static_cast<size_t>(std::popcount(v.PresentBits())) == v.Defaults()->entries.size())
+                    continue;
                 indexedKey(field);
                 e_.BeginObject();
                 Entries(v, field, [&](int32_t index) { indexKey(field, index); });

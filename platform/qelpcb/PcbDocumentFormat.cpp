@@ -284,6 +284,21 @@ public:
         buffer_.Added(quotedColon.size() + 1);
         keyed_ = true;
     }
+    // The same with a key of at most 32 characters kept in 32 (the rest
+    // copied along and written over).
+    void QuotedKeyColon(const std::array<char, 32>& text, size_t size) {
+        if (keyed_ || levels_.empty() || !levels_.back().compact) {
+            QuotedKey(std::string_view(text.data(), size - 1));
+            return;
+        }
+        Level& level = levels_.back();
+        char* at = buffer_.Room(text.size() + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, text.data(), text.size());
+        buffer_.Added(size + 1);
+        keyed_ = true;
+    }
     // A text as a JSON string, quotes and escapes included.
     template <class Out>
     static void Quote(Out& out, std::string_view s) {
@@ -476,12 +491,17 @@ private:
     // each is quoted once, at its first use.
     void FieldKey(FieldId field) {
         if (quotedFields_.size() <= field) quotedFields_.resize(size_t{field} + 1);
-        std::string& quoted = quotedFields_[field];
-        if (quoted.empty()) {
+        KeyText& key = quotedFields_[field];
+        if (!key.size) {
+            std::string quoted;
             Emitter::Quote(quoted, FieldName(field));
             quoted += ':';
+            key.size = static_cast<uint32_t>(quoted.size());
+            if (quoted.size() <= key.text.size()) std::memcpy(key.text.data(), quoted.data(), quoted.size());
+            else key.longer = std::move(quoted);
         }
-        e_.QuotedKeyColon(quoted);
+        if (key.longer.empty()) e_.QuotedKeyColon(key.text, key.size);
+        else e_.QuotedKeyColon(key.longer);
     }
     const std::string& QuotedLegacyKey(int32_t index) {
         if (index < 0 || index >= static_cast<int32_t>(quotedLayers_.size())) {
@@ -657,8 +677,19 @@ private:
     template <class T, class IdOf>
     void InDocumentOrder(std::vector<T>& items, IdOf&& idOf) {
         for (const T& t : items) Rank(idOf(t));  // new ones ranked in this process's order
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; });
+        auto before = [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; };
+        if (items.size() > 16) {
+            std::stable_sort(items.begin(), items.end(), before);
+            return;
+        }
+        // A record has a few such values: put in place one by one, in the
+        // same order a stable sort gives, with no room taken.
+        for (size_t i = 1; i < items.size(); ++i) {
+            T item = items[i];
+            size_t j = i;
+            for (; j > 0 && before(item, items[j - 1]); --j) items[j] = items[j - 1];
+            items[j] = item;
+        }
     }
 
     // The place of key in a table of defaults, or -1.
@@ -1017,7 +1048,14 @@ private:
     std::array<std::vector<WithDefaults>, 256> indexDefaults_;  // by kind
     std::array<bool, 256> indexDefaultsKnown_{};
     std::vector<IndexedSlot> indexedFields_;  // those of the object being written
-    std::vector<std::string> quotedFields_;  // by field id
+    // A field's key as written, quoted and with its colon: most fit in a
+    // few words, copied whole.
+    struct KeyText {
+        std::array<char, 32> text{};
+        uint32_t size = 0;
+        std::string longer;  // a key longer than text
+    };
+    std::vector<KeyText> quotedFields_;  // by field id
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
     std::string otherLayer_;
     std::vector<FieldForm> forms_;  // by field id

@@ -331,8 +331,20 @@ public:
     void Int(int64_t n) {
         Entry();
         char* at = buffer_.Room(24);
-        const auto r = std::to_chars(at, at + 24, n);
-        buffer_.Added(static_cast<size_t>(r.ptr - at));
+        if (n >= 0 && n < 100) {
+            // Flags, shapes and counts: most numbers of a board are such.
+            if (n < 10) {
+                *at = static_cast<char>('0' + n);
+                buffer_.Added(1);
+            } else {
+                at[0] = static_cast<char>('0' + n / 10);
+                at[1] = static_cast<char>('0' + n % 10);
+                buffer_.Added(2);
+            }
+        } else {
+            const auto r = std::to_chars(at, at + 24, n);
+            buffer_.Added(static_cast<size_t>(r.ptr - at));
+        }
         Check();
     }
     void Real(double r) {

@@ -264,6 +264,26 @@ public:
         buffer_ += '"';
         KeyEnd();
     }
+    // The same with one of the format's keys as the program spells it: in a
+    // compact object, written in one piece of a length known here.
+    template <size_t N>
+    void PlainKey(const char (&key)[N]) {
+        constexpr size_t n = N - 1;
+        if (keyed_ || levels_.empty() || !levels_.back().compact) {
+            PlainKey(std::string_view(key, n));
+            return;
+        }
+        Level& level = levels_.back();
+        char* at = buffer_.Room(n + 4);
+        at[0] = level.empty ? level.open : ',';
+        level.empty = false;
+        at[1] = '"';
+        std::memcpy(at + 2, key, n);
+        at[n + 2] = '"';
+        at[n + 3] = ':';
+        buffer_.Added(n + 4);
+        keyed_ = true;
+    }
     // The same with a key written already as a JSON string (Quote).
     void QuotedKey(std::string_view quoted) {
         Entry();

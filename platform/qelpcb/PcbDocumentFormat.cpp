@@ -304,9 +304,9 @@ public:
         buffer_.Added(quotedColon.size() + 1);
         keyed_ = true;
     }
-    // The same with a key of at most 32 characters kept in 32 (the rest
+    // The same with a key of at most 31 characters kept in 31 (the rest
     // copied along and written over).
-    void QuotedKeyColon(const std::array<char, 32>& text, size_t size) {
+    void QuotedKeyColon(const std::array<char, 31>& text, size_t size) {
         if (keyed_ || levels_.empty() || !levels_.back().compact) {
             QuotedKey(std::string_view(text.data(), size - 1));
             return;
@@ -522,18 +522,25 @@ private:
     // Field names and legacy layer keys are most of the keys of a board:
     // each is quoted once, at its first use.
     void FieldKey(FieldId field) {
+        if (field >= quotedFields_.size() || !quotedFields_[field].size) MakeFieldKey(field);
+        const KeyText& key = quotedFields_[field];
+        if (key.size != KeyText::kLonger) e_.QuotedKeyColon(key.text, key.size);
+        else e_.QuotedKeyColon(longerFieldKeys_[field]);
+    }
+    // Made at a field's first use, out of the way of the uses after it.
+    [[gnu::noinline]] void MakeFieldKey(FieldId field) {
         if (quotedFields_.size() <= field) quotedFields_.resize(size_t{field} + 1);
         KeyText& key = quotedFields_[field];
-        if (!key.size) {
-            std::string quoted;
-            Emitter::Quote(quoted, FieldName(field));
-            quoted += ':';
-            key.size = static_cast<uint32_t>(quoted.size());
-            if (quoted.size() <= key.text.size()) std::memcpy(key.text.data(), quoted.data(), quoted.size());
-            else key.longer = std::move(quoted);
+        std::string quoted;
+        Emitter::Quote(quoted, FieldName(field));
+        quoted += ':';
+        if (quoted.size() <= key.text.size()) {
+            std::memcpy(key.text.data(), quoted.data(), quoted.size());
+            key.size = static_cast<uint8_t>(quoted.size());
+        } else {
+            longerFieldKeys_[field] = std::move(quoted);
+            key.size = KeyText::kLonger;
         }
-        if (key.longer.empty()) e_.QuotedKeyColon(key.text, key.size);
-        else e_.QuotedKeyColon(key.longer);
     }
     const std::string& QuotedLegacyKey(int32_t index) {
         if (index < 0 || index >= static_cast<int32_t>(quotedLayers_.size())) {
@@ -1083,11 +1090,12 @@ private:
     // A field's key as written, quoted and with its colon: most fit in a
     // few words, copied whole.
     struct KeyText {
-        std::array<char, 32> text{};
-        uint32_t size = 0;
-        std::string longer;  // a key longer than text
+        static constexpr uint8_t kLonger = 0xFF;  // the size of a key kept in longerFieldKeys_
+        std::array<char, 31> text{};
+        uint8_t size = 0;  // 0 until made
     };
     std::vector<KeyText> quotedFields_;  // by field id
+    std::unordered_map<FieldId, std::string> longerFieldKeys_;
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
     std::string otherLayer_;
     std::vector<FieldForm> forms_;  // by field id

@@ -304,13 +304,10 @@ public:
         buffer_.Added(quotedColon.size() + 1);
         keyed_ = true;
     }
-    // The same with a key of at most 31 characters kept in 31 (the rest
-    // copied along and written over).
-    void QuotedKeyColon(const std::array<char, 31>& text, size_t size) {
-        if (keyed_ || levels_.empty() || !levels_.back().compact) {
-            QuotedKey(std::string_view(text.data(), size - 1));
-            return;
-        }
+    // The same, only where a compact object wants a key next (false, with
+    // nothing written, elsewhere).
+    bool CompactKey(const std::array<char, 31>& text, size_t size) {
+        if (keyed_ || levels_.empty() || !levels_.back().compact) return false;
         Level& level = levels_.back();
         char* at = buffer_.Room(text.size() + 1);
         *at = level.empty ? level.open : ',';
@@ -318,6 +315,12 @@ public:
         std::memcpy(at + 1, text.data(), text.size());
         buffer_.Added(size + 1);
         keyed_ = true;
+        return true;
+    }
+    // The same with a key of at most 31 characters kept in 31 (the rest
+    // copied along and written over).
+    void QuotedKeyColon(const std::array<char, 31>& text, size_t size) {
+        if (!CompactKey(text, size)) QuotedKey(std::string_view(text.data(), size - 1));
     }
     // A text as a JSON string, quotes and escapes included.
     template <class Out>
@@ -522,6 +525,14 @@ private:
     // Field names and legacy layer keys are most of the keys of a board:
     // each is quoted once, at its first use.
     void FieldKey(FieldId field) {
+        if (field < quotedFields_.size()) {
+            const KeyText& key = quotedFields_[field];
+            if (key.size && key.size != KeyText::kLonger && e_.CompactKey(key.text, key.size)) return;
+        }
+        OtherFieldKey(field);
+    }
+    // A key not made yet, longer than a room, or not in a compact object.
+    [[gnu::noinline]] void OtherFieldKey(FieldId field) {
         if (field >= quotedFields_.size() || !quotedFields_[field].size) MakeFieldKey(field);
         const KeyText& key = quotedFields_[field];
         if (key.size != KeyText::kLonger) e_.QuotedKeyColon(key.text, key.size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -155,9 +156,9 @@ const std::string& LegacyKeyCached(int32_t index) {
 uint64_t LackedDefaults(const SparseValues& record) {
     const DefaultTable* t = record.Defaults();
     if (!t) return 0;
-    uint64_t lacked = 0;
-    for (size_t d = 0; d < t->entries.size(); ++d)
-        if (!record.HoldsDefault(d) && !t->AlwaysWritten(d)) lacked |= uint64_t{1} << d;
+    const size_t n = t->entries.size();
+    const uint64_t all = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t lacked = all & ~record.PresentBits() & ~t->alwaysWritten;
     if (!lacked) return 0;
     for (const Value& v : record.Own())
         if (const int d = t->Position(v.Key()); d >= 0) lacked &= ~(uint64_t{1} << d);
@@ -201,6 +202,13 @@ public:
         size_ += n;
         return *this;
     }
+    // Room for n more characters, to be written at the pointer given and
+    // then kept with Added.
+    char* Room(size_t n) {
+        if (cap_ - size_ < n) Grow(n);
+        return data_ + size_;
+    }
+    void Added(size_t n) { size_ += n; }
     OutBuffer& append(size_t n, char c) {
         if (cap_ - size_ < n) Grow(n);
         if (n) std::memset(data_ + size_, c, n);
@@ -256,11 +264,63 @@ public:
         buffer_ += '"';
         KeyEnd();
     }
+    // The same with one of the format's keys as the program spells it: in a
+    // compact object, written in one piece of a length known here.
+    template <size_t N>
+    void PlainKey(const char (&key)[N]) {
+        constexpr size_t n = N - 1;
+        if (keyed_ || levels_.empty() || !levels_.back().compact) {
+            PlainKey(std::string_view(key, n));
+            return;
+        }
+        Level& level = levels_.back();
+        char* at = buffer_.Room(n + 4);
+        at[0] = level.empty ? level.open : ',';
+        level.empty = false;
+        at[1] = '"';
+        std::memcpy(at + 2, key, n);
+        at[n + 2] = '"';
+        at[n + 3] = ':';
+        buffer_.Added(n + 4);
+        keyed_ = true;
+    }
     // The same with a key written already as a JSON string (Quote).
     void QuotedKey(std::string_view quoted) {
         Entry();
         buffer_.append(quoted);
         KeyEnd();
+    }
+    // The same with the colon after it, as a compact object writes it.
+    void QuotedKeyColon(std::string_view quotedColon) {
+        if (keyed_ || levels_.empty() || !levels_.back().compact) {
+            QuotedKey(quotedColon.substr(0, quotedColon.size() - 1));
+            return;
+        }
+        Level& level = levels_.back();
+        char* at = buffer_.Room(quotedColon.size() + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, quotedColon.data(), quotedColon.size());
+        buffer_.Added(quotedColon.size() + 1);
+        keyed_ = true;
+    }
+    // The same, only where a compact object wants a key next (false, with
+    // nothing written, elsewhere).
+    bool CompactKey(const std::array<char, 31>& text, size_t size) {
+        if (keyed_ || levels_.empty() || !levels_.back().compact) return false;
+        Level& level = levels_.back();
+        char* at = buffer_.Room(text.size() + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, text.data(), text.size());
+        buffer_.Added(size + 1);
+        keyed_ = true;
+        return true;
+    }
+    // The same with a key of at most 31 characters kept in 31 (the rest
+    // copied along and written over).
+    void QuotedKeyColon(const std::array<char, 31>& text, size_t size) {
+        if (!CompactKey(text, size)) QuotedKey(std::string_view(text.data(), size - 1));
     }
     // A text as a JSON string, quotes and escapes included.
     template <class Out>
@@ -293,16 +353,34 @@ public:
 
     void Int(int64_t n) {
         Entry();
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, n);
-        buffer_.append(digits, static_cast<size_t>(r.ptr - digits));
+        char* at = buffer_.Room(24);
+        if (n >= 0 && n < 100) {
+            // Flags, shapes and counts: most numbers of a board are such.
+            if (n < 10) {
+                *at = static_cast<char>('0' + n);
+                buffer_.Added(1);
+            } else {
+                at[0] = static_cast<char>('0' + n / 10);
+                at[1] = static_cast<char>('0' + n % 10);
+                buffer_.Added(2);
+            }
+        } else {
+            const auto r = std::to_chars(at, at + 24, n);
+            buffer_.Added(static_cast<size_t>(r.ptr - at));
+        }
         Check();
     }
     void Real(double r) {
         Entry();
-        char digits[64];
-        char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, r);
-        buffer_.append(digits, static_cast<size_t>(end - digits));
+        char* at = buffer_.Room(64);
+        char* end = nlohmann::detail::to_chars(at, at + 64, r);
+        buffer_.Added(static_cast<size_t>(end - at));
+        Check();
+    }
+    // A value written already as JSON (a text Quote gave).
+    void Raw(std::string_view json) {
+        Entry();
+        buffer_.append(json);
         Check();
     }
     void Bool(bool b) {
@@ -397,19 +475,15 @@ class Writer {
 public:
     Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
         rank_.assign(FieldCount(), 0);
+        forms_.resize(FieldCount());
+        for (size_t id = 0; id < forms_.size(); ++id) forms_[id] = FieldFormOf(static_cast<FieldId>(id));
         for (FieldId id : board.DocumentFieldOrder())
             if (id < rank_.size() && !rank_[id]) rank_[id] = ++lastRank_;
         uint32_t n = 0;
         board.SetWalkNumber(++n);
         lackSetOf_.push_back(0);  // the walk's numbers start at 1
         lackSetOf_.push_back(0);  // the board's record names no set
-        PcbStore::ForEach(board, [&](PcbObject& o) {
-            o.SetWalkNumber(++n);
-            uint32_t set = 0;
-            if (const uint64_t lacked = LackedDefaults(o.Fields()))
-                set = lackSets_.try_emplace(LackKey{o.Kind(), lacked}, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
-            lackSetOf_.push_back(set);
-        });
+        Number(board, n);
     }
 
     void Document() {
@@ -451,10 +525,33 @@ private:
     // Field names and legacy layer keys are most of the keys of a board:
     // each is quoted once, at its first use.
     void FieldKey(FieldId field) {
+        if (field < quotedFields_.size()) {
+            const KeyText& key = quotedFields_[field];
+            if (key.size && key.size != KeyText::kLonger && e_.CompactKey(key.text, key.size)) return;
+        }
+        OtherFieldKey(field);
+    }
+    // A key not made yet, longer than a room, or not in a compact object.
+    [[gnu::noinline]] void OtherFieldKey(FieldId field) {
+        if (field >= quotedFields_.size() || !quotedFields_[field].size) MakeFieldKey(field);
+        const KeyText& key = quotedFields_[field];
+        if (key.size != KeyText::kLonger) e_.QuotedKeyColon(key.text, key.size);
+        else e_.QuotedKeyColon(longerFieldKeys_[field]);
+    }
+    // Made at a field's first use, out of the way of the uses after it.
+    [[gnu::noinline]] void MakeFieldKey(FieldId field) {
         if (quotedFields_.size() <= field) quotedFields_.resize(size_t{field} + 1);
-        std::string& quoted = quotedFields_[field];
-        if (quoted.empty()) Emitter::Quote(quoted, FieldName(field));
-        e_.QuotedKey(quoted);
+        KeyText& key = quotedFields_[field];
+        std::string quoted;
+        Emitter::Quote(quoted, FieldName(field));
+        quoted += ':';
+        if (quoted.size() <= key.text.size()) {
+            std::memcpy(key.text.data(), quoted.data(), quoted.size());
+            key.size = static_cast<uint8_t>(quoted.size());
+        } else {
+            longerFieldKeys_[field] = std::move(quoted);
+            key.size = KeyText::kLonger;
+        }
     }
     const std::string& QuotedLegacyKey(int32_t index) {
         if (index < 0 || index >= static_cast<int32_t>(quotedLayers_.size())) {
@@ -466,6 +563,21 @@ private:
         if (quoted.empty()) Emitter::Quote(quoted, LegacyKeyCached(index));
         return quoted;
     }
+
+    // An indexed field a kind has defaults for: those of a table, or the
+    // side values of a pad.
+    struct WithDefaults {
+        FieldId field;
+        const DefaultTable* table;
+        bool side;
+    };
+    // An indexed field of the object being written: what it has of it, and
+    // its kind's defaults.
+    struct IndexedSlot {
+        FieldId field;
+        const PcbObject::IndexedField* have;
+        const WithDefaults* defaults;
+    };
 
     // The sets of its kind's defaults that objects do not hold, each written
     // once as the names of its fields; an object names its set by number.
@@ -494,6 +606,27 @@ private:
         e_.EndArray();
     }
 
+    // Numbers every object below the container in the order they are
+    // written, and finds the set of lacked defaults each names. Objects of
+    // one kind mostly lack the same set: the last one found is tried first.
+    void Number(const PcbObject& container, uint32_t& n) {
+        container.ForEachChild([&](const PcbObject& o) {
+            o.SetWalkNumber(++n);
+            uint32_t set = 0;
+            if (const uint64_t lacked = LackedDefaults(o.Fields())) {
+                const LackKey key{o.Kind(), lacked};
+                if (!(key == lastLack_)) {
+                    lastLack_ = key;
+                    lastLackSet_ =
+                        lackSets_.try_emplace(key, static_cast<uint32_t>(lackSets_.size())).first->second + 1;
+                }
+                set = lastLackSet_;
+            }
+            lackSetOf_.push_back(set);
+            if (o.HasChildren()) Number(o, n);
+        });
+    }
+
     // The object's number in this file; 0 for an object outside the document.
     int64_t Id(const PcbObject* o) const {
         if (!o || (o != &board_ && o->Board() != &board_)) return 0;
@@ -507,13 +640,33 @@ private:
         e_.EndObject();
     }
 
+    // How the field is written; fields are not registered while a board is saved.
+    FieldForm Form(FieldId id) const { return id < forms_.size() ? forms_[id] : FieldFormOf(id); }
+
+    // A layer value's identifier name as a JSON string, or "" for a value
+    // that names no layer. A board's layer values are a few, met again and
+    // again: the last one met is tried first.
+    const std::string& QuotedLayerName(int64_t value) {
+        if (lastLayerName_ && value == lastLayerValue_) return *lastLayerName_;
+        auto it = quotedLayerNames_.find(value);
+        if (it == quotedLayerNames_.end()) {
+            std::string quoted;
+            const std::string& name = LayerIdNameCached(value);
+            if (!name.empty()) Emitter::Quote(quoted, name);
+            it = quotedLayerNames_.emplace(value, std::move(quoted)).first;
+        }
+        lastLayerValue_ = value;
+        lastLayerName_ = &it->second;
+        return it->second;
+    }
+
     void ValueOut(FieldId id, const Value& v) {
         switch (v.type()) {
             case Value::Type::Int:
-                if (FieldFormOf(id) == FieldForm::Layer) {
-                    const std::string& name = LayerIdNameCached(v.AsInt());
-                    if (!name.empty()) {
-                        e_.Text(name);
+                if (Form(id) == FieldForm::Layer) {
+                    const std::string& quoted = QuotedLayerName(v.AsInt());
+                    if (!quoted.empty()) {
+                        e_.Raw(quoted);
                         return;
                     }
                 }
@@ -525,15 +678,24 @@ private:
                 else OneKeyObject("real", std::isnan(r) ? "NaN" : (r > 0 ? "Infinity" : "-Infinity"));
                 return;
             }
-            case Value::Type::Text:
-                if (v.Bytes().empty()) {
-                    e_.Text("");
+            case Value::Type::Text: {
+                // ASCII stands as it is in UTF-8.
+                const std::string& bytes = v.Bytes();
+                bool ascii = true;
+                for (const char c : bytes)
+                    if (static_cast<unsigned char>(c) >= 0x80) {
+                        ascii = false;
+                        break;
+                    }
+                if (ascii) {
+                    e_.Text(bytes);
                 } else {
                     text_.clear();
-                    AppendAnsiAsUtf8(v.Bytes(), text_);
+                    AppendAnsiAsUtf8(bytes, text_);
                     e_.Text(text_);
                 }
                 return;
+            }
             case Value::Type::Ref: {
                 // A reference to an object outside the document is kept as none.
                 const PcbObject* target = v.AsRef() ? PcbStore::Instance().FindById(v.AsRef()) : nullptr;
@@ -565,25 +727,55 @@ private:
     template <class T, class IdOf>
     void InDocumentOrder(std::vector<T>& items, IdOf&& idOf) {
         for (const T& t : items) Rank(idOf(t));  // new ones ranked in this process's order
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; });
+        auto before = [&](const T& a, const T& b) { return rank_[idOf(a)] < rank_[idOf(b)]; };
+        if (items.size() > 16) {
+            std::stable_sort(items.begin(), items.end(), before);
+            return;
+        }
+        // A record has a few such values: put in place one by one, in the
+        // same order a stable sort gives, with no room taken.
+        for (size_t i = 1; i < items.size(); ++i) {
+            T item = items[i];
+            size_t j = i;
+            for (; j > 0 && before(item, items[j - 1]); --j) items[j] = items[j - 1];
+            items[j] = item;
+        }
+    }
+
+    // The place of key in a table of defaults, or -1.
+    static int DefaultPosition(const DefaultTable& t, int32_t key) {
+        if (key >= 0) return t.Position(key);
+        for (size_t d = 0; d < t.entries.size() && d < 64; ++d)  // keys below 0 are not indexed
+            if (t.entries[d].Key() == key) return static_cast<int>(d);
+        return -1;
     }
 
     template <class KeyOut>
     void Entries(const SparseValues& record, FieldId valueField, KeyOut&& key) {
         const DefaultTable* defaults = record.Defaults();
-        const size_t n = defaults ? defaults->entries.size() : 0;
-        size_t d = 0;
-        // A default always written is written when held, like any value.
-        auto defaultsBefore = [&](int32_t limit, bool all) {
-            for (; d < n && (all || defaults->entries[d].Key() < limit); ++d) {
-                const bool held = record.HoldsDefault(d);
-                const bool always = defaults->AlwaysWritten(d);
-                if (held != always) continue;
-                if (!always && lackNamed_) continue;  // named by the object's set
-                key(defaults->entries[d].Key());
-                if (always) ValueOut(static_cast<FieldId>(defaults->entries[d].Key()), defaults->entries[d]);
-                else e_.Null();
+        // The defaults written, a bit each: one held is written when it is
+        // always written, like any value; one not held when it is not (as
+        // null), unless the object's set names it.
+        uint64_t write = 0;
+        if (defaults) {
+            const size_t n = defaults->entries.size();
+            const uint64_t all = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            const uint64_t present = record.PresentBits() & all, always = defaults->alwaysWritten & all;
+            write = (present & always) | (lackNamed_ ? 0 : ~present & ~always & all);
+        }
+        auto writeDefault = [&](size_t d) {
+            const Value& v = defaults->entries[d];
+            key(v.Key());
+            if (defaults->AlwaysWritten(d)) ValueOut(static_cast<FieldId>(v.Key()), v);
+            else e_.Null();
+        };
+        // In key order, which is the table's order.
+        auto defaultsBefore = [&](int32_t limit) {
+            while (write) {
+                const auto d = static_cast<size_t>(std::countr_zero(write));
+                if (defaults->entries[d].Key() >= limit) return;
+                write &= write - 1;
+                writeDefault(d);
             }
         };
         const bool fields = valueField == kNoField;
@@ -593,16 +785,19 @@ private:
                 later_.push_back(&v);
                 continue;
             }
-            defaultsBefore(v.Key(), false);
-            if (d < n && defaults->entries[d].Key() == v.Key()) {
-                const bool same = v == defaults->entries[d] && !defaults->AlwaysWritten(d);
-                ++d;
-                if (same) continue;  // a default changed in place back to itself
+            if (defaults) {
+                defaultsBefore(v.Key());
+                if (const int d = DefaultPosition(*defaults, v.Key()); d >= 0) {
+                    // The record's own value stands for the default of its key.
+                    write &= ~(uint64_t{1} << d);
+                    const auto at = static_cast<size_t>(d);
+                    if (v == defaults->entries[at] && !defaults->AlwaysWritten(at)) continue;  // changed in place back to itself
+                }
             }
             key(v.Key());
             ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
         }
-        defaultsBefore(0, true);
+        for (; write; write &= write - 1) writeDefault(static_cast<size_t>(std::countr_zero(write)));
         if (later_.empty()) return;
         // Taken out while written (a value may hold a record of its own),
         // and given back with its room.
@@ -669,7 +864,7 @@ private:
             FieldKey(field);
         };
         auto indexKey = [&](FieldId field, int32_t index) {
-            if (FieldFormOf(field) == FieldForm::LayerIndex) {
+            if (Form(field) == FieldForm::LayerIndex) {
                 e_.QuotedKey(QuotedLegacyKey(index));
             } else {
                 char digits[16];
@@ -679,18 +874,15 @@ private:
         };
         const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
-        IndexDefaultsOf(o.Kind());
-        std::vector<FieldId>& fields = indexedFields_;
-        fields.assign(indexDefaults_.begin(), indexDefaults_.end());
-        for (const auto& f : indexed) fields.push_back(f.field);
-        std::sort(fields.begin(), fields.end());
-        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
-        for (const FieldId field : fields) {
-            const PcbObject::IndexedField* have = nullptr;
-            for (const auto& x : indexed)
-                if (x.field == field) have = &x;
+        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
+        std::vector<IndexedSlot>& fields = indexedFields_;
+        fields.clear();
+        if (!withDefaults.empty() || !indexed.empty()) FieldsInOrder(indexed, withDefaults, fields);
+        for (const IndexedSlot& slot : fields) {
+            const FieldId field = slot.field;
+            const PcbObject::IndexedField* have = slot.have;
             const bool none = !have || have->values.empty();
-            if (IndexDefaults(o.Kind(), field)) {
+            if (slot.defaults && slot.defaults->table) {
                 // A field with defaults the object does not have at all is null.
                 if (none) {
                     indexedKey(field);
@@ -699,14 +891,18 @@ private:
                 }
                 // Nothing to say when every default is held and nothing else is.
                 const SparseValues& v = have->values;
-                if (v.Own().empty() && v.size() == v.Defaults()->entries.size()) continue;
+                if (v.Own().empty() && static_cast<size_t>(std::popcount(v.PresentBits())) == v.Defaults()->entries.size())
+                    continue;
                 indexedKey(field);
                 e_.BeginObject();
                 Entries(v, field, [&](int32_t index) { indexKey(field, index); });
                 e_.EndObject();
                 continue;
             }
-            SideDefaults(o, field, sides_);
+            if (slot.defaults && slot.defaults->side)
+                SideDefaults(o, field, sides_);
+            else
+                sides_.clear();
             if (!sides_.empty()) {
                 // The top and bottom layer values that are the pad's side values
                 // are left out; one the pad lacks is null.
@@ -745,7 +941,7 @@ private:
             // as defaults are those it shares with others.) A pad's stack is
             // read layer by layer by the host's drawing of the board, so it
             // keeps a key a layer.
-            if (FieldFormOf(field) == FieldForm::LayerIndex && o.Kind() != kPad) {
+            if (Form(field) == FieldForm::LayerIndex && o.Kind() != kPad) {
                 LayerRuns(field, have->values);
             } else {
                 Entries(have->values, field, [&](int32_t index) { indexKey(field, index); });
@@ -799,14 +995,63 @@ private:
     }
 
     // The indexed fields with defaults of a kind, in field order: those of
-    // its tables and, for pads, the per-layer sizes and shapes.
-    void IndexDefaultsOf(int kind) {
-        nextIndexDefault_ = 0;
-        if (kind == indexDefaultsKind_) return;
-        indexDefaultsKind_ = kind;
-        indexDefaults_ = IndexedFieldsWithDefaults(kind);
-        for (FieldId f : SideDefaultFields(kind)) indexDefaults_.push_back(f);
-        std::sort(indexDefaults_.begin(), indexDefaults_.end());
+    // its tables and, for pads, the per-layer sizes and shapes. Found once
+    // a kind.
+    const std::vector<WithDefaults>& IndexDefaultsOf(uint8_t kind) {
+        std::vector<WithDefaults>& of = indexDefaults_[kind];
+        if (indexDefaultsKnown_[kind]) return of;
+        indexDefaultsKnown_[kind] = true;
+        for (FieldId f : IndexedFieldsWithDefaults(kind)) of.push_back({f, IndexDefaults(kind, f), false});
+        for (FieldId f : SideDefaultFields(kind)) of.push_back({f, nullptr, true});
+        std::stable_sort(of.begin(), of.end(), [](const WithDefaults& a, const WithDefaults& b) { return a.field < b.field; });
+        // A field named by both keeps its table and its side values.
+        for (size_t i = 1; i < of.size();)
+            if (of[i].field == of[i - 1].field) {
+                if (!of[i - 1].table) of[i - 1].table = of[i].table;
+                of[i - 1].side = of[i - 1].side || of[i].side;
+                of.erase(of.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        return of;
+    }
+
+    // The indexed fields an object has and those its kind has defaults for,
+    // merged in field order. An object keeps its indexed fields in field
+    // order, each once; one that does not is sorted out here.
+    static void FieldsInOrder(const PcbObject::IndexedFieldList& indexed, const std::vector<WithDefaults>& withDefaults,
+                              std::vector<IndexedSlot>& out) {
+        bool inOrder = true;
+        for (size_t i = 1; i < indexed.size() && inOrder; ++i) inOrder = indexed[i - 1].field < indexed[i].field;
+        if (inOrder) {
+            size_t a = 0, b = 0;
+            while (a < indexed.size() || b < withDefaults.size()) {
+                if (b == withDefaults.size() || (a < indexed.size() && indexed[a].field < withDefaults[b].field)) {
+                    out.push_back({indexed[a].field, &indexed[a], nullptr});
+                    ++a;
+                } else if (a == indexed.size() || withDefaults[b].field < indexed[a].field) {
+                    out.push_back({withDefaults[b].field, nullptr, &withDefaults[b]});
+                    ++b;
+                } else {
+                    out.push_back({indexed[a].field, &indexed[a], &withDefaults[b]});
+                    ++a, ++b;
+                }
+            }
+            return;
+        }
+        for (const WithDefaults& w : withDefaults) out.push_back({w.field, nullptr, &w});
+        for (const auto& x : indexed) out.push_back({x.field, nullptr, nullptr});
+        std::sort(out.begin(), out.end(), [](const IndexedSlot& x, const IndexedSlot& y) { return x.field < y.field; });
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const IndexedSlot& x, const IndexedSlot& y) { return x.field == y.field; }),
+                  out.end());
+        for (IndexedSlot& slot : out) {
+            // The last of a field given twice, as a look-up of its values finds it.
+            for (const auto& x : indexed)
+                if (x.field == slot.field) slot.have = &x;
+            for (const WithDefaults& w : withDefaults)
+                if (w.field == slot.field) slot.defaults = &w;
+        }
     }
 
     void Object(const PcbObject& o) {
@@ -814,7 +1059,9 @@ private:
         e_.PlainKey("id");
         e_.Int(Id(&o));
         e_.PlainKey("kind");
-        e_.Text(KindName(o.Kind()));
+        std::string& kind = quotedKinds_[o.Kind()];
+        if (kind.empty()) Emitter::Quote(kind, KindName(o.Kind()));
+        e_.Raw(kind);
         if (o.IsFootprint()) {
             e_.PlainKey("footprint");
             e_.Bool(true);
@@ -838,6 +1085,8 @@ private:
     const FieldId firstLater_;
     std::unordered_map<LackKey, uint32_t, LackKeyHash> lackSets_;
     std::vector<uint32_t> lackSetOf_;  // by walk number: 1 + the number of the object's set, 0 for none
+    LackKey lastLack_{-1, 0};
+    uint32_t lastLackSet_ = 0;
     bool lackNamed_ = false;  // the record being written is an object's whose lacked defaults its set names
     std::vector<uint32_t> rank_;  // by field id: the place of a later field in the document's order
     uint32_t lastRank_ = 0;
@@ -846,13 +1095,25 @@ private:
     std::vector<std::pair<int32_t, const Value*>> sides_;
     std::vector<std::pair<int32_t, const Value*>> sideValues_;  // what is written of them
     std::string text_;
-    int indexDefaultsKind_ = -1;
-    std::vector<FieldId> indexDefaults_;
-    std::vector<FieldId> indexedFields_;  // those of the object being written
-    size_t nextIndexDefault_ = 0;
-    std::vector<std::string> quotedFields_;  // by field id
+    std::array<std::vector<WithDefaults>, 256> indexDefaults_;  // by kind
+    std::array<bool, 256> indexDefaultsKnown_{};
+    std::vector<IndexedSlot> indexedFields_;  // those of the object being written
+    // A field's key as written, quoted and with its colon: most fit in a
+    // few words, copied whole.
+    struct KeyText {
+        static constexpr uint8_t kLonger = 0xFF;  // the size of a key kept in longerFieldKeys_
+        std::array<char, 31> text{};
+        uint8_t size = 0;  // 0 until made
+    };
+    std::vector<KeyText> quotedFields_;  // by field id
+    std::unordered_map<FieldId, std::string> longerFieldKeys_;
     std::array<std::string, 83> quotedLayers_;  // by legacy layer
     std::string otherLayer_;
+    std::vector<FieldForm> forms_;  // by field id
+    std::unordered_map<int64_t, std::string> quotedLayerNames_;  // by layer value
+    int64_t lastLayerValue_ = 0;
+    const std::string* lastLayerName_ = nullptr;
+    std::array<std::string, 256> quotedKinds_;  // by kind
 };
 
 // ---------------------------------------------------------------------------

@@ -486,28 +486,28 @@ void TOrvelPad::Commit() {
     pad->SetRotation(Rotation);
 
     // Solder-mask and paste openings: the pad's own vanishes where regions
-    // stand for it. The build's further pads are given the cache its first
-    // one came to.
-    TPcbPadCache cache;
-    if (repeated) {
-        cache = build->Cache;
-    } else {
+    // stand for it, and its cache is exchanged only then.
+    const bool maskMade = repeated ? build->MaskOpeningMade : MakeOpenings(*style, pad.get(), true);
+    const bool pasteMade = repeated ? build->PasteOpeningMade : MakeOpenings(*style, pad.get(), false);
+    if (maskMade || pasteMade) {
+        TPcbPadCache cache;
         Pcb_QueryPadCache(cPcbFetch, HostObject, cache);
-        if (MakeOpenings(*style, pad.get(), true)) {
+        if (maskMade) {
             cache.SolderMaskExpansion = cSuppressedExpansion;
             cache.SolderMaskExpansionMode = 2;
         }
-        if (MakeOpenings(*style, pad.get(), false)) {
+        if (pasteMade) {
             cache.PasteMaskExpansion = cSuppressedExpansion;
             cache.PasteMaskExpansionMode = 2;
         }
+        Pcb_QueryPadCache(cPcbStore, HostObject, cache);
     }
-    Pcb_QueryPadCache(cPcbStore, HostObject, cache);
     // A build that made regions at the pad's own place is made again for
     // every pad of the style.
     if (!repeated && !regionsMade_) {
         build->Texts = PadTextsSaid();
-        build->Cache = cache;
+        build->MaskOpeningMade = maskMade;
+        build->PasteOpeningMade = pasteMade;
         style->Builds.push_back(build);
     }
     if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "OrvelDrawObjects.h"
-#include "RT_PcbBinding.h"
 
 class TOrvelHoleStyleDef;
 class TOrvelPadStyleDef;
@@ -35,7 +34,7 @@ struct TPadStyleBuild {
     std::vector<TValue> Values;
     std::vector<AnsiString> Texts;  // each once, in the order said
     bool Copper = true;
-    TPcbPadCache Cache;  // as the first pad's openings left it
+    bool MaskOpeningMade = false, PasteOpeningMade = false;
 };
 
 // The signal layers of a set as pads and vias read them (a set without any,

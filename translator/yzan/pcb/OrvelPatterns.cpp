@@ -240,15 +240,11 @@ const std::map<AnsiString, AnsiString>& TOrvelAttachedPattern::PinsByPad() const
     return pinsByPad_;
 }
 
-namespace {
-
-bool IsPlainAscii(const AnsiString& text) {
+bool IsPlainText(const AnsiString& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<PcbHandle>* pads,
                                              std::vector<AnsiString>* names,
@@ -293,7 +289,7 @@ bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<Pc
             if (final.size() > TPcbPad::NameLength) complete = false;
         }
         if (complete) {
-            if (IsPlainAscii(final)) names->push_back(final);
+            if (IsPlainText(final)) names->push_back(final);
             else complete = false;
         }
     }

@@ -98,6 +98,10 @@ public:
     ShortString PinRef;
 };
 
+// Whether a name holds plain characters only (the host gives it back as
+// it was written).
+bool IsPlainText(const AnsiString& text);
+
 class TOrvelAttachedPattern : public TOrvelObject {
 public:
     explicit TOrvelAttachedPattern(TOrvelObject* parent) : TOrvelObject(parent) { Kind = okAttachedPattern; }

@@ -52,12 +52,6 @@ std::vector<PcbHandle> HeldObjects(PcbHandle component, uint8_t kind) {
     return out;
 }
 
-bool IsPlainText(const AnsiString& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 double NormalisedDegrees(double degrees) {
     degrees = std::fmod(degrees, 360.0);
     return degrees < 0 ? degrees + 360.0 : degrees;

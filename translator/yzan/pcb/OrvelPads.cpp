@@ -86,7 +86,6 @@ class TPadValues {
 public:
     TPadValues(IPCB_PadEx* pad, TPadStyleBuild& build) : pad_(pad), build_(build) {}
     IPCB_PadEx* operator->() const { return pad_; }
-    IPCB_PadEx* get() const { return pad_; }
     void Set(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
         Apply(pad_, {step, layer, value});
         Note(step, layer, value);
@@ -96,8 +95,6 @@ public:
     void Note(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
         build_.Values.push_back({step, layer, value});
     }
-    TPadStyleBuild& Build() const { return build_; }
-
     static void Apply(IPCB_PadEx* pad, const TPadStyleBuild::TValue& v) {
         using B = TPadStyleBuild;
         const uint8_t byte = static_cast<uint8_t>(v.Value);
@@ -339,7 +336,8 @@ bool TOrvelPad::MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, boo
            (IsBottomLayer(padLayer) && SameLayers(handled, {bottom}));
 }
 
-void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, IPCB_PadEx* host, TPadStyleBuild& build) {
+void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* host,
+                               TPadStyleBuild& build) {
     using B = TPadStyleBuild;
     TPadValues pad(host, build);
     pad.Set(B::sLayer, cMultiLayer, 0);
@@ -432,8 +430,7 @@ void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, IPCB_PadEx* host,
     // all signal layers, its empty other side would give it a layered stack.
     if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
         CopyStackValues(pad, signalLayers);
-        TSignalLayerOrder ownLayers;
-        SetPadStackMode(host, SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers).StackOrder);
+        SetPadStackMode(host, layerOrder.StackOrder);
         uint8_t mode = 0;
         pad->GetMode(mode);
         pad.Note(B::sMode, TV7_Layer{}, mode);
@@ -462,7 +459,8 @@ void TOrvelPad::Commit() {
     // The style's further pads on the same side and signal layers are given
     // the values its first one was.
     TSignalLayerOrder ownLayers;
-    const std::vector<TV7_Layer>& signalLayers = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers).Listed;
+    const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
+    const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
     std::shared_ptr<TPadStyleBuild> build;
     for (const auto& b : style->Builds)
         if (b->Flipped == Flipped && b->SignalLayers == signalLayers) build = b;
@@ -475,7 +473,7 @@ void TOrvelPad::Commit() {
         build->Flipped = Flipped;
         build->SignalLayers = signalLayers;
         regionsMade_ = false;
-        BuildFromStyle(*style, pad.get(), *build);
+        BuildFromStyle(*style, layerOrder, pad.get(), *build);
     }
     if (!build->Copper)
         LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +

@@ -73,7 +73,8 @@ private:
     bool MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, bool mask);
     bool OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer);
     // Builds the pad's stack from its style, noting what it gives the pad.
-    void BuildFromStyle(const TOrvelPadStyleDef& style, IPCB_PadEx* pad, TPadStyleBuild& build);
+    void BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* pad,
+                        TPadStyleBuild& build);
 
     bool regionsMade_ = false;  // by the pad being committed
 };

@@ -292,10 +292,10 @@ void TOrvelPattern::Commit() {
                 if (number.size() <= TPcbPad::NameLength && IsPlainText(number)) made.emplace(object->HostObject, number);
             }
             const bool named = records.Attached->RenamePadsToPins(HostObject, &names.Pads, &names.PadNames, &made);
-            if (named && PcbDesign && designator.Handle && IsPlainText(RefDes.str())) {
+            if (named && PcbDesign && ContainerHandle == PcbDesign->ContainerHandle && designator.Handle &&
+                IsPlainText(RefDes.str())) {
                 names.Designator = RefDes.str().substr(0, TPcbText::TextLength);
-                if (ContainerHandle == PcbDesign->ContainerHandle)
-                    PcbDesign->PlacedNames.emplace_back(HostObject, std::move(names));
+                PcbDesign->PlacedNames.emplace_back(HostObject, std::move(names));
             }
         }
     }

@@ -142,7 +142,7 @@ using PcbPrinterBlock = PcbBlock<27>;
     PCBAPI_GENERIC(X, PcbApi_, ChooseLocation) \
     PCBAPI_GENERIC(X, PcbApi_, QueryCursorLocation) \
     /* Object creation, destruction, containers and display (19) */ \
-    PCBAPI_GENERIC(X, PcbApi_, ReplicateObject) \
+    X(PcbApi_, ReplicateObject, PcbHandle, nullptr, AUTO, (PcbHandle object), (object)) \
     X(PcbApi_, CreateObject, PcbHandle, nullptr, AUTO, (uint8_t kind), (kind)) \
     X(PcbApi_, CreateDimensionObject, PcbHandle, nullptr, AUTO, (uint8_t kind), (kind)) \
     X(PcbApi_, DestroyObject, int32_t, 0, AUTO, (PcbHandle object), (object)) \

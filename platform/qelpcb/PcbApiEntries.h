@@ -260,6 +260,7 @@ QELPCB_OWN_ENTRY(EventRouter_SendMessage, int32_t,
                  (PcbHandle source, PcbHandle destination, uint16_t code, PcbHandle data))
 
 // Objects, containers and iterators (PcbApiObjects.cpp)
+QELPCB_OWN_ENTRY(ReplicateObject, PcbHandle, (PcbHandle object))
 QELPCB_OWN_ENTRY(CreateObject, PcbHandle, (uint8_t kind))
 QELPCB_OWN_ENTRY(CreateDimensionObject, PcbHandle, (uint8_t kind))
 QELPCB_OWN_ENTRY(DestroyObject, int32_t, (PcbHandle object))

@@ -12,6 +12,12 @@ PcbHandle Made(PcbObject* o) { return PcbStore::HandleOf(o); }
 
 }  // namespace
 
+// A free copy of the object and of what it holds, with new identities.
+PcbHandle Entry<PcbSlot_ReplicateObject>::Run(PcbHandle object) {
+    const PcbObject* o = Store().Resolve(object);
+    return o ? Made(Store().Replicate(*o)) : nullptr;
+}
+
 PcbHandle Entry<PcbSlot_CreateObject>::Run(uint8_t kind) { return Made(CreateWithDefaults(kind)); }
 
 PcbHandle Entry<PcbSlot_CreateDimensionObject>::Run(uint8_t kind) {

@@ -314,6 +314,22 @@ PcbObject::Extras* PcbObject::SharedExtras(const IndexedFieldList& list) {
     return shared;
 }
 
+void PcbObject::CopyValuesOf(const PcbObject& from) {
+    ++objectChanges;
+    fields_ = from.fields_;
+    SetFootprint(from.footprint_);
+    if (!from.extras_) {
+        extras_.reset();
+    } else if (from.extras_->shared) {
+        extras_.reset(from.extras_.get());
+    } else {
+        auto* own = new Extras;
+        own->indexed = from.extras_->indexed;
+        if (from.extras_->more) own->more = std::make_unique<MoreExtras>(*from.extras_->more);
+        extras_.reset(own);
+    }
+}
+
 PcbObject::MoreExtras& PcbObject::MutableMoreExtras() {
     ++objectChanges;
     Extras& e = MutableExtras();

@@ -126,6 +126,11 @@ public:
     std::vector<SegmentRecord>& Segments();
     const std::vector<SegmentRecord>& Segments() const;
 
+    // Takes the values of another object: its record, indexed values, lists
+    // and outline (a list of indexed values shared by several objects is
+    // shared by this one too). What it holds and where it stands are its own.
+    void CopyValuesOf(const PcbObject& from);
+
     // Lets go of the room its records keep for values to come.
     void Compact();
     // Makes room in its record for as many values as the last object of its

@@ -133,13 +133,10 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
     std::function<std::unique_ptr<PcbObject>(const PcbObject&)> copy = [&](const PcbObject& from) {
         auto to = std::make_unique<PcbObject>(NextId(), from.Kind());
         Register(to.get());
-        to->Fields() = from.Fields();
-        to->SetFootprint(from.IsFootprint());
-        to->MutableIndexedFields() = from.IndexedFields();
-        to->MutableLists() = from.Lists();
-        to->Segments() = from.Segments();
-        for (int k = 0; k < kKindSlots; ++k)
-            for (const auto& c : from.Children(k)) to->AdoptChild(copy(*c));
+        to->CopyValuesOf(from);
+        // A copy is made filled.
+        to->Compact();
+        if (from.HasChildren()) from.ForEachChild([&](const PcbObject& c) { to->AdoptChild(copy(c)); });
         return to;
     };
     std::unique_ptr<PcbObject> made = copy(object);

@@ -259,6 +259,61 @@ TEST_F(PcbApi, InFullStackEveryLayerKeepsItsOwnShapeAndSize) {
     EXPECT_EQ(shape, 1);
 }
 
+// A copy is a free object of the same values with an identity of its own:
+// changing one changes nothing of the other, whether their per-layer values
+// were shared or not, and a component's copy holds copies of its primitives.
+TEST_F(PcbApi, ACopyHoldsItsOriginsValuesAndChangesApart) {
+    for (bool placedFirst : {false, true}) {
+        SCOPED_TRACE(placedFirst ? "origin placed" : "origin free");
+        PcbHandle pad = PCB(CreateObject)(2);
+        uint8_t mode = 2;
+        ASSERT_EQ(PCB(QueryPadStackMode)(0, pad, &mode), 0);
+        PCB(SetPadSizeOnLayer)(pad, 5, 123, 456);
+        PCB(SetPadShapeOnLayer)(pad, 5, 3);
+        if (placedFirst) ASSERT_EQ(PCB(AddObjectToContainer)(board_, pad), 0);
+        PcbHandle copy = PCB(ReplicateObject)(pad);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, pad);
+        ASSERT_EQ(PCB(AddObjectToContainer)(board_, copy), 0) << "a copy is free";
+        PCB(SetPadSizeOnLayer)(copy, 5, 789, 987);
+        int32_t x = 0, y = 0;
+        uint8_t shape = 0;
+        PCB(QueryPadOrViaSizeOnLayer)(pad, 5, &x, &y);
+        EXPECT_EQ(x, 123);
+        EXPECT_EQ(y, 456);
+        PCB(QueryPadOrViaSizeOnLayer)(copy, 5, &x, &y);
+        PCB(QueryPadOrViaShapeOnLayer)(copy, 5, &shape);
+        EXPECT_EQ(x, 789);
+        EXPECT_EQ(y, 987);
+        EXPECT_EQ(shape, 3);
+        mode = 0;
+        ASSERT_EQ(PCB(QueryPadStackMode)(1, copy, &mode), 0);
+        EXPECT_EQ(mode, 2);
+    }
+    PcbHandle component = Add(9);
+    AddTrack(100, 0, 200, 0, 1, component);
+    PcbHandle copy = PCB(ReplicateObject)(component);
+    ASSERT_NE(copy, nullptr);
+    PcbHandle it = PCB(CreateIterator)(copy, 4, 0, 0);
+    PcbHandle track = PCB(GetFirstObject)(it);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(PCB(GetNextObject)(it), nullptr);
+    PCB(DestroyIterator)(it);
+    TrackValues t;
+    ASSERT_EQ(Track(1, track, t), 0);
+    EXPECT_EQ(t.x, 100);
+    EXPECT_EQ(t.x2, 200);
+    EXPECT_EQ(PCB(DestroyObject)(track), 0);
+    it = PCB(CreateIterator)(component, 4, 0, 0);
+    EXPECT_NE(PCB(GetFirstObject)(it), nullptr) << "the origin keeps its own";
+    PCB(DestroyIterator)(it);
+    // Nothing to copy: a stale handle and the board itself.
+    PcbHandle gone = PCB(CreateObject)(2);
+    ASSERT_EQ(PCB(DestroyObject)(gone), 0);
+    EXPECT_EQ(PCB(ReplicateObject)(gone), nullptr);
+    EXPECT_EQ(PCB(ReplicateObject)(board_), nullptr);
+}
+
 // The per-layer answers are kept between questions: a change to the pad
 // between two questions shows in the second, and the questions only a pad
 // answers refuse a via whose answers are the ones kept.

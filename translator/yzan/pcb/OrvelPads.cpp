@@ -437,6 +437,10 @@ void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLaye
     }
 }
 
+TPadStyleBuild::~TPadStyleBuild() {
+    if (Template) Pcb_DestroyObject(Template);
+}
+
 void TOrvelPad::Commit() {
     const TOrvelPadStyleDef* style = Library ? Library->FindPadStyle(PadStyle.str()) : nullptr;
     if (!style) {
@@ -446,16 +450,6 @@ void TOrvelPad::Commit() {
                          PadStyle.str() + "\", which is not in the library; the pad was skipped");
         return;
     }
-    HostObject = Pcb_CreateObject(ePadObject);
-    ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(HostObject);
-    if (!pad) {
-        HostObject = nullptr;
-        return;
-    }
-    PadTextsSaid().clear();
-    pad->SetName(AnsiToWide(PadNumber.str()));
-    NetHandle = NetOfRecord(NetName.str());
-
     // The style's further pads on the same side and signal layers are given
     // the values its first one was.
     TSignalLayerOrder ownLayers;
@@ -465,8 +459,19 @@ void TOrvelPad::Commit() {
     for (const auto& b : style->Builds)
         if (b->Flipped == Flipped && b->SignalLayers == signalLayers) build = b;
     const bool repeated = build != nullptr;
+    const bool copied = repeated && build->Template;
+    HostObject = copied ? Pcb_ReplicateObject(build->Template) : Pcb_CreateObject(ePadObject);
+    ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(HostObject);
+    if (!pad) {
+        HostObject = nullptr;
+        return;
+    }
+    PadTextsSaid().clear();
+    pad->SetName(AnsiToWide(PadNumber.str()));
+    NetHandle = NetOfRecord(NetName.str());
     if (repeated) {
-        for (const TPadStyleBuild::TValue& v : build->Values) TPadValues::Apply(pad.get(), v);
+        if (!copied)
+            for (const TPadStyleBuild::TValue& v : build->Values) TPadValues::Apply(pad.get(), v);
         for (const AnsiString& text : build->Texts) NotePadMessage(text);
     } else {
         build = std::make_shared<TPadStyleBuild>();
@@ -474,6 +479,8 @@ void TOrvelPad::Commit() {
         build->SignalLayers = signalLayers;
         regionsMade_ = false;
         BuildFromStyle(*style, layerOrder, pad.get(), *build);
+        // Taken before the pad is placed, turned or given openings.
+        if (!regionsMade_) build->Template = Pcb_ReplicateObject(HostObject);
     }
     if (!build->Copper)
         LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +

@@ -35,6 +35,15 @@ struct TPadStyleBuild {
     std::vector<AnsiString> Texts;  // each once, in the order said
     bool Copper = true;
     bool MaskOpeningMade = false, PasteOpeningMade = false;
+    // A free host pad holding the values the style's first pad was given,
+    // before its name, place and turn: further pads are copies of it. Without
+    // one (a host that makes no copies), the values above are given again.
+    PcbHandle Template = nullptr;
+
+    TPadStyleBuild() = default;
+    TPadStyleBuild(const TPadStyleBuild&) = delete;
+    TPadStyleBuild& operator=(const TPadStyleBuild&) = delete;
+    ~TPadStyleBuild();
 };
 
 // The signal layers of a set as pads and vias read them (a set without any,

@@ -261,6 +261,10 @@ void TOrvelLine::Parse() {
     else Points.shrink_to_fit();
 }
 
+TOrvelLine::~TOrvelLine() {
+    for (PcbHandle t : templates_) Pcb_DestroyObject(t);
+}
+
 void TOrvelLine::Commit() {
     if (IsNoLayer(HostLayer)) return;
     // A line of n points is n - 1 tracks, one per segment, so its corners
@@ -269,7 +273,24 @@ void TOrvelLine::Commit() {
     for (size_t i = 1; i < Points.size(); ++i) segments.emplace_back(Points[i - 1], Points[i]);
     if (segments.empty()) segments.emplace_back(Start, End);
     const PcbHandle net = NetOfRecord(NetName.str());
-    for (const auto& [from, to] : segments) {
+    const bool copied = templates_.size() == segments.size() && templateLayer_ == HostLayer;
+    const bool keep = !copied && ++commits_ > 1;
+    if (keep) {
+        for (PcbHandle t : templates_) Pcb_DestroyObject(t);
+        templates_.clear();
+        templateLayer_ = HostLayer;
+    }
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const auto& [from, to] = segments[k];
+        if (copied) {
+            const PcbHandle handle = Pcb_ReplicateObject(templates_[k]);
+            if (!handle) return;
+            HostObject = handle;
+            NetHandle = net;
+            TOrvelObject::Commit();
+            if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, from, to);
+            continue;
+        }
         const PcbHandle handle = Pcb_CreateObject(eTrackObject);
         if (!handle) return;
         HostObject = handle;
@@ -283,6 +304,8 @@ void TOrvelLine::Commit() {
         track.Width = Width;
         NetHandle = net;
         track.Exchange(cPcbStore);
+        if (keep)
+            if (const PcbHandle copy = Pcb_ReplicateObject(HostObject)) templates_.push_back(copy);
         TOrvelObject::Commit();
         if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, from, to);
     }

@@ -147,6 +147,18 @@ public:
     std::vector<TOrvelPoint> Points;
     ShortString NetName;
     TDimensionRefs DimensionRefs;
+
+    TOrvelLine(const TOrvelLine&) = delete;
+    TOrvelLine& operator=(const TOrvelLine&) = delete;
+    ~TOrvelLine() override;
+
+private:
+    // A line of a pattern is committed once for every placement: from its
+    // second on, each of its tracks is a copy of a free host track holding
+    // the values it was given (on HostLayer), before it is placed.
+    int32_t commits_ = 0;
+    TV7_Layer templateLayer_{};
+    std::vector<PcbHandle> templates_;
 };
 
 // A keep-out track. It takes the layer of its container and its own width

@@ -81,17 +81,17 @@ int32_t Entry<PcbSlot_QueryComponent>::Run(uint8_t d, PcbHandle h, uint16_t* sta
     // The designator and comment texts keep their own places: the caller
     // sets them relative to the new location itself.
     const ObjectId name = v.GetRef(f.NameText), comment = v.GetRef(f.CommentText);
-    for (int k = 0; k < kKindSlots; ++k) {
-        for (const auto& c : o->Children(k)) {
-            if (c->Id() == name || c->Id() == comment) continue;
-            c->MoveBy(static_cast<int32_t>(-oldX), static_cast<int32_t>(-oldY));
-            c->RotateAbout(0, 0, -oldRotation);
-            if (oldBottom) c->FlipAbout(0);
-            if (newBottom) c->FlipAbout(0);
-            c->RotateAbout(0, 0, newRotation);
-            c->MoveBy(static_cast<int32_t>(newX), static_cast<int32_t>(newY));
-        }
-    }
+    // A component at the origin (as one is made) has no move to undo.
+    const bool fromOrigin = oldX == 0 && oldY == 0, toOrigin = newX == 0 && newY == 0;
+    o->ForEachChild([&](PcbObject& c) {
+        if (c.Id() == name || c.Id() == comment) return;
+        if (!fromOrigin) c.MoveBy(static_cast<int32_t>(-oldX), static_cast<int32_t>(-oldY));
+        c.RotateAbout(0, 0, -oldRotation);
+        if (oldBottom) c.FlipAbout(0);
+        if (newBottom) c.FlipAbout(0);
+        c.RotateAbout(0, 0, newRotation);
+        if (!toOrigin) c.MoveBy(static_cast<int32_t>(newX), static_cast<int32_t>(newY));
+    });
     return result;
 }
 

@@ -492,12 +492,13 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     const Value* atY = fields_.Find(f.Y);
     const bool placed = atX && atY;
     const int64_t fromX = placed ? atX->AsInt() : 0, fromY = placed ? atY->AsInt() : 0;
-    for (FieldId x : {f.X, f.X2}) {
-        if (const Value* v = fields_.Find(x)) fields_.Set(x, Value::Int(MovedCoordinate(v->AsInt(), dx, held)));
-    }
-    for (FieldId y : {f.Y, f.Y2}) {
-        if (const Value* v = fields_.Find(y)) fields_.Set(y, Value::Int(MovedCoordinate(v->AsInt(), dy, held)));
-    }
+    // Both are read before either is stored (a store may move the values).
+    const bool hasX = atX != nullptr, hasY = atY != nullptr;
+    const int64_t x0 = hasX ? atX->AsInt() : 0, y0 = hasY ? atY->AsInt() : 0;
+    if (hasX) fields_.Set(f.X, Value::Int(MovedCoordinate(x0, dx, held)));
+    if (const Value* v = fields_.Find(f.X2)) fields_.Set(f.X2, Value::Int(MovedCoordinate(v->AsInt(), dx, held)));
+    if (hasY) fields_.Set(f.Y, Value::Int(MovedCoordinate(y0, dy, held)));
+    if (const Value* v = fields_.Find(f.Y2)) fields_.Set(f.Y2, Value::Int(MovedCoordinate(v->AsInt(), dy, held)));
     // Read through the object's own lists: a move makes none.
     static std::vector<SegmentRecord> none;
     for (SegmentRecord& s : extras_ && extras_->more ? extras_->more->segments : none) {

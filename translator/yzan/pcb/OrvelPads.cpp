@@ -541,20 +541,33 @@ void TOrvelVia::Parse() {
     });
 }
 
+TViaStyleBuild::~TViaStyleBuild() {
+    if (Template) Pcb_DestroyObject(Template);
+}
+
 void TOrvelVia::Commit() {
-    HostObject = Pcb_CreateObject(eViaObject);
+    const auto* style = Library ? Library->FindViaStyle(ViaStyle.str()) : nullptr;
+    if (!style)
+        LogImportWarning("Via on line " + IntToStr(SourceLine) + " names the via style \"" + ViaStyle.str() +
+                         "\", which is not in the library; it takes the host's default sizes");
+    TSignalLayerOrder ownLayers;
+    const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
+    const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
+    // The style's further vias on the same signal layers are copies of the
+    // first one as the style left it.
+    std::shared_ptr<TViaStyleBuild> build;
+    if (style)
+        for (const auto& b : style->Builds)
+            if (b->SignalLayers == signalLayers) build = b;
+    HostObject = build ? Pcb_ReplicateObject(build->Template) : Pcb_CreateObject(eViaObject);
     ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(HostObject);
     if (!via) {
         HostObject = nullptr;
         return;
     }
-    via->SetX(Location.X);
-    via->SetY(Location.Y);
-    const auto* style = Library ? Library->FindViaStyle(ViaStyle.str()) : nullptr;
-    if (!style)
-        LogImportWarning("Via on line " + IntToStr(SourceLine) + " names the via style \"" + ViaStyle.str() +
-                         "\", which is not in the library; it takes the host's default sizes");
-    if (style) {
+    if (style && !build) {
+        build = std::make_shared<TViaStyleBuild>();
+        build->SignalLayers = signalLayers;
         TV7_Layer start, end;
         via->GetLowLayer(start);
         via->GetHighLayer(end);
@@ -565,9 +578,6 @@ void TOrvelVia::Commit() {
         via->SetHighLayer(end);
         via->SetHoleSize(style->HoleDiam);
         via->SetMode(2);
-        TSignalLayerOrder ownLayers;
-        const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
-        const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
         // As for pads, a shape of its own layer holds against the default of
         // all signal layers (a Signal shape), which fills the other layers.
         std::vector<TV7_Layer> named;
@@ -602,11 +612,17 @@ void TOrvelVia::Commit() {
             if (largest > 0)
                 via->SetSize(largest);
             else
-                LogImportWarning("Via on line " + IntToStr(SourceLine) + " has no copper: its via style \"" +
-                                 ViaStyle.str() + "\" gives every copper layer a size of 0");
+                build->Copper = false;
         }
         SetViaStackMode(via.get(), layerOrder.StackOrder);
+        // Taken before the via is placed.
+        if ((build->Template = Pcb_ReplicateObject(HostObject))) style->Builds.push_back(build);
     }
+    if (build && !build->Copper)
+        LogImportWarning("Via on line " + IntToStr(SourceLine) + " has no copper: its via style \"" + ViaStyle.str() +
+                         "\" gives every copper layer a size of 0");
+    via->SetX(Location.X);
+    via->SetY(Location.Y);
     NetHandle = NetOfRecord(NetName.str());
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);

@@ -46,6 +46,20 @@ struct TPadStyleBuild {
     ~TPadStyleBuild();
 };
 
+// A via style built for one set of signal layers: a free host via holding
+// the values of the style, before its place; the style's further vias on
+// the same layers are copies of it.
+struct TViaStyleBuild {
+    std::vector<TV7_Layer> SignalLayers;
+    PcbHandle Template = nullptr;
+    bool Copper = true;
+
+    TViaStyleBuild() = default;
+    TViaStyleBuild(const TViaStyleBuild&) = delete;
+    TViaStyleBuild& operator=(const TViaStyleBuild&) = delete;
+    ~TViaStyleBuild();
+};
+
 // The signal layers of a set as pads and vias read them (a set without any,
 // as a footprint of the library road has, reads as the top and bottom
 // layers).

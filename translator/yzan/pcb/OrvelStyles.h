@@ -12,6 +12,7 @@
 #include "OrvelObjects.h"
 
 struct TPadStyleBuild;
+struct TViaStyleBuild;
 
 // Named records of one sort (owned) and aliases; names are compared without
 // regard to case and the first record of a name is the one found.
@@ -111,6 +112,10 @@ public:
 class TOrvelViaStyleDef : public TOrvelHoleStyleDef {
 public:
     explicit TOrvelViaStyleDef(TOrvelObject* parent) : TOrvelHoleStyleDef(parent, true) {}
+
+    // The host vias the style has been built into (one for each set of
+    // signal layers), which its further vias copy (OrvelPads.cpp).
+    mutable std::vector<std::shared_ptr<TViaStyleBuild>> Builds;
 };
 
 class TOrvelFont : public TOrvelObject {

@@ -287,15 +287,21 @@ TEST_F(DesignPads, AViaShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayers) 
                              "(pcbDesign \"D\"\r\n"
                              "(multiLayer (via (viaStyleRef \"V20\") (pt 0 0))\r\n"
                              "  (via (viaStyleRef \"TOPLAST\") (pt 100 0))\r\n"
-                             "  (via (viaStyleRef \"NONE\") (pt 200 0))))\r\n");
+                             "  (via (viaStyleRef \"NONE\") (pt 200 0))\r\n"
+                             // Further vias of the same styles.
+                             "  (via (viaStyleRef \"V20\") (pt 300 0))\r\n"
+                             "  (via (viaStyleRef \"TOPLAST\") (pt 400 0))\r\n"
+                             "  (via (viaStyleRef \"NONE\") (pt 500 0))))\r\n");
     ASSERT_TRUE(board);
     const std::vector<PcbHandle> vias = ObjectsOf(board, eViaObject);
-    ASSERT_EQ(vias.size(), 3u) << Log();
+    ASSERT_EQ(vias.size(), 6u) << Log();
     const struct {
         const char* Name;
         TCoord Top, Bottom, Size;
         uint8_t Mode;
     } cases[] = {{"V20", 20 * cMil, 20 * cMil, 20 * cMil, 0}, {"TOPLAST", 40 * cMil, 30 * cMil, 30 * cMil, 1},
+                 {"NONE", 0, 0, 0, 0},
+                 {"V20", 20 * cMil, 20 * cMil, 20 * cMil, 0}, {"TOPLAST", 40 * cMil, 30 * cMil, 30 * cMil, 1},
                  {"NONE", 0, 0, 0, 0}};
     for (size_t i = 0; i < vias.size(); ++i) {
         SCOPED_TRACE(cases[i].Name);
@@ -311,11 +317,15 @@ TEST_F(DesignPads, AViaShapeForOneLayerHoldsAgainstTheDefaultOfAllSignalLayers) 
         EXPECT_EQ(bottom, cases[i].Bottom);
         EXPECT_EQ(size, cases[i].Size);
         EXPECT_EQ(mode, cases[i].Mode);
+        TCoord x = -1;
+        via->GetX(x);
+        EXPECT_EQ(x, static_cast<TCoord>(i) * 100 * cMil);
     }
-    EXPECT_NE(Log().find("Warning : Via on line 15 has no copper: its via style \"NONE\" gives every copper layer a size "
-                         "of 0\n"),
-              std::string::npos)
-        << Log();
+    for (const char* line : {"15", "18"})
+        EXPECT_NE(Log().find(std::string("Warning : Via on line ") + line +
+                             " has no copper: its via style \"NONE\" gives every copper layer a size of 0\n"),
+                  std::string::npos)
+            << Log();
     EXPECT_EQ(Log().find("its via style \"V20\""), std::string::npos) << Log();
 }
 

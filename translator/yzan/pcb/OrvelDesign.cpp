@@ -414,10 +414,16 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         }
         Pcb_DestroyIterator(it);
     }
+    // Each node's designator, found once (an entry stays where it is until
+    // its last node is connected and it is let go).
+    std::vector<TDesignator*> nodeDesignators;
     for (const auto& net : Nets)
-        for (const auto& node : net->Nodes)
-            if (auto named = designators.find(node->Component.str()); named != designators.end())
-                ++named->second.nodesLeft;
+        for (const auto& node : net->Nodes) {
+            auto named = designators.find(node->Component.str());
+            nodeDesignators.push_back(named != designators.end() ? &named->second : nullptr);
+            if (named != designators.end()) ++named->second.nodesLeft;
+        }
+    size_t nodeAt = 0;
     TPcbPad pad;
     auto padNamed = [&](PcbHandle c, const AnsiString& padName) -> PcbHandle {
         auto [at, made] = padsOf.try_emplace(c);
@@ -444,17 +450,17 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         // the look-up by name answers (see TOrvelNet::Commit).
         const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
         for (const auto& node : net->Nodes) {
-            const auto named = designators.find(node->Component.str());
-            if (named == designators.end()) continue;
+            TDesignator* named = nodeDesignators[nodeAt++];
+            if (!named) continue;
             if (hostNet)
-                for (PcbHandle c : named->second.components)
+                for (PcbHandle c : named->components)
                     if (PcbHandle found = padNamed(c, node->Pin.str())) {
                         Pcb_AddObjectToContainer(hostNet, found);
                         break;
                     }
-            if (--named->second.nodesLeft == 0) {
-                for (PcbHandle c : named->second.components) padsOf.erase(c);
-                designators.erase(named);
+            if (--named->nodesLeft == 0) {
+                for (PcbHandle c : named->components) padsOf.erase(c);
+                designators.erase(node->Component.str());
             }
         }
     }

@@ -263,12 +263,13 @@ bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<Pc
     bool complete = names != nullptr;
     if (names) names->clear();
     TPcbPad pad;
+    AnsiString read;
     for (PcbHandle h : held) {
         // Most pads are named as their pins already: those are only read.
-        AnsiString now;
+        const AnsiString* now = nullptr;
         const auto made = known ? known->find(h) : std::unordered_map<PcbHandle, AnsiString>::const_iterator();
         if (known && made != known->end()) {
-            now = made->second;
+            now = &made->second;
         } else {
             ComPtr<IPCB_Pad> named = HostInterfaceOf<IPCB_Pad>(h);
             WideString current;
@@ -276,20 +277,21 @@ bool TOrvelAttachedPattern::RenamePadsToPins(PcbHandle container, std::vector<Pc
                 complete = false;
                 continue;
             }
-            now = WideToAnsiString(current);
+            read = WideToAnsiString(current);
+            now = &read;
         }
-        auto found = byPad.find(UpperCase(now));
-        AnsiString final = now;
-        if (found != byPad.end() && found->second != now) {
+        auto found = byPad.find(UpperCase(*now));
+        const AnsiString* final = now;
+        if (found != byPad.end() && found->second != *now) {
             pad.Handle = h;
             pad.FetchForStore();
             pad.Name = found->second;
             pad.Exchange(cPcbStore);
-            final = found->second;
-            if (final.size() > TPcbPad::NameLength) complete = false;
+            final = &found->second;
+            if (final->size() > TPcbPad::NameLength) complete = false;
         }
         if (complete) {
-            if (IsPlainText(final)) names->push_back(final);
+            if (IsPlainText(*final)) names->push_back(*final);
             else complete = false;
         }
     }

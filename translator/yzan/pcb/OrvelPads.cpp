@@ -459,6 +459,14 @@ void TOrvelPad::Commit() {
     for (const auto& b : style->Builds)
         if (b->Flipped == Flipped && b->SignalLayers == signalLayers) build = b;
     const bool repeated = build != nullptr;
+    if (repeated && template_ && templateBuild_ == build.get())
+        if ((HostObject = Pcb_ReplicateObject(template_))) {
+            PadTextsSaid().clear();
+            NetHandle = NetOfRecord(NetName.str());
+            for (const AnsiString& text : build->Texts) NotePadMessage(text);
+            Placed(*build);
+            return;
+        }
     const bool copied = repeated && build->Template;
     HostObject = copied ? Pcb_ReplicateObject(build->Template) : Pcb_CreateObject(ePadObject);
     ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(HostObject);
@@ -482,10 +490,6 @@ void TOrvelPad::Commit() {
         // Taken before the pad is placed, turned or given openings.
         if (!regionsMade_) build->Template = Pcb_ReplicateObject(HostObject);
     }
-    if (!build->Copper)
-        LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +
-                         PadStyle.str() + "\" gives every copper layer a size of 0");
-
     pad->SetX(Location.X);
     pad->SetY(Location.Y);
     pad->SetRotation(Rotation);
@@ -515,9 +519,25 @@ void TOrvelPad::Commit() {
         build->PasteOpeningMade = pasteMade;
         style->Builds.push_back(build);
     }
+    if ((repeated || !regionsMade_) && ++commits_ > 1) {
+        if (template_) Pcb_DestroyObject(template_);
+        template_ = Pcb_ReplicateObject(HostObject);
+        templateBuild_ = build.get();
+    }
+    Placed(*build);
+}
+
+void TOrvelPad::Placed(const TPadStyleBuild& build) {
+    if (!build.Copper)
+        LogImportWarning("Pad " + PadNumber.str() + " on line " + IntToStr(SourceLine) + " has no copper: its pad style \"" +
+                         PadStyle.str() + "\" gives every copper layer a size of 0");
     if (PcbDesign) PcbDesign->AddPadOfStyle(PadStyle.str(), HostObject);
     TOrvelObject::Commit();
     if (PcbDesign) PcbDesign->RegisterDimensionRefs(DimensionRefs, HostObject, Location);
+}
+
+TOrvelPad::~TOrvelPad() {
+    if (template_) Pcb_DestroyObject(template_);
 }
 
 // ---------------------------------------------------------------------------

@@ -95,11 +95,25 @@ private:
     // own opening is to vanish behind the regions made.
     bool MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, bool mask);
     bool OpeningRegion(const TOrvelShapeByLayer& shape, TV7_Layer layer);
+    // What every pad does once it is made: the log's word on its copper, the
+    // design's lists of pads, its container and net.
+    void Placed(const TPadStyleBuild& build);
     // Builds the pad's stack from its style, noting what it gives the pad.
     void BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* pad,
                         TPadStyleBuild& build);
 
     bool regionsMade_ = false;  // by the pad being committed
+    // A pad of a pattern is committed once for every placement: from its
+    // second on, it is a copy of a free host pad holding what it was given
+    // (on the style build it was made from), before it is placed.
+    int32_t commits_ = 0;
+    const TPadStyleBuild* templateBuild_ = nullptr;
+    PcbHandle template_ = nullptr;
+
+public:
+    TOrvelPad(const TOrvelPad&) = delete;
+    TOrvelPad& operator=(const TOrvelPad&) = delete;
+    ~TOrvelPad() override;
 };
 
 class TOrvelVia : public TOrvelDrawObject {

@@ -290,6 +290,87 @@ TEST_F(DesignPatterns, EveryPlacementOfAComponentRenamesItsPadsByTheSameMap) {
     }
 }
 
+// A pattern placed many times: every placement holds the same pads and lines
+// in its own place (the later ones are made as copies of what the earlier
+// ones were given), named by the component's pins and joined to its nets.
+TEST_F(DesignPatterns, EveryPlacementOfAPatternHoldsItsPadsAndLinesInItsOwnPlace) {
+    std::string design =
+        "ORVEL_ASCII \"m\"\r\n(asciiHeader (fileUnits Mil))\r\n"
+        "(library \"L\"\r\n"
+        "(padStyleDef \"TH\" (holeDiam 30)"
+        " (padShape (layerNumRef 0) (layerType Signal) (padShapeType Rect) (shapeWidth 60) (shapeHeight 40)))\r\n"
+        "(patternDefExtended \"TWO_1\" (originalName \"TWO\") (patternGraphicsNameRef \"Primary\")\r\n"
+        "  (patternGraphicsDef (patternGraphicsNameDef \"Primary\")\r\n"
+        "    (multiLayer (pad (padNum 1) (padStyleRef \"TH\") (pt 0 0)) (pad (padNum 2) (padStyleRef \"TH\") (pt 100 0)))\r\n"
+        "    (layerContents (layerNumRef 6) (line (pt 0 50) (pt 100 50) (width 8)))))\r\n"
+        "(compDef \"PART_1\" (originalName \"PART\")\r\n"
+        "  (attachedPattern (patternNum 1) (patternName \"TWO_1\") (numPads 2)"
+        " (padPinMap (padNum 1) (compPinRef \"A\") (padNum 2) (compPinRef \"B\"))))\r\n"
+        ")\r\n"
+        "(netlist \"N\"";
+    for (int r = 1; r <= 5; ++r) design += " (compInst \"R" + std::to_string(r) + "\" (compRef \"PART_1\"))";
+    design += "\r\n  (net \"S\" (node \"R1\" \"A\") (node \"R4\" \"B\") (node \"R5\" \"A\")))\r\n"
+              "(pcbDesign \"D\"\r\n(multiLayer\r\n"
+              "  (pattern (patternRef \"TWO_1\") (refDesRef \"R1\") (patternGraphicsNameRef \"Primary\") (pt 1000 1000))\r\n"
+              "  (pattern (patternRef \"TWO_1\") (refDesRef \"R2\") (patternGraphicsNameRef \"Primary\") (pt 2000 1000))\r\n"
+              "  (pattern (patternRef \"TWO_1\") (refDesRef \"R3\") (patternGraphicsNameRef \"Primary\") (pt 3000 1000) (rotation 90.0))\r\n"
+              "  (pattern (patternRef \"TWO_1\") (refDesRef \"R4\") (patternGraphicsNameRef \"Primary\") (pt 4000 1000) (isFlipped True))\r\n"
+              "  (pattern (patternRef \"TWO_1\") (refDesRef \"R5\") (patternGraphicsNameRef \"Primary\") (pt 5000 2000))\r\n"
+              "))\r\n";
+    PcbHandle board = Commit(design);
+    ASSERT_NE(board, nullptr);
+    const std::vector<PcbHandle> components = ObjectsOf(board, eComponentObject);
+    ASSERT_EQ(components.size(), 5u) << Log();
+    const std::vector<PcbHandle> nets = ObjectsOf(board, eNetObject);
+    ASSERT_EQ(nets.size(), 1u);
+    const struct {
+        const char* Name;
+        TCoord Pad1X, Pad1Y, Pad2X, Pad2Y;
+        double Turn;
+        TCoord LineX, LineY, LineX2, LineY2;
+        bool Pad1OnNet, Pad2OnNet;
+    } cases[] = {
+        {"R1", 1000, 1000, 1100, 1000, 0, 1000, 1050, 1100, 1050, true, false},
+        {"R2", 2000, 1000, 2100, 1000, 0, 2000, 1050, 2100, 1050, false, false},
+        {"R3", 3000, 1000, 3000, 1100, 90, 2950, 1000, 2950, 1100, false, false},
+        {"R4", 4000, 1000, 3900, 1000, 180, 4000, 1050, 3900, 1050, false, true},  // mirrored: 180 - 0
+        {"R5", 5000, 2000, 5100, 2000, 0, 5000, 2050, 5100, 2050, true, false},
+    };
+    TPcbTrack first(nullptr);
+    for (size_t c = 0; c < components.size(); ++c) {
+        SCOPED_TRACE(cases[c].Name);
+        const std::vector<PcbHandle> pads = ObjectsOf(components[c], ePadObject);
+        ASSERT_EQ(pads.size(), 2u);
+        const TCoord x[2] = {cases[c].Pad1X, cases[c].Pad2X}, y[2] = {cases[c].Pad1Y, cases[c].Pad2Y};
+        const bool onNet[2] = {cases[c].Pad1OnNet, cases[c].Pad2OnNet};
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE("pad " + std::to_string(i + 1));
+            TPcbPad pad(pads[i]);
+            pad.Exchange(cPcbFetch);
+            EXPECT_EQ(pad.Name.str(), i == 0 ? "A" : "B");
+            EXPECT_EQ(pad.X, x[i] * cMil);
+            EXPECT_EQ(pad.Y, y[i] * cMil);
+            EXPECT_NEAR(pad.Rotation, cases[c].Turn, 1e-9);
+            EXPECT_EQ(pad.TopXSize, 60 * cMil);
+            EXPECT_EQ(pad.TopYSize, 40 * cMil);
+            EXPECT_EQ(pad.HoleSize, 30 * cMil);
+            EXPECT_EQ(pad.Net == nets[0], onNet[i]);
+        }
+        const std::vector<PcbHandle> tracks = ObjectsOf(components[c], eTrackObject);
+        ASSERT_EQ(tracks.size(), 1u);
+        TPcbTrack track(tracks[0]);
+        track.Exchange(cPcbFetch);
+        EXPECT_EQ(track.X, cases[c].LineX * cMil);
+        EXPECT_EQ(track.Y, cases[c].LineY * cMil);
+        EXPECT_EQ(track.X2, cases[c].LineX2 * cMil);
+        EXPECT_EQ(track.Y2, cases[c].LineY2 * cMil);
+        EXPECT_EQ(track.Width, 8 * cMil);
+        if (c == 0) first = track;
+        // Flipped to the other side, the line is on the other overlay.
+        EXPECT_EQ(track.Layer == first.Layer, c != 3);
+    }
+}
+
 // A pattern turned, and one flipped to the other side: a polygonal pad's
 // copper region, a pad turned by 30 degrees and an arc follow the pattern
 // as one piece (the region turned and mirrored with it, the flipped pad and

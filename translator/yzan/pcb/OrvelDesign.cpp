@@ -386,16 +386,18 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
     // of its many components, and all that was read would stay otherwise.
     // Joining a pad to a net changes neither its name nor its component, so
     // what was read stays true while the nodes are connected.
+    struct TComponentPads {
+        PcbHandle component = nullptr;
+        bool read = false;              // its pads are listed
+        std::vector<PcbHandle> pads;    // in the component's order
+        std::vector<AnsiString> names;  // of the first pads, as far as they were read
+    };
     struct TDesignator {
-        std::vector<PcbHandle> components;  // in the board's order
+        std::vector<TComponentPads> components;  // in the board's order
         size_t nodesLeft = 0;
     };
     std::unordered_map<AnsiString, TDesignator> designators;
-    struct TPadsRead {
-        std::vector<PcbHandle> pads;   // in the component's order
-        std::vector<AnsiString> names;  // of the first pads, as far as they were read
-    };
-    std::unordered_map<PcbHandle, TPadsRead> padsOf;
+    if (placed) designators.reserve(placed->size());
     TPcbComponent component;
     // The placements come in the board's order: a component the board holds
     // is the next one placed, or one read from the host.
@@ -404,18 +406,18 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         for (PcbHandle h = Pcb_GetFirstObject(it); h; h = Pcb_GetNextObject(it)) {
             if (placed && next < placed->size() && (*placed)[next].first == h) {
                 TPlacedNames& known = (*placed)[next++].second;
-                designators[known.Designator].components.push_back(h);
-                padsOf.emplace(h, TPadsRead{std::move(known.Pads), std::move(known.PadNames)});
+                designators[known.Designator].components.push_back(
+                    TComponentPads{h, true, std::move(known.Pads), std::move(known.PadNames)});
                 continue;
             }
             component.Handle = h;
             component.Exchange(cPcbFetch);
-            designators[component.GetName().str()].components.push_back(h);
+            designators[component.GetName().str()].components.push_back(TComponentPads{h, false, {}, {}});
         }
         Pcb_DestroyIterator(it);
     }
     // Each node's designator, found once (an entry stays where it is until
-    // its last node is connected and it is let go).
+    // its last node is connected and what it holds is let go).
     std::vector<TDesignator*> nodeDesignators;
     for (const auto& net : Nets)
         for (const auto& node : net->Nodes) {
@@ -425,11 +427,10 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         }
     size_t nodeAt = 0;
     TPcbPad pad;
-    auto padNamed = [&](PcbHandle c, const AnsiString& padName) -> PcbHandle {
-        auto [at, made] = padsOf.try_emplace(c);
-        TPadsRead& r = at->second;
-        if (made) {
-            if (PcbHandle it = Pcb_CreateIterator(c, ePadObject, 0, NoLayer)) {
+    auto padNamed = [&](TComponentPads& r, const AnsiString& padName) -> PcbHandle {
+        if (!r.read) {
+            r.read = true;
+            if (PcbHandle it = Pcb_CreateIterator(r.component, ePadObject, 0, NoLayer)) {
                 for (PcbHandle p = Pcb_GetFirstObject(it); p; p = Pcb_GetNextObject(it)) r.pads.push_back(p);
                 Pcb_DestroyIterator(it);
             }
@@ -453,15 +454,12 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
             TDesignator* named = nodeDesignators[nodeAt++];
             if (!named) continue;
             if (hostNet)
-                for (PcbHandle c : named->components)
+                for (TComponentPads& c : named->components)
                     if (PcbHandle found = padNamed(c, node->Pin.str())) {
                         Pcb_AddObjectToContainer(hostNet, found);
                         break;
                     }
-            if (--named->nodesLeft == 0) {
-                for (PcbHandle c : named->components) padsOf.erase(c);
-                designators.erase(node->Component.str());
-            }
+            if (--named->nodesLeft == 0) std::vector<TComponentPads>().swap(named->components);
         }
     }
 }

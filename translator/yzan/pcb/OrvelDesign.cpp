@@ -42,11 +42,18 @@ public:
     void Step(const AnsiString& text2) {
         if (!status_) return;
         status_->StepProgress(1);
-        status_->SetText2(AnsiToWide(text2));
+        // Steps over objects of one kind say the same text.
+        if (text2 != lastText_) {
+            lastText_ = text2;
+            lastWide_ = AnsiToWide(text2);
+        }
+        status_->SetText2(lastWide_);
     }
 
 private:
     IHandler_Status* status_;
+    AnsiString lastText_;
+    WideString lastWide_;
 };
 
 constexpr int32_t cDefaultMaxNetLength = 1000000000;  // 100000 mil

@@ -436,10 +436,18 @@ void TOrvelLayerContents::Commit() {
         StatusHandler->SetText1(u"Exporting Layer Contents");
         StatusHandler->SetText2(AnsiToWide("Add Layer: " + layerName));
     }
+    // The text for a kind is made once: the records of a layer are mostly
+    // of a few kinds.
+    WideString objectText;
+    int32_t textKind = -1;
     for (const auto& object : Objects) {
         if (showing) {
             StatusHandler->StepProgress(1);
-            StatusHandler->SetText2(AnsiToWide(Format("Add Layer: %s - Object: %s", layerName, OrvelKindName(object->Kind))));
+            if (object->Kind != textKind) {
+                textKind = object->Kind;
+                objectText = AnsiToWide(Format("Add Layer: %s - Object: %s", layerName, OrvelKindName(object->Kind)));
+            }
+            StatusHandler->SetText2(objectText);
         }
         if (object->Kind == okDimension || object->Kind == okTestPoint) continue;
         object->HostLayer = layer;

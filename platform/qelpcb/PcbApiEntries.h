@@ -101,10 +101,11 @@ void Move(bool fetch, Target& t, const ParamField& f, T* p) {
         else if (const Value* v = t.Get(f.id))
             StoreCallerValue(p, static_cast<T>(v->AsReal()));
     } else if constexpr (std::is_same_v<T, PcbShortString>) {
+        // The characters go straight between the caller's text and the value.
         if (!fetch)
-            t.Set(f.id, Value::Text(p->Str()));
+            t.Set(f.id, Value::Text(std::string_view(reinterpret_cast<const char*>(p->Bytes + 1), p->Length())));
         else if (const Value* v = t.Get(f.id))
-            p->Assign(v->AsText());
+            p->Assign(v->Bytes());
     } else if constexpr (std::is_same_v<T, PcbHandle>) {
         if (!fetch) {
             PcbObject* o = Store().Resolve(*p);

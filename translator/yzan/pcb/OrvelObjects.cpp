@@ -204,22 +204,14 @@ void TOrvelObject::SkipGroup(int32_t token) {
     if (!Parser || token == cTokenString || token == 0 || Level < 2) return;
     if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     --Level;
 }
 
 void TOrvelObject::SkipGroupQuietly() {
     if (!Parser || Level < 2) return;  // a word at the record's own level: nothing to skip
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     --Level;
 }
 
@@ -228,11 +220,7 @@ void TOrvelObject::OpenGroup() {
     if (Parser->PeekChar() != '(') return;
     LogLoadWarning("Skipping a group without a keyword On Line " + IntToStr(Parser->LineNo));
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     if (depth == 0) --Level;
 }
 

@@ -40,17 +40,22 @@ constexpr bool IsNumberChar(unsigned char c) {
     return c == '+' || c == ',' || c == '-' || c == '.';
 }
 
-// The two classes in one table: bit 1 a word's characters, bit 2 a
-// number's.
+// The classes in one table: bit 1 a word's characters, bit 2 a number's,
+// bit 4 the zero byte, bit 8 the characters that end the plain run of a
+// string (the quote, the backslash and the zero byte).
 constexpr uint8_t cWordChar = 1;
 constexpr uint8_t cNumberChar = 2;
+constexpr uint8_t cZeroChar = 4;
+constexpr uint8_t cStringStop = 8;
 
 struct TCharClasses {
     uint8_t Bits[256] = {};
     constexpr TCharClasses() {
         for (int c = 0; c < 256; ++c)
             Bits[c] = static_cast<uint8_t>((IsWordChar(static_cast<unsigned char>(c)) ? cWordChar : 0) |
-                                           (IsNumberChar(static_cast<unsigned char>(c)) ? cNumberChar : 0));
+                                           (IsNumberChar(static_cast<unsigned char>(c)) ? cNumberChar : 0) |
+                                           (c == 0 ? cZeroChar : 0) |
+                                           (c == '"' || c == '\\' || c == 0 ? cStringStop : 0));
     }
 };
 
@@ -236,6 +241,12 @@ TYZANParser::~TYZANParser() { DetachStatusHandler(); }
 void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
     AnsiString key = AsciiUpper(word);
     if (FindKeyword(key) >= 0) return;
+    if (!key.empty()) {
+        const char first = key[0];
+        keywordStarts_[static_cast<uint8_t>(first)] = true;
+        if (first >= 'A' && first <= 'Z') keywordStarts_[static_cast<uint8_t>(first - 'A' + 'a')] = true;
+    }
+    keywordLengths_ |= uint64_t(1) << std::min<size_t>(key.size(), 63);
     keywords_.emplace_back(std::move(key), token);
     longestKeyword_ = std::max(longestKeyword_, word.size());
     // Kept at most a quarter full, so that a look-up soon meets a free slot.
@@ -258,6 +269,8 @@ void TYZANParser::PlaceKeyword(size_t index) {
 
 int32_t TYZANParser::FindKeyword(std::string_view word) const {
     if (word.size() > longestKeyword_ || keywordSlots_.empty()) return -1;
+    if (!(keywordLengths_ >> std::min<size_t>(word.size(), 63) & 1)) return -1;
+    if (!word.empty() && !keywordStarts_[static_cast<uint8_t>(word[0])]) return -1;
     const size_t mask = keywordSlots_.size() - 1;
     for (size_t slot = KeywordHash(word) & mask; keywordSlots_[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t index = keywordSlots_[slot] - 1;
@@ -364,25 +377,25 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         TokenText.clear();
         return CurrentToken = LookupKeyword(TokenText);
     }
+    // The line ends belong to neither class.
     const size_t size = static_cast<size_t>(Size);
-    size_t p = static_cast<size_t>(Position);
-    const size_t first = p - 2;
-    size_t end = first;
-    while (belongs(c) && p <= size) {
-        end = p - 1;
-        const char next = d[p - 1];
-        if (next == '\r' || next == '\n') {
-            c = ' ';
-            break;
-        }
-        c = next;
-        ++p;
+    const size_t first = static_cast<size_t>(Position) - 2;
+    uint8_t seen = cCharClasses.Bits[static_cast<uint8_t>(c)];
+    size_t end = first + 1;
+    for (uint8_t bits; end < size && ((bits = cCharClasses.Bits[static_cast<uint8_t>(d[end])]) & own) != 0; ++end)
+        seen |= bits;
+    if (end == size) {
+        CurrentChar = d[size - 1];
+        Position = static_cast<int32_t>(size + 1);
+    } else if (d[end] == '\r' || d[end] == '\n') {
+        CurrentChar = d[end - 1];
+        Position = static_cast<int32_t>(end + 1);
+    } else {
+        CurrentChar = d[end];
+        Position = static_cast<int32_t>(d[end] == '(' || d[end] == ')' ? end + 1 : end + 2);
     }
-    CurrentChar = d[p - 2];
-    if (c == '(' || c == ')') --p;
-    else if (belongs(c)) end = p - 1;
-    Position = static_cast<int32_t>(p);
-    TakeText(first, end, TokenText);
+    if (seen & cZeroChar) TakeText(first, end, TokenText);
+    else TokenText.assign(d + first, end - first);
     return CurrentToken = LookupKeyword(TokenText);
 }
 
@@ -400,6 +413,15 @@ int32_t TYZANParser::ReadString() {
     }
     const char* const d = Data.data();
     const size_t first = i;
+    // A string without backslashes or zero bytes ends at its first quote.
+    size_t q = i;
+    while (q < size && !(cCharClasses.Bits[static_cast<uint8_t>(d[q])] & cStringStop)) ++q;
+    if (q < size && d[q] == '"') {
+        Position = static_cast<int32_t>(q + 2);
+        CurrentChar = '"';
+        TokenText.assign(d + first, q - first);
+        return cTokenString;
+    }
     char c = d[i], previous = 0, last = 0, beforeLast = 0;
     size_t kept = 0;  // characters taken, zero bytes aside
     bool plain = true;  // neither backslashes nor zero bytes
@@ -465,6 +487,121 @@ void TYZANParser::UnescapeString(std::string_view raw, AnsiString& out) {
 }
 
 int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }
+
+void TYZANParser::SkipGroupTokens(int32_t& depth) {
+    while (depth > 0 && !AtEnd() && !Abort) {
+        PassPlainTokens(depth);
+        // What is left stands before a token of the data, which is read as
+        // any other.
+        if (depth == 0) break;
+        const int32_t token = NextToken();
+        if (token == cTokenOpen) ++depth;
+        else if (token == cTokenClose) --depth;
+    }
+}
+
+void TYZANParser::PassPlainTokens(int32_t& depth) {
+    if (!Loaded || Position < 1 || AtEnd() || Abort) return;
+    const char* const d = Data.data();
+    const size_t size = static_cast<size_t>(Size);
+    // The boundary reached: the next character d[at], the line and the
+    // character last read there.
+    size_t at = static_cast<size_t>(Position) - 1;
+    int32_t line = LineNo;
+    char current = CurrentChar;
+    // The last token passed and the last one that was not a string, as
+    // their characters; 0 none, else the token's kind.
+    enum : uint8_t { eNone, eOpen, eClose, eWord, eString };
+    uint8_t lastKind = eNone, lastOther = eNone;
+    size_t lastFirst = 0, lastEnd = 0, otherFirst = 0, otherEnd = 0;
+    for (;;) {
+        // ReadToken checks the block first, with the boundary's position.
+        if (static_cast<int64_t>(at) + 1 >= nextCheck_) break;
+        // Blanks and line ends before the token.
+        size_t j = at;
+        int32_t lines = 0;
+        char before = current;
+        bool plain = true;
+        for (;;) {
+            while (j < size && d[j] == ' ') {
+                ++j;
+                before = ' ';
+            }
+            if (j >= size || (d[j] != '\r' && d[j] != '\n')) break;
+            size_t k = j;
+            while (k < size) {
+                if (d[k] == '\n') {
+                    ++k;
+                } else if (d[k] == '\r' && k + 1 < size && d[k + 1] == '\n') {
+                    k += 2;
+                } else {
+                    break;
+                }
+                ++lines;
+            }
+            // A lone carriage return, or line ends that reach the data's
+            // last character, are read by ReadToken.
+            if (k + 1 >= size || d[k] == '\r') {
+                plain = false;
+                break;
+            }
+            j = k;
+            before = d[k];
+        }
+        // The token's first character, never the data's last.
+        if (!plain || j + 1 >= size) break;
+        const char c = d[j];
+        size_t next;
+        if (c == '(' || c == ')') {
+            next = j + 1;
+            before = c;
+            lastKind = lastOther = c == '(' ? eOpen : eClose;
+            lastFirst = otherFirst = j;
+            lastEnd = otherEnd = next;
+        } else if (c == '"') {
+            size_t q = j + 1;
+            while (q < size && !(cCharClasses.Bits[static_cast<uint8_t>(d[q])] & cStringStop)) ++q;
+            if (q + 1 >= size || d[q] != '"') break;
+            next = q + 1;
+            before = '"';
+            lastKind = eString;
+            lastFirst = j + 1;
+            lastEnd = q;
+        } else {
+            uint8_t bits = cCharClasses.Bits[static_cast<uint8_t>(c)];
+            if ((bits & cWordChar) == 0 || (bits & cZeroChar) != 0) break;
+            size_t end = j + 1;
+            while (end < size && ((bits = cCharClasses.Bits[static_cast<uint8_t>(d[end])]) & cWordChar) != 0 &&
+                   (bits & cZeroChar) == 0)
+                ++end;
+            if (end + 1 >= size || d[end] == 0) break;
+            const char stop = d[end];
+            if (stop == '\r' || stop == '\n') {
+                next = end;
+                before = d[end - 1];
+            } else {
+                next = stop == '(' || stop == ')' ? end : end + 1;
+                before = stop;
+            }
+            lastKind = lastOther = eWord;
+            lastFirst = otherFirst = j;
+            lastEnd = otherEnd = end;
+        }
+        at = next;
+        line += lines;
+        current = before;
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) break;
+    }
+    Position = static_cast<int32_t>(at + 1);
+    LineNo = line;
+    CurrentChar = current;
+    // The token texts and number as the last tokens passed left them.
+    if (lastKind != eNone) TokenText.assign(d + lastFirst, lastEnd - lastFirst);
+    if (lastOther == eWord) CurrentToken = LookupKeyword(std::string_view(d + otherFirst, otherEnd - otherFirst));
+    else if (lastOther == eOpen) CurrentToken = cTokenOpen;
+    else if (lastOther == eClose) CurrentToken = cTokenClose;
+}
 
 void TGroupFollower::Feed(const char* text, size_t size) {
     for (size_t i = 0; i < size; ++i) {

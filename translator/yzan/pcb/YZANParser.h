@@ -109,6 +109,11 @@ public:
     int32_t KeywordCount() const { return static_cast<int32_t>(keywords_.size()); }
 
     int32_t NextToken();
+    // Reads tokens until depth falls to 0 (a "(" one deeper, a ")" one
+    // less), the data ends or the reading is aborted: the rest of a group
+    // passed over. It leaves the reader as reading the tokens one by one
+    // would have left it.
+    void SkipGroupTokens(int32_t& depth);
     int32_t ReadInteger();
     double ReadFloat();
     const AnsiString& GetTokenText() const { return TokenText; }
@@ -147,6 +152,12 @@ private:
     void TakeText(size_t first, size_t end, std::string& text);
     char NextChar();
     void SkipToNextLine();
+    // Passes over the plain tokens from the current token boundary (words
+    // without zero bytes, strings without escapes or zero bytes, parentheses,
+    // blanks and CR LF or LF line ends, none of them at the end of the data)
+    // as long as depth stays above 0; stops at the boundary before the first
+    // token it leaves to ReadToken, or before a block check is due.
+    void PassPlainTokens(int32_t& depth);
     // Steps the progress by what was read since the last step and polls
     // the Escape key; runs when a block of characters was read.
     void CheckBlock();
@@ -163,6 +174,11 @@ private:
     std::vector<std::pair<AnsiString, int32_t>> keywords_;
     std::vector<uint32_t> keywordSlots_;
     size_t longestKeyword_ = 0;
+    // Whether a keyword starts with a character (either case), and whether
+    // one has a length (bit n for n characters, the last bit for 63 and
+    // more): a word no keyword could be is given up before its hash.
+    bool keywordStarts_[256] = {};
+    uint64_t keywordLengths_ = 0;
     // A string's characters before its escapes are read, when it has any.
     std::string scratch_;
     int32_t nextCheck_ = 0;

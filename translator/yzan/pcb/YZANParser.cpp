@@ -61,7 +61,18 @@ struct TCharClasses {
 
 constexpr TCharClasses cCharClasses;
 
-char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct TUpperTable {
+    char Of[256] = {};
+    constexpr TUpperTable() {
+        for (int c = 0; c < 256; ++c) Of[c] = AsciiUpperChar(static_cast<char>(c));
+    }
+};
+
+constexpr TUpperTable cUpper;
+
+inline char UpperOf(char c) { return cUpper.Of[static_cast<uint8_t>(c)]; }
 
 AnsiString AsciiUpper(const AnsiString& s) {
     AnsiString u = s;
@@ -69,11 +80,19 @@ AnsiString AsciiUpper(const AnsiString& s) {
     return u;
 }
 
-// FNV-1a over the upper-cased bytes.
+// The length and five upper-cased characters (the first, second, third
+// of the way, middle and last), mixed: the keywords rarely share them all,
+// and a look-up reads no more of the word than that before it compares.
 uint32_t KeywordHash(std::string_view word) {
-    uint32_t h = 2166136261u;
-    for (char c : word) h = (h ^ static_cast<uint8_t>(AsciiUpperChar(c))) * 16777619u;
-    return h;
+    const size_t n = word.size();
+    if (n == 0) return 0;
+    const char* const w = word.data();
+    const uint64_t key = uint64_t(n) | uint64_t(static_cast<uint8_t>(UpperOf(w[0]))) << 8 |
+                         uint64_t(static_cast<uint8_t>(UpperOf(w[n > 1 ? 1 : 0]))) << 16 |
+                         uint64_t(static_cast<uint8_t>(UpperOf(w[n / 3]))) << 24 |
+                         uint64_t(static_cast<uint8_t>(UpperOf(w[n / 2]))) << 32 |
+                         uint64_t(static_cast<uint8_t>(UpperOf(w[n - 1]))) << 40;
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 // An optional sign and decimal digits, the whole text, within 32 bits.
@@ -277,7 +296,7 @@ int32_t TYZANParser::FindKeyword(std::string_view word) const {
         const AnsiString& key = keywords_[index].first;
         if (key.size() != word.size()) continue;
         size_t i = 0;
-        while (i < word.size() && key[i] == AsciiUpperChar(word[i])) ++i;
+        while (i < word.size() && key[i] == UpperOf(word[i])) ++i;
         if (i == word.size()) return static_cast<int32_t>(index);
     }
     return -1;
@@ -288,8 +307,7 @@ int32_t TYZANParser::LookupKeyword(std::string_view word) const {
     return index >= 0 ? keywords_[static_cast<size_t>(index)].second : cTokenUnknown;
 }
 
-void TYZANParser::CheckBlock() {
-    if (Position < nextCheck_) return;
+void TYZANParser::CheckBlockNow() {
     nextCheck_ = Position + cBlockSize;
     FlushProgress();
     if (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
@@ -303,7 +321,8 @@ void TYZANParser::FlushProgress() {
 }
 
 char TYZANParser::NextChar() {
-    CurrentChar = ReadChar();
+    // The reader's own ReadChar: no reader of this kind reads otherwise.
+    CurrentChar = TTextFileReader::ReadChar();
     return CurrentChar;
 }
 
@@ -352,8 +371,13 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
             if (AtEnd()) break;
         }
         const char next = d[p - 1];
-        if (next == '\r' || next == '\n') SkipToNextLine();
-        else c = NextChar();
+        if (next == '\r' || next == '\n') {
+            SkipToNextLine();
+        } else {
+            // NextChar, the data being there.
+            c = CurrentChar = next;
+            Position = p + 1;
+        }
     }
     // A parenthesis is its own text, so that a number read where a
     // parenthesis stands fails instead of taking the text before it.
@@ -486,7 +510,6 @@ void TYZANParser::UnescapeString(std::string_view raw, AnsiString& out) {
     }
 }
 
-int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }
 
 void TYZANParser::SkipGroupTokens(int32_t& depth) {
     while (depth > 0 && !AtEnd() && !Abort) {

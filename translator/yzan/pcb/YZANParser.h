@@ -108,7 +108,7 @@ public:
     void AddKeyword(const AnsiString& word, int32_t token);
     int32_t KeywordCount() const { return static_cast<int32_t>(keywords_.size()); }
 
-    int32_t NextToken();
+    int32_t NextToken() { return ReadToken(eWordDelimiters); }
     // Reads tokens until depth falls to 0 (a "(" one deeper, a ")" one
     // less), the data ends or the reading is aborted: the rest of a group
     // passed over. It leaves the reader as reading the tokens one by one
@@ -160,7 +160,10 @@ private:
     void PassPlainTokens(int32_t& depth);
     // Steps the progress by what was read since the last step and polls
     // the Escape key; runs when a block of characters was read.
-    void CheckBlock();
+    void CheckBlock() {
+        if (Position >= nextCheck_) CheckBlockNow();
+    }
+    void CheckBlockNow();
     void FlushProgress();
     // The index of a word's entry (case ignored), or -1.
     int32_t FindKeyword(std::string_view word) const;

@@ -308,11 +308,17 @@ bool PlainCoord(const AnsiString& text, bool imperial, int32_t& coord) {
 int32_t TOrvelObject::ReadCoord() {
     if (!Parser || ValueMissing()) return 0;
     Parser->NextToken();
-    const ShortString number = Parser->TokenText;
     bool imperial = Units != cUnitsMM;
     int32_t factor = Units == cUnitsInch ? 1000 : 1;
     const char next = Parser->PeekChar();
-    if (next == 'I' || next == 'M' || next == 'i' || next == 'm') {
+    const bool unitFollows = next == 'I' || next == 'M' || next == 'i' || next == 'm';
+    // The number as a short string: the token's own text unless the unit's
+    // token replaces it, or it is longer than a short string holds.
+    ShortString kept;
+    const bool copied = unitFollows || Parser->TokenText.size() > ShortString::MaxLength;
+    if (copied) kept = Parser->TokenText;
+    const AnsiString& number = copied ? kept.str() : Parser->TokenText;
+    if (unitFollows) {
         Parser->NextToken();
         const AnsiString& unit = Parser->TokenText;
         if (SameText(unit, "mm")) {
@@ -327,18 +333,18 @@ int32_t TOrvelObject::ReadCoord() {
         }
     }
     int32_t coord = 0;
-    if (!PlainCoord(number.str(), imperial, coord)) {
-        if (!IsCoordText(number.str())) {
+    if (!PlainCoord(number, imperial, coord)) {
+        if (!IsCoordText(number)) {
             LogBadValue();
             return 0;
         }
-        const AnsiString upper = UpperCase(number.str());
+        const AnsiString upper = UpperCase(number);
         if (upper.find("MM") != AnsiString::npos || upper.find("MIL") != AnsiString::npos) factor = 1;
-        StringToCoordPcbclass(number, coord, imperial);
+        StringToCoordPcbclass(ShortString(number), coord, imperial);
     }
     const int32_t value = ClampCoord(static_cast<long double>(coord) * factor);
     if (value == INT32_MAX || value == INT32_MIN)
-        LogLoadWarning("Value " + number.str() + " On Line " + IntToStr(Parser->LineNo) +
+        LogLoadWarning("Value " + number + " On Line " + IntToStr(Parser->LineNo) +
                        " is out of range; the nearest coordinate is used");
     return value;
 }

@@ -95,6 +95,19 @@ uint32_t KeywordHash(std::string_view word) {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
+// The text := the characters at from. A text no longer than the one it
+// replaces is written over it in place (its length set first); only a
+// longer one goes through the general assignment.
+inline void SetText(std::string& text, const char* from, size_t length) {
+    if (length > text.size() || length > 32) {
+        text.assign(from, length);
+        return;
+    }
+    text.resize(length);
+    char* const to = text.data();
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+}
+
 // An optional sign and decimal digits, the whole text, within 32 bits.
 bool StrictInteger(const AnsiString& text, int32_t& value) {
     if (text.empty()) return false;
@@ -266,6 +279,10 @@ void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
         if (first >= 'A' && first <= 'Z') keywordStarts_[static_cast<uint8_t>(first - 'A' + 'a')] = true;
     }
     keywordLengths_ |= uint64_t(1) << std::min<size_t>(key.size(), 63);
+    AnsiString letters(key.size(), '\0');
+    for (size_t i = 0; i < key.size(); ++i)
+        if (key[i] >= 'A' && key[i] <= 'Z') letters[i] = 0x20;
+    keywordLetters_.push_back(std::move(letters));
     keywords_.emplace_back(std::move(key), token);
     longestKeyword_ = std::max(longestKeyword_, word.size());
     // Kept at most a quarter full, so that a look-up soon meets a free slot.
@@ -295,9 +312,23 @@ int32_t TYZANParser::FindKeyword(std::string_view word) const {
         const uint32_t index = keywordSlots_[slot] - 1;
         const AnsiString& key = keywords_[index].first;
         if (key.size() != word.size()) continue;
+        // A character matches the key's (upper-cased) one when it is that
+        // one, or differs from a letter by the case bit alone; eight at once.
+        const char* const w = word.data();
+        const char* const k = key.data();
+        const char* const m = keywordLetters_[index].data();
+        const size_t n = word.size();
         size_t i = 0;
-        while (i < word.size() && key[i] == UpperOf(word[i])) ++i;
-        if (i == word.size()) return static_cast<int32_t>(index);
+        uint64_t differ = 0;
+        for (; i + 8 <= n && differ == 0; i += 8) {
+            uint64_t a, b, c;
+            std::memcpy(&a, w + i, 8);
+            std::memcpy(&b, k + i, 8);
+            std::memcpy(&c, m + i, 8);
+            differ = (a ^ b) & ~c;
+        }
+        for (; i < n && differ == 0; ++i) differ = static_cast<uint8_t>((w[i] ^ k[i]) & ~m[i]);
+        if (differ == 0) return static_cast<int32_t>(index);
     }
     return -1;
 }
@@ -382,11 +413,11 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
     // A parenthesis is its own text, so that a number read where a
     // parenthesis stands fails instead of taking the text before it.
     if (c == ')') {
-        TokenText = ")";
+        SetText(TokenText, ")", 1);
         return CurrentToken = cTokenClose;
     }
     if (c == '(') {
-        TokenText = "(";
+        SetText(TokenText, "(", 1);
         return CurrentToken = cTokenOpen;
     }
     if (c == '"') return ReadString();
@@ -419,7 +450,7 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         Position = static_cast<int32_t>(d[end] == '(' || d[end] == ')' ? end + 1 : end + 2);
     }
     if (seen & cZeroChar) TakeText(first, end, TokenText);
-    else TokenText.assign(d + first, end - first);
+    else SetText(TokenText, d + first, end - first);
     return CurrentToken = LookupKeyword(TokenText);
 }
 
@@ -443,7 +474,7 @@ int32_t TYZANParser::ReadString() {
     if (q < size && d[q] == '"') {
         Position = static_cast<int32_t>(q + 2);
         CurrentChar = '"';
-        TokenText.assign(d + first, q - first);
+        SetText(TokenText, d + first, q - first);
         return cTokenString;
     }
     char c = d[i], previous = 0, last = 0, beforeLast = 0;
@@ -463,7 +494,7 @@ int32_t TYZANParser::ReadString() {
     Position = static_cast<int32_t>(i + 2);
     CurrentChar = c;
     if (plain) {
-        TokenText.assign(d + first, i - first);
+        SetText(TokenText, d + first, i - first);
     } else {
         TakeText(first, i, scratch_);
         UnescapeString(scratch_, TokenText);

@@ -176,6 +176,8 @@ private:
     // slot) by the hash of the upper-cased word.
     std::vector<std::pair<AnsiString, int32_t>> keywords_;
     std::vector<uint32_t> keywordSlots_;
+    // For each keyword, 0x20 where its character is a letter, else 0.
+    std::vector<AnsiString> keywordLetters_;
     size_t longestKeyword_ = 0;
     // Whether a keyword starts with a character (either case), and whether
     // one has a length (bit n for n characters, the last bit for 63 and

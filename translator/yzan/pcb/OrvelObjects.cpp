@@ -183,10 +183,6 @@ bool TOrvelObject::BeginParse() {
     return true;
 }
 
-bool TOrvelObject::Reading() const { return Parser && Level > 0 && !Parser->AtEnd() && !Parser->Abort; }
-
-int32_t TOrvelObject::NextParserToken() { return Parser->NextToken(); }
-
 void TOrvelObject::Commit() {
     if (!HostObject) return;
     if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, HostObject);

@@ -25,6 +25,7 @@
 #include "RT_PCBLayerInterfaces.h"
 #include "RT_PcbApi.h"
 #include "WinStrings.h"
+#include "YZANParser.h"
 
 class TYZANParser;
 class TPcbBoard;
@@ -177,12 +178,12 @@ protected:
     void SkipGroupQuietly();
     friend bool SkippedForAnalysis(TOrvelObject& parent, int32_t token);
     // Whether the loop goes on.
-    bool Reading() const;
+    bool Reading() const { return Parser && Level > 0 && !Parser->AtEnd() && !Parser->Abort; }
     // A parenthesis stands where a value should (logged); nothing is read.
     bool ValueMissing();
     // Logs the token just read as a value that could not be read.
     void LogBadValue();
-    int32_t NextParserToken();
+    int32_t NextParserToken() { return Parser->NextToken(); }
     // The start of every Parse: false without a parser, else Level := 1.
     bool BeginParse();
 };

@@ -83,7 +83,7 @@ AnsiString AsciiUpper(const AnsiString& s) {
 // The length and five upper-cased characters (the first, second, third
 // of the way, middle and last), mixed: the keywords rarely share them all,
 // and a look-up reads no more of the word than that before it compares.
-uint32_t KeywordHash(std::string_view word) {
+[[gnu::always_inline]] inline uint32_t KeywordHash(std::string_view word) {
     const size_t n = word.size();
     if (n == 0) return 0;
     const char* const w = word.data();
@@ -98,7 +98,7 @@ uint32_t KeywordHash(std::string_view word) {
 // The text := the characters at from. A text no longer than the one it
 // replaces is written over it in place (its length set first); only a
 // longer one goes through the general assignment.
-inline void SetText(std::string& text, const char* from, size_t length) {
+[[gnu::always_inline]] inline void SetText(std::string& text, const char* from, size_t length) {
     if (length > text.size() || length > 32) {
         text.assign(from, length);
         return;
@@ -357,7 +357,7 @@ char TYZANParser::NextChar() {
     return CurrentChar;
 }
 
-char TYZANParser::PeekChar() const {
+char TYZANParser::PeekAfterBlanks() const {
     int32_t p = Position;
     while (Loaded && p >= 1 && p <= Size) {
         const char c = Data[static_cast<size_t>(p - 1)];
@@ -392,22 +392,36 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
     CheckBlock();
     const char* const d = Data.data();
     char c = ' ';
-    while (c == ' ' && !AtEnd()) {
-        // Blanks are taken in one run; what follows them decides.
-        int32_t p = Position;  // the next character is d[p - 1]
-        if (d[p - 1] == ' ') {
-            while (p <= Size && d[p - 1] == ' ') ++p;
-            Position = p;
-            CurrentChar = ' ';
-            if (AtEnd()) break;
-        }
-        const char next = d[p - 1];
-        if (next == '\r' || next == '\n') {
-            SkipToNextLine();
-        } else {
+    if (!AtEnd()) {
+        // The position and the size are kept aside while blanks are taken:
+        // the next character is d[p - 1].
+        const int32_t size = Size;
+        int32_t p = Position;
+        for (;;) {
+            // Blanks are taken in one run; what follows them decides.
+            bool blanks = false;
+            if (d[p - 1] == ' ') {
+                while (p <= size && d[p - 1] == ' ') ++p;
+                blanks = true;
+                if (p > size) {
+                    Position = p;
+                    CurrentChar = ' ';
+                    break;
+                }
+            }
+            const char next = d[p - 1];
+            if (next == '\r' || next == '\n') {
+                Position = p;
+                if (blanks) CurrentChar = ' ';
+                SkipToNextLine();
+                p = Position;
+                if (p > size) break;
+                continue;
+            }
             // NextChar, the data being there.
             c = CurrentChar = next;
             Position = p + 1;
+            break;
         }
     }
     // A parenthesis is its own text, so that a number read where a

@@ -119,7 +119,11 @@ public:
     const AnsiString& GetTokenText() const { return TokenText; }
     // The next character other than a blank, without taking anything;
     // character 0 at the end.
-    char PeekChar() const;
+    char PeekChar() const {
+        if (Loaded && Position >= 1 && Position <= Size && Data[static_cast<size_t>(Position - 1)] != ' ')
+            return Data[static_cast<size_t>(Position - 1)];
+        return PeekAfterBlanks();
+    }
 
     void AttachStatusHandler(IHandler_Status* handler);
     void DetachStatusHandler();
@@ -144,6 +148,7 @@ public:
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };
+    char PeekAfterBlanks() const;
     int32_t ReadToken(TDelimiters delimiters);
     // The rest of a string after its opening quote.
     int32_t ReadString();

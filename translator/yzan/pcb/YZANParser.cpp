@@ -61,18 +61,7 @@ struct TCharClasses {
 
 constexpr TCharClasses cCharClasses;
 
-constexpr char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-struct TUpperTable {
-    char Of[256] = {};
-    constexpr TUpperTable() {
-        for (int c = 0; c < 256; ++c) Of[c] = AsciiUpperChar(static_cast<char>(c));
-    }
-};
-
-constexpr TUpperTable cUpper;
-
-inline char UpperOf(char c) { return cUpper.Of[static_cast<uint8_t>(c)]; }
+char AsciiUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 AnsiString AsciiUpper(const AnsiString& s) {
     AnsiString u = s;
@@ -80,19 +69,35 @@ AnsiString AsciiUpper(const AnsiString& s) {
     return u;
 }
 
-// The length and five upper-cased characters (the first, second, third
-// of the way, middle and last), mixed: the keywords rarely share them all,
-// and a look-up reads no more of the word than that before it compares.
-[[gnu::always_inline]] inline uint32_t KeywordHash(std::string_view word) {
-    const size_t n = word.size();
-    if (n == 0) return 0;
-    const char* const w = word.data();
-    const uint64_t key = uint64_t(n) | uint64_t(static_cast<uint8_t>(UpperOf(w[0]))) << 8 |
-                         uint64_t(static_cast<uint8_t>(UpperOf(w[n > 1 ? 1 : 0]))) << 16 |
-                         uint64_t(static_cast<uint8_t>(UpperOf(w[n / 3]))) << 24 |
-                         uint64_t(static_cast<uint8_t>(UpperOf(w[n / 2]))) << 32 |
-                         uint64_t(static_cast<uint8_t>(UpperOf(w[n - 1]))) << 40;
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+// A word's first eight characters (fewer, zeros after them, for a
+// shorter word) upper-cased as AsciiUpperChar does, as one number: a
+// lower-case letter is a byte from 'a' to 'z' without its top bit, and
+// loses 0x20.
+[[gnu::always_inline]] inline uint64_t UpperHead(const char* w, size_t n) {
+    uint64_t x = 0;
+    if (n >= 8) {
+        std::memcpy(&x, w, 8);
+    } else if (n >= 4) {
+        // Two loads of four that overlap where n is below eight.
+        uint32_t a, b;
+        std::memcpy(&a, w, 4);
+        std::memcpy(&b, w + n - 4, 4);
+        x = uint64_t(a) | uint64_t(b) << (8 * (n - 4));
+    } else if (n > 0) {
+        x = uint64_t(static_cast<uint8_t>(w[0])) | uint64_t(static_cast<uint8_t>(w[n / 2])) << (8 * (n / 2)) |
+            uint64_t(static_cast<uint8_t>(w[n - 1])) << (8 * (n - 1));
+    }
+    constexpr uint64_t top = 0x8080808080808080ull;
+    const uint64_t low = x & ~top;
+    const uint64_t atLeastA = low + 0x1F1F1F1F1F1F1F1Full;  // top bit: at least 'a'
+    const uint64_t beyondZ = low + 0x0505050505050505ull;   // top bit: beyond 'z'
+    const uint64_t lower = atLeastA & ~beyondZ & ~x & top;
+    return x - (lower >> 2);
+}
+
+// The slot of a keyword's head and length, mixed.
+[[gnu::always_inline]] inline uint32_t KeywordHash(uint64_t head, size_t n) {
+    return static_cast<uint32_t>(((head ^ (uint64_t(n) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull) >> 32);
 }
 
 // The text := the characters at from. A text no longer than the one it
@@ -289,7 +294,7 @@ void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
     if (keywordSlots_.size() < 4 * keywords_.size()) {
         size_t capacity = 64;
         while (capacity < 8 * keywords_.size()) capacity *= 2;
-        keywordSlots_.assign(capacity, 0);
+        keywordSlots_.assign(capacity, TKeywordSlot{});
         for (size_t i = 0; i < keywords_.size(); ++i) PlaceKeyword(i);
     } else {
         PlaceKeyword(keywords_.size() - 1);
@@ -298,9 +303,11 @@ void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
 
 void TYZANParser::PlaceKeyword(size_t index) {
     const size_t mask = keywordSlots_.size() - 1;
-    size_t slot = KeywordHash(keywords_[index].first) & mask;
-    while (keywordSlots_[slot] != 0) slot = (slot + 1) & mask;
-    keywordSlots_[slot] = static_cast<uint32_t>(index + 1);
+    const AnsiString& key = keywords_[index].first;
+    const uint64_t head = UpperHead(key.data(), key.size());
+    size_t slot = KeywordHash(head, key.size()) & mask;
+    while (keywordSlots_[slot].Index != 0) slot = (slot + 1) & mask;
+    keywordSlots_[slot] = TKeywordSlot{head, static_cast<uint32_t>(index + 1), static_cast<uint32_t>(key.size())};
 }
 
 int32_t TYZANParser::FindKeyword(std::string_view word) const {
@@ -308,17 +315,20 @@ int32_t TYZANParser::FindKeyword(std::string_view word) const {
     if (!(keywordLengths_ >> std::min<size_t>(word.size(), 63) & 1)) return -1;
     if (!word.empty() && !keywordStarts_[static_cast<uint8_t>(word[0])]) return -1;
     const size_t mask = keywordSlots_.size() - 1;
-    for (size_t slot = KeywordHash(word) & mask; keywordSlots_[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t index = keywordSlots_[slot] - 1;
-        const AnsiString& key = keywords_[index].first;
-        if (key.size() != word.size()) continue;
-        // A character matches the key's (upper-cased) one when it is that
-        // one, or differs from a letter by the case bit alone; eight at once.
-        const char* const w = word.data();
-        const char* const k = key.data();
+    const char* const w = word.data();
+    const size_t n = word.size();
+    const uint64_t head = UpperHead(w, n);
+    for (size_t slot = KeywordHash(head, n) & mask; keywordSlots_[slot].Index != 0; slot = (slot + 1) & mask) {
+        const TKeywordSlot& entry = keywordSlots_[slot];
+        if (entry.Head != head || entry.Length != n) continue;
+        const uint32_t index = entry.Index - 1;
+        if (n <= 8) return static_cast<int32_t>(index);
+        // Past the head, a character matches the key's (upper-cased) one
+        // when it is that one, or differs from a letter by the case bit
+        // alone; eight at once.
+        const char* const k = keywords_[index].first.data();
         const char* const m = keywordLetters_[index].data();
-        const size_t n = word.size();
-        size_t i = 0;
+        size_t i = 8;
         uint64_t differ = 0;
         for (; i + 8 <= n && differ == 0; i += 8) {
             uint64_t a, b, c;

@@ -178,9 +178,15 @@ private:
 
     // The keywords, upper-cased, with their tokens, in registration order,
     // and an open-addressed table of their indices (plus one; 0 marks a free
-    // slot) by the hash of the upper-cased word.
+    // slot) by the hash of the word's length and first eight characters
+    // upper-cased (its head), which the slot keeps too.
+    struct TKeywordSlot {
+        uint64_t Head = 0;
+        uint32_t Index = 0;
+        uint32_t Length = 0;
+    };
     std::vector<std::pair<AnsiString, int32_t>> keywords_;
-    std::vector<uint32_t> keywordSlots_;
+    std::vector<TKeywordSlot> keywordSlots_;
     // For each keyword, 0x20 where its character is a letter, else 0.
     std::vector<AnsiString> keywordLetters_;
     size_t longestKeyword_ = 0;

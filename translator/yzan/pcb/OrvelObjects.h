@@ -27,7 +27,6 @@
 #include "WinStrings.h"
 #include "YZANParser.h"
 
-class TYZANParser;
 class TPcbBoard;
 class TPcbRuleEx;
 class TOrvelLibrary;

@@ -2,10 +2,10 @@
 //
 // The whole file is read into memory once and handed out by index. Tokens
 // are "(" , ")", quoted strings and words; a word is looked up in the
-// keyword table (YZANKeywords.h) by binary search. The blank and the line
-// ends are white space; any other control character (a tab, say) ends up as
-// a token -1 with empty text, which the object model ignores at its own
-// level. Line numbers count from 0; a carriage-return/line-feed pair, a lone
+// keyword table (YZANKeywords.h) by a hash of its length and first eight
+// characters. The blank and the line ends are white space; any other
+// control character (a tab, say) ends up as a token -1 with empty text,
+// which the object model ignores at its own level. Line numbers count from 0; a carriage-return/line-feed pair, a lone
 // line feed and a lone carriage return each end one line, so that a file
 // saved with other line ends reads whole (a line feed read as a word inside
 // a sub-group would skip the rest of that group).

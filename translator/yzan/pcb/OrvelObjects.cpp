@@ -211,9 +211,7 @@ void TOrvelObject::SkipGroupQuietly() {
     --Level;
 }
 
-void TOrvelObject::OpenGroup() {
-    ++Level;
-    if (Parser->PeekChar() != '(') return;
+void TOrvelObject::SkipUnnamedGroup() {
     LogLoadWarning("Skipping a group without a keyword On Line " + IntToStr(Parser->LineNo));
     int32_t depth = 1;
     Parser->SkipGroupTokens(depth);
@@ -223,9 +221,7 @@ void TOrvelObject::OpenGroup() {
 // ---------------------------------------------------------------------------
 // Value readers
 
-bool TOrvelObject::ValueMissing() {
-    const char next = Parser->PeekChar();
-    if (next != '(' && next != ')') return false;
+bool TOrvelObject::LogMissingValue() {
     LogLoadError("Missing value after " + Parser->TokenText + " On Line " + IntToStr(Parser->LineNo));
     return true;
 }

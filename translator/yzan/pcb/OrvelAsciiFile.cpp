@@ -167,11 +167,7 @@ void TOrvelAsciiFile::SkipUnknownSection(int32_t token, int32_t& depth, bool& tr
     if (token == cTokenString || token == cTokenOpen || token == cTokenClose || depth != 1) return;
     if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
     int32_t open = 1;
-    while (open > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t next = Parser->NextToken();
-        if (next == cTokenOpen) ++open;
-        else if (next == cTokenClose) --open;
-    }
+    Parser->SkipGroupTokens(open);
     if (open > 0) truncated = true;
     else --depth;
 }

@@ -183,10 +183,6 @@ bool TOrvelObject::BeginParse() {
     return true;
 }
 
-bool TOrvelObject::Reading() const { return Parser && Level > 0 && !Parser->AtEnd() && !Parser->Abort; }
-
-int32_t TOrvelObject::NextParserToken() { return Parser->NextToken(); }
-
 void TOrvelObject::Commit() {
     if (!HostObject) return;
     if (ContainerHandle) Pcb_AddObjectToContainer(ContainerHandle, HostObject);
@@ -204,44 +200,28 @@ void TOrvelObject::SkipGroup(int32_t token) {
     if (!Parser || token == cTokenString || token == 0 || Level < 2) return;
     if (LoadLog) LoadLog->LogSkippedToken(AnsiToWide(Parser->TokenText), Parser->LineNo);
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     --Level;
 }
 
 void TOrvelObject::SkipGroupQuietly() {
     if (!Parser || Level < 2) return;  // a word at the record's own level: nothing to skip
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     --Level;
 }
 
-void TOrvelObject::OpenGroup() {
-    ++Level;
-    if (Parser->PeekChar() != '(') return;
+void TOrvelObject::SkipUnnamedGroup() {
     LogLoadWarning("Skipping a group without a keyword On Line " + IntToStr(Parser->LineNo));
     int32_t depth = 1;
-    while (depth > 0 && !Parser->AtEnd() && !Parser->Abort) {
-        const int32_t token = Parser->NextToken();
-        if (token == cTokenOpen) ++depth;
-        else if (token == cTokenClose) --depth;
-    }
+    Parser->SkipGroupTokens(depth);
     if (depth == 0) --Level;
 }
 
 // ---------------------------------------------------------------------------
 // Value readers
 
-bool TOrvelObject::ValueMissing() {
-    const char next = Parser->PeekChar();
-    if (next != '(' && next != ')') return false;
+bool TOrvelObject::LogMissingValue() {
     LogLoadError("Missing value after " + Parser->TokenText + " On Line " + IntToStr(Parser->LineNo));
     return true;
 }
@@ -320,11 +300,17 @@ bool PlainCoord(const AnsiString& text, bool imperial, int32_t& coord) {
 int32_t TOrvelObject::ReadCoord() {
     if (!Parser || ValueMissing()) return 0;
     Parser->NextToken();
-    const ShortString number = Parser->TokenText;
     bool imperial = Units != cUnitsMM;
     int32_t factor = Units == cUnitsInch ? 1000 : 1;
     const char next = Parser->PeekChar();
-    if (next == 'I' || next == 'M' || next == 'i' || next == 'm') {
+    const bool unitFollows = next == 'I' || next == 'M' || next == 'i' || next == 'm';
+    // The number as a short string: the token's own text unless the unit's
+    // token replaces it, or it is longer than a short string holds.
+    ShortString kept;
+    const bool copied = unitFollows || Parser->TokenText.size() > ShortString::MaxLength;
+    if (copied) kept = Parser->TokenText;
+    const AnsiString& number = copied ? kept.str() : Parser->TokenText;
+    if (unitFollows) {
         Parser->NextToken();
         const AnsiString& unit = Parser->TokenText;
         if (SameText(unit, "mm")) {
@@ -339,18 +325,18 @@ int32_t TOrvelObject::ReadCoord() {
         }
     }
     int32_t coord = 0;
-    if (!PlainCoord(number.str(), imperial, coord)) {
-        if (!IsCoordText(number.str())) {
+    if (!PlainCoord(number, imperial, coord)) {
+        if (!IsCoordText(number)) {
             LogBadValue();
             return 0;
         }
-        const AnsiString upper = UpperCase(number.str());
+        const AnsiString upper = UpperCase(number);
         if (upper.find("MM") != AnsiString::npos || upper.find("MIL") != AnsiString::npos) factor = 1;
-        StringToCoordPcbclass(number, coord, imperial);
+        StringToCoordPcbclass(ShortString(number), coord, imperial);
     }
     const int32_t value = ClampCoord(static_cast<long double>(coord) * factor);
     if (value == INT32_MAX || value == INT32_MIN)
-        LogLoadWarning("Value " + number.str() + " On Line " + IntToStr(Parser->LineNo) +
+        LogLoadWarning("Value " + number + " On Line " + IntToStr(Parser->LineNo) +
                        " is out of range; the nearest coordinate is used");
     return value;
 }

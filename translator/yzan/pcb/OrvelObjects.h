@@ -25,8 +25,8 @@
 #include "RT_PCBLayerInterfaces.h"
 #include "RT_PcbApi.h"
 #include "WinStrings.h"
+#include "YZANParser.h"
 
-class TYZANParser;
 class TPcbBoard;
 class TPcbRuleEx;
 class TOrvelLibrary;
@@ -159,7 +159,12 @@ protected:
     // A "(" read by the loop: one level deeper. A group that opens with
     // another "(" instead of a keyword is consumed whole (logged once with
     // its line).
-    void OpenGroup();
+    void OpenGroup() {
+        ++Level;
+        if (Parser->PeekChar() == '(') SkipUnnamedGroup();
+    }
+    // The group just opened with another "(": consumed whole, logged.
+    void SkipUnnamedGroup();
     // The parse loop: runs until the ")" that closes the record's group, the
     // end of the data or an abort. keyword is called for every keyword token
     // and answers false for the ones it does not know (which are skipped).
@@ -177,12 +182,17 @@ protected:
     void SkipGroupQuietly();
     friend bool SkippedForAnalysis(TOrvelObject& parent, int32_t token);
     // Whether the loop goes on.
-    bool Reading() const;
+    bool Reading() const { return Parser && Level > 0 && !Parser->AtEnd() && !Parser->Abort; }
     // A parenthesis stands where a value should (logged); nothing is read.
-    bool ValueMissing();
+    bool ValueMissing() {
+        const char next = Parser->PeekChar();
+        return (next == '(' || next == ')') && LogMissingValue();
+    }
+    // Logs the missing value; true.
+    bool LogMissingValue();
     // Logs the token just read as a value that could not be read.
     void LogBadValue();
-    int32_t NextParserToken();
+    int32_t NextParserToken() { return Parser->NextToken(); }
     // The start of every Parse: false without a parser, else Level := 1.
     bool BeginParse();
 };

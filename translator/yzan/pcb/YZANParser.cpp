@@ -40,17 +40,22 @@ constexpr bool IsNumberChar(unsigned char c) {
     return c == '+' || c == ',' || c == '-' || c == '.';
 }
 
-// The two classes in one table: bit 1 a word's characters, bit 2 a
-// number's.
+// The classes in one table: bit 1 a word's characters, bit 2 a number's,
+// bit 4 the zero byte, bit 8 the characters that end the plain run of a
+// string (the quote, the backslash and the zero byte).
 constexpr uint8_t cWordChar = 1;
 constexpr uint8_t cNumberChar = 2;
+constexpr uint8_t cZeroChar = 4;
+constexpr uint8_t cStringStop = 8;
 
 struct TCharClasses {
     uint8_t Bits[256] = {};
     constexpr TCharClasses() {
         for (int c = 0; c < 256; ++c)
             Bits[c] = static_cast<uint8_t>((IsWordChar(static_cast<unsigned char>(c)) ? cWordChar : 0) |
-                                           (IsNumberChar(static_cast<unsigned char>(c)) ? cNumberChar : 0));
+                                           (IsNumberChar(static_cast<unsigned char>(c)) ? cNumberChar : 0) |
+                                           (c == 0 ? cZeroChar : 0) |
+                                           (c == '"' || c == '\\' || c == 0 ? cStringStop : 0));
     }
 };
 
@@ -64,11 +69,48 @@ AnsiString AsciiUpper(const AnsiString& s) {
     return u;
 }
 
-// FNV-1a over the upper-cased bytes.
-uint32_t KeywordHash(std::string_view word) {
-    uint32_t h = 2166136261u;
-    for (char c : word) h = (h ^ static_cast<uint8_t>(AsciiUpperChar(c))) * 16777619u;
-    return h;
+// A word's first eight characters (fewer, zeros after them, for a
+// shorter word) upper-cased as AsciiUpperChar does, as one number: a
+// lower-case letter is a byte from 'a' to 'z' without its top bit, and
+// loses 0x20.
+[[gnu::always_inline]] inline uint64_t UpperHead(const char* w, size_t n) {
+    uint64_t x = 0;
+    if (n >= 8) {
+        std::memcpy(&x, w, 8);
+    } else if (n >= 4) {
+        // Two loads of four that overlap where n is below eight.
+        uint32_t a, b;
+        std::memcpy(&a, w, 4);
+        std::memcpy(&b, w + n - 4, 4);
+        x = uint64_t(a) | uint64_t(b) << (8 * (n - 4));
+    } else if (n > 0) {
+        x = uint64_t(static_cast<uint8_t>(w[0])) | uint64_t(static_cast<uint8_t>(w[n / 2])) << (8 * (n / 2)) |
+            uint64_t(static_cast<uint8_t>(w[n - 1])) << (8 * (n - 1));
+    }
+    constexpr uint64_t top = 0x8080808080808080ull;
+    const uint64_t low = x & ~top;
+    const uint64_t atLeastA = low + 0x1F1F1F1F1F1F1F1Full;  // top bit: at least 'a'
+    const uint64_t beyondZ = low + 0x0505050505050505ull;   // top bit: beyond 'z'
+    const uint64_t lower = atLeastA & ~beyondZ & ~x & top;
+    return x - (lower >> 2);
+}
+
+// The slot of a keyword's head and length, mixed.
+[[gnu::always_inline]] inline uint32_t KeywordHash(uint64_t head, size_t n) {
+    return static_cast<uint32_t>(((head ^ (uint64_t(n) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull) >> 32);
+}
+
+// The text := the characters at from. A text no longer than the one it
+// replaces is written over it in place (its length set first); only a
+// longer one goes through the general assignment.
+[[gnu::always_inline]] inline void SetText(std::string& text, const char* from, size_t length) {
+    if (length > text.size() || length > 32) {
+        text.assign(from, length);
+        return;
+    }
+    text.resize(length);
+    char* const to = text.data();
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
 }
 
 // An optional sign and decimal digits, the whole text, within 32 bits.
@@ -236,13 +278,23 @@ TYZANParser::~TYZANParser() { DetachStatusHandler(); }
 void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
     AnsiString key = AsciiUpper(word);
     if (FindKeyword(key) >= 0) return;
+    if (!key.empty()) {
+        const char first = key[0];
+        keywordStarts_[static_cast<uint8_t>(first)] = true;
+        if (first >= 'A' && first <= 'Z') keywordStarts_[static_cast<uint8_t>(first - 'A' + 'a')] = true;
+    }
+    keywordLengths_ |= uint64_t(1) << std::min<size_t>(key.size(), 63);
+    AnsiString letters(key.size(), '\0');
+    for (size_t i = 0; i < key.size(); ++i)
+        if (key[i] >= 'A' && key[i] <= 'Z') letters[i] = 0x20;
+    keywordLetters_.push_back(std::move(letters));
     keywords_.emplace_back(std::move(key), token);
     longestKeyword_ = std::max(longestKeyword_, word.size());
     // Kept at most a quarter full, so that a look-up soon meets a free slot.
     if (keywordSlots_.size() < 4 * keywords_.size()) {
         size_t capacity = 64;
         while (capacity < 8 * keywords_.size()) capacity *= 2;
-        keywordSlots_.assign(capacity, 0);
+        keywordSlots_.assign(capacity, TKeywordSlot{});
         for (size_t i = 0; i < keywords_.size(); ++i) PlaceKeyword(i);
     } else {
         PlaceKeyword(keywords_.size() - 1);
@@ -251,21 +303,42 @@ void TYZANParser::AddKeyword(const AnsiString& word, int32_t token) {
 
 void TYZANParser::PlaceKeyword(size_t index) {
     const size_t mask = keywordSlots_.size() - 1;
-    size_t slot = KeywordHash(keywords_[index].first) & mask;
-    while (keywordSlots_[slot] != 0) slot = (slot + 1) & mask;
-    keywordSlots_[slot] = static_cast<uint32_t>(index + 1);
+    const AnsiString& key = keywords_[index].first;
+    const uint64_t head = UpperHead(key.data(), key.size());
+    size_t slot = KeywordHash(head, key.size()) & mask;
+    while (keywordSlots_[slot].Index != 0) slot = (slot + 1) & mask;
+    keywordSlots_[slot] = TKeywordSlot{head, static_cast<uint32_t>(index + 1), static_cast<uint32_t>(key.size())};
 }
 
 int32_t TYZANParser::FindKeyword(std::string_view word) const {
     if (word.size() > longestKeyword_ || keywordSlots_.empty()) return -1;
+    if (!(keywordLengths_ >> std::min<size_t>(word.size(), 63) & 1)) return -1;
+    if (!word.empty() && !keywordStarts_[static_cast<uint8_t>(word[0])]) return -1;
     const size_t mask = keywordSlots_.size() - 1;
-    for (size_t slot = KeywordHash(word) & mask; keywordSlots_[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t index = keywordSlots_[slot] - 1;
-        const AnsiString& key = keywords_[index].first;
-        if (key.size() != word.size()) continue;
-        size_t i = 0;
-        while (i < word.size() && key[i] == AsciiUpperChar(word[i])) ++i;
-        if (i == word.size()) return static_cast<int32_t>(index);
+    const char* const w = word.data();
+    const size_t n = word.size();
+    const uint64_t head = UpperHead(w, n);
+    for (size_t slot = KeywordHash(head, n) & mask; keywordSlots_[slot].Index != 0; slot = (slot + 1) & mask) {
+        const TKeywordSlot& entry = keywordSlots_[slot];
+        if (entry.Head != head || entry.Length != n) continue;
+        const uint32_t index = entry.Index - 1;
+        if (n <= 8) return static_cast<int32_t>(index);
+        // Past the head, a character matches the key's (upper-cased) one
+        // when it is that one, or differs from a letter by the case bit
+        // alone; eight at once.
+        const char* const k = keywords_[index].first.data();
+        const char* const m = keywordLetters_[index].data();
+        size_t i = 8;
+        uint64_t differ = 0;
+        for (; i + 8 <= n && differ == 0; i += 8) {
+            uint64_t a, b, c;
+            std::memcpy(&a, w + i, 8);
+            std::memcpy(&b, k + i, 8);
+            std::memcpy(&c, m + i, 8);
+            differ = (a ^ b) & ~c;
+        }
+        for (; i < n && differ == 0; ++i) differ = static_cast<uint8_t>((w[i] ^ k[i]) & ~m[i]);
+        if (differ == 0) return static_cast<int32_t>(index);
     }
     return -1;
 }
@@ -275,8 +348,7 @@ int32_t TYZANParser::LookupKeyword(std::string_view word) const {
     return index >= 0 ? keywords_[static_cast<size_t>(index)].second : cTokenUnknown;
 }
 
-void TYZANParser::CheckBlock() {
-    if (Position < nextCheck_) return;
+void TYZANParser::CheckBlockNow() {
     nextCheck_ = Position + cBlockSize;
     FlushProgress();
     if (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
@@ -290,11 +362,12 @@ void TYZANParser::FlushProgress() {
 }
 
 char TYZANParser::NextChar() {
-    CurrentChar = ReadChar();
+    // The reader's own ReadChar: no reader of this kind reads otherwise.
+    CurrentChar = TTextFileReader::ReadChar();
     return CurrentChar;
 }
 
-char TYZANParser::PeekChar() const {
+char TYZANParser::PeekAfterBlanks() const {
     int32_t p = Position;
     while (Loaded && p >= 1 && p <= Size) {
         const char c = Data[static_cast<size_t>(p - 1)];
@@ -329,27 +402,46 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
     CheckBlock();
     const char* const d = Data.data();
     char c = ' ';
-    while (c == ' ' && !AtEnd()) {
-        // Blanks are taken in one run; what follows them decides.
-        int32_t p = Position;  // the next character is d[p - 1]
-        if (d[p - 1] == ' ') {
-            while (p <= Size && d[p - 1] == ' ') ++p;
-            Position = p;
-            CurrentChar = ' ';
-            if (AtEnd()) break;
+    if (!AtEnd()) {
+        // The position and the size are kept aside while blanks are taken:
+        // the next character is d[p - 1].
+        const int32_t size = Size;
+        int32_t p = Position;
+        for (;;) {
+            // Blanks are taken in one run; what follows them decides.
+            bool blanks = false;
+            if (d[p - 1] == ' ') {
+                while (p <= size && d[p - 1] == ' ') ++p;
+                blanks = true;
+                if (p > size) {
+                    Position = p;
+                    CurrentChar = ' ';
+                    break;
+                }
+            }
+            const char next = d[p - 1];
+            if (next == '\r' || next == '\n') {
+                Position = p;
+                if (blanks) CurrentChar = ' ';
+                SkipToNextLine();
+                p = Position;
+                if (p > size) break;
+                continue;
+            }
+            // NextChar, the data being there.
+            c = CurrentChar = next;
+            Position = p + 1;
+            break;
         }
-        const char next = d[p - 1];
-        if (next == '\r' || next == '\n') SkipToNextLine();
-        else c = NextChar();
     }
     // A parenthesis is its own text, so that a number read where a
     // parenthesis stands fails instead of taking the text before it.
     if (c == ')') {
-        TokenText = ")";
+        SetText(TokenText, ")", 1);
         return CurrentToken = cTokenClose;
     }
     if (c == '(') {
-        TokenText = "(";
+        SetText(TokenText, "(", 1);
         return CurrentToken = cTokenOpen;
     }
     if (c == '"') return ReadString();
@@ -364,25 +456,25 @@ int32_t TYZANParser::ReadToken(TDelimiters delimiters) {
         TokenText.clear();
         return CurrentToken = LookupKeyword(TokenText);
     }
+    // The line ends belong to neither class.
     const size_t size = static_cast<size_t>(Size);
-    size_t p = static_cast<size_t>(Position);
-    const size_t first = p - 2;
-    size_t end = first;
-    while (belongs(c) && p <= size) {
-        end = p - 1;
-        const char next = d[p - 1];
-        if (next == '\r' || next == '\n') {
-            c = ' ';
-            break;
-        }
-        c = next;
-        ++p;
+    const size_t first = static_cast<size_t>(Position) - 2;
+    uint8_t seen = cCharClasses.Bits[static_cast<uint8_t>(c)];
+    size_t end = first + 1;
+    for (uint8_t bits; end < size && ((bits = cCharClasses.Bits[static_cast<uint8_t>(d[end])]) & own) != 0; ++end)
+        seen |= bits;
+    if (end == size) {
+        CurrentChar = d[size - 1];
+        Position = static_cast<int32_t>(size + 1);
+    } else if (d[end] == '\r' || d[end] == '\n') {
+        CurrentChar = d[end - 1];
+        Position = static_cast<int32_t>(end + 1);
+    } else {
+        CurrentChar = d[end];
+        Position = static_cast<int32_t>(d[end] == '(' || d[end] == ')' ? end + 1 : end + 2);
     }
-    CurrentChar = d[p - 2];
-    if (c == '(' || c == ')') --p;
-    else if (belongs(c)) end = p - 1;
-    Position = static_cast<int32_t>(p);
-    TakeText(first, end, TokenText);
+    if (seen & cZeroChar) TakeText(first, end, TokenText);
+    else SetText(TokenText, d + first, end - first);
     return CurrentToken = LookupKeyword(TokenText);
 }
 
@@ -400,6 +492,15 @@ int32_t TYZANParser::ReadString() {
     }
     const char* const d = Data.data();
     const size_t first = i;
+    // A string without backslashes or zero bytes ends at its first quote.
+    size_t q = i;
+    while (q < size && !(cCharClasses.Bits[static_cast<uint8_t>(d[q])] & cStringStop)) ++q;
+    if (q < size && d[q] == '"') {
+        Position = static_cast<int32_t>(q + 2);
+        CurrentChar = '"';
+        SetText(TokenText, d + first, q - first);
+        return cTokenString;
+    }
     char c = d[i], previous = 0, last = 0, beforeLast = 0;
     size_t kept = 0;  // characters taken, zero bytes aside
     bool plain = true;  // neither backslashes nor zero bytes
@@ -417,7 +518,7 @@ int32_t TYZANParser::ReadString() {
     Position = static_cast<int32_t>(i + 2);
     CurrentChar = c;
     if (plain) {
-        TokenText.assign(d + first, i - first);
+        SetText(TokenText, d + first, i - first);
     } else {
         TakeText(first, i, scratch_);
         UnescapeString(scratch_, TokenText);
@@ -464,7 +565,121 @@ void TYZANParser::UnescapeString(std::string_view raw, AnsiString& out) {
     }
 }
 
-int32_t TYZANParser::NextToken() { return ReadToken(eWordDelimiters); }
+
+void TYZANParser::SkipGroupTokens(int32_t& depth) {
+    while (depth > 0 && !AtEnd() && !Abort) {
+        PassPlainTokens(depth);
+        // What is left stands before a token of the data, which is read as
+        // any other.
+        if (depth == 0) break;
+        const int32_t token = NextToken();
+        if (token == cTokenOpen) ++depth;
+        else if (token == cTokenClose) --depth;
+    }
+}
+
+void TYZANParser::PassPlainTokens(int32_t& depth) {
+    if (!Loaded || Position < 1 || AtEnd() || Abort) return;
+    const char* const d = Data.data();
+    const size_t size = static_cast<size_t>(Size);
+    // The boundary reached: the next character d[at], the line and the
+    // character last read there.
+    size_t at = static_cast<size_t>(Position) - 1;
+    int32_t line = LineNo;
+    char current = CurrentChar;
+    // The last token passed and the last one that was not a string, as
+    // their characters; 0 none, else the token's kind.
+    enum : uint8_t { eNone, eOpen, eClose, eWord, eString };
+    uint8_t lastKind = eNone, lastOther = eNone;
+    size_t lastFirst = 0, lastEnd = 0, otherFirst = 0, otherEnd = 0;
+    for (;;) {
+        // ReadToken checks the block first, with the boundary's position.
+        if (static_cast<int64_t>(at) + 1 >= nextCheck_) break;
+        // Blanks and line ends before the token.
+        size_t j = at;
+        int32_t lines = 0;
+        char before = current;
+        bool plain = true;
+        for (;;) {
+            while (j < size && d[j] == ' ') {
+                ++j;
+                before = ' ';
+            }
+            if (j >= size || (d[j] != '\r' && d[j] != '\n')) break;
+            size_t k = j;
+            while (k < size) {
+                if (d[k] == '\n') {
+                    ++k;
+                } else if (d[k] == '\r' && k + 1 < size && d[k + 1] == '\n') {
+                    k += 2;
+                } else {
+                    break;
+                }
+                ++lines;
+            }
+            // A lone carriage return, or line ends that reach the data's
+            // last character, are read by ReadToken.
+            if (k + 1 >= size || d[k] == '\r') {
+                plain = false;
+                break;
+            }
+            j = k;
+            before = d[k];
+        }
+        // The token's first character, never the data's last.
+        if (!plain || j + 1 >= size) break;
+        const char c = d[j];
+        size_t next;
+        if (c == '(' || c == ')') {
+            next = j + 1;
+            before = c;
+            lastKind = lastOther = c == '(' ? eOpen : eClose;
+            lastFirst = otherFirst = j;
+            lastEnd = otherEnd = next;
+        } else if (c == '"') {
+            size_t q = j + 1;
+            while (q < size && !(cCharClasses.Bits[static_cast<uint8_t>(d[q])] & cStringStop)) ++q;
+            if (q + 1 >= size || d[q] != '"') break;
+            next = q + 1;
+            before = '"';
+            lastKind = eString;
+            lastFirst = j + 1;
+            lastEnd = q;
+        } else {
+            uint8_t bits = cCharClasses.Bits[static_cast<uint8_t>(c)];
+            if ((bits & cWordChar) == 0 || (bits & cZeroChar) != 0) break;
+            size_t end = j + 1;
+            while (end < size && ((bits = cCharClasses.Bits[static_cast<uint8_t>(d[end])]) & cWordChar) != 0 &&
+                   (bits & cZeroChar) == 0)
+                ++end;
+            if (end + 1 >= size || d[end] == 0) break;
+            const char stop = d[end];
+            if (stop == '\r' || stop == '\n') {
+                next = end;
+                before = d[end - 1];
+            } else {
+                next = stop == '(' || stop == ')' ? end : end + 1;
+                before = stop;
+            }
+            lastKind = lastOther = eWord;
+            lastFirst = otherFirst = j;
+            lastEnd = otherEnd = end;
+        }
+        at = next;
+        line += lines;
+        current = before;
+        if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) break;
+    }
+    Position = static_cast<int32_t>(at + 1);
+    LineNo = line;
+    CurrentChar = current;
+    // The token texts and number as the last tokens passed left them.
+    if (lastKind != eNone) TokenText.assign(d + lastFirst, lastEnd - lastFirst);
+    if (lastOther == eWord) CurrentToken = LookupKeyword(std::string_view(d + otherFirst, otherEnd - otherFirst));
+    else if (lastOther == eOpen) CurrentToken = cTokenOpen;
+    else if (lastOther == eClose) CurrentToken = cTokenClose;
+}
 
 void TGroupFollower::Feed(const char* text, size_t size) {
     for (size_t i = 0; i < size; ++i) {

@@ -2,10 +2,10 @@
 //
 // The whole file is read into memory once and handed out by index. Tokens
 // are "(" , ")", quoted strings and words; a word is looked up in the
-// keyword table (YZANKeywords.h) by binary search. The blank and the line
-// ends are white space; any other control character (a tab, say) ends up as
-// a token -1 with empty text, which the object model ignores at its own
-// level. Line numbers count from 0; a carriage-return/line-feed pair, a lone
+// keyword table (YZANKeywords.h) by a hash of its length and first eight
+// characters. The blank and the line ends are white space; any other
+// control character (a tab, say) ends up as a token -1 with empty text,
+// which the object model ignores at its own level. Line numbers count from 0; a carriage-return/line-feed pair, a lone
 // line feed and a lone carriage return each end one line, so that a file
 // saved with other line ends reads whole (a line feed read as a word inside
 // a sub-group would skip the rest of that group).
@@ -108,13 +108,22 @@ public:
     void AddKeyword(const AnsiString& word, int32_t token);
     int32_t KeywordCount() const { return static_cast<int32_t>(keywords_.size()); }
 
-    int32_t NextToken();
+    int32_t NextToken() { return ReadToken(eWordDelimiters); }
+    // Reads tokens until depth falls to 0 (a "(" one deeper, a ")" one
+    // less), the data ends or the reading is aborted: the rest of a group
+    // passed over. It leaves the reader as reading the tokens one by one
+    // would have left it.
+    void SkipGroupTokens(int32_t& depth);
     int32_t ReadInteger();
     double ReadFloat();
     const AnsiString& GetTokenText() const { return TokenText; }
     // The next character other than a blank, without taking anything;
     // character 0 at the end.
-    char PeekChar() const;
+    char PeekChar() const {
+        if (Loaded && Position >= 1 && Position <= Size && Data[static_cast<size_t>(Position - 1)] != ' ')
+            return Data[static_cast<size_t>(Position - 1)];
+        return PeekAfterBlanks();
+    }
 
     void AttachStatusHandler(IHandler_Status* handler);
     void DetachStatusHandler();
@@ -139,6 +148,7 @@ public:
 
 private:
     enum TDelimiters { eWordDelimiters, eNumberDelimiters };
+    char PeekAfterBlanks() const;
     int32_t ReadToken(TDelimiters delimiters);
     // The rest of a string after its opening quote.
     int32_t ReadString();
@@ -147,9 +157,18 @@ private:
     void TakeText(size_t first, size_t end, std::string& text);
     char NextChar();
     void SkipToNextLine();
+    // Passes over the plain tokens from the current token boundary (words
+    // without zero bytes, strings without escapes or zero bytes, parentheses,
+    // blanks and CR LF or LF line ends, none of them at the end of the data)
+    // as long as depth stays above 0; stops at the boundary before the first
+    // token it leaves to ReadToken, or before a block check is due.
+    void PassPlainTokens(int32_t& depth);
     // Steps the progress by what was read since the last step and polls
     // the Escape key; runs when a block of characters was read.
-    void CheckBlock();
+    void CheckBlock() {
+        if (Position >= nextCheck_) CheckBlockNow();
+    }
+    void CheckBlockNow();
     void FlushProgress();
     // The index of a word's entry (case ignored), or -1.
     int32_t FindKeyword(std::string_view word) const;
@@ -159,10 +178,23 @@ private:
 
     // The keywords, upper-cased, with their tokens, in registration order,
     // and an open-addressed table of their indices (plus one; 0 marks a free
-    // slot) by the hash of the upper-cased word.
+    // slot) by the hash of the word's length and first eight characters
+    // upper-cased (its head), which the slot keeps too.
+    struct TKeywordSlot {
+        uint64_t Head = 0;
+        uint32_t Index = 0;
+        uint32_t Length = 0;
+    };
     std::vector<std::pair<AnsiString, int32_t>> keywords_;
-    std::vector<uint32_t> keywordSlots_;
+    std::vector<TKeywordSlot> keywordSlots_;
+    // For each keyword, 0x20 where its character is a letter, else 0.
+    std::vector<AnsiString> keywordLetters_;
     size_t longestKeyword_ = 0;
+    // Whether a keyword starts with a character (either case), and whether
+    // one has a length (bit n for n characters, the last bit for 63 and
+    // more): a word no keyword could be is given up before its hash.
+    bool keywordStarts_[256] = {};
+    uint64_t keywordLengths_ = 0;
     // A string's characters before its escapes are read, when it has any.
     std::string scratch_;
     int32_t nextCheck_ = 0;

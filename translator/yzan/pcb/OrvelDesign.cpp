@@ -423,13 +423,15 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         }
         Pcb_DestroyIterator(it);
     }
-    // Each node's designator, found once (an entry stays where it is until
-    // its last node is connected and what it holds is let go).
-    std::vector<TDesignator*> nodeDesignators;
+    // Each node's designator, found once (nothing is added to the table
+    // from here on, so that an entry stays where it is until its last node
+    // is connected and it is let go).
+    using TNamed = std::unordered_map<AnsiString, TDesignator>::iterator;
+    std::vector<TNamed> nodeDesignators;
     for (const auto& net : Nets)
         for (const auto& node : net->Nodes) {
             auto named = designators.find(node->Component.str());
-            nodeDesignators.push_back(named != designators.end() ? &named->second : nullptr);
+            nodeDesignators.push_back(named);
             if (named != designators.end()) ++named->second.nodesLeft;
         }
     size_t nodeAt = 0;
@@ -458,15 +460,15 @@ void TOrvelNetlist::ConnectNodes(TPlacedNamesList* placed) {
         // the look-up by name answers (see TOrvelNet::Commit).
         const PcbHandle hostNet = net->HostObject ? net->HostObject : FindHostNet(net->Name.str());
         for (const auto& node : net->Nodes) {
-            TDesignator* named = nodeDesignators[nodeAt++];
-            if (!named) continue;
+            const TNamed named = nodeDesignators[nodeAt++];
+            if (named == designators.end()) continue;
             if (hostNet)
-                for (TComponentPads& c : named->components)
+                for (TComponentPads& c : named->second.components)
                     if (PcbHandle found = padNamed(c, node->Pin.str())) {
                         Pcb_AddObjectToContainer(hostNet, found);
                         break;
                     }
-            if (--named->nodesLeft == 0) std::vector<TComponentPads>().swap(named->components);
+            if (--named->second.nodesLeft == 0) designators.erase(named);
         }
     }
 }

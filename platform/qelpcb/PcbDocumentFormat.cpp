@@ -9,6 +9,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <unordered_map>
 
@@ -239,6 +240,7 @@ public:
     void Flush() {
         if (!buffer_.empty()) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
+        ++flushes_;
     }
 
     // Containers. A container opened is not written until its first entry
@@ -365,16 +367,53 @@ public:
                 buffer_.Added(2);
             }
         } else {
-            const auto r = std::to_chars(at, at + 24, n);
-            buffer_.Added(static_cast<size_t>(r.ptr - at));
+            buffer_.Added(Decimal(n, at));
         }
         Check();
+    }
+    // n in decimal at `at` (room for 20 characters); its length. Two digits
+    // at a time from the last, into a room of their own, then copied.
+    static size_t Decimal(int64_t n, char* at) {
+        static constexpr char pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char digits[24];
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        uint64_t u = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+        while (u >= 100) {
+            const auto pair = static_cast<size_t>(u % 100) * 2;
+            u /= 100;
+            p -= 2;
+            std::memcpy(p, pairs + pair, 2);
+        }
+        if (u >= 10) {
+            p -= 2;
+            std::memcpy(p, pairs + static_cast<size_t>(u) * 2, 2);
+        } else {
+            *--p = static_cast<char>('0' + u);
+        }
+        if (n < 0) *--p = '-';
+        const auto size = static_cast<size_t>(end - p);
+        std::memcpy(at, p, size);
+        return size;
     }
     void Real(double r) {
         Entry();
         char* at = buffer_.Room(64);
         char* end = nlohmann::detail::to_chars(at, at + 64, r);
         buffer_.Added(static_cast<size_t>(end - at));
+        Check();
+    }
+    // What is written and not yet handed to the stream, and how many times
+    // it was handed over.
+    size_t Size() const { return buffer_.size(); }
+    const char* Data() const { return buffer_.data(); }
+    uint64_t Flushes() const { return flushes_; }
+    // Characters written before in the same place of the same container.
+    void Append(std::string_view written) {
+        buffer_.append(written);
         Check();
     }
     // A value written already as JSON (a text Quote gave).
@@ -469,6 +508,7 @@ private:
     OutBuffer buffer_;
     std::vector<Level> levels_;
     bool keyed_ = false;
+    uint64_t flushes_ = 0;
 };
 
 class Writer {
@@ -610,7 +650,7 @@ private:
     // written, and finds the set of lacked defaults each names. Objects of
     // one kind mostly lack the same set: the last one found is tried first.
     void Number(const PcbObject& container, uint32_t& n) {
-        container.ForEachChild([&](const PcbObject& o) {
+        EachChild(container, [&](const PcbObject& o) {
             o.SetWalkNumber(++n);
             uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields())) {
@@ -625,6 +665,29 @@ private:
             lackSetOf_.push_back(set);
             if (o.HasChildren()) Number(o, n);
         });
+    }
+
+    // Every object the container holds, as ForEachChild gives them. A board's
+    // objects are spread over its memory and a save reads each record once:
+    // the objects a few places ahead, and the values of the next, are asked
+    // for early.
+    template <class F>
+    void EachChild(const PcbObject& container, F&& f) {
+        if (depth_ == held_.size()) held_.emplace_back();
+        std::vector<const PcbObject*>& list = held_[depth_++];
+        list.clear();
+        container.ForEachChild([&](const PcbObject& c) { list.push_back(&c); });
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n) {
+                const char* ahead = reinterpret_cast<const char*>(list[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            if (i + 2 < n) __builtin_prefetch(list[i + 2]->Fields().Own().begin());
+            f(*list[i]);
+        }
+        --depth_;
     }
 
     // The object's number in this file; 0 for an object outside the document.
@@ -843,17 +906,45 @@ private:
         }
     }
 
-    void Sections(const PcbObject& o) {
-        // The set of lacked defaults the object names, found in the walk.
-        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
-        if (set) {
-            e_.PlainKey("lacks");
-            e_.Int(set - 1);
+    // The "perIndex" section of an object. Pads of one style share their
+    // list of indexed values and mostly their side values: what the last
+    // object of the same kind, list and side values wrote is written again.
+    void PerIndexSection(const PcbObject& o) {
+        const auto& indexed = o.IndexedFields();
+        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
+        if (withDefaults.empty() && indexed.empty()) return;
+        sideKey_.clear();
+        for (const WithDefaults& w : withDefaults) {
+            if (!w.side) continue;
+            SideDefaults(o, w.field, sides_);
+            for (const auto& [layer, v] : sides_) sideKey_.push_back({w.field, layer, v});
         }
-        e_.PlainKey("fields");
-        lackNamed_ = set != 0;
-        Fields(o.Fields());
-        lackNamed_ = false;
+        PerIndexMemo& m = perIndexMemo_;
+        if (m.valid && m.kind == o.Kind() && m.list == &indexed && m.sides.size() == sideKey_.size()) {
+            bool same = true;
+            for (size_t i = 0; same && i < sideKey_.size(); ++i)
+                same = m.sides[i].field == sideKey_[i].field && m.sides[i].layer == sideKey_[i].layer &&
+                       m.sides[i].value == *sideKey_[i].value;
+            if (same) {
+                e_.Append(m.bytes);
+                return;
+            }
+        }
+        const size_t from = e_.Size();
+        const uint64_t flushes = e_.Flushes();
+        PerIndex(o, indexed, withDefaults);
+        // Kept only when all it wrote is still at hand.
+        m.valid = e_.Flushes() == flushes;
+        if (!m.valid) return;
+        m.kind = o.Kind();
+        m.list = &indexed;
+        m.sides.clear();
+        for (const SideKey& k : sideKey_) m.sides.push_back({k.field, k.layer, *k.value});
+        m.bytes.assign(e_.Data() + from, e_.Size() - from);
+    }
+
+    void PerIndex(const PcbObject& o, const PcbObject::IndexedFieldList& indexed,
+                  const std::vector<WithDefaults>& withDefaults) {
         bool anyIndexed = false;
         auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
@@ -872,12 +963,10 @@ private:
                 e_.Key(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
             }
         };
-        const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
-        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
         std::vector<IndexedSlot>& fields = indexedFields_;
         fields.clear();
-        if (!withDefaults.empty() || !indexed.empty()) FieldsInOrder(indexed, withDefaults, fields);
+        FieldsInOrder(indexed, withDefaults, fields);
         for (const IndexedSlot& slot : fields) {
             const FieldId field = slot.field;
             const PcbObject::IndexedField* have = slot.have;
@@ -949,6 +1038,20 @@ private:
             e_.EndObject();
         }
         if (anyIndexed) e_.EndObject();
+    }
+
+    void Sections(const PcbObject& o) {
+        // The set of lacked defaults the object names, found in the walk.
+        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
+        if (set) {
+            e_.PlainKey("lacks");
+            e_.Int(set - 1);
+        }
+        e_.PlainKey("fields");
+        lackNamed_ = set != 0;
+        Fields(o.Fields());
+        lackNamed_ = false;
+        PerIndexSection(o);
         bool anyList = false;
         std::vector<const PcbObject::NamedList*> lists;
         for (const auto& l : o.Lists()) lists.push_back(&l);
@@ -1076,7 +1179,7 @@ private:
 
     void Children(const PcbObject& container) {
         e_.BeginArray(false);
-        container.ForEachChild([&](const PcbObject& c) { Object(c); });
+        EachChild(container, [&](const PcbObject& c) { Object(c); });
         e_.EndArray();
     }
 
@@ -1114,6 +1217,29 @@ private:
     int64_t lastLayerValue_ = 0;
     const std::string* lastLayerName_ = nullptr;
     std::array<std::string, 256> quotedKinds_;  // by kind
+    // The side values an object's "perIndex" section depends on, and what
+    // the last section written was written for.
+    struct SideKey {
+        FieldId field;
+        int32_t layer;
+        const Value* value;
+    };
+    struct SideValue {
+        FieldId field;
+        int32_t layer;
+        Value value;
+    };
+    struct PerIndexMemo {
+        bool valid = false;
+        uint8_t kind = 0;
+        const PcbObject::IndexedFieldList* list = nullptr;
+        std::vector<SideValue> sides;
+        std::string bytes;
+    };
+    std::vector<SideKey> sideKey_;
+    PerIndexMemo perIndexMemo_;
+    std::deque<std::vector<const PcbObject*>> held_;  // by depth: what the containers being walked hold
+    size_t depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------

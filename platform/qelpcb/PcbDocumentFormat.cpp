@@ -210,6 +210,11 @@ public:
         return data_ + size_;
     }
     void Added(size_t n) { size_ += n; }
+    // The start of the characters, with room for n of them in all.
+    const char* Reach(size_t n) {
+        if (cap_ < n) Grow(n - size_);
+        return data_;
+    }
     OutBuffer& append(size_t n, char c) {
         if (cap_ - size_ < n) Grow(n);
         if (n) std::memset(data_ + size_, c, n);
@@ -372,16 +377,36 @@ public:
         Check();
     }
     // n in decimal at `at` (room for 20 characters); its length. Two digits
-    // at a time from the last, into a room of their own, then copied.
+    // at a time from the last, each in its place.
     static size_t Decimal(int64_t n, char* at) {
         static constexpr char pairs[] =
             "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
             "8081828384858687888990919293949596979899";
-        char digits[24];
-        char* const end = digits + sizeof digits;
-        char* p = end;
-        uint64_t u = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+        uint64_t u = static_cast<uint64_t>(n);
+        size_t sign = 0;
+        if (n < 0) {
+            *at = '-';
+            u = uint64_t{0} - u;
+            sign = 1;
+        }
+        size_t size = 1;
+        for (uint64_t rest = u;; rest /= 10000, size += 4) {
+            if (rest < 10) break;
+            if (rest < 100) {
+                size += 1;
+                break;
+            }
+            if (rest < 1000) {
+                size += 2;
+                break;
+            }
+            if (rest < 10000) {
+                size += 3;
+                break;
+            }
+        }
+        char* p = at + sign + size;
         while (u >= 100) {
             const auto pair = static_cast<size_t>(u % 100) * 2;
             u /= 100;
@@ -389,15 +414,11 @@ public:
             std::memcpy(p, pairs + pair, 2);
         }
         if (u >= 10) {
-            p -= 2;
-            std::memcpy(p, pairs + static_cast<size_t>(u) * 2, 2);
+            std::memcpy(p - 2, pairs + static_cast<size_t>(u) * 2, 2);
         } else {
-            *--p = static_cast<char>('0' + u);
+            p[-1] = static_cast<char>('0' + u);
         }
-        if (n < 0) *--p = '-';
-        const auto size = static_cast<size_t>(end - p);
-        std::memcpy(at, p, size);
-        return size;
+        return sign + size;
     }
     void Real(double r) {
         Entry();
@@ -411,6 +432,25 @@ public:
     size_t Size() const { return buffer_.size(); }
     const char* Data() const { return buffer_.data(); }
     uint64_t Flushes() const { return flushes_; }
+    // Whether a key written next starts an entry of a compact object.
+    bool CompactKeyNext() const { return !keyed_ && !levels_.empty() && levels_.back().compact; }
+    // A key and its value written before, as the next entry of the compact
+    // object (CompactKeyNext).
+    // The entry is kept in a room of N characters, copied whole and
+    // written over past its size.
+    template <size_t N>
+    void CompactEntry(const char (&entry)[N], size_t size) {
+        Level& level = levels_.back();
+        char* at = buffer_.Room(N + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, entry, N);
+        buffer_.Added(size + 1);
+        Check();
+    }
+    // n characters of the buffer from pos, those past what is written
+    // being room that is kept.
+    const char* Written(size_t pos, size_t n) { return buffer_.Reach(pos + n) + pos; }
     // Characters written before in the same place of the same container.
     void Append(std::string_view written) {
         buffer_.append(written);
@@ -515,6 +555,7 @@ class Writer {
 public:
     Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
         rank_.assign(FieldCount(), 0);
+        fieldTexts_.resize(FieldCount());
         forms_.resize(FieldCount());
         for (size_t id = 0; id < forms_.size(); ++id) forms_[id] = FieldFormOf(static_cast<FieldId>(id));
         for (FieldId id : board.DocumentFieldOrder())
@@ -857,8 +898,12 @@ private:
                     if (v == defaults->entries[at] && !defaults->AlwaysWritten(at)) continue;  // changed in place back to itself
                 }
             }
+            if (fields) {
+                FieldEntry(static_cast<FieldId>(v.Key()), v);
+                continue;
+            }
             key(v.Key());
-            ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
+            ValueOut(valueField, v);
         }
         for (; write; write &= write - 1) writeDefault(static_cast<size_t>(std::countr_zero(write)));
         if (later_.empty()) return;
@@ -873,6 +918,43 @@ private:
         }
         later.clear();
         if (later_.capacity() < later.capacity()) later_.swap(later);
+    }
+
+    // One field of a record, key and value. Records of a kind mostly hold
+    // the same value as the record before them in a field (a width, a
+    // layer, a net): a number, a reference or a layer written for a field is
+    // kept as written, and written again as it is while the field's next
+    // value is the same.
+    void FieldEntry(FieldId id, const Value& v) {
+        const Value::Type type = v.type();
+        if ((type != Value::Type::Int && type != Value::Type::Ref && type != Value::Type::Real) ||
+            !e_.CompactKeyNext()) {
+            FieldKey(id);
+            ValueOut(id, v);
+            return;
+        }
+        const uint64_t bits =
+            type == Value::Type::Real ? std::bit_cast<uint64_t>(v.AsReal()) : static_cast<uint64_t>(v.AsInt());
+        if (id >= fieldTexts_.size()) fieldTexts_.resize(size_t{id} + 1);
+        FieldText& kept = fieldTexts_[id];
+        if (kept.size && kept.type == type && kept.bits == bits) {
+            e_.CompactEntry(kept.text, kept.size);
+            return;
+        }
+        const size_t from = e_.Size();
+        const uint64_t flushes = e_.Flushes();
+        FieldKey(id);
+        ValueOut(id, v);
+        // What follows the separator, when it is all at hand and fits.
+        const size_t size = e_.Size() - from - 1;
+        if (e_.Flushes() != flushes || e_.Size() <= from + 1 || size > sizeof kept.text) {
+            kept.size = 0;
+            return;
+        }
+        std::memcpy(kept.text, e_.Written(from + 1, sizeof kept.text), sizeof kept.text);
+        kept.size = static_cast<uint8_t>(size);
+        kept.type = type;
+        kept.bits = bits;
     }
 
     void Fields(const FieldMap& map) {
@@ -1236,6 +1318,13 @@ private:
         std::vector<SideValue> sides;
         std::string bytes;
     };
+    struct FieldText {
+        uint64_t bits = 0;
+        Value::Type type = Value::Type::None;
+        uint8_t size = 0;  // 0: nothing kept
+        char text[54];
+    };
+    std::vector<FieldText> fieldTexts_;  // by field id: the last entry written of the field, after its separator
     std::vector<SideKey> sideKey_;
     PerIndexMemo perIndexMemo_;
     std::deque<std::vector<const PcbObject*>> held_;  // by depth: what the containers being walked hold

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <unordered_map>
 
@@ -209,6 +210,11 @@ public:
         return data_ + size_;
     }
     void Added(size_t n) { size_ += n; }
+    // The start of the characters, with room for n of them in all.
+    const char* Reach(size_t n) {
+        if (cap_ < n) Grow(n - size_);
+        return data_;
+    }
     OutBuffer& append(size_t n, char c) {
         if (cap_ - size_ < n) Grow(n);
         if (n) std::memset(data_ + size_, c, n);
@@ -239,6 +245,7 @@ public:
     void Flush() {
         if (!buffer_.empty()) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
+        ++flushes_;
     }
 
     // Containers. A container opened is not written until its first entry
@@ -365,16 +372,88 @@ public:
                 buffer_.Added(2);
             }
         } else {
-            const auto r = std::to_chars(at, at + 24, n);
-            buffer_.Added(static_cast<size_t>(r.ptr - at));
+            buffer_.Added(Decimal(n, at));
         }
         Check();
+    }
+    // n in decimal at `at` (room for 20 characters); its length. Two digits
+    // at a time from the last, each in its place.
+    static size_t Decimal(int64_t n, char* at) {
+        static constexpr char pairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        uint64_t u = static_cast<uint64_t>(n);
+        size_t sign = 0;
+        if (n < 0) {
+            *at = '-';
+            u = uint64_t{0} - u;
+            sign = 1;
+        }
+        size_t size = 1;
+        for (uint64_t rest = u;; rest /= 10000, size += 4) {
+            if (rest < 10) break;
+            if (rest < 100) {
+                size += 1;
+                break;
+            }
+            if (rest < 1000) {
+                size += 2;
+                break;
+            }
+            if (rest < 10000) {
+                size += 3;
+                break;
+            }
+        }
+        char* p = at + sign + size;
+        while (u >= 100) {
+            const auto pair = static_cast<size_t>(u % 100) * 2;
+            u /= 100;
+            p -= 2;
+            std::memcpy(p, pairs + pair, 2);
+        }
+        if (u >= 10) {
+            std::memcpy(p - 2, pairs + static_cast<size_t>(u) * 2, 2);
+        } else {
+            p[-1] = static_cast<char>('0' + u);
+        }
+        return sign + size;
     }
     void Real(double r) {
         Entry();
         char* at = buffer_.Room(64);
         char* end = nlohmann::detail::to_chars(at, at + 64, r);
         buffer_.Added(static_cast<size_t>(end - at));
+        Check();
+    }
+    // What is written and not yet handed to the stream, and how many times
+    // it was handed over.
+    size_t Size() const { return buffer_.size(); }
+    const char* Data() const { return buffer_.data(); }
+    uint64_t Flushes() const { return flushes_; }
+    // Whether a key written next starts an entry of a compact object.
+    bool CompactKeyNext() const { return !keyed_ && !levels_.empty() && levels_.back().compact; }
+    // A key and its value written before, as the next entry of the compact
+    // object (CompactKeyNext).
+    // The entry is kept in a room of N characters, copied whole and
+    // written over past its size.
+    template <size_t N>
+    void CompactEntry(const char (&entry)[N], size_t size) {
+        Level& level = levels_.back();
+        char* at = buffer_.Room(N + 1);
+        *at = level.empty ? level.open : ',';
+        level.empty = false;
+        std::memcpy(at + 1, entry, N);
+        buffer_.Added(size + 1);
+        Check();
+    }
+    // n characters of the buffer from pos, those past what is written
+    // being room that is kept.
+    const char* Written(size_t pos, size_t n) { return buffer_.Reach(pos + n) + pos; }
+    // Characters written before in the same place of the same container.
+    void Append(std::string_view written) {
+        buffer_.append(written);
         Check();
     }
     // A value written already as JSON (a text Quote gave).
@@ -469,12 +548,14 @@ private:
     OutBuffer buffer_;
     std::vector<Level> levels_;
     bool keyed_ = false;
+    uint64_t flushes_ = 0;
 };
 
 class Writer {
 public:
     Writer(const PcbBoard& board, std::ostream& out) : board_(board), e_(out), firstLater_(FirstLaterField()) {
         rank_.assign(FieldCount(), 0);
+        fieldTexts_.resize(FieldCount());
         forms_.resize(FieldCount());
         for (size_t id = 0; id < forms_.size(); ++id) forms_[id] = FieldFormOf(static_cast<FieldId>(id));
         for (FieldId id : board.DocumentFieldOrder())
@@ -610,7 +691,7 @@ private:
     // written, and finds the set of lacked defaults each names. Objects of
     // one kind mostly lack the same set: the last one found is tried first.
     void Number(const PcbObject& container, uint32_t& n) {
-        container.ForEachChild([&](const PcbObject& o) {
+        EachChild(container, [&](const PcbObject& o) {
             o.SetWalkNumber(++n);
             uint32_t set = 0;
             if (const uint64_t lacked = LackedDefaults(o.Fields())) {
@@ -625,6 +706,29 @@ private:
             lackSetOf_.push_back(set);
             if (o.HasChildren()) Number(o, n);
         });
+    }
+
+    // Every object the container holds, as ForEachChild gives them. A board's
+    // objects are spread over its memory and a save reads each record once:
+    // the objects a few places ahead, and the values of the next, are asked
+    // for early.
+    template <class F>
+    void EachChild(const PcbObject& container, F&& f) {
+        if (depth_ == held_.size()) held_.emplace_back();
+        std::vector<const PcbObject*>& list = held_[depth_++];
+        list.clear();
+        container.ForEachChild([&](const PcbObject& c) { list.push_back(&c); });
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n) {
+                const char* ahead = reinterpret_cast<const char*>(list[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            if (i + 2 < n) __builtin_prefetch(list[i + 2]->Fields().Own().begin());
+            f(*list[i]);
+        }
+        --depth_;
     }
 
     // The object's number in this file; 0 for an object outside the document.
@@ -794,8 +898,12 @@ private:
                     if (v == defaults->entries[at] && !defaults->AlwaysWritten(at)) continue;  // changed in place back to itself
                 }
             }
+            if (fields) {
+                FieldEntry(static_cast<FieldId>(v.Key()), v);
+                continue;
+            }
             key(v.Key());
-            ValueOut(valueField == kNoField ? static_cast<FieldId>(v.Key()) : valueField, v);
+            ValueOut(valueField, v);
         }
         for (; write; write &= write - 1) writeDefault(static_cast<size_t>(std::countr_zero(write)));
         if (later_.empty()) return;
@@ -810,6 +918,43 @@ private:
         }
         later.clear();
         if (later_.capacity() < later.capacity()) later_.swap(later);
+    }
+
+    // One field of a record, key and value. Records of a kind mostly hold
+    // the same value as the record before them in a field (a width, a
+    // layer, a net): a number, a reference or a layer written for a field is
+    // kept as written, and written again as it is while the field's next
+    // value is the same.
+    void FieldEntry(FieldId id, const Value& v) {
+        const Value::Type type = v.type();
+        if ((type != Value::Type::Int && type != Value::Type::Ref && type != Value::Type::Real) ||
+            !e_.CompactKeyNext()) {
+            FieldKey(id);
+            ValueOut(id, v);
+            return;
+        }
+        const uint64_t bits =
+            type == Value::Type::Real ? std::bit_cast<uint64_t>(v.AsReal()) : static_cast<uint64_t>(v.AsInt());
+        if (id >= fieldTexts_.size()) fieldTexts_.resize(size_t{id} + 1);
+        FieldText& kept = fieldTexts_[id];
+        if (kept.size && kept.type == type && kept.bits == bits) {
+            e_.CompactEntry(kept.text, kept.size);
+            return;
+        }
+        const size_t from = e_.Size();
+        const uint64_t flushes = e_.Flushes();
+        FieldKey(id);
+        ValueOut(id, v);
+        // What follows the separator, when it is all at hand and fits.
+        const size_t size = e_.Size() - from - 1;
+        if (e_.Flushes() != flushes || e_.Size() <= from + 1 || size > sizeof kept.text) {
+            kept.size = 0;
+            return;
+        }
+        std::memcpy(kept.text, e_.Written(from + 1, sizeof kept.text), sizeof kept.text);
+        kept.size = static_cast<uint8_t>(size);
+        kept.type = type;
+        kept.bits = bits;
     }
 
     void Fields(const FieldMap& map) {
@@ -843,17 +988,45 @@ private:
         }
     }
 
-    void Sections(const PcbObject& o) {
-        // The set of lacked defaults the object names, found in the walk.
-        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
-        if (set) {
-            e_.PlainKey("lacks");
-            e_.Int(set - 1);
+    // The "perIndex" section of an object. Pads of one style share their
+    // list of indexed values and mostly their side values: what the last
+    // object of the same kind, list and side values wrote is written again.
+    void PerIndexSection(const PcbObject& o) {
+        const auto& indexed = o.IndexedFields();
+        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
+        if (withDefaults.empty() && indexed.empty()) return;
+        sideKey_.clear();
+        for (const WithDefaults& w : withDefaults) {
+            if (!w.side) continue;
+            SideDefaults(o, w.field, sides_);
+            for (const auto& [layer, v] : sides_) sideKey_.push_back({w.field, layer, v});
         }
-        e_.PlainKey("fields");
-        lackNamed_ = set != 0;
-        Fields(o.Fields());
-        lackNamed_ = false;
+        PerIndexMemo& m = perIndexMemo_;
+        if (m.valid && m.kind == o.Kind() && m.list == &indexed && m.sides.size() == sideKey_.size()) {
+            bool same = true;
+            for (size_t i = 0; same && i < sideKey_.size(); ++i)
+                same = m.sides[i].field == sideKey_[i].field && m.sides[i].layer == sideKey_[i].layer &&
+                       m.sides[i].value == *sideKey_[i].value;
+            if (same) {
+                e_.Append(m.bytes);
+                return;
+            }
+        }
+        const size_t from = e_.Size();
+        const uint64_t flushes = e_.Flushes();
+        PerIndex(o, indexed, withDefaults);
+        // Kept only when all it wrote is still at hand.
+        m.valid = e_.Flushes() == flushes;
+        if (!m.valid) return;
+        m.kind = o.Kind();
+        m.list = &indexed;
+        m.sides.clear();
+        for (const SideKey& k : sideKey_) m.sides.push_back({k.field, k.layer, *k.value});
+        m.bytes.assign(e_.Data() + from, e_.Size() - from);
+    }
+
+    void PerIndex(const PcbObject& o, const PcbObject::IndexedFieldList& indexed,
+                  const std::vector<WithDefaults>& withDefaults) {
         bool anyIndexed = false;
         auto indexedKey = [&](FieldId field) {
             if (!anyIndexed) {
@@ -872,12 +1045,10 @@ private:
                 e_.Key(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
             }
         };
-        const auto& indexed = o.IndexedFields();
         // Every indexed field the object has, or has defaults for, in field order.
-        const std::vector<WithDefaults>& withDefaults = IndexDefaultsOf(o.Kind());
         std::vector<IndexedSlot>& fields = indexedFields_;
         fields.clear();
-        if (!withDefaults.empty() || !indexed.empty()) FieldsInOrder(indexed, withDefaults, fields);
+        FieldsInOrder(indexed, withDefaults, fields);
         for (const IndexedSlot& slot : fields) {
             const FieldId field = slot.field;
             const PcbObject::IndexedField* have = slot.have;
@@ -949,6 +1120,20 @@ private:
             e_.EndObject();
         }
         if (anyIndexed) e_.EndObject();
+    }
+
+    void Sections(const PcbObject& o) {
+        // The set of lacked defaults the object names, found in the walk.
+        const uint32_t set = &o == &board_ || o.WalkNumber() >= lackSetOf_.size() ? 0 : lackSetOf_[o.WalkNumber()];
+        if (set) {
+            e_.PlainKey("lacks");
+            e_.Int(set - 1);
+        }
+        e_.PlainKey("fields");
+        lackNamed_ = set != 0;
+        Fields(o.Fields());
+        lackNamed_ = false;
+        PerIndexSection(o);
         bool anyList = false;
         std::vector<const PcbObject::NamedList*> lists;
         for (const auto& l : o.Lists()) lists.push_back(&l);
@@ -1076,7 +1261,7 @@ private:
 
     void Children(const PcbObject& container) {
         e_.BeginArray(false);
-        container.ForEachChild([&](const PcbObject& c) { Object(c); });
+        EachChild(container, [&](const PcbObject& c) { Object(c); });
         e_.EndArray();
     }
 
@@ -1114,6 +1299,36 @@ private:
     int64_t lastLayerValue_ = 0;
     const std::string* lastLayerName_ = nullptr;
     std::array<std::string, 256> quotedKinds_;  // by kind
+    // The side values an object's "perIndex" section depends on, and what
+    // the last section written was written for.
+    struct SideKey {
+        FieldId field;
+        int32_t layer;
+        const Value* value;
+    };
+    struct SideValue {
+        FieldId field;
+        int32_t layer;
+        Value value;
+    };
+    struct PerIndexMemo {
+        bool valid = false;
+        uint8_t kind = 0;
+        const PcbObject::IndexedFieldList* list = nullptr;
+        std::vector<SideValue> sides;
+        std::string bytes;
+    };
+    struct FieldText {
+        uint64_t bits = 0;
+        Value::Type type = Value::Type::None;
+        uint8_t size = 0;  // 0: nothing kept
+        char text[54];
+    };
+    std::vector<FieldText> fieldTexts_;  // by field id: the last entry written of the field, after its separator
+    std::vector<SideKey> sideKey_;
+    PerIndexMemo perIndexMemo_;
+    std::deque<std::vector<const PcbObject*>> held_;  // by depth: what the containers being walked hold
+    size_t depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -158,13 +158,13 @@ TPcbDocument::~TPcbDocument() {
     if (g_server) {
         if (g_server->LastTouched() == this) g_server->Touch(nullptr);
     }
-    if (board_ && PcbStore::Running()) PcbStore::Instance().ForgetBoard(board_.get());
+    if (board_ && PcbStore::Running()) PcbStore::Instance().ReleaseBoard(std::move(board_));
     board_.reset();
 }
 
 void TPcbDocument::ReplaceBoard(std::unique_ptr<PcbBoard> board) {
     PcbStore& store = PcbStore::Instance();
-    if (board_) store.ForgetBoard(board_.get());
+    if (board_) store.ReleaseBoard(std::move(board_));
     board_ = std::move(board);
     board_->SetFileName(Ansi(FileName()));
     store.RegisterBoard(board_.get());

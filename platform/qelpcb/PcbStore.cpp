@@ -63,6 +63,7 @@ bool PcbStore::Running() { return instance_ != nullptr; }
 
 void PcbStore::Register(PcbObject* object) {
     live_.Insert(object);
+    ++liveCount_;
     const ObjectId id = object->Id();
     if (byId_.size() <= id) byId_.resize(std::max<size_t>(id + 1, byId_.size() * 2), nullptr);
     byId_[id] = object;
@@ -71,6 +72,7 @@ void PcbStore::Register(PcbObject* object) {
 void PcbStore::UnregisterRecursive(PcbObject* object) {
     object->ForEachChild([&](PcbObject& c) { UnregisterRecursive(&c); });
     live_.Erase(object);
+    --liveCount_;
     if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
     if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
 }
@@ -99,12 +101,69 @@ void PcbStore::RegisterBoard(PcbBoard* board) {
     if (board && std::find(boards_.begin(), boards_.end(), board) == boards_.end()) boards_.push_back(board);
 }
 
+void PcbStore::ForgetBelow(PcbObject& container, bool free, std::vector<const void*>& gone) {
+    for (PcbObject::KindList* l = container.children_.get(); l; l = l->next.get())
+        for (size_t i = 0, n = l->objects.size(); i < n; ++i) {
+            // The objects are spread over the board's memory: those a few
+            // places ahead are asked for early.
+            if (i + 4 < n) {
+                const char* ahead = reinterpret_cast<const char*>(l->objects[i + 4].get());
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            if (free && i + 2 < n) __builtin_prefetch(l->objects[i + 2]->fields_.Own().begin());
+            std::unique_ptr<PcbObject>& c = l->objects[i];
+            if (c->children_) ForgetBelow(*c, free, gone);
+            gone.push_back(c.get());
+            if (c->Id() < byId_.size()) byId_[c->Id()] = nullptr;
+            if (free) c.reset();
+        }
+}
+
+void PcbStore::EraseLive(const std::vector<const void*>& gone) {
+    liveCount_ -= std::min(liveCount_, gone.size());
+    // Made again only when fewer are left than went, and the table by id,
+    // which every object ever made has a place in, is not much longer than
+    // what went (a long session opens and closes many small boards).
+    if (gone.size() < 64 || gone.size() < liveCount_ || byId_.size() / 8 > gone.size()) {
+        for (const void* p : gone) live_.Erase(p);
+        return;
+    }
+    // The table by id holds every live object and no other.
+    host::AddressSet<3, 4, 2> left;
+    for (const PcbObject* o : byId_)
+        if (o) left.Insert(o);
+    live_ = std::move(left);
+}
+
 void PcbStore::ForgetBoard(PcbBoard* board) {
     if (!board) return;
-    UnregisterRecursive(board);
+    std::vector<const void*> gone;
+    ForgetBelow(*board, false, gone);
+    gone.push_back(board);
+    if (board->Id() < byId_.size()) byId_[board->Id()] = nullptr;
+    EraseLive(gone);
+    lastHandle_ = nullptr, lastObject_ = nullptr;
     boards_.erase(std::remove(boards_.begin(), boards_.end(), board), boards_.end());
     // Free objects keep no board; iterators over the board see its objects
     // gone, since they resolve ids as they walk.
+}
+
+void PcbStore::ReleaseBoard(std::unique_ptr<PcbBoard> board) {
+    if (!board) return;
+    // Each object is forgotten and freed as the walk leaves it, its own
+    // objects first: the board is walked once, and the addresses leave the
+    // live set only when it is over (no object is made meanwhile).
+    std::vector<const void*> gone;
+    board->SetOutline(nullptr);
+    board->SetCurrentFootprint(nullptr);
+    ForgetBelow(*board, true, gone);
+    gone.push_back(board.get());
+    if (board->Id() < byId_.size()) byId_[board->Id()] = nullptr;
+    boards_.erase(std::remove(boards_.begin(), boards_.end(), board.get()), boards_.end());
+    board.reset();
+    EraseLive(gone);
+    lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 
 std::unique_ptr<PcbObject> PcbStore::TakeOut(PcbObject* object) {

@@ -49,6 +49,8 @@ public:
     bool DestroyObject(PcbObject* object);
     // A board's document is going: forget every handle of the board.
     void ForgetBoard(PcbBoard* board);
+    // The same, with the board freed in the same walk.
+    void ReleaseBoard(std::unique_ptr<PcbBoard> board);
     // A copy of an object (free), with copies of what it holds.
     PcbObject* Replicate(const PcbObject& object);
 
@@ -110,6 +112,12 @@ private:
     ObjectId NextId() { return ++lastId_; }
     void Register(PcbObject* object);
     void UnregisterRecursive(PcbObject* object);
+    // Forgets every object below the container (freeing each when free is
+    // true, those it holds first), noting their addresses in gone.
+    void ForgetBelow(PcbObject& container, bool free, std::vector<const void*>& gone);
+    // The addresses gone from the live set: erased one by one, or the set
+    // made again from the objects left when most of it went.
+    void EraseLive(const std::vector<const void*>& gone);
     std::unique_ptr<PcbObject> TakeOut(PcbObject* object);
     void Collect(const PcbObject& container, int kind, int method, uint32_t layer, std::vector<ObjectId>& out) const;
 
@@ -117,6 +125,7 @@ private:
     // The live objects' addresses; up to three quarters full (a board's
     // handles are a good part of its memory).
     host::AddressSet<3, 4, 2> live_;
+    size_t liveCount_ = 0;  // the addresses in live_
     std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
     // The free objects, which the store owns: most are made, filled and
     // placed in a row, so a set of addresses and no node an object.

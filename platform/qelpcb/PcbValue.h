@@ -232,7 +232,8 @@ private:
         cap_ = static_cast<uint32_t>(n);
     }
     void Release() {
-        clear();
+        for (Value *v = data_, *end = data_ + size_; v != end; ++v) v->~Value();
+        size_ = 0;
         if (data_) arena::Free(data_, size_t{cap_} * sizeof(Value));
         data_ = nullptr;
         cap_ = 0;

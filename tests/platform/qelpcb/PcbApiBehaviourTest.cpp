@@ -68,6 +68,63 @@ TEST_F(PcbApi, StaleAndForeignHandlesAreRefused) {
     EXPECT_TRUE(Objects(board_, 4).empty());
 }
 
+// A closed document takes every handle of its board along, whether its
+// board held most of the live objects or few of them; the board of the
+// document left open keeps working.
+TEST_F(PcbApi, AClosedBoardsHandlesAreRefusedAndTheOpenBoardKeepsWorking) {
+    struct Case {
+        int closedTracks, openTracks;
+    } cases[] = {{200, 3}, {3, 200}, {100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closedTracks) + " closed, " + std::to_string(c.openTracks) + " open");
+        ASSERT_NE(NewDocument("PCB", Folder() + "closed.PcbDoc"), nullptr);
+        IServerDocument* closing = documents_.back().get();
+        PcbHandle closedBoard = PCB(GetCurrentBoardHandle)();
+        std::vector<PcbHandle> closed;
+        for (int i = 0; i < c.closedTracks; ++i) closed.push_back(AddTrack(i, 0, i, 10, 1, closedBoard));
+        PcbHandle component = Add(9, closedBoard);
+        PcbHandle inComponent = AddTrack(0, 0, 5, 5, 1, component);
+        ASSERT_NE(NewDocument("PCB", Folder() + "open.PcbDoc"), nullptr);
+        PcbHandle openBoard = PCB(GetCurrentBoardHandle)();
+        std::vector<PcbHandle> open;
+        for (int i = 0; i < c.openTracks; ++i) open.push_back(AddTrack(i, 1, i, 20, 32, openBoard));
+        PcbHandle free = PCB(CreateObject)(4);
+
+        host::CurrentHost()->Client()->CloseDocument(closing);
+        documents_.erase(documents_.end() - 2);
+
+        TrackValues t;
+        for (PcbHandle h : {closed.front(), closed.back(), component, inComponent, closedBoard}) {
+            EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(h), 0);
+            EXPECT_EQ(Track(1, h, t), 1);
+        }
+        EXPECT_EQ(PCB(DestroyObject)(closed.front()), 1);
+        EXPECT_EQ(PCB(AddObjectToContainer)(closedBoard, free), 1);
+        EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(free), 4);
+        for (size_t i = 0; i < open.size(); ++i) {
+            ASSERT_EQ(Track(1, open[i], t), 0);
+            EXPECT_EQ(t.x, static_cast<int32_t>(i));
+            EXPECT_EQ(t.y2, 20);
+            EXPECT_EQ(t.layer, 32u);
+        }
+        EXPECT_EQ(PCB(AddObjectToContainer)(openBoard, free), 0);
+        EXPECT_EQ(PCB(DestroyObject)(open.front()), 0);
+        EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(open.front()), 0);
+        std::vector<PcbHandle> expected(open.begin() + 1, open.end());
+        expected.push_back(free);
+        EXPECT_EQ(Objects(openBoard, 4), expected);
+
+        host::CurrentHost()->Client()->CloseDocument(documents_.back().get());
+        documents_.pop_back();
+        for (PcbHandle h : {open.back(), free, openBoard}) EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(h), 0);
+        // The document the fixture made is open still.
+        EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(board_), 25);
+        AddTrack(0, 0, 1, 1);
+        EXPECT_EQ(Objects(board_, 4).size(), 1u);
+        ASSERT_EQ(PCB(DestroyObject)(Objects(board_, 4).front()), 0);
+    }
+}
+
 TEST_F(PcbApi, ObjectsOfEveryKindAreMadeAndOthersAreNot) {
     for (uint8_t kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 26}) {
         PcbHandle o = PCB(CreateObject)(kind);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -25,6 +26,8 @@ struct Pool {
     char* next = nullptr;  // the rest of the newest slab
     char* end = nullptr;
     std::vector<void*> slabs;  // kept reachable for leak checkers
+    std::vector<uintptr_t> starts;  // the slabs' first bytes, in address order
+    uintptr_t lowest = UINTPTR_MAX, highest = 0;  // all slabs lie within
 };
 
 // Made on first use and never freed: blocks may go after other statics.
@@ -63,10 +66,15 @@ void* Allocate(size_t bytes) {
     if (static_cast<size_t>(pool->end - pool->next) < size) {
         // What is left of the slab (less than a block) stays unused.
         pool->slabs.reserve(pool->slabs.size() + 1);
+        pool->starts.reserve(pool->starts.size() + 1);
         void* slab = std::malloc(kSlabSize);
         if (!slab) throw std::bad_alloc();
         Prefault(slab, kSlabSize);
         pool->slabs.push_back(slab);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(slab);
+        pool->starts.insert(std::upper_bound(pool->starts.begin(), pool->starts.end(), start), start);
+        pool->lowest = std::min(pool->lowest, start);
+        pool->highest = std::max(pool->highest, start + kSlabSize);
         pool->next = static_cast<char*>(slab);
         pool->end = pool->next + kSlabSize;
     }
@@ -88,6 +96,17 @@ void Free(void* block, size_t bytes) noexcept {
     const size_t c = ClassOf(bytes);
     *static_cast<void**>(block) = pool->free[c];
     pool->free[c] = block;
+}
+
+bool HoldsBytes(const void* p, size_t bytes) noexcept {
+    if (!pool || bytes > kSlabSize) return false;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (at < pool->lowest || at >= pool->highest) return false;
+    // The last slab starting at or before the address.
+    auto it = std::upper_bound(pool->starts.begin(), pool->starts.end(), at);
+    if (it == pool->starts.begin()) return false;
+    const uintptr_t start = *(it - 1);
+    return at - start <= kSlabSize - bytes;
 }
 
 }  // namespace qelpcb::arena

@@ -17,6 +17,11 @@ void* Allocate(size_t bytes);
 // bytes: what was asked for when the block was made.
 void Free(void* block, size_t bytes) noexcept;
 
+// Whether the bytes from p on, as many as asked, lie within one of this
+// load's slabs (so that they can be read whatever p is: a handle from
+// outside is looked at so).
+bool HoldsBytes(const void* p, size_t bytes) noexcept;
+
 // For containers whose elements live in the store's blocks.
 template <class T>
 struct Allocator {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "PcbSchema.h"
@@ -61,9 +62,16 @@ void PcbStore::Stop() {
 
 bool PcbStore::Running() { return instance_ != nullptr; }
 
+namespace {
+
+// Objects in the store's blocks are known by their place in the table by
+// id; the others (boards) are kept in the live set.
+bool InBlocks(const void* object) { return arena::HoldsBytes(object, sizeof(PcbObject)); }
+
+}  // namespace
+
 void PcbStore::Register(PcbObject* object) {
-    live_.Insert(object);
-    ++liveCount_;
+    if (!InBlocks(object)) live_.Insert(object);
     const ObjectId id = object->Id();
     if (byId_.size() <= id) byId_.resize(std::max<size_t>(id + 1, byId_.size() * 2), nullptr);
     byId_[id] = object;
@@ -71,8 +79,7 @@ void PcbStore::Register(PcbObject* object) {
 
 void PcbStore::UnregisterRecursive(PcbObject* object) {
     object->ForEachChild([&](PcbObject& c) { UnregisterRecursive(&c); });
-    live_.Erase(object);
-    --liveCount_;
+    if (!InBlocks(object)) live_.Erase(object);
     if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
     if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
 }
@@ -114,26 +121,14 @@ void PcbStore::ForgetBelow(PcbObject& container, bool free, std::vector<const vo
             if (free && i + 2 < n) __builtin_prefetch(l->objects[i + 2]->fields_.Own().begin());
             std::unique_ptr<PcbObject>& c = l->objects[i];
             if (c->children_) ForgetBelow(*c, free, gone);
-            gone.push_back(c.get());
+            if (!InBlocks(c.get())) gone.push_back(c.get());
             if (c->Id() < byId_.size()) byId_[c->Id()] = nullptr;
             if (free) c.reset();
         }
 }
 
 void PcbStore::EraseLive(const std::vector<const void*>& gone) {
-    liveCount_ -= std::min(liveCount_, gone.size());
-    // Made again only when fewer are left than went, and the table by id,
-    // which every object ever made has a place in, is not much longer than
-    // what went (a long session opens and closes many small boards).
-    if (gone.size() < 64 || gone.size() < liveCount_ || byId_.size() / 8 > gone.size()) {
-        for (const void* p : gone) live_.Erase(p);
-        return;
-    }
-    // The table by id holds every live object and no other.
-    host::AddressSet<3, 4, 2> left;
-    for (const PcbObject* o : byId_)
-        if (o) left.Insert(o);
-    live_ = std::move(left);
+    for (const void* p : gone) live_.Erase(p);
 }
 
 void PcbStore::ForgetBoard(PcbBoard* board) {
@@ -206,7 +201,22 @@ PcbObject* PcbStore::Replicate(const PcbObject& object) {
 
 PcbObject* PcbStore::Look(const void* handle) const {
     if (!handle) return nullptr;
-    if (!live_.Contains(handle)) return nullptr;
+    if (InBlocks(handle)) {
+        // A handle into the blocks is an object when the id found where an
+        // object keeps it names that object in the table: a freed block,
+        // or one holding values, names none.
+        if (reinterpret_cast<uintptr_t>(handle) % alignof(PcbObject) != 0) return nullptr;
+        // Where an object keeps its id, from its first byte.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        constexpr size_t idOffset = offsetof(PcbObject, id_);
+#pragma GCC diagnostic pop
+        ObjectId id = 0;
+        std::memcpy(&id, static_cast<const char*>(handle) + idOffset, sizeof id);
+        if (id >= byId_.size() || byId_[id] != handle) return nullptr;
+    } else if (!live_.Contains(handle)) {
+        return nullptr;
+    }
     lastHandle_ = handle;
     lastObject_ = static_cast<PcbObject*>(const_cast<void*>(handle));
     return lastObject_;

@@ -113,19 +113,18 @@ private:
     void Register(PcbObject* object);
     void UnregisterRecursive(PcbObject* object);
     // Forgets every object below the container (freeing each when free is
-    // true, those it holds first), noting their addresses in gone.
+    // true, those it holds first), noting in gone the addresses of those
+    // the live set holds.
     void ForgetBelow(PcbObject& container, bool free, std::vector<const void*>& gone);
-    // The addresses gone from the live set: erased one by one, or the set
-    // made again from the objects left when most of it went.
+    // The addresses gone from the live set.
     void EraseLive(const std::vector<const void*>& gone);
     std::unique_ptr<PcbObject> TakeOut(PcbObject* object);
     void Collect(const PcbObject& container, int kind, int method, uint32_t layer, std::vector<ObjectId>& out) const;
 
     ObjectId lastId_ = 0;
-    // The live objects' addresses; up to three quarters full (a board's
-    // handles are a good part of its memory).
+    // The addresses of the live objects outside the store's blocks (boards);
+    // an object in the blocks is known by the table by id.
     host::AddressSet<3, 4, 2> live_;
-    size_t liveCount_ = 0;  // the addresses in live_
     std::vector<PcbObject*> byId_;  // by id: ids are handed out in turn, so a plain table
     // The free objects, which the store owns: most are made, filled and
     // placed in a row, so a set of addresses and no node an object.

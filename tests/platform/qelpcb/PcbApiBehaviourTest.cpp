@@ -66,6 +66,14 @@ TEST_F(PcbApi, StaleAndForeignHandlesAreRefused) {
     EXPECT_EQ(PCB(GetFirstObject)(&local), nullptr);
     EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(nullptr), 0);
     EXPECT_TRUE(Objects(board_, 4).empty());
+    // Addresses within a live object, aligned or not, are no objects.
+    PcbHandle kept = AddTrack(0, 0, 20, 20);
+    for (size_t offset : {1, 4, 8, 16, 24, 40}) {
+        PcbHandle inside = static_cast<char*>(kept) + offset;
+        EXPECT_EQ(Track(1, inside, t), 1) << offset;
+        EXPECT_EQ(PCB(GetObjectIdFromObjectHandle)(inside), 0) << offset;
+    }
+    EXPECT_EQ(Track(1, kept, t), 0);
 }
 
 // A closed document takes every handle of its board along, whether its

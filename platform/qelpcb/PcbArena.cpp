@@ -28,6 +28,7 @@ struct Pool {
     std::vector<void*> slabs;  // kept reachable for leak checkers
     std::vector<uintptr_t> starts;  // the slabs' first bytes, in address order
     uintptr_t lowest = UINTPTR_MAX, highest = 0;  // all slabs lie within
+    uintptr_t lastFound = 0;  // the slab of the last address found in one
 };
 
 // Made on first use and never freed: blocks may go after other statics.
@@ -102,11 +103,15 @@ bool HoldsBytes(const void* p, size_t bytes) noexcept {
     if (!pool || bytes > kSlabSize) return false;
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
     if (at < pool->lowest || at >= pool->highest) return false;
+    // Addresses asked for in a row mostly lie in one slab.
+    if (pool->lastFound && at >= pool->lastFound && at - pool->lastFound <= kSlabSize - bytes) return true;
     // The last slab starting at or before the address.
     auto it = std::upper_bound(pool->starts.begin(), pool->starts.end(), at);
     if (it == pool->starts.begin()) return false;
     const uintptr_t start = *(it - 1);
-    return at - start <= kSlabSize - bytes;
+    if (at - start > kSlabSize - bytes) return false;
+    pool->lastFound = start;
+    return true;
 }
 
 }  // namespace qelpcb::arena

@@ -5,7 +5,9 @@
 // container), or held by a container (a board, component, footprint,
 // polygon). A handle is valid from the object's creation until it is
 // destroyed, with the object itself or with its board's document; a stale
-// or foreign handle is refused, never followed.
+// or foreign handle is refused, never followed (one that points into the
+// store's own blocks is checked against the table of objects by id, any
+// other against the set of the few objects made outside them).
 #pragma once
 
 #include <cstdint>

@@ -486,18 +486,16 @@ void PcbObject::MoveBy(int32_t dx, int32_t dy) {
     ++objectChanges;
     const fld::Ids& f = fld::Get();
     bool held = false;
-    // Where the object stood, for the note of a move held at the edge (the
-    // text is made only then).
+    // Where the object stood, read before either coordinate is stored (a
+    // store may move the values), also for the note of a move held at the
+    // edge (the text is made only then).
     const Value* atX = fields_.Find(f.X);
     const Value* atY = fields_.Find(f.Y);
-    const bool placed = atX && atY;
-    const int64_t fromX = placed ? atX->AsInt() : 0, fromY = placed ? atY->AsInt() : 0;
-    // Both are read before either is stored (a store may move the values).
-    const bool hasX = atX != nullptr, hasY = atY != nullptr;
-    const int64_t x0 = hasX ? atX->AsInt() : 0, y0 = hasY ? atY->AsInt() : 0;
-    if (hasX) fields_.Set(f.X, Value::Int(MovedCoordinate(x0, dx, held)));
+    const bool hasX = atX != nullptr, hasY = atY != nullptr, placed = hasX && hasY;
+    const int64_t fromX = hasX ? atX->AsInt() : 0, fromY = hasY ? atY->AsInt() : 0;
+    if (hasX) fields_.Set(f.X, Value::Int(MovedCoordinate(fromX, dx, held)));
     if (const Value* v = fields_.Find(f.X2)) fields_.Set(f.X2, Value::Int(MovedCoordinate(v->AsInt(), dx, held)));
-    if (hasY) fields_.Set(f.Y, Value::Int(MovedCoordinate(y0, dy, held)));
+    if (hasY) fields_.Set(f.Y, Value::Int(MovedCoordinate(fromY, dy, held)));
     if (const Value* v = fields_.Find(f.Y2)) fields_.Set(f.Y2, Value::Int(MovedCoordinate(v->AsInt(), dy, held)));
     // Read through the object's own lists: a move makes none.
     static std::vector<SegmentRecord> none;

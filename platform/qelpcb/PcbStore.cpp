@@ -77,11 +77,15 @@ void PcbStore::Register(PcbObject* object) {
     byId_[id] = object;
 }
 
-void PcbStore::UnregisterRecursive(PcbObject* object) {
-    object->ForEachChild([&](PcbObject& c) { UnregisterRecursive(&c); });
+void PcbStore::Forget(PcbObject* object) {
     if (!InBlocks(object)) live_.Erase(object);
     if (object->Id() < byId_.size()) byId_[object->Id()] = nullptr;
-    if (lastHandle_ == object) lastHandle_ = nullptr, lastObject_ = nullptr;
+}
+
+void PcbStore::UnregisterRecursive(PcbObject* object) {
+    ForgetBelow(*object, false);
+    Forget(object);
+    lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 
 PcbObject* PcbStore::CreateObject(int kind) {
@@ -108,7 +112,7 @@ void PcbStore::RegisterBoard(PcbBoard* board) {
     if (board && std::find(boards_.begin(), boards_.end(), board) == boards_.end()) boards_.push_back(board);
 }
 
-void PcbStore::ForgetBelow(PcbObject& container, bool free, std::vector<const void*>& gone) {
+void PcbStore::ForgetBelow(PcbObject& container, bool free) {
     for (PcbObject::KindList* l = container.children_.get(); l; l = l->next.get())
         for (size_t i = 0, n = l->objects.size(); i < n; ++i) {
             // The objects are spread over the board's memory: those a few
@@ -120,25 +124,15 @@ void PcbStore::ForgetBelow(PcbObject& container, bool free, std::vector<const vo
             }
             if (free && i + 2 < n) __builtin_prefetch(l->objects[i + 2]->fields_.Own().begin());
             std::unique_ptr<PcbObject>& c = l->objects[i];
-            if (c->children_) ForgetBelow(*c, free, gone);
-            if (!InBlocks(c.get())) gone.push_back(c.get());
-            if (c->Id() < byId_.size()) byId_[c->Id()] = nullptr;
+            if (c->children_) ForgetBelow(*c, free);
+            Forget(c.get());
             if (free) c.reset();
         }
 }
 
-void PcbStore::EraseLive(const std::vector<const void*>& gone) {
-    for (const void* p : gone) live_.Erase(p);
-}
-
 void PcbStore::ForgetBoard(PcbBoard* board) {
     if (!board) return;
-    std::vector<const void*> gone;
-    ForgetBelow(*board, false, gone);
-    gone.push_back(board);
-    if (board->Id() < byId_.size()) byId_[board->Id()] = nullptr;
-    EraseLive(gone);
-    lastHandle_ = nullptr, lastObject_ = nullptr;
+    UnregisterRecursive(board);
     boards_.erase(std::remove(boards_.begin(), boards_.end(), board), boards_.end());
     // Free objects keep no board; iterators over the board see its objects
     // gone, since they resolve ids as they walk.
@@ -147,17 +141,13 @@ void PcbStore::ForgetBoard(PcbBoard* board) {
 void PcbStore::ReleaseBoard(std::unique_ptr<PcbBoard> board) {
     if (!board) return;
     // Each object is forgotten and freed as the walk leaves it, its own
-    // objects first: the board is walked once, and the addresses leave the
-    // live set only when it is over (no object is made meanwhile).
-    std::vector<const void*> gone;
+    // objects first: the board is walked once.
     board->SetOutline(nullptr);
     board->SetCurrentFootprint(nullptr);
-    ForgetBelow(*board, true, gone);
-    gone.push_back(board.get());
-    if (board->Id() < byId_.size()) byId_[board->Id()] = nullptr;
+    ForgetBelow(*board, true);
+    Forget(board.get());
     boards_.erase(std::remove(boards_.begin(), boards_.end(), board.get()), boards_.end());
     board.reset();
-    EraseLive(gone);
     lastHandle_ = nullptr, lastObject_ = nullptr;
 }
 

@@ -114,12 +114,11 @@ private:
     ObjectId NextId() { return ++lastId_; }
     void Register(PcbObject* object);
     void UnregisterRecursive(PcbObject* object);
-    // Forgets every object below the container (freeing each when free is
-    // true, those it holds first), noting in gone the addresses of those
-    // the live set holds.
-    void ForgetBelow(PcbObject& container, bool free, std::vector<const void*>& gone);
-    // The addresses gone from the live set.
-    void EraseLive(const std::vector<const void*>& gone);
+    // Forgets one object's handle (not those of what it holds).
+    void Forget(PcbObject* object);
+    // Forgets every object below the container, those it holds first, and
+    // frees each when free is true.
+    void ForgetBelow(PcbObject& container, bool free);
     std::unique_ptr<PcbObject> TakeOut(PcbObject* object);
     void Collect(const PcbObject& container, int kind, int method, uint32_t layer, std::vector<ObjectId>& out) const;
 

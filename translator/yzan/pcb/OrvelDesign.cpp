@@ -223,10 +223,8 @@ void TOrvelNet::Parse() {
                 TOrvelNode node(this);
                 node.Parse();
                 --Level;
-                // The net goes as a whole after its reading for the analysis.
-                if (!DroppedForAnalysis(*this))
-                    Nodes.push_back(std::make_unique<TOrvelNetNode>(
-                        TOrvelNetNode{std::move(node.Component), std::move(node.Pin), node.SourceLine}));
+                Nodes.push_back(std::make_unique<TOrvelNetNode>(
+                    TOrvelNetNode{std::move(node.Component), std::move(node.Pin), node.SourceLine}));
                 return true;
             }
             case tkIsPlane: IsPlane = ReadBoolean(); return true;
@@ -345,9 +343,7 @@ void TOrvelNetlist::Parse() {
             }
             case tkNet: {
                 if (SkippedForAnalysis(*this, token)) return true;
-                TOrvelNet* net = ParseChild<TOrvelNet>(this);
-                if (DroppedForAnalysis(*net)) delete net;
-                else Nets.emplace_back(net);
+                Nets.emplace_back(ParseChild<TOrvelNet>(this));
                 return true;
             }
             case tkNetClass: NetClasses.emplace_back(ParseChild<TOrvelNetClass>(this)); return true;
@@ -624,8 +620,7 @@ void TOrvelPCBDesign::ParseMultiLayer() {
         if (SkippedForAnalysis(*this, token)) return true;
         TOrvelObject* record = ParsePrimitiveRecord(this, token, true);
         if (!record) return false;
-        if (DroppedForAnalysis(*record)) delete record;
-        else MultiLayerObjects.emplace_back(record);
+        MultiLayerObjects.emplace_back(record);
         return true;
     });
 }

@@ -282,15 +282,14 @@ void TOrvelLine::Commit() {
     }
     for (size_t k = 0; k < segments.size(); ++k) {
         const auto& [from, to] = segments[k];
-        if (copied) {
-            const PcbHandle handle = Pcb_ReplicateObject(templates_[k]);
-            if (!handle) return;
-            HostObject = handle;
-            NetHandle = net;
-            TOrvelObject::Commit();
-            if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, from, to);
-            continue;
-        }
+        if (copied)
+            if (const PcbHandle handle = Pcb_ReplicateObject(templates_[k])) {
+                HostObject = handle;
+                NetHandle = net;
+                TOrvelObject::Commit();
+                if (PcbDesign) PcbDesign->RegisterTrackDimensionRefs(DimensionRefs, HostObject, from, to);
+                continue;
+            }
         const PcbHandle handle = Pcb_CreateObject(eTrackObject);
         if (!handle) return;
         HostObject = handle;

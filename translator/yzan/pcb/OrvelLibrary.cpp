@@ -417,8 +417,7 @@ void TOrvelLayerContents::Parse() {
         if (Parent && Parent->Kind == okPCBDesign && SkippedForAnalysis(*this, token)) return true;
         TOrvelObject* record = ParsePrimitiveRecord(this, token, false);
         if (!record) return false;
-        if (Parent && Parent->Kind == okPCBDesign && DroppedForAnalysis(*record)) delete record;
-        else Objects.emplace_back(record);
+        Objects.emplace_back(record);
         return true;
     });
 }

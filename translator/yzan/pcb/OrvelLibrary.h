@@ -124,13 +124,11 @@ private:
 // parsed; none for a keyword that makes no primitive record.
 TOrvelObject* ParsePrimitiveRecord(TOrvelObject* parent, int32_t token, bool multiLayer);
 
-// Whether a record of the design just read goes at once because the reading
-// serves only the analysis (TYZANParser::AnalysisOnly): nets, and the drawn
-// primitives that are neither placements, design views nor dimensions (a
-// dimension registers with the design as it is read).
-bool DroppedForAnalysis(const TOrvelObject& record);
-// Passes over, unread, the group a keyword token opens when its record
-// would only be dropped for the analysis; true when it did.
+// Passes over, unread, the group a keyword token opens when the reading
+// serves only the analysis (TYZANParser::AnalysisOnly) and the analysis
+// needs nothing of the record: nets, and the drawn primitives that are
+// neither placements, design views nor dimensions (a dimension registers
+// with the design as it is read); true when it did.
 bool SkippedForAnalysis(TOrvelObject& parent, int32_t token);
 
 // Sends the host notifications (code, data) in order to the board of the

@@ -80,57 +80,11 @@ int32_t SpanIndex(TV7_Layer l) {
     return GetLayerIndexInKind(l);
 }
 
-// Gives the host pad its values and notes each in the build, in order, so
-// that the build can give another pad the same ones.
-class TPadValues {
-public:
-    TPadValues(IPCB_PadEx* pad, TPadStyleBuild& build) : pad_(pad), build_(build) {}
-    IPCB_PadEx* operator->() const { return pad_; }
-    void Set(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
-        Apply(pad_, {step, layer, value});
-        Note(step, layer, value);
-    }
-    void Set(TPadStyleBuild::TStep step, int32_t value) { Set(step, TV7_Layer{}, value); }
-    // A value the pad was given by other means.
-    void Note(TPadStyleBuild::TStep step, TV7_Layer layer, int32_t value) {
-        build_.Values.push_back({step, layer, value});
-    }
-    static void Apply(IPCB_PadEx* pad, const TPadStyleBuild::TValue& v) {
-        using B = TPadStyleBuild;
-        const uint8_t byte = static_cast<uint8_t>(v.Value);
-        switch (v.Step) {
-            case B::sLayer: pad->SetLayer(v.Layer); break;
-            case B::sPlated: pad->SetPlated(v.Value != 0); break;
-            case B::sHoleSize: pad->SetHoleSize(v.Value); break;
-            case B::sTopXSize: pad->SetTopXSize(v.Value); break;
-            case B::sTopYSize: pad->SetTopYSize(v.Value); break;
-            case B::sMidXSize: pad->SetMidXSize(v.Value); break;
-            case B::sMidYSize: pad->SetMidYSize(v.Value); break;
-            case B::sBotXSize: pad->SetBotXSize(v.Value); break;
-            case B::sBotYSize: pad->SetBotYSize(v.Value); break;
-            case B::sTopShape: pad->SetTopShape(byte); break;
-            case B::sMidShape: pad->SetMidShape(byte); break;
-            case B::sBotShape: pad->SetBotShape(byte); break;
-            case B::sMode: pad->SetMode(byte); break;
-            case B::sResetStack: pad->ResetPadStack(); break;
-            case B::sXSizeOn: pad->SetXSizeOnLayer(v.Layer, v.Value); break;
-            case B::sYSizeOn: pad->SetYSizeOnLayer(v.Layer, v.Value); break;
-            case B::sShapeOn: pad->SetShapeOnLayer(v.Layer, byte); break;
-            case B::sCRPercentOn: pad->SetCRPercentOnLayer(v.Layer, byte); break;
-        }
-    }
-
-private:
-    IPCB_PadEx* pad_;
-    TPadStyleBuild& build_;
-};
-
 // The simple and top-middle-bottom stacks read the pad's top, mid and
 // bottom values: they take those of the full stack's layers (the first mid
 // layer, or the top layer without one), so that whichever mode the sizes
 // call for shows the same copper.
-void CopyStackValues(TPadValues& pad, const std::vector<TV7_Layer>& signalLayers) {
-    using B = TPadStyleBuild;
+void CopyStackValues(IPCB_PadEx* pad, const std::vector<TV7_Layer>& signalLayers) {
     TV7_Layer mid = cTopLayer;
     for (TV7_Layer l : signalLayers)
         if (IsMidLayer(l)) {
@@ -145,22 +99,21 @@ void CopyStackValues(TPadValues& pad, const std::vector<TV7_Layer>& signalLayers
         pad->GetYSizeOnLayer(layers[i], y[i]);
         pad->GetShapeOnLayer(layers[i], shape[i]);
     }
-    pad.Set(B::sTopXSize, x[0]), pad.Set(B::sTopYSize, y[0]), pad.Set(B::sTopShape, shape[0]);
-    pad.Set(B::sMidXSize, x[1]), pad.Set(B::sMidYSize, y[1]), pad.Set(B::sMidShape, shape[1]);
-    pad.Set(B::sBotXSize, x[2]), pad.Set(B::sBotYSize, y[2]), pad.Set(B::sBotShape, shape[2]);
+    pad->SetTopXSize(x[0]), pad->SetTopYSize(y[0]), pad->SetTopShape(shape[0]);
+    pad->SetMidXSize(x[1]), pad->SetMidYSize(y[1]), pad->SetMidShape(shape[1]);
+    pad->SetBotXSize(x[2]), pad->SetBotYSize(y[2]), pad->SetBotShape(shape[2]);
 }
 
 // The shape of one layer: sizes, host shape (50 % corners for rounded
 // rectangles); a converted kind is logged.
-void SetPadLayerShape(TOrvelPad& owner, TV7_Layer layer, TPadValues& pad, int32_t xSize, uint8_t kind,
+void SetPadLayerShape(TOrvelPad& owner, TV7_Layer layer, IPCB_PadEx* pad, int32_t xSize, uint8_t kind,
                       int32_t ySize) {
-    using B = TPadStyleBuild;
-    pad.Set(B::sXSizeOn, layer, xSize);
-    pad.Set(B::sYSizeOn, layer, ySize);
-    pad.Set(B::sShapeOn, layer, HostPadShapeOfKind(kind));
+    pad->SetXSizeOnLayer(layer, xSize);
+    pad->SetYSizeOnLayer(layer, ySize);
+    pad->SetShapeOnLayer(layer, HostPadShapeOfKind(kind));
     uint8_t shape = 0;
     pad->GetShapeOnLayer(layer, shape);
-    if (shape == cPadShapeRoundedRectangle) pad.Set(B::sCRPercentOn, layer, 50);
+    if (shape == cPadShapeRoundedRectangle) pad->SetCRPercentOnLayer(layer, 50);
     if (IsConvertedKind(kind)) owner.NotePadMessage(AnsiString(ShapeKindName(kind)) + " Pad Converted To Rounded Pad");
 }
 
@@ -336,19 +289,17 @@ bool TOrvelPad::MakeOpenings(const TOrvelHoleStyleDef& style, IPCB_Pad* pad, boo
            (IsBottomLayer(padLayer) && SameLayers(handled, {bottom}));
 }
 
-void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* host,
+void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* pad,
                                TPadStyleBuild& build) {
-    using B = TPadStyleBuild;
-    TPadValues pad(host, build);
-    pad.Set(B::sLayer, cMultiLayer, 0);
-    pad.Set(B::sPlated, style.IsHolePlated ? 1 : 0);
-    pad.Set(B::sHoleSize, style.HoleDiam);
+    pad->SetLayer(cMultiLayer);
+    pad->SetPlated(style.IsHolePlated);
+    pad->SetHoleSize(style.HoleDiam);
     // The stack starts empty: a layer the style gives no shape has no
     // copper (the host's new pad has its default size everywhere).
-    pad.Set(B::sTopXSize, 0), pad.Set(B::sTopYSize, 0), pad.Set(B::sMidXSize, 0);
-    pad.Set(B::sMidYSize, 0), pad.Set(B::sBotXSize, 0), pad.Set(B::sBotYSize, 0);
-    pad.Set(B::sMode, 2);
-    pad.Set(B::sResetStack, 0);
+    pad->SetTopXSize(0), pad->SetTopYSize(0), pad->SetMidXSize(0);
+    pad->SetMidYSize(0), pad->SetBotXSize(0), pad->SetBotYSize(0);
+    pad->SetMode(2);
+    pad->ResetPadStack();
 
     const std::vector<TV7_Layer>& signalLayers = build.SignalLayers;
     auto roundOfHole = [&](TV7_Layer layer) {
@@ -415,12 +366,12 @@ void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLaye
         pad->GetShapeOnLayer(from, shape);
         pad->GetCornerRadiusOnLayer(from, radius);
         pad->GetCRPercentOnLayer(from, percent);
-        pad.Set(B::sLayer, build.Flipped ? flippedLayer : from, 0);
-        pad.Set(B::sMode, 0);
-        pad.Set(B::sTopXSize, x);
-        pad.Set(B::sTopYSize, y);
-        pad.Set(B::sTopShape, shape);
-        pad.Set(B::sCRPercentOn, cTopLayer, percent);
+        pad->SetLayer(build.Flipped ? flippedLayer : from);
+        pad->SetMode(0);
+        pad->SetTopXSize(x);
+        pad->SetTopYSize(y);
+        pad->SetTopShape(shape);
+        pad->SetCRPercentOnLayer(cTopLayer, percent);
     };
     makeSingleSided(cTopLayer, cBottomLayer, cBottomLayer);
     makeSingleSided(cBottomLayer, cTopLayer, cTopLayer);
@@ -430,10 +381,7 @@ void TOrvelPad::BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLaye
     // all signal layers, its empty other side would give it a layered stack.
     if (!IsTopLayer(padLayer) && !IsBottomLayer(padLayer)) {
         CopyStackValues(pad, signalLayers);
-        SetPadStackMode(host, layerOrder.StackOrder);
-        uint8_t mode = 0;
-        pad->GetMode(mode);
-        pad.Note(B::sMode, TV7_Layer{}, mode);
+        SetPadStackMode(pad, layerOrder.StackOrder);
     }
 }
 
@@ -450,16 +398,15 @@ void TOrvelPad::Commit() {
                          PadStyle.str() + "\", which is not in the library; the pad was skipped");
         return;
     }
-    // The style's further pads on the same side and signal layers are given
-    // the values its first one was.
+    // The style's further pads on the same side and signal layers are copies
+    // of its first one as the style left it.
     TSignalLayerOrder ownLayers;
     const TSignalLayerOrder& layerOrder = SignalLayersOf(PcbDesign, SignalLayers.get(), ownLayers);
     const std::vector<TV7_Layer>& signalLayers = layerOrder.Listed;
     std::shared_ptr<TPadStyleBuild> build;
     for (const auto& b : style->Builds)
         if (b->Flipped == Flipped && b->SignalLayers == signalLayers) build = b;
-    const bool repeated = build != nullptr;
-    if (repeated && template_ && templateBuild_ == build.get())
+    if (build && template_ && templateBuild_ == build.get())
         if ((HostObject = Pcb_ReplicateObject(template_))) {
             PadTextsSaid().clear();
             NetHandle = NetOfRecord(NetName.str());
@@ -467,8 +414,13 @@ void TOrvelPad::Commit() {
             Placed(*build);
             return;
         }
-    const bool copied = repeated && build->Template;
-    HostObject = copied ? Pcb_ReplicateObject(build->Template) : Pcb_CreateObject(ePadObject);
+    HostObject = build ? Pcb_ReplicateObject(build->Template) : nullptr;
+    if (!HostObject) {
+        // Built from the style where no copy of its build stands.
+        build = nullptr;
+        HostObject = Pcb_CreateObject(ePadObject);
+    }
+    const bool repeated = build != nullptr;
     ComPtr<IPCB_PadEx> pad = HostInterfaceOf<IPCB_PadEx>(HostObject);
     if (!pad) {
         HostObject = nullptr;
@@ -478,8 +430,6 @@ void TOrvelPad::Commit() {
     pad->SetName(AnsiToWide(PadNumber.str()));
     NetHandle = NetOfRecord(NetName.str());
     if (repeated) {
-        if (!copied)
-            for (const TPadStyleBuild::TValue& v : build->Values) TPadValues::Apply(pad.get(), v);
         for (const AnsiString& text : build->Texts) NotePadMessage(text);
     } else {
         build = std::make_shared<TPadStyleBuild>();
@@ -513,7 +463,7 @@ void TOrvelPad::Commit() {
     }
     // A build that made regions at the pad's own place is made again for
     // every pad of the style.
-    if (!repeated && !regionsMade_) {
+    if (!repeated && !regionsMade_ && build->Template) {
         build->Texts = PadTextsSaid();
         build->MaskOpeningMade = maskMade;
         build->PasteOpeningMade = pasteMade;
@@ -579,7 +529,11 @@ void TOrvelVia::Commit() {
     if (style)
         for (const auto& b : style->Builds)
             if (b->SignalLayers == signalLayers) build = b;
-    HostObject = build ? Pcb_ReplicateObject(build->Template) : Pcb_CreateObject(eViaObject);
+    HostObject = build ? Pcb_ReplicateObject(build->Template) : nullptr;
+    if (!HostObject) {
+        build = nullptr;
+        HostObject = Pcb_CreateObject(eViaObject);
+    }
     ComPtr<IPCB_Via> via = HostInterfaceOf<IPCB_Via>(HostObject);
     if (!via) {
         HostObject = nullptr;

@@ -15,29 +15,17 @@ class TOrvelShapeByLayer;
 struct IPCB_Pad;
 struct IPCB_PadEx;
 
-// A host pad as its style builds it: every value given the pad, in order,
-// and what the build told the log. The further pads of the style on the
-// same side and signal layers are given the same values (a build that made
-// regions at the pad's own place is not repeated).
+// A host pad as its style builds it for one side and set of signal layers,
+// and what the build told the log. A free copy of the built pad, taken
+// before its name, place and turn, stands for the build: the style's further
+// pads on the same side and layers are copies of it (a build that made
+// regions at the pad's own place has none, and is made again every time).
 struct TPadStyleBuild {
-    enum TStep : uint8_t {
-        sLayer, sPlated, sHoleSize, sTopXSize, sTopYSize, sMidXSize, sMidYSize, sBotXSize, sBotYSize,
-        sTopShape, sMidShape, sBotShape, sMode, sResetStack, sXSizeOn, sYSizeOn, sShapeOn, sCRPercentOn
-    };
-    struct TValue {
-        TStep Step;
-        TV7_Layer Layer;
-        int32_t Value;
-    };
     bool Flipped = false;
     std::vector<TV7_Layer> SignalLayers;
-    std::vector<TValue> Values;
     std::vector<AnsiString> Texts;  // each once, in the order said
     bool Copper = true;
     bool MaskOpeningMade = false, PasteOpeningMade = false;
-    // A free host pad holding the values the style's first pad was given,
-    // before its name, place and turn: further pads are copies of it. Without
-    // one (a host that makes no copies), the values above are given again.
     PcbHandle Template = nullptr;
 
     TPadStyleBuild() = default;
@@ -98,7 +86,8 @@ private:
     // What every pad does once it is made: the log's word on its copper, the
     // design's lists of pads, its container and net.
     void Placed(const TPadStyleBuild& build);
-    // Builds the pad's stack from its style, noting what it gives the pad.
+    // Builds the pad's stack from its style, noting in the build what the
+    // log is to hear of every pad of it.
     void BuildFromStyle(const TOrvelPadStyleDef& style, const TSignalLayerOrder& layerOrder, IPCB_PadEx* pad,
                         TPadStyleBuild& build);
 

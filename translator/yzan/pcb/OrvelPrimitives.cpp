@@ -12,14 +12,6 @@
 #include "YZANKeywords.h"
 #include "YZANParser.h"
 
-bool DroppedForAnalysis(const TOrvelObject& record) {
-    if (!record.Parser || !record.Parser->AnalysisOnly) return false;
-    switch (record.Kind) {
-        case okNet: case okLine: case okVia: case okPad: case okArc: case okTriplePointArc: case okText: return true;
-        default: return false;
-    }
-}
-
 bool SkippedForAnalysis(TOrvelObject& parent, int32_t token) {
     if (!parent.Parser || !parent.Parser->AnalysisOnly) return false;
     switch (token) {

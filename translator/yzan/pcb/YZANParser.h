@@ -143,7 +143,7 @@ public:
     bool LoneCarriageReturnEndsLine = true;
     // Set for a reading that serves only the analysis of a design (its
     // documents, layers and name examples): the records none of that looks
-    // at are read and dropped at once (see DroppedForAnalysis).
+    // at are passed over unread (see SkippedForAnalysis).
     bool AnalysisOnly = false;
 
 private:
